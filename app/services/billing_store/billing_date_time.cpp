@@ -1,0 +1,288 @@
+#include "services/billing_store/billing_date_time.h"
+
+#include <chrono>
+#include <cstdio>
+#include <ctime>
+
+namespace {
+
+constexpr std::int64_t kMicrosPerSecond = 1000000;
+
+std::int64_t floorDiv(std::int64_t a, std::int64_t b)
+{
+    std::int64_t q = a / b;
+    if ((a % b != 0) && ((a < 0) != (b < 0)))
+        --q;
+    return q;
+}
+
+std::tm brokenDown(std::time_t seconds, bool utc)
+{
+    std::tm tm{};
+#if defined(_WIN32)
+    if (utc)
+        gmtime_s(&tm, &seconds);
+    else
+        localtime_s(&tm, &seconds);
+#else
+    if (utc)
+        gmtime_r(&seconds, &tm);
+    else
+        localtime_r(&seconds, &tm);
+#endif
+    return tm;
+}
+
+std::int64_t fromParts(bool utc, int year, int month, int day, int hour, int minute, int second,
+                       std::int64_t subSecondMicros)
+{
+    const std::int64_t carry = floorDiv(subSecondMicros, kMicrosPerSecond);
+    const std::int64_t micros = subSecondMicros - carry * kMicrosPerSecond;
+    std::tm tm{};
+    tm.tm_year = year - 1900;
+    tm.tm_mon = month - 1;
+    tm.tm_mday = day;
+    tm.tm_hour = hour;
+    tm.tm_min = minute;
+    tm.tm_sec = static_cast<int>(second + carry);
+    tm.tm_isdst = -1;
+#if defined(_WIN32)
+    const std::time_t seconds = utc ? _mkgmtime(&tm) : std::mktime(&tm);
+#else
+    const std::time_t seconds = utc ? timegm(&tm) : std::mktime(&tm);
+#endif
+    return static_cast<std::int64_t>(seconds) * kMicrosPerSecond + micros;
+}
+
+// A cursor over the text being parsed; every reader consumes only on success.
+struct Cursor
+{
+    std::string_view text;
+    std::size_t at = 0;
+
+    bool done() const { return at == text.size(); }
+    char peek() const { return done() ? '\0' : text[at]; }
+    bool take(char c)
+    {
+        if (peek() != c)
+            return false;
+        ++at;
+        return true;
+    }
+    static bool isDigit(char c) { return c >= '0' && c <= '9'; }
+    // Exactly n digits.
+    std::optional<int> digits(std::size_t n)
+    {
+        if (at + n > text.size())
+            return std::nullopt;
+        int value = 0;
+        for (std::size_t i = 0; i < n; ++i) {
+            const char c = text[at + i];
+            if (!isDigit(c))
+                return std::nullopt;
+            value = value * 10 + (c - '0');
+        }
+        at += n;
+        return value;
+    }
+};
+
+struct ParsedTime
+{
+    int hour = 0, minute = 0, second = 0;
+    std::int64_t micros = 0;
+    bool hasZone = false;
+    int zoneMinutes = 0; // offset east of UTC
+};
+
+// Parses everything after the date: the optional time with its optional
+// zone. False when the rest does not follow the form.
+bool parseRest(Cursor c, ParsedTime& out)
+{
+    if (c.done())
+        return true;
+    if (!c.take('T') && !c.take(' '))
+        return false;
+    const auto hour = c.digits(2);
+    if (!hour)
+        return false;
+    out.hour = *hour;
+    {
+        Cursor save = c;
+        c.take(':');
+        if (const auto minute = c.digits(2)) {
+            out.minute = *minute;
+            Cursor save2 = c;
+            c.take(':');
+            if (const auto second = c.digits(2)) {
+                out.second = *second;
+                if (c.peek() == '.' || c.peek() == ',') {
+                    Cursor save3 = c;
+                    ++c.at;
+                    std::size_t count = 0;
+                    std::int64_t micros = 0;
+                    while (Cursor::isDigit(c.peek())) {
+                        if (count < 6)
+                            micros = micros * 10 + (c.peek() - '0');
+                        ++count;
+                        ++c.at;
+                    }
+                    if (count == 0) {
+                        c = save3;
+                    } else {
+                        for (std::size_t i = count; i < 6; ++i)
+                            micros *= 10;
+                        out.micros = micros;
+                    }
+                }
+            } else {
+                c = save2;
+            }
+        } else {
+            c = save;
+        }
+    }
+    if (c.done())
+        return true;
+
+    Cursor zone = c;
+    zone.take(' ');
+    if (zone.take('Z') || zone.take('z')) {
+        out.hasZone = true;
+        return zone.done();
+    }
+    const char sign = zone.peek();
+    if (sign != '+' && sign != '-')
+        return false;
+    ++zone.at;
+    const auto zoneHours = zone.digits(2);
+    if (!zoneHours)
+        return false;
+    int zoneMinutes = 0;
+    if (!zone.done()) {
+        zone.take(':');
+        const auto minutes = zone.digits(2);
+        if (!minutes)
+            return false;
+        zoneMinutes = *minutes;
+    }
+    if (!zone.done())
+        return false;
+    out.hasZone = true;
+    out.zoneMinutes = (sign == '-' ? -1 : 1) * (*zoneHours * 60 + zoneMinutes);
+    return true;
+}
+
+} // namespace
+
+BillingDateTime BillingDateTime::now()
+{
+    const auto since = std::chrono::system_clock::now().time_since_epoch();
+    return {std::chrono::duration_cast<std::chrono::microseconds>(since).count(), false};
+}
+
+BillingDateTime BillingDateTime::fromMicrosecondsSinceEpoch(std::int64_t micros, bool isUtc)
+{
+    return {micros, isUtc};
+}
+
+BillingDateTime BillingDateTime::local(int year, int month, int day, int hour, int minute, int second,
+                                       int millisecond, int microsecond)
+{
+    return {fromParts(false, year, month, day, hour, minute, second,
+                      std::int64_t(millisecond) * 1000 + microsecond),
+            false};
+}
+
+BillingDateTime BillingDateTime::utc(int year, int month, int day, int hour, int minute, int second,
+                                     int millisecond, int microsecond)
+{
+    return {fromParts(true, year, month, day, hour, minute, second,
+                      std::int64_t(millisecond) * 1000 + microsecond),
+            true};
+}
+
+std::optional<BillingDateTime> BillingDateTime::parse(std::string_view text)
+{
+    // The year takes four to six digits and the hyphens are optional, so
+    // "20240501" is only decided by trying the longest year first.
+    for (std::size_t yearDigits : {6u, 5u, 4u}) {
+        Cursor c{text};
+        int sign = 1;
+        if (c.take('-'))
+            sign = -1;
+        else
+            c.take('+');
+        const auto year = c.digits(yearDigits);
+        if (!year)
+            continue;
+        c.take('-');
+        const auto month = c.digits(2);
+        if (!month)
+            continue;
+        c.take('-');
+        const auto day = c.digits(2);
+        if (!day)
+            continue;
+        ParsedTime time;
+        if (!parseRest(c, time))
+            continue;
+        const int y = sign * *year;
+        if (time.hasZone) {
+            const std::int64_t micros =
+                fromParts(true, y, *month, *day, time.hour, time.minute, time.second, time.micros)
+                - std::int64_t(time.zoneMinutes) * 60 * kMicrosPerSecond;
+            return BillingDateTime(micros, true);
+        }
+        return BillingDateTime(
+            fromParts(false, y, *month, *day, time.hour, time.minute, time.second, time.micros), false);
+    }
+    return std::nullopt;
+}
+
+BillingDateTime::Parts BillingDateTime::parts() const
+{
+    const std::tm tm = brokenDown(static_cast<std::time_t>(floorDiv(micros_, kMicrosPerSecond)), utc_);
+    return {tm.tm_year + 1900, tm.tm_mon + 1, tm.tm_mday, tm.tm_hour, tm.tm_min, tm.tm_sec,
+            tm.tm_wday == 0 ? 7 : tm.tm_wday};
+}
+
+int BillingDateTime::year() const { return parts().year; }
+int BillingDateTime::month() const { return parts().month; }
+int BillingDateTime::day() const { return parts().day; }
+int BillingDateTime::hour() const { return parts().hour; }
+int BillingDateTime::minute() const { return parts().minute; }
+int BillingDateTime::second() const { return parts().second; }
+int BillingDateTime::weekday() const { return parts().weekday; }
+
+int BillingDateTime::millisecond() const
+{
+    return static_cast<int>((micros_ - floorDiv(micros_, kMicrosPerSecond) * kMicrosPerSecond) / 1000);
+}
+
+int BillingDateTime::microsecond() const
+{
+    return static_cast<int>((micros_ - floorDiv(micros_, kMicrosPerSecond) * kMicrosPerSecond) % 1000);
+}
+
+std::string BillingDateTime::toIsoString() const
+{
+    const Parts p = parts();
+    char year[16];
+    if (p.year >= 0 && p.year <= 9999)
+        std::snprintf(year, sizeof year, "%04d", p.year);
+    else
+        std::snprintf(year, sizeof year, "%c%06d", p.year < 0 ? '-' : '+', p.year < 0 ? -p.year : p.year);
+    char text[64];
+    std::snprintf(text, sizeof text, "%s-%02d-%02dT%02d:%02d:%02d.%03d", year, p.month, p.day, p.hour,
+                  p.minute, p.second, millisecond());
+    std::string result = text;
+    if (const int us = microsecond(); us != 0) {
+        char micros[8];
+        std::snprintf(micros, sizeof micros, "%03d", us);
+        result += micros;
+    }
+    if (utc_)
+        result += 'Z';
+    return result;
+}

@@ -1,0 +1,94 @@
+#pragma once
+
+// The lenient readers every billing record uses. Internal to the billing store
+// library: records, the store and its tests include this header, screens do
+// not.
+
+#include "services/billing_store/billing_date_time.h"
+#include "services/billing_store/billing_json.h"
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace billing_store_service {
+
+// The value under `key`, or null when the key is absent or `object` is not an
+// object. Absent and null read the same everywhere.
+const BillingJson& valueAt(const BillingJson& object, std::string_view key);
+bool hasKey(const BillingJson& object, std::string_view key);
+
+// The text form of a JSON value: a string as it is, an integer as its digits,
+// a real in its shortest form with ".0" when whole, booleans as "true" and
+// "false"; none for null.
+std::optional<std::string> textForm(const BillingJson& value);
+
+std::int64_t readInt(const BillingJson& value, std::int64_t fallback = 0);
+double readDouble(const BillingJson& value, double fallback = 0);
+// Trimmed text form; the fallback as given when that is empty or null.
+std::string readNonEmptyString(const BillingJson& value, std::string_view fallback);
+
+// Text form untrimmed, `fallback` for null.
+std::string readText(const BillingJson& value, std::string_view fallback = "");
+// Text form trimmed, "" for null.
+std::string readTrimmedText(const BillingJson& value);
+std::optional<std::string> readOptionalText(const BillingJson& value);
+
+// The two flag forms: true only for JSON true, or false only for JSON false.
+bool readTrueOnly(const BillingJson& value);
+bool readFalseOnly(const BillingJson& value);
+
+// A tax or cess rate, clamped to 0..100.
+double readRate(const BillingJson& value);
+// An amount that is never below 0.
+double readNonNegative(const BillingJson& value);
+
+std::optional<BillingDateTime> readOptionalDateTime(const BillingJson& value);
+// The present time when unreadable.
+BillingDateTime readDateTime(const BillingJson& value);
+
+// The id as its text form, untrimmed; a new id when absent or null.
+std::string readId(const BillingJson& value);
+
+std::string readStockLocation(const BillingJson& value);
+std::string readCollectionMode(const BillingJson& value);
+std::string readRefundMode(const BillingJson& value);
+std::string readTaxCategory(const BillingJson& value);
+std::string readPurchasePaymentMode(const BillingJson& value);
+std::string readDiscountType(const BillingJson& value);
+std::string readPartyType(const BillingJson& value);
+std::string readProductStockMode(const BillingJson& value);
+
+// Each JSON object element of an array, read in order; anything else (a
+// non-array value, or an element that is not an object) is skipped.
+template <class Reader>
+auto decodeList(const BillingJson& value, Reader&& reader)
+    -> std::vector<decltype(reader(std::declval<const BillingJson&>()))>
+{
+    std::vector<decltype(reader(std::declval<const BillingJson&>()))> result;
+    if (!value.is_array())
+        return result;
+    result.reserve(value.size());
+    for (const BillingJson& element : value)
+        if (element.is_object())
+            result.push_back(reader(element));
+    return result;
+}
+
+// A JSON array of each element's toJson.
+template <class T>
+BillingJson encodeList(const std::vector<T>& list)
+{
+    BillingJson array = BillingJson::array();
+    for (const T& element : list)
+        array.push_back(element.toJson());
+    return array;
+}
+
+// A date-time as written, or null.
+BillingJson optionalDateTimeJson(const std::optional<BillingDateTime>& value);
+BillingJson optionalTextJson(const std::optional<std::string>& value);
+
+} // namespace billing_store_service

@@ -1,0 +1,15 @@
+#pragma once
+
+#include <string>
+#include <string_view>
+
+namespace text_utils {
+
+// Trims white space at both ends: ASCII white space and the UTF-8 no-break
+// space and byte-order mark, which pasted and imported texts often carry.
+std::string trim(std::string_view text);
+
+// ASCII lower case; other bytes are kept.
+std::string toLowerAscii(std::string_view text);
+
+} // namespace text_utils

@@ -1,0 +1,25 @@
+#pragma once
+
+#include <QString>
+#include <QStringList>
+
+class QWidget;
+
+// Loads the application library from the data folder beside the executable
+// and asks it for the root view.
+class AppLoader
+{
+public:
+    explicit AppLoader(QString executableDir);
+
+    QString libraryPath() const;
+
+    // Null when the library is missing, broken or returns no view; error()
+    // then says why.
+    QWidget* createRootView(const QStringList& arguments);
+    QString error() const { return error_; }
+
+private:
+    QString executableDir_;
+    QString error_;
+};

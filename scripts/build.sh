@@ -1,0 +1,12 @@
+#!/usr/bin/env bash
+# Configures (once) and builds the Release tree in build/. Shared by run.sh and
+# test.sh so both use one tree and nothing is built twice.
+set -euo pipefail
+root=$(cd "$(dirname "$0")/.." && pwd)
+build="$root/build"
+jobs=$(nproc 2>/dev/null || echo 2)
+
+if [[ ! -f "$build/CMakeCache.txt" ]]; then
+  cmake -S "$root" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Release
+fi
+cmake --build "$build" -j "$jobs"
