@@ -1,0 +1,208 @@
+#pragma once
+
+// Counter sales as the store keeps them: the saved bill with its lines and
+// their quantity histories, the open bill of a billing slot, the log of a
+// saved bill's payment change and the log of KOT quantities taken off an open
+// bill. The bill money functions that many pages share live here too.
+
+#include "services/billing_store/billing_date_time.h"
+#include "services/billing_store/billing_json.h"
+#include "services/billing_store/billing_value_sets.h"
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+// One change of a line's quantity.
+struct BillingQuantityChange
+{
+    // Signed: +1 when one is added, negative when taken off.
+    std::int64_t amount = 0;
+    // The kind of input that made the change ("manual", or "step" from the
+    // billing home).
+    std::string source = "manual";
+
+    static BillingQuantityChange fromJson(const BillingJson& json);
+    BillingJson toJson() const;
+};
+
+// One line of a bill, of a draft, or of the exchange side of a sales return.
+// It has no identifier.
+struct BillingBillItem
+{
+    std::string productId;
+    // Product whose stock the line takes; empty means as the product says.
+    std::string stockSourceProductId;
+    std::string productName;
+    std::string category = "General";
+    std::string unit = "pcs";
+    double quantity = 0;
+    double rate = 0;
+    bool kotEnabled = false;
+    std::string kotType = "Kitchen";
+    // How much of the quantity has gone out on KOTs / counter tokens; read
+    // back within 0 and the quantity rounded to a whole number.
+    std::int64_t kotPrintedQuantity = 0;
+    bool tokenEnabled = false;
+    std::int64_t tokenPrintedQuantity = 0;
+    // The changes that built the quantity, oldest first. Consistent with the
+    // quantity when read, and made consistent again when written.
+    std::vector<BillingQuantityChange> quantityChanges;
+    std::string hsnCode;
+    std::string taxCategory = "none";
+    double taxRate = 0;
+    double cessRate = 0;
+    // `rate` includes tax.
+    bool taxIncluded = true;
+    // The tax snapshot stored with the line.
+    double taxableValue = 0;
+    double taxAmount = 0;
+    double cessAmount = 0;
+
+    static BillingBillItem fromJson(const BillingJson& json);
+    BillingJson toJson() const;
+
+    // The tax service stores a line's tax this way; every field is given.
+    struct CopyWith
+    {
+        std::string taxCategory{};
+        double taxRate = 0;
+        double cessRate = 0;
+        double taxableValue = 0;
+        double taxAmount = 0;
+        double cessAmount = 0;
+    };
+    BillingBillItem copyWith(const CopyWith& changes) const;
+};
+
+// A change of a saved bill's payment. Lives in its bill's paymentSwapLogs.
+struct BillingPaymentSwapLog
+{
+    BillingDateTime time = BillingDateTime::now();
+    std::string oldStatus = std::string(BillingBillStatus::saved);
+    double oldCashPaid = 0;
+    double oldUpiPaid = 0;
+    std::string newStatus = std::string(BillingBillStatus::saved);
+    double newCashPaid = 0;
+    double newUpiPaid = 0;
+
+    static BillingPaymentSwapLog fromJson(const BillingJson& json);
+    BillingJson toJson() const;
+};
+
+// A saved sale.
+struct BillingBill
+{
+    std::string id;
+    std::int64_t billNumber = 0;
+    std::int64_t slotNumber = 0;
+    // Business date with the clock time.
+    BillingDateTime createdAt = BillingDateTime::now();
+    std::vector<BillingBillItem> items;
+    // Before the bill discount.
+    double subtotal = 0;
+    std::string discountType = std::string(BillingDiscountType::amount);
+    // As entered: rupees or a percentage.
+    double discountValue = 0;
+    // In rupees.
+    double discountAmount = 0;
+    // Payable, tip not included.
+    double total = 0;
+    // Received on top of the total.
+    double waiterTip = 0;
+    // "paid" or "unpaid"; older data holds "saved" or "printed", and any other
+    // text is kept as read.
+    std::string status = std::string(BillingBillStatus::saved);
+    double cashPaid = 0;
+    double upiPaid = 0;
+    std::optional<BillingDateTime> paidAt;
+    // Borrower (credit customer) and their name at the time.
+    std::optional<std::string> partyId;
+    std::optional<std::string> partyName;
+    // Empty when taken outside a staff shift.
+    std::string staffShiftId;
+    std::string staffName;
+    // Newest first.
+    std::vector<BillingPaymentSwapLog> paymentSwapLogs;
+
+    static BillingBill fromJson(const BillingJson& json);
+    BillingJson toJson() const;
+
+    // The payment swap of a saved bill. The first five fields always replace
+    // theirs; paidAt and the party keep the current values unless given or
+    // cleared.
+    struct CopyWith
+    {
+        std::string status{};
+        double cashPaid = 0;
+        double upiPaid = 0;
+        double waiterTip = 0;
+        std::vector<BillingPaymentSwapLog> paymentSwapLogs{};
+        std::optional<BillingDateTime> paidAt{};
+        bool clearPaidAt = false;
+        std::optional<std::string> partyId{};
+        std::optional<std::string> partyName{};
+        bool clearParty = false;
+    };
+    BillingBill copyWith(const CopyWith& changes) const;
+};
+
+// The stored open document of one billing slot: slot 0 holds the open
+// godown-to-counter transfer, slots 1 and above open bills. Known by its slot.
+struct BillingDraft
+{
+    std::int64_t slotNumber = 0;
+    BillingDateTime updatedAt = BillingDateTime::now();
+    std::vector<BillingBillItem> items;
+    std::string discountType = std::string(BillingDiscountType::amount);
+    double discountValue = 0;
+    double waiterTip = 0;
+    bool estimatePrinted = false;
+
+    static BillingDraft fromJson(const BillingJson& json);
+    BillingJson toJson() const;
+};
+
+// Quantity taken off a KOT line of an open bill.
+struct BillingKotCancelLog
+{
+    std::string id;
+    BillingDateTime time = BillingDateTime::now();
+    std::int64_t slotNumber = 0;
+    std::string productName;
+    std::string unit = "pcs";
+    std::int64_t quantity = 0;
+    // Of the quantity, the part already sent on a KOT and the part not yet.
+    std::int64_t generatedQuantity = 0;
+    std::int64_t notGeneratedQuantity = 0;
+    std::string kotType = "Kitchen";
+    // Line quantity before and after.
+    std::int64_t previousQuantity = 0;
+    std::int64_t newQuantity = 0;
+
+    static BillingKotCancelLog fromJson(const BillingJson& json);
+    BillingJson toJson() const;
+};
+
+namespace billing_store_service {
+
+// Internal to the billing store: a line's quantity history made consistent
+// with its quantity. Zero changes are dropped and empty sources become
+// "manual"; when what is left does not add up to the quantity (rounded,
+// within 1..999), the history becomes one "manual" change of that amount.
+std::vector<BillingQuantityChange> normalizeQuantityChanges(
+    const std::vector<BillingQuantityChange>& changes, double quantity);
+
+// Internal to the billing store: the discount in rupees, unrounded, within
+// 0..subtotal. A percentage is taken within 0..100.
+double calculateDiscountAmount(std::string_view discountType, double discountValue, double subtotal);
+
+// The money received on a bill, tip included, rounded to two decimals.
+double billingBillReceivedAmount(const BillingBill& bill);
+// What is still due on a bill, never below 0. Money beyond the total is a tip
+// and never makes anything due.
+double billingBillDueAmount(const BillingBill& bill);
+
+} // namespace billing_store_service

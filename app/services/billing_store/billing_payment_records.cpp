@@ -1,0 +1,187 @@
+#include "services/billing_store/billing_payment_records.h"
+
+#include "services/billing_store/billing_value_readers.h"
+
+#include <utility>
+
+using namespace billing_store_service;
+
+BillingCollection BillingCollection::fromJson(const BillingJson& json)
+{
+    BillingCollection record;
+    record.id = readId(valueAt(json, "id"));
+    record.date = readDateTime(valueAt(json, "date"));
+    record.borrowerId = readText(valueAt(json, "borrowerId"));
+    record.borrowerName = readText(valueAt(json, "borrowerName"));
+    record.amount = readDouble(valueAt(json, "amount"));
+    record.paymentMode = readCollectionMode(valueAt(json, "paymentMode"));
+    record.note = readText(valueAt(json, "note"));
+    return record;
+}
+
+BillingJson BillingCollection::toJson() const
+{
+    BillingJson json = BillingJson::object();
+    json["id"] = id;
+    json["date"] = date.toIsoString();
+    json["borrowerId"] = borrowerId;
+    json["borrowerName"] = borrowerName;
+    json["amount"] = amount;
+    json["paymentMode"] = paymentMode;
+    json["note"] = note;
+    return json;
+}
+
+BillingSupplierPayment BillingSupplierPayment::fromJson(const BillingJson& json)
+{
+    BillingSupplierPayment record;
+    record.id = readId(valueAt(json, "id"));
+    record.date = readDateTime(valueAt(json, "date"));
+    record.supplierId = readText(valueAt(json, "supplierId"));
+    record.supplierName = readText(valueAt(json, "supplierName"));
+    record.amount = readDouble(valueAt(json, "amount"));
+    record.paymentMode = readCollectionMode(valueAt(json, "paymentMode"));
+    record.note = readText(valueAt(json, "note"));
+    return record;
+}
+
+BillingJson BillingSupplierPayment::toJson() const
+{
+    BillingJson json = BillingJson::object();
+    json["id"] = id;
+    json["date"] = date.toIsoString();
+    json["supplierId"] = supplierId;
+    json["supplierName"] = supplierName;
+    json["amount"] = amount;
+    json["paymentMode"] = paymentMode;
+    json["note"] = note;
+    return json;
+}
+
+BillingExpense BillingExpense::fromJson(const BillingJson& json)
+{
+    BillingExpense record;
+    record.id = readId(valueAt(json, "id"));
+    record.date = readDateTime(valueAt(json, "date"));
+    record.category = readNonEmptyString(valueAt(json, "category"), "Other");
+    record.title = readNonEmptyString(valueAt(json, "title"), record.category);
+    record.amount = readDouble(valueAt(json, "amount"));
+    record.paymentMode = readCollectionMode(valueAt(json, "paymentMode"));
+    record.note = readText(valueAt(json, "note"));
+    return record;
+}
+
+BillingJson BillingExpense::toJson() const
+{
+    BillingJson json = BillingJson::object();
+    json["id"] = id;
+    json["date"] = date.toIsoString();
+    json["category"] = category;
+    json["title"] = title;
+    json["amount"] = amount;
+    json["paymentMode"] = paymentMode;
+    json["note"] = note;
+    return json;
+}
+
+BillingDayClose BillingDayClose::fromJson(const BillingJson& json)
+{
+    BillingDayClose record;
+    record.id = readId(valueAt(json, "id"));
+    record.businessDate = readDateTime(valueAt(json, "businessDate"));
+    record.closedAt = readOptionalDateTime(valueAt(json, "closedAt")).value_or(record.businessDate);
+    record.openingCash = readDouble(valueAt(json, "openingCash"));
+    record.expectedClosingCash = readDouble(valueAt(json, "expectedClosingCash"));
+    record.countedCash = readDouble(valueAt(json, "countedCash"));
+    record.difference = readDouble(valueAt(json, "difference"));
+    record.cashSales = readDouble(valueAt(json, "cashSales"));
+    record.upiSales = readDouble(valueAt(json, "upiSales"));
+    record.creditSales = readDouble(valueAt(json, "creditSales"));
+    record.cashCollections = readDouble(valueAt(json, "cashCollections"));
+    record.upiCollections = readDouble(valueAt(json, "upiCollections"));
+    record.cashPurchasePayments = readDouble(valueAt(json, "cashPurchasePayments"));
+    record.upiPurchasePayments = readDouble(valueAt(json, "upiPurchasePayments"));
+    record.cashSupplierPayments = readDouble(valueAt(json, "cashSupplierPayments"));
+    record.upiSupplierPayments = readDouble(valueAt(json, "upiSupplierPayments"));
+    record.cashExpenses = readDouble(valueAt(json, "cashExpenses"));
+    record.upiExpenses = readDouble(valueAt(json, "upiExpenses"));
+    record.paidBillCount = readInt(valueAt(json, "paidBillCount"));
+    record.creditBillCount = readInt(valueAt(json, "creditBillCount"));
+    record.purchaseCount = readInt(valueAt(json, "purchaseCount"));
+    record.collectionCount = readInt(valueAt(json, "collectionCount"));
+    record.expenseCount = readInt(valueAt(json, "expenseCount"));
+    record.supplierPaymentCount = readInt(valueAt(json, "supplierPaymentCount"));
+    record.note = readText(valueAt(json, "note"));
+    return record;
+}
+
+BillingJson BillingDayClose::toJson() const
+{
+    BillingJson json = BillingJson::object();
+    json["id"] = id;
+    json["businessDate"] = businessDate.toIsoString();
+    json["closedAt"] = closedAt.toIsoString();
+    json["openingCash"] = openingCash;
+    json["expectedClosingCash"] = expectedClosingCash;
+    json["countedCash"] = countedCash;
+    json["difference"] = difference;
+    json["cashSales"] = cashSales;
+    json["upiSales"] = upiSales;
+    json["creditSales"] = creditSales;
+    json["cashCollections"] = cashCollections;
+    json["upiCollections"] = upiCollections;
+    json["cashPurchasePayments"] = cashPurchasePayments;
+    json["upiPurchasePayments"] = upiPurchasePayments;
+    json["cashSupplierPayments"] = cashSupplierPayments;
+    json["upiSupplierPayments"] = upiSupplierPayments;
+    json["cashExpenses"] = cashExpenses;
+    json["upiExpenses"] = upiExpenses;
+    json["paidBillCount"] = paidBillCount;
+    json["creditBillCount"] = creditBillCount;
+    json["purchaseCount"] = purchaseCount;
+    json["collectionCount"] = collectionCount;
+    json["expenseCount"] = expenseCount;
+    json["supplierPaymentCount"] = supplierPaymentCount;
+    json["note"] = note;
+    return json;
+}
+
+BillingStaffShift BillingStaffShift::fromJson(const BillingJson& json)
+{
+    BillingStaffShift record;
+    record.id = readId(valueAt(json, "id"));
+    record.staffName = readNonEmptyString(valueAt(json, "staffName"), "Staff");
+    record.openedAt = readDateTime(valueAt(json, "openedAt"));
+    record.openingCash = readDouble(valueAt(json, "openingCash"));
+    record.closedAt = readOptionalDateTime(valueAt(json, "closedAt"));
+    // Null means still open; any other value, even an unreadable text, means
+    // the shift was closed, so it keeps a closing cash (0 when unreadable).
+    const BillingJson& closingCash = valueAt(json, "closingCash");
+    if (!closingCash.is_null())
+        record.closingCash = readDouble(closingCash);
+    record.note = readText(valueAt(json, "note"));
+    return record;
+}
+
+BillingJson BillingStaffShift::toJson() const
+{
+    BillingJson json = BillingJson::object();
+    json["id"] = id;
+    json["staffName"] = staffName;
+    json["openedAt"] = openedAt.toIsoString();
+    json["openingCash"] = openingCash;
+    json["closedAt"] = optionalDateTimeJson(closedAt);
+    json["closingCash"] = closingCash ? BillingJson(*closingCash) : BillingJson();
+    json["note"] = note;
+    return json;
+}
+
+BillingStaffShift BillingStaffShift::copyWith(std::optional<BillingDateTime> newClosedAt,
+                                              std::optional<double> newClosingCash, std::string newNote) const
+{
+    BillingStaffShift copy = *this;
+    copy.closedAt = newClosedAt;
+    copy.closingCash = newClosingCash;
+    copy.note = std::move(newNote);
+    return copy;
+}

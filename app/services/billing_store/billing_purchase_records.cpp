@@ -1,0 +1,382 @@
+#include "services/billing_store/billing_purchase_records.h"
+
+#include "services/billing_store/billing_value_readers.h"
+#include "utils/money_rounding.h"
+
+#include <algorithm>
+
+using namespace billing_store_service;
+
+namespace {
+
+// Purchase lines and purchase return lines share one stored form, so one
+// reader and one writer serve both.
+template <class Line>
+Line readPurchaseLine(const BillingJson& json)
+{
+    Line line;
+    line.productId = readText(valueAt(json, "productId"));
+    line.productName = readText(valueAt(json, "productName"));
+    line.unit = readText(valueAt(json, "unit"), "pcs");
+    line.quantity = readDouble(valueAt(json, "quantity"));
+    line.rate = readDouble(valueAt(json, "rate"));
+    line.hsnCode = readTrimmedText(valueAt(json, "hsnCode"));
+    line.taxCategory = readTaxCategory(valueAt(json, "taxCategory"));
+    line.taxRate = readRate(valueAt(json, "taxRate"));
+    line.cessRate = readRate(valueAt(json, "cessRate"));
+    line.taxIncluded = readFalseOnly(valueAt(json, "taxIncluded"));
+    line.taxableValue = readNonNegative(valueAt(json, "taxableValue"));
+    line.taxAmount = readNonNegative(valueAt(json, "taxAmount"));
+    line.cessAmount = readNonNegative(valueAt(json, "cessAmount"));
+    return line;
+}
+
+template <class Line>
+BillingJson purchaseLineJson(const Line& line)
+{
+    BillingJson json = BillingJson::object();
+    json["productId"] = line.productId;
+    json["productName"] = line.productName;
+    json["unit"] = line.unit;
+    json["quantity"] = line.quantity;
+    json["rate"] = line.rate;
+    json["hsnCode"] = line.hsnCode;
+    json["taxCategory"] = line.taxCategory;
+    json["taxRate"] = line.taxRate;
+    json["cessRate"] = line.cessRate;
+    json["taxIncluded"] = line.taxIncluded;
+    json["taxableValue"] = line.taxableValue;
+    json["taxAmount"] = line.taxAmount;
+    json["cessAmount"] = line.cessAmount;
+    return json;
+}
+
+template <class Line>
+double purchaseLineTotal(const Line& line)
+{
+    const double gross = line.quantity * line.rate;
+    return line.taxIncluded ? gross : gross + line.taxAmount + line.cessAmount;
+}
+
+template <class Line>
+double purchaseLineInventoryValue(const Line& line)
+{
+    return line.taxableValue > 0 ? line.taxableValue : line.quantity * line.rate;
+}
+
+template <class Line, class Value>
+double sumOver(const std::vector<Line>& lines, Value&& value)
+{
+    double sum = 0;
+    for (const Line& line : lines)
+        sum += value(line);
+    return sum;
+}
+
+template <class Line>
+double quantityTimesRate(const std::vector<Line>& lines)
+{
+    return sumOver(lines, [](const Line& line) { return line.quantity * line.rate; });
+}
+
+template <class Line>
+double inputTaxOf(const std::vector<Line>& lines)
+{
+    return sumOver(lines, [](const Line& line) { return line.taxAmount + line.cessAmount; });
+}
+
+// 0..subtotal. Stored data can hold a negative subtotal, which leaves the
+// range empty; the lower bound wins then, so no return ever shows a negative
+// discount or total.
+double clampToSubtotal(double value, double subtotal)
+{
+    return std::max(std::min(value, subtotal), 0.0);
+}
+
+} // namespace
+
+// ---------------------------------------------------------------------------
+// BillingPurchaseItem
+
+BillingPurchaseItem BillingPurchaseItem::fromJson(const BillingJson& json)
+{
+    return readPurchaseLine<BillingPurchaseItem>(json);
+}
+
+BillingJson BillingPurchaseItem::toJson() const
+{
+    return purchaseLineJson(*this);
+}
+
+BillingPurchaseItem BillingPurchaseItem::copyWith(const CopyWith& changes) const
+{
+    BillingPurchaseItem copy = *this;
+    copy.quantity = changes.quantity.value_or(quantity);
+    copy.taxCategory = changes.taxCategory.value_or(taxCategory);
+    copy.taxRate = changes.taxRate.value_or(taxRate);
+    copy.cessRate = changes.cessRate.value_or(cessRate);
+    copy.taxableValue = changes.taxableValue.value_or(taxableValue);
+    copy.taxAmount = changes.taxAmount.value_or(taxAmount);
+    copy.cessAmount = changes.cessAmount.value_or(cessAmount);
+    return copy;
+}
+
+double BillingPurchaseItem::total() const
+{
+    return purchaseLineTotal(*this);
+}
+
+// ---------------------------------------------------------------------------
+// BillingPurchaseReturnItem
+
+BillingPurchaseReturnItem BillingPurchaseReturnItem::fromJson(const BillingJson& json)
+{
+    return readPurchaseLine<BillingPurchaseReturnItem>(json);
+}
+
+BillingJson BillingPurchaseReturnItem::toJson() const
+{
+    return purchaseLineJson(*this);
+}
+
+double BillingPurchaseReturnItem::total() const
+{
+    return purchaseLineTotal(*this);
+}
+
+double BillingPurchaseReturnItem::inventoryCost() const
+{
+    return purchaseLineInventoryValue(*this);
+}
+
+// ---------------------------------------------------------------------------
+// BillingPurchase
+
+BillingPurchase BillingPurchase::fromJson(const BillingJson& json)
+{
+    BillingPurchase purchase;
+    purchase.id = readId(valueAt(json, "id"));
+    purchase.date = readDateTime(valueAt(json, "date"));
+    purchase.supplierId = readText(valueAt(json, "supplierId"));
+    purchase.supplierName = readText(valueAt(json, "supplierName"));
+    purchase.stockLocation = readStockLocation(valueAt(json, "stockLocation"));
+    purchase.items = decodeList(valueAt(json, "items"), &BillingPurchaseItem::fromJson);
+    purchase.invoiceNumber = readText(valueAt(json, "invoiceNumber"));
+    purchase.paymentMode = readPurchasePaymentMode(valueAt(json, "paymentMode"));
+    // Older purchases did not store what was paid: a credit purchase was
+    // unpaid and any other one paid in full.
+    const double paidFallback =
+        purchase.paymentMode == BillingPurchasePaymentMode::credit ? 0.0 : purchase.total();
+    purchase.paidAmount = readDouble(valueAt(json, "paidAmount"), paidFallback);
+    purchase.note = readText(valueAt(json, "note"));
+    return purchase;
+}
+
+BillingJson BillingPurchase::toJson() const
+{
+    BillingJson json = BillingJson::object();
+    json["id"] = id;
+    json["date"] = date.toIsoString();
+    json["supplierId"] = supplierId;
+    json["supplierName"] = supplierName;
+    json["stockLocation"] = stockLocation;
+    json["items"] = encodeList(items);
+    json["invoiceNumber"] = invoiceNumber;
+    json["paymentMode"] = paymentMode;
+    json["paidAmount"] = paidAmount;
+    json["note"] = note;
+    return json;
+}
+
+double BillingPurchase::total() const
+{
+    return sumOver(items, [](const BillingPurchaseItem& line) { return line.total(); });
+}
+
+double BillingPurchase::dueAmount() const
+{
+    return std::max(total() - paidAmount, 0.0);
+}
+
+double BillingPurchase::inventoryCost() const
+{
+    return sumOver(items, [](const BillingPurchaseItem& line) { return purchaseLineInventoryValue(line); });
+}
+
+double BillingPurchase::inputTaxAmount() const
+{
+    return inputTaxOf(items);
+}
+
+// ---------------------------------------------------------------------------
+// BillingPurchaseReturn
+
+BillingPurchaseReturn BillingPurchaseReturn::fromJson(const BillingJson& json)
+{
+    BillingPurchaseReturn purchaseReturn;
+    purchaseReturn.id = readId(valueAt(json, "id"));
+    purchaseReturn.date = readDateTime(valueAt(json, "date"));
+    purchaseReturn.originalPurchaseId = readText(valueAt(json, "originalPurchaseId"));
+    purchaseReturn.originalInvoiceNumber = readText(valueAt(json, "originalInvoiceNumber"));
+    purchaseReturn.supplierId = readText(valueAt(json, "supplierId"));
+    purchaseReturn.supplierName = readText(valueAt(json, "supplierName"));
+    purchaseReturn.stockLocation = readStockLocation(valueAt(json, "stockLocation"));
+    purchaseReturn.items = decodeList(valueAt(json, "items"), &BillingPurchaseReturnItem::fromJson);
+    purchaseReturn.refundMode = readRefundMode(valueAt(json, "refundMode"));
+    // Without stored amounts, the supplier refunded the whole return in the
+    // mode named; any other mode refunded nothing in money.
+    const double returnTotal = purchaseReturn.total();
+    const auto refundFallback = [&](std::string_view mode) {
+        return purchaseReturn.refundMode == mode ? returnTotal : 0.0;
+    };
+    purchaseReturn.cashRefund = readDouble(valueAt(json, "cashRefund"), refundFallback(BillingRefundMode::cash));
+    purchaseReturn.upiRefund = readDouble(valueAt(json, "upiRefund"), refundFallback(BillingRefundMode::upi));
+    purchaseReturn.note = readText(valueAt(json, "note"));
+    return purchaseReturn;
+}
+
+BillingJson BillingPurchaseReturn::toJson() const
+{
+    BillingJson json = BillingJson::object();
+    json["id"] = id;
+    json["date"] = date.toIsoString();
+    json["originalPurchaseId"] = originalPurchaseId;
+    json["originalInvoiceNumber"] = originalInvoiceNumber;
+    json["supplierId"] = supplierId;
+    json["supplierName"] = supplierName;
+    json["stockLocation"] = stockLocation;
+    json["items"] = encodeList(items);
+    json["refundMode"] = refundMode;
+    json["cashRefund"] = cashRefund;
+    json["upiRefund"] = upiRefund;
+    json["note"] = note;
+    return json;
+}
+
+double BillingPurchaseReturn::total() const
+{
+    return sumOver(items, [](const BillingPurchaseReturnItem& line) { return line.total(); });
+}
+
+double BillingPurchaseReturn::inventoryCost() const
+{
+    return sumOver(items, [](const BillingPurchaseReturnItem& line) { return line.inventoryCost(); });
+}
+
+double BillingPurchaseReturn::inputTaxAmount() const
+{
+    return inputTaxOf(items);
+}
+
+// ---------------------------------------------------------------------------
+// BillingSalesReturnItem
+
+BillingSalesReturnItem BillingSalesReturnItem::fromJson(const BillingJson& json)
+{
+    BillingSalesReturnItem line;
+    line.productId = readText(valueAt(json, "productId"));
+    line.stockSourceProductId = readText(valueAt(json, "stockSourceProductId"));
+    line.productName = readText(valueAt(json, "productName"));
+    line.category = readNonEmptyString(valueAt(json, "category"), "General");
+    line.unit = readText(valueAt(json, "unit"), "pcs");
+    line.quantity = readNonNegative(valueAt(json, "quantity"));
+    line.rate = readNonNegative(valueAt(json, "rate"));
+    line.hsnCode = readTrimmedText(valueAt(json, "hsnCode"));
+    line.taxCategory = readTaxCategory(valueAt(json, "taxCategory"));
+    line.taxRate = readRate(valueAt(json, "taxRate"));
+    line.cessRate = readRate(valueAt(json, "cessRate"));
+    line.taxIncluded = readFalseOnly(valueAt(json, "taxIncluded"));
+    line.taxableValue = readNonNegative(valueAt(json, "taxableValue"));
+    line.taxAmount = readNonNegative(valueAt(json, "taxAmount"));
+    line.cessAmount = readNonNegative(valueAt(json, "cessAmount"));
+    return line;
+}
+
+BillingJson BillingSalesReturnItem::toJson() const
+{
+    BillingJson json = BillingJson::object();
+    json["productId"] = productId;
+    json["stockSourceProductId"] = stockSourceProductId;
+    json["productName"] = productName;
+    json["category"] = category;
+    json["unit"] = unit;
+    json["quantity"] = quantity;
+    json["rate"] = rate;
+    json["hsnCode"] = hsnCode;
+    json["taxCategory"] = taxCategory;
+    json["taxRate"] = taxRate;
+    json["cessRate"] = cessRate;
+    json["taxIncluded"] = taxIncluded;
+    json["taxableValue"] = taxableValue;
+    json["taxAmount"] = taxAmount;
+    json["cessAmount"] = cessAmount;
+    return json;
+}
+
+// ---------------------------------------------------------------------------
+// BillingSalesReturn
+
+BillingSalesReturn BillingSalesReturn::fromJson(const BillingJson& json)
+{
+    BillingSalesReturn salesReturn;
+    salesReturn.id = readId(valueAt(json, "id"));
+    salesReturn.date = readDateTime(valueAt(json, "date"));
+    salesReturn.originalBillId = readText(valueAt(json, "originalBillId"));
+    salesReturn.originalBillNumber = readInt(valueAt(json, "originalBillNumber"));
+    salesReturn.partyId = readOptionalText(valueAt(json, "partyId"));
+    salesReturn.partyName = readOptionalText(valueAt(json, "partyName"));
+    salesReturn.items = decodeList(valueAt(json, "items"), &BillingSalesReturnItem::fromJson);
+    salesReturn.subtotal = readDouble(valueAt(json, "subtotal"), quantityTimesRate(salesReturn.items));
+    salesReturn.discountAmount =
+        clampToSubtotal(readDouble(valueAt(json, "discountAmount")), salesReturn.subtotal);
+    const double totalFallback =
+        clampToSubtotal(salesReturn.subtotal - salesReturn.discountAmount, salesReturn.subtotal);
+    salesReturn.total = std::max(readDouble(valueAt(json, "total"), totalFallback), 0.0);
+    salesReturn.refundMode = readRefundMode(valueAt(json, "refundMode"));
+    salesReturn.cashRefund = readNonNegative(valueAt(json, "cashRefund"));
+    salesReturn.upiRefund = readNonNegative(valueAt(json, "upiRefund"));
+    salesReturn.exchangeItems = decodeList(valueAt(json, "exchangeItems"), &BillingBillItem::fromJson);
+    // Exchanges stored without their amounts had no discount taken off, so
+    // the total falls back to the same sum as the subtotal.
+    const double exchangeSum = quantityTimesRate(salesReturn.exchangeItems);
+    salesReturn.exchangeSubtotal = std::max(readDouble(valueAt(json, "exchangeSubtotal"), exchangeSum), 0.0);
+    salesReturn.exchangeDiscountAmount = readNonNegative(valueAt(json, "exchangeDiscountAmount"));
+    salesReturn.exchangeTotal = std::max(readDouble(valueAt(json, "exchangeTotal"), exchangeSum), 0.0);
+    salesReturn.settlementMode = readRefundMode(valueAt(json, "settlementMode"));
+    salesReturn.cashReceived = readNonNegative(valueAt(json, "cashReceived"));
+    salesReturn.upiReceived = readNonNegative(valueAt(json, "upiReceived"));
+    salesReturn.note = readText(valueAt(json, "note"));
+    return salesReturn;
+}
+
+BillingJson BillingSalesReturn::toJson() const
+{
+    BillingJson json = BillingJson::object();
+    json["id"] = id;
+    json["date"] = date.toIsoString();
+    json["originalBillId"] = originalBillId;
+    json["originalBillNumber"] = originalBillNumber;
+    json["partyId"] = optionalTextJson(partyId);
+    json["partyName"] = optionalTextJson(partyName);
+    json["items"] = encodeList(items);
+    json["subtotal"] = subtotal;
+    json["discountAmount"] = discountAmount;
+    json["total"] = total;
+    json["refundMode"] = refundMode;
+    json["cashRefund"] = cashRefund;
+    json["upiRefund"] = upiRefund;
+    json["exchangeItems"] = encodeList(exchangeItems);
+    json["exchangeSubtotal"] = exchangeSubtotal;
+    json["exchangeDiscountAmount"] = exchangeDiscountAmount;
+    json["exchangeTotal"] = exchangeTotal;
+    json["settlementMode"] = settlementMode;
+    json["cashReceived"] = cashReceived;
+    json["upiReceived"] = upiReceived;
+    json["note"] = note;
+    return json;
+}
+
+double BillingSalesReturn::netExchangeDifference() const
+{
+    return money_rounding::roundTwoDecimalsByText(exchangeTotal - total);
+}

@@ -1,0 +1,85 @@
+#pragma once
+
+#include "services/billing_store/billing_bill_records.h"
+#include "services/billing_store/billing_catalogue_records.h"
+#include "services/billing_store/billing_json.h"
+#include "services/billing_store/billing_payment_records.h"
+#include "services/billing_store/billing_purchase_records.h"
+
+#include <cstdint>
+#include <memory>
+#include <optional>
+#include <vector>
+
+// A list of the store: shared, never changed after it is built. Records keep
+// their identity from list to list; the store rewrites a row only when its
+// record object changed.
+template <class T>
+using BillingRecordPtr = std::shared_ptr<const T>;
+template <class T>
+using BillingRecordList = std::shared_ptr<const std::vector<BillingRecordPtr<T>>>;
+
+template <class T>
+BillingRecordList<T> makeRecordList(std::vector<BillingRecordPtr<T>> records = {})
+{
+    return std::make_shared<const std::vector<BillingRecordPtr<T>>>(std::move(records));
+}
+
+// The whole billing store as one immutable value. Copies are cheap: only the
+// list pointers are copied.
+class BillingStoreSnapshot
+{
+public:
+    BillingRecordList<BillingProduct> products = makeRecordList<BillingProduct>();
+    BillingRecordList<BillingParty> parties = makeRecordList<BillingParty>();
+    BillingRecordList<BillingBill> bills = makeRecordList<BillingBill>();
+    BillingRecordList<BillingSalesReturn> salesReturns = makeRecordList<BillingSalesReturn>();
+    BillingRecordList<BillingDraft> drafts = makeRecordList<BillingDraft>();
+    BillingRecordList<BillingPurchase> purchases = makeRecordList<BillingPurchase>();
+    BillingRecordList<BillingPurchaseReturn> purchaseReturns = makeRecordList<BillingPurchaseReturn>();
+    BillingRecordList<BillingCollection> collections = makeRecordList<BillingCollection>();
+    BillingRecordList<BillingExpense> expenses = makeRecordList<BillingExpense>();
+    BillingRecordList<BillingSupplierPayment> supplierPayments = makeRecordList<BillingSupplierPayment>();
+    BillingRecordList<BillingDayClose> dayCloses = makeRecordList<BillingDayClose>();
+    BillingRecordList<BillingStaffShift> staffShifts = makeRecordList<BillingStaffShift>();
+    BillingRecordList<BillingGtcTransfer> gtcTransfers = makeRecordList<BillingGtcTransfer>();
+    BillingRecordList<BillingStockMovement> stockMovements = makeRecordList<BillingStockMovement>();
+    BillingRecordList<BillingKotCancelLog> kotCancelLogs = makeRecordList<BillingKotCancelLog>();
+    BillingRecordList<BillingProductLog> productLogs = makeRecordList<BillingProductLog>();
+    std::int64_t nextBillNumber = 1;
+
+    // Every list empty and the next bill number 1; one shared value.
+    static const BillingStoreSnapshot& empty();
+
+    // Never fails: a missing or malformed list reads as empty, entries that
+    // are not objects are skipped, the next bill number falls back to 1.
+    static BillingStoreSnapshot fromJson(const BillingJson& json);
+    BillingJson toJson() const;
+
+    struct Changes
+    {
+        std::optional<BillingRecordList<BillingProduct>> products = std::nullopt;
+        std::optional<BillingRecordList<BillingParty>> parties = std::nullopt;
+        std::optional<BillingRecordList<BillingBill>> bills = std::nullopt;
+        std::optional<BillingRecordList<BillingSalesReturn>> salesReturns = std::nullopt;
+        std::optional<BillingRecordList<BillingDraft>> drafts = std::nullopt;
+        std::optional<BillingRecordList<BillingPurchase>> purchases = std::nullopt;
+        std::optional<BillingRecordList<BillingPurchaseReturn>> purchaseReturns = std::nullopt;
+        std::optional<BillingRecordList<BillingCollection>> collections = std::nullopt;
+        std::optional<BillingRecordList<BillingExpense>> expenses = std::nullopt;
+        std::optional<BillingRecordList<BillingSupplierPayment>> supplierPayments = std::nullopt;
+        std::optional<BillingRecordList<BillingDayClose>> dayCloses = std::nullopt;
+        std::optional<BillingRecordList<BillingStaffShift>> staffShifts = std::nullopt;
+        std::optional<BillingRecordList<BillingGtcTransfer>> gtcTransfers = std::nullopt;
+        std::optional<BillingRecordList<BillingStockMovement>> stockMovements = std::nullopt;
+        std::optional<BillingRecordList<BillingKotCancelLog>> kotCancelLogs = std::nullopt;
+        std::optional<BillingRecordList<BillingProductLog>> productLogs = std::nullopt;
+        std::optional<std::int64_t> nextBillNumber = std::nullopt;
+    };
+    // Lists that are not given are the same list objects in the copy.
+    BillingStoreSnapshot copyWith(const Changes& changes) const;
+
+    // True when the store holds anything a user entered. Drafts without lines
+    // and the next bill number do not count.
+    bool hasBusinessData() const;
+};
