@@ -1,0 +1,356 @@
+#include "services/preferences/preference_store.h"
+
+#include "services/billing_store/billing_date_time.h"
+
+#include <algorithm>
+#include <cmath>
+#include <filesystem>
+#include <fstream>
+#include <limits>
+#include <sstream>
+#include <stdexcept>
+
+#ifdef _WIN32
+#include <fcntl.h>
+#include <io.h>
+#include <sys/stat.h>
+#else
+#include <cerrno>
+#include <fcntl.h>
+#include <unistd.h>
+#endif
+
+namespace fs = std::filesystem;
+
+namespace {
+
+fs::path pathFromUtf8(std::string_view text)
+{
+    return fs::path(std::u8string(text.begin(), text.end()));
+}
+
+std::string stampNow()
+{
+    std::string stamp = BillingDateTime::now().toIsoString();
+    std::erase_if(stamp, [](char c) { return c == ':' || c == '.'; });
+    return stamp;
+}
+
+bool isBlankText(const std::string& text)
+{
+    for (const char c : text)
+        if (c != ' ' && c != '\t' && c != '\n' && c != '\r')
+            return false;
+    return true;
+}
+
+// Writes the bytes and forces them to the disk before returning, so the
+// rename that follows never exposes a file whose content is not there yet.
+bool writeDurably(const fs::path& path, const std::string& content)
+{
+#ifdef _WIN32
+    const int file = _wopen(path.c_str(), _O_WRONLY | _O_CREAT | _O_TRUNC | _O_BINARY, _S_IREAD | _S_IWRITE);
+    if (file < 0)
+        return false;
+    std::size_t written = 0;
+    bool ok = true;
+    while (ok && written < content.size()) {
+        const unsigned chunk = unsigned(std::min<std::size_t>(content.size() - written, 1u << 30));
+        const int result = _write(file, content.data() + written, chunk);
+        ok = result > 0;
+        if (ok)
+            written += std::size_t(result);
+    }
+    ok = ok && _commit(file) == 0;
+    return _close(file) == 0 && ok;
+#else
+    // Owner only: the file holds the PIN digests and the protected session.
+    const int file = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
+    if (file < 0)
+        return false;
+    std::size_t written = 0;
+    bool ok = true;
+    while (ok && written < content.size()) {
+        const ssize_t result = ::write(file, content.data() + written, content.size() - written);
+        if (result < 0 && errno == EINTR)
+            continue;
+        ok = result > 0;
+        if (ok)
+            written += std::size_t(result);
+    }
+    ok = ok && ::fsync(file) == 0;
+    return ::close(file) == 0 && ok;
+#endif
+}
+
+// Makes the rename itself durable.
+void syncFolder(const fs::path& folder)
+{
+#ifndef _WIN32
+    const int handle = ::open(folder.empty() ? "." : folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (handle >= 0) {
+        ::fsync(handle);
+        ::close(handle);
+    }
+#else
+    (void)folder;
+#endif
+}
+
+struct SharedInstance
+{
+    std::mutex mutex;
+    std::shared_ptr<PreferenceStore> store;
+};
+
+SharedInstance& sharedInstance()
+{
+    static SharedInstance shared;
+    return shared;
+}
+
+} // namespace
+
+PreferenceStore::PreferenceStore(std::string filePath) : filePath_(std::move(filePath)) {}
+
+void PreferenceStore::setInstancePath(const std::string& filePath)
+{
+    auto& shared = sharedInstance();
+    std::lock_guard lock(shared.mutex);
+    if (!shared.store || shared.store->filePath() != filePath)
+        shared.store = std::make_shared<PreferenceStore>(filePath);
+}
+
+std::shared_ptr<PreferenceStore> PreferenceStore::instance()
+{
+    auto& shared = sharedInstance();
+    std::lock_guard lock(shared.mutex);
+    if (!shared.store)
+        throw std::logic_error("the preference file has not been chosen yet");
+    return shared.store;
+}
+
+std::optional<std::string> PreferenceStore::getString(std::string_view key)
+{
+    std::lock_guard lock(mutex_);
+    const BillingJson* value = find(key);
+    if (!value || !value->is_string())
+        return std::nullopt;
+    return value->get<std::string>();
+}
+
+std::optional<bool> PreferenceStore::getBool(std::string_view key)
+{
+    std::lock_guard lock(mutex_);
+    const BillingJson* value = find(key);
+    if (!value || !value->is_boolean())
+        return std::nullopt;
+    return value->get<bool>();
+}
+
+std::optional<std::int64_t> PreferenceStore::getInt(std::string_view key)
+{
+    std::lock_guard lock(mutex_);
+    const BillingJson* value = find(key);
+    if (!value || !value->is_number_integer())
+        return std::nullopt;
+    if (value->is_number_unsigned() &&
+        value->get<std::uint64_t>() > std::uint64_t(std::numeric_limits<std::int64_t>::max()))
+        return std::nullopt;
+    return value->get<std::int64_t>();
+}
+
+std::optional<double> PreferenceStore::getDouble(std::string_view key)
+{
+    std::lock_guard lock(mutex_);
+    const BillingJson* value = find(key);
+    if (!value || !value->is_number_float())
+        return std::nullopt;
+    return value->get<double>();
+}
+
+std::optional<std::vector<std::string>> PreferenceStore::getStringList(std::string_view key)
+{
+    std::lock_guard lock(mutex_);
+    const BillingJson* value = find(key);
+    if (!value || !value->is_array())
+        return std::nullopt;
+    std::vector<std::string> list;
+    list.reserve(value->size());
+    for (const auto& item : *value) {
+        if (!item.is_string())
+            return std::nullopt;
+        list.push_back(item.get<std::string>());
+    }
+    return list;
+}
+
+bool PreferenceStore::setString(std::string_view key, const std::string& value)
+{
+    return store(key, value);
+}
+
+bool PreferenceStore::setBool(std::string_view key, bool value)
+{
+    return store(key, value);
+}
+
+bool PreferenceStore::setInt(std::string_view key, std::int64_t value)
+{
+    return store(key, value);
+}
+
+bool PreferenceStore::setDouble(std::string_view key, double value)
+{
+    if (!std::isfinite(value))
+        return false;
+    return store(key, value);
+}
+
+bool PreferenceStore::setStringList(std::string_view key, const std::vector<std::string>& value)
+{
+    return store(key, BillingJson(value));
+}
+
+bool PreferenceStore::remove(std::string_view key)
+{
+    std::lock_guard lock(mutex_);
+    ensureLoaded();
+    const std::string storedKey = std::string(kKeyPrefix) + std::string(key);
+    if (!values_.contains(storedKey))
+        return true;
+    BillingJson changed = values_;
+    changed.erase(storedKey);
+    if (!writeFile(changed))
+        return false;
+    values_ = std::move(changed);
+    return true;
+}
+
+bool PreferenceStore::containsKey(std::string_view key)
+{
+    std::lock_guard lock(mutex_);
+    return find(key) != nullptr;
+}
+
+std::vector<std::string> PreferenceStore::keys()
+{
+    std::lock_guard lock(mutex_);
+    ensureLoaded();
+    std::vector<std::string> result;
+    for (const auto& [storedKey, value] : values_.items())
+        if (storedKey.starts_with(kKeyPrefix))
+            result.push_back(storedKey.substr(kKeyPrefix.size()));
+    return result;
+}
+
+void PreferenceStore::reload()
+{
+    std::lock_guard lock(mutex_);
+    load();
+}
+
+void PreferenceStore::ensureLoaded()
+{
+    if (!loaded_)
+        load();
+}
+
+void PreferenceStore::load()
+{
+    values_ = BillingJson::object();
+    corruptPending_ = false;
+    loaded_ = true;
+
+    const fs::path path = pathFromUtf8(filePath_);
+    std::error_code error;
+    if (!fs::exists(path, error)) {
+        // A file we cannot even look at is treated like an unreadable one, so
+        // no write replaces it unseen.
+        corruptPending_ = bool(error);
+        return;
+    }
+    std::ifstream in(path, std::ios::binary);
+    if (!in.is_open()) {
+        corruptPending_ = true;
+        return;
+    }
+    std::ostringstream content;
+    content << in.rdbuf();
+    const std::string text = content.str();
+    if (isBlankText(text))
+        return;
+    BillingJson parsed = BillingJson::parse(text, nullptr, false);
+    if (parsed.is_discarded() || !parsed.is_object()) {
+        corruptPending_ = true;
+        return;
+    }
+    values_ = std::move(parsed);
+}
+
+const BillingJson* PreferenceStore::find(std::string_view key)
+{
+    ensureLoaded();
+    const auto found = values_.find(std::string(kKeyPrefix) + std::string(key));
+    return found == values_.end() ? nullptr : &*found;
+}
+
+bool PreferenceStore::store(std::string_view key, BillingJson value)
+{
+    std::lock_guard lock(mutex_);
+    ensureLoaded();
+    BillingJson changed = values_;
+    changed[std::string(kKeyPrefix) + std::string(key)] = std::move(value);
+    if (!writeFile(changed))
+        return false;
+    values_ = std::move(changed);
+    return true;
+}
+
+bool PreferenceStore::writeFile(const BillingJson& values)
+{
+    const fs::path target = pathFromUtf8(filePath_);
+    std::error_code error;
+    if (target.has_parent_path()) {
+        fs::create_directories(target.parent_path(), error);
+        if (error)
+            return false;
+    }
+    if (corruptPending_ && !keepCorruptFile())
+        return false;
+
+    const std::string text = values.dump(-1, ' ', false, BillingJson::error_handler_t::replace);
+    fs::path temporary = target;
+    temporary += ".tmp";
+    if (!writeDurably(temporary, text)) {
+        fs::remove(temporary, error);
+        return false;
+    }
+    fs::rename(temporary, target, error);
+    if (error) {
+        std::error_code ignored;
+        fs::remove(temporary, ignored);
+        return false;
+    }
+    syncFolder(target.parent_path());
+    return true;
+}
+
+bool PreferenceStore::keepCorruptFile()
+{
+    const fs::path source = pathFromUtf8(filePath_);
+    std::error_code error;
+    const bool exists = fs::exists(source, error);
+    if (error)
+        return false;
+    if (exists) {
+        const std::string base = filePath_ + ".corrupt-" + stampNow();
+        fs::path copy = pathFromUtf8(base);
+        for (int attempt = 2; fs::exists(copy, error) && !error; ++attempt)
+            copy = pathFromUtf8(base + "-" + std::to_string(attempt));
+        if (error || !fs::copy_file(source, copy, fs::copy_options::none, error) || error)
+            return false;
+    }
+    corruptPending_ = false;
+    return true;
+}

@@ -1,0 +1,187 @@
+#pragma once
+
+#include "services/sql/sql_batch.h"
+#include "services/sql/sql_exception.h"
+#include "services/sql/sql_row.h"
+#include "services/sql/sql_statements.h"
+#include "services/sql/sql_value.h"
+
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <type_traits>
+#include <unordered_map>
+#include <vector>
+
+struct sqlite3;
+struct sqlite3_stmt;
+
+class SqlDatabase;
+
+// How a database file is opened. With a version above 0, a file whose stored
+// version (PRAGMA user_version) is lower gets onCreate (stored version 0, a
+// new file) or onUpgrade (stored version 1 or more), and the new version
+// stamp, all in one exclusive transaction. A file whose stored version is
+// higher is left as it is; openedVersion() tells what was found.
+struct SqlOpenOptions
+{
+    int version = 0;
+    // Runs on every open, before the version is looked at (journal mode,
+    // synchronous level, foreign keys).
+    std::function<void(SqlDatabase&)> onConfigure;
+    std::function<void(SqlDatabase&, int version)> onCreate;
+    std::function<void(SqlDatabase&, int oldVersion, int newVersion)> onUpgrade;
+};
+
+// A select over one table. Names must be plain identifiers; the where clause
+// is SQL text written by our own code with a '?' for each value in whereArgs.
+struct SqlSelect
+{
+    // Empty selects every column.
+    std::vector<std::string> columns{};
+    std::string where{};
+    std::vector<SqlValue> whereArgs{};
+    // "created_at DESC, bill_number DESC": columns with ASC or DESC.
+    std::string orderBy{};
+    std::optional<std::int64_t> limit{};
+};
+
+// Statements run on one connection, by their first keyword. Tests use these
+// to show which statements an operation issued, or that it wrote nothing.
+struct SqlStatementCounts
+{
+    std::int64_t selects = 0;
+    // INSERT, INSERT OR REPLACE and REPLACE.
+    std::int64_t inserts = 0;
+    std::int64_t updates = 0;
+    std::int64_t deletes = 0;
+
+    std::int64_t writes() const { return inserts + updates + deletes; }
+};
+
+// One connection to a SQLite database file, closed when the object goes.
+// Every value reaches SQLite as a bound parameter; table and column names are
+// checked to be identifiers. A connection is used by one thread at a time.
+class SqlDatabase
+{
+public:
+    // The folder in which bare database file names are opened, shared by the
+    // whole process. Empty until set.
+    static void setDatabasesPath(const std::string& path);
+    static std::string databasesPath();
+    // A relative name joined to the databases path; an absolute path and
+    // ":memory:" as they are. SqlException when a relative name is given and
+    // the databases path is not set.
+    static std::string resolvePath(std::string_view fileName);
+
+    // Opens (creating when missing) the file and runs the configure, create
+    // and upgrade steps. Any failure closes the file again and is raised.
+    static std::unique_ptr<SqlDatabase> open(std::string_view fileName, const SqlOpenOptions& options = {});
+
+    ~SqlDatabase();
+    SqlDatabase(const SqlDatabase&) = delete;
+    SqlDatabase& operator=(const SqlDatabase&) = delete;
+
+    const std::string& path() const { return path_; }
+    bool isOpen() const { return db_ != nullptr; }
+    // Closes the file; a later call on this object raises SqlException.
+    void close();
+
+    // The version stored in the file when it was opened, before any create or
+    // upgrade step.
+    int openedVersion() const { return openedVersion_; }
+    int userVersion();
+    void setUserVersion(int version);
+
+    // One statement (trailing statements are refused), any rows ignored.
+    void execute(std::string_view sql, const std::vector<SqlValue>& args = {});
+    SqlRows rawQuery(std::string_view sql, const std::vector<SqlValue>& args = {});
+    SqlRows query(std::string_view table, const SqlSelect& select = {});
+    // Returns the row id of the inserted row.
+    std::int64_t insert(std::string_view table, const SqlColumnValues& values,
+                        SqlConflict conflict = SqlConflict::None);
+    // Return the number of rows changed. An empty where clause means every row.
+    std::int64_t update(std::string_view table, const SqlColumnValues& values, std::string_view where = {},
+                        const std::vector<SqlValue>& whereArgs = {});
+    std::int64_t remove(std::string_view table, std::string_view where = {},
+                        const std::vector<SqlValue>& whereArgs = {});
+
+    // Runs body(*this) between BEGIN IMMEDIATE and COMMIT and returns what it
+    // returns. Any exception rolls the transaction back and goes on to the
+    // caller. Transactions do not nest.
+    template <typename Body>
+    auto transaction(Body&& body) -> std::invoke_result_t<Body&, SqlDatabase&>;
+    bool inTransaction() const;
+
+    // Runs the queued statements in order inside the current transaction, or
+    // inside a transaction of its own when none is open. One result per
+    // statement: the row id for an insert, the changed rows for an update or
+    // delete, 0 for a plain statement; none at all with noResult.
+    std::vector<std::int64_t> executeBatch(const SqlBatch& batch, bool noResult = false);
+
+    SqlStatementCounts statementCounts() const { return counts_; }
+    void resetStatementCounts() { counts_ = {}; }
+
+private:
+    enum class StatementKind
+    {
+        Other,
+        Select,
+        Insert,
+        Update,
+        Delete,
+    };
+
+    struct CachedStatement
+    {
+        sqlite3_stmt* handle = nullptr;
+        StatementKind kind = StatementKind::Other;
+        std::uint64_t lastUse = 0;
+    };
+
+    class StatementRun;
+
+    explicit SqlDatabase(std::string path);
+
+    sqlite3* connection() const;
+    [[noreturn]] void raise() const;
+    CachedStatement& prepare(std::string_view sql);
+    void count(StatementKind kind);
+    // Runs a statement to its end; collects its rows when rows is given.
+    void run(std::string_view sql, const std::vector<SqlValue>& args, SqlRows* rows);
+    void finalizeAll();
+
+    void begin(const char* sql);
+    void commit();
+    void rollbackQuietly();
+
+    std::string path_;
+    sqlite3* db_ = nullptr;
+    int openedVersion_ = 0;
+    std::unordered_map<std::string, CachedStatement> statements_;
+    std::uint64_t useClock_ = 0;
+    SqlStatementCounts counts_;
+};
+
+template <typename Body>
+auto SqlDatabase::transaction(Body&& body) -> std::invoke_result_t<Body&, SqlDatabase&>
+{
+    using Result = std::invoke_result_t<Body&, SqlDatabase&>;
+    begin("BEGIN IMMEDIATE");
+    try {
+        if constexpr (std::is_void_v<Result>) {
+            body(*this);
+            commit();
+        } else {
+            Result result = body(*this);
+            commit();
+            return result;
+        }
+    } catch (...) {
+        rollbackQuietly();
+        throw;
+    }
+}

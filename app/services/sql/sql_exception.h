@@ -1,0 +1,24 @@
+#pragma once
+
+#include <stdexcept>
+#include <string>
+
+// Every failure of the SQL access layer: SQLite's own errors with its message
+// and (extended) result code, and the layer's refusals (a name that is not an
+// identifier, a closed connection, no databases path) with SQLITE_MISUSE.
+class SqlException : public std::runtime_error
+{
+public:
+    SqlException(int code, const std::string& message);
+
+    // The extended result code, for example SQLITE_CONSTRAINT_PRIMARYKEY.
+    int code() const { return code_; }
+    // The primary result code, for example SQLITE_CONSTRAINT.
+    int primaryCode() const { return code_ & 0xff; }
+    // SQLite's message without the code.
+    const std::string& message() const { return message_; }
+
+private:
+    int code_;
+    std::string message_;
+};
