@@ -1,0 +1,627 @@
+#include "services/billing_store/billing_backup_service.h"
+
+#include "services/billing_store/billing_value_readers.h"
+#include "services/preferences/preference_store.h"
+
+#include <algorithm>
+#include <atomic>
+#include <cerrno>
+#include <chrono>
+#include <cstdio>
+#include <fstream>
+#include <mutex>
+#include <sstream>
+#include <system_error>
+#include <vector>
+
+#ifdef _WIN32
+#include <fcntl.h>
+#include <io.h>
+#include <process.h>
+#include <sys/stat.h>
+#else
+#include <fcntl.h>
+#include <unistd.h>
+#endif
+
+namespace fs = std::filesystem;
+using namespace billing_store_service;
+
+namespace {
+
+constexpr std::string_view kBackupType = "pelmar_billing_backup";
+constexpr std::int64_t kBackupVersion = 1;
+constexpr std::string_view kBackupFolderName = "pelmar_billing_backups";
+constexpr std::string_view kManualPrefix = "pelmar_billing_backup_";
+constexpr std::string_view kRestoreSafetyPrefix = "pelmar_restore_safety_";
+constexpr std::string_view kAutoBackupPrefix = "pelmar_auto_backup_";
+constexpr std::string_view kSourceManual = "manual";
+constexpr std::string_view kSourceRestoreSafety = "restore_safety";
+constexpr std::string_view kSourceAutoDaily = "auto_daily";
+constexpr std::uintmax_t kLargestInfoParse = 31'457'280;
+
+struct Settings
+{
+    std::mutex mutex;
+    fs::path documents;
+    fs::path temporary;
+    std::function<BillingDateTime()> clock;
+};
+
+Settings& settings()
+{
+    static Settings shared;
+    return shared;
+}
+
+BillingDateTime currentTime()
+{
+    std::function<BillingDateTime()> clock;
+    {
+        auto& shared = settings();
+        std::lock_guard lock(shared.mutex);
+        clock = shared.clock;
+    }
+    return clock ? clock() : BillingDateTime::now();
+}
+
+fs::path pathFromUtf8(std::string_view text)
+{
+    return fs::path(std::u8string(text.begin(), text.end()));
+}
+
+std::string utf8Text(const fs::path& path)
+{
+    const std::u8string text = path.u8string();
+    return std::string(text.begin(), text.end());
+}
+
+// The folder of restore-safety and automatic backups, created when missing.
+fs::path backupDirectory()
+{
+    const fs::path documents = BillingBackupService::documentsDirectory();
+    if (documents.empty())
+        throw std::logic_error("the documents folder has not been set");
+    fs::path folder = documents / std::string(kBackupFolderName);
+    fs::create_directories(folder);
+    return folder;
+}
+
+std::string temporarySuffix()
+{
+    static std::atomic<std::uint64_t> counter{0};
+#ifdef _WIN32
+    const long long process = _getpid();
+#else
+    const long long process = ::getpid();
+#endif
+    return ".tmp-" + std::to_string(process) + "-" + std::to_string(counter.fetch_add(1));
+}
+
+[[noreturn]] void raiseWriteFailure(const fs::path& path, int error)
+{
+    throw fs::filesystem_error("cannot write the backup file", path, std::error_code(error, std::generic_category()));
+}
+
+// Creates `path` (which must not exist yet), owner-only, and forces its bytes
+// to the disk so the rename that follows never exposes an incomplete file.
+void writeNewFileDurably(const fs::path& path, const std::string& content)
+{
+#ifdef _WIN32
+    const int file = _wopen(path.c_str(), _O_WRONLY | _O_CREAT | _O_EXCL | _O_BINARY, _S_IREAD | _S_IWRITE);
+    if (file < 0)
+        raiseWriteFailure(path, errno);
+    std::size_t written = 0;
+    while (written < content.size()) {
+        const unsigned chunk = unsigned(std::min<std::size_t>(content.size() - written, 1u << 30));
+        const int result = _write(file, content.data() + written, chunk);
+        if (result <= 0) {
+            const int error = errno;
+            _close(file);
+            raiseWriteFailure(path, error);
+        }
+        written += std::size_t(result);
+    }
+    if (_commit(file) != 0) {
+        const int error = errno;
+        _close(file);
+        raiseWriteFailure(path, error);
+    }
+    if (_close(file) != 0)
+        raiseWriteFailure(path, errno);
+#else
+    // Owner only: a backup holds the whole business, and manual backups sit
+    // in the shared temporary folder.
+    const int file = ::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
+    if (file < 0)
+        raiseWriteFailure(path, errno);
+    std::size_t written = 0;
+    while (written < content.size()) {
+        const ssize_t result = ::write(file, content.data() + written, content.size() - written);
+        if (result < 0 && errno == EINTR)
+            continue;
+        if (result <= 0) {
+            const int error = result < 0 ? errno : EIO;
+            ::close(file);
+            raiseWriteFailure(path, error);
+        }
+        written += std::size_t(result);
+    }
+    if (::fsync(file) != 0) {
+        const int error = errno;
+        ::close(file);
+        raiseWriteFailure(path, error);
+    }
+    if (::close(file) != 0)
+        raiseWriteFailure(path, errno);
+#endif
+}
+
+void syncFolder(const fs::path& folder)
+{
+#ifndef _WIN32
+    const int handle = ::open(folder.empty() ? "." : folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (handle >= 0) {
+        ::fsync(handle);
+        ::close(handle);
+    }
+#else
+    (void)folder;
+#endif
+}
+
+// Creates or replaces `target` so that it holds either its old content or all
+// of the new one. The temporary file's name starts with a dot, so the trim of
+// automatic backups never mistakes a leftover for a backup.
+void writeFileAtomically(const fs::path& target, const std::string& content)
+{
+    std::string name = ".";
+    name += utf8Text(target.filename());
+    name += temporarySuffix();
+    const fs::path temporary = target.parent_path() / pathFromUtf8(name);
+    try {
+        writeNewFileDurably(temporary, content);
+        fs::rename(temporary, target);
+    } catch (...) {
+        std::error_code ignored;
+        fs::remove(temporary, ignored);
+        throw;
+    }
+    syncFolder(target.parent_path());
+}
+
+std::string readTextFile(const fs::path& path)
+{
+    std::ifstream in(path, std::ios::binary);
+    if (!in.is_open())
+        throw fs::filesystem_error("cannot open the backup file", path,
+                                   std::make_error_code(std::errc::no_such_file_or_directory));
+    std::ostringstream content;
+    content << in.rdbuf();
+    if (in.bad())
+        throw fs::filesystem_error("cannot read the backup file", path, std::make_error_code(std::errc::io_error));
+    return std::move(content).str();
+}
+
+// The text form of a value read as a decimal integer: 12 and "12" give 12,
+// 12.5 and "x" the fallback.
+std::int64_t readDecimal(const BillingJson& value, std::int64_t fallback)
+{
+    const std::optional<std::string> text = textForm(value);
+    if (!text)
+        return fallback;
+    return readInt(BillingJson(*text), fallback);
+}
+
+bool holdsAnyRecord(const BillingBackupSummary& s)
+{
+    return s.products || s.parties || s.bills || s.salesReturns || s.activeDrafts || s.purchases
+           || s.purchaseReturns || s.collections || s.expenses || s.supplierPayments || s.dayCloses
+           || s.staffShifts || s.gtcTransfers || s.stockMovements || s.auditLogs;
+}
+
+std::optional<BillingBackupSummary> storedAutoBackupSummary(PreferenceStore& preferences)
+{
+    const std::optional<std::string> text =
+        preferences.getString(BillingBackupService::kAutoBackupLastSummaryKey);
+    if (!text || text->empty())
+        return std::nullopt;
+    const BillingJson json = BillingJson::parse(*text, nullptr, false);
+    if (json.is_discarded() || !json.is_object())
+        return std::nullopt;
+    return BillingBackupSummary::fromJson(json);
+}
+
+std::optional<BillingDateTime> storedAutoBackupTime(PreferenceStore& preferences)
+{
+    const std::optional<std::string> text = preferences.getString(BillingBackupService::kAutoBackupLastTimeKey);
+    if (!text)
+        return std::nullopt;
+    return BillingDateTime::parse(*text);
+}
+
+BillingDateTime lastModified(const fs::path& path)
+{
+    const auto system = std::chrono::file_clock::to_sys(fs::last_write_time(path));
+    const auto micros = std::chrono::duration_cast<std::chrono::microseconds>(system.time_since_epoch());
+    return BillingDateTime::fromMicrosecondsSinceEpoch(micros.count());
+}
+
+fs::path writeBackup(const fs::path& folder, std::string_view prefix, std::string_view source,
+                     const BillingStoreSnapshot& snapshot)
+{
+    const BillingDateTime now = currentTime();
+    const fs::path file =
+        folder / pathFromUtf8(std::string(prefix) + billing_backup_service::detail::fileTimestamp(now) + ".json");
+    writeFileAtomically(file, BillingBackupService::encodePayload(snapshot, source, now));
+    return file;
+}
+
+} // namespace
+
+// ---- BillingBackupSummary ----
+
+BillingBackupSummary BillingBackupSummary::fromSnapshot(const BillingStoreSnapshot& snapshot)
+{
+    BillingBackupSummary summary;
+    summary.products = std::int64_t(snapshot.products->size());
+    summary.parties = std::int64_t(snapshot.parties->size());
+    summary.bills = std::int64_t(snapshot.bills->size());
+    summary.salesReturns = std::int64_t(snapshot.salesReturns->size());
+    summary.activeDrafts = std::int64_t(std::count_if(snapshot.drafts->begin(), snapshot.drafts->end(),
+                                                      [](const auto& draft) { return !draft->items.empty(); }));
+    summary.purchases = std::int64_t(snapshot.purchases->size());
+    summary.purchaseReturns = std::int64_t(snapshot.purchaseReturns->size());
+    summary.collections = std::int64_t(snapshot.collections->size());
+    summary.expenses = std::int64_t(snapshot.expenses->size());
+    summary.supplierPayments = std::int64_t(snapshot.supplierPayments->size());
+    summary.dayCloses = std::int64_t(snapshot.dayCloses->size());
+    summary.staffShifts = std::int64_t(snapshot.staffShifts->size());
+    summary.gtcTransfers = std::int64_t(snapshot.gtcTransfers->size());
+    summary.stockMovements = std::int64_t(snapshot.stockMovements->size());
+    summary.auditLogs = std::int64_t(snapshot.kotCancelLogs->size() + snapshot.productLogs->size());
+    summary.nextBillNumber = snapshot.nextBillNumber;
+    return summary;
+}
+
+BillingBackupSummary BillingBackupSummary::fromJson(const BillingJson& json)
+{
+    const auto count = [&json](std::string_view key) { return readDecimal(valueAt(json, key), 0); };
+    BillingBackupSummary summary;
+    summary.products = count("products");
+    summary.parties = count("parties");
+    summary.bills = count("bills");
+    summary.salesReturns = count("salesReturns");
+    summary.activeDrafts = count("activeDrafts");
+    summary.purchases = count("purchases");
+    summary.purchaseReturns = count("purchaseReturns");
+    summary.collections = count("collections");
+    summary.expenses = count("expenses");
+    summary.supplierPayments = count("supplierPayments");
+    summary.dayCloses = count("dayCloses");
+    summary.staffShifts = count("staffShifts");
+    summary.gtcTransfers = count("gtcTransfers");
+    summary.stockMovements = count("stockMovements");
+    summary.auditLogs = count("auditLogs");
+    summary.nextBillNumber = count("nextBillNumber");
+    return summary;
+}
+
+BillingJson BillingBackupSummary::toJson() const
+{
+    BillingJson json = BillingJson::object();
+    json["products"] = products;
+    json["parties"] = parties;
+    json["bills"] = bills;
+    json["salesReturns"] = salesReturns;
+    json["activeDrafts"] = activeDrafts;
+    json["purchases"] = purchases;
+    json["purchaseReturns"] = purchaseReturns;
+    json["collections"] = collections;
+    json["expenses"] = expenses;
+    json["supplierPayments"] = supplierPayments;
+    json["dayCloses"] = dayCloses;
+    json["staffShifts"] = staffShifts;
+    json["gtcTransfers"] = gtcTransfers;
+    json["stockMovements"] = stockMovements;
+    json["auditLogs"] = auditLogs;
+    json["nextBillNumber"] = nextBillNumber;
+    return json;
+}
+
+// ---- BillingBackupService: folders ----
+
+void BillingBackupService::setDocumentsDirectory(const fs::path& path)
+{
+    auto& shared = settings();
+    std::lock_guard lock(shared.mutex);
+    shared.documents = path;
+}
+
+fs::path BillingBackupService::documentsDirectory()
+{
+    auto& shared = settings();
+    std::lock_guard lock(shared.mutex);
+    return shared.documents;
+}
+
+void BillingBackupService::setTemporaryDirectory(const fs::path& path)
+{
+    auto& shared = settings();
+    std::lock_guard lock(shared.mutex);
+    shared.temporary = path;
+}
+
+fs::path BillingBackupService::temporaryDirectory()
+{
+    {
+        auto& shared = settings();
+        std::lock_guard lock(shared.mutex);
+        if (!shared.temporary.empty())
+            return shared.temporary;
+    }
+    return fs::temp_directory_path();
+}
+
+// ---- BillingBackupService: writing ----
+
+BillingJson BillingBackupService::buildPayload(const BillingStoreSnapshot& snapshot, std::string_view source,
+                                               std::optional<BillingDateTime> generatedAt)
+{
+    BillingJson payload = BillingJson::object();
+    payload["type"] = kBackupType;
+    payload["version"] = kBackupVersion;
+    payload["generatedAt"] = generatedAt.value_or(currentTime()).toIsoString();
+    payload["source"] = source;
+    payload["summary"] = summaryFor(snapshot).toJson();
+    payload["data"] = snapshot.toJson();
+    return payload;
+}
+
+std::string BillingBackupService::encodePayload(const BillingStoreSnapshot& snapshot, std::string_view source,
+                                                std::optional<BillingDateTime> generatedAt)
+{
+    // Text that is not valid UTF-8 is replaced rather than failing the whole
+    // backup over one damaged name.
+    return buildPayload(snapshot, source, generatedAt)
+        .dump(2, ' ', false, BillingJson::error_handler_t::replace);
+}
+
+BillingBackupSummary BillingBackupService::summaryFor(const BillingStoreSnapshot& snapshot)
+{
+    return BillingBackupSummary::fromSnapshot(snapshot);
+}
+
+fs::path BillingBackupService::createManualBackup(const BillingStoreSnapshot& snapshot)
+{
+    return writeBackup(temporaryDirectory(), kManualPrefix, kSourceManual, snapshot);
+}
+
+fs::path BillingBackupService::createRestoreSafetyBackup(const BillingStoreSnapshot& snapshot)
+{
+    return writeBackup(backupDirectory(), kRestoreSafetyPrefix, kSourceRestoreSafety, snapshot);
+}
+
+fs::path BillingBackupService::restoreBackup(const BillingStoreSnapshot& current, const BillingBackupPreview& preview,
+                                             const std::function<void(const BillingStoreSnapshot&)>& save)
+{
+    const fs::path safety = createRestoreSafetyBackup(current);
+    save(preview.data);
+    return safety;
+}
+
+std::optional<fs::path> BillingBackupService::createDailyAutoBackupIfNeeded(const BillingStoreSnapshot& snapshot)
+{
+    try {
+        return createDailyAutoBackupIfNeeded(snapshot, *PreferenceStore::instance());
+    } catch (const std::exception&) {
+        return std::nullopt;
+    }
+}
+
+std::optional<fs::path> BillingBackupService::createDailyAutoBackupIfNeeded(const BillingStoreSnapshot& snapshot,
+                                                                            PreferenceStore& preferences)
+{
+    try {
+        const BillingBackupSummary summary = summaryFor(snapshot);
+        if (!holdsAnyRecord(summary))
+            return std::nullopt;
+        const BillingDateTime now = currentTime();
+        const std::string key = billing_backup_service::detail::dateKey(now);
+        if (preferences.getString(kAutoBackupLastDateKey) == key)
+            return std::nullopt;
+
+        const fs::path folder = backupDirectory();
+        const fs::path file = folder / pathFromUtf8(std::string(kAutoBackupPrefix) + key + ".json");
+        writeFileAtomically(file, encodePayload(snapshot, kSourceAutoDaily, now));
+
+        // Stops at the first key that cannot be stored; while the date key is
+        // not stored the next call writes the day's backup again.
+        const bool recorded = preferences.setString(kAutoBackupLastDateKey, key)
+                              && preferences.setString(kAutoBackupLastPathKey, utf8Text(file))
+                              && preferences.setString(kAutoBackupLastTimeKey, now.toIsoString())
+                              && preferences.setString(kAutoBackupLastSummaryKey,
+                                                       summary.toJson().dump(-1, ' ', false,
+                                                                             BillingJson::error_handler_t::replace));
+        if (!recorded)
+            return std::nullopt;
+        billing_backup_service::detail::trimAutoBackups(folder);
+        return file;
+    } catch (const std::exception&) {
+        // The dashboard starts this after every save and never waits for it; a
+        // failed automatic backup must not disturb the save that triggered it.
+        return std::nullopt;
+    }
+}
+
+// ---- BillingBackupService: latest automatic backup ----
+
+std::optional<BillingAutoBackupInfo> BillingBackupService::latestAutoBackupInfo()
+{
+    return latestAutoBackupInfo(*PreferenceStore::instance());
+}
+
+std::optional<BillingAutoBackupInfo> BillingBackupService::latestAutoBackupInfo(PreferenceStore& preferences)
+{
+    const std::optional<std::string> storedPath = preferences.getString(kAutoBackupLastPathKey);
+    if (!storedPath || storedPath->empty())
+        return std::nullopt;
+    const fs::path path = pathFromUtf8(*storedPath);
+    std::error_code error;
+    if (!fs::is_regular_file(path, error))
+        return std::nullopt;
+
+    if (const std::optional<BillingBackupSummary> summary = storedAutoBackupSummary(preferences)) {
+        const std::optional<BillingDateTime> time = storedAutoBackupTime(preferences);
+        return BillingAutoBackupInfo{path, time ? *time : lastModified(path), *summary};
+    }
+
+    // No stored summary (older data): count the file itself, unless reading it
+    // would cost too much for an information line.
+    if (fs::file_size(path) > kLargestInfoParse)
+        return std::nullopt;
+    const BillingBackupPreview preview = previewFile(path).get();
+    std::optional<BillingDateTime> time = preview.generatedAt;
+    if (!time)
+        time = storedAutoBackupTime(preferences);
+    return BillingAutoBackupInfo{path, time ? *time : lastModified(path), preview.summary};
+}
+
+std::optional<fs::path> BillingBackupService::latestAutoBackupFile()
+{
+    return latestAutoBackupFile(*PreferenceStore::instance());
+}
+
+std::optional<fs::path> BillingBackupService::latestAutoBackupFile(PreferenceStore& preferences)
+{
+    const std::optional<BillingAutoBackupInfo> info = latestAutoBackupInfo(preferences);
+    if (!info)
+        return std::nullopt;
+    std::error_code error;
+    if (!fs::is_regular_file(info->path, error))
+        return std::nullopt;
+    return info->path;
+}
+
+// ---- BillingBackupService: reading ----
+
+std::future<BillingBackupPreview> BillingBackupService::previewFile(const fs::path& path)
+{
+    const std::string fileName = utf8Text(path.filename());
+    std::promise<BillingBackupPreview> promise;
+    try {
+        if (billing_backup_service::detail::parsesInBackground(fs::file_size(path))) {
+            std::map<std::string, std::string> request{{"path", utf8Text(path)}, {"fileName", fileName}};
+            return std::async(std::launch::async, [request = std::move(request)] {
+                return billing_backup_service::detail::previewBackupFileSync(request);
+            });
+        }
+        promise.set_value(previewRaw(readTextFile(path), fileName));
+    } catch (...) {
+        promise.set_exception(std::current_exception());
+    }
+    return promise.get_future();
+}
+
+BillingBackupPreview BillingBackupService::previewRaw(std::string_view text, const std::string& fileName)
+{
+    BillingJson json;
+    try {
+        json = BillingJson::parse(text);
+    } catch (const BillingJson::parse_error& error) {
+        throw BillingBackupFormatError(error.what());
+    }
+    if (!json.is_object())
+        throw BillingBackupFormatError("Backup file must contain a JSON object.");
+
+    const BillingJson& type = valueAt(json, "type");
+    if (!type.is_string() || type.get_ref<const std::string&>() != kBackupType) {
+        if (!billing_backup_service::detail::looksLikeRawSnapshot(json))
+            throw BillingBackupFormatError("This is not a PELMAR billing backup file.");
+        BillingStoreSnapshot snapshot = BillingStoreSnapshot::fromJson(json);
+        BillingBackupSummary summary = summaryFor(snapshot);
+        return {fileName, std::nullopt, "legacy_snapshot", 0, summary, std::move(snapshot)};
+    }
+
+    const BillingJson& data = valueAt(json, "data");
+    if (!data.is_object())
+        throw BillingBackupFormatError("Backup file data is missing.");
+    BillingStoreSnapshot snapshot = BillingStoreSnapshot::fromJson(data);
+    BillingBackupSummary summary = summaryFor(snapshot);
+    return {fileName,
+            readOptionalDateTime(valueAt(json, "generatedAt")),
+            textForm(valueAt(json, "source")).value_or("backup"),
+            readDecimal(valueAt(json, "version"), 1),
+            summary,
+            std::move(snapshot)};
+}
+
+// ---- internals ----
+
+namespace billing_backup_service::detail {
+
+void setClockForTesting(std::function<BillingDateTime()> clock)
+{
+    auto& shared = settings();
+    std::lock_guard lock(shared.mutex);
+    shared.clock = std::move(clock);
+}
+
+std::string dateKey(const BillingDateTime& time)
+{
+    const BillingDateTime local = time.toLocal();
+    char text[16];
+    std::snprintf(text, sizeof text, "%04d%02d%02d", local.year(), local.month(), local.day());
+    return text;
+}
+
+std::string fileTimestamp(const BillingDateTime& time)
+{
+    const BillingDateTime local = time.toLocal();
+    char text[16];
+    std::snprintf(text, sizeof text, "_%02d%02d%02d", local.hour(), local.minute(), local.second());
+    return dateKey(local) + text;
+}
+
+void trimAutoBackups(const fs::path& folder)
+{
+    std::vector<fs::path> backups;
+    std::error_code error;
+    for (fs::directory_iterator it(folder, error), end; !error && it != end; it.increment(error)) {
+        std::error_code typeError;
+        if (!it->is_regular_file(typeError))
+            continue;
+        if (utf8Text(it->path().filename()).starts_with(kAutoBackupPrefix))
+            backups.push_back(it->path());
+    }
+    if (error)
+        return;
+    // The names differ only in the date key, so the newest day sorts first.
+    std::sort(backups.begin(), backups.end(),
+              [](const fs::path& a, const fs::path& b) { return utf8Text(a) > utf8Text(b); });
+    for (std::size_t i = kKeptAutoBackups; i < backups.size(); ++i) {
+        std::error_code ignored;
+        fs::remove(backups[i], ignored);
+    }
+}
+
+bool looksLikeRawSnapshot(const BillingJson& object)
+{
+    return hasKey(object, "products") || hasKey(object, "bills") || hasKey(object, "purchases")
+           || hasKey(object, "nextBillNumber");
+}
+
+bool parsesInBackground(std::uintmax_t fileSize)
+{
+    return fileSize > kBackgroundParseThreshold;
+}
+
+BillingBackupPreview previewBackupFileSync(const std::map<std::string, std::string>& request)
+{
+    const auto path = request.find("path");
+    const auto fileName = request.find("fileName");
+    const std::string text = readTextFile(pathFromUtf8(path == request.end() ? "" : path->second));
+    return BillingBackupService::previewRaw(text, fileName == request.end() ? "Backup file" : fileName->second);
+}
+
+} // namespace billing_backup_service::detail
