@@ -17,6 +17,10 @@ double roundTwoDecimalsByText(double value)
 {
     if (!std::isfinite(value))
         return value;
+    // A value already in whole paise is its own rounding; writing and reading
+    // text is the slow part of index rebuilds over many bills.
+    if (std::fabs(value) < 1e12 && roundMoney(value) == value)
+        return value;
     // glibc's "%.2f" rounds the exact binary value correctly but breaks exact
     // ties to even. An exact tie at the third decimal means 100 * value ends
     // in .5 exactly, which a binary real can hold only when 8 * value is an

@@ -1,0 +1,106 @@
+#pragma once
+
+#include "services/billing_store/billing_store_snapshot.h"
+
+#include <cstddef>
+#include <memory>
+#include <string>
+#include <unordered_map>
+#include <unordered_set>
+#include <vector>
+
+namespace billing_dashboard {
+
+using BillingAmountById = std::unordered_map<std::string, double>;
+
+// What was returned against each saved bill: the totals of the returns with
+// a positive total, added up under the original bill id (trimmed). Returns
+// that name no bill are left out.
+BillingAmountById salesReturnTotalByOriginalBillId(const std::vector<BillingRecordPtr<BillingSalesReturn>>& returns);
+
+// A read-only summary of a store snapshot that the dashboard keeps beside it,
+// so pages need not walk every bill on each rebuild: the most sold products,
+// what borrowers owe, what suppliers billed and are owed, and the business
+// days that have audit logs. Never stored; rebuilt when the snapshot changes.
+// Copies share the same data.
+class BillingDashboardIndex
+{
+public:
+    static constexpr std::size_t kPopularProductCount = 8;
+
+    // No products, empty maps, no log days: what the dashboard shows until
+    // its first load finishes.
+    static BillingDashboardIndex empty();
+
+    // The whole index in one go, with no pauses. The dashboard uses
+    // BillingDashboardIndexBuilder to keep frames flowing on large stores.
+    static BillingDashboardIndex fromStore(const BillingStoreSnapshot& snapshot);
+
+    // At most 8 products, most sold first; products never sold fill the
+    // list when fewer have sold.
+    const std::vector<BillingRecordPtr<BillingProduct>>& popularProducts() const { return data_->popularProducts; }
+    // Never negative; a party that has settled everything has an entry of 0.
+    const BillingAmountById& borrowerOutstandingByPartyId() const { return data_->borrowerOutstanding; }
+    const BillingAmountById& supplierPurchaseTotalByPartyId() const { return data_->supplierPurchaseTotal; }
+    const BillingAmountById& supplierPayableByPartyId() const { return data_->supplierPayable; }
+    // "yyyy-mm-dd" keys of the days with audit log entries.
+    const std::unordered_set<std::string>& logDateKeys() const { return data_->logDateKeys; }
+
+    // 0 for a party that never owed anything.
+    double borrowerOutstandingFor(const BillingParty& party) const;
+    bool hasLogsForDate(const BillingDateTime& date) const;
+
+private:
+    friend class BillingDashboardIndexBuilder;
+
+    struct Data
+    {
+        std::vector<BillingRecordPtr<BillingProduct>> popularProducts;
+        BillingAmountById borrowerOutstanding;
+        BillingAmountById supplierPurchaseTotal;
+        BillingAmountById supplierPayable;
+        std::unordered_set<std::string> logDateKeys;
+    };
+
+    explicit BillingDashboardIndex(std::shared_ptr<const Data> data) : data_(std::move(data)) {}
+
+    std::shared_ptr<const Data> data_;
+};
+
+// Builds the index of a snapshot in steps. The bill pass pauses after every
+// 500th bill (after bills 500, 1000, 1500, ... counting from 0), so the
+// dashboard can let the event loop run between steps. The builder keeps its
+// own copy of the snapshot, which is immutable, so the result stays
+// consistent with it whatever the dashboard does meanwhile.
+class BillingDashboardIndexBuilder
+{
+public:
+    static constexpr std::size_t kBillsBetweenPauses = 500;
+
+    explicit BillingDashboardIndexBuilder(BillingStoreSnapshot snapshot);
+    ~BillingDashboardIndexBuilder();
+    BillingDashboardIndexBuilder(BillingDashboardIndexBuilder&&) noexcept;
+    BillingDashboardIndexBuilder& operator=(BillingDashboardIndexBuilder&&) noexcept;
+
+    // Runs to the next pause or to the end; true once the index is ready.
+    bool step();
+    bool isDone() const { return done_; }
+
+    // Runs whatever is left without pausing and gives the index.
+    BillingDashboardIndex finish();
+
+private:
+    void finishAfterBills();
+
+    class SoldQuantities;
+
+    BillingStoreSnapshot snapshot_;
+    std::size_t nextBill_ = 0;
+    bool done_ = false;
+    BillingAmountById returnedByBill_;
+    std::unique_ptr<SoldQuantities> sold_;
+    BillingAmountById borrowerCharges_;
+    std::shared_ptr<BillingDashboardIndex::Data> data_;
+};
+
+} // namespace billing_dashboard

@@ -1,0 +1,167 @@
+#include "screens/billing_dashboard/core/logic/stock_alerts.h"
+
+#include "utils/stock_quantity.h"
+#include "utils/text_utils.h"
+
+#include <algorithm>
+
+namespace billing_dashboard {
+
+namespace {
+
+using billing_home::BillDraft;
+using billing_home::BillDraftMap;
+using billing_home::BillItem;
+using ProductList = std::vector<BillingRecordPtr<BillingProduct>>;
+
+constexpr int kTransferSlot = 0;
+
+std::string nameUnitKey(std::string_view name, std::string_view unit)
+{
+    std::string key = text_utils::toLowerAscii(text_utils::trim(name));
+    key += '|';
+    key += unit;
+    return key;
+}
+
+// Finds the product of a draft line: by id, else by name and unit, since a
+// line typed by hand carries no id. Built once per computation.
+class DraftProductLookup
+{
+public:
+    explicit DraftProductLookup(const ProductList& products)
+        : byId_(stock_quantity::stockProductsById(products))
+    {
+        byNameUnit_.reserve(products.size());
+        for (const BillingRecordPtr<BillingProduct>& product : products)
+            byNameUnit_.insert_or_assign(nameUnitKey(product->name, product->unit), product.get());
+    }
+
+    const stock_quantity::StockProductsById& byId() const { return byId_; }
+
+    const BillingProduct* find(const BillItem& line) const
+    {
+        if (const auto found = byId_.find(line.productId()); found != byId_.end())
+            return found->second;
+        if (const auto found = byNameUnit_.find(nameUnitKey(line.productName(), line.unit()));
+            found != byNameUnit_.end())
+            return found->second;
+        return nullptr;
+    }
+
+private:
+    stock_quantity::StockProductsById byId_;
+    std::unordered_map<std::string, const BillingProduct*> byNameUnit_;
+};
+
+StockQuantityById pendingCounterDeduction(const DraftProductLookup& lookup, const BillDraftMap& drafts)
+{
+    StockQuantityById pending;
+    for (const auto& [slot, draft] : drafts) {
+        if (slot == kTransferSlot)
+            continue;
+        for (const BillItem& line : draft.items) {
+            const BillingProduct* product = lookup.find(line);
+            if (!product)
+                continue;
+            const stock_quantity::StockDeduction deduction = stock_quantity::stockDeductionForSoldProduct(
+                line.stockSourceProductId(), lookup.byId(), *product, line.quantity());
+            if (deduction.targetProductId.empty() || !(deduction.quantity > 0))
+                continue;
+            pending[deduction.targetProductId] += deduction.quantity;
+        }
+    }
+    return pending;
+}
+
+StockQuantityById pendingGtcQuantity(const DraftProductLookup& lookup, const BillDraftMap& drafts)
+{
+    StockQuantityById pending;
+    const auto transfer = drafts.find(kTransferSlot);
+    if (transfer == drafts.end())
+        return pending;
+    for (const BillItem& line : transfer->second.items) {
+        const BillingProduct* product = lookup.find(line);
+        if (product && stock_quantity::isStockManagedProduct(*product))
+            pending[product->id] += line.quantity();
+    }
+    return pending;
+}
+
+double quantityOr0(const StockQuantityById& quantities, const std::string& id)
+{
+    const auto found = quantities.find(id);
+    return found == quantities.end() ? 0 : found->second;
+}
+
+} // namespace
+
+StockQuantityById pendingCounterDeductionByProduct(const ProductList& products, const BillDraftMap& drafts)
+{
+    return pendingCounterDeduction(DraftProductLookup(products), drafts);
+}
+
+StockQuantityById pendingGtcQuantityByProduct(const ProductList& products, const BillDraftMap& drafts)
+{
+    return pendingGtcQuantity(DraftProductLookup(products), drafts);
+}
+
+std::vector<BillingAlert> billingAlerts(const ProductList& products, const BillDraftMap& drafts)
+{
+    const DraftProductLookup lookup(products);
+    const StockQuantityById pendingByProduct = pendingCounterDeduction(lookup, drafts);
+    const StockQuantityById transferByProduct = pendingGtcQuantity(lookup, drafts);
+
+    std::vector<BillingAlert> alerts;
+    for (const BillingRecordPtr<BillingProduct>& productPtr : products) {
+        const BillingProduct& product = *productPtr;
+        if (!stock_quantity::isStockManagedProduct(product))
+            continue;
+        const double pending = quantityOr0(pendingByProduct, product.id);
+        const double transfer = quantityOr0(transferByProduct, product.id);
+        const auto qty = [&product](double quantity) {
+            return stock_quantity::formatMeasuredStockQty(product.packUnit, product.packSize, quantity);
+        };
+
+        if (product.counterMinimumStock > 0) {
+            const double effective = product.counterStock - pending + transfer;
+            if (effective < product.counterMinimumStock) {
+                std::string hint;
+                if (pending > 0)
+                    hint = "Includes " + qty(pending) + " in active unsaved bills.";
+                else if (transfer > 0)
+                    hint = "Includes " + qty(transfer) + " pending GTC transfer to counter.";
+                else
+                    hint = "Add purchase stock or transfer from godown.";
+                alerts.push_back({
+                    .folder = std::string(kCounterAlertFolder),
+                    .title = product.name + " counter stock low",
+                    .detail = "Counter " + qty(effective) + " / Min " + qty(product.counterMinimumStock),
+                    .hint = std::move(hint),
+                    .icon = BillingAlertIcon::warning,
+                    .colorArgb = kCounterAlertColor,
+                });
+            }
+        }
+
+        if (product.godownMinimumStock > 0) {
+            const double effective = product.godownStock - transfer;
+            if (effective < product.godownMinimumStock) {
+                alerts.push_back({
+                    .folder = std::string(kGodownAlertFolder),
+                    .title = product.name + " godown stock low",
+                    .detail = "Godown " + qty(effective) + " / Min " + qty(product.godownMinimumStock),
+                    .hint = transfer > 0 ? "Includes " + qty(transfer) + " pending GTC transfer out."
+                                         : std::string("Add purchase stock to godown."),
+                    .icon = BillingAlertIcon::warehouse,
+                    .colorArgb = kGodownAlertColor,
+                });
+            }
+        }
+    }
+    std::stable_sort(alerts.begin(), alerts.end(),
+                     [](const BillingAlert& a, const BillingAlert& b) { return a.title < b.title; });
+    return alerts;
+}
+
+} // namespace billing_dashboard
