@@ -1,12 +1,38 @@
 #include "main/app_entry.h"
 
+#include "main/app_start_up_qt.h"
+#include "main/root_view.h"
+
+#include <QGuiApplication>
+#include <QMessageBox>
 #include <QWidget>
+
+namespace {
+
+// The host ends when no root view comes back, so the user has to be told why
+// here. Without a screen (offscreen runs) nobody could answer a dialog, and
+// the host's standard error carries the outcome.
+void reportStartUpFailure(const QString& message)
+{
+    const QString platform = QGuiApplication::platformName();
+    if (platform == QLatin1String("offscreen") || platform == QLatin1String("minimal")) {
+        qCritical("%s", qPrintable(message));
+        return;
+    }
+    QMessageBox::critical(nullptr, QStringLiteral("Pelmar Billing"), message);
+}
+
+} // namespace
 
 QWidget* pelmarAppMain(int argc, const char* const* argv)
 {
     Q_UNUSED(argc);
     Q_UNUSED(argv);
-    auto* root = new QWidget;
-    root->setObjectName("rootView");
-    return root;
+    const app_main::StartUpResult startUp = app_main::runStartUp();
+    if (!startUp.ok) {
+        reportStartUpFailure(startUp.message);
+        return nullptr;
+    }
+    app_main::setPlatformStartupFuture(app_main::initializePlatformServices());
+    return new PelmarApp;
 }

@@ -54,6 +54,10 @@ TEST(Host, BrokenApplicationLibraryEndsWithCodeOneAndSaysWhy)
 
 TEST(Host, ApplicationLibraryExportsTheEntryThatGivesTheRootView)
 {
+    // The entry runs the real start-up, which creates the data folders.
+    pelmar_test::TempDir folders;
+    qputenv("APPDATA", QByteArray::fromStdString((folders.path() / "roaming").string()));
+    qputenv("LOCALAPPDATA", QByteArray::fromStdString((folders.path() / "local").string()));
     QLibrary library(PELMAR_APP_LIBRARY_PATH);
     ASSERT_TRUE(library.load()) << library.errorString().toStdString();
     using Entry = QWidget* (*)(int, const char* const*);

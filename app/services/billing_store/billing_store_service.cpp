@@ -1,8 +1,1268 @@
 #include "services/billing_store/billing_store_service.h"
 
+#include "services/billing_store/billing_json.h"
+#include "services/preferences/preference_store.h"
+#include "services/sql/sql_database.h"
+#include "utils/text_utils.h"
+
 #include <atomic>
+#include <charconv>
 #include <chrono>
-#include <cstdint>
+#include <cstdio>
+#include <filesystem>
+#include <memory>
+#include <optional>
+#include <unordered_map>
+#include <unordered_set>
+#include <utility>
+#include <vector>
+
+#ifdef _WIN32
+#include <io.h>
+#else
+#include <unistd.h>
+#endif
+
+namespace fs = std::filesystem;
+using namespace billing_store_service::detail;
+
+// ---------------------------------------------------------------------------
+// Shared state: the database handle and the payload cache. Both are touched
+// only while the store lock is held.
+
+namespace {
+
+constexpr std::string_view kMetaTable = "billing_meta";
+constexpr std::string_view kNextBillNumberKey = "nextBillNumber";
+constexpr std::string_view kLegacyMigrationDoneKey = "legacyMigrationDone";
+
+// What a row's payload column holds for the record object last written to or
+// read from it, and the row's sort order then. The record is held strongly:
+// were it only remembered by address, a freed record's address could come
+// back as a different record and be taken for unchanged.
+struct CachedRowPayload
+{
+    std::shared_ptr<const void> record;
+    std::string payload;
+    std::int64_t sortOrder = -1;
+};
+
+using TableCache = std::unordered_map<std::string, CachedRowPayload>;
+using CachedRow = TableCache::value_type;
+
+// The payload cache of one table, and what the store knows of its rows.
+struct TableState
+{
+    TableCache cache;
+    // True while the cache holds an entry for exactly the rows the table
+    // holds, with their sort orders, and the listed records and rows are the
+    // list last loaded or saved, each record with its row. A save can then skip reading the
+    // table's keys, and the records it shares with that list at its head and
+    // its tail cost one pointer comparison each: what keeps a save after one
+    // new bill cheap in a store of a hundred thousand bills.
+    bool knowsRows = false;
+    std::vector<const void*> listedRecords;
+    std::vector<CachedRow*> listedRows;
+    // Some listed row is keyed by its position (a record without an id), so
+    // its key changes when it moves.
+    bool positionKeys = false;
+
+    void forgetKnownRows()
+    {
+        knowsRows = false;
+        listedRecords.clear();
+        listedRows.clear();
+        positionKeys = false;
+    }
+};
+
+// The connection's own row changes and the version other connections'
+// commits bump. While both are as the store left them, nothing else has
+// written the tables.
+struct ChangeMark
+{
+    std::int64_t ownChanges = 0;
+    std::int64_t dataVersion = 0;
+    bool operator==(const ChangeMark&) const = default;
+};
+
+struct StoreState
+{
+    std::unique_ptr<SqlDatabase> database;
+    // The payload cache, by table.
+    std::unordered_map<std::string, TableState> tables;
+    std::optional<ChangeMark> mark;
+    bool knownRowsEnabled = true;
+    std::function<void(std::string_view, std::size_t)> flushObserver;
+};
+
+StoreState& state()
+{
+    static StoreState shared;
+    return shared;
+}
+
+TableState& tableState(std::string_view table)
+{
+    return state().tables[std::string(table)];
+}
+
+void forgetAllKnownRows()
+{
+    for (auto& [name, table] : state().tables)
+        table.forgetKnownRows();
+    state().mark.reset();
+}
+
+ChangeMark readChangeMark(SqlDatabase& db)
+{
+    return {sqlFirstInt(db.rawQuery("SELECT total_changes()")).value_or(-1),
+            sqlFirstInt(db.rawQuery("PRAGMA data_version")).value_or(-1)};
+}
+
+// At the start of a write transaction: what the store knows of the tables
+// holds only if no one else has written them since its last commit or load.
+void checkKnownRows(SqlDatabase& transaction)
+{
+    StoreState& shared = state();
+    if (!shared.knownRowsEnabled || !shared.mark || readChangeMark(transaction) != *shared.mark)
+        forgetAllKnownRows();
+}
+
+// After a commit or a load, which must not fail for this: without a mark
+// the next save reads the tables' keys.
+void rememberChangeMark(SqlDatabase& db) noexcept
+{
+    try {
+        if (state().knownRowsEnabled)
+            state().mark = readChangeMark(db);
+    } catch (...) {
+        forgetAllKnownRows();
+    }
+}
+
+// Cache changes made while queuing one transaction, so that a transaction
+// that rolls back also takes its cache changes back. Otherwise a record whose
+// write was undone would still count as stored, and saving it again would
+// skip it and lose the change.
+class CacheJournal
+{
+public:
+    CachedRow* set(TableCache& cache, std::string key, CachedRowPayload entry)
+    {
+        auto found = cache.find(key);
+        if (found == cache.end()) {
+            changes_.push_back({&cache, key, std::nullopt});
+            return &*cache.emplace(std::move(key), std::move(entry)).first;
+        }
+        changes_.push_back({&cache, key, std::move(found->second)});
+        found->second = std::move(entry);
+        return &*found;
+    }
+
+    void erase(TableCache& cache, const std::string& key)
+    {
+        auto found = cache.find(key);
+        if (found == cache.end())
+            return;
+        changes_.push_back({&cache, key, std::move(found->second)});
+        cache.erase(found);
+    }
+
+    // Also forgets the listed rows, which pointed at entries of the undone
+    // state.
+    void undo()
+    {
+        for (auto change = changes_.rbegin(); change != changes_.rend(); ++change) {
+            if (change->previous)
+                (*change->cache)[change->key] = std::move(*change->previous);
+            else
+                change->cache->erase(change->key);
+        }
+        changes_.clear();
+        forgetAllKnownRows();
+    }
+
+private:
+    struct Change
+    {
+        TableCache* cache;
+        std::string key;
+        std::optional<CachedRowPayload> previous;
+    };
+    std::vector<Change> changes_;
+};
+
+// ---------------------------------------------------------------------------
+// Values
+
+std::optional<std::string> valueText(const SqlValue& value)
+{
+    if (const auto* text = std::get_if<std::string>(&value))
+        return *text;
+    if (const auto* number = std::get_if<std::int64_t>(&value))
+        return std::to_string(*number);
+    if (const auto* number = std::get_if<double>(&value))
+        return BillingJson(*number).dump();
+    if (const auto* bytes = std::get_if<SqlBlob>(&value))
+        return std::string(bytes->begin(), bytes->end());
+    return std::nullopt;
+}
+
+std::optional<std::int64_t> parseDecimal(std::string_view text)
+{
+    const std::string trimmed = text_utils::trim(text);
+    std::string_view digits = trimmed;
+    if (!digits.empty() && digits.front() == '+')
+        digits.remove_prefix(1);
+    std::int64_t number = 0;
+    const auto [end, error] = std::from_chars(digits.data(), digits.data() + digits.size(), number);
+    if (digits.empty() || error != std::errc() || end != digits.data() + digits.size())
+        return std::nullopt;
+    return number;
+}
+
+template <class T>
+const std::vector<BillingRecordPtr<T>>& recordsOf(const BillingRecordList<T>& list)
+{
+    static const std::vector<BillingRecordPtr<T>> none;
+    return list ? *list : none;
+}
+
+SqlValue optionalText(const std::optional<std::string>& text)
+{
+    if (text)
+        return *text;
+    return nullptr;
+}
+
+// ---------------------------------------------------------------------------
+// Tables: for each record type its table, row key, copied columns and the
+// order the load reads it in.
+
+struct IdKeyedTable
+{
+    static constexpr std::string_view keyColumn = "id";
+    static constexpr bool integerKey = false;
+};
+
+template <class T>
+struct TableOf;
+
+template <>
+struct TableOf<BillingProduct> : IdKeyedTable
+{
+    static constexpr std::string_view name = "billing_products";
+    static constexpr std::string_view prefix = "product";
+    static constexpr bool rewriteMovedRows = true;
+    static constexpr std::string_view orderBy = "sort_order ASC";
+    static void addColumns(SqlColumnValues& values, const BillingProduct& record)
+    {
+        values.emplace_back("name", record.name);
+        values.emplace_back("category", record.category);
+    }
+};
+
+template <>
+struct TableOf<BillingParty> : IdKeyedTable
+{
+    static constexpr std::string_view name = "billing_parties";
+    static constexpr std::string_view prefix = "party";
+    static constexpr bool rewriteMovedRows = true;
+    static constexpr std::string_view orderBy = "sort_order ASC";
+    static void addColumns(SqlColumnValues& values, const BillingParty& record)
+    {
+        values.emplace_back("name", record.name);
+        values.emplace_back("phone", record.phone);
+        values.emplace_back("type", record.type);
+    }
+};
+
+template <>
+struct TableOf<BillingBill> : IdKeyedTable
+{
+    static constexpr std::string_view name = "billing_bills";
+    static constexpr std::string_view prefix = "bill";
+    static constexpr bool rewriteMovedRows = false;
+    // Bills are read by creation time because sort_order is not rewritten
+    // when a bill only moves in the list.
+    static constexpr std::string_view orderBy = "created_at DESC, bill_number DESC";
+    static void addColumns(SqlColumnValues& values, const BillingBill& record)
+    {
+        values.emplace_back("bill_number", record.billNumber);
+        values.emplace_back("created_at", record.createdAt.toIsoString());
+        values.emplace_back("status", record.status);
+        values.emplace_back("party_id", optionalText(record.partyId));
+    }
+};
+
+template <>
+struct TableOf<BillingSalesReturn> : IdKeyedTable
+{
+    static constexpr std::string_view name = "billing_sales_returns";
+    static constexpr std::string_view prefix = "sales_return";
+    static constexpr bool rewriteMovedRows = false;
+    static constexpr std::string_view orderBy = "date DESC";
+    static void addColumns(SqlColumnValues& values, const BillingSalesReturn& record)
+    {
+        values.emplace_back("date", record.date.toIsoString());
+        values.emplace_back("original_bill_id", record.originalBillId);
+    }
+};
+
+template <>
+struct TableOf<BillingDraft>
+{
+    static constexpr std::string_view name = "billing_drafts";
+    static constexpr std::string_view keyColumn = "slot_number";
+    static constexpr bool integerKey = true;
+    static constexpr bool rewriteMovedRows = true;
+    static constexpr std::string_view orderBy = "sort_order ASC";
+    static void addColumns(SqlColumnValues& values, const BillingDraft& record)
+    {
+        values.emplace_back("updated_at", record.updatedAt.toIsoString());
+    }
+};
+
+template <>
+struct TableOf<BillingPurchase> : IdKeyedTable
+{
+    static constexpr std::string_view name = "billing_purchases";
+    static constexpr std::string_view prefix = "purchase";
+    static constexpr bool rewriteMovedRows = false;
+    static constexpr std::string_view orderBy = "date DESC";
+    static void addColumns(SqlColumnValues& values, const BillingPurchase& record)
+    {
+        values.emplace_back("date", record.date.toIsoString());
+        values.emplace_back("supplier_id", record.supplierId);
+        values.emplace_back("stock_location", record.stockLocation);
+    }
+};
+
+template <>
+struct TableOf<BillingPurchaseReturn> : IdKeyedTable
+{
+    static constexpr std::string_view name = "billing_purchase_returns";
+    static constexpr std::string_view prefix = "purchase_return";
+    static constexpr bool rewriteMovedRows = false;
+    static constexpr std::string_view orderBy = "date DESC";
+    static void addColumns(SqlColumnValues& values, const BillingPurchaseReturn& record)
+    {
+        values.emplace_back("date", record.date.toIsoString());
+        values.emplace_back("original_purchase_id", record.originalPurchaseId);
+        values.emplace_back("supplier_id", record.supplierId);
+    }
+};
+
+template <>
+struct TableOf<BillingCollection> : IdKeyedTable
+{
+    static constexpr std::string_view name = "billing_collections";
+    static constexpr std::string_view prefix = "collection";
+    static constexpr bool rewriteMovedRows = false;
+    static constexpr std::string_view orderBy = "date DESC";
+    static void addColumns(SqlColumnValues& values, const BillingCollection& record)
+    {
+        values.emplace_back("date", record.date.toIsoString());
+        values.emplace_back("borrower_id", record.borrowerId);
+    }
+};
+
+template <>
+struct TableOf<BillingExpense> : IdKeyedTable
+{
+    static constexpr std::string_view name = "billing_expenses";
+    static constexpr std::string_view prefix = "expense";
+    static constexpr bool rewriteMovedRows = false;
+    static constexpr std::string_view orderBy = "date DESC";
+    static void addColumns(SqlColumnValues& values, const BillingExpense& record)
+    {
+        values.emplace_back("date", record.date.toIsoString());
+        values.emplace_back("category", record.category);
+    }
+};
+
+template <>
+struct TableOf<BillingSupplierPayment> : IdKeyedTable
+{
+    static constexpr std::string_view name = "billing_supplier_payments";
+    static constexpr std::string_view prefix = "supplier_payment";
+    static constexpr bool rewriteMovedRows = false;
+    static constexpr std::string_view orderBy = "date DESC";
+    static void addColumns(SqlColumnValues& values, const BillingSupplierPayment& record)
+    {
+        values.emplace_back("date", record.date.toIsoString());
+        values.emplace_back("supplier_id", record.supplierId);
+    }
+};
+
+template <>
+struct TableOf<BillingDayClose> : IdKeyedTable
+{
+    static constexpr std::string_view name = "billing_day_closes";
+    static constexpr std::string_view prefix = "day_close";
+    static constexpr bool rewriteMovedRows = false;
+    static constexpr std::string_view orderBy = "business_date DESC";
+    static void addColumns(SqlColumnValues& values, const BillingDayClose& record)
+    {
+        values.emplace_back("business_date", record.businessDate.toIsoString());
+        values.emplace_back("closed_at", record.closedAt.toIsoString());
+    }
+};
+
+template <>
+struct TableOf<BillingStaffShift> : IdKeyedTable
+{
+    static constexpr std::string_view name = "billing_staff_shifts";
+    static constexpr std::string_view prefix = "staff_shift";
+    static constexpr bool rewriteMovedRows = false;
+    static constexpr std::string_view orderBy = "opened_at DESC";
+    static void addColumns(SqlColumnValues& values, const BillingStaffShift& record)
+    {
+        values.emplace_back("opened_at", record.openedAt.toIsoString());
+        values.emplace_back("staff_name", record.staffName);
+    }
+};
+
+template <>
+struct TableOf<BillingGtcTransfer> : IdKeyedTable
+{
+    static constexpr std::string_view name = "billing_gtc_transfers";
+    static constexpr std::string_view prefix = "gtc";
+    static constexpr bool rewriteMovedRows = false;
+    static constexpr std::string_view orderBy = "date DESC";
+    static void addColumns(SqlColumnValues& values, const BillingGtcTransfer& record)
+    {
+        values.emplace_back("date", record.date.toIsoString());
+    }
+};
+
+template <>
+struct TableOf<BillingStockMovement> : IdKeyedTable
+{
+    static constexpr std::string_view name = "billing_stock_movements";
+    static constexpr std::string_view prefix = "movement";
+    static constexpr bool rewriteMovedRows = false;
+    static constexpr std::string_view orderBy = "date DESC";
+    static void addColumns(SqlColumnValues& values, const BillingStockMovement& record)
+    {
+        values.emplace_back("date", record.date.toIsoString());
+        values.emplace_back("product_id", record.productId);
+    }
+};
+
+template <>
+struct TableOf<BillingKotCancelLog> : IdKeyedTable
+{
+    static constexpr std::string_view name = "billing_kot_cancel_logs";
+    static constexpr std::string_view prefix = "kot_log";
+    static constexpr bool rewriteMovedRows = false;
+    static constexpr std::string_view orderBy = "time DESC";
+    static void addColumns(SqlColumnValues& values, const BillingKotCancelLog& record)
+    {
+        values.emplace_back("time", record.time.toIsoString());
+    }
+};
+
+template <>
+struct TableOf<BillingProductLog> : IdKeyedTable
+{
+    static constexpr std::string_view name = "billing_product_logs";
+    static constexpr std::string_view prefix = "product_log";
+    static constexpr bool rewriteMovedRows = false;
+    static constexpr std::string_view orderBy = "time DESC";
+    static void addColumns(SqlColumnValues& values, const BillingProductLog& record)
+    {
+        values.emplace_back("time", record.time.toIsoString());
+        values.emplace_back("product_id", record.productId);
+        values.emplace_back("action", record.action);
+    }
+};
+
+// The row key of a record at a position; `byPosition` tells whether the key
+// is the position's (a record without an id).
+template <class T>
+std::string rowKeyOf(const T& record, std::size_t index, bool* byPosition = nullptr)
+{
+    if constexpr (TableOf<T>::integerKey) {
+        if (byPosition)
+            *byPosition = false;
+        return std::to_string(record.slotNumber);
+    } else {
+        std::string key = text_utils::trim(record.id);
+        if (byPosition)
+            *byPosition = key.empty();
+        if (key.empty())
+            key = rowId(key, TableOf<T>::prefix, index);
+        return key;
+    }
+}
+
+template <class T>
+SqlValue boundKey(const std::string& key)
+{
+    if constexpr (TableOf<T>::integerKey)
+        return parseDecimal(key).value_or(0);
+    else
+        return key;
+}
+
+template <class T>
+SqlColumnValues rowValues(const T& record, const std::string& key, std::size_t index, std::string payload)
+{
+    SqlColumnValues values;
+    values.reserve(7);
+    values.emplace_back(std::string(TableOf<T>::keyColumn), boundKey<T>(key));
+    values.emplace_back("sort_order", std::int64_t(index));
+    TableOf<T>::addColumns(values, record);
+    values.emplace_back("payload", std::move(payload));
+    return values;
+}
+
+template <class T>
+const std::string& whereKeyOf()
+{
+    static const std::string where = sql_detail::quotedIdentifier(TableOf<T>::keyColumn) + " = ?";
+    return where;
+}
+
+// ---------------------------------------------------------------------------
+// Schema
+
+void createSalesReturnsTable(SqlDatabase& db)
+{
+    db.execute("CREATE TABLE IF NOT EXISTS billing_sales_returns (id TEXT PRIMARY KEY, sort_order INTEGER NOT NULL, "
+               "date TEXT NOT NULL, original_bill_id TEXT NOT NULL, payload TEXT NOT NULL)");
+    db.execute("CREATE INDEX IF NOT EXISTS idx_billing_sales_returns_date ON billing_sales_returns (date)");
+}
+
+void createPurchaseReturnsTable(SqlDatabase& db)
+{
+    db.execute("CREATE TABLE IF NOT EXISTS billing_purchase_returns (id TEXT PRIMARY KEY, "
+               "sort_order INTEGER NOT NULL, date TEXT NOT NULL, original_purchase_id TEXT NOT NULL, "
+               "supplier_id TEXT NOT NULL, payload TEXT NOT NULL)");
+    db.execute("CREATE INDEX IF NOT EXISTS idx_billing_purchase_returns_date ON billing_purchase_returns (date)");
+}
+
+void createExpensesTable(SqlDatabase& db)
+{
+    db.execute("CREATE TABLE IF NOT EXISTS billing_expenses (id TEXT PRIMARY KEY, sort_order INTEGER NOT NULL, "
+               "date TEXT NOT NULL, category TEXT NOT NULL, payload TEXT NOT NULL)");
+    db.execute("CREATE INDEX IF NOT EXISTS idx_billing_expenses_date ON billing_expenses (date)");
+}
+
+void createDayClosesTable(SqlDatabase& db)
+{
+    db.execute("CREATE TABLE IF NOT EXISTS billing_day_closes (id TEXT PRIMARY KEY, sort_order INTEGER NOT NULL, "
+               "business_date TEXT NOT NULL, closed_at TEXT NOT NULL, payload TEXT NOT NULL)");
+    db.execute("CREATE INDEX IF NOT EXISTS idx_billing_day_closes_business_date ON billing_day_closes "
+               "(business_date)");
+}
+
+void createStaffShiftsTable(SqlDatabase& db)
+{
+    db.execute("CREATE TABLE IF NOT EXISTS billing_staff_shifts (id TEXT PRIMARY KEY, sort_order INTEGER NOT NULL, "
+               "opened_at TEXT NOT NULL, staff_name TEXT NOT NULL, payload TEXT NOT NULL)");
+    db.execute("CREATE INDEX IF NOT EXISTS idx_billing_staff_shifts_opened_at ON billing_staff_shifts (opened_at)");
+}
+
+void createSchema(SqlDatabase& db)
+{
+    db.execute("CREATE TABLE billing_meta (key TEXT PRIMARY KEY, value TEXT NOT NULL)");
+    db.execute("CREATE TABLE billing_products (id TEXT PRIMARY KEY, sort_order INTEGER NOT NULL, "
+               "name TEXT NOT NULL, category TEXT NOT NULL, payload TEXT NOT NULL)");
+    db.execute("CREATE TABLE billing_parties (id TEXT PRIMARY KEY, sort_order INTEGER NOT NULL, "
+               "name TEXT NOT NULL, phone TEXT NOT NULL, type TEXT NOT NULL, payload TEXT NOT NULL)");
+    db.execute("CREATE TABLE billing_bills (id TEXT PRIMARY KEY, sort_order INTEGER NOT NULL, "
+               "bill_number INTEGER NOT NULL, created_at TEXT NOT NULL, status TEXT NOT NULL, party_id TEXT, "
+               "payload TEXT NOT NULL)");
+    createSalesReturnsTable(db);
+    db.execute("CREATE TABLE billing_drafts (slot_number INTEGER PRIMARY KEY, sort_order INTEGER NOT NULL, "
+               "updated_at TEXT NOT NULL, payload TEXT NOT NULL)");
+    db.execute("CREATE TABLE billing_purchases (id TEXT PRIMARY KEY, sort_order INTEGER NOT NULL, "
+               "date TEXT NOT NULL, supplier_id TEXT NOT NULL, stock_location TEXT NOT NULL, "
+               "payload TEXT NOT NULL)");
+    createPurchaseReturnsTable(db);
+    db.execute("CREATE TABLE billing_collections (id TEXT PRIMARY KEY, sort_order INTEGER NOT NULL, "
+               "date TEXT NOT NULL, borrower_id TEXT NOT NULL, payload TEXT NOT NULL)");
+    createExpensesTable(db);
+    db.execute("CREATE TABLE billing_supplier_payments (id TEXT PRIMARY KEY, sort_order INTEGER NOT NULL, "
+               "date TEXT NOT NULL, supplier_id TEXT NOT NULL, payload TEXT NOT NULL)");
+    createDayClosesTable(db);
+    createStaffShiftsTable(db);
+    db.execute("CREATE TABLE billing_gtc_transfers (id TEXT PRIMARY KEY, sort_order INTEGER NOT NULL, "
+               "date TEXT NOT NULL, payload TEXT NOT NULL)");
+    db.execute("CREATE TABLE billing_stock_movements (id TEXT PRIMARY KEY, sort_order INTEGER NOT NULL, "
+               "date TEXT NOT NULL, product_id TEXT NOT NULL, payload TEXT NOT NULL)");
+    db.execute("CREATE TABLE billing_kot_cancel_logs (id TEXT PRIMARY KEY, sort_order INTEGER NOT NULL, "
+               "time TEXT NOT NULL, payload TEXT NOT NULL)");
+    db.execute("CREATE TABLE billing_product_logs (id TEXT PRIMARY KEY, sort_order INTEGER NOT NULL, "
+               "time TEXT NOT NULL, product_id TEXT NOT NULL, action TEXT NOT NULL, payload TEXT NOT NULL)");
+    db.execute("CREATE INDEX idx_billing_bills_created_at ON billing_bills (created_at)");
+    db.execute("CREATE INDEX idx_billing_purchases_date ON billing_purchases (date)");
+    db.execute("CREATE INDEX idx_billing_collections_date ON billing_collections (date)");
+    db.execute("CREATE INDEX idx_billing_gtc_date ON billing_gtc_transfers (date)");
+    db.execute("CREATE INDEX idx_billing_stock_movements_date ON billing_stock_movements (date)");
+    db.execute("CREATE INDEX idx_billing_product_logs_time ON billing_product_logs (time)");
+}
+
+// Adds what later versions brought; never alters an existing table.
+void upgradeSchema(SqlDatabase& db, int oldVersion)
+{
+    if (oldVersion < 2)
+        createDayClosesTable(db);
+    if (oldVersion < 3)
+        createSalesReturnsTable(db);
+    if (oldVersion < 4)
+        createExpensesTable(db);
+    if (oldVersion < 5)
+        createStaffShiftsTable(db);
+    if (oldVersion < 6)
+        createPurchaseReturnsTable(db);
+}
+
+SqlDatabase& openDatabase()
+{
+    StoreState& shared = state();
+    if (shared.database && shared.database->isOpen())
+        return *shared.database;
+    shared.database.reset();
+    // A new connection counts its changes from zero.
+    forgetAllKnownRows();
+
+    SqlOpenOptions options;
+    options.version = BillingStoreService::kSchemaVersion;
+    options.onConfigure = [](SqlDatabase& db) {
+        db.execute("PRAGMA journal_mode=WAL;");
+        db.execute("PRAGMA synchronous=FULL;");
+    };
+    options.onCreate = [](SqlDatabase& db, int) { createSchema(db); };
+    options.onUpgrade = [](SqlDatabase& db, int oldVersion, int) { upgradeSchema(db, oldVersion); };
+    std::unique_ptr<SqlDatabase> database = SqlDatabase::open(BillingStoreService::kDatabaseFileName, options);
+    // A file from a newer build is used as it is; its stamp is brought back
+    // to the version this build writes.
+    if (database->openedVersion() > BillingStoreService::kSchemaVersion)
+        database->setUserVersion(BillingStoreService::kSchemaVersion);
+    shared.database = std::move(database);
+    return *shared.database;
+}
+
+// ---------------------------------------------------------------------------
+// Meta table
+
+std::optional<std::string> readMeta(SqlDatabase& db, std::string_view key)
+{
+    SqlSelect select;
+    select.columns = {"value"};
+    select.where = "key = ?";
+    select.whereArgs = {std::string(key)};
+    select.limit = 1;
+    const SqlRows rows = db.query(kMetaTable, select);
+    if (rows.empty())
+        return std::nullopt;
+    return valueText(rows.front().at(0));
+}
+
+void writeMeta(SqlDatabase& executor, std::string_view key, const std::string& value)
+{
+    executor.insert(kMetaTable, {{"key", std::string(key)}, {"value", value}}, SqlConflict::Replace);
+}
+
+bool databaseHasBusinessRows(SqlDatabase& db)
+{
+    for (const std::string_view table : kRecordTables) {
+        const auto count = sqlFirstInt(db.rawQuery("SELECT COUNT(*) AS count FROM " + std::string(table)));
+        if (count.value_or(0) > 0)
+            return true;
+    }
+    return false;
+}
+
+std::int64_t safeReadNextBillNumber(SqlDatabase& db)
+{
+    try {
+        if (const auto text = readMeta(db, kNextBillNumberKey))
+            return parseDecimal(*text).value_or(1);
+    } catch (const std::exception&) {
+        // An unreadable number must not cost the whole store.
+    }
+    return 1;
+}
+
+// ---------------------------------------------------------------------------
+// Diff writer
+
+class BatchWriter
+{
+public:
+    BatchWriter(SqlDatabase& transaction, std::string_view table) : transaction_(transaction), table_(table) {}
+
+    SqlBatch& batch() { return batch_; }
+
+    // Counts one queued statement and runs the batch once it is full.
+    void queued()
+    {
+        if (++pending_ >= kBatchSize)
+            flush();
+    }
+
+    void flush()
+    {
+        if (pending_ == 0)
+            return;
+        transaction_.executeBatch(batch_, true);
+        if (const auto& observer = state().flushObserver)
+            observer(table_, pending_);
+        batch_.clear();
+        pending_ = 0;
+    }
+
+private:
+    SqlDatabase& transaction_;
+    std::string_view table_;
+    SqlBatch batch_;
+    std::size_t pending_ = 0;
+};
+
+// Queues the write of one row, an update of the row keyed `existingKey` or,
+// without one, an insert, and notes it in the cache.
+template <class T>
+CachedRow* queueRow(BatchWriter& writer, TableCache& cache, CacheJournal& journal, const BillingRecordPtr<T>& record,
+                    std::string key, std::size_t index, const SqlValue* existingKey, const std::string* cachedPayload)
+{
+    using Table = TableOf<T>;
+    std::string payload = cachedPayload ? *cachedPayload : record->toJson().dump();
+    SqlColumnValues values = rowValues(*record, key, index, payload);
+    if (existingKey)
+        writer.batch().update(Table::name, values, whereKeyOf<T>(), {*existingKey});
+    else
+        writer.batch().insert(Table::name, values);
+    CachedRow* row =
+        journal.set(cache, std::move(key), CachedRowPayload{record, std::move(payload), std::int64_t(index)});
+    writer.queued();
+    return row;
+}
+
+template <class T>
+void requireRecord(const BillingRecordPtr<T>& record, std::size_t index)
+{
+    if (!record)
+        throw std::invalid_argument("a record list of " + std::string(TableOf<T>::name) + " holds no record at " +
+                                    std::to_string(index));
+}
+
+// The diff against the keys read from the table: every row's key (and sort
+// order where the table keeps its list order) is selected and compared.
+template <class T>
+void syncRowsWithStoredKeys(SqlDatabase& transaction, TableState& table,
+                            const std::vector<BillingRecordPtr<T>>& records, CacheJournal& journal)
+{
+    using Table = TableOf<T>;
+    struct StoredRow
+    {
+        const SqlValue* key;
+        std::int64_t sortOrder;
+        bool seen = false;
+    };
+    // Tables whose rows are not rewritten when they move need no sort order,
+    // and without it the keys come from the key's own index instead of a
+    // walk over every row with its payload.
+    SqlSelect select;
+    select.columns = {std::string(Table::keyColumn)};
+    if constexpr (Table::rewriteMovedRows)
+        select.columns.push_back("sort_order");
+    const SqlRows rows = transaction.query(Table::name, select);
+    std::vector<std::string> integerKeys;
+    integerKeys.reserve(Table::integerKey ? rows.size() : 0);
+    std::unordered_map<std::string_view, StoredRow> stored;
+    stored.reserve(rows.size());
+    std::vector<StoredRow*> storedOrder;
+    storedOrder.reserve(rows.size());
+    for (const SqlRow& row : rows) {
+        const SqlValue& key = row.at(0);
+        std::string_view keyText;
+        if (const auto* text = std::get_if<std::string>(&key))
+            keyText = *text;
+        else if (const auto* number = std::get_if<std::int64_t>(&key))
+            keyText = integerKeys.emplace_back(std::to_string(*number));
+        else
+            continue;
+        const std::int64_t sortOrder = Table::rewriteMovedRows ? sqlInt(row.at(1)).value_or(-1) : -1;
+        auto [entry, added] = stored.try_emplace(keyText, StoredRow{&key, sortOrder});
+        if (added)
+            storedOrder.push_back(&entry->second);
+    }
+
+    TableCache& cache = table.cache;
+    BatchWriter writer(transaction, Table::name);
+    std::vector<CachedRow*> listedRows;
+    listedRows.reserve(records.size());
+    bool oneRecordPerRow = true;
+    bool positionKeys = false;
+
+    for (std::size_t index = 0; index < records.size(); ++index) {
+        const BillingRecordPtr<T>& record = records[index];
+        requireRecord(record, index);
+        bool byPosition = false;
+        std::string key = rowKeyOf(*record, index, &byPosition);
+        positionKeys = positionKeys || byPosition;
+        StoredRow* existing = nullptr;
+        if (auto found = stored.find(key); found != stored.end()) {
+            existing = &found->second;
+            oneRecordPerRow = oneRecordPerRow && !existing->seen;
+            existing->seen = true;
+        }
+        const auto cached = cache.find(key);
+        const bool unchanged = cached != cache.end() && cached->second.record.get() == record.get();
+        const bool moved = Table::rewriteMovedRows && (!existing || existing->sortOrder != std::int64_t(index));
+        if (existing && unchanged && !moved) {
+            if constexpr (Table::rewriteMovedRows)
+                cached->second.sortOrder = existing->sortOrder;
+            listedRows.push_back(&*cached);
+            continue;
+        }
+        listedRows.push_back(queueRow(writer, cache, journal, record, std::move(key), index,
+                                      existing ? existing->key : nullptr,
+                                      unchanged ? &cached->second.payload : nullptr));
+    }
+
+    for (const StoredRow* row : storedOrder) {
+        if (row->seen)
+            continue;
+        writer.batch().remove(Table::name, whereKeyOf<T>(), {*row->key});
+        if (const auto key = valueText(*row->key))
+            journal.erase(cache, *key);
+        writer.queued();
+    }
+    writer.flush();
+
+    table.forgetKnownRows();
+    if (!oneRecordPerRow)
+        return;
+    // Entries of rows the table no longer holds (removed behind the store's
+    // back) go, so that the cache holds exactly the table's rows.
+    if (cache.size() != listedRows.size()) {
+        const std::unordered_set<const CachedRow*> kept(listedRows.begin(), listedRows.end());
+        std::erase_if(cache, [&](const CachedRow& row) { return !kept.contains(&row); });
+    }
+    table.knowsRows = true;
+    table.listedRows = std::move(listedRows);
+    table.listedRecords.reserve(records.size());
+    for (const auto& record : records)
+        table.listedRecords.push_back(record.get());
+    table.positionKeys = positionKeys;
+}
+
+// The same diff against what the store knows of the table (see TableState):
+// the records shared with the listed list at the head and the tail are
+// matched by position, only those between are looked up by key. Gives up,
+// before queuing anything, when two records would share one row; the diff
+// against the stored keys decides those.
+template <class T>
+bool syncRowsWithKnownRows(SqlDatabase& transaction, TableState& table,
+                            const std::vector<BillingRecordPtr<T>>& records, CacheJournal& journal)
+{
+    using Table = TableOf<T>;
+    const std::size_t count = records.size();
+    const std::size_t listedCount = table.listedRecords.size();
+    std::size_t head = 0;
+    while (head < count && head < listedCount && records[head].get() == table.listedRecords[head])
+        ++head;
+    std::size_t tail = 0;
+    // A row keyed by its position cannot follow its record to another one.
+    if (!table.positionKeys || count == listedCount)
+        while (tail < count - head && tail < listedCount - head &&
+               records[count - 1 - tail].get() == table.listedRecords[listedCount - 1 - tail])
+            ++tail;
+    const std::size_t middleEnd = count - tail;
+    const std::size_t listedMiddleEnd = listedCount - tail;
+
+    const std::unordered_set<const CachedRow*> listedMiddle(table.listedRows.begin() + std::ptrdiff_t(head),
+                                                            table.listedRows.begin() +
+                                                                std::ptrdiff_t(listedMiddleEnd));
+    std::vector<std::string> keys;
+    keys.reserve(middleEnd - head);
+    std::vector<CachedRow*> rows;
+    rows.reserve(middleEnd - head);
+    std::unordered_set<const CachedRow*> claimed;
+    std::unordered_set<std::string_view> newKeys;
+    bool positionKeys = table.positionKeys;
+    for (std::size_t index = head; index < middleEnd; ++index) {
+        requireRecord(records[index], index);
+        bool byPosition = false;
+        const std::string& key = keys.emplace_back(rowKeyOf(*records[index], index, &byPosition));
+        positionKeys = positionKeys || byPosition;
+        const auto found = table.cache.find(key);
+        CachedRow* row = found == table.cache.end() ? nullptr : &*found;
+        if (row ? !listedMiddle.contains(row) || !claimed.insert(row).second : !newKeys.insert(key).second)
+            return false;
+        rows.push_back(row);
+    }
+
+    BatchWriter writer(transaction, Table::name);
+    std::vector<CachedRow*> listedRows(count);
+    // A record of the listed list keeps its row; only a move to another
+    // position may need a write, in the tables that keep their list order.
+    const auto keepRow = [&](std::size_t index, CachedRow* row) {
+        if (!Table::rewriteMovedRows || row->second.sortOrder == std::int64_t(index))
+            return row;
+        const SqlValue key = boundKey<T>(row->first);
+        return queueRow(writer, table.cache, journal, records[index], row->first, index, &key,
+                        &row->second.payload);
+    };
+    for (std::size_t index = 0; index < head; ++index)
+        listedRows[index] = keepRow(index, table.listedRows[index]);
+    for (std::size_t index = head; index < middleEnd; ++index) {
+        const BillingRecordPtr<T>& record = records[index];
+        CachedRow* row = rows[index - head];
+        const bool unchanged = row && row->second.record.get() == record.get();
+        const bool moved = Table::rewriteMovedRows && (!row || row->second.sortOrder != std::int64_t(index));
+        if (row && unchanged && !moved) {
+            listedRows[index] = row;
+            continue;
+        }
+        const std::optional<SqlValue> existingKey =
+            row ? std::optional<SqlValue>(boundKey<T>(row->first)) : std::nullopt;
+        listedRows[index] = queueRow(writer, table.cache, journal, record, std::move(keys[index - head]), index,
+                                     existingKey ? &*existingKey : nullptr, unchanged ? &row->second.payload : nullptr);
+    }
+    for (std::size_t index = middleEnd; index < count; ++index)
+        listedRows[index] = keepRow(index, table.listedRows[index - count + listedCount]);
+
+    for (std::size_t index = head; index < listedMiddleEnd; ++index) {
+        CachedRow* row = table.listedRows[index];
+        if (claimed.contains(row))
+            continue;
+        const std::string key = row->first;
+        writer.batch().remove(Table::name, whereKeyOf<T>(), {boundKey<T>(key)});
+        journal.erase(table.cache, key);
+        writer.queued();
+    }
+    writer.flush();
+
+    table.listedRows = std::move(listedRows);
+    table.listedRecords.resize(count);
+    for (std::size_t index = 0; index < count; ++index)
+        table.listedRecords[index] = records[index].get();
+    table.positionKeys = positionKeys;
+    return true;
+}
+
+// Makes the table hold exactly `list`, writing only rows whose record object
+// is not the one last written or read for them, rows that moved (where the
+// table keeps its list order) and rows that are new, and deleting the rest.
+template <class T>
+void syncRows(SqlDatabase& transaction, const BillingRecordList<T>& list, CacheJournal& journal)
+{
+    TableState& table = tableState(TableOf<T>::name);
+    const auto& records = recordsOf(list);
+    if (table.knowsRows && syncRowsWithKnownRows(transaction, table, records, journal))
+        return;
+    syncRowsWithStoredKeys(transaction, table, records, journal);
+}
+
+void writeSnapshot(SqlDatabase& db, const BillingStoreSnapshot& snapshot)
+{
+    CacheJournal journal;
+    try {
+        db.transaction([&](SqlDatabase& transaction) {
+            checkKnownRows(transaction);
+            syncRows(transaction, snapshot.products, journal);
+            syncRows(transaction, snapshot.parties, journal);
+            syncRows(transaction, snapshot.bills, journal);
+            syncRows(transaction, snapshot.salesReturns, journal);
+            syncRows(transaction, snapshot.drafts, journal);
+            syncRows(transaction, snapshot.purchases, journal);
+            syncRows(transaction, snapshot.purchaseReturns, journal);
+            syncRows(transaction, snapshot.collections, journal);
+            syncRows(transaction, snapshot.expenses, journal);
+            syncRows(transaction, snapshot.supplierPayments, journal);
+            syncRows(transaction, snapshot.dayCloses, journal);
+            syncRows(transaction, snapshot.staffShifts, journal);
+            syncRows(transaction, snapshot.gtcTransfers, journal);
+            syncRows(transaction, snapshot.stockMovements, journal);
+            syncRows(transaction, snapshot.kotCancelLogs, journal);
+            syncRows(transaction, snapshot.productLogs, journal);
+            writeMeta(transaction, kNextBillNumberKey, std::to_string(snapshot.nextBillNumber));
+        });
+    } catch (...) {
+        journal.undo();
+        throw;
+    }
+    rememberChangeMark(db);
+}
+
+// New logs are added, never compared with stored ones: a log is written once.
+void insertKotCancelLogs(SqlDatabase& transaction, const std::vector<BillingRecordPtr<BillingKotCancelLog>>& logs,
+                         CacheJournal& journal)
+{
+    using Table = TableOf<BillingKotCancelLog>;
+    TableState& table = tableState(Table::name);
+    BatchWriter writer(transaction, Table::name);
+    std::vector<CachedRow*> rows;
+    rows.reserve(logs.size());
+    bool positionKeys = false;
+    for (std::size_t index = 0; index < logs.size(); ++index) {
+        requireRecord(logs[index], index);
+        bool byPosition = false;
+        std::string key = rowKeyOf(*logs[index], index, &byPosition);
+        positionKeys = positionKeys || byPosition;
+        rows.push_back(queueRow(writer, table.cache, journal, logs[index], std::move(key), index, nullptr, nullptr));
+    }
+    writer.flush();
+    // The caller puts the new logs at the head of its list, which moves every
+    // listed log: a row keyed by its old position would then be keyed wrongly.
+    if (table.knowsRows && table.positionKeys) {
+        table.forgetKnownRows();
+    } else if (table.knowsRows) {
+        table.listedRows.insert(table.listedRows.begin(), rows.begin(), rows.end());
+        std::vector<const void*> records;
+        records.reserve(logs.size());
+        for (const auto& log : logs)
+            records.push_back(log.get());
+        table.listedRecords.insert(table.listedRecords.begin(), records.begin(), records.end());
+        table.positionKeys = table.positionKeys || positionKeys;
+    }
+}
+
+// ---------------------------------------------------------------------------
+// Reading
+
+template <class T>
+BillingRecordList<T> readRows(SqlDatabase& db, std::string_view orderBy = "sort_order ASC")
+{
+    using Table = TableOf<T>;
+    SqlSelect select;
+    select.orderBy = std::string(orderBy);
+    SqlRows rows = db.query(Table::name, select);
+    TableState& table = tableState(Table::name);
+    table.forgetKnownRows();
+    std::vector<BillingRecordPtr<T>> records;
+    records.reserve(rows.size());
+    if (rows.empty()) {
+        table.knowsRows = true;
+        return makeRecordList<T>();
+    }
+
+    const auto& columns = rows.front().columns();
+    std::size_t keyColumn = columns.size();
+    std::size_t sortOrderColumn = columns.size();
+    std::size_t payloadColumn = columns.size();
+    for (std::size_t i = 0; i < columns.size(); ++i) {
+        if (columns[i] == Table::keyColumn)
+            keyColumn = i;
+        else if (columns[i] == "sort_order")
+            sortOrderColumn = i;
+        else if (columns[i] == "payload")
+            payloadColumn = i;
+    }
+    if (keyColumn == columns.size() || sortOrderColumn == columns.size() || payloadColumn == columns.size())
+        throw std::runtime_error("The table " + std::string(Table::name) + " lacks one of its columns");
+    // Rows are let go as soon as they are decoded, so a large table is not
+    // held twice, as rows and as records.
+    const auto noColumns = std::make_shared<const std::vector<std::string>>();
+    // Whether every row became a record stored under that record's own key.
+    bool rowsAreRecords = true;
+    bool positionKeys = false;
+
+    for (SqlRow& row : rows) {
+        std::optional<std::string> key = valueText(row.at(keyColumn));
+        const std::int64_t sortOrder = sqlInt(row.at(sortOrderColumn)).value_or(-1);
+        std::optional<std::string> payload = valueText(row.at(payloadColumn));
+        row = SqlRow(noColumns, {});
+        if (!key || !payload || payload->empty()) {
+            rowsAreRecords = false;
+            continue;
+        }
+        const auto malformed = [&] {
+            return std::runtime_error("Malformed row payload in " + std::string(Table::name) + " for id " + *key);
+        };
+        const BillingJson json = BillingJson::parse(*payload, nullptr, false);
+        if (json.is_discarded())
+            throw malformed();
+        if (!json.is_object()) {
+            rowsAreRecords = false;
+            continue;
+        }
+        BillingRecordPtr<T> record;
+        try {
+            record = std::make_shared<const T>(T::fromJson(json));
+        } catch (const std::exception&) {
+            throw malformed();
+        }
+        bool byPosition = false;
+        rowsAreRecords = rowsAreRecords && rowKeyOf(*record, records.size(), &byPosition) == *key;
+        positionKeys = positionKeys || byPosition;
+        auto [entry, added] = table.cache.insert_or_assign(
+            std::move(*key), CachedRowPayload{record, std::move(*payload), sortOrder});
+        table.listedRecords.push_back(record.get());
+        table.listedRows.push_back(&*entry);
+        records.push_back(std::move(record));
+    }
+    if (rowsAreRecords) {
+        table.knowsRows = true;
+        table.positionKeys = positionKeys;
+    } else {
+        table.forgetKnownRows();
+    }
+    return makeRecordList<T>(std::move(records));
+}
+
+template <class T>
+BillingRecordList<T> readTable(SqlDatabase& db)
+{
+    return readRows<T>(db, TableOf<T>::orderBy);
+}
+
+BillingStoreSnapshot readSnapshotFromDatabase(SqlDatabase& db)
+{
+    state().tables.clear();
+    state().mark.reset();
+    BillingStoreSnapshot snapshot;
+    snapshot.nextBillNumber = safeReadNextBillNumber(db);
+    snapshot.products = readTable<BillingProduct>(db);
+    snapshot.parties = readTable<BillingParty>(db);
+    snapshot.bills = readTable<BillingBill>(db);
+    snapshot.salesReturns = readTable<BillingSalesReturn>(db);
+    snapshot.drafts = readTable<BillingDraft>(db);
+    snapshot.purchases = readTable<BillingPurchase>(db);
+    snapshot.purchaseReturns = readTable<BillingPurchaseReturn>(db);
+    snapshot.collections = readTable<BillingCollection>(db);
+    snapshot.expenses = readTable<BillingExpense>(db);
+    snapshot.supplierPayments = readTable<BillingSupplierPayment>(db);
+    snapshot.dayCloses = readTable<BillingDayClose>(db);
+    snapshot.staffShifts = readTable<BillingStaffShift>(db);
+    snapshot.gtcTransfers = readTable<BillingGtcTransfer>(db);
+    snapshot.stockMovements = readTable<BillingStockMovement>(db);
+    snapshot.kotCancelLogs = readTable<BillingKotCancelLog>(db);
+    snapshot.productLogs = readTable<BillingProductLog>(db);
+    rememberChangeMark(db);
+    return snapshot;
+}
+
+// ---------------------------------------------------------------------------
+// Legacy preference store
+
+void requireWritten(bool written, std::string_view key)
+{
+    if (!written)
+        throw std::runtime_error("The preference file could not be written (" + std::string(key) + ")");
+}
+
+fs::path pathFromUtf8(std::string_view text)
+{
+    return fs::path(std::u8string(text.begin(), text.end()));
+}
+
+std::string utf8FromPath(const fs::path& path)
+{
+    const std::u8string text = path.u8string();
+    return std::string(text.begin(), text.end());
+}
+
+// Written beside the target, forced to the disk and renamed over it, so the
+// file is never seen half written.
+void writeFileDurably(const fs::path& target, const std::string& content)
+{
+    fs::path temporary = target;
+    temporary += ".tmp";
+    std::FILE* file = nullptr;
+#ifdef _WIN32
+    file = _wfopen(temporary.c_str(), L"wb");
+#else
+    file = std::fopen(temporary.c_str(), "wb");
+#endif
+    if (!file)
+        throw std::runtime_error("Could not create " + utf8FromPath(temporary));
+    bool ok = std::fwrite(content.data(), 1, content.size(), file) == content.size() && std::fflush(file) == 0;
+#ifdef _WIN32
+    ok = ok && _commit(_fileno(file)) == 0;
+#else
+    ok = ok && fsync(fileno(file)) == 0;
+#endif
+    ok = std::fclose(file) == 0 && ok;
+    if (!ok) {
+        std::error_code ignored;
+        fs::remove(temporary, ignored);
+        throw std::runtime_error("Could not write " + utf8FromPath(temporary));
+    }
+    fs::rename(temporary, target);
+}
+
+BillingStoreSnapshot loadLegacyPreferencesSnapshot()
+{
+    const std::optional<std::string> text = PreferenceStore::instance()->getString(BillingStoreService::kLegacyStoreKey);
+    if (!text || text->empty())
+        return BillingStoreSnapshot::empty();
+    const BillingJson json = BillingJson::parse(*text, nullptr, false);
+    if (json.is_discarded() || !json.is_object())
+        return BillingStoreSnapshot::empty();
+    return BillingStoreSnapshot::fromJson(json);
+}
+
+std::string writeLegacyPreferenceBackupFile(const std::string& text)
+{
+    const fs::path path = pathFromUtf8(SqlDatabase::databasesPath()) / pathFromUtf8(kLegacyBackupFileName);
+    writeFileDurably(path, text);
+    return "file:" + utf8FromPath(path);
+}
+
+bool isLargeLegacyText(std::string_view text)
+{
+    // Cheap test first: a text of no more bytes than the limit cannot have
+    // more code units.
+    return text.size() > kLegacyTextLimit && utf16Length(text) > kLegacyTextLimit;
+}
+
+void moveLargeLegacyPreferenceBackupToFile(PreferenceStore& preferences)
+{
+    const auto copy = preferences.getString(BillingStoreService::kLegacyStoreBackupKey);
+    if (!copy || copy->empty() || copy->starts_with("file:") || !isLargeLegacyText(*copy))
+        return;
+    requireWritten(preferences.setString(BillingStoreService::kLegacyStoreBackupKey,
+                                         writeLegacyPreferenceBackupFile(*copy)),
+                   BillingStoreService::kLegacyStoreBackupKey);
+}
+
+void backupAndClearLegacyPreferences()
+{
+    const std::shared_ptr<PreferenceStore> preferences = PreferenceStore::instance();
+    moveLargeLegacyPreferenceBackupToFile(*preferences);
+    const auto text = preferences->getString(BillingStoreService::kLegacyStoreKey);
+    if (text && !text->empty() && !preferences->containsKey(BillingStoreService::kLegacyStoreBackupKey)) {
+        const std::string copy = isLargeLegacyText(*text) ? writeLegacyPreferenceBackupFile(*text) : *text;
+        requireWritten(preferences->setString(BillingStoreService::kLegacyStoreBackupKey, copy),
+                       BillingStoreService::kLegacyStoreBackupKey);
+    }
+    requireWritten(preferences->remove(BillingStoreService::kLegacyStoreKey), BillingStoreService::kLegacyStoreKey);
+}
+
+// Moves the legacy store into a database that has not had it yet. Each step
+// is safe to repeat, so a failure part-way simply runs it again next time.
+void migrateLegacyPreferencesIfNeeded(SqlDatabase& db)
+{
+    if (readMeta(db, kLegacyMigrationDoneKey) == "true")
+        return;
+    // Records already in the tables are newer than the legacy document.
+    if (!databaseHasBusinessRows(db))
+        writeSnapshot(db, loadLegacyPreferencesSnapshot());
+    backupAndClearLegacyPreferences();
+    writeMeta(db, kLegacyMigrationDoneKey, "true");
+}
+
+using StoreLockGuard = std::lock_guard<StoreLock>;
+
+} // namespace
+
+// ---------------------------------------------------------------------------
+// Public entries
+
+BillingStoreLoadException::BillingStoreLoadException(std::string databasePath)
+    : std::runtime_error("BillingStoreLoadException: " + std::string(kMessage)),
+      message_(kMessage),
+      databasePath_(std::move(databasePath))
+{
+}
 
 std::string BillingStoreService::newId()
 {
@@ -17,3 +1277,160 @@ std::string BillingStoreService::newId()
     } while (!last.compare_exchange_weak(previous, next));
     return std::to_string(next);
 }
+
+BillingStoreSnapshot BillingStoreService::load()
+{
+    StoreLockGuard guard(storeLock());
+    const std::string path = databaseFilePath();
+    const bool existed = fs::exists(pathFromUtf8(path));
+
+    SqlDatabase* db = nullptr;
+    try {
+        db = &openDatabase();
+        migrateLegacyPreferencesIfNeeded(*db);
+        return readSnapshotFromDatabase(*db);
+    } catch (...) {
+        // Records in the tables that cannot be read must never be replaced by
+        // a fallback snapshot: the next save would delete them.
+        if (db) {
+            bool hasRows = true;
+            try {
+                hasRows = databaseHasBusinessRows(*db);
+            } catch (...) {
+            }
+            if (hasRows)
+                throw BillingStoreLoadException(path);
+        }
+        BillingStoreSnapshot legacy = loadLegacyPreferencesSnapshot();
+        if (legacy.hasBusinessData())
+            return legacy;
+        if (existed)
+            throw BillingStoreLoadException(path);
+        return BillingStoreSnapshot::empty();
+    }
+}
+
+void BillingStoreService::save(const BillingStoreSnapshot& snapshot)
+{
+    StoreLockGuard guard(storeLock());
+    SqlDatabase& db = openDatabase();
+    migrateLegacyPreferencesIfNeeded(db);
+    writeSnapshot(db, snapshot);
+}
+
+void BillingStoreService::saveDraftsAndKotLogs(const BillingRecordList<BillingDraft>& drafts,
+                                               const BillingRecordList<BillingKotCancelLog>& kotCancelLogs)
+{
+    StoreLockGuard guard(storeLock());
+    SqlDatabase& db = openDatabase();
+    migrateLegacyPreferencesIfNeeded(db);
+    CacheJournal journal;
+    try {
+        db.transaction([&](SqlDatabase& transaction) {
+            checkKnownRows(transaction);
+            syncRows(transaction, drafts, journal);
+            const auto& logs = recordsOf(kotCancelLogs);
+            if (!logs.empty())
+                insertKotCancelLogs(transaction, logs, journal);
+        });
+    } catch (...) {
+        journal.undo();
+        throw;
+    }
+    rememberChangeMark(db);
+}
+
+// ---------------------------------------------------------------------------
+// Internal helpers
+
+namespace billing_store_service::detail {
+
+void StoreLock::lock()
+{
+    std::unique_lock guard(mutex_);
+    if (held_ && owner_ == std::this_thread::get_id())
+        throw std::logic_error("the billing store lock is already held by this thread");
+    const std::uint64_t ticket = nextTicket_++;
+    turn_.wait(guard, [&] { return serving_ == ticket; });
+    held_ = true;
+    owner_ = std::this_thread::get_id();
+}
+
+void StoreLock::unlock()
+{
+    {
+        std::lock_guard guard(mutex_);
+        held_ = false;
+        owner_ = {};
+        ++serving_;
+    }
+    turn_.notify_all();
+}
+
+std::size_t StoreLock::waiting()
+{
+    std::lock_guard guard(mutex_);
+    return std::size_t(nextTicket_ - serving_) - (held_ ? 1 : 0);
+}
+
+StoreLock& storeLock()
+{
+    static StoreLock lock;
+    return lock;
+}
+
+std::string databaseFilePath()
+{
+    return SqlDatabase::resolvePath(BillingStoreService::kDatabaseFileName);
+}
+
+std::string rowId(std::string_view id, std::string_view prefix, std::size_t index)
+{
+    std::string key = text_utils::trim(id);
+    if (key.empty())
+        key = std::string(prefix) + "_" + std::to_string(index);
+    return key;
+}
+
+std::size_t utf16Length(std::string_view text)
+{
+    std::size_t units = 0;
+    for (const char c : text) {
+        const auto byte = static_cast<unsigned char>(c);
+        if ((byte & 0xC0) != 0x80)
+            ++units;
+        // A four-byte sequence is a code point beyond the basic plane: two
+        // UTF-16 units.
+        if (byte >= 0xF0)
+            ++units;
+    }
+    return units;
+}
+
+void resetForTesting()
+{
+    StoreLockGuard guard(storeLock());
+    state().database.reset();
+    state().tables.clear();
+    state().mark.reset();
+}
+
+SqlDatabase* openDatabaseHandle()
+{
+    return state().database.get();
+}
+
+void setKnownRowsEnabledForTesting(bool enabled)
+{
+    StoreLockGuard guard(storeLock());
+    state().knownRowsEnabled = enabled;
+    forgetAllKnownRows();
+}
+
+void setFlushObserverForTesting(std::function<void(std::string_view table, std::size_t statements)> observer)
+{
+    StoreLockGuard guard(storeLock());
+    state().flushObserver = std::move(observer);
+}
+
+} // namespace billing_store_service::detail

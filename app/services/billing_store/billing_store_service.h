@@ -1,14 +1,141 @@
 #pragma once
 
+#include "services/billing_store/billing_store_snapshot.h"
+
+#include <condition_variable>
+#include <cstddef>
+#include <cstdint>
+#include <functional>
+#include <mutex>
+#include <stdexcept>
 #include <string>
+#include <string_view>
+#include <thread>
+
+class SqlDatabase;
+
+// A store that holds records it cannot read. Billing must not go on with it:
+// saving over it would lose those records.
+class BillingStoreLoadException : public std::runtime_error
+{
+public:
+    static constexpr std::string_view kMessage =
+        "Billing database could not be read safely. Restore from the latest backup before continuing.";
+
+    explicit BillingStoreLoadException(std::string databasePath);
+
+    // Always kMessage. what() is "BillingStoreLoadException: " + message.
+    const std::string& message() const { return message_; }
+    // The full path of the database file.
+    const std::string& databasePath() const { return databasePath_; }
+
+private:
+    std::string message_;
+    std::string databasePath_;
+};
 
 // The billing store: loads and saves the whole store snapshot in the SQLite
-// database and gives every new record its identifier.
+// database "pelmar_billing.db" in the SQL layer's databases folder, and gives
+// every new record its identifier.
+//
+// load, save and saveDraftsAndKotLogs run one at a time, in the order they
+// were called, from any thread. A save writes only the rows whose record
+// objects differ from the ones last written or read, so callers must build a
+// new record object for every change and never reuse one for other content.
 class BillingStoreService
 {
 public:
+    static constexpr std::string_view kDatabaseFileName = "pelmar_billing.db";
+    static constexpr int kSchemaVersion = 6;
+    // The store's older home in the preference store, and the copy of it kept
+    // when it was moved into the database.
+    static constexpr std::string_view kLegacyStoreKey = "billingStoreV1";
+    static constexpr std::string_view kLegacyStoreBackupKey = "billingStoreV1BeforeSqliteMigration";
+
     // The present time in microseconds since the Unix epoch, as decimal text.
     // Strictly increasing within the process, so records made in the same
     // microsecond never share an id.
     static std::string newId();
+
+    // The whole store. Products, parties and drafts come back in the order
+    // they were saved, every other list newest first. Raises
+    // BillingStoreLoadException when the database holds records that cannot
+    // be read; a database without records that cannot be read gives the
+    // legacy preference store's snapshot when that holds data, else the empty
+    // snapshot for a file that did not exist before.
+    static BillingStoreSnapshot load();
+
+    // Makes every table hold exactly the snapshot's records, in one
+    // transaction. Any failure leaves the database as it was and is raised.
+    static void save(const BillingStoreSnapshot& snapshot);
+
+    // Replaces the stored drafts by `drafts` and adds the new KOT cancel logs
+    // (a log whose id is already stored fails the call); nothing else is
+    // touched. Any failure leaves the database as it was and is raised.
+    static void saveDraftsAndKotLogs(const BillingRecordList<BillingDraft>& drafts,
+                                     const BillingRecordList<BillingKotCancelLog>& kotCancelLogs);
 };
+
+// Internal to the store; its tests and benchmark use it.
+namespace billing_store_service::detail {
+
+inline constexpr std::size_t kBatchSize = 250;
+// A legacy store text longer than this many UTF-16 code units is kept in a
+// file rather than in the preference store.
+inline constexpr std::size_t kLegacyTextLimit = 1'048'576;
+inline constexpr std::string_view kLegacyBackupFileName = "billingStoreV1BeforeSqliteMigration.json";
+
+// The sixteen record tables in snapshot order.
+inline constexpr std::string_view kRecordTables[] = {
+    "billing_products",         "billing_parties",          "billing_bills",           "billing_sales_returns",
+    "billing_drafts",           "billing_purchases",        "billing_purchase_returns", "billing_collections",
+    "billing_expenses",         "billing_supplier_payments", "billing_day_closes",      "billing_staff_shifts",
+    "billing_gtc_transfers",    "billing_stock_movements",  "billing_kot_cancel_logs", "billing_product_logs",
+};
+
+// A first-come, first-served lock. Taking it again on the thread that holds
+// it is a programming error (std::logic_error), not a deadlock.
+class StoreLock
+{
+public:
+    void lock();
+    void unlock();
+    // Threads waiting for the lock now.
+    std::size_t waiting();
+
+private:
+    std::mutex mutex_;
+    std::condition_variable turn_;
+    std::uint64_t nextTicket_ = 0;
+    std::uint64_t serving_ = 0;
+    bool held_ = false;
+    std::thread::id owner_;
+};
+
+// The one lock of the store's three entries.
+StoreLock& storeLock();
+
+// The database file's full path; SqlException when the databases path is
+// not set.
+std::string databaseFilePath();
+
+// The row key of a record: its id trimmed, or prefix_index when that is empty.
+std::string rowId(std::string_view id, std::string_view prefix, std::size_t index);
+
+// UTF-16 code units of a UTF-8 text.
+std::size_t utf16Length(std::string_view text);
+
+// Closes the database handle and forgets the payload cache, so the next entry
+// opens the file afresh (a test that changes the databases path needs this).
+void resetForTesting();
+// The open database handle, or none before the first entry.
+SqlDatabase* openDatabaseHandle();
+// With false, every save reads each table's keys instead of trusting what
+// the store knows of the table's rows since its last load or save (the slow
+// path, which the fast one must match statement for statement).
+void setKnownRowsEnabledForTesting(bool enabled);
+// Called with the table and the statement count of every batch the diff
+// writer executes; an empty function stops it.
+void setFlushObserverForTesting(std::function<void(std::string_view table, std::size_t statements)> observer);
+
+} // namespace billing_store_service::detail

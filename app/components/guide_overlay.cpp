@@ -1,0 +1,307 @@
+#include "components/guide_overlay.h"
+
+#include <QCloseEvent>
+#include <QEvent>
+#include <QFrame>
+#include <QGuiApplication>
+#include <QHBoxLayout>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QPainter>
+#include <QPainterPath>
+#include <QPushButton>
+#include <QScreen>
+#include <QTimer>
+#include <QVBoxLayout>
+
+#include <algorithm>
+
+namespace guide_overlay_detail {
+
+QRectF clampRectToBounds(const QRectF& rect, const QSizeF& size)
+{
+    const double w = rect.width();
+    const double h = rect.height();
+    const double maxLeft = std::clamp(size.width() - w, 0.0, std::max(0.0, size.width()));
+    const double maxTop = std::clamp(size.height() - h, 0.0, std::max(0.0, size.height()));
+    const double left = std::clamp(rect.left(), 0.0, maxLeft);
+    const double top = std::clamp(rect.top(), 0.0, maxTop);
+    return {left, top, w, h};
+}
+
+QRectF holeFor(const std::optional<QRectF>& target, const QSizeF& size)
+{
+    if (target)
+        return *target;
+    return {(size.width() - kHoleSquare) / 2, (size.height() - kHoleSquare) / 2, kHoleSquare, kHoleSquare};
+}
+
+bool cardGoesBelow(const QRectF& hole, const QSizeF& size)
+{
+    return hole.center().y() < kCardBelowLimit * size.height();
+}
+
+double arrowAlignment(const QRectF& hole, const QSizeF& size)
+{
+    if (size.width() <= 0)
+        return 0;
+    return std::clamp(hole.center().x() / size.width() * 2 - 1, -0.9, 0.9);
+}
+
+} // namespace guide_overlay_detail
+
+namespace {
+
+namespace detail = guide_overlay_detail;
+
+// The overlay keeps its own colours in both appearances.
+const QColor kBarrier(0, 0, 0, 138); // 54 %
+const QColor kVeil(0, 0, 0, 179);    // 70 %
+
+} // namespace
+
+void GuideOverlay::show(QWidget* context, const QList<GuideStep>& steps, std::function<void()> onFinish)
+{
+    if (steps.isEmpty())
+        return;
+    // The overlay dies with its window if the window goes first.
+    QPointer<GuideOverlay> overlay = new GuideOverlay(context, steps, std::move(onFinish));
+    overlay->exec();
+    delete overlay;
+}
+
+GuideOverlay::GuideOverlay(QWidget* context, const QList<GuideStep>& steps, std::function<void()> onFinish)
+    : QDialog(context ? context->window() : nullptr, Qt::Dialog | Qt::FramelessWindowHint),
+      steps_(steps),
+      onFinish_(std::move(onFinish)),
+      window_(context ? context->window() : nullptr)
+{
+    Q_ASSERT(!steps_.isEmpty());
+    setObjectName("guideOverlay");
+    setModal(true);
+    setAttribute(Qt::WA_TranslucentBackground);
+
+    card_ = new QFrame(this);
+    card_->setObjectName("guideCard");
+    card_->setAttribute(Qt::WA_StyledBackground);
+    card_->setStyleSheet("#guideCard { background: #ffffff; border-radius: 12px; }"
+                         "QLabel { color: #1f1f1f; background: transparent; }"
+                         "#guideTitle { font-weight: bold; font-size: 16px; }"
+                         "#guideStepCounter { color: #5f6368; }"
+                         "#guideBackButton { background: transparent; color: #1565c0; border: none;"
+                         " padding: 8px 12px; font-weight: bold; }"
+                         "#guideBackButton:disabled { color: #9e9e9e; }"
+                         "#guideNextButton { background: #1565c0; color: #ffffff; border: none;"
+                         " border-radius: 6px; padding: 8px 20px; font-weight: bold; }");
+    auto* layout = new QVBoxLayout(card_);
+    layout->setContentsMargins(16, 16, 16, 12);
+    layout->setSpacing(8);
+    title_ = new QLabel(card_);
+    title_->setObjectName("guideTitle");
+    title_->setWordWrap(true);
+    text_ = new QLabel(card_);
+    text_->setObjectName("guideText");
+    text_->setWordWrap(true);
+    auto* row = new QHBoxLayout;
+    counter_ = new QLabel(card_);
+    counter_->setObjectName("guideStepCounter");
+    backButton_ = new QPushButton(QStringLiteral("Back"), card_);
+    backButton_->setObjectName("guideBackButton");
+    backButton_->setAutoDefault(false);
+    nextButton_ = new QPushButton(card_);
+    nextButton_->setObjectName("guideNextButton");
+    nextButton_->setDefault(true);
+    row->addWidget(counter_);
+    row->addStretch(1);
+    row->addWidget(backButton_);
+    row->addWidget(nextButton_);
+    layout->addWidget(title_);
+    layout->addWidget(text_);
+    layout->addLayout(row);
+
+    connect(backButton_, &QPushButton::clicked, this, &GuideOverlay::back);
+    connect(nextButton_, &QPushButton::clicked, this, &GuideOverlay::next);
+
+    if (window_) {
+        window_->installEventFilter(this);
+        followWindow();
+    } else if (QScreen* screen = QGuiApplication::primaryScreen()) {
+        setGeometry(screen->availableGeometry());
+    }
+    showStep();
+}
+
+QRectF GuideOverlay::holeRect() const
+{
+    return detail::holeFor(targetRect_, size());
+}
+
+void GuideOverlay::next()
+{
+    if (index_ < stepCount() - 1) {
+        ++index_;
+        showStep();
+        return;
+    }
+    accept();
+    if (onFinish_)
+        onFinish_();
+}
+
+void GuideOverlay::back()
+{
+    if (index_ <= 0)
+        return;
+    --index_;
+    showStep();
+}
+
+void GuideOverlay::showStep()
+{
+    const GuideStep& step = steps_.at(index_);
+    title_->setText(step.title);
+    text_->setText(step.text);
+    counter_->setText(QStringLiteral("%1 / %2").arg(index_ + 1).arg(stepCount()));
+    backButton_->setEnabled(index_ > 0);
+    nextButton_->setText(index_ == stepCount() - 1 ? QStringLiteral("Done") : QStringLiteral("Next"));
+    // The previous hole stays until the new target is found.
+    placeCard();
+    update();
+    resolveTargetWithRetry();
+}
+
+void GuideOverlay::resolveTargetWithRetry(int attempt)
+{
+    const int generation = ++searchGeneration_;
+    // One try per frame: a target that was just shown gets its size once the
+    // pending layout has run.
+    QTimer::singleShot(kTargetRetryMs, this, [this, attempt, generation] {
+        if (generation != searchGeneration_)
+            return;
+        QWidget* target = steps_.at(index_).target;
+        const bool measurable = isVisible() && width() > 0 && height() > 0 && target && target->isVisible()
+                                && target->width() > 0 && target->height() > 0;
+        if (!measurable) {
+            if (attempt < kMaxTargetAttempts) {
+                resolveTargetWithRetry(attempt + 1);
+            } else {
+                targetRect_.reset();
+                placeCard();
+                update();
+            }
+            return;
+        }
+        const QPointF topLeft = mapFromGlobal(target->mapToGlobal(QPoint(0, 0)));
+        targetRect_ = detail::clampRectToBounds(QRectF(topLeft, QSizeF(target->size())), QSizeF(size()));
+        placeCard();
+        update();
+    });
+}
+
+void GuideOverlay::followWindow()
+{
+    if (window_)
+        setGeometry(window_->geometry());
+}
+
+void GuideOverlay::placeCard()
+{
+    const QSizeF area(size());
+    const QRectF hole = holeRect();
+    const bool below = detail::cardGoesBelow(hole, area);
+    const int columnWidth = std::max(0, width() - int(2 * detail::kSideMargin));
+    const int cardHeight =
+        card_->hasHeightForWidth() ? card_->heightForWidth(columnWidth) : card_->sizeHint().height();
+    const double arrowLeft =
+        detail::kSideMargin + (columnWidth - detail::kArrowSize) * (detail::arrowAlignment(hole, area) + 1) / 2;
+
+    double cardTop = 0;
+    if (below) {
+        const double columnTop = hole.bottom() + detail::kCardGap;
+        arrowRect_ = QRectF(arrowLeft, columnTop, detail::kArrowSize, detail::kArrowSize);
+        cardTop = columnTop + detail::kArrowSize;
+    } else {
+        const double columnBottom = hole.top() - detail::kCardGap;
+        arrowRect_ = QRectF(arrowLeft, columnBottom - detail::kArrowSize, detail::kArrowSize, detail::kArrowSize);
+        cardTop = arrowRect_.top() - cardHeight;
+    }
+    arrowPointsUp_ = below;
+    card_->setGeometry(int(detail::kSideMargin), qRound(cardTop), columnWidth, cardHeight);
+}
+
+void GuideOverlay::paintEvent(QPaintEvent*)
+{
+    QPainter painter(this);
+    painter.setRenderHint(QPainter::Antialiasing);
+    painter.fillRect(rect(), kBarrier);
+
+    // Outside the hole the veil darkens the barrier further; through the
+    // hole the screen is seen under the barrier alone.
+    QPainterPath veil;
+    veil.setFillRule(Qt::OddEvenFill);
+    veil.addRect(QRectF(rect()));
+    const QRectF hole = holeRect().adjusted(-detail::kHoleGrowth, -detail::kHoleGrowth, detail::kHoleGrowth,
+                                            detail::kHoleGrowth);
+    veil.addRoundedRect(hole, detail::kHoleRadius, detail::kHoleRadius);
+    painter.fillPath(veil, kVeil);
+
+    // The arrow sits against the card and points at the hole.
+    const QRectF box = arrowRect_;
+    const double half = box.width() * 0.375;
+    const double depth = box.height() * 0.375;
+    QPainterPath arrow;
+    if (arrowPointsUp_) {
+        arrow.moveTo(box.center().x() - half, box.bottom());
+        arrow.lineTo(box.center().x(), box.bottom() - depth);
+        arrow.lineTo(box.center().x() + half, box.bottom());
+    } else {
+        arrow.moveTo(box.center().x() - half, box.top());
+        arrow.lineTo(box.center().x(), box.top() + depth);
+        arrow.lineTo(box.center().x() + half, box.top());
+    }
+    arrow.closeSubpath();
+    painter.fillPath(arrow, Qt::white);
+}
+
+void GuideOverlay::resizeEvent(QResizeEvent* event)
+{
+    QDialog::resizeEvent(event);
+    placeCard();
+    // The controls underneath have moved with the window.
+    if (isVisible())
+        resolveTargetWithRetry();
+}
+
+void GuideOverlay::keyPressEvent(QKeyEvent* event)
+{
+    if (event->key() == Qt::Key_Escape) {
+        event->accept();
+        return;
+    }
+    QDialog::keyPressEvent(event);
+}
+
+void GuideOverlay::closeEvent(QCloseEvent* event)
+{
+    // Only Done on the last step ends the guide.
+    if (!closingByAction_) {
+        event->ignore();
+        return;
+    }
+    QDialog::closeEvent(event);
+}
+
+void GuideOverlay::done(int result)
+{
+    closingByAction_ = true;
+    ++searchGeneration_;
+    QDialog::done(result);
+    closingByAction_ = false;
+}
+
+bool GuideOverlay::eventFilter(QObject* watched, QEvent* event)
+{
+    if (watched == window_ && (event->type() == QEvent::Move || event->type() == QEvent::Resize))
+        followWindow();
+    return QDialog::eventFilter(watched, event);
+}

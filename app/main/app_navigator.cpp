@@ -1,0 +1,131 @@
+#include "main/app_navigator.h"
+
+#include <QApplication>
+#include <QKeySequence>
+#include <QShortcut>
+#include <QStackedWidget>
+#include <QVBoxLayout>
+
+#include <algorithm>
+
+AppNavigator::AppNavigator(QWidget* parent) : QWidget(parent), stack_(new QStackedWidget(this))
+{
+    setObjectName("appNavigator");
+    stack_->setObjectName("appNavigatorStack");
+    auto* layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(0);
+    layout->addWidget(stack_);
+
+    auto* back = new QShortcut(QKeySequence::Back, this);
+    back->setContext(Qt::WidgetWithChildrenShortcut);
+    connect(back, &QShortcut::activated, this, [this] { maybePop(); });
+}
+
+AppNavigator::~AppNavigator() = default;
+
+AppNavigator* AppNavigator::of(const QWidget* widget)
+{
+    // Pages are children of the navigator's stack.
+    for (const QWidget* w = widget; w; w = w->parentWidget()) {
+        const QWidget* stack = w->parentWidget();
+        auto* navigator = qobject_cast<AppNavigator*>(stack ? stack->parentWidget() : nullptr);
+        if (navigator && navigator->holds(w))
+            return navigator;
+    }
+    return nullptr;
+}
+
+void AppNavigator::push(QWidget* page, std::function<void()> onPopped)
+{
+    if (!page)
+        return;
+    stack_->addWidget(page);
+    entries_.push_back({page, std::move(onPopped), {}});
+    showTop();
+}
+
+bool AppNavigator::pop()
+{
+    if (entries_.size() <= 1)
+        return false;
+    Entry top = std::move(entries_.back());
+    entries_.pop_back();
+    removePage(top.page);
+    showTop();
+    if (top.onPopped)
+        top.onPopped();
+    return true;
+}
+
+void AppNavigator::replaceAll(QWidget* page)
+{
+    std::vector<Entry> old = std::move(entries_);
+    entries_.clear();
+    if (page) {
+        stack_->addWidget(page);
+        entries_.push_back({page, {}, {}});
+    }
+    showTop();
+    for (auto it = old.rbegin(); it != old.rend(); ++it)
+        removePage(it->page);
+}
+
+bool AppNavigator::maybePop()
+{
+    if (entries_.empty())
+        return false;
+    if (const std::function<void()> guard = entries_.back().popGuard) {
+        guard();
+        return false;
+    }
+    return pop();
+}
+
+void AppNavigator::setPopGuard(QWidget* page, std::function<void()> onPopRefused)
+{
+    for (Entry& entry : entries_) {
+        if (entry.page == page)
+            entry.popGuard = std::move(onPopRefused);
+    }
+}
+
+QWidget* AppNavigator::currentPage() const
+{
+    return entries_.empty() ? nullptr : entries_.back().page.data();
+}
+
+QWidget* AppNavigator::pageAt(int index) const
+{
+    if (index < 0 || index >= depth())
+        return nullptr;
+    return entries_[std::size_t(index)].page.data();
+}
+
+bool AppNavigator::holds(const QWidget* page) const
+{
+    return page && std::any_of(entries_.begin(), entries_.end(), [page](const Entry& e) { return e.page == page; });
+}
+
+void AppNavigator::removePage(QWidget* page)
+{
+    if (!page)
+        return;
+    stack_->removeWidget(page);
+    page->hide();
+    // The page may be the one whose handler is running.
+    page->setParent(nullptr);
+    page->deleteLater();
+}
+
+void AppNavigator::showTop()
+{
+    QWidget* top = currentPage();
+    if (top) {
+        stack_->setCurrentWidget(top);
+        // Keyboard focus must not stay on a page below.
+        if (isVisible() && !top->isAncestorOf(QApplication::focusWidget()))
+            top->setFocus(Qt::OtherFocusReason);
+    }
+    emit currentPageChanged(top);
+}

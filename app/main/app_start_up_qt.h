@@ -1,0 +1,69 @@
+#pragma once
+
+#include "services/app_start_up.h"
+
+#include <QFuture>
+#include <QString>
+
+#include <functional>
+#include <optional>
+#include <string>
+
+class QWidget;
+
+// The start-up steps that need the process: the environment, the SQL layer's
+// databases path, the shared preference store and the appearance. The
+// library entry runs them once, before the root view exists.
+namespace app_main {
+
+// APPDATA and LOCALAPPDATA as set; when unset, the XDG config and data
+// folders stand in for them outside Windows. None when neither exists.
+std::optional<std::string> appDataValue();
+std::optional<std::string> localAppDataValue();
+
+std::string desktopAppDataDirectory();
+std::string databasesDirectory();
+// The file the preference store keeps: under APPDATA, or under the
+// platform's roaming settings folder when APPDATA is blank.
+std::string preferenceFilePath();
+
+// Loads SQLite, creates the databases folder and makes it the SQL layer's
+// databases path. Throws on any failure.
+void initializeDesktopDatabaseFactory();
+// The one-time merge of the legacy preference file. Throws when a file
+// cannot be written.
+app_start_up::PreferenceMergeResult migrateWindowsSharedPreferencesIfNeeded();
+
+struct StartUpResult
+{
+    bool ok = false;
+    // For the user when not ok.
+    QString message{};
+};
+
+// Database folder, preference merge, preference store binding and the
+// appearance, in that order, each waiting for the one before. Nothing reads
+// a preference before the merge has ended: the store reads its file once, at
+// its first use.
+StartUpResult runStartUp();
+
+// The platform step that the start-up router waits for before deciding
+// anything. Desktop platforms have nothing to prepare, so it is finished at
+// once.
+QFuture<void> initializePlatformServices();
+// Set once by the entry; a second call throws std::logic_error.
+void setPlatformStartupFuture(QFuture<void> future);
+// The future the entry set; a finished one when the entry has not run (a
+// screen shown on its own in a test).
+QFuture<void> platformStartupFuture();
+
+// The root view registers itself and how it builds a fresh root home.
+// Registering again replaces the earlier registration.
+void registerAppHome(QWidget* root, std::function<void()> rebuildHome);
+// Throws away everything the root shows and builds a fresh root home that
+// resolves the start-up state again. Does nothing when the calling screen
+// is gone or no longer inside the root view. Returns at once; the rebuild
+// runs from the event loop, after the caller's own step has ended.
+void restartToAppHome(QWidget* context);
+
+} // namespace app_main

@@ -1,0 +1,159 @@
+#include "main/app_theme.h"
+
+#include <QApplication>
+#include <QStyle>
+#include <QStyleFactory>
+
+namespace app_main {
+
+namespace {
+
+QString rgba(const QColor& color, double alpha)
+{
+    return QStringLiteral("rgba(%1, %2, %3, %4)")
+        .arg(color.red())
+        .arg(color.green())
+        .arg(color.blue())
+        .arg(alpha, 0, 'f', 2);
+}
+
+} // namespace
+
+PelmarTheme pelmarTheme(bool light)
+{
+    PelmarTheme theme;
+    theme.light = light;
+    theme.primary = QColor(light ? "#0F766E" : "#14B8A6");
+    theme.onPrimary = QColor(light ? "#FFFFFF" : "#00201C");
+    theme.secondary = QColor(light ? "#A15C00" : "#E5A443");
+    theme.surface = QColor(light ? "#FFFFFF" : "#111820");
+    theme.onSurface = QColor(light ? "#101820" : "#EAF2F0");
+    theme.muted = QColor(light ? "#485865" : "#9AA8A4");
+    theme.outline = QColor(light ? "#425466" : "#34414D");
+    theme.appBar = QColor(light ? "#FFFFFF" : "#05080D");
+    theme.background = QColor(light ? "#F4F7F8" : "#070B10");
+    theme.fieldFill = QColor(light ? "#EFF4F6" : "#17212B");
+    theme.error = QColor("#D8452F");
+    return theme;
+}
+
+QPalette PelmarTheme::palette() const
+{
+    QPalette p;
+    const QColor disabledText = light ? muted.lighter(150) : muted.darker(140);
+    p.setColor(QPalette::Window, background);
+    p.setColor(QPalette::WindowText, onSurface);
+    p.setColor(QPalette::Base, surface);
+    p.setColor(QPalette::AlternateBase, fieldFill);
+    p.setColor(QPalette::Text, onSurface);
+    p.setColor(QPalette::Button, surface);
+    p.setColor(QPalette::ButtonText, onSurface);
+    p.setColor(QPalette::BrightText, error);
+    p.setColor(QPalette::Highlight, primary);
+    p.setColor(QPalette::HighlightedText, onPrimary);
+    p.setColor(QPalette::Link, primary);
+    p.setColor(QPalette::LinkVisited, primary);
+    p.setColor(QPalette::ToolTipBase, surface);
+    p.setColor(QPalette::ToolTipText, onSurface);
+    p.setColor(QPalette::PlaceholderText, muted);
+    p.setColor(QPalette::Light, light ? QColor("#FFFFFF") : outline.lighter(130));
+    p.setColor(QPalette::Midlight, light ? fieldFill : outline);
+    p.setColor(QPalette::Mid, outline);
+    p.setColor(QPalette::Dark, light ? outline.darker(120) : QColor("#000000"));
+    p.setColor(QPalette::Shadow, QColor("#000000"));
+    for (const QPalette::ColorRole role : {QPalette::WindowText, QPalette::Text, QPalette::ButtonText})
+        p.setColor(QPalette::Disabled, role, disabledText);
+    p.setColor(QPalette::Disabled, QPalette::Highlight, muted);
+    return p;
+}
+
+QString PelmarTheme::styleSheet() const
+{
+    // Borders in the outline colour around flat surfaces; fields take the
+    // primary colour when focused and the error colour on error.
+    QString sheet = QStringLiteral(R"(
+QDialog { background-color: @surface; border: 1px solid @outline; }
+GuideOverlay { background: transparent; border: none; }
+QMenu { background-color: @surface; color: @onSurface; border: 1px solid @outline; padding: 4px 0px; }
+QMenu::item { padding: 6px 24px 6px 16px; background: transparent; }
+QMenu::item:selected { background-color: @primaryTint; }
+QMenu::item:disabled { color: @muted; }
+QMenu::separator { height: 1px; background: @outline; margin: 4px 0px; }
+QToolTip { background-color: @surface; color: @onSurface; border: 1px solid @outline; padding: 4px 6px; }
+
+QLineEdit, QPlainTextEdit, QTextEdit {
+    background-color: @fieldFill; color: @onSurface; border: 1px solid @outline; border-radius: 6px;
+    padding: 6px 8px; selection-background-color: @primary; selection-color: @onPrimary;
+}
+QPlainTextEdit, QTextEdit { padding: 4px; }
+QLineEdit:focus, QPlainTextEdit:focus, QTextEdit:focus { border: 1px solid @primary; }
+QLineEdit[error="true"], QPlainTextEdit[error="true"], QTextEdit[error="true"] { border: 1px solid @error; }
+QLineEdit:disabled, QPlainTextEdit:disabled, QTextEdit:disabled { color: @muted; border-color: @disabledOutline; }
+QAbstractSpinBox QLineEdit, QComboBox QLineEdit {
+    background: transparent; border: none; border-radius: 0px; padding: 0px;
+}
+QLineEdit:read-only { background-color: @surface; }
+
+QPushButton {
+    background-color: transparent; color: @primary; border: 1px solid @outline; border-radius: 6px;
+    padding: 7px 16px; font-weight: 600; min-height: 18px;
+}
+QPushButton:hover { background-color: @primaryTint; }
+QPushButton:pressed { background-color: @primaryPressed; }
+QPushButton:focus { border-color: @primary; }
+QPushButton:default, QPushButton[variant="filled"] {
+    background-color: @primary; color: @onPrimary; border: 1px solid @primary;
+}
+QPushButton:default:hover, QPushButton[variant="filled"]:hover { background-color: @primaryHover; border-color: @primaryHover; }
+QPushButton[variant="text"] { border: 1px solid transparent; padding: 7px 10px; }
+QPushButton[variant="text"]:focus { border-color: @primaryTint; }
+QPushButton:disabled { color: @muted; border-color: @disabledOutline; background-color: transparent; }
+QPushButton:default:disabled, QPushButton[variant="filled"]:disabled {
+    background-color: @disabledFill; border-color: @disabledFill; color: @muted;
+}
+
+QFrame[card="true"] { background-color: @surface; border: 1px solid @outline; border-radius: 12px; }
+*[appBar="true"] { background-color: @appBar; border: none; border-bottom: 1px solid @divider; }
+*[appBar="true"] QLabel { background: transparent; color: @onSurface; }
+QLabel[role="muted"] { color: @muted; }
+)");
+    QColor hover = light ? primary.darker(115) : primary.lighter(115);
+    QColor disabledFill = light ? QColor("#DCE3E6") : QColor("#1E2A34");
+    QColor disabledOutline = light ? QColor("#B8C3CB") : QColor("#26313B");
+    const std::pair<const char*, QString> values[] = {
+        {"@primaryTint", rgba(primary, 0.10)},
+        {"@primaryPressed", rgba(primary, 0.18)},
+        {"@primaryHover", hover.name()},
+        {"@primary", primary.name()},
+        {"@onPrimary", onPrimary.name()},
+        {"@surface", surface.name()},
+        {"@onSurface", onSurface.name()},
+        {"@muted", muted.name()},
+        {"@outline", outline.name()},
+        {"@divider", rgba(outline, light ? 0.25 : 0.8)},
+        {"@appBar", appBar.name()},
+        {"@fieldFill", fieldFill.name()},
+        {"@error", error.name()},
+        {"@disabledFill", disabledFill.name()},
+        {"@disabledOutline", disabledOutline.name()},
+    };
+    for (const auto& [name, value] : values)
+        sheet.replace(QLatin1String(name), value);
+    return sheet;
+}
+
+void applyPelmarTheme(bool light)
+{
+    auto* application = qobject_cast<QApplication*>(QCoreApplication::instance());
+    if (!application)
+        return;
+    if (QApplication::style()->name().compare(QLatin1String("fusion"), Qt::CaseInsensitive) != 0) {
+        if (QStyle* fusion = QStyleFactory::create(QStringLiteral("Fusion")))
+            QApplication::setStyle(fusion);
+    }
+    const PelmarTheme theme = pelmarTheme(light);
+    QApplication::setPalette(theme.palette());
+    application->setStyleSheet(theme.styleSheet());
+}
+
+} // namespace app_main

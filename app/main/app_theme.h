@@ -1,0 +1,52 @@
+#pragma once
+
+#include <QColor>
+#include <QPalette>
+#include <QString>
+
+// The application's two themes. Widgets take their colours from the
+// application palette and style sheet that applyPelmarTheme installs, so a
+// change of appearance restyles every open screen and dialog at once.
+//
+// Style-sheet hooks a screen may use:
+// - QFrame with the property card=true: a flat card in the surface colour
+//   with a border in the outline colour;
+// - a widget with appBar=true: the flat app bar;
+// - QPushButton with variant="filled" (the default button of a dialog is
+//   filled too) or variant="text";
+// - QLabel with role="muted": muted text;
+// - a text field with error=true: the error border.
+namespace app_main {
+
+struct PelmarTheme
+{
+    bool light = false;
+    QColor primary;
+    // Text and icons on the primary colour.
+    QColor onPrimary;
+    QColor secondary;
+    // Cards, dialogs, bottom sheets, popup menus.
+    QColor surface;
+    // Text on surfaces, dialog titles and texts, app bar text.
+    QColor onSurface;
+    // Field labels, hints, field icons.
+    QColor muted;
+    // Card, dialog and field borders, dividers, outlined buttons.
+    QColor outline;
+    QColor appBar;
+    QColor background;
+    QColor fieldFill;
+    QColor error;
+
+    QPalette palette() const;
+    QString styleSheet() const;
+};
+
+// The light theme for true, the dark one for false.
+PelmarTheme pelmarTheme(bool light);
+
+// Installs the theme on the whole application (the Fusion style, so the
+// palette is honoured the same on every platform).
+void applyPelmarTheme(bool light);
+
+} // namespace app_main

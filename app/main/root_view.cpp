@@ -1,0 +1,141 @@
+#include "main/root_view.h"
+
+#include "main/app_navigator.h"
+#include "main/app_start_up_qt.h"
+#include "main/app_theme.h"
+#include "main/start_up_router.h"
+#include "services/shell/appearance_service.h"
+
+#include <QCloseEvent>
+#include <QGraphicsOpacityEffect>
+#include <QLabel>
+#include <QLocale>
+#include <QPropertyAnimation>
+#include <QVBoxLayout>
+
+PelmarApp::PelmarApp(QWidget* parent) : QWidget(parent), navigator_(new AppNavigator(this))
+{
+    setObjectName("rootView");
+    QLocale::setDefault(QLocale(QLocale::English, QLocale::UnitedStates));
+    auto* layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(0);
+    layout->addWidget(navigator_);
+
+    applyAppearance(false);
+    connect(&AppearanceService::instance(), &AppearanceService::changed, this, [this] { applyAppearance(true); });
+
+    app_main::registerAppHome(this, [this] { restartToAppHome(); });
+    showNewHome();
+    guardWindow();
+}
+
+PelmarApp::~PelmarApp()
+{
+    if (guardedWindow_ && guardedWindow_ != this)
+        guardedWindow_->removeEventFilter(this);
+}
+
+AppHome* PelmarApp::home() const
+{
+    return qobject_cast<AppHome*>(navigator_->pageAt(0));
+}
+
+void PelmarApp::restartToAppHome()
+{
+    showNewHome();
+}
+
+void PelmarApp::showNewHome()
+{
+    auto* home = new AppHome;
+    navigator_->replaceAll(home);
+    QPointer<AppHome> guarded(home);
+    navigator_->setPopGuard(home, [guarded] {
+        if (guarded && guarded->guard())
+            guarded->guard()->handlePopAttempt();
+    });
+}
+
+void PelmarApp::exitApplication(QWidget* context)
+{
+    if (!context)
+        return;
+    QWidget* window = context->window();
+    for (QWidget* w = context; w; w = w->parentWidget()) {
+        if (auto* root = qobject_cast<PelmarApp*>(w)) {
+            root->exitConfirmed_ = true;
+            break;
+        }
+    }
+    window->close();
+}
+
+bool PelmarApp::event(QEvent* event)
+{
+    // The host puts the view into its window after the entry has returned.
+    if (event->type() == QEvent::ParentChange || event->type() == QEvent::Show)
+        guardWindow();
+    return QWidget::event(event);
+}
+
+void PelmarApp::guardWindow()
+{
+    QWidget* window = this->window();
+    if (window == guardedWindow_)
+        return;
+    if (guardedWindow_)
+        guardedWindow_->removeEventFilter(this);
+    guardedWindow_ = window;
+    window->installEventFilter(this);
+}
+
+bool PelmarApp::eventFilter(QObject* watched, QEvent* event)
+{
+    if (watched != guardedWindow_ || event->type() != QEvent::Close || exitConfirmed_)
+        return QWidget::eventFilter(watched, event);
+    event->ignore();
+    // A second close while the question is open (the window system's close
+    // button pressed again) must not stack a second question.
+    if (askingExit_)
+        return true;
+    askingExit_ = true;
+    QPointer<PelmarApp> self(this);
+    const bool exit = RootExitGuard::confirmExit(this);
+    if (!self)
+        return true;
+    askingExit_ = false;
+    if (!exit)
+        return true;
+    exitConfirmed_ = true;
+    // Let the window take this very close.
+    event->accept();
+    return false;
+}
+
+void PelmarApp::applyAppearance(bool animate)
+{
+    const bool light = AppearanceService::instance().isLightMode();
+    QLabel* curtain = nullptr;
+    if (animate && isVisible() && !size().isEmpty()) {
+        // The old look fades out over the new one.
+        curtain = new QLabel(this);
+        curtain->setObjectName("themeChangeCurtain");
+        curtain->setAttribute(Qt::WA_TransparentForMouseEvents);
+        curtain->setPixmap(grab());
+        curtain->setGeometry(rect());
+        curtain->show();
+        curtain->raise();
+    }
+    app_main::applyPelmarTheme(light);
+    if (!curtain)
+        return;
+    auto* effect = new QGraphicsOpacityEffect(curtain);
+    curtain->setGraphicsEffect(effect);
+    auto* fade = new QPropertyAnimation(effect, "opacity", curtain);
+    fade->setDuration(kThemeChangeMs);
+    fade->setStartValue(1.0);
+    fade->setEndValue(0.0);
+    connect(fade, &QPropertyAnimation::finished, curtain, &QObject::deleteLater);
+    fade->start();
+}

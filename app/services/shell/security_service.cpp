@@ -1,0 +1,188 @@
+#include "services/shell/security_service.h"
+
+#include "services/billing_store/billing_json.h"
+#include "services/billing_store/billing_value_readers.h"
+#include "services/pin_digest.h"
+#include "services/preferences/preference_store.h"
+#include "services/shell/store_service.h"
+#include "services/shell/windows_firebase_rest_service.h"
+#include "utils/text_utils.h"
+
+#include <utility>
+
+namespace {
+
+constexpr std::string_view kOwnerEmailMessage = "Enter the store owner email address.";
+constexpr std::string_view kEmptyPasswordMessage = "Store account password cannot be empty.";
+constexpr std::string_view kOwnerMismatchMessage = "This owner account does not match this store.";
+constexpr std::string_view kNoOwnerStoreMessage = "No store found for this owner account.";
+constexpr std::string_view kVerifyFailedMessage = "Unable to verify store account.";
+constexpr std::string_view kPinFormatMessage = "PIN must be exactly 4 digits";
+constexpr std::string_view kSavePinFailedMessage = "Unable to save the new PIN.";
+constexpr std::string_view kResetEmailMessage = "Enter a valid store account email.";
+constexpr std::string_view kResetFailedMessage = "Unable to send password reset email.";
+
+PinRecoveryResult failure(std::string_view message)
+{
+    return PinRecoveryResult::failed(std::string(message));
+}
+
+std::shared_ptr<PreferenceStore> preferences()
+{
+    return PreferenceStore::instance();
+}
+
+bool looksLikeEmail(const std::string& trimmedEmail)
+{
+    return !trimmedEmail.empty() && trimmedEmail.find('@') != std::string::npos;
+}
+
+// A failed owner check signs out; a sign-out that cannot be written does not
+// change which failure the user reads.
+void signOutQuietly()
+{
+    try {
+        WindowsFirebaseRestService::signOut();
+    } catch (...) {
+    }
+}
+
+} // namespace
+
+PinRecoveryResult PinRecoveryResult::succeeded()
+{
+    return {true, std::nullopt};
+}
+
+PinRecoveryResult PinRecoveryResult::failed(std::string message)
+{
+    return {false, std::move(message)};
+}
+
+bool SecurityService::isSetupComplete()
+{
+    return preferences()->getBool(kAppSetupCompleteKey).value_or(false);
+}
+
+bool SecurityService::setupPin(const std::string& pin)
+{
+    if (!isValidPinFormat(pin) || !storePin(pin))
+        return false;
+    return preferences()->setBool(kAppSetupCompleteKey, true);
+}
+
+bool SecurityService::verifyPin(const std::string& pin)
+{
+    if (!isValidPinFormat(pin))
+        return false;
+    const std::optional<std::string> stored = getStoredPin();
+    if (!stored)
+        return false;
+    const pin_digest::PinDigestCheck check = pin_digest::verifyPinDigest(*stored, pin);
+    // A failed upgrade leaves the plain value, which the next match upgrades.
+    if (check.matches && check.needsUpgrade)
+        storePin(pin);
+    return check.matches;
+}
+
+bool SecurityService::changePin(const std::string& currentPin, const std::string& newPin)
+{
+    if (!isValidPinFormat(newPin) || !verifyPin(currentPin))
+        return false;
+    return storePin(newPin);
+}
+
+std::optional<std::string> SecurityService::getStoredPin()
+{
+    return preferences()->getString(kAppPinKey);
+}
+
+bool SecurityService::isValidPinFormat(std::string_view text)
+{
+    return text.size() == 4 && isNumericOnly(text);
+}
+
+bool SecurityService::storePin(const std::string& pin)
+{
+    const std::optional<std::string> digest = pin_digest::makePinDigest(pin);
+    return digest && preferences()->setString(kAppPinKey, *digest);
+}
+
+bool SecurityService::isNumericOnly(std::string_view text)
+{
+    return pin_digest::isPlainPinValue(text);
+}
+
+QFuture<PinRecoveryResult> SecurityService::verifyStoreAccountCredentials(const std::string& email,
+                                                                         const std::string& password)
+{
+    const std::string trimmedEmail = text_utils::trim(email);
+    if (!looksLikeEmail(trimmedEmail))
+        return QtFuture::makeReadyFuture(failure(kOwnerEmailMessage));
+    // Blank passwords are refused, but the password itself goes out as typed.
+    if (text_utils::trim(password).empty())
+        return QtFuture::makeReadyFuture(failure(kEmptyPasswordMessage));
+
+    const std::string storeId = preferences()->getString(StoreService::kStoreIdKey).value_or("");
+    return WindowsFirebaseRestService::signIn(trimmedEmail, password)
+        .then([storeId](const WindowsFirebaseSession& session) {
+            if (!storeId.empty() && storeId != session.uid()) {
+                signOutQuietly();
+                return QtFuture::makeReadyFuture(failure(kOwnerMismatchMessage));
+            }
+            BillingJson payload = BillingJson::object();
+            payload["platform"] = "windows";
+            return WindowsFirebaseRestService::callFunction("getStoreProfile", payload)
+                .then([](const BillingJson& answer) {
+                    if (billing_store_service::readTrueOnly(billing_store_service::valueAt(answer, "ok")))
+                        return PinRecoveryResult::succeeded();
+                    signOutQuietly();
+                    return failure(kNoOwnerStoreMessage);
+                });
+        })
+        .unwrap()
+        .onFailed([](const WindowsFirebaseRestException& error) { return PinRecoveryResult::failed(error.message()); })
+        .onFailed([] { return failure(kVerifyFailedMessage); });
+}
+
+QFuture<PinRecoveryResult> SecurityService::resetPinWithStoreCredentials(const std::string& email,
+                                                                        const std::string& password,
+                                                                        const std::string& newPin)
+{
+    if (!isValidPinFormat(newPin))
+        return QtFuture::makeReadyFuture(failure(kPinFormatMessage));
+
+    return verifyStoreAccountCredentials(email, password).then([newPin](const PinRecoveryResult& check) {
+        if (!check.success)
+            return check;
+        if (!storePin(newPin) || !preferences()->setBool(kAppSetupCompleteKey, true))
+            return failure(kSavePinFailedMessage);
+        return PinRecoveryResult::succeeded();
+    }).onFailed([] { return failure(kSavePinFailedMessage); });
+}
+
+QFuture<std::optional<std::string>> SecurityService::getSignedInEmailAsync()
+{
+    return WindowsFirebaseRestService::currentSession()
+        .then([](const std::optional<WindowsFirebaseSession>& session) -> std::optional<std::string> {
+            if (!session)
+                return std::nullopt;
+            std::string email = text_utils::trim(session->email());
+            if (email.empty())
+                return std::nullopt;
+            return email;
+        })
+        .onFailed([] { return std::optional<std::string>(); });
+}
+
+QFuture<std::optional<std::string>> SecurityService::sendPasswordResetForStoreEmail(const std::string& email)
+{
+    const std::string trimmedEmail = text_utils::trim(email);
+    if (!looksLikeEmail(trimmedEmail))
+        return QtFuture::makeReadyFuture(std::optional<std::string>(std::string(kResetEmailMessage)));
+
+    return WindowsFirebaseRestService::sendPasswordReset(trimmedEmail)
+        .then([] { return std::optional<std::string>(); })
+        .onFailed([](const WindowsFirebaseRestException& error) { return std::optional<std::string>(error.message()); })
+        .onFailed([] { return std::optional<std::string>(std::string(kResetFailedMessage)); });
+}

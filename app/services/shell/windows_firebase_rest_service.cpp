@@ -1,0 +1,660 @@
+#include "services/shell/windows_firebase_rest_service.h"
+
+#include "services/billing_store/billing_value_readers.h"
+#include "services/preferences/preference_store.h"
+#include "services/shell/token_protection.h"
+#include "utils/text_utils.h"
+
+#include <QNetworkAccessManager>
+#include <QNetworkReply>
+#include <QNetworkRequest>
+#include <QPromise>
+#include <QTimer>
+#include <QUrl>
+#include <QUrlQuery>
+
+#include <algorithm>
+#include <cstdint>
+#include <limits>
+#include <memory>
+#include <utility>
+#include <vector>
+
+#ifndef PELMAR_IDENTITY_HOST
+#define PELMAR_IDENTITY_HOST "identity.invalid"
+#endif
+#ifndef PELMAR_TOKEN_HOST
+#define PELMAR_TOKEN_HOST "token.invalid"
+#endif
+#ifndef PELMAR_FUNCTIONS_REGION
+#define PELMAR_FUNCTIONS_REGION "region"
+#endif
+#ifndef PELMAR_CLOUD_PROJECT
+#define PELMAR_CLOUD_PROJECT "project"
+#endif
+#ifndef PELMAR_FUNCTIONS_DOMAIN
+#define PELMAR_FUNCTIONS_DOMAIN ".functions.invalid"
+#endif
+#ifndef PELMAR_WEB_API_KEY
+#define PELMAR_WEB_API_KEY ""
+#endif
+
+using billing_store_service::textForm;
+using billing_store_service::valueAt;
+
+namespace {
+
+constexpr std::int64_t kDefaultExpirySeconds = 3600;
+
+const char* const kTimeoutMessage = "Request timed out. Check internet and try again.";
+const char* const kNetworkMessage = "No internet connection. Please try again.";
+const char* const kGenericFailure = "Request failed. Please try again.";
+
+// ---- settings and test seams ----------------------------------------------
+
+struct Settings
+{
+    std::optional<WindowsFirebaseRestService::Endpoints> testEndpoints;
+    std::optional<std::chrono::milliseconds> testTimeLimit;
+    std::function<BillingDateTime()> testClock;
+};
+
+Settings& settings()
+{
+    static Settings shared;
+    return shared;
+}
+
+BillingDateTime currentTime()
+{
+    const auto& clock = settings().testClock;
+    return clock ? clock() : BillingDateTime::now();
+}
+
+std::chrono::milliseconds requestTimeLimit()
+{
+    return settings().testTimeLimit.value_or(WindowsFirebaseRestService::kRequestTimeLimit);
+}
+
+std::string webApiKey()
+{
+    const auto& endpoints = settings().testEndpoints;
+    return endpoints ? endpoints->webApiKey : std::string(PELMAR_WEB_API_KEY);
+}
+
+QUrl httpsBase(const std::string& host)
+{
+    QUrl url;
+    url.setScheme(QStringLiteral("https"));
+    url.setHost(QString::fromStdString(host));
+    return url;
+}
+
+QUrl identityBase()
+{
+    const auto& endpoints = settings().testEndpoints;
+    return endpoints ? QUrl(QString::fromStdString(endpoints->identityBaseUrl)) : httpsBase(PELMAR_IDENTITY_HOST);
+}
+
+QUrl tokenBase()
+{
+    const auto& endpoints = settings().testEndpoints;
+    return endpoints ? QUrl(QString::fromStdString(endpoints->tokenBaseUrl)) : httpsBase(PELMAR_TOKEN_HOST);
+}
+
+QUrl functionsBase()
+{
+    const auto& endpoints = settings().testEndpoints;
+    if (endpoints)
+        return QUrl(QString::fromStdString(endpoints->functionsBaseUrl));
+    return httpsBase(std::string(PELMAR_FUNCTIONS_REGION) + "-" + PELMAR_CLOUD_PROJECT + PELMAR_FUNCTIONS_DOMAIN);
+}
+
+QUrl withPath(QUrl base, const std::string& path)
+{
+    base.setPath(QString::fromStdString(path));
+    return base;
+}
+
+// Identity and token requests carry the web API key as the query "key".
+QUrl keyedUrl(const QUrl& base, const std::string& path)
+{
+    QUrl url = withPath(base, path);
+    QUrlQuery query;
+    query.addQueryItem(QStringLiteral("key"), QString::fromStdString(webApiKey()));
+    url.setQuery(query);
+    return url;
+}
+
+// ---- callbacks ------------------------------------------------------------
+
+// A value or the exception that stands in for it.
+template <typename T>
+struct Outcome
+{
+    std::optional<T> value;
+    std::exception_ptr error;
+
+    static Outcome success(T result) { return {std::move(result), nullptr}; }
+    static Outcome failure(std::exception_ptr exception) { return {std::nullopt, std::move(exception)}; }
+    static Outcome current() { return failure(std::current_exception()); }
+
+    const T& get() const
+    {
+        if (error)
+            std::rethrow_exception(error);
+        return *value;
+    }
+};
+
+template <typename T>
+using Callback = std::function<void(const Outcome<T>&)>;
+
+// Nothing to hand back; the step's success or its exception.
+struct Done
+{
+};
+
+template <typename T>
+QFuture<T> futureFrom(const std::function<void(Callback<T>)>& start)
+{
+    auto promise = std::make_shared<QPromise<T>>();
+    QFuture<T> future = promise->future();
+    promise->start();
+    auto settle = [promise](const Outcome<T>& outcome) {
+        if (outcome.error)
+            promise->setException(outcome.error);
+        else
+            promise->addResult(*outcome.value);
+        promise->finish();
+    };
+    try {
+        start(settle);
+    } catch (...) {
+        settle(Outcome<T>::current());
+    }
+    return future;
+}
+
+QFuture<void> voidFutureFrom(const std::function<void(Callback<Done>)>& start)
+{
+    auto promise = std::make_shared<QPromise<void>>();
+    QFuture<void> future = promise->future();
+    promise->start();
+    auto settle = [promise](const Outcome<Done>& outcome) {
+        if (outcome.error)
+            promise->setException(outcome.error);
+        promise->finish();
+    };
+    try {
+        start(settle);
+    } catch (...) {
+        settle(Outcome<Done>::current());
+    }
+    return future;
+}
+
+// Runs `step` with the successful value of `outcome`; any exception, from
+// the outcome or from the step, goes to `done`.
+template <typename T, typename U, typename Step>
+void continueWith(const Outcome<T>& outcome, const Callback<U>& done, Step&& step)
+{
+    try {
+        step(outcome.get());
+    } catch (...) {
+        done(Outcome<U>::current());
+    }
+}
+
+// ---- errors ---------------------------------------------------------------
+
+std::string textOf(const BillingJson& value)
+{
+    return textForm(value).value_or(std::string());
+}
+
+std::string friendlyError(const std::string& code)
+{
+    if (code == "EMAIL_EXISTS")
+        return "Email already in use. Please log in instead.";
+    if (code == "EMAIL_NOT_FOUND" || code == "INVALID_PASSWORD" || code == "INVALID_LOGIN_CREDENTIALS")
+        return "Incorrect email or password.";
+    if (code == "INVALID_EMAIL")
+        return "Invalid email address.";
+    if (code == "WEAK_PASSWORD : Password should be at least 6 characters" || code == "WEAK_PASSWORD")
+        return "Password too short (min 6 characters).";
+    if (code == "USER_DISABLED")
+        return "This account has been disabled.";
+    if (text_utils::toLowerAscii(code).find("network") != std::string::npos)
+        return "Network error. Please try again.";
+    return kGenericFailure;
+}
+
+WindowsFirebaseRestException exceptionFromResponse(const BillingJson& body, int statusCode)
+{
+    const BillingJson& error = valueAt(body, "error");
+    if (error.is_object()) {
+        std::optional<std::string> code = textForm(valueAt(error, "message"));
+        if (!code)
+            code = textForm(valueAt(error, "status"));
+        if (!code)
+            code = std::to_string(statusCode);
+        return {*code, friendlyError(*code)};
+    }
+    return {std::to_string(statusCode), kGenericFailure};
+}
+
+// ---- one request ----------------------------------------------------------
+
+using Headers = std::vector<std::pair<std::string, std::string>>;
+
+bool isSocketError(QNetworkReply::NetworkError error)
+{
+    switch (error) {
+    case QNetworkReply::ConnectionRefusedError:
+    case QNetworkReply::RemoteHostClosedError:
+    case QNetworkReply::HostNotFoundError:
+    case QNetworkReply::TemporaryNetworkFailureError:
+    case QNetworkReply::NetworkSessionFailedError:
+    case QNetworkReply::BackgroundRequestNotAllowedError:
+    case QNetworkReply::UnknownNetworkError:
+    case QNetworkReply::ProxyConnectionRefusedError:
+    case QNetworkReply::ProxyConnectionClosedError:
+    case QNetworkReply::ProxyNotFoundError:
+    case QNetworkReply::ProxyTimeoutError:
+    case QNetworkReply::UnknownProxyError:
+        return true;
+    default:
+        return false;
+    }
+}
+
+// What a finished reply means. Error texts never carry the URL, which holds
+// the key.
+BillingJson answerOf(QNetworkReply& reply, bool timedOut)
+{
+    const QNetworkReply::NetworkError error = reply.error();
+    if (timedOut || error == QNetworkReply::TimeoutError || error == QNetworkReply::ProxyTimeoutError)
+        throw WindowsFirebaseRestException("network_timeout", kTimeoutMessage);
+    if (isSocketError(error) || error == QNetworkReply::OperationCanceledError)
+        throw WindowsFirebaseRestException("network_error", kNetworkMessage);
+    const QVariant status = reply.attribute(QNetworkRequest::HttpStatusCodeAttribute);
+    if (!status.isValid()) {
+        if (error == QNetworkReply::SslHandshakeFailedError)
+            throw std::runtime_error("The secure connection to the cloud service failed.");
+        throw std::runtime_error("The cloud service request failed before an answer arrived.");
+    }
+
+    const QByteArray bytes = reply.readAll();
+    BillingJson answer = BillingJson::object();
+    if (!bytes.isEmpty()) {
+        // Malformed JSON and invalid UTF-8 throw parse_error.
+        answer = BillingJson::parse(bytes.begin(), bytes.end());
+        if (!answer.is_object())
+            throw BillingJson::type_error::create(
+                302, std::string("type must be object, but is ") + answer.type_name(), nullptr);
+    }
+    const int statusCode = status.toInt();
+    if (statusCode < 200 || statusCode > 299)
+        throw exceptionFromResponse(answer, statusCode);
+    return answer;
+}
+
+// One POST of a JSON body on a client of its own. Opening the connection,
+// and then waiting for the answer's headers, each get the request limit; the
+// body is read without one. The client and its connection are closed as soon
+// as the request ends, whatever the outcome.
+void postJson(const QUrl& url, const BillingJson& body, const Headers& headers, Callback<BillingJson> done)
+{
+    QNetworkRequest request(url);
+    request.setHeader(QNetworkRequest::ContentTypeHeader, QByteArrayLiteral("application/json; charset=utf-8"));
+    for (const auto& [name, value] : headers)
+        request.setRawHeader(QByteArray::fromStdString(name), QByteArray::fromStdString(value));
+    const QByteArray payload = QByteArray::fromStdString(body.dump());
+
+    auto* manager = new QNetworkAccessManager();
+    // A redirected POST is an answer like any other, not something to follow.
+    manager->setRedirectPolicy(QNetworkRequest::ManualRedirectPolicy);
+    QNetworkReply* reply = manager->post(request, payload);
+    auto* timer = new QTimer(manager);
+    timer->setSingleShot(true);
+    auto timedOut = std::make_shared<bool>(false);
+    const int limit = int(requestTimeLimit().count());
+
+    // Once the request is out, the wait for the headers starts.
+    QObject::connect(reply, &QNetworkReply::requestSent, timer, [timer, limit] { timer->start(limit); });
+    QObject::connect(reply, &QNetworkReply::metaDataChanged, timer, [timer] { timer->stop(); });
+    QObject::connect(timer, &QTimer::timeout, reply, [reply, timedOut] {
+        *timedOut = true;
+        reply->abort();
+    });
+    QObject::connect(reply, &QNetworkReply::finished, manager, [manager, reply, timer, timedOut, done] {
+        timer->stop();
+        Outcome<BillingJson> outcome;
+        try {
+            outcome = Outcome<BillingJson>::success(answerOf(*reply, *timedOut));
+        } catch (...) {
+            outcome = Outcome<BillingJson>::current();
+        }
+        manager->deleteLater();
+        done(outcome);
+    });
+    timer->start(limit);
+}
+
+// ---- the session ----------------------------------------------------------
+
+std::shared_ptr<PreferenceStore> preferences()
+{
+    return PreferenceStore::instance();
+}
+
+void requireWritten(bool written)
+{
+    if (!written)
+        throw std::runtime_error("The preference file could not be written.");
+}
+
+std::int64_t floorDiv(std::int64_t value, std::int64_t divisor)
+{
+    const std::int64_t quotient = value / divisor;
+    return (value % divisor != 0 && value < 0) ? quotient - 1 : quotient;
+}
+
+BillingDateTime fromMilliseconds(std::int64_t millis)
+{
+    constexpr std::int64_t kLimit = std::numeric_limits<std::int64_t>::max() / 1000;
+    const std::int64_t bounded = std::clamp(millis, -kLimit, kLimit);
+    return BillingDateTime::fromMicrosecondsSinceEpoch(bounded * 1000, false);
+}
+
+// A whole number of seconds from a JSON number or a decimal text; 3600 when
+// absent or unreadable.
+BillingDateTime expiresAtFromSeconds(const BillingJson& value)
+{
+    std::int64_t seconds = kDefaultExpirySeconds;
+    if (const std::optional<std::string> text = textForm(value)) {
+        const std::string trimmed = text_utils::trim(*text);
+        std::size_t start = (!trimmed.empty() && (trimmed[0] == '-' || trimmed[0] == '+')) ? 1 : 0;
+        // Far beyond any real lifetime, and small enough to stay in range.
+        constexpr std::int64_t kMaxSeconds = 100'000'000'000;
+        bool readable = trimmed.size() > start && trimmed.size() - start <= 12;
+        std::int64_t parsed = 0;
+        for (std::size_t i = start; readable && i < trimmed.size(); ++i) {
+            readable = trimmed[i] >= '0' && trimmed[i] <= '9';
+            parsed = parsed * 10 + (trimmed[i] - '0');
+        }
+        if (readable && parsed <= kMaxSeconds)
+            seconds = trimmed[0] == '-' ? -parsed : parsed;
+    }
+    return currentTime().toLocal().addMicroseconds(seconds * 1'000'000);
+}
+
+void saveSession(const WindowsFirebaseSession& session)
+{
+    // Both tokens are protected before anything is written, so a protection
+    // failure leaves the stored session as it was.
+    const std::string idToken = TokenProtection::protect(session.idToken());
+    const std::string refreshToken = TokenProtection::protect(session.refreshToken());
+    const auto store = preferences();
+    requireWritten(store->setString(WindowsFirebaseRestService::kUidKey, session.uid()));
+    requireWritten(store->setString(WindowsFirebaseRestService::kEmailKey, session.email()));
+    requireWritten(store->setString(WindowsFirebaseRestService::kIdTokenKey, idToken));
+    requireWritten(store->setString(WindowsFirebaseRestService::kRefreshTokenKey, refreshToken));
+    requireWritten(store->setInt(WindowsFirebaseRestService::kExpiresAtKey,
+                                 floorDiv(session.expiresAt().microsecondsSinceEpoch(), 1000)));
+}
+
+std::optional<WindowsFirebaseSession> storedSession()
+{
+    const auto store = preferences();
+    const std::optional<std::string> uid = store->getString(WindowsFirebaseRestService::kUidKey);
+    const std::optional<std::string> storedIdToken = store->getString(WindowsFirebaseRestService::kIdTokenKey);
+    const std::optional<std::string> storedRefreshToken =
+        store->getString(WindowsFirebaseRestService::kRefreshTokenKey);
+    const std::optional<std::int64_t> expiresAt = store->getInt(WindowsFirebaseRestService::kExpiresAtKey);
+    if (!uid || uid->empty() || !storedIdToken || !storedRefreshToken || !expiresAt)
+        return std::nullopt;
+    const std::optional<std::string> idToken = TokenProtection::readStored(*storedIdToken);
+    const std::optional<std::string> refreshToken = TokenProtection::readStored(*storedRefreshToken);
+    if (!idToken || idToken->empty() || !refreshToken || refreshToken->empty())
+        return std::nullopt;
+    return WindowsFirebaseSession(*uid, store->getString(WindowsFirebaseRestService::kEmailKey).value_or(""),
+                                  *idToken, *refreshToken, fromMilliseconds(*expiresAt));
+}
+
+WindowsFirebaseSession sessionFromIdentityResponse(const BillingJson& answer)
+{
+    WindowsFirebaseSession session(textOf(valueAt(answer, "localId")), textOf(valueAt(answer, "email")),
+                                   textOf(valueAt(answer, "idToken")), textOf(valueAt(answer, "refreshToken")),
+                                   expiresAtFromSeconds(valueAt(answer, "expiresIn")));
+    if (session.uid().empty() || session.idToken().empty() || session.refreshToken().empty())
+        throw WindowsFirebaseRestException("invalid_auth_response", "Unable to sign in.");
+    saveSession(session);
+    return session;
+}
+
+void refreshSession(const WindowsFirebaseSession& stored, Callback<WindowsFirebaseSession> done)
+{
+    BillingJson body = BillingJson::object();
+    body["grant_type"] = "refresh_token";
+    body["refresh_token"] = stored.refreshToken();
+    const std::string previousEmail = stored.email();
+    postJson(keyedUrl(tokenBase(), "/v1/token"), body, {}, [previousEmail, done](const Outcome<BillingJson>& outcome) {
+        continueWith(outcome, done, [&](const BillingJson& answer) {
+            std::string email = textOf(valueAt(answer, "email"));
+            // The token service does not send the e-mail back.
+            if (email.empty())
+                email = previousEmail;
+            WindowsFirebaseSession session(textOf(valueAt(answer, "user_id")), email,
+                                           textOf(valueAt(answer, "id_token")),
+                                           textOf(valueAt(answer, "refresh_token")),
+                                           expiresAtFromSeconds(valueAt(answer, "expires_in")));
+            saveSession(session);
+            done(Outcome<WindowsFirebaseSession>::success(session));
+        });
+    });
+}
+
+void readSession(bool forceRefresh, Callback<std::optional<WindowsFirebaseSession>> done)
+{
+    using Result = Outcome<std::optional<WindowsFirebaseSession>>;
+    std::optional<WindowsFirebaseSession> session;
+    try {
+        session = storedSession();
+    } catch (...) {
+        done(Result::current());
+        return;
+    }
+    if (!session || (!forceRefresh && !session->shouldRefreshAt(currentTime()))) {
+        done(Result::success(session));
+        return;
+    }
+    refreshSession(*session, [done](const Outcome<WindowsFirebaseSession>& outcome) {
+        continueWith(outcome, done, [&](const WindowsFirebaseSession& fresh) { done(Result::success(fresh)); });
+    });
+}
+
+// ---- identity operations --------------------------------------------------
+
+void authenticate(const std::string& path, const std::string& email, const std::string& password,
+                  Callback<WindowsFirebaseSession> done)
+{
+    BillingJson body = BillingJson::object();
+    body["email"] = text_utils::trim(email);
+    body["password"] = password;
+    body["returnSecureToken"] = true;
+    postJson(keyedUrl(identityBase(), path), body, {}, [done](const Outcome<BillingJson>& outcome) {
+        continueWith(outcome, done, [&](const BillingJson& answer) {
+            done(Outcome<WindowsFirebaseSession>::success(sessionFromIdentityResponse(answer)));
+        });
+    });
+}
+
+// ---- callable functions ---------------------------------------------------
+
+void callFunctionWithToken(const std::string& name, const BillingJson& payload, const std::string& idToken,
+                           Callback<BillingJson> done)
+{
+    BillingJson body = BillingJson::object();
+    body["data"] = payload;
+    const Headers headers{{"Authorization", "Bearer " + idToken}};
+    postJson(withPath(functionsBase(), "/" + name), body, headers, [done](const Outcome<BillingJson>& outcome) {
+        continueWith(outcome, done, [&](const BillingJson& answer) {
+            const BillingJson& error = valueAt(answer, "error");
+            if (error.is_object())
+                throw WindowsFirebaseRestException(textForm(valueAt(error, "status")).value_or("function_error"),
+                                                   textForm(valueAt(error, "message")).value_or("Request failed."));
+            const BillingJson& result = valueAt(answer, "result");
+            done(Outcome<BillingJson>::success(result.is_object() ? result : BillingJson::object()));
+        });
+    });
+}
+
+bool isExpiredTokenError(std::exception_ptr error)
+{
+    try {
+        std::rethrow_exception(std::move(error));
+    } catch (const WindowsFirebaseRestException& exception) {
+        return exception.code() == "UNAUTHENTICATED" || exception.code() == "auth/id-token-expired";
+    } catch (...) {
+        return false;
+    }
+}
+
+} // namespace
+
+// ---- records ----------------------------------------------------------------
+
+WindowsFirebaseSession::WindowsFirebaseSession(std::string uid, std::string email, std::string idToken,
+                                               std::string refreshToken, BillingDateTime expiresAt)
+    : uid_(std::move(uid)), email_(std::move(email)), idToken_(std::move(idToken)),
+      refreshToken_(std::move(refreshToken)), expiresAt_(expiresAt)
+{
+}
+
+bool WindowsFirebaseSession::shouldRefreshAt(const BillingDateTime& now) const
+{
+    const auto margin = std::chrono::duration_cast<std::chrono::microseconds>(WindowsFirebaseRestService::kRefreshMargin);
+    return now.addMicroseconds(margin.count()) > expiresAt_;
+}
+
+bool WindowsFirebaseSession::shouldRefresh() const
+{
+    return shouldRefreshAt(BillingDateTime::now());
+}
+
+WindowsFirebaseRestException::WindowsFirebaseRestException(std::string code, std::string message)
+    : code_(std::move(code)), message_(std::move(message))
+{
+}
+
+// ---- the service --------------------------------------------------------------
+
+QFuture<WindowsFirebaseSession> WindowsFirebaseRestService::signIn(const std::string& email, const std::string& password)
+{
+    return futureFrom<WindowsFirebaseSession>([email, password](Callback<WindowsFirebaseSession> done) {
+        authenticate("/v1/accounts:signInWithPassword", email, password, std::move(done));
+    });
+}
+
+QFuture<WindowsFirebaseSession> WindowsFirebaseRestService::signUp(const std::string& email, const std::string& password)
+{
+    return futureFrom<WindowsFirebaseSession>([email, password](Callback<WindowsFirebaseSession> done) {
+        authenticate("/v1/accounts:signUp", email, password, std::move(done));
+    });
+}
+
+QFuture<void> WindowsFirebaseRestService::sendPasswordReset(const std::string& email)
+{
+    return voidFutureFrom([email](Callback<Done> done) {
+        BillingJson body = BillingJson::object();
+        body["requestType"] = "PASSWORD_RESET";
+        body["email"] = text_utils::trim(email);
+        postJson(keyedUrl(identityBase(), "/v1/accounts:sendOobCode"), body, {},
+                 [done](const Outcome<BillingJson>& outcome) {
+                     continueWith(outcome, done, [&](const BillingJson&) { done(Outcome<Done>::success({})); });
+                 });
+    });
+}
+
+QFuture<void> WindowsFirebaseRestService::deleteCurrentAccount()
+{
+    return voidFutureFrom([](Callback<Done> done) {
+        readSession(false, [done](const Outcome<std::optional<WindowsFirebaseSession>>& read) {
+            continueWith(read, done, [&](const std::optional<WindowsFirebaseSession>& session) {
+                if (!session) {
+                    done(Outcome<Done>::success({}));
+                    return;
+                }
+                BillingJson body = BillingJson::object();
+                body["idToken"] = session->idToken();
+                postJson(keyedUrl(identityBase(), "/v1/accounts:delete"), body, {},
+                         [done](const Outcome<BillingJson>& outcome) {
+                             continueWith(outcome, done, [&](const BillingJson&) {
+                                 signOut();
+                                 done(Outcome<Done>::success({}));
+                             });
+                         });
+            });
+        });
+    });
+}
+
+QFuture<std::optional<WindowsFirebaseSession>> WindowsFirebaseRestService::currentSession(bool forceRefresh)
+{
+    return futureFrom<std::optional<WindowsFirebaseSession>>(
+        [forceRefresh](Callback<std::optional<WindowsFirebaseSession>> done) { readSession(forceRefresh, done); });
+}
+
+void WindowsFirebaseRestService::signOut()
+{
+    const auto store = preferences();
+    for (const std::string_view key : {kUidKey, kEmailKey, kIdTokenKey, kRefreshTokenKey, kExpiresAtKey})
+        requireWritten(store->remove(key));
+}
+
+QFuture<BillingJson> WindowsFirebaseRestService::callFunction(const std::string& name, const BillingJson& payload)
+{
+    return futureFrom<BillingJson>([name, payload](Callback<BillingJson> done) {
+        readSession(false, [name, payload, done](const Outcome<std::optional<WindowsFirebaseSession>>& read) {
+            continueWith(read, done, [&](const std::optional<WindowsFirebaseSession>& session) {
+                if (!session)
+                    throw WindowsFirebaseRestException("auth_required", "Please log in again.");
+                callFunctionWithToken(name, payload, session->idToken(),
+                                      [name, payload, done](const Outcome<BillingJson>& first) {
+                    if (!first.error || !isExpiredTokenError(first.error)) {
+                        done(first);
+                        return;
+                    }
+                    // One retry with a forced refresh; its outcome is final.
+                    readSession(true, [name, payload, done, firstError = first.error](
+                                          const Outcome<std::optional<WindowsFirebaseSession>>& again) {
+                        continueWith(again, done, [&](const std::optional<WindowsFirebaseSession>& fresh) {
+                            if (!fresh) {
+                                done(Outcome<BillingJson>::failure(firstError));
+                                return;
+                            }
+                            callFunctionWithToken(name, payload, fresh->idToken(), done);
+                        });
+                    });
+                });
+            });
+        });
+    });
+}
+
+void WindowsFirebaseRestService::setEndpointsForTesting(std::optional<Endpoints> endpoints)
+{
+    settings().testEndpoints = std::move(endpoints);
+}
+
+void WindowsFirebaseRestService::setRequestTimeLimitForTesting(std::optional<std::chrono::milliseconds> limit)
+{
+    settings().testTimeLimit = limit;
+}
+
+void WindowsFirebaseRestService::setClockForTesting(std::function<BillingDateTime()> clock)
+{
+    settings().testClock = std::move(clock);
+}

@@ -1,0 +1,229 @@
+#include "components/guide_overlay.h"
+
+#include <QApplication>
+#include <QFrame>
+#include <QLabel>
+#include <QMainWindow>
+#include <QPushButton>
+#include <QTest>
+#include <QTimer>
+#include <QVBoxLayout>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+namespace detail = guide_overlay_detail;
+
+QString textOf(GuideOverlay& overlay, const char* name)
+{
+    if (auto* label = overlay.findChild<QLabel*>(name))
+        return label->text();
+    return overlay.findChild<QPushButton*>(name)->text();
+}
+
+QPushButton* button(GuideOverlay& overlay, const char* name)
+{
+    return overlay.findChild<QPushButton*>(name);
+}
+
+// A window of 800 by 600 with a button near the top, one near the bottom and
+// one that is never shown.
+class GuideOverlayTest : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        window_.resize(800, 600);
+        auto* central = new QWidget(&window_);
+        top_ = new QPushButton("Help", central);
+        top_->setGeometry(40, 30, 120, 40);
+        bottom_ = new QPushButton("Save", central);
+        bottom_->setGeometry(600, 520, 120, 40);
+        hidden_ = new QPushButton("Hidden", central);
+        hidden_->hide();
+        window_.setCentralWidget(central);
+        window_.show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(&window_));
+    }
+
+    // Where a control lies in the overlay, which covers the window.
+    static QRectF place(QWidget* control, GuideOverlay& overlay)
+    {
+        return {overlay.mapFromGlobal(control->mapToGlobal(QPoint(0, 0))), QSizeF(control->size())};
+    }
+
+    QList<GuideStep> threeSteps()
+    {
+        return {{top_, "Guide Mode", "Tap this help button."},
+                {bottom_, "Save", "Saves the bill."},
+                {top_, "Again", "Back at the top."}};
+    }
+
+    QMainWindow window_;
+    QPushButton* top_ = nullptr;
+    QPushButton* bottom_ = nullptr;
+    QPushButton* hidden_ = nullptr;
+};
+
+TEST_F(GuideOverlayTest, StepsGoForwardAndBackAndDoneFinishes)
+{
+    int finished = 0;
+    GuideOverlay overlay(top_, threeSteps(), [&] { ++finished; });
+    overlay.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&overlay));
+    EXPECT_EQ(overlay.geometry(), window_.geometry()) << "the overlay covers the window";
+
+    const struct
+    {
+        const char* action;
+        int index;
+        QString title, counter, next;
+        bool backEnabled;
+    } walk[] = {
+        {"start", 0, "Guide Mode", "1 / 3", "Next", false},
+        {"back on the first step", 0, "Guide Mode", "1 / 3", "Next", false},
+        {"next", 1, "Save", "2 / 3", "Next", true},
+        {"back", 0, "Guide Mode", "1 / 3", "Next", false},
+        {"next", 1, "Save", "2 / 3", "Next", true},
+        {"next", 2, "Again", "3 / 3", "Done", true},
+    };
+    for (const auto& row : walk) {
+        const QString action = row.action;
+        if (action == "next")
+            button(overlay, "guideNextButton")->click();
+        else if (action.startsWith("back"))
+            overlay.back();
+        EXPECT_EQ(overlay.currentIndex(), row.index) << row.action;
+        EXPECT_EQ(textOf(overlay, "guideTitle"), row.title) << row.action;
+        EXPECT_EQ(textOf(overlay, "guideStepCounter"), row.counter) << row.action;
+        EXPECT_EQ(textOf(overlay, "guideNextButton"), row.next) << row.action;
+        EXPECT_EQ(button(overlay, "guideBackButton")->isEnabled(), row.backEnabled) << row.action;
+    }
+    EXPECT_EQ(textOf(overlay, "guideText"), "Back at the top.");
+    EXPECT_EQ(finished, 0);
+
+    button(overlay, "guideNextButton")->click();
+    EXPECT_FALSE(overlay.isVisible());
+    EXPECT_EQ(overlay.result(), QDialog::Accepted);
+    EXPECT_EQ(finished, 1);
+}
+
+TEST_F(GuideOverlayTest, TheHoleFollowsEachStepsTarget)
+{
+    GuideOverlay overlay(top_, threeSteps());
+    overlay.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&overlay));
+    QTRY_VERIFY(overlay.targetRect().has_value());
+    EXPECT_EQ(*overlay.targetRect(), place(top_, overlay));
+
+    // The card goes below a hole in the upper part, above one in the lower.
+    auto* card = overlay.findChild<QFrame*>("guideCard");
+    EXPECT_EQ(card->geometry().top(), qRound(overlay.holeRect().bottom() + detail::kCardGap + detail::kArrowSize));
+    EXPECT_EQ(card->geometry().left(), 20);
+    EXPECT_EQ(card->geometry().width(), overlay.width() - 40);
+
+    overlay.next();
+    QTRY_COMPARE(*overlay.targetRect(), place(bottom_, overlay));
+    EXPECT_EQ(card->geometry().top() + card->geometry().height(),
+              qRound(overlay.holeRect().top() - detail::kCardGap - detail::kArrowSize));
+    overlay.accept();
+}
+
+TEST_F(GuideOverlayTest, ATargetThatNeverShowsGetsTheSquareInTheMiddle)
+{
+    GuideOverlay overlay(top_, {{top_, "Help", "Shown."}, {hidden_, "Hidden", "Never laid out."}});
+    overlay.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&overlay));
+    QTRY_VERIFY(overlay.targetRect().has_value());
+
+    overlay.next();
+    EXPECT_EQ(overlay.targetRect(), place(top_, overlay)) << "the previous hole stays while the search runs";
+    // After the ninth try the search gives up.
+    QTRY_VERIFY(!overlay.targetRect().has_value());
+    const QRectF square = overlay.holeRect();
+    EXPECT_EQ(square.size(), QSizeF(80, 80));
+    EXPECT_EQ(square.center(), QRectF(overlay.rect()).center());
+    overlay.accept();
+}
+
+TEST_F(GuideOverlayTest, ATargetShownLateIsFoundOnALaterTry)
+{
+    GuideOverlay overlay(top_, {{hidden_, "Late", "Shown a moment after the guide."}});
+    overlay.show();
+    hidden_->setGeometry(300, 200, 100, 30);
+    QTimer::singleShot(GuideOverlay::kTargetRetryMs * 2, hidden_, &QWidget::show);
+    QTRY_VERIFY(overlay.targetRect().has_value());
+    EXPECT_EQ(*overlay.targetRect(), place(hidden_, overlay));
+    overlay.accept();
+}
+
+TEST_F(GuideOverlayTest, ASingleStepOffersOnlyDoneAndNothingElseClosesIt)
+{
+    int finished = 0;
+    bool lookedAtTheOverlay = false;
+    QTimer::singleShot(0, [&] {
+        GuideOverlay* overlay = nullptr;
+        for (QWidget* widget : QApplication::topLevelWidgets())
+            if (widget->objectName() == "guideOverlay" && widget->isVisible())
+                overlay = static_cast<GuideOverlay*>(widget);
+        ASSERT_NE(overlay, nullptr);
+        EXPECT_FALSE(button(*overlay, "guideBackButton")->isEnabled());
+        EXPECT_EQ(textOf(*overlay, "guideNextButton"), "Done");
+        EXPECT_EQ(textOf(*overlay, "guideStepCounter"), "1 / 1");
+        QTest::keyClick(overlay, Qt::Key_Escape);
+        overlay->close();
+        QTest::mouseClick(overlay, Qt::LeftButton, {}, QPoint(5, 5));
+        EXPECT_TRUE(overlay->isVisible()) << "Escape, a window close and a tap on the veil do nothing";
+        lookedAtTheOverlay = true;
+        button(*overlay, "guideNextButton")->click();
+    });
+    GuideOverlay::show(top_, {{top_, "Guide Mode", "Tap this help button."}}, [&] { ++finished; });
+    EXPECT_TRUE(lookedAtTheOverlay);
+    EXPECT_EQ(finished, 1) << "show returns once Done has closed the overlay";
+}
+
+TEST(GuideOverlayPlacement, ClampKeepsTheSizeAndMovesInside)
+{
+    const QSizeF area(800, 600);
+    const struct
+    {
+        const char* name;
+        QRectF rect, expected;
+    } cases[] = {
+        {"inside stays", {40, 30, 120, 40}, {40, 30, 120, 40}},
+        {"past the right edge moves left", {760, 100, 120, 40}, {680, 100, 120, 40}},
+        {"above the top moves down", {100, -25, 120, 40}, {100, 0, 120, 40}},
+        {"past both far edges", {790, 590, 50, 50}, {750, 550, 50, 50}},
+        {"wider than the area starts at 0 and reaches past", {-50, 10, 1000, 40}, {0, 10, 1000, 40}},
+    };
+    for (const auto& row : cases)
+        EXPECT_EQ(detail::clampRectToBounds(row.rect, area), row.expected) << row.name;
+}
+
+TEST(GuideOverlayPlacement, CardSideAndArrowFollowTheHole)
+{
+    const QSizeF area(800, 600);
+    const struct
+    {
+        const char* name;
+        QRectF hole;
+        bool below;
+        double arrow;
+    } cases[] = {
+        {"upper left", {0, 0, 40, 40}, true, -0.9},
+        {"centre just above 55 %", {380, 309, 40, 20}, true, 0},
+        {"centre exactly at 55 % goes above", {380, 320, 40, 20}, false, 0},
+        {"lower part", {380, 500, 40, 20}, false, 0},
+        {"right edge stops at 0.9", {760, 100, 40, 40}, true, 0.9},
+        {"three quarters across", {580, 100, 40, 40}, true, 0.5},
+    };
+    for (const auto& row : cases) {
+        EXPECT_EQ(detail::cardGoesBelow(row.hole, area), row.below) << row.name;
+        EXPECT_DOUBLE_EQ(detail::arrowAlignment(row.hole, area), row.arrow) << row.name;
+    }
+    EXPECT_EQ(detail::holeFor(std::nullopt, area), QRectF(360, 260, 80, 80));
+    EXPECT_EQ(detail::holeFor(QRectF(1, 2, 3, 4), area), QRectF(1, 2, 3, 4));
+}
+
+} // namespace

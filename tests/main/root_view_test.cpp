@@ -1,0 +1,674 @@
+#include "components/notice_banner.h"
+#include "main/app_navigator.h"
+#include "main/app_start_up_qt.h"
+#include "main/app_theme.h"
+#include "main/mode_chooser_screen.h"
+#include "main/root_view.h"
+#include "main/start_up_router.h"
+#include "services/preferences/preference_store.h"
+#include "services/remote_config.h"
+#include "services/shell/appearance_service.h"
+#include "services/shell/security_service.h"
+#include "services/shell/token_protection.h"
+#include "services/shell/windows_firebase_rest_service.h"
+#include "support/fake_http_server.h"
+#include "support/temp_dir.h"
+
+#include <QAbstractButton>
+#include <QApplication>
+#include <QDesktopServices>
+#include <QDialog>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMainWindow>
+#include <QPushButton>
+#include <QTest>
+#include <QTimer>
+#include <QToolButton>
+#include <QUrl>
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <functional>
+#include <memory>
+#include <string>
+
+namespace {
+
+using pelmar_test::FakeHttpRequest;
+using pelmar_test::FakeHttpResponse;
+using pelmar_test::FakeHttpServer;
+using pelmar_test::TempDir;
+
+// Stands in for the browser so no test launches one.
+class BrowserStandIn : public QObject
+{
+    Q_OBJECT
+
+public:
+    QList<QUrl> opened;
+
+public slots:
+    void open(const QUrl& url) { opened.append(url); }
+};
+
+// Runs `act` once on the modal dialog with the object name as soon as it is
+// open. Watching ends with the watcher, so a dialog of a later test is never
+// answered by an earlier one.
+class DialogWatcher
+{
+public:
+    DialogWatcher(const QString& name, std::function<void(QWidget*)> act) : name_(name), act_(std::move(act))
+    {
+        timer_.setInterval(20);
+        QObject::connect(&timer_, &QTimer::timeout, [this] {
+            QWidget* dialog = QApplication::activeModalWidget();
+            if (!dialog || dialog->objectName() != name_)
+                return;
+            timer_.stop();
+            seen_ = true;
+            act_(dialog);
+        });
+        timer_.start();
+    }
+
+    bool operator*() const { return seen_; }
+
+private:
+    QString name_;
+    std::function<void(QWidget*)> act_;
+    QTimer timer_;
+    bool seen_ = false;
+};
+
+std::unique_ptr<DialogWatcher> whenDialogOpens(const QString& name, std::function<void(QWidget*)> act)
+{
+    return std::make_unique<DialogWatcher>(name, std::move(act));
+}
+
+void click(QWidget* parent, const char* name)
+{
+    auto* button = parent->findChild<QAbstractButton*>(name);
+    ASSERT_NE(button, nullptr) << name;
+    QTest::mouseClick(button, Qt::LeftButton);
+}
+
+class RootViewTest : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        qputenv("APPDATA", QByteArray::fromStdString((dir_.path() / "roaming").string()));
+        qputenv("LOCALAPPDATA", QByteArray::fromStdString((dir_.path() / "local").string()));
+        ASSERT_TRUE(app_main::runStartUp().ok);
+        remote_config_detail::resetUpdateCheckForTesting();
+        QDesktopServices::setUrlHandler("http", &browser_, "open");
+        QDesktopServices::setUrlHandler("https", &browser_, "open");
+    }
+
+    void TearDown() override
+    {
+        QDesktopServices::unsetUrlHandler("http");
+        QDesktopServices::unsetUrlHandler("https");
+        AppearanceService::instance().setLightMode(false);
+    }
+
+    static std::shared_ptr<PreferenceStore> prefs() { return PreferenceStore::instance(); }
+
+    static void bindStore()
+    {
+        ASSERT_TRUE(prefs()->setString("storeId", "uid-1"));
+        ASSERT_TRUE(prefs()->setString("storeName", "Sharma Stores"));
+    }
+
+    static void setPin() { ASSERT_TRUE(SecurityService::setupPin("1234")); }
+
+    // A root view shown in a host-like window, its start-up state resolved.
+    std::unique_ptr<QMainWindow> start()
+    {
+        auto window = std::make_unique<QMainWindow>();
+        root_ = new PelmarApp;
+        window->setCentralWidget(root_);
+        window->resize(1024, 700);
+        window->show();
+        EXPECT_TRUE(QTest::qWaitForWindowExposed(window.get()));
+        EXPECT_TRUE(QTest::qWaitFor([this] { return root_->home() && root_->home()->isResolved(); }, 10000));
+        return window;
+    }
+
+    QWidget* firstScreen() const { return root_->home() ? root_->home()->screen() : nullptr; }
+
+    StartupScreen* chooser() const { return qobject_cast<StartupScreen*>(firstScreen()); }
+
+    TempDir dir_;
+    BrowserStandIn browser_;
+    PelmarApp* root_ = nullptr;
+};
+
+// ---- routing ----
+
+struct RouteCase
+{
+    const char* name;
+    bool store;
+    bool pin;
+    const char* screen;
+};
+
+class RoutingTest : public RootViewTest, public ::testing::WithParamInterface<RouteCase>
+{
+};
+
+TEST_P(RoutingTest, ShowsTheFirstScreenForTheState)
+{
+    const RouteCase& c = GetParam();
+    if (c.store)
+        bindStore();
+    if (c.pin)
+        setPin();
+
+    PelmarApp waiting;
+    ASSERT_NE(waiting.home(), nullptr);
+    ASSERT_NE(waiting.home()->screen(), nullptr);
+    EXPECT_EQ(waiting.home()->screen()->objectName(), "startupWaitingPage") << "before the state is known";
+
+    auto window = start();
+    ASSERT_NE(firstScreen(), nullptr);
+    EXPECT_EQ(firstScreen()->objectName(), c.screen);
+    EXPECT_EQ(root_->navigator()->depth(), 1);
+    EXPECT_EQ(firstScreen()->parentWidget(), root_->home()->guard()) << "every first screen is guarded";
+}
+
+INSTANTIATE_TEST_SUITE_P(States, RoutingTest,
+                         ::testing::Values(RouteCase{"NoStoreNoPin", false, false, "storeSetupScreen"},
+                                           RouteCase{"NoStoreButAPin", false, true, "storeSetupScreen"},
+                                           RouteCase{"StoreWithoutPin", true, false, "pinSetupScreen"},
+                                           RouteCase{"StoreAndPin", true, true, "startupScreen"}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(RootViewTest, AfterThePinIsSetTheChooserIsAloneAndTheNextStartGoesStraightToIt)
+{
+    bindStore();
+    {
+        auto window = start();
+        ASSERT_EQ(firstScreen()->objectName(), "pinSetupScreen");
+        QWidget* pinScreen = firstScreen();
+        pinScreen->findChild<QLineEdit*>("pinField")->setText("4321");
+        pinScreen->findChild<QLineEdit*>("confirmPinField")->setText("4321");
+        click(pinScreen, "setPinButton");
+
+        ASSERT_TRUE(QTest::qWaitFor([this] { return chooser() && root_->home()->isResolved(); }, 10000));
+        EXPECT_EQ(root_->navigator()->depth(), 1) << "no route is left behind the chooser";
+        EXPECT_TRUE(SecurityService::verifyPin("4321"));
+    }
+    auto window = start();
+    ASSERT_NE(chooser(), nullptr);
+    EXPECT_EQ(root_->navigator()->depth(), 1);
+}
+
+TEST_F(RootViewTest, RestartFromAScreenThatHasLeftDoesNothing)
+{
+    bindStore();
+    setPin();
+    auto window = start();
+    AppHome* first = root_->home();
+    auto* stray = new QWidget;
+    app_main::restartToAppHome(stray);
+    delete stray;
+    QTest::qWait(50);
+    EXPECT_EQ(root_->home(), first);
+
+    app_main::restartToAppHome(chooser());
+    ASSERT_TRUE(QTest::qWaitFor([&] { return root_->home() != first && root_->home()->isResolved(); }, 10000));
+    EXPECT_NE(chooser(), nullptr) << "a fresh root home resolves the state again";
+    EXPECT_EQ(root_->navigator()->depth(), 1);
+}
+
+// ---- theme ----
+
+TEST(PelmarTheme, TakesTheColoursOfItsColumn)
+{
+    struct Case
+    {
+        bool light;
+        const char* primary;
+        const char* surface;
+        const char* text;
+        const char* background;
+        const char* field;
+    };
+    const Case cases[] = {
+        {true, "#0f766e", "#ffffff", "#101820", "#f4f7f8", "#eff4f6"},
+        {false, "#14b8a6", "#111820", "#eaf2f0", "#070b10", "#17212b"},
+    };
+    for (const Case& c : cases) {
+        const app_main::PelmarTheme theme = app_main::pelmarTheme(c.light);
+        EXPECT_EQ(theme.primary.name(), c.primary);
+        EXPECT_EQ(theme.surface.name(), c.surface);
+        EXPECT_EQ(theme.onSurface.name(), c.text);
+        EXPECT_EQ(theme.background.name(), c.background);
+        EXPECT_EQ(theme.fieldFill.name(), c.field);
+        EXPECT_EQ(theme.error.name(), "#d8452f");
+        const QPalette palette = theme.palette();
+        EXPECT_EQ(palette.color(QPalette::Window).name(), c.background);
+        EXPECT_EQ(palette.color(QPalette::WindowText).name(), c.text);
+        EXPECT_EQ(palette.color(QPalette::Highlight).name(), c.primary);
+        EXPECT_TRUE(theme.styleSheet().contains(c.field)) << "text fields are filled";
+    }
+}
+
+TEST_F(RootViewTest, SwitchingTheAppearanceRestylesLiveAndKeepsTheNavigation)
+{
+    bindStore();
+    setPin();
+    auto window = start();
+    EXPECT_EQ(QApplication::palette().color(QPalette::Window).name(), "#070b10") << "dark until light is stored";
+
+    click(chooser(), "billingModeCard");
+    ASSERT_EQ(root_->navigator()->depth(), 2);
+    QWidget* billingPage = root_->navigator()->currentPage();
+
+    AppearanceService::instance().setLightMode(true);
+    EXPECT_EQ(QApplication::palette().color(QPalette::Window).name(), "#f4f7f8");
+    EXPECT_TRUE(qApp->styleSheet().contains("#0f766e"));
+    EXPECT_NE(root_->findChild<QLabel*>("themeChangeCurtain"), nullptr) << "the old look fades out";
+    QTRY_VERIFY_WITH_TIMEOUT(root_->findChild<QLabel*>("themeChangeCurtain") == nullptr, 3000);
+    EXPECT_EQ(root_->navigator()->depth(), 2);
+    EXPECT_EQ(root_->navigator()->currentPage(), billingPage);
+    ASSERT_NE(chooser(), nullptr) << "the router does not run again";
+
+    AppearanceService::instance().setLightMode(false);
+    EXPECT_EQ(QApplication::palette().color(QPalette::Window).name(), "#070b10");
+    EXPECT_EQ(root_->navigator()->currentPage(), billingPage);
+}
+
+// ---- exit guard ----
+
+TEST_F(RootViewTest, ClosingTheWindowAsksAndOnlyExitCloses)
+{
+    bindStore();
+    setPin();
+    auto window = start();
+
+    QString title;
+    QString message;
+    auto asked = whenDialogOpens("exitConfirmDialog", [&](QWidget* dialog) {
+        title = dialog->findChild<QLabel*>("exitConfirmTitle")->text();
+        message = dialog->findChild<QLabel*>("exitConfirmMessage")->text();
+        click(dialog, "exitCancelButton");
+    });
+    EXPECT_FALSE(window->close());
+    EXPECT_TRUE(**asked);
+    EXPECT_EQ(title, "Exit Pelmar?");
+    EXPECT_EQ(message, "Press Exit to close the app.");
+    EXPECT_TRUE(window->isVisible());
+
+    auto dismissed = whenDialogOpens("exitConfirmDialog",
+                                     [](QWidget* dialog) { QTest::keyClick(dialog, Qt::Key_Escape); });
+    EXPECT_FALSE(window->close()) << "Escape counts as Cancel";
+    EXPECT_TRUE(**dismissed);
+
+    auto confirmed = whenDialogOpens("exitConfirmDialog", [](QWidget* dialog) { click(dialog, "exitConfirmButton"); });
+    EXPECT_TRUE(window->close());
+    EXPECT_TRUE(**confirmed);
+    EXPECT_FALSE(window->isVisible());
+}
+
+TEST_F(RootViewTest, ABackNavigationOnTheRootScreenAsksInsteadOfPopping)
+{
+    auto window = start();
+    ASSERT_EQ(firstScreen()->objectName(), "storeSetupScreen");
+
+    auto asked = whenDialogOpens("exitConfirmDialog", [](QWidget* dialog) { click(dialog, "exitCancelButton"); });
+    EXPECT_FALSE(root_->navigator()->maybePop());
+    EXPECT_TRUE(**asked);
+    EXPECT_EQ(root_->navigator()->depth(), 1);
+    EXPECT_TRUE(window->isVisible());
+
+    auto exited = whenDialogOpens("exitConfirmDialog", [](QWidget* dialog) { click(dialog, "exitConfirmButton"); });
+    root_->navigator()->maybePop();
+    EXPECT_TRUE(**exited);
+    EXPECT_FALSE(window->isVisible()) << "Exit closes the application window";
+}
+
+// ---- mode chooser ----
+
+TEST_F(RootViewTest, ChooserShowsTheBuildAndBothModes)
+{
+    bindStore();
+    setPin();
+    auto window = start();
+    ASSERT_NE(chooser(), nullptr);
+    EXPECT_EQ(StartupScreen::buildText(), "Build 2.1.10+84");
+    EXPECT_EQ(chooser()->findChild<QLabel*>("buildBadge")->text(), "Build 2.1.10+84");
+    EXPECT_EQ(chooser()->findChild<QLabel*>("appNameLabel")->text(), "PELMAR");
+    EXPECT_EQ(chooser()->findChild<QWidget*>("pelmarLogo")->accessibleName(), "Pelmar logo");
+    EXPECT_EQ(chooser()->findChild<QWidget*>("tokenModeCard")->findChild<QLabel*>("moduleCardTag")->text(),
+              "Current workflow");
+    EXPECT_EQ(chooser()->findChild<QWidget*>("billingModeCard")->findChild<QLabel*>("moduleCardTag"), nullptr);
+}
+
+TEST_F(RootViewTest, ChooserColumnIsAtMost520WideAndTakesANarrowWindowWhole)
+{
+    bindStore();
+    setPin();
+    auto window = start();
+    auto* column = chooser()->findChild<QWidget*>("startupColumn");
+    ASSERT_NE(column, nullptr);
+    EXPECT_EQ(column->width(), StartupScreen::kColumnMaxWidth);
+
+    window->resize(500, 700);
+    QTRY_COMPARE(column->width(), 500 - 40);
+}
+
+TEST_F(RootViewTest, BillingCardOpensTheBillingPageWhileTheChooserWaitsAndBackReturns)
+{
+    bindStore();
+    setPin();
+    auto window = start();
+    StartupScreen* screen = chooser();
+    auto* tokenCard = screen->findChild<QAbstractButton*>("tokenModeCard");
+    auto* billingCard = screen->findChild<QAbstractButton*>("billingModeCard");
+
+    click(screen, "billingModeCard");
+    ASSERT_EQ(root_->navigator()->depth(), 2);
+    QWidget* page = root_->navigator()->currentPage();
+    EXPECT_EQ(page->objectName(), "billingModePage");
+    EXPECT_EQ(page->findChild<QLabel*>("placeholderTitle")->text(), "Billing Mode");
+    EXPECT_TRUE(screen->isOpeningBilling());
+    EXPECT_FALSE(tokenCard->isEnabled());
+    EXPECT_FALSE(billingCard->isEnabled());
+    EXPECT_FALSE(screen->findChild<QWidget*>("billingOpeningLayer")->isHidden());
+    tokenCard->click();
+    EXPECT_EQ(root_->navigator()->depth(), 2) << "a card does nothing while billing mode is open";
+
+    click(page, "placeholderBackButton");
+    EXPECT_EQ(root_->navigator()->depth(), 1);
+    EXPECT_EQ(root_->navigator()->currentPage(), root_->home());
+    EXPECT_FALSE(screen->isOpeningBilling());
+    EXPECT_TRUE(tokenCard->isEnabled());
+    EXPECT_TRUE(billingCard->isEnabled());
+    EXPECT_TRUE(screen->findChild<QWidget*>("billingOpeningLayer")->isHidden());
+}
+
+TEST_F(RootViewTest, TokenCardAsksForThePinBeforeTokenModeOpens)
+{
+    bindStore();
+    setPin();
+    auto window = start();
+    StartupScreen* screen = chooser();
+
+    auto cancelled = whenDialogOpens("pinVerificationDialog",
+                                     [](QWidget* dialog) { click(dialog, "pinVerificationCancelButton"); });
+    click(screen, "tokenModeCard");
+    EXPECT_TRUE(**cancelled);
+    EXPECT_EQ(root_->navigator()->depth(), 1) << "no token mode without the PIN";
+
+    auto verified = whenDialogOpens("pinVerificationDialog", [](QWidget* dialog) {
+        dialog->findChild<QLineEdit*>("pinField")->setText("1234");
+        click(dialog, "pinVerifyButton");
+    });
+    click(screen, "tokenModeCard");
+    EXPECT_TRUE(**verified);
+    ASSERT_EQ(root_->navigator()->depth(), 2);
+    QWidget* page = root_->navigator()->currentPage();
+    EXPECT_EQ(page->objectName(), "tokenModePage");
+    EXPECT_FALSE(screen->isOpeningBilling()) << "token mode sets no busy state";
+
+    click(page, "placeholderBackButton");
+    EXPECT_EQ(root_->navigator()->depth(), 1);
+    EXPECT_TRUE(screen->findChild<QAbstractButton*>("tokenModeCard")->isEnabled());
+    EXPECT_TRUE(screen->findChild<QAbstractButton*>("billingModeCard")->isEnabled());
+}
+
+// ---- remote notice and update prompt ----
+
+TEST(NoticePaletteTest, SeverityChoosesTheColoursInAnyCase)
+{
+    struct Case
+    {
+        const char* severity;
+        const char* background;
+        NoticePalette::Icon icon;
+    };
+    const Case cases[] = {
+        {"warning", "#fff3d8", NoticePalette::Icon::Warning},
+        {"WARNING", "#fff3d8", NoticePalette::Icon::Warning},
+        {"success", "#e4f8ea", NoticePalette::Icon::Success},
+        {"Critical", "#ffe3e0", NoticePalette::Icon::Critical},
+        {"info", "#e6f2ff", NoticePalette::Icon::Megaphone},
+        {"something else", "#e6f2ff", NoticePalette::Icon::Megaphone},
+    };
+    for (const Case& c : cases) {
+        const NoticePalette palette = NoticePalette::forSeverity(c.severity);
+        EXPECT_EQ(palette.background.name(), c.background) << c.severity;
+        EXPECT_EQ(palette.icon, c.icon) << c.severity;
+    }
+}
+
+// The chooser alone in a navigator, with a signed-in owner and a backend
+// whose configuration the test sets.
+class ChooserConfigTest : public RootViewTest
+{
+protected:
+    using Rest = WindowsFirebaseRestService;
+
+    void SetUp() override
+    {
+        RootViewTest::SetUp();
+        TokenProtection::setKeyFolder(dir_.path() / "keys");
+        Rest::setEndpointsForTesting(Rest::Endpoints{server_.baseUrl(), server_.baseUrl(), server_.baseUrl(),
+                                                     "TestWebApiKey0123456789abcdefghijklmnop"});
+        Rest::setRequestTimeLimitForTesting(std::chrono::seconds(5));
+        server_.enqueue(FakeHttpResponse::json(200, {{"localId", "uid-1"}, {"email", "owner@shop.in"},
+                                                     {"idToken", "id-1"}, {"refreshToken", "refresh-1"},
+                                                     {"expiresIn", "3600"}}));
+        ASSERT_TRUE(pelmar_test::waitForFuture(Rest::signIn("owner@shop.in", "secret1")));
+        server_.setHandler([this](const FakeHttpRequest& request) {
+            if (request.path == "/getAppRuntimeConfig")
+                ++fetches_;
+            return FakeHttpResponse::json(200, {{"result", config_}});
+        });
+    }
+
+    void TearDown() override
+    {
+        Rest::setEndpointsForTesting(std::nullopt);
+        Rest::setRequestTimeLimitForTesting(std::nullopt);
+        TokenProtection::setKeyFolder({});
+        RootViewTest::TearDown();
+    }
+
+    // A chooser shown in a navigator of its own, its fetch ended.
+    StartupScreen* openChooser()
+    {
+        navigator_ = std::make_unique<AppNavigator>();
+        auto* screen = new StartupScreen;
+        navigator_->push(screen);
+        navigator_->resize(900, 700);
+        navigator_->show();
+        EXPECT_TRUE(QTest::qWaitFor([screen] { return screen->runtimeConfig().has_value(); }, 10000));
+        return screen;
+    }
+
+    static RemoteNoticeBanner* banner(StartupScreen* screen)
+    {
+        return screen->findChild<RemoteNoticeBanner*>("remoteNoticeBanner");
+    }
+
+    static bool bannerShown(StartupScreen* screen)
+    {
+        RemoteNoticeBanner* b = banner(screen);
+        return b && b->isVisible();
+    }
+
+    FakeHttpServer server_;
+    BillingJson config_ = BillingJson::object();
+    int fetches_ = 0;
+    std::unique_ptr<AppNavigator> navigator_;
+};
+
+TEST_F(ChooserConfigTest, FetchesOnlyAfterItIsShown)
+{
+    config_ = {{"notice", {{"enabled", true}, {"id", "n1"}, {"title", "Maintenance tonight"}}}};
+    StartupScreen hidden;
+    pelmar_test::spinEventLoop(100);
+    EXPECT_EQ(fetches_, 0);
+    EXPECT_FALSE(hidden.runtimeConfig().has_value());
+
+    StartupScreen* screen = openChooser();
+    EXPECT_EQ(fetches_, 1);
+    pelmar_test::spinEventLoop(100);
+    EXPECT_EQ(fetches_, 1) << "once per chooser";
+    ASSERT_TRUE(bannerShown(screen));
+    EXPECT_EQ(banner(screen)->findChild<QLabel*>("noticeTitle")->text(), "Maintenance tonight");
+}
+
+struct NoticeCase
+{
+    const char* name;
+    const char* notice;
+    bool shown;
+    bool dismissButton;
+    bool actionButton;
+};
+
+class NoticeBannerTest : public ChooserConfigTest, public ::testing::WithParamInterface<NoticeCase>
+{
+};
+
+TEST_P(NoticeBannerTest, ShowsWhatTheNoticeAllows)
+{
+    const NoticeCase& c = GetParam();
+    config_ = {{"notice", BillingJson::parse(c.notice)}};
+    StartupScreen* screen = openChooser();
+    EXPECT_EQ(bannerShown(screen), c.shown);
+    if (!c.shown)
+        return;
+    EXPECT_EQ(banner(screen)->findChild<QWidget*>("noticeDismissButton")->isVisible(), c.dismissButton);
+    EXPECT_EQ(banner(screen)->findChild<QWidget*>("noticeActionButton")->isVisible(), c.actionButton);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Notices, NoticeBannerTest,
+    ::testing::Values(
+        NoticeCase{"EnabledWithATitle", R"({"enabled": true, "title": "Outage"})", true, true, false},
+        NoticeCase{"OnlyAMessage", R"({"enabled": true, "message": "Back soon"})", true, true, false},
+        NoticeCase{"EnabledAsTextIsOff", R"({"enabled": "true", "title": "Outage"})", false, false, false},
+        NoticeCase{"NoTitleNorMessage", R"({"enabled": true, "title": "  "})", false, false, false},
+        NoticeCase{"NotDismissible", R"({"enabled": true, "title": "Outage", "dismissible": false})", true, false,
+                   false},
+        NoticeCase{"WithAnAction",
+                   R"({"enabled": true, "title": "New", "actionLabel": "Read more", "actionUrl": "https://pelmar.example/n"})",
+                   true, true, true},
+        NoticeCase{"LabelWithoutAddress", R"({"enabled": true, "title": "New", "actionLabel": "Read more"})", true,
+                   true, false}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(ChooserConfigTest, NoSignedInOwnerOrNoNetworkShowsNoBannerAndNoPrompt)
+{
+    config_ = {{"notice", {{"enabled", true}, {"title", "Outage"}}},
+               {"update", {{"enabled", true}, {"latestWindowsBuild", 90}, {"windowsDownloadUrl", "https://pelmar.example/s.exe"}}}};
+    server_.close();
+    auto prompted = whenDialogOpens("updatePromptDialog", [](QWidget* dialog) { static_cast<QDialog*>(dialog)->reject(); });
+    StartupScreen* screen = openChooser();
+    EXPECT_FALSE(bannerShown(screen));
+    pelmar_test::spinEventLoop(100);
+    EXPECT_FALSE(**prompted);
+}
+
+TEST_F(ChooserConfigTest, ADismissedNoticeStaysHiddenUntilAnotherIdComes)
+{
+    config_ = {{"notice", {{"enabled", true}, {"id", "n1"}, {"title", "Outage"}}}};
+    StartupScreen* screen = openChooser();
+    ASSERT_TRUE(bannerShown(screen));
+    click(banner(screen), "noticeDismissButton");
+    EXPECT_FALSE(bannerShown(screen));
+    EXPECT_EQ(prefs()->getString("dismissedRemoteNoticeId"), "n1");
+
+    screen = openChooser();
+    EXPECT_EQ(fetches_, 2) << "every chooser fetches again";
+    EXPECT_FALSE(bannerShown(screen)) << "the same notice at the next start";
+
+    config_ = {{"notice", {{"enabled", true}, {"id", "n2"}, {"title", "New feature"}}}};
+    screen = openChooser();
+    EXPECT_TRUE(bannerShown(screen));
+
+    config_ = {{"notice", {{"enabled", true}, {"id", "n1"}, {"title", "Outage"}, {"dismissible", false}}}};
+    screen = openChooser();
+    EXPECT_TRUE(bannerShown(screen)) << "a notice that cannot be dismissed ignores the stored id";
+}
+
+TEST_F(ChooserConfigTest, TheNoticeActionOpensItsAddressInTheBrowser)
+{
+    config_ = {{"notice", {{"enabled", true}, {"title", "New"}, {"actionLabel", "Read more"},
+                           {"actionUrl", "https://pelmar.example/news"}}}};
+    StartupScreen* screen = openChooser();
+    ASSERT_TRUE(bannerShown(screen));
+    click(banner(screen), "noticeActionButton");
+    ASSERT_EQ(browser_.opened.size(), 1);
+    EXPECT_EQ(browser_.opened.first(), QUrl("https://pelmar.example/news"));
+}
+
+TEST_F(ChooserConfigTest, TheUpdatePromptIsOfferedOncePerRun)
+{
+    config_ = {{"update", {{"enabled", true}, {"latestWindowsBuild", 85},
+                           {"windowsDownloadUrl", "https://pelmar.example/setup.exe"}}}};
+    bool hadLater = false;
+    QString title;
+    auto prompted = whenDialogOpens("updatePromptDialog", [&](QWidget* dialog) {
+        hadLater = dialog->findChild<QPushButton*>("updateLaterButton") != nullptr;
+        title = dialog->findChild<QLabel*>("updatePromptTitle")->text();
+        click(dialog, "updateDownloadButton");
+    });
+    openChooser();
+    EXPECT_TRUE(**prompted);
+    EXPECT_TRUE(hadLater);
+    EXPECT_EQ(title, "Update available");
+    ASSERT_EQ(browser_.opened.size(), 1);
+    EXPECT_EQ(browser_.opened.first(), QUrl("https://pelmar.example/setup.exe"));
+
+    auto again = whenDialogOpens("updatePromptDialog", [](QWidget* dialog) { static_cast<QDialog*>(dialog)->reject(); });
+    openChooser();
+    pelmar_test::spinEventLoop(100);
+    EXPECT_EQ(fetches_, 2);
+    EXPECT_FALSE(**again) << "a second chooser in the same run does not ask again";
+}
+
+TEST_F(ChooserConfigTest, ARequiredUpdateHasNoLaterAndIgnoresEscape)
+{
+    config_ = {{"update", {{"enabled", true}, {"minimumWindowsBuild", 85},
+                           {"windowsDownloadUrl", "https://pelmar.example/setup.exe"}}}};
+    bool hadLater = true;
+    bool stayedAfterEscape = false;
+    QString title;
+    auto prompted = whenDialogOpens("updatePromptDialog", [&](QWidget* dialog) {
+        hadLater = dialog->findChild<QPushButton*>("updateLaterButton") != nullptr;
+        title = dialog->findChild<QLabel*>("updatePromptTitle")->text();
+        QTest::keyClick(dialog, Qt::Key_Escape);
+        dialog->close();
+        stayedAfterEscape = dialog->isVisible();
+        click(dialog, "updateDownloadButton");
+    });
+    openChooser();
+    EXPECT_TRUE(**prompted);
+    EXPECT_FALSE(hadLater);
+    EXPECT_EQ(title, "Update required");
+    EXPECT_TRUE(stayedAfterEscape);
+    EXPECT_EQ(browser_.opened.size(), 1);
+}
+
+TEST_F(ChooserConfigTest, LaterOpensNothing)
+{
+    config_ = {{"update", {{"enabled", true}, {"latestWindowsBuild", "90"},
+                           {"windowsDownloadUrl", "https://pelmar.example/setup.exe"}}}};
+    auto prompted = whenDialogOpens("updatePromptDialog", [](QWidget* dialog) { click(dialog, "updateLaterButton"); });
+    openChooser();
+    EXPECT_TRUE(**prompted);
+    EXPECT_TRUE(browser_.opened.isEmpty());
+}
+
+} // namespace
+
+#include "root_view_test.moc"

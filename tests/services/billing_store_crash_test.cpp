@@ -1,0 +1,212 @@
+#include "services/billing_store/billing_store_service.h"
+
+#include "services/preferences/preference_store.h"
+#include "services/sql/sql_database.h"
+#include "support/temp_dir.h"
+
+#include <gtest/gtest.h>
+
+#include <signal.h>
+#include <sys/types.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cstdint>
+#include <filesystem>
+#include <iostream>
+#include <random>
+#include <string>
+#include <thread>
+#include <vector>
+
+namespace fs = std::filesystem;
+namespace detail = billing_store_service::detail;
+using pelmar_test::TempDir;
+
+namespace {
+
+constexpr int kOldBills = 500;
+constexpr int kNewBills = 20'000;
+
+BillingRecordPtr<BillingBill> makeBill(const std::string& prefix, int number)
+{
+    BillingBill bill;
+    bill.id = prefix + std::to_string(number);
+    bill.billNumber = number;
+    bill.createdAt = BillingDateTime::local(2025, 1, 1).addMicroseconds(std::int64_t(number) * 1'000'000);
+    bill.status = "paid";
+    bill.total = 250;
+    bill.cashPaid = 250;
+    for (int line = 0; line < 5; ++line) {
+        BillingBillItem item;
+        item.productId = "p" + std::to_string(line);
+        item.productName = "Masala tea " + std::to_string(line);
+        item.quantity = 1;
+        item.rate = 50;
+        bill.items.push_back(item);
+    }
+    return std::make_shared<const BillingBill>(bill);
+}
+
+BillingStoreSnapshot storeOf(const std::string& prefix, int billCount)
+{
+    std::vector<BillingRecordPtr<BillingBill>> bills;
+    for (int number = billCount; number >= 1; --number)
+        bills.push_back(makeBill(prefix, number));
+    std::vector<BillingRecordPtr<BillingProduct>> products;
+    for (int i = 0; i < 20; ++i) {
+        BillingProduct product;
+        product.id = prefix + "product" + std::to_string(i);
+        product.name = "Product " + std::to_string(i);
+        products.push_back(std::make_shared<const BillingProduct>(product));
+    }
+    return BillingStoreSnapshot::empty().copyWith({
+        .products = makeRecordList(std::move(products)),
+        .bills = makeRecordList(std::move(bills)),
+        .nextBillNumber = billCount + 1,
+    });
+}
+
+std::vector<std::string> billIds(const BillingStoreSnapshot& snapshot)
+{
+    std::vector<std::string> ids;
+    for (const auto& bill : *snapshot.bills)
+        ids.push_back(bill->id);
+    return ids;
+}
+
+std::vector<std::string> productIds(const BillingStoreSnapshot& snapshot)
+{
+    std::vector<std::string> ids;
+    for (const auto& product : *snapshot.products)
+        ids.push_back(product->id);
+    return ids;
+}
+
+std::uintmax_t sizeOrZero(const fs::path& path)
+{
+    std::error_code error;
+    const auto size = fs::file_size(path, error);
+    return error ? 0 : size;
+}
+
+// The child loads the old store (so its save starts from a filled cache, as
+// the dashboard's does), signals, saves the new store whole and exits. It
+// never returns into the test framework.
+[[noreturn]] void runChild(int signalFd)
+{
+    int code = 0;
+    try {
+        const BillingStoreSnapshot loaded = BillingStoreService::load();
+        const BillingStoreSnapshot next = storeOf("new-", kNewBills);
+        const char started = 's';
+        if (write(signalFd, &started, 1) != 1)
+            _exit(3);
+        BillingStoreService::save(next);
+    } catch (...) {
+        code = 2;
+    }
+    _exit(code);
+}
+
+// Kills a process that is saving a large store part-way and checks that the
+// file then holds the whole old store or the whole new one, never a mix.
+TEST(BillingStoreCrashTest, AKilledSaveLeavesTheWholeOldOrTheWholeNewStore)
+{
+    const std::string previousPath = SqlDatabase::databasesPath();
+    const unsigned seed = std::random_device{}();
+    std::mt19937 random(seed);
+    SCOPED_TRACE("seed " + std::to_string(seed));
+
+    const BillingStoreSnapshot oldStore = storeOf("old-", kOldBills);
+    const BillingStoreSnapshot newStore = storeOf("new-", kNewBills);
+    int oldOutcomes = 0;
+    int newOutcomes = 0;
+    // The write-ahead log and the time of a whole save, measured by the first
+    // round, which lets its child finish.
+    std::uintmax_t fullLog = 0;
+    std::chrono::microseconds fullSave{0};
+
+    for (int round = 0; round < 7; ++round) {
+        TempDir dir;
+        detail::resetForTesting();
+        SqlDatabase::setDatabasesPath(dir.path().string());
+        PreferenceStore::setInstancePath(dir.file("shared_preferences.json").string());
+        BillingStoreService::save(oldStore);
+        // No connection may cross the fork.
+        detail::resetForTesting();
+
+        int fds[2];
+        ASSERT_EQ(pipe(fds), 0);
+        const pid_t child = fork();
+        ASSERT_GE(child, 0);
+        if (child == 0) {
+            close(fds[0]);
+            runChild(fds[1]);
+        }
+        close(fds[1]);
+        char signal = 0;
+        ASSERT_EQ(read(fds[0], &signal, 1), 1) << "the child failed before its save";
+        close(fds[0]);
+
+        // Kill at a different point of the save each round: while the log is
+        // written (at a random size of it), or after a random time late in
+        // the save (around the commit and the checkpoint that follows).
+        const auto started = std::chrono::steady_clock::now();
+        const fs::path wal = dir.file("pelmar_billing.db-wal");
+        const bool letFinish = round == 0;
+        const bool byLogSize = round >= 1 && round <= 3;
+        const std::uintmax_t walThreshold =
+            byLogSize ? std::uniform_int_distribution<std::uintmax_t>(1, std::max<std::uintmax_t>(fullLog, 2))(random)
+                      : UINTMAX_MAX;
+        const auto killAt =
+            letFinish || byLogSize
+                ? started + std::chrono::seconds(60)
+                : started + std::chrono::microseconds(std::uniform_int_distribution<std::int64_t>(
+                                fullSave.count() / 2, fullSave.count() * 11 / 10)(random));
+        int status = 0;
+        bool exited = false;
+        while (sizeOrZero(wal) < walThreshold && std::chrono::steady_clock::now() < killAt) {
+            if (waitpid(child, &status, WNOHANG) == child) {
+                exited = true;
+                break;
+            }
+            std::this_thread::sleep_for(std::chrono::microseconds(100));
+        }
+        if (!exited) {
+            kill(child, SIGKILL);
+            ASSERT_EQ(waitpid(child, &status, 0), child);
+        }
+        if (WIFEXITED(status)) {
+            ASSERT_EQ(WEXITSTATUS(status), 0) << "the child's save failed";
+        }
+        if (letFinish) {
+            ASSERT_TRUE(exited);
+            fullLog = sizeOrZero(wal);
+            fullSave = std::chrono::duration_cast<std::chrono::microseconds>(std::chrono::steady_clock::now() -
+                                                                             started);
+        }
+
+        const BillingStoreSnapshot loaded = BillingStoreService::load();
+        const bool isOld = billIds(loaded) == billIds(oldStore);
+        const bool isNew = billIds(loaded) == billIds(newStore);
+        ASSERT_TRUE(isOld || isNew) << "round " << round << ": " << loaded.bills->size() << " bills";
+        if (letFinish) {
+            ASSERT_TRUE(isNew);
+        }
+        const BillingStoreSnapshot& expected = isOld ? oldStore : newStore;
+        EXPECT_EQ(productIds(loaded), productIds(expected)) << "round " << round;
+        EXPECT_EQ(loaded.nextBillNumber, expected.nextBillNumber) << "round " << round;
+        if (!letFinish)
+            (isOld ? oldOutcomes : newOutcomes) += 1;
+        detail::resetForTesting();
+    }
+
+    std::cout << "killed saves: " << oldOutcomes << " left the old store, " << newOutcomes
+              << " had committed the new one\n";
+    SqlDatabase::setDatabasesPath(previousPath);
+}
+
+} // namespace

@@ -1,0 +1,1127 @@
+#include "services/billing_store/billing_store_service.h"
+
+#include "services/preferences/preference_store.h"
+#include "services/sql/sql_database.h"
+#include "support/temp_dir.h"
+
+#include <gtest/gtest.h>
+
+#include <sqlite3.h>
+
+#include <algorithm>
+#include <atomic>
+#include <chrono>
+#include <map>
+#include <random>
+#include <filesystem>
+#include <set>
+#include <string>
+#include <thread>
+#include <vector>
+
+namespace fs = std::filesystem;
+namespace detail = billing_store_service::detail;
+using pelmar_test::readFile;
+using pelmar_test::TempDir;
+using pelmar_test::writeFile;
+
+namespace {
+
+// Statements of the meta write that ends every full save (an INSERT OR
+// REPLACE, which the counters count as an insert).
+constexpr std::int64_t kMetaWrite = 1;
+
+BillingDateTime dayAt(int day, int hour = 12, int minute = 0)
+{
+    return BillingDateTime::local(2025, 3, day, hour, minute);
+}
+
+BillingRecordPtr<BillingProduct> makeProduct(const std::string& id, const std::string& name = "Tea")
+{
+    BillingProduct product;
+    product.id = id;
+    product.name = name;
+    product.salePrice = 20;
+    return std::make_shared<const BillingProduct>(product);
+}
+
+BillingRecordPtr<BillingBill> makeBill(std::int64_t number, BillingDateTime createdAt, double total = 100)
+{
+    BillingBill bill;
+    bill.id = "bill-" + std::to_string(number);
+    bill.billNumber = number;
+    bill.createdAt = createdAt;
+    bill.status = "paid";
+    bill.total = total;
+    bill.cashPaid = total;
+    BillingBillItem item;
+    item.productId = "p1";
+    item.productName = "Tea";
+    item.quantity = 2;
+    item.rate = total / 2;
+    bill.items = {item};
+    return std::make_shared<const BillingBill>(bill);
+}
+
+BillingRecordPtr<BillingDraft> makeDraft(std::int64_t slot, int itemCount = 1)
+{
+    BillingDraft draft;
+    draft.slotNumber = slot;
+    draft.updatedAt = dayAt(1);
+    for (int i = 0; i < itemCount; ++i) {
+        BillingBillItem item;
+        item.productId = "item" + std::to_string(i + 1);
+        item.productName = "Item";
+        item.quantity = 1;
+        draft.items.push_back(item);
+    }
+    return std::make_shared<const BillingDraft>(draft);
+}
+
+BillingRecordPtr<BillingKotCancelLog> makeKotLog(const std::string& id)
+{
+    BillingKotCancelLog log;
+    log.id = id;
+    log.time = dayAt(2);
+    log.productName = "Tea";
+    return std::make_shared<const BillingKotCancelLog>(log);
+}
+
+std::vector<BillingRecordPtr<BillingProduct>> makeProducts(int count, const std::string& prefix = "p")
+{
+    std::vector<BillingRecordPtr<BillingProduct>> products;
+    for (int i = 0; i < count; ++i)
+        products.push_back(makeProduct(prefix + std::to_string(i), "Product " + std::to_string(i)));
+    return products;
+}
+
+// Newest first, numbers counting down, as the dashboard keeps them.
+std::vector<BillingRecordPtr<BillingBill>> makeBills(int count)
+{
+    std::vector<BillingRecordPtr<BillingBill>> bills;
+    const auto first = dayAt(1, 0);
+    for (int i = count; i >= 1; --i)
+        bills.push_back(makeBill(i, first.addMicroseconds(std::int64_t(i) * 60'000'000)));
+    return bills;
+}
+
+// One record in every list.
+BillingStoreSnapshot fullSnapshot()
+{
+    return BillingStoreSnapshot::fromJson(BillingJson::parse(R"({
+        "products": [{"id": "p1", "name": "Tea"}, {"id": "p2", "name": "Coffee"}],
+        "parties": [{"id": "s1", "name": "Supplier", "type": "supplier"}],
+        "bills": [{"id": "b2", "billNumber": 2, "createdAt": "2025-03-02T10:00:00.000", "partyId": "s1"},
+                  {"id": "b1", "billNumber": 1, "createdAt": "2025-03-01T10:00:00.000"}],
+        "salesReturns": [{"id": "r1", "date": "2025-03-02T11:00:00.000", "originalBillId": "b1"}],
+        "drafts": [{"slotNumber": 1, "items": [{"productId": "p1", "productName": "Tea", "quantity": 1}]}],
+        "purchases": [{"id": "pu1", "date": "2025-03-01T09:00:00.000", "supplierId": "s1"}],
+        "purchaseReturns": [{"id": "pr1", "date": "2025-03-01T09:30:00.000", "originalPurchaseId": "pu1"}],
+        "collections": [{"id": "c1", "date": "2025-03-01T12:00:00.000", "borrowerId": "x"}],
+        "expenses": [{"id": "e1", "date": "2025-03-01T13:00:00.000", "category": "Rent"}],
+        "supplierPayments": [{"id": "sp1", "date": "2025-03-01T14:00:00.000", "supplierId": "s1"}],
+        "dayCloses": [{"id": "d1", "businessDate": "2025-03-01T00:00:00.000"}],
+        "staffShifts": [{"id": "sh1", "staffName": "Ravi", "openedAt": "2025-03-01T08:00:00.000"}],
+        "gtcTransfers": [{"id": "g1", "date": "2025-03-01T15:00:00.000"}],
+        "stockMovements": [{"id": "m1", "date": "2025-03-01T15:00:00.000", "productId": "p1"}],
+        "kotCancelLogs": [{"id": "k1", "time": "2025-03-01T16:00:00.000"}],
+        "productLogs": [{"id": "l1", "time": "2025-03-01T17:00:00.000", "productId": "p1", "action": "added"}],
+        "nextBillNumber": 3
+    })"));
+}
+
+template <class T>
+std::vector<std::string> idsOf(const BillingRecordList<T>& list)
+{
+    std::vector<std::string> ids;
+    for (const auto& record : *list)
+        ids.push_back(record->id);
+    return ids;
+}
+
+class BillingStoreServiceTest : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        previousPath_ = SqlDatabase::databasesPath();
+        detail::resetForTesting();
+        SqlDatabase::setDatabasesPath(dir_.path().string());
+        PreferenceStore::setInstancePath(dir_.file("shared_preferences.json").string());
+    }
+
+    void TearDown() override
+    {
+        detail::setFlushObserverForTesting({});
+        detail::resetForTesting();
+        SqlDatabase::setDatabasesPath(previousPath_);
+    }
+
+    // The store's own connection, open after its first entry.
+    SqlDatabase& db()
+    {
+        SqlDatabase* handle = detail::openDatabaseHandle();
+        if (!handle)
+            throw std::logic_error("the store has not opened its database yet");
+        return *handle;
+    }
+
+    fs::path databaseFile() const { return dir_.file("pelmar_billing.db"); }
+
+    // A connection of its own, for changing the file behind the store's back
+    // after resetForTesting.
+    std::unique_ptr<SqlDatabase> rawConnection() { return SqlDatabase::open(databaseFile().string()); }
+
+    std::shared_ptr<PreferenceStore> preferences() { return PreferenceStore::instance(); }
+
+    std::set<std::string> schemaNames(SqlDatabase& database, const std::string& type)
+    {
+        std::set<std::string> names;
+        for (const auto& row : database.rawQuery(
+                 "SELECT name FROM sqlite_master WHERE type = ? AND name NOT LIKE 'sqlite_%'", {type}))
+            names.insert(*sqlText(row["name"]));
+        return names;
+    }
+
+    std::int64_t rowCount(const std::string& table)
+    {
+        return *sqlFirstInt(db().rawQuery("SELECT COUNT(*) FROM " + table));
+    }
+
+    std::optional<std::string> meta(const std::string& key)
+    {
+        const auto rows = db().rawQuery("SELECT value FROM billing_meta WHERE key = ?", {key});
+        if (rows.empty())
+            return std::nullopt;
+        return sqlText(rows.front()["value"]);
+    }
+
+    // Every row of every table, as text, to tell whether anything changed.
+    std::string dump(const std::string& exceptTable = {})
+    {
+        std::string text;
+        for (const auto& table : schemaNames(db(), "table")) {
+            if (table == exceptTable)
+                continue;
+            text += "[" + table + "]\n";
+            for (const auto& row : db().rawQuery("SELECT * FROM " + table + " ORDER BY 1")) {
+                for (const auto& value : row.values())
+                    text += sqlText(value).value_or(std::to_string(sqlInt(value).value_or(-1))) + "|";
+                text += "\n";
+            }
+        }
+        return text;
+    }
+
+    std::map<std::string, std::int64_t> sortOrders(const std::string& table)
+    {
+        std::map<std::string, std::int64_t> orders;
+        for (const auto& row : db().rawQuery("SELECT id, sort_order FROM " + table))
+            orders[*sqlText(row["id"])] = *sqlInt(row["sort_order"]);
+        return orders;
+    }
+
+    TempDir dir_;
+
+private:
+    std::string previousPath_;
+};
+
+// ---------------------------------------------------------------------------
+// Database file and schema
+
+TEST_F(BillingStoreServiceTest, NewFileGetsTheWholeSchemaInWalModeAndStartsEmpty)
+{
+    const BillingStoreSnapshot snapshot = BillingStoreService::load();
+
+    EXPECT_FALSE(snapshot.hasBusinessData());
+    EXPECT_EQ(snapshot.nextBillNumber, 1);
+    ASSERT_TRUE(fs::exists(databaseFile()));
+    EXPECT_EQ(detail::databaseFilePath(), databaseFile().string());
+
+    const auto tables = schemaNames(db(), "table");
+    EXPECT_EQ(tables.size(), 17u);
+    EXPECT_TRUE(tables.contains("billing_meta"));
+    for (const auto table : detail::kRecordTables)
+        EXPECT_TRUE(tables.contains(std::string(table))) << table;
+    EXPECT_EQ(schemaNames(db(), "index"),
+              (std::set<std::string>{"idx_billing_bills_created_at", "idx_billing_collections_date",
+                                     "idx_billing_day_closes_business_date", "idx_billing_expenses_date",
+                                     "idx_billing_gtc_date", "idx_billing_product_logs_time",
+                                     "idx_billing_purchase_returns_date", "idx_billing_purchases_date",
+                                     "idx_billing_sales_returns_date", "idx_billing_staff_shifts_opened_at",
+                                     "idx_billing_stock_movements_date"}));
+    EXPECT_EQ(db().userVersion(), 6);
+    EXPECT_EQ(sqlText(db().rawQuery("PRAGMA journal_mode").front().at(0)), "wal");
+    EXPECT_EQ(sqlInt(db().rawQuery("PRAGMA synchronous").front().at(0)), 2); // FULL
+    EXPECT_EQ(meta("legacyMigrationDone"), "true");
+    EXPECT_EQ(meta("nextBillNumber"), "1");
+}
+
+TEST_F(BillingStoreServiceTest, ColumnsComeInKeySortOrderCopiedPayloadOrder)
+{
+    BillingStoreService::load();
+    const auto columns = [&](const std::string& table) {
+        std::vector<std::string> names;
+        for (const auto& row : db().rawQuery("SELECT name FROM pragma_table_info(?) ORDER BY cid", {table}))
+            names.push_back(*sqlText(row["name"]));
+        return names;
+    };
+    EXPECT_EQ(columns("billing_bills"), (std::vector<std::string>{"id", "sort_order", "bill_number", "created_at",
+                                                                  "status", "party_id", "payload"}));
+    EXPECT_EQ(columns("billing_drafts"),
+              (std::vector<std::string>{"slot_number", "sort_order", "updated_at", "payload"}));
+    EXPECT_EQ(columns("billing_product_logs"),
+              (std::vector<std::string>{"id", "sort_order", "time", "product_id", "action", "payload"}));
+    EXPECT_EQ(columns("billing_meta"), (std::vector<std::string>{"key", "value"}));
+
+    // Only a bill's party may be missing.
+    EXPECT_NO_THROW(db().execute("INSERT INTO billing_bills VALUES ('b', 0, 1, 'x', 'paid', NULL, '{}')"));
+    EXPECT_THROW(db().execute("INSERT INTO billing_bills VALUES ('c', 0, 1, NULL, 'paid', NULL, '{}')"),
+                 SqlException);
+    EXPECT_THROW(db().execute("INSERT INTO billing_purchases VALUES ('p', 0, 'x', NULL, 'godown', '{}')"),
+                 SqlException);
+}
+
+TEST_F(BillingStoreServiceTest, OpeningAgainReusesTheHandle)
+{
+    BillingStoreService::load();
+    SqlDatabase* first = detail::openDatabaseHandle();
+    BillingStoreService::save(BillingStoreSnapshot::empty());
+    BillingStoreService::load();
+    EXPECT_EQ(detail::openDatabaseHandle(), first);
+
+    // A handle that was closed under the store is replaced.
+    first->close();
+    EXPECT_NO_THROW(BillingStoreService::load());
+    EXPECT_TRUE(detail::openDatabaseHandle()->isOpen());
+}
+
+struct UpgradeCase
+{
+    const char* name;
+    int storedVersion;
+    // The tables the file did not have at that version.
+    std::vector<std::string> missingTables;
+};
+
+class BillingStoreUpgradeTest : public BillingStoreServiceTest, public ::testing::WithParamInterface<UpgradeCase>
+{
+};
+
+TEST_P(BillingStoreUpgradeTest, OlderAndNewerFilesEndAtVersionSixWithEveryTableAndTheirRows)
+{
+    const UpgradeCase& upgrade = GetParam();
+    BillingStoreService::save(fullSnapshot());
+    detail::resetForTesting();
+    {
+        auto raw = rawConnection();
+        for (const auto& table : upgrade.missingTables)
+            raw->execute("DROP TABLE " + table);
+        raw->setUserVersion(upgrade.storedVersion);
+    }
+
+    const BillingStoreSnapshot loaded = BillingStoreService::load();
+
+    EXPECT_EQ(db().userVersion(), 6);
+    EXPECT_EQ(schemaNames(db(), "table").size(), 17u);
+    EXPECT_EQ(schemaNames(db(), "index").size(), 11u);
+    EXPECT_EQ(idsOf(loaded.bills), (std::vector<std::string>{"b2", "b1"}));
+    EXPECT_EQ(idsOf(loaded.products), (std::vector<std::string>{"p1", "p2"}));
+    for (const auto& table : upgrade.missingTables)
+        EXPECT_EQ(rowCount(table), 0) << table;
+    // A later version stamp is not taken for a new file: nothing is created
+    // over the rows and the store stays readable.
+    if (upgrade.missingTables.empty()) {
+        EXPECT_EQ(idsOf(loaded.purchaseReturns), (std::vector<std::string>{"pr1"}));
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Versions, BillingStoreUpgradeTest,
+    ::testing::Values(UpgradeCase{"version1",
+                                  1,
+                                  {"billing_day_closes", "billing_sales_returns", "billing_expenses",
+                                   "billing_staff_shifts", "billing_purchase_returns"}},
+                      UpgradeCase{"version3",
+                                  3,
+                                  {"billing_expenses", "billing_staff_shifts", "billing_purchase_returns"}},
+                      UpgradeCase{"version5WithPurchaseReturnsAlready", 5, {}},
+                      UpgradeCase{"version7", 7, {}}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(BillingStoreServiceTest, UpgradeFromVersionThreeCreatesOnlyTheLaterTables)
+{
+    BillingStoreService::save(fullSnapshot());
+    detail::resetForTesting();
+    {
+        // The day-close table goes too: a version-3 file always had it, so
+        // no step may create it, and its absence shows which steps ran.
+        auto raw = rawConnection();
+        for (const char* table : {"billing_day_closes", "billing_expenses", "billing_staff_shifts",
+                                  "billing_purchase_returns"})
+            raw->execute(std::string("DROP TABLE ") + table);
+        raw->setUserVersion(3);
+    }
+    // Reading the missing table then fails, in a store that holds records.
+    EXPECT_THROW(BillingStoreService::load(), BillingStoreLoadException);
+    const auto tables = schemaNames(db(), "table");
+    EXPECT_FALSE(tables.contains("billing_day_closes"));
+    EXPECT_TRUE(tables.contains("billing_expenses"));
+    EXPECT_TRUE(tables.contains("billing_staff_shifts"));
+    EXPECT_TRUE(tables.contains("billing_purchase_returns"));
+}
+
+// ---------------------------------------------------------------------------
+// Save
+
+// Every save test runs twice: with the store trusting what it knows of each
+// table since its last load or save, and reading every table's keys instead.
+// Both must issue the same writes.
+class BillingStoreSaveTest : public BillingStoreServiceTest, public ::testing::WithParamInterface<bool>
+{
+protected:
+    void SetUp() override
+    {
+        BillingStoreServiceTest::SetUp();
+        detail::setKnownRowsEnabledForTesting(GetParam());
+    }
+    void TearDown() override
+    {
+        detail::setKnownRowsEnabledForTesting(true);
+        BillingStoreServiceTest::TearDown();
+    }
+};
+
+INSTANTIATE_TEST_SUITE_P(Paths, BillingStoreSaveTest, ::testing::Values(true, false),
+                         [](const auto& info) { return info.param ? "knownRows" : "storedKeys"; });
+
+TEST_F(BillingStoreServiceTest, SavedSnapshotLoadsBackWithTheSameRecords)
+{
+    const BillingStoreSnapshot saved = fullSnapshot();
+    BillingStoreService::save(saved);
+    detail::resetForTesting();
+
+    const BillingStoreSnapshot loaded = BillingStoreService::load();
+
+    EXPECT_EQ(loaded.toJson(), saved.toJson());
+    EXPECT_EQ(meta("nextBillNumber"), "3");
+    EXPECT_EQ(rowCount("billing_bills"), 2);
+    const auto partyIds = db().rawQuery("SELECT id, party_id FROM billing_bills ORDER BY id");
+    EXPECT_TRUE(sqlIsNull(partyIds[0]["party_id"]));
+    EXPECT_EQ(sqlText(partyIds[1]["party_id"]), "s1");
+}
+
+TEST_P(BillingStoreSaveTest, ResavingAFreshlyLoadedSnapshotWritesNoRow)
+{
+    BillingStoreService::save(fullSnapshot());
+    detail::resetForTesting();
+    const BillingStoreSnapshot loaded = BillingStoreService::load();
+    std::vector<std::size_t> flushes;
+    detail::setFlushObserverForTesting([&](std::string_view, std::size_t count) { flushes.push_back(count); });
+    db().resetStatementCounts();
+
+    BillingStoreService::save(loaded.copyWith({.nextBillNumber = 77}));
+
+    const SqlStatementCounts counts = db().statementCounts();
+    EXPECT_EQ(meta("nextBillNumber"), "77");
+    EXPECT_EQ(counts.inserts, kMetaWrite);
+    EXPECT_EQ(counts.updates, 0);
+    EXPECT_EQ(counts.deletes, 0);
+    // The migration flag, then either the connection's change count before
+    // and after, or the keys of each of the sixteen tables.
+    EXPECT_EQ(counts.selects, GetParam() ? 1 + 2 : 1 + 16);
+    EXPECT_TRUE(flushes.empty());
+}
+
+TEST_P(BillingStoreSaveTest, OneNewBillAtTheHeadOfAThousandIsOneInsert)
+{
+    BillingStoreService::save(BillingStoreSnapshot::empty().copyWith({.bills = makeRecordList(makeBills(1000))}));
+    detail::resetForTesting();
+    const BillingStoreSnapshot loaded = BillingStoreService::load();
+    const auto ordersBefore = sortOrders("billing_bills");
+
+    std::vector<BillingRecordPtr<BillingBill>> bills = *loaded.bills;
+    bills.insert(bills.begin(), makeBill(1001, dayAt(20)));
+    db().resetStatementCounts();
+    BillingStoreService::save(loaded.copyWith({.bills = makeRecordList(bills), .nextBillNumber = 1002}));
+
+    const SqlStatementCounts counts = db().statementCounts();
+    EXPECT_EQ(counts.inserts - kMetaWrite, 1);
+    EXPECT_EQ(counts.updates, 0);
+    EXPECT_EQ(counts.deletes, 0);
+    auto ordersAfter = sortOrders("billing_bills");
+    EXPECT_EQ(ordersAfter.at("bill-1001"), 0);
+    ordersAfter.erase("bill-1001");
+    EXPECT_EQ(ordersAfter, ordersBefore);
+    EXPECT_EQ(meta("nextBillNumber"), "1002");
+}
+
+TEST_P(BillingStoreSaveTest, MovingTheSixthProductToTheFrontRewritesSixRowsWithTheirPayloads)
+{
+    BillingStoreService::save(BillingStoreSnapshot::empty().copyWith({.products = makeRecordList(makeProducts(10))}));
+    const BillingStoreSnapshot loaded = BillingStoreService::load();
+    const auto payloadsBefore = db().rawQuery("SELECT id, payload FROM billing_products ORDER BY id");
+
+    std::vector<BillingRecordPtr<BillingProduct>> products = *loaded.products;
+    std::rotate(products.begin(), products.begin() + 5, products.begin() + 6);
+    db().resetStatementCounts();
+    BillingStoreService::save(loaded.copyWith({.products = makeRecordList(products)}));
+
+    const SqlStatementCounts counts = db().statementCounts();
+    EXPECT_EQ(counts.updates, 6);
+    EXPECT_EQ(counts.inserts, kMetaWrite);
+    EXPECT_EQ(counts.deletes, 0);
+    const auto orders = sortOrders("billing_products");
+    for (std::size_t i = 0; i < products.size(); ++i)
+        EXPECT_EQ(orders.at(products[i]->id), std::int64_t(i));
+    const auto payloadsAfter = db().rawQuery("SELECT id, payload FROM billing_products ORDER BY id");
+    ASSERT_EQ(payloadsAfter.size(), payloadsBefore.size());
+    for (std::size_t i = 0; i < payloadsAfter.size(); ++i)
+        EXPECT_EQ(payloadsAfter[i].values(), payloadsBefore[i].values());
+    EXPECT_EQ(idsOf(BillingStoreService::load().products), idsOf(makeRecordList(products)));
+}
+
+TEST_P(BillingStoreSaveTest, SixHundredNewProductsGoOutInBatchesOfTwoHundredFifty)
+{
+    BillingStoreService::load();
+    std::vector<std::pair<std::string, std::size_t>> flushes;
+    detail::setFlushObserverForTesting(
+        [&](std::string_view table, std::size_t count) { flushes.emplace_back(std::string(table), count); });
+
+    BillingStoreService::save(BillingStoreSnapshot::empty().copyWith({.products = makeRecordList(makeProducts(600))}));
+
+    EXPECT_EQ(flushes, (std::vector<std::pair<std::string, std::size_t>>{
+                           {"billing_products", 250}, {"billing_products", 250}, {"billing_products", 100}}));
+    EXPECT_EQ(rowCount("billing_products"), 600);
+}
+
+TEST_P(BillingStoreSaveTest, ChangedRecordsAreRewrittenAndMissingOnesDeleted)
+{
+    BillingStoreService::save(fullSnapshot());
+    const BillingStoreSnapshot loaded = BillingStoreService::load();
+
+    auto changedBill = std::make_shared<BillingBill>(*loaded.bills->at(1));
+    changedBill->total = 555;
+    db().resetStatementCounts();
+    BillingStoreService::save(loaded.copyWith({
+        .bills = makeRecordList<BillingBill>({loaded.bills->at(0), changedBill}),
+        .expenses = makeRecordList<BillingExpense>(),
+    }));
+
+    const SqlStatementCounts counts = db().statementCounts();
+    EXPECT_EQ(counts.updates, 1);
+    EXPECT_EQ(counts.deletes, 1);
+    EXPECT_EQ(counts.inserts, kMetaWrite);
+    EXPECT_EQ(rowCount("billing_expenses"), 0);
+    detail::resetForTesting();
+    EXPECT_EQ(BillingStoreService::load().bills->at(1)->total, 555);
+}
+
+TEST_P(BillingStoreSaveTest, ABlankIdIsStoredUnderItsPositionAndFollowsIt)
+{
+    auto products = makeProducts(4);
+    products[3] = makeProduct("  ", "Unnamed");
+    BillingStoreService::save(BillingStoreSnapshot::empty().copyWith({.products = makeRecordList(products)}));
+    EXPECT_EQ(sortOrders("billing_products").count("product_3"), 1u);
+
+    products.erase(products.begin());
+    BillingStoreService::save(BillingStoreSnapshot::empty().copyWith({.products = makeRecordList(products)}));
+
+    const auto orders = sortOrders("billing_products");
+    EXPECT_EQ(orders.count("product_3"), 0u);
+    EXPECT_EQ(orders.at("product_2"), 2);
+    // The record keeps its own id in its payload.
+    const auto payload = db().rawQuery("SELECT payload FROM billing_products WHERE id = ?", {"product_2"});
+    EXPECT_EQ(BillingJson::parse(*sqlText(payload.front()["payload"]))["id"], "  ");
+}
+
+TEST_P(BillingStoreSaveTest, AFailedSaveChangesNothingAndForgetsWhatItQueued)
+{
+    BillingStoreService::save(fullSnapshot());
+    const BillingStoreSnapshot loaded = BillingStoreService::load();
+    const std::string before = dump();
+
+    auto changedBill = std::make_shared<BillingBill>(*loaded.bills->at(0));
+    changedBill->total = 999;
+    const auto bills = makeRecordList<BillingBill>({changedBill, loaded.bills->at(1)});
+    // Product logs are written last, after the bill was queued.
+    auto logs = *loaded.productLogs;
+    for (int i = 0; i < 2; ++i) {
+        BillingProductLog log;
+        log.id = "dup";
+        logs.push_back(std::make_shared<const BillingProductLog>(log));
+    }
+    try {
+        BillingStoreService::save(
+            loaded.copyWith({.bills = bills, .productLogs = makeRecordList(logs), .nextBillNumber = 50}));
+        FAIL() << "the duplicate key was accepted";
+    } catch (const SqlException& error) {
+        EXPECT_EQ(error.primaryCode(), SQLITE_CONSTRAINT);
+    }
+    EXPECT_EQ(dump(), before);
+
+    // The changed bill was never stored, so saving it again must write it.
+    BillingStoreService::save(loaded.copyWith({.bills = bills}));
+    detail::resetForTesting();
+    EXPECT_EQ(BillingStoreService::load().bills->at(0)->total, 999);
+}
+
+TEST_P(BillingStoreSaveTest, TwoRecordsOnOneStoredRowBothUpdateItAndTheLaterWins)
+{
+    BillingStoreService::save(BillingStoreSnapshot::empty().copyWith({.products = makeRecordList(makeProducts(1))}));
+    BillingStoreService::save(BillingStoreSnapshot::empty().copyWith(
+        {.products = makeRecordList<BillingProduct>({makeProduct("p0", "First"), makeProduct("p0", "Second")})}));
+    const auto rows = db().rawQuery("SELECT name, sort_order FROM billing_products");
+    ASSERT_EQ(rows.size(), 1u);
+    EXPECT_EQ(sqlText(rows.front()["name"]), "Second");
+}
+
+// Random edits of every kind, each saved at once, through both paths: every
+// save must issue the same writes (or fail alike) and leave the same tables.
+class BillingStoreRandomEditsTest : public BillingStoreServiceTest
+{
+protected:
+    struct Run
+    {
+        std::vector<std::string> saves;
+        std::string tables;
+    };
+
+    template <class T>
+    static std::vector<BillingRecordPtr<T>> listOf(const BillingRecordList<T>& list)
+    {
+        return *list;
+    }
+
+    Run runEdits(bool knownRows, unsigned seed, const fs::path& folder)
+    {
+        detail::resetForTesting();
+        detail::setKnownRowsEnabledForTesting(knownRows);
+        fs::create_directories(folder);
+        SqlDatabase::setDatabasesPath(folder.string());
+        std::mt19937 random(seed);
+        const auto pick = [&](std::size_t size) { return std::size_t(random() % std::max<std::size_t>(size, 1)); };
+        int serial = 0;
+        const auto newProduct = [&](bool blankId) {
+            ++serial;
+            return makeProduct(blankId ? " " : "p" + std::to_string(serial), "Product " + std::to_string(serial));
+        };
+        const auto newBill = [&]() -> BillingRecordPtr<BillingBill> {
+            ++serial;
+            auto bill = std::make_shared<BillingBill>(
+                *makeBill(serial, dayAt(1).addMicroseconds(std::int64_t(serial) * 1'000'000), serial));
+            if (random() % 8 == 0)
+                bill->id = "";
+            return bill;
+        };
+
+        Run run;
+        BillingStoreSnapshot current = BillingStoreService::load();
+        const auto save = [&](const BillingStoreSnapshot& next, const std::string& what) {
+            db().resetStatementCounts();
+            std::string outcome = what + ": ";
+            try {
+                BillingStoreService::save(next);
+                current = next;
+            } catch (const SqlException&) {
+                outcome += "failed ";
+            }
+            const auto counts = db().statementCounts();
+            run.saves.push_back(outcome + std::to_string(counts.inserts) + "/" + std::to_string(counts.updates) +
+                                "/" + std::to_string(counts.deletes));
+        };
+
+        for (int step = 0; step < 400; ++step) {
+            auto products = listOf(current.products);
+            auto bills = listOf(current.bills);
+            switch (random() % 14) {
+            case 0:
+                bills.insert(bills.begin(), newBill());
+                save(current.copyWith({.bills = makeRecordList(bills)}), "bill at head");
+                break;
+            case 1:
+                bills.insert(bills.begin() + std::ptrdiff_t(pick(bills.size() + 1)), newBill());
+                save(current.copyWith({.bills = makeRecordList(bills)}), "bill inside");
+                break;
+            case 2:
+                if (!bills.empty()) {
+                    const std::size_t at = pick(bills.size());
+                    auto changed = std::make_shared<BillingBill>(*bills[at]);
+                    changed->total += 1;
+                    bills[at] = changed;
+                }
+                save(current.copyWith({.bills = makeRecordList(bills)}), "bill changed");
+                break;
+            case 3:
+                if (!bills.empty())
+                    bills.erase(bills.begin() + std::ptrdiff_t(pick(bills.size())));
+                save(current.copyWith({.bills = makeRecordList(bills)}), "bill removed");
+                break;
+            case 4:
+                products.insert(products.begin() + std::ptrdiff_t(pick(products.size() + 1)),
+                                newProduct(random() % 5 == 0));
+                save(current.copyWith({.products = makeRecordList(products)}), "product added");
+                break;
+            case 5:
+                if (!products.empty()) {
+                    const std::size_t at = pick(products.size());
+                    auto changed = std::make_shared<BillingProduct>(*products[at]);
+                    changed->salePrice += 1;
+                    products[at] = changed;
+                }
+                save(current.copyWith({.products = makeRecordList(products)}), "product changed");
+                break;
+            case 6:
+                if (!products.empty())
+                    products.erase(products.begin() + std::ptrdiff_t(pick(products.size())));
+                save(current.copyWith({.products = makeRecordList(products)}), "product removed");
+                break;
+            case 7:
+                if (!products.empty()) {
+                    const std::size_t from = pick(products.size());
+                    const auto moving = products[from];
+                    products.erase(products.begin() + std::ptrdiff_t(from));
+                    products.insert(products.begin() + std::ptrdiff_t(pick(products.size() + 1)), moving);
+                }
+                save(current.copyWith({.products = makeRecordList(products)}), "product moved");
+                break;
+            case 8:
+                // A second record under a key already listed.
+                if (!products.empty() && random() % 2) {
+                    products.insert(products.begin() + std::ptrdiff_t(pick(products.size() + 1)),
+                                    makeProduct(products[pick(products.size())]->id, "Twin"));
+                    save(current.copyWith({.products = makeRecordList(products)}), "product twin");
+                } else if (!bills.empty()) {
+                    auto twin = std::make_shared<BillingBill>(*bills[pick(bills.size())]);
+                    bills.insert(bills.begin(), twin);
+                    save(current.copyWith({.bills = makeRecordList(bills)}), "bill twin");
+                }
+                break;
+            case 9:
+                current = BillingStoreService::load();
+                run.saves.push_back("load");
+                break;
+            case 10: {
+                std::vector<BillingRecordPtr<BillingDraft>> drafts;
+                for (std::int64_t slot = 1; slot <= 5; ++slot)
+                    if (random() % 2)
+                        drafts.push_back(makeDraft(slot, int(random() % 3)));
+                std::vector<BillingRecordPtr<BillingKotCancelLog>> logs;
+                for (unsigned i = random() % 3; i > 0; --i)
+                    logs.push_back(makeKotLog(random() % 4 == 0 ? "" : "k" + std::to_string(++serial)));
+                db().resetStatementCounts();
+                std::string outcome = "drafts: ";
+                try {
+                    BillingStoreService::saveDraftsAndKotLogs(makeRecordList(drafts), makeRecordList(logs));
+                    auto allLogs = logs;
+                    allLogs.insert(allLogs.end(), current.kotCancelLogs->begin(), current.kotCancelLogs->end());
+                    current = current.copyWith({.drafts = makeRecordList(drafts), .kotCancelLogs = makeRecordList(allLogs)});
+                } catch (const SqlException&) {
+                    outcome += "failed ";
+                }
+                const auto counts = db().statementCounts();
+                run.saves.push_back(outcome + std::to_string(counts.inserts) + "/" + std::to_string(counts.updates) +
+                                    "/" + std::to_string(counts.deletes));
+                break;
+            }
+            case 11: {
+                // Behind the store's back: the next save must see it.
+                const char* table = random() % 2 ? "billing_products" : "billing_bills";
+                db().execute(std::string("DELETE FROM ") + table +
+                                 " WHERE rowid = (SELECT rowid FROM " + table + " ORDER BY 1 LIMIT 1)");
+                run.saves.push_back("row removed behind the store");
+                break;
+            }
+            case 12:
+                save(current, "unchanged");
+                break;
+            case 13:
+                if (bills.size() >= 2)
+                    std::swap(bills[pick(bills.size())], bills[pick(bills.size())]);
+                save(current.copyWith({.bills = makeRecordList(bills)}), "bills swapped");
+                break;
+            }
+        }
+        run.tables = dump();
+        detail::setKnownRowsEnabledForTesting(true);
+        return run;
+    }
+};
+
+TEST_F(BillingStoreRandomEditsTest, BothPathsIssueTheSameWritesAndLeaveTheSameTables)
+{
+    const unsigned seed = std::random_device{}();
+    SCOPED_TRACE("seed " + std::to_string(seed));
+    const Run known = runEdits(true, seed, dir_.path() / "known");
+    const Run stored = runEdits(false, seed, dir_.path() / "stored");
+
+    ASSERT_EQ(known.saves.size(), stored.saves.size());
+    for (std::size_t i = 0; i < known.saves.size(); ++i) {
+        if (known.saves[i] != stored.saves[i]) {
+            std::string before;
+            for (std::size_t j = i > 12 ? i - 12 : 0; j < i; ++j)
+                before += "\n  " + known.saves[j];
+            FAIL() << "step " << i << ": " << known.saves[i] << " against " << stored.saves[i] << ", after:" << before;
+        }
+    }
+    EXPECT_EQ(known.tables, stored.tables);
+}
+
+TEST_F(BillingStoreServiceTest, ARowRemovedBehindTheStoresBackIsWrittenAgain)
+{
+    BillingStoreService::save(fullSnapshot());
+    const BillingStoreSnapshot loaded = BillingStoreService::load();
+    db().execute("DELETE FROM billing_bills WHERE id = 'b1'");
+
+    BillingStoreService::save(loaded);
+
+    EXPECT_EQ(rowCount("billing_bills"), 2);
+    {
+        // Another connection's change is seen too.
+        auto other = rawConnection();
+        other->execute("DELETE FROM billing_products WHERE id = 'p2'");
+    }
+    BillingStoreService::save(loaded);
+    EXPECT_EQ(rowCount("billing_products"), 2);
+}
+
+// ---------------------------------------------------------------------------
+// Load
+
+TEST_F(BillingStoreServiceTest, DatedListsComeBackNewestFirstAndEqualTimesByHigherBillNumber)
+{
+    const auto sameTime = dayAt(5);
+    BillingStoreService::save(BillingStoreSnapshot::empty().copyWith({.bills = makeRecordList<BillingBill>({
+        makeBill(1, sameTime),
+        makeBill(3, sameTime),
+        makeBill(4, dayAt(1)),
+        makeBill(2, sameTime),
+        makeBill(5, dayAt(9)),
+    })}));
+    detail::resetForTesting();
+
+    const BillingStoreSnapshot loaded = BillingStoreService::load();
+
+    EXPECT_EQ(idsOf(loaded.bills), (std::vector<std::string>{"bill-5", "bill-3", "bill-2", "bill-1", "bill-4"}));
+}
+
+TEST_F(BillingStoreServiceTest, UnreadablePayloadInAStoreWithRecordsRefusesTheLoad)
+{
+    BillingStoreService::save(fullSnapshot());
+    db().execute("UPDATE billing_bills SET payload = ? WHERE id = ?", {std::string("{not json"), std::string("b1")});
+    detail::resetForTesting();
+
+    try {
+        BillingStoreService::load();
+        FAIL() << "the store was loaded";
+    } catch (const BillingStoreLoadException& error) {
+        EXPECT_EQ(error.databasePath(), databaseFile().string());
+        EXPECT_EQ(error.message(),
+                  "Billing database could not be read safely. Restore from the latest backup before continuing.");
+        EXPECT_EQ(std::string(error.what()), "BillingStoreLoadException: " + error.message());
+    }
+    // The rows are still there for a restore or a fix.
+    EXPECT_EQ(rowCount("billing_bills"), 2);
+}
+
+TEST_F(BillingStoreServiceTest, PayloadsThatAreNotObjectsAreSkipped)
+{
+    BillingStoreService::load();
+    for (const auto& [id, payload] : std::vector<std::pair<std::string, std::string>>{
+             {"a", "42"}, {"b", "[1, 2]"}, {"c", ""}, {"d", R"({"id": "d", "name": "Kept"})"}, {"e", "null"}})
+        db().insert("billing_products",
+                    {{"id", id}, {"sort_order", std::int64_t(0)}, {"name", id}, {"category", "x"}, {"payload", payload}});
+
+    const BillingStoreSnapshot loaded = BillingStoreService::load();
+
+    EXPECT_EQ(idsOf(loaded.products), (std::vector<std::string>{"d"}));
+    EXPECT_EQ(loaded.products->front()->name, "Kept");
+}
+
+TEST_F(BillingStoreServiceTest, UnreadableNextBillNumberReadsAsOne)
+{
+    for (const std::optional<std::string>& stored : {std::optional<std::string>("abc"), std::optional<std::string>()}) {
+        BillingStoreService::save(fullSnapshot());
+        if (stored)
+            db().execute("UPDATE billing_meta SET value = ? WHERE key = 'nextBillNumber'", {*stored});
+        else
+            db().execute("DELETE FROM billing_meta WHERE key = 'nextBillNumber'");
+        EXPECT_EQ(BillingStoreService::load().nextBillNumber, 1) << stored.value_or("missing");
+    }
+}
+
+struct FallbackCase
+{
+    const char* name;
+    bool legacyBills;
+    bool expectLegacy;
+};
+
+class BillingStoreFallbackTest : public BillingStoreServiceTest, public ::testing::WithParamInterface<FallbackCase>
+{
+};
+
+TEST_P(BillingStoreFallbackTest, AFileThatIsNotADatabase)
+{
+    writeFile(databaseFile(), std::string(4096, 'x'));
+    if (GetParam().legacyBills)
+        preferences()->setString("billingStoreV1", R"({"bills": [{"id": "legacy", "billNumber": 4}]})");
+
+    if (GetParam().expectLegacy) {
+        EXPECT_EQ(idsOf(BillingStoreService::load().bills), (std::vector<std::string>{"legacy"}));
+    } else {
+        EXPECT_THROW(BillingStoreService::load(), BillingStoreLoadException);
+    }
+    EXPECT_EQ(readFile(databaseFile()), std::string(4096, 'x'));
+    EXPECT_EQ(detail::openDatabaseHandle(), nullptr);
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, BillingStoreFallbackTest,
+                         ::testing::Values(FallbackCase{"withoutLegacyDataRefuses", false, false},
+                                           FallbackCase{"withLegacyBillsGivesThem", true, true}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+// ---------------------------------------------------------------------------
+// Drafts and KOT logs
+
+TEST_P(BillingStoreSaveTest, DraftsSaveKeepsExactlyTheGivenSlots)
+{
+    BillingStoreService::save(fullSnapshot());
+    BillingStoreService::saveDraftsAndKotLogs(makeRecordList<BillingDraft>({makeDraft(1), makeDraft(2), makeDraft(3)}),
+                                              makeRecordList<BillingKotCancelLog>());
+    const std::string otherTables = dump("billing_drafts");
+    db().resetStatementCounts();
+
+    BillingStoreService::saveDraftsAndKotLogs(makeRecordList<BillingDraft>({makeDraft(1, 2), makeDraft(3, 3)}),
+                                              makeRecordList<BillingKotCancelLog>());
+
+    const SqlStatementCounts counts = db().statementCounts();
+    EXPECT_EQ(counts.updates, 2);
+    EXPECT_EQ(counts.deletes, 1);
+    EXPECT_EQ(counts.inserts, 0);
+    const auto slots = db().rawQuery("SELECT slot_number FROM billing_drafts ORDER BY sort_order");
+    ASSERT_EQ(slots.size(), 2u);
+    EXPECT_EQ(sqlInt(slots[0]["slot_number"]), 1);
+    EXPECT_EQ(sqlInt(slots[1]["slot_number"]), 3);
+    EXPECT_EQ(rowCount("billing_kot_cancel_logs"), 1);
+    EXPECT_EQ(dump("billing_drafts"), otherTables);
+    EXPECT_EQ(BillingStoreService::load().drafts->at(1)->items.size(), 3u);
+}
+
+TEST_P(BillingStoreSaveTest, KotLogsAreAddedAndAnExistingIdFailsTheWholeCall)
+{
+    BillingStoreService::load();
+    BillingStoreService::saveDraftsAndKotLogs(makeRecordList<BillingDraft>({makeDraft(1)}),
+                                              makeRecordList<BillingKotCancelLog>({makeKotLog("k1"), makeKotLog(" ")}));
+    EXPECT_EQ(sortOrders("billing_kot_cancel_logs"), (std::map<std::string, std::int64_t>{{"k1", 0}, {"kot_log_1", 1}}));
+    const std::string before = dump();
+
+    EXPECT_THROW(BillingStoreService::saveDraftsAndKotLogs(makeRecordList<BillingDraft>({makeDraft(2)}),
+                                                           makeRecordList<BillingKotCancelLog>({makeKotLog("k1")})),
+                 SqlException);
+
+    EXPECT_EQ(dump(), before);
+}
+
+// ---------------------------------------------------------------------------
+// Legacy preference store
+
+std::string legacyDocument()
+{
+    BillingJson json = BillingJson::object();
+    json["products"] = BillingJson::array();
+    for (int i = 0; i < 3; ++i)
+        json["products"].push_back({{"id", "lp" + std::to_string(i)}, {"name", "Legacy " + std::to_string(i)}});
+    json["bills"] = BillingJson::array();
+    for (int i = 10; i >= 1; --i)
+        json["bills"].push_back({{"id", "lb" + std::to_string(i)},
+                                 {"billNumber", i},
+                                 {"createdAt", dayAt(i).toIsoString()}});
+    json["nextBillNumber"] = 11;
+    return json.dump();
+}
+
+TEST_F(BillingStoreServiceTest, LegacyStoreMovesIntoTheTablesOnce)
+{
+    const std::string legacy = legacyDocument();
+    preferences()->setString("billingStoreV1", legacy);
+
+    const BillingStoreSnapshot first = BillingStoreService::load();
+
+    EXPECT_EQ(first.products->size(), 3u);
+    EXPECT_EQ(first.bills->size(), 10u);
+    EXPECT_EQ(first.bills->front()->id, "lb10");
+    EXPECT_EQ(first.nextBillNumber, 11);
+    EXPECT_EQ(rowCount("billing_bills"), 10);
+    EXPECT_FALSE(preferences()->containsKey("billingStoreV1"));
+    EXPECT_EQ(preferences()->getString("billingStoreV1BeforeSqliteMigration"), legacy);
+    EXPECT_EQ(meta("legacyMigrationDone"), "true");
+
+    // Once migrated, the database only reads its flag.
+    preferences()->setString("billingStoreV1", R"({"bills": [{"id": "late"}]})");
+    db().resetStatementCounts();
+    const BillingStoreSnapshot second = BillingStoreService::load();
+    EXPECT_EQ(idsOf(second.bills), idsOf(first.bills));
+    EXPECT_TRUE(preferences()->containsKey("billingStoreV1"));
+    EXPECT_EQ(preferences()->getString("billingStoreV1BeforeSqliteMigration"), legacy);
+    EXPECT_EQ(db().statementCounts().writes(), 0);
+}
+
+TEST_F(BillingStoreServiceTest, LegacyStoreIsNotWrittenOverADatabaseWithRecords)
+{
+    BillingStoreService::save(fullSnapshot());
+    db().execute("DELETE FROM billing_meta WHERE key = 'legacyMigrationDone'");
+    const std::string tablesBefore = dump();
+    const std::string legacy = legacyDocument();
+    preferences()->setString("billingStoreV1", legacy);
+
+    const BillingStoreSnapshot loaded = BillingStoreService::load();
+
+    EXPECT_EQ(idsOf(loaded.bills), (std::vector<std::string>{"b2", "b1"}));
+    EXPECT_FALSE(preferences()->containsKey("billingStoreV1"));
+    EXPECT_EQ(preferences()->getString("billingStoreV1BeforeSqliteMigration"), legacy);
+    EXPECT_EQ(meta("legacyMigrationDone"), "true");
+    db().execute("DELETE FROM billing_meta WHERE key = 'legacyMigrationDone'");
+    EXPECT_EQ(dump(), tablesBefore);
+}
+
+TEST_F(BillingStoreServiceTest, LegacyTextThatIsNotAnObjectMigratesAsEmpty)
+{
+    for (const std::string legacy : {"[]", "{broken"}) {
+        detail::resetForTesting();
+        fs::remove(databaseFile());
+        preferences()->remove("billingStoreV1BeforeSqliteMigration");
+        preferences()->setString("billingStoreV1", legacy);
+
+        const BillingStoreSnapshot loaded = BillingStoreService::load();
+
+        EXPECT_FALSE(loaded.hasBusinessData()) << legacy;
+        EXPECT_EQ(meta("nextBillNumber"), "1");
+        EXPECT_EQ(preferences()->getString("billingStoreV1BeforeSqliteMigration"), legacy);
+        EXPECT_FALSE(preferences()->containsKey("billingStoreV1"));
+    }
+}
+
+struct LargeLegacyCase
+{
+    const char* name;
+    // Filler appended to a valid document, in UTF-8.
+    std::string filler;
+    bool inFile;
+};
+
+class BillingStoreLargeLegacyTest : public BillingStoreServiceTest,
+                                    public ::testing::WithParamInterface<LargeLegacyCase>
+{
+};
+
+std::string legacyTextOfLength(std::size_t utf16Units, const std::string& filler)
+{
+    // A whole document, padded inside a string value up to the length.
+    const std::string tail = "\"}";
+    std::string text = R"({"products": [{"id": "lp", "name": "Big"}], "note": ")";
+    std::size_t units = detail::utf16Length(text) + detail::utf16Length(tail);
+    const std::size_t fillerUnits = detail::utf16Length(filler);
+    while (units + fillerUnits <= utf16Units) {
+        text += filler;
+        units += fillerUnits;
+    }
+    text.append(utf16Units - units, 'a');
+    return text + tail;
+}
+
+TEST_P(BillingStoreLargeLegacyTest, CopyGoesToAFileOnlyPastTheLimit)
+{
+    const std::size_t limit = 1'048'576;
+    const std::string legacy =
+        legacyTextOfLength(GetParam().inFile ? limit + 1 : limit, GetParam().filler);
+    ASSERT_EQ(detail::utf16Length(legacy), GetParam().inFile ? limit + 1 : limit);
+    preferences()->setString("billingStoreV1", legacy);
+
+    const BillingStoreSnapshot loaded = BillingStoreService::load();
+
+    EXPECT_EQ(idsOf(loaded.products), (std::vector<std::string>{"lp"}));
+    const fs::path file = dir_.file("billingStoreV1BeforeSqliteMigration.json");
+    const auto copy = preferences()->getString("billingStoreV1BeforeSqliteMigration");
+    if (GetParam().inFile) {
+        EXPECT_EQ(copy, "file:" + file.string());
+        EXPECT_EQ(readFile(file), legacy);
+    } else {
+        EXPECT_EQ(copy, legacy);
+        EXPECT_FALSE(fs::exists(file));
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Lengths, BillingStoreLargeLegacyTest,
+    ::testing::Values(LargeLegacyCase{"exactlyTheLimitStays", "a", false},
+                      LargeLegacyCase{"oneMoreGoesToFile", "a", true},
+                      // Three UTF-8 bytes, one UTF-16 unit: counted by units.
+                      LargeLegacyCase{"devanagariAtTheLimitStays", "\xE0\xA4\x95", false},
+                      // Four UTF-8 bytes, two UTF-16 units.
+                      LargeLegacyCase{"emojiPastTheLimitGoesToFile", "\xF0\x9F\x8D\xB5", true}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(BillingStoreServiceTest, ALargeCopyLeftByAnEarlierRunMovesIntoTheFile)
+{
+    const std::string earlier(2'000'000, 'x');
+    preferences()->setString("billingStoreV1BeforeSqliteMigration", earlier);
+    preferences()->setString("billingStoreV1", legacyDocument());
+
+    BillingStoreService::load();
+
+    const fs::path file = dir_.file("billingStoreV1BeforeSqliteMigration.json");
+    EXPECT_EQ(preferences()->getString("billingStoreV1BeforeSqliteMigration"), "file:" + file.string());
+    EXPECT_EQ(readFile(file), earlier);
+    // The copy is never overwritten by a later legacy text.
+    EXPECT_FALSE(preferences()->containsKey("billingStoreV1"));
+}
+
+// ---------------------------------------------------------------------------
+// Store lock
+
+TEST(BillingStoreLockTest, WaitersAreServedInTheOrderTheyAsked)
+{
+    detail::StoreLock lock;
+    lock.lock();
+    std::mutex orderMutex;
+    std::vector<int> order;
+    std::vector<std::thread> threads;
+    for (int i = 0; i < 4; ++i) {
+        threads.emplace_back([&, i] {
+            lock.lock();
+            {
+                std::lock_guard guard(orderMutex);
+                order.push_back(i);
+            }
+            lock.unlock();
+        });
+        // The next thread asks only once this one is queued.
+        while (lock.waiting() != std::size_t(i) + 1)
+            std::this_thread::yield();
+    }
+    lock.unlock();
+    for (auto& thread : threads)
+        thread.join();
+    EXPECT_EQ(order, (std::vector<int>{0, 1, 2, 3}));
+}
+
+TEST(BillingStoreLockTest, TakingItTwiceOnOneThreadIsRefused)
+{
+    detail::StoreLock lock;
+    lock.lock();
+    EXPECT_THROW(lock.lock(), std::logic_error);
+    lock.unlock();
+    EXPECT_NO_THROW(lock.lock());
+    lock.unlock();
+}
+
+TEST(BillingStoreRowIdTest, BlankIdsFallBackToPrefixAndIndex)
+{
+    EXPECT_EQ(detail::rowId(" 17 ", "bill", 3), "17");
+    EXPECT_EQ(detail::rowId("", "product", 7), "product_7");
+    EXPECT_EQ(detail::rowId(" \t", "kot_log", 0), "kot_log_0");
+}
+
+} // namespace

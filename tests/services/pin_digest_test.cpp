@@ -1,0 +1,87 @@
+#include "services/pin_digest.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <string>
+
+namespace {
+
+using pin_digest::isPlainPinValue;
+using pin_digest::makePinDigest;
+using pin_digest::verifyPinDigest;
+
+TEST(PinDigestTest, DigestIsNeverThePinAndAlwaysHoldsANonDigit)
+{
+    const auto digest = makePinDigest("1234");
+    ASSERT_TRUE(digest.has_value());
+    EXPECT_EQ(digest->find("1234"), std::string::npos);
+    EXPECT_FALSE(isPlainPinValue(*digest));
+    EXPECT_TRUE(std::any_of(digest->begin(), digest->end(), [](char c) { return c < '0' || c > '9'; }));
+}
+
+TEST(PinDigestTest, EachDigestHasItsOwnSalt)
+{
+    const auto first = makePinDigest("1234");
+    const auto second = makePinDigest("1234");
+    ASSERT_TRUE(first && second);
+    EXPECT_NE(*first, *second);
+    EXPECT_TRUE(verifyPinDigest(*first, "1234").matches);
+    EXPECT_TRUE(verifyPinDigest(*second, "1234").matches);
+}
+
+struct VerifyCase
+{
+    const char* name;
+    std::string stored;
+    std::string entry;
+    bool matches;
+    bool needsUpgrade;
+};
+
+class PinDigestVerifyTest : public ::testing::TestWithParam<VerifyCase>
+{
+};
+
+TEST_P(PinDigestVerifyTest, MatchesAsExpected)
+{
+    const VerifyCase& row = GetParam();
+    const pin_digest::PinDigestCheck check = verifyPinDigest(row.stored, row.entry);
+    EXPECT_EQ(check.matches, row.matches);
+    EXPECT_EQ(check.needsUpgrade, row.needsUpgrade);
+}
+
+std::string digestOf(const char* pin)
+{
+    return makePinDigest(pin).value_or("");
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, PinDigestVerifyTest,
+    ::testing::Values(
+        VerifyCase{"digest matches its own pin", digestOf("4821"), "4821", true, false},
+        VerifyCase{"digest refuses another pin", digestOf("4821"), "4822", false, false},
+        VerifyCase{"digest refuses an empty entry", digestOf("4821"), "", false, false},
+        VerifyCase{"digest refuses the digest itself", digestOf("4821"), digestOf("4821"), false, false},
+        VerifyCase{"plain legacy pin matches and asks for an upgrade", "4821", "4821", true, true},
+        VerifyCase{"plain legacy pin refuses another pin", "4821", "4820", false, false},
+        VerifyCase{"plain legacy pin refuses a longer entry", "4821", "48210", false, false},
+        VerifyCase{"empty stored value matches nothing", "", "", false, false},
+        VerifyCase{"damaged digest matches nothing", "$argon2id$v=19$broken", "4821", false, false},
+        VerifyCase{"text with a letter is not a plain pin", "48a1", "48a1", false, false}),
+    [](const ::testing::TestParamInfo<VerifyCase>& info) {
+        std::string name = info.param.name;
+        std::replace_if(name.begin(), name.end(), [](char c) { return !std::isalnum(static_cast<unsigned char>(c)); }, '_');
+        return name;
+    });
+
+TEST(PinDigestTest, PlainValueIsDigitsOnly)
+{
+    EXPECT_TRUE(isPlainPinValue("0000"));
+    EXPECT_TRUE(isPlainPinValue("123456"));
+    EXPECT_FALSE(isPlainPinValue(""));
+    EXPECT_FALSE(isPlainPinValue(" 1234"));
+    EXPECT_FALSE(isPlainPinValue("12a4"));
+}
+
+} // namespace

@@ -1,0 +1,354 @@
+#include "services/pin_digest.h"
+#include "services/preferences/preference_store.h"
+#include "services/shell/security_service.h"
+#include "services/shell/token_protection.h"
+#include "services/shell/windows_firebase_rest_service.h"
+#include "support/fake_http_server.h"
+#include "support/temp_dir.h"
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <map>
+#include <optional>
+#include <string>
+
+namespace {
+
+using pelmar_test::FakeHttpRequest;
+using pelmar_test::FakeHttpResponse;
+using pelmar_test::FakeHttpServer;
+using pelmar_test::readFile;
+using pelmar_test::TempDir;
+using pelmar_test::waitForFuture;
+using Rest = WindowsFirebaseRestService;
+using namespace std::chrono_literals;
+
+constexpr const char* kSignInPath = "/v1/accounts:signInWithPassword";
+constexpr const char* kResetPath = "/v1/accounts:sendOobCode";
+constexpr const char* kProfilePath = "/getStoreProfile";
+
+template <typename T>
+T resultOf(const QFuture<T>& future)
+{
+    EXPECT_TRUE(waitForFuture(future));
+    return future.result();
+}
+
+FakeHttpResponse identityAnswer(const std::string& uid, const std::string& email = "owner@shop.in")
+{
+    return FakeHttpResponse::json(200, {{"localId", uid},
+                                        {"email", email},
+                                        {"idToken", "id-" + uid},
+                                        {"refreshToken", "refresh-" + uid},
+                                        {"expiresIn", "3600"}});
+}
+
+FakeHttpResponse identityError(const std::string& word)
+{
+    return FakeHttpResponse::json(400, {{"error", {{"code", 400}, {"message", word}}}});
+}
+
+FakeHttpResponse profileAnswer(bool ok)
+{
+    return FakeHttpResponse::json(200, {{"result", {{"ok", ok}, {"storeName", "Sharma Store"}}}});
+}
+
+class SecurityServiceTest : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        PreferenceStore::setInstancePath(prefsPath());
+        TokenProtection::setKeyFolder(dir_.path() / "keys");
+        Rest::setEndpointsForTesting(
+            Rest::Endpoints{server_.baseUrl(), server_.baseUrl(), server_.baseUrl(), "TestWebApiKey0123456789abcdefghijklmnop"});
+        Rest::setRequestTimeLimitForTesting(5s);
+        server_.setHandler([this](const FakeHttpRequest& request) {
+            const auto route = routes_.find(request.path);
+            return route == routes_.end() ? FakeHttpResponse::text(404, "") : route->second;
+        });
+    }
+
+    void TearDown() override
+    {
+        Rest::setEndpointsForTesting(std::nullopt);
+        Rest::setRequestTimeLimitForTesting(std::nullopt);
+        TokenProtection::setKeyFolder({});
+    }
+
+    std::string prefsPath() const { return (dir_.path() / "shared_preferences.json").string(); }
+    std::shared_ptr<PreferenceStore> prefs() const { return PreferenceStore::instance(); }
+    std::string fileText() const { return readFile(prefsPath()); }
+    bool signedIn() const { return prefs()->containsKey(Rest::kUidKey); }
+
+    void bindStore(const std::string& storeId)
+    {
+        ASSERT_TRUE(prefs()->setString("storeId", storeId));
+        ASSERT_TRUE(prefs()->setString("storeName", "Sharma Store"));
+    }
+
+    TempDir dir_;
+    FakeHttpServer server_;
+    std::map<std::string, FakeHttpResponse> routes_;
+};
+
+// ---- PIN format ----
+
+TEST(SecurityServiceFormatTest, OnlyFourDigitsPass)
+{
+    struct Row
+    {
+        const char* text;
+        bool valid;
+    };
+    const Row rows[] = {{"1234", true},  {"0000", true},   {"12345", false}, {"123", false},  {"12a4", false},
+                        {"", false},     {" 1234", false}, {"1234 ", false}, {"１２３４", false}, {"-123", false}};
+    for (const Row& row : rows)
+        EXPECT_EQ(SecurityService::isValidPinFormat(row.text), row.valid) << '"' << row.text << '"';
+}
+
+// ---- Setting and checking the PIN ----
+
+TEST_F(SecurityServiceTest, SetupStoresADigestAndMarksSetupComplete)
+{
+    EXPECT_FALSE(SecurityService::isSetupComplete());
+    ASSERT_TRUE(SecurityService::setupPin("4821"));
+    EXPECT_TRUE(SecurityService::isSetupComplete());
+
+    const std::optional<std::string> stored = SecurityService::getStoredPin();
+    ASSERT_TRUE(stored.has_value());
+    EXPECT_NE(*stored, "4821");
+    EXPECT_FALSE(pin_digest::isPlainPinValue(*stored));
+    EXPECT_EQ(fileText().find("4821"), std::string::npos) << "the PIN never reaches the file";
+
+    EXPECT_TRUE(SecurityService::verifyPin("4821"));
+    EXPECT_FALSE(SecurityService::verifyPin("4822"));
+    EXPECT_FALSE(SecurityService::verifyPin(" 4821"));
+}
+
+TEST_F(SecurityServiceTest, MalformedPinIsNeitherStoredNorVerified)
+{
+    EXPECT_FALSE(SecurityService::setupPin("482"));
+    EXPECT_FALSE(SecurityService::setupPin("48a1"));
+    EXPECT_FALSE(prefs()->containsKey("appPin"));
+    EXPECT_FALSE(prefs()->containsKey("appSetupComplete"));
+    EXPECT_FALSE(SecurityService::verifyPin("4821")) << "no PIN stored";
+}
+
+TEST_F(SecurityServiceTest, LegacyPlainPinIsUpgradedOnItsFirstMatch)
+{
+    ASSERT_TRUE(prefs()->setString("appPin", "1234"));
+    EXPECT_FALSE(SecurityService::verifyPin("4321"));
+    EXPECT_EQ(SecurityService::getStoredPin(), "1234") << "a wrong entry upgrades nothing";
+
+    EXPECT_TRUE(SecurityService::verifyPin("1234"));
+    const std::optional<std::string> upgraded = SecurityService::getStoredPin();
+    ASSERT_TRUE(upgraded.has_value());
+    EXPECT_FALSE(pin_digest::isPlainPinValue(*upgraded));
+
+    PreferenceStore::setInstancePath((dir_.path() / "other.json").string());
+    PreferenceStore::setInstancePath(prefsPath());
+    EXPECT_TRUE(SecurityService::verifyPin("1234"));
+    EXPECT_EQ(SecurityService::getStoredPin(), upgraded) << "a digest is not rewritten on a match";
+}
+
+TEST_F(SecurityServiceTest, WrongCurrentPinChangesNothing)
+{
+    ASSERT_TRUE(SecurityService::setupPin("4821"));
+    const std::string before = fileText();
+
+    EXPECT_FALSE(SecurityService::changePin("0000", "1111"));
+    EXPECT_EQ(fileText(), before);
+    EXPECT_FALSE(SecurityService::changePin("4821", "11a1"));
+    EXPECT_EQ(fileText(), before);
+    EXPECT_TRUE(SecurityService::verifyPin("4821"));
+}
+
+TEST_F(SecurityServiceTest, ChangeReplacesThePinAndLeavesTheSetupFlag)
+{
+    ASSERT_TRUE(prefs()->setString("appPin", "4821"));
+    EXPECT_TRUE(SecurityService::changePin("4821", "1111"));
+    EXPECT_TRUE(SecurityService::verifyPin("1111"));
+    EXPECT_FALSE(SecurityService::verifyPin("4821"));
+    EXPECT_FALSE(pin_digest::isPlainPinValue(SecurityService::getStoredPin().value_or("0")));
+    EXPECT_FALSE(prefs()->containsKey("appSetupComplete"));
+}
+
+// ---- Owner check ----
+
+TEST_F(SecurityServiceTest, OwnerCheckRefusesBadInputWithoutRequests)
+{
+    struct Row
+    {
+        const char* email;
+        const char* password;
+        const char* message;
+    };
+    const Row rows[] = {
+        {"", "secret1", "Enter the store owner email address."},
+        {"   ", "secret1", "Enter the store owner email address."},
+        {"owner.shop.in", "secret1", "Enter the store owner email address."},
+        {"owner@shop.in", "", "Store account password cannot be empty."},
+        {"owner@shop.in", "   ", "Store account password cannot be empty."},
+    };
+    for (const Row& row : rows) {
+        const PinRecoveryResult result = resultOf(SecurityService::verifyStoreAccountCredentials(row.email, row.password));
+        EXPECT_FALSE(result.success);
+        EXPECT_EQ(result.message, row.message) << row.email << " / " << row.password;
+    }
+    EXPECT_TRUE(server_.requests().empty());
+}
+
+TEST_F(SecurityServiceTest, OwnerOfThisStorePassesWithThePasswordAsTyped)
+{
+    bindStore("uid-owner");
+    routes_[kSignInPath] = identityAnswer("uid-owner");
+    routes_[kProfilePath] = profileAnswer(true);
+
+    const PinRecoveryResult result = resultOf(SecurityService::verifyStoreAccountCredentials(" owner@shop.in ", " pass word "));
+    EXPECT_TRUE(result.success);
+    EXPECT_FALSE(result.message.has_value());
+    ASSERT_GE(server_.requests().size(), 2u);
+    const BillingJson signIn = server_.requests()[0].json();
+    EXPECT_EQ(signIn["email"], "owner@shop.in");
+    EXPECT_EQ(signIn["password"], " pass word ");
+    EXPECT_EQ(server_.requests()[1].json(), BillingJson({{"data", {{"platform", "windows"}}}}));
+    EXPECT_TRUE(signedIn());
+}
+
+TEST_F(SecurityServiceTest, OtherOwnerIsRefusedAndSignedOut)
+{
+    bindStore("uid-owner");
+    routes_[kSignInPath] = identityAnswer("uid-stranger");
+    routes_[kProfilePath] = profileAnswer(true);
+
+    const PinRecoveryResult result = resultOf(SecurityService::verifyStoreAccountCredentials("other@shop.in", "secret1"));
+    EXPECT_FALSE(result.success);
+    EXPECT_EQ(result.message, "This owner account does not match this store.");
+    EXPECT_FALSE(signedIn());
+    EXPECT_EQ(prefs()->getString("storeId"), "uid-owner");
+    EXPECT_EQ(prefs()->getString("storeName"), "Sharma Store");
+    for (const FakeHttpRequest& request : server_.requests())
+        EXPECT_NE(request.path, kProfilePath) << "no profile is asked for a stranger";
+}
+
+TEST_F(SecurityServiceTest, WithoutStoredIdAnyOwnerWithAProfilePasses)
+{
+    routes_[kSignInPath] = identityAnswer("uid-anyone");
+    routes_[kProfilePath] = profileAnswer(true);
+    EXPECT_TRUE(resultOf(SecurityService::verifyStoreAccountCredentials("any@shop.in", "secret1")).success);
+}
+
+TEST_F(SecurityServiceTest, OwnerCheckFailuresCarryTheirMessages)
+{
+    struct Row
+    {
+        const char* name;
+        FakeHttpResponse signIn;
+        FakeHttpResponse profile;
+        std::string message;
+        bool staysSignedIn;
+    };
+    const Row rows[] = {
+        {"no store profile", identityAnswer("uid-owner"), profileAnswer(false), "No store found for this owner account.",
+         false},
+        {"wrong password", identityError("INVALID_PASSWORD"), profileAnswer(true), "Incorrect email or password.", false},
+        {"profile request fails", identityAnswer("uid-owner"), FakeHttpResponse::text(502, ""),
+         "Request failed. Please try again.", true},
+        {"unreadable answer", identityAnswer("uid-owner"), FakeHttpResponse::text(200, "<html/>", "text/html"),
+         "Unable to verify store account.", true},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        Rest::signOut();
+        bindStore("uid-owner");
+        routes_[kSignInPath] = row.signIn;
+        routes_[kProfilePath] = row.profile;
+        const PinRecoveryResult result = resultOf(SecurityService::verifyStoreAccountCredentials("owner@shop.in", "secret1"));
+        EXPECT_FALSE(result.success);
+        EXPECT_EQ(result.message, row.message);
+        EXPECT_EQ(signedIn(), row.staysSignedIn);
+        EXPECT_EQ(prefs()->getString("storeId"), "uid-owner");
+    }
+}
+
+TEST_F(SecurityServiceTest, NetworkFailureCarriesTheClientsText)
+{
+    server_.close();
+    const PinRecoveryResult result = resultOf(SecurityService::verifyStoreAccountCredentials("owner@shop.in", "secret1"));
+    EXPECT_EQ(result.message, "No internet connection. Please try again.");
+}
+
+// ---- Reset by the owner ----
+
+TEST_F(SecurityServiceTest, ResetNeedsAWellFormedPinBeforeAnyRequest)
+{
+    const PinRecoveryResult result = resultOf(SecurityService::resetPinWithStoreCredentials("owner@shop.in", "secret1", "12345"));
+    EXPECT_FALSE(result.success);
+    EXPECT_EQ(result.message, "PIN must be exactly 4 digits");
+    EXPECT_TRUE(server_.requests().empty());
+}
+
+TEST_F(SecurityServiceTest, FailedOwnerCheckKeepsTheOldPin)
+{
+    ASSERT_TRUE(SecurityService::setupPin("4821"));
+    bindStore("uid-owner");
+    const std::optional<std::string> before = SecurityService::getStoredPin();
+    routes_[kSignInPath] = identityAnswer("uid-stranger");
+
+    const PinRecoveryResult result =
+        resultOf(SecurityService::resetPinWithStoreCredentials("other@shop.in", "secret1", "1111"));
+    EXPECT_EQ(result.message, "This owner account does not match this store.");
+    EXPECT_EQ(SecurityService::getStoredPin(), before);
+    EXPECT_TRUE(SecurityService::verifyPin("4821"));
+}
+
+TEST_F(SecurityServiceTest, ResetByOwnerStoresTheNewPin)
+{
+    bindStore("uid-owner");
+    routes_[kSignInPath] = identityAnswer("uid-owner");
+    routes_[kProfilePath] = profileAnswer(true);
+
+    const PinRecoveryResult result =
+        resultOf(SecurityService::resetPinWithStoreCredentials("owner@shop.in", "secret1", "7777"));
+    EXPECT_TRUE(result.success);
+    EXPECT_TRUE(SecurityService::isSetupComplete());
+    EXPECT_TRUE(SecurityService::verifyPin("7777"));
+    EXPECT_EQ(fileText().find("7777"), std::string::npos);
+}
+
+// ---- Signed-in e-mail and reset mail ----
+
+TEST_F(SecurityServiceTest, SignedInEmailIsTrimmedOrNone)
+{
+    EXPECT_FALSE(resultOf(SecurityService::getSignedInEmailAsync()).has_value());
+
+    routes_[kSignInPath] = identityAnswer("uid-owner", "  owner@shop.in ");
+    ASSERT_TRUE(waitForFuture(Rest::signIn("owner@shop.in", "secret1")));
+    EXPECT_EQ(resultOf(SecurityService::getSignedInEmailAsync()), "owner@shop.in");
+
+    ASSERT_TRUE(prefs()->setString(Rest::kEmailKey, "  "));
+    EXPECT_FALSE(resultOf(SecurityService::getSignedInEmailAsync()).has_value());
+}
+
+TEST_F(SecurityServiceTest, ResetMailChecksTheAddressFirst)
+{
+    EXPECT_EQ(resultOf(SecurityService::sendPasswordResetForStoreEmail("  ")), "Enter a valid store account email.");
+    EXPECT_EQ(resultOf(SecurityService::sendPasswordResetForStoreEmail("owner")), "Enter a valid store account email.");
+    EXPECT_TRUE(server_.requests().empty());
+
+    routes_[kResetPath] = FakeHttpResponse::json(200, BillingJson::object());
+    EXPECT_FALSE(resultOf(SecurityService::sendPasswordResetForStoreEmail(" owner@shop.in ")).has_value());
+    ASSERT_EQ(server_.requests().size(), 1u);
+    EXPECT_EQ(server_.requests()[0].json()["email"], "owner@shop.in");
+
+    routes_[kResetPath] = identityError("USER_DISABLED");
+    EXPECT_EQ(resultOf(SecurityService::sendPasswordResetForStoreEmail("owner@shop.in")), "This account has been disabled.");
+
+    routes_[kResetPath] = FakeHttpResponse::text(200, "oops");
+    EXPECT_EQ(resultOf(SecurityService::sendPasswordResetForStoreEmail("owner@shop.in")),
+              "Unable to send password reset email.");
+}
+
+} // namespace
