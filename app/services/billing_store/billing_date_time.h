@@ -1,6 +1,9 @@
 #pragma once
 
+// Qt 6.4's moc cannot parse <compare>; it needs nothing from it.
+#ifndef Q_MOC_RUN
 #include <compare>
+#endif
 #include <cstdint>
 #include <optional>
 #include <string>
