@@ -82,8 +82,9 @@ TEST(ResponsiveScrollFrame, CentresShortContentAndScrollsTallContentFromTheTop)
         EXPECT_EQ(child->geometry().left(), (frame.viewport()->width() - 460) / 2) << row.name;
         const QScrollBar* bar = frame.verticalScrollBar();
         EXPECT_EQ(bar->maximum() > 0, row.scrolls) << row.name;
-        if (row.scrolls)
+        if (row.scrolls) {
             EXPECT_EQ(frame.widget()->height(), row.contentHeight + 48) << row.name;
+        }
     }
 }
 

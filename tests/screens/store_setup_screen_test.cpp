@@ -299,9 +299,11 @@ TEST_F(StoreSetupScreenTest, CreationBindsTheStoreStoresTheProfileAndCallsOnDone
     EXPECT_EQ(prefs()->getString("storeName"), "Sharma Store");
     EXPECT_EQ(prefs()->getString("billingBusinessPreset"), "restaurant");
     ASSERT_TRUE(requested(kRegisterPath));
-    for (const FakeHttpRequest& request : server_.requests())
-        if (request.path == kSignUpPath)
+    for (const FakeHttpRequest& request : server_.requests()) {
+        if (request.path == kSignUpPath) {
             EXPECT_EQ(request.json().value("email", ""), "owner@shop.in");
+        }
+    }
 }
 
 TEST_F(StoreSetupScreenTest, CreationWithUntouchedChipsStoresGeneral)
