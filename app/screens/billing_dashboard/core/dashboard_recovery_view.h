@@ -1,0 +1,43 @@
+#pragma once
+
+#include <QWidget>
+
+class BillingDashboardScreen;
+class DesktopVersionBadge;
+class QFrame;
+class QLabel;
+class QPushButton;
+
+// What replaces the dashboard while the billing store cannot be read safely:
+// an app bar with the title only, and a card that says billing must stop,
+// shows the database file and the latest auto-backup, and offers "Retry load"
+// and the restore tools. It has no page navigation, no shortcuts and no back
+// guard.
+class DashboardRecoveryView : public QWidget
+{
+    Q_OBJECT
+public:
+    static constexpr int kCardMaxWidth = 760;
+
+    DashboardRecoveryView(BillingDashboardScreen& dashboard, QWidget* parent = nullptr);
+
+    // Follows the dashboard's failure fields and layout.
+    void rebuild();
+
+private:
+    void applyColors();
+
+    BillingDashboardScreen& dashboard_;
+    QFrame* appBar_;
+    QLabel* appBarIcon_;
+    DesktopVersionBadge* versionBadge_;
+    QFrame* card_;
+    QLabel* warningIcon_;
+    QLabel* message_;
+    QLabel* databaseLabel_;
+    QLabel* databasePath_;
+    QLabel* backupLabel_;
+    QLabel* backupPath_;
+    QPushButton* retryButton_;
+    QPushButton* restoreButton_;
+};

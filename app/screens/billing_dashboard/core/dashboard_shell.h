@@ -1,0 +1,83 @@
+#pragma once
+
+#include <QFrame>
+#include <QWidget>
+
+#include <vector>
+
+class BillingDashboardScreen;
+class DashboardShortcuts;
+class DesktopBillingTopBar;
+class DesktopVersionBadge;
+class QLabel;
+class QStackedWidget;
+class QToolButton;
+
+namespace billing_dashboard_screen {
+class AlertBellButton;
+}
+
+// The visible frame of billing mode around the open page: the app bar with
+// its actions (compact below 980 wide, desktop from 980 on, with the top bar
+// of date chip, page menu and tools), the page, the bottom navigation of the
+// compact layout, the print-progress overlay and the keyboard shortcuts. It
+// is rebuilt from the dashboard's state on every change.
+class DashboardShell : public QWidget
+{
+    Q_OBJECT
+public:
+    DashboardShell(BillingDashboardScreen& dashboard, QWidget* parent = nullptr);
+
+    void rebuild();
+
+    // The guide toggle when it is on the screen, else null.
+    QWidget* guideToggle() const;
+    QWidget* currentPage() const { return page_; }
+    DesktopBillingTopBar* topBar() const { return topBar_; }
+    DashboardShortcuts* shortcuts() const { return shortcuts_; }
+
+protected:
+    void resizeEvent(QResizeEvent* event) override;
+
+private:
+    QToolButton* addAction(const char* objectName);
+    void buildBottomNav();
+    void updateAppBar(bool desktop, int alerts);
+    void updateBottomNav(bool desktop);
+    void updatePage(bool desktop);
+    void updatePrintOverlay();
+    void applyColors();
+    // Runs an app-bar action, or in guide mode shows its guide instead.
+    void runAppBarAction(const char* guideKey, void (BillingDashboardScreen::*action)());
+
+    BillingDashboardScreen& dashboard_;
+
+    QFrame* appBar_;
+    QLabel* compactTitle_;
+    QWidget* desktopTitle_;
+    QLabel* desktopIcon_;
+    QLabel* desktopTitleText_;
+    DesktopVersionBadge* versionBadge_;
+    DesktopBillingTopBar* topBar_;
+    QToolButton* guideButton_;
+    billing_dashboard_screen::AlertBellButton* alertsButton_;
+    QToolButton* printerButton_;
+    QToolButton* backupButton_;
+    QToolButton* adminButton_;
+    QToolButton* dateButton_;
+    QToolButton* slotSettingsButton_;
+
+    QStackedWidget* pageHost_;
+    QWidget* page_ = nullptr;
+    int builtPage_ = -1;
+    bool builtDesktop_ = false;
+    bool builtGuideMode_ = false;
+
+    QFrame* bottomNav_;
+    std::vector<QToolButton*> navButtons_;
+
+    QFrame* printOverlay_;
+    QLabel* printMessage_;
+
+    DashboardShortcuts* shortcuts_;
+};
