@@ -7,6 +7,7 @@
 #include "components/update_prompt_dialog.h"
 #include "main/app_navigator.h"
 #include "main/placeholder_page.h"
+#include "screens/billing_dashboard/core/billing_dashboard_screen.h"
 #include "services/shell/remote_config_service.h"
 
 #include <QAbstractButton>
@@ -420,10 +421,7 @@ void StartupScreen::openBillingMode()
     repaint();
     QPointer<StartupScreen> self(this);
     try {
-        auto* page = new PlaceholderPage(QStringLiteral("Billing Mode"),
-                                         QStringLiteral("Billing mode is not available in this build yet."));
-        page->setObjectName("billingModePage");
-        navigator->push(page, [self] {
+        navigator->push(new BillingDashboardScreen, [self] {
             if (self)
                 self->setOpeningBilling(false);
         });

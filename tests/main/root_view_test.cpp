@@ -11,6 +11,7 @@
 #include "services/shell/security_service.h"
 #include "services/shell/token_protection.h"
 #include "services/shell/windows_firebase_rest_service.h"
+#include "support/dialog_driver.h"
 #include "support/fake_http_server.h"
 #include "support/temp_dir.h"
 
@@ -122,7 +123,13 @@ protected:
         ASSERT_TRUE(prefs()->setString("storeName", "Sharma Stores"));
     }
 
-    static void setPin() { ASSERT_TRUE(SecurityService::setupPin("1234")); }
+    static void setPin()
+    {
+        ASSERT_TRUE(SecurityService::setupPin("1234"));
+        // The billing dashboard's first-run guide overlay is not what these
+        // tests are about.
+        ASSERT_TRUE(prefs()->setBool("billingGuideToggleIntroShown", true));
+    }
 
     // A root view shown in a host-like window, its start-up state resolved.
     std::unique_ptr<QMainWindow> start()
@@ -374,8 +381,7 @@ TEST_F(RootViewTest, BillingCardOpensTheBillingPageWhileTheChooserWaitsAndBackRe
     click(screen, "billingModeCard");
     ASSERT_EQ(root_->navigator()->depth(), 2);
     QWidget* page = root_->navigator()->currentPage();
-    EXPECT_EQ(page->objectName(), "billingModePage");
-    EXPECT_EQ(page->findChild<QLabel*>("placeholderTitle")->text(), "Billing Mode");
+    EXPECT_EQ(page->objectName(), "billingDashboardScreen");
     EXPECT_TRUE(screen->isOpeningBilling());
     EXPECT_FALSE(tokenCard->isEnabled());
     EXPECT_FALSE(billingCard->isEnabled());
@@ -383,8 +389,11 @@ TEST_F(RootViewTest, BillingCardOpensTheBillingPageWhileTheChooserWaitsAndBackRe
     tokenCard->click();
     EXPECT_EQ(root_->navigator()->depth(), 2) << "a card does nothing while billing mode is open";
 
-    click(page, "placeholderBackButton");
-    EXPECT_EQ(root_->navigator()->depth(), 1);
+    pelmar_test::whenShown("closeBillingModeDialog", [](QWidget* dialog) {
+        dialog->findChild<QPushButton*>("closeBillingModeCloseButton")->click();
+    });
+    root_->navigator()->maybePop();
+    QTRY_COMPARE(root_->navigator()->depth(), 1);
     EXPECT_EQ(root_->navigator()->currentPage(), root_->home());
     EXPECT_FALSE(screen->isOpeningBilling());
     EXPECT_TRUE(tokenCard->isEnabled());
@@ -416,8 +425,11 @@ TEST_F(RootViewTest, TokenCardAsksForThePinBeforeTokenModeOpens)
     EXPECT_EQ(page->objectName(), "tokenModePage");
     EXPECT_FALSE(screen->isOpeningBilling()) << "token mode sets no busy state";
 
-    click(page, "placeholderBackButton");
-    EXPECT_EQ(root_->navigator()->depth(), 1);
+    pelmar_test::whenShown("closeBillingModeDialog", [](QWidget* dialog) {
+        dialog->findChild<QPushButton*>("closeBillingModeCloseButton")->click();
+    });
+    root_->navigator()->maybePop();
+    QTRY_COMPARE(root_->navigator()->depth(), 1);
     EXPECT_TRUE(screen->findChild<QAbstractButton*>("tokenModeCard")->isEnabled());
     EXPECT_TRUE(screen->findChild<QAbstractButton*>("billingModeCard")->isEnabled());
 }
