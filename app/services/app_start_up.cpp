@@ -3,6 +3,7 @@
 #include "services/billing_store/billing_store_service.h"
 #include "services/preferences/preference_store.h"
 #include "utils/text_utils.h"
+#include "utils/atomic_file.h"
 
 #include <algorithm>
 #include <array>
@@ -60,33 +61,13 @@ void copyAside(const fs::path& current, const std::string& backupBase, std::stri
     backupPath = utf8FromPath(backup);
 }
 
-// A new file beside the target, renamed over it, so a failed write leaves
-// the old file whole.
+// The merged file replaces the current one whole or not at all.
 void writeReplacing(const fs::path& target, const std::string& content)
 {
-    fs::path temporary = target;
-    temporary += ".tmp";
-    std::error_code error;
-    {
-        std::ofstream out(temporary, std::ios::binary | std::ios::trunc);
-        if (!out.is_open())
-            fail("cannot write", temporary, std::make_error_code(std::errc::io_error));
-        // The file holds the PIN digests and the protected session: owner only.
-        fs::permissions(temporary, fs::perms::owner_read | fs::perms::owner_write, fs::perm_options::replace,
-                        error);
-        out << content;
-        out.flush();
-        if (!out) {
-            out.close();
-            fs::remove(temporary, error);
-            fail("cannot write", temporary, std::make_error_code(std::errc::io_error));
-        }
-    }
-    fs::rename(temporary, target, error);
-    if (error) {
-        std::error_code ignored;
-        fs::remove(temporary, ignored);
-        fail("cannot replace", target, error);
+    try {
+        atomic_file::writeFileAtomically(target, content);
+    } catch (const fs::filesystem_error& error) {
+        fail("cannot replace", target, error.code());
     }
 }
 

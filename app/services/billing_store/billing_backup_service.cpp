@@ -2,6 +2,7 @@
 
 #include "services/billing_store/billing_value_readers.h"
 #include "services/preferences/preference_store.h"
+#include "utils/atomic_file.h"
 
 #include <algorithm>
 #include <atomic>
@@ -87,109 +88,6 @@ fs::path backupDirectory()
     return folder;
 }
 
-std::string temporarySuffix()
-{
-    static std::atomic<std::uint64_t> counter{0};
-#ifdef _WIN32
-    const long long process = _getpid();
-#else
-    const long long process = ::getpid();
-#endif
-    return ".tmp-" + std::to_string(process) + "-" + std::to_string(counter.fetch_add(1));
-}
-
-[[noreturn]] void raiseWriteFailure(const fs::path& path, int error)
-{
-    throw fs::filesystem_error("cannot write the backup file", path, std::error_code(error, std::generic_category()));
-}
-
-// Creates `path` (which must not exist yet), owner-only, and forces its bytes
-// to the disk so the rename that follows never exposes an incomplete file.
-void writeNewFileDurably(const fs::path& path, const std::string& content)
-{
-#ifdef _WIN32
-    const int file = _wopen(path.c_str(), _O_WRONLY | _O_CREAT | _O_EXCL | _O_BINARY, _S_IREAD | _S_IWRITE);
-    if (file < 0)
-        raiseWriteFailure(path, errno);
-    std::size_t written = 0;
-    while (written < content.size()) {
-        const unsigned chunk = unsigned(std::min<std::size_t>(content.size() - written, 1u << 30));
-        const int result = _write(file, content.data() + written, chunk);
-        if (result <= 0) {
-            const int error = errno;
-            _close(file);
-            raiseWriteFailure(path, error);
-        }
-        written += std::size_t(result);
-    }
-    if (_commit(file) != 0) {
-        const int error = errno;
-        _close(file);
-        raiseWriteFailure(path, error);
-    }
-    if (_close(file) != 0)
-        raiseWriteFailure(path, errno);
-#else
-    // Owner only: a backup holds the whole business, and manual backups sit
-    // in the shared temporary folder.
-    const int file = ::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
-    if (file < 0)
-        raiseWriteFailure(path, errno);
-    std::size_t written = 0;
-    while (written < content.size()) {
-        const ssize_t result = ::write(file, content.data() + written, content.size() - written);
-        if (result < 0 && errno == EINTR)
-            continue;
-        if (result <= 0) {
-            const int error = result < 0 ? errno : EIO;
-            ::close(file);
-            raiseWriteFailure(path, error);
-        }
-        written += std::size_t(result);
-    }
-    if (::fsync(file) != 0) {
-        const int error = errno;
-        ::close(file);
-        raiseWriteFailure(path, error);
-    }
-    if (::close(file) != 0)
-        raiseWriteFailure(path, errno);
-#endif
-}
-
-void syncFolder(const fs::path& folder)
-{
-#ifndef _WIN32
-    const int handle = ::open(folder.empty() ? "." : folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    if (handle >= 0) {
-        ::fsync(handle);
-        ::close(handle);
-    }
-#else
-    (void)folder;
-#endif
-}
-
-// Creates or replaces `target` so that it holds either its old content or all
-// of the new one. The temporary file's name starts with a dot, so the trim of
-// automatic backups never mistakes a leftover for a backup.
-void writeFileAtomically(const fs::path& target, const std::string& content)
-{
-    std::string name = ".";
-    name += utf8Text(target.filename());
-    name += temporarySuffix();
-    const fs::path temporary = target.parent_path() / pathFromUtf8(name);
-    try {
-        writeNewFileDurably(temporary, content);
-        fs::rename(temporary, target);
-    } catch (...) {
-        std::error_code ignored;
-        fs::remove(temporary, ignored);
-        throw;
-    }
-    syncFolder(target.parent_path());
-}
-
 std::string readTextFile(const fs::path& path)
 {
     std::ifstream in(path, std::ios::binary);
@@ -253,7 +151,7 @@ fs::path writeBackup(const fs::path& folder, std::string_view prefix, std::strin
     const BillingDateTime now = currentTime();
     const fs::path file =
         folder / pathFromUtf8(std::string(prefix) + billing_backup_service::detail::fileTimestamp(now) + ".json");
-    writeFileAtomically(file, BillingBackupService::encodePayload(snapshot, source, now));
+    atomic_file::writeFileAtomically(file, BillingBackupService::encodePayload(snapshot, source, now));
     return file;
 }
 
@@ -433,7 +331,7 @@ std::optional<fs::path> BillingBackupService::createDailyAutoBackupIfNeeded(cons
 
         const fs::path folder = backupDirectory();
         const fs::path file = folder / pathFromUtf8(std::string(kAutoBackupPrefix) + key + ".json");
-        writeFileAtomically(file, encodePayload(snapshot, kSourceAutoDaily, now));
+        atomic_file::writeFileAtomically(file, encodePayload(snapshot, kSourceAutoDaily, now));
 
         // Stops at the first key that cannot be stored; while the date key is
         // not stored the next call writes the day's backup again.

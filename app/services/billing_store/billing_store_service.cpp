@@ -4,6 +4,7 @@
 #include "services/preferences/preference_store.h"
 #include "services/sql/sql_database.h"
 #include "utils/text_utils.h"
+#include "utils/atomic_file.h"
 
 #include <atomic>
 #include <charconv>
@@ -1162,33 +1163,6 @@ std::string utf8FromPath(const fs::path& path)
 
 // Written beside the target, forced to the disk and renamed over it, so the
 // file is never seen half written.
-void writeFileDurably(const fs::path& target, const std::string& content)
-{
-    fs::path temporary = target;
-    temporary += ".tmp";
-    std::FILE* file = nullptr;
-#ifdef _WIN32
-    file = _wfopen(temporary.c_str(), L"wb");
-#else
-    file = std::fopen(temporary.c_str(), "wb");
-#endif
-    if (!file)
-        throw std::runtime_error("Could not create " + utf8FromPath(temporary));
-    bool ok = std::fwrite(content.data(), 1, content.size(), file) == content.size() && std::fflush(file) == 0;
-#ifdef _WIN32
-    ok = ok && _commit(_fileno(file)) == 0;
-#else
-    ok = ok && fsync(fileno(file)) == 0;
-#endif
-    ok = std::fclose(file) == 0 && ok;
-    if (!ok) {
-        std::error_code ignored;
-        fs::remove(temporary, ignored);
-        throw std::runtime_error("Could not write " + utf8FromPath(temporary));
-    }
-    fs::rename(temporary, target);
-}
-
 BillingStoreSnapshot loadLegacyPreferencesSnapshot()
 {
     const std::optional<std::string> text = PreferenceStore::instance()->getString(BillingStoreService::kLegacyStoreKey);
@@ -1203,7 +1177,7 @@ BillingStoreSnapshot loadLegacyPreferencesSnapshot()
 std::string writeLegacyPreferenceBackupFile(const std::string& text)
 {
     const fs::path path = pathFromUtf8(SqlDatabase::databasesPath()) / pathFromUtf8(kLegacyBackupFileName);
-    writeFileDurably(path, text);
+    atomic_file::writeFileAtomically(path, text);
     return "file:" + utf8FromPath(path);
 }
 

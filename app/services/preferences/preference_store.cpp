@@ -1,6 +1,7 @@
 #include "services/preferences/preference_store.h"
 
 #include "services/billing_store/billing_date_time.h"
+#include "utils/atomic_file.h"
 
 #include <algorithm>
 #include <cmath>
@@ -42,59 +43,6 @@ bool isBlankText(const std::string& text)
         if (c != ' ' && c != '\t' && c != '\n' && c != '\r')
             return false;
     return true;
-}
-
-// Writes the bytes and forces them to the disk before returning, so the
-// rename that follows never exposes a file whose content is not there yet.
-bool writeDurably(const fs::path& path, const std::string& content)
-{
-#ifdef _WIN32
-    const int file = _wopen(path.c_str(), _O_WRONLY | _O_CREAT | _O_TRUNC | _O_BINARY, _S_IREAD | _S_IWRITE);
-    if (file < 0)
-        return false;
-    std::size_t written = 0;
-    bool ok = true;
-    while (ok && written < content.size()) {
-        const unsigned chunk = unsigned(std::min<std::size_t>(content.size() - written, 1u << 30));
-        const int result = _write(file, content.data() + written, chunk);
-        ok = result > 0;
-        if (ok)
-            written += std::size_t(result);
-    }
-    ok = ok && _commit(file) == 0;
-    return _close(file) == 0 && ok;
-#else
-    // Owner only: the file holds the PIN digests and the protected session.
-    const int file = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
-    if (file < 0)
-        return false;
-    std::size_t written = 0;
-    bool ok = true;
-    while (ok && written < content.size()) {
-        const ssize_t result = ::write(file, content.data() + written, content.size() - written);
-        if (result < 0 && errno == EINTR)
-            continue;
-        ok = result > 0;
-        if (ok)
-            written += std::size_t(result);
-    }
-    ok = ok && ::fsync(file) == 0;
-    return ::close(file) == 0 && ok;
-#endif
-}
-
-// Makes the rename itself durable.
-void syncFolder(const fs::path& folder)
-{
-#ifndef _WIN32
-    const int handle = ::open(folder.empty() ? "." : folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    if (handle >= 0) {
-        ::fsync(handle);
-        ::close(handle);
-    }
-#else
-    (void)folder;
-#endif
 }
 
 struct SharedInstance
@@ -320,19 +268,11 @@ bool PreferenceStore::writeFile(const BillingJson& values)
         return false;
 
     const std::string text = values.dump(-1, ' ', false, BillingJson::error_handler_t::replace);
-    fs::path temporary = target;
-    temporary += ".tmp";
-    if (!writeDurably(temporary, text)) {
-        fs::remove(temporary, error);
+    try {
+        atomic_file::writeFileAtomically(target, text);
+    } catch (const std::exception&) {
         return false;
     }
-    fs::rename(temporary, target, error);
-    if (error) {
-        std::error_code ignored;
-        fs::remove(temporary, ignored);
-        return false;
-    }
-    syncFolder(target.parent_path());
     return true;
 }
 
