@@ -50,6 +50,8 @@ public:
         "Billing data could not be loaded safely. Do not continue billing until the data is checked.";
     static constexpr std::string_view kStillLoadingMessage = "Billing data is still loading. Try again in a moment.";
     static constexpr std::string_view kNeedsRecoveryMessage = "Billing data needs recovery. Nothing was saved.";
+    static constexpr std::string_view kBusinessPresetNotStoredMessage =
+        "The business preset could not be stored. Please try again.";
 
     // `onClose` leaves billing mode once the user confirmed it; without one
     // the screen pops itself off its navigator.
@@ -135,6 +137,14 @@ public:
     void renameSlot(int slot);
     void mergeSelectedSlot();
     void shiftSelectedSlot();
+
+    // Changes the business preset: asks only the product-setup permission
+    // (no closed-day lock), saves the store with the change's product log
+    // entry at the top, then stores the preference and installs the preset.
+    // The save skips the index rebuild and the auto-backup. When the save
+    // or the preference write fails the old preset stays and the user is
+    // told. The current preset asks and changes nothing.
+    void saveBusinessPreset(const std::string& key);
 
     // May the action go ahead: with admin control on, a key that is not
     // allowed asks for the admin PIN.

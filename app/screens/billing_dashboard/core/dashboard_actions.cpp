@@ -97,6 +97,37 @@ void BillingDashboardScreen::shiftSelectedSlot()
     billing_dashboard_screen::shiftSelectedSlot(this, state, slotOperationHooks(this, {}, {}, applyDrafts));
 }
 
+void BillingDashboardScreen::saveBusinessPreset(const std::string& key)
+{
+    const std::optional<std::string> target = businessPresetChangeTarget(businessPreset_, key);
+    if (!target)
+        return;
+    QPointer<BillingDashboardScreen> self(this);
+    const QString actionText =
+        QString::fromUtf8(kBusinessPresetActionText.data(), qsizetype(kBusinessPresetActionText.size()));
+    if (!requireStaffPermission(kBusinessPresetPermissionKey, actionText) || !self)
+        return;
+
+    // The store is saved before the preference: a failed save then leaves
+    // the old preset everywhere, and no preset is in use that the product
+    // log does not show. The queue has told the user of a failed save.
+    const std::string oldKey = businessPreset_;
+    const std::string newKey = *target;
+    const BillingDateTime time = activeDateTimeNow();
+    storeQueue_->saveWithoutIndex(
+        [oldKey, newKey, time](const BillingStoreSnapshot& latest) {
+            return snapshotWithBusinessPresetChange(latest, oldKey, newKey, time);
+        },
+        [this, newKey] {
+            if (!PreferenceStore::instance()->setString(kBusinessPresetPreferenceKey, newKey)) {
+                showSnackBar(this, QString::fromUtf8(kBusinessPresetNotStoredMessage.data(),
+                                                     qsizetype(kBusinessPresetNotStoredMessage.size())));
+                return;
+            }
+            businessPreset_ = newKey;
+        });
+}
+
 void BillingDashboardScreen::openSlotSettings()
 {
     QPointer<BillingDashboardScreen> self(this);

@@ -4,15 +4,20 @@
 
 #include <QWidget>
 
+#include <optional>
 #include <string_view>
 
 class BillingDashboardScreen;
+class QGridLayout;
 class QLabel;
+class QPushButton;
 class QScrollArea;
 
 namespace billing_dashboard_screen {
+class BusinessPresetCard;
 class SlotBoard;
-}
+class SlotSideRail;
+} // namespace billing_dashboard_screen
 
 // The eight pages of the dashboard, in page order: 0 billing home, 1 bills,
 // 2 parties, 3 products, 4 stock, 5 logs, 6 tokens, 7 reports.
@@ -38,17 +43,25 @@ QWidget* buildDashboardPage(BillingDashboardScreen& dashboard, int index, QWidge
 
 // The billing home: the slot board beside (or, on narrow windows, above) the
 // bill of the selected slot. The compact board shows below kDesktopBoardWidth,
-// the desktop board from there on.
+// the desktop board from there on; on narrow windows with the reverse-L
+// setting and more than four slots the side rail continues the board's strip
+// down the right-hand side.
 class DashboardHomePage : public QWidget
 {
     Q_OBJECT
 public:
     static constexpr int kDesktopBoardWidth = 1180;
+    // The billing home passes this minimum slot count to the side rail.
+    static constexpr int kRailMinimumSlotCount = 5;
 
     DashboardHomePage(BillingDashboardScreen& dashboard, QWidget* parent = nullptr);
 
     // The board of the layout now shown.
-    billing_dashboard_screen::SlotBoard* slotBoard() const { return desktopLayout_ ? desktopBoard_ : compactBoard_; }
+    billing_dashboard_screen::SlotBoard* slotBoard() const
+    {
+        return arrangement_ == Arrangement::Desktop ? desktopBoard_ : compactBoard_;
+    }
+    billing_dashboard_screen::SlotSideRail* sideRail() const { return rail_; }
 
     // Follows the dashboard's state.
     void refresh();
@@ -57,20 +70,54 @@ protected:
     void resizeEvent(QResizeEvent* event) override;
 
 private:
+    enum class Arrangement
+    {
+        Desktop,
+        Compact,
+        // The compact board with the side rail under its right-hand end.
+        CompactReverseL,
+    };
+
     void applyColors();
     bool wantsDesktopBoard() const;
-    void placeAreas(bool desktop);
+    void placeAreas(Arrangement arrangement);
     void scrollReverseLSlots(int step);
+    void refreshBillArea();
+    void runSlotOperation(bool merge);
 
     BillingDashboardScreen& dashboard_;
+    QGridLayout* grid_;
     billing_dashboard_screen::SlotBoard* compactBoard_;
     billing_dashboard_screen::SlotBoard* desktopBoard_;
+    billing_dashboard_screen::SlotSideRail* rail_;
     QScrollArea* desktopScroll_;
-    bool desktopLayout_ = false;
+    std::optional<Arrangement> arrangement_;
+    QWidget* billColumn_;
     QWidget* billArea_;
     QLabel* billTitle_;
     QLabel* billNote_;
+    QWidget* slotActions_;
+    QPushButton* mergeButton_;
+    QPushButton* shiftButton_;
     // The reverse-L strip's window; kept only while the page lives.
     int stripStart_ = 0;
     int stripDirection_ = 1;
+};
+
+// The products page: the business profile card on top, the product list
+// below it. Object names: dashboardPage3, businessPresetCard.
+class DashboardProductsPage : public QWidget
+{
+    Q_OBJECT
+public:
+    DashboardProductsPage(BillingDashboardScreen& dashboard, QWidget* parent = nullptr);
+
+    billing_dashboard_screen::BusinessPresetCard* presetCard() const { return presetCard_; }
+
+    // Follows the dashboard's preset and guide mode.
+    void refresh();
+
+private:
+    BillingDashboardScreen& dashboard_;
+    billing_dashboard_screen::BusinessPresetCard* presetCard_;
 };

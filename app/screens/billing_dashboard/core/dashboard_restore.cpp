@@ -235,6 +235,9 @@ void BillingDashboardScreen::restoreBackupFromFile()
             [this, fileName](const DashboardLoadedStore& restored) {
                 activeBillingDate_ = restored.activeBillingDate;
                 drafts_ = restored.drafts;
+                // A backup may hold open bills beyond the present slot count;
+                // the slots grow to show them, as after a load.
+                ensureSlotSettingsCoverDrafts();
                 if (selectedSlot_ < 1 || selectedSlot_ > slotCount())
                     selectedSlot_ = 1;
                 rebuild();

@@ -317,11 +317,18 @@ void DashboardShell::updatePage(bool desktop)
     const int index = dashboard_.bottomIndex();
     const bool guide = dashboard_.guideMode();
     if (page_ && index == builtPage_ && desktop == builtDesktop_ && guide == builtGuideMode_) {
+        // The page may sit inside the desktop frame or under the guide
+        // banner; the pages that follow the state in place refresh.
         auto* home = qobject_cast<DashboardHomePage*>(page_);
         if (!home)
             home = page_->findChild<DashboardHomePage*>();
         if (home)
             home->refresh();
+        auto* products = qobject_cast<DashboardProductsPage*>(page_);
+        if (!products)
+            products = page_->findChild<DashboardProductsPage*>();
+        if (products)
+            products->refresh();
         return;
     }
     QWidget* page = buildDashboardPage(dashboard_, index, nullptr);

@@ -133,6 +133,17 @@ void DashboardStoreQueue::read(StoreReader reader, std::function<void(const Dash
 
 QFuture<void> DashboardStoreQueue::save(StoreChange change)
 {
+    return saveWhole(std::move(change), true, {});
+}
+
+QFuture<void> DashboardStoreQueue::saveWithoutIndex(StoreChange change, std::function<void()> onSaved)
+{
+    return saveWhole(std::move(change), false, std::move(onSaved));
+}
+
+QFuture<void> DashboardStoreQueue::saveWhole(StoreChange change, bool withIndexAndBackup,
+                                             std::function<void()> onSaved)
+{
     auto promise = std::make_shared<QPromise<void>>();
     promise->start();
     QFuture<void> future = promise->future();
@@ -146,7 +157,7 @@ QFuture<void> DashboardStoreQueue::save(StoreChange change)
         return future;
     }
 
-    enqueue([this, promise, refuse, change = std::move(change)] {
+    enqueue([this, promise, refuse, change = std::move(change), withIndexAndBackup, onSaved = std::move(onSaved)] {
         if (!acceptsChanges_) {
             refuse();
             jobEnded();
@@ -162,18 +173,28 @@ QFuture<void> DashboardStoreQueue::save(StoreChange change)
             jobEnded();
             return;
         }
-        runOnWorker([next] {
+        runOnWorker([next, withIndexAndBackup] {
             BillingStoreService::save(next);
-            return BillingDashboardIndex::fromStore(next);
-        }).then(this, [this, promise, next](QFuture<WorkerOutcome<BillingDashboardIndex>> done) {
-            WorkerOutcome<BillingDashboardIndex> outcome = done.result();
+            std::optional<BillingDashboardIndex> index;
+            if (withIndexAndBackup)
+                index = BillingDashboardIndex::fromStore(next);
+            return index;
+        }).then(this, [this, promise, next, withIndexAndBackup,
+                       onSaved](QFuture<WorkerOutcome<std::optional<BillingDashboardIndex>>> done) {
+            WorkerOutcome<std::optional<BillingDashboardIndex>> outcome = done.result();
             if (outcome.error) {
                 qWarning().noquote() << "Billing store save failed:" << describe(outcome.error);
                 emit saveFailed(kSaveFailedMessage, false);
                 failPromise(*promise, outcome.error);
             } else {
-                replaceStore(next, *outcome.value);
-                startDailyAutoBackup(next);
+                store_ = next;
+                if (outcome.value->has_value())
+                    index_ = std::move(**outcome.value);
+                if (onSaved)
+                    onSaved();
+                emit storeReplaced();
+                if (withIndexAndBackup)
+                    startDailyAutoBackup(next);
                 promise->finish();
             }
             jobEnded();

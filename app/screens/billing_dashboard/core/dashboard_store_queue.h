@@ -91,6 +91,14 @@ public:
     // saveFailed().
     QFuture<void> save(StoreChange change);
 
+    // The plain whole-snapshot save: like save(), but the index is kept as it
+    // was (it catches up at the next save) and no auto-backup starts. The
+    // business preset change saves this way. `onSaved` runs once the new
+    // snapshot is in memory, before storeReplaced() and before the next job
+    // starts, so the caller's own state changes in the same redraw. Refused
+    // and failing as save() does; `onSaved` then does not run.
+    QFuture<void> saveWithoutIndex(StoreChange change, std::function<void()> onSaved = {});
+
     // Stores the open bills and adds the new KOT cancel logs; then puts the
     // stored drafts (and the logs ahead of the earlier ones) into the
     // snapshot, rebuilding the index only when logs were given.
@@ -112,6 +120,7 @@ private:
     void startNext();
     void jobEnded();
     void replaceStore(BillingStoreSnapshot store, billing_dashboard::BillingDashboardIndex index);
+    QFuture<void> saveWhole(StoreChange change, bool withIndexAndBackup, std::function<void()> onSaved);
 
     BillingStoreSnapshot store_ = BillingStoreSnapshot::empty();
     billing_dashboard::BillingDashboardIndex index_ = billing_dashboard::BillingDashboardIndex::empty();

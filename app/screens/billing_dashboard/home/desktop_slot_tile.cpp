@@ -94,14 +94,20 @@ void DesktopSlotTile::paintEvent(QPaintEvent*)
         p.drawRoundedRect(tile.adjusted(1.1, 1.1, -1.1, -1.1), 11, 11);
     }
 
+    const qreal textWidth = tile.width() - 10;
     QFont labelFont = font();
     labelFont.setBold(true);
-    labelFont.setPixelSize(13);
+    // A label a little too long for its tile ("Stock Transfer" on the narrow
+    // transfer tile) gets a smaller type before it is cut.
+    for (int size = 13; size >= 11; --size) {
+        labelFont.setPixelSize(size);
+        if (QFontMetricsF(labelFont).horizontalAdvance(label_) <= textWidth)
+            break;
+    }
     QFont secondFont = font();
     secondFont.setPixelSize(11);
     const QFontMetricsF labelMetrics(labelFont);
     const QFontMetricsF secondMetrics(secondFont);
-    const qreal textWidth = tile.width() - 10;
     const qreal labelHeight = labelMetrics.height();
     const qreal secondHeight = second_.isEmpty() ? 0 : secondMetrics.height();
     const qreal top = tile.center().y() - (labelHeight + secondHeight) / 2;
