@@ -5,8 +5,8 @@
 #include "services/shell/appearance_service.h"
 #include "services/shell/security_service.h"
 #include "support/temp_dir.h"
+#include "support/wait_until.h"
 
-#include <QDeadlineTimer>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -21,15 +21,7 @@ namespace {
 
 using pelmar_test::readFile;
 using pelmar_test::TempDir;
-
-template <typename Condition>
-bool waitUntil(Condition done)
-{
-    QDeadlineTimer deadline(30000);
-    while (!done() && !deadline.hasExpired())
-        QCoreApplication::processEvents(QEventLoop::AllEvents | QEventLoop::WaitForMoreEvents, 20);
-    return done();
-}
+using pelmar_test::waitUntil;
 
 // The screen on a PC with temporary APPDATA and LOCALAPPDATA.
 class PinSetupScreenTest : public ::testing::Test

@@ -5,14 +5,13 @@
 #include "services/preferences/preference_store.h"
 #include "services/shell/appearance_service.h"
 #include "services/shell/connectivity_service.h"
-#include "services/shell/token_protection.h"
-#include "services/shell/windows_firebase_rest_service.h"
+#include "support/fake_cloud.h"
 #include "support/fake_http_server.h"
 #include "support/temp_dir.h"
+#include "support/wait_until.h"
 
 #include <QAction>
 #include <QCheckBox>
-#include <QDeadlineTimer>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -24,21 +23,20 @@
 
 #include <gtest/gtest.h>
 
-#include <chrono>
-#include <filesystem>
-#include <map>
 #include <memory>
 #include <optional>
 #include <string>
 
 namespace {
 
+using pelmar_test::FakeCloud;
 using pelmar_test::FakeHttpRequest;
 using pelmar_test::FakeHttpResponse;
-using pelmar_test::FakeHttpServer;
+using pelmar_test::functionResult;
+using pelmar_test::identityAnswer;
+using pelmar_test::identityError;
 using pelmar_test::TempDir;
-using Rest = WindowsFirebaseRestService;
-using namespace std::chrono_literals;
+using pelmar_test::waitUntil;
 
 constexpr const char* kProbePath = "/generate_204";
 constexpr const char* kSignInPath = "/v1/accounts:signInWithPassword";
@@ -56,35 +54,6 @@ constexpr const char* kAgreementMessage = "Please accept the Terms & Conditions 
 constexpr const char* kNoInternetMessage = "No internet connection. Please connect to internet and try again.";
 constexpr const char* kEmptyPasswordMessage = "Password cannot be empty.";
 
-FakeHttpResponse identityAnswer(const std::string& uid)
-{
-    return FakeHttpResponse::json(200, {{"localId", uid},
-                                        {"email", "owner@shop.in"},
-                                        {"idToken", "id-" + uid},
-                                        {"refreshToken", "refresh-" + uid},
-                                        {"expiresIn", "3600"}});
-}
-
-FakeHttpResponse identityError(const std::string& word)
-{
-    return FakeHttpResponse::json(400, {{"error", {{"code", 400}, {"message", word}}}});
-}
-
-FakeHttpResponse functionResult(const BillingJson& result)
-{
-    return FakeHttpResponse::json(200, {{"result", result}});
-}
-
-// Runs the event loop until `done` holds (at most 30 s).
-template <typename Condition>
-bool waitUntil(Condition done)
-{
-    QDeadlineTimer deadline(30000);
-    while (!done() && !deadline.hasExpired())
-        QCoreApplication::processEvents(QEventLoop::AllEvents | QEventLoop::WaitForMoreEvents, 20);
-    return done();
-}
-
 // A screen on a PC with temporary APPDATA and LOCALAPPDATA, whose cloud
 // client and connectivity probe talk to a local server answering each path
 // from a table.
@@ -95,18 +64,11 @@ protected:
     {
         qputenv("APPDATA", QByteArray::fromStdString((dir_.path() / "roaming").string()));
         qputenv("LOCALAPPDATA", QByteArray::fromStdString((dir_.path() / "local").string()));
-        PreferenceStore::setInstancePath(app_main::preferenceFilePath());
-        TokenProtection::setKeyFolder(app_main::desktopAppDataDirectory());
-        Rest::setEndpointsForTesting(Rest::Endpoints{server_.baseUrl(), server_.baseUrl(), server_.baseUrl(),
-                                                     "TestWebApiKey0123456789abcdefghijklmnop"});
-        Rest::setRequestTimeLimitForTesting(5s);
-        network_service_detail::setProbeUrl(QUrl(QString::fromStdString(server_.baseUrl() + kProbePath)));
+        // After the environment: start-up reads it to place the files.
+        cloud_.emplace(app_main::preferenceFilePath(), app_main::desktopAppDataDirectory());
+        network_service_detail::setProbeUrl(QUrl(QString::fromStdString(cloud_->server().baseUrl() + kProbePath)));
         network_service_detail::forgetRememberedResult();
-        routes_[kProbePath] = FakeHttpResponse::text(204, "");
-        server_.setHandler([this](const FakeHttpRequest& request) {
-            const auto route = routes_.find(request.path);
-            return route == routes_.end() ? FakeHttpResponse::text(404, "") : route->second;
-        });
+        cloud_->route(kProbePath) = FakeHttpResponse::text(204, "");
         screen_ = std::make_unique<StoreSetupScreen>([this] { ++doneCalls_; });
         screen_->resize(1280, 800);
         screen_->show();
@@ -115,11 +77,9 @@ protected:
     void TearDown() override
     {
         screen_.reset();
-        Rest::setEndpointsForTesting(std::nullopt);
-        Rest::setRequestTimeLimitForTesting(std::nullopt);
+        cloud_.reset();
         network_service_detail::setProbeUrl(QUrl());
         network_service_detail::forgetRememberedResult();
-        TokenProtection::setKeyFolder({});
         qunsetenv("APPDATA");
         qunsetenv("LOCALAPPDATA");
     }
@@ -161,7 +121,7 @@ protected:
 
     bool requested(const char* path) const
     {
-        for (const FakeHttpRequest& request : server_.requests())
+        for (const FakeHttpRequest& request : cloud_->requests())
             if (request.path == path)
                 return true;
         return false;
@@ -169,13 +129,12 @@ protected:
 
     void routeSuccessfulCreation()
     {
-        routes_[kSignUpPath] = identityAnswer("uid-new");
-        routes_[kRegisterPath] = functionResult({{"ok", true}, {"storeId", "store-42"}});
+        cloud_->route(kSignUpPath) = identityAnswer("uid-new");
+        cloud_->route(kRegisterPath) = functionResult({{"ok", true}, {"storeId", "store-42"}});
     }
 
     TempDir dir_;
-    FakeHttpServer server_;
-    std::map<std::string, FakeHttpResponse> routes_;
+    std::optional<FakeCloud> cloud_;
     std::unique_ptr<StoreSetupScreen> screen_;
     int doneCalls_ = 0;
 };
@@ -214,7 +173,7 @@ TEST_F(StoreSetupScreenTest, NewStoreShowsTheFirstFailingCheck)
         EXPECT_EQ(text("newStoreError"), QString::fromUtf8(row.message));
         EXPECT_FALSE(screen_->isBusy());
     }
-    EXPECT_TRUE(server_.requests().empty()) << "no check that fails reaches the network";
+    EXPECT_TRUE(cloud_->requests().empty()) << "no check that fails reaches the network";
     EXPECT_EQ(doneCalls_, 0);
 }
 
@@ -227,7 +186,7 @@ TEST_F(StoreSetupScreenTest, EnterInTheConfirmationSubmitsTheNewStoreForm)
 
 TEST_F(StoreSetupScreenTest, NoConnectionStopsTheCreationAfterTheOtherChecks)
 {
-    routes_[kProbePath] = FakeHttpResponse::text(503, "");
+    cloud_->route(kProbePath) = FakeHttpResponse::text(503, "");
     fillNewStore("Sharma Store", "owner@shop.in", "secret1", "secret1", true);
     click("createStoreButton");
     ASSERT_TRUE(waitUntil([this] { return !screen_->isBusy(); }));
@@ -262,7 +221,7 @@ TEST_F(StoreSetupScreenTest, LoginShowsTheFirstFailingCheck)
         click(row.button);
         EXPECT_EQ(text("loginError"), QString::fromUtf8(row.message));
     }
-    EXPECT_TRUE(server_.requests().empty());
+    EXPECT_TRUE(cloud_->requests().empty());
 }
 
 TEST_F(StoreSetupScreenTest, EnterInTheLoginPasswordSubmitsTheLoginForm)
@@ -299,7 +258,7 @@ TEST_F(StoreSetupScreenTest, CreationBindsTheStoreStoresTheProfileAndCallsOnDone
     EXPECT_EQ(prefs()->getString("storeName"), "Sharma Store");
     EXPECT_EQ(prefs()->getString("billingBusinessPreset"), "restaurant");
     ASSERT_TRUE(requested(kRegisterPath));
-    for (const FakeHttpRequest& request : server_.requests()) {
+    for (const FakeHttpRequest& request : cloud_->requests()) {
         if (request.path == kSignUpPath) {
             EXPECT_EQ(request.json().value("email", ""), "owner@shop.in");
         }
@@ -317,8 +276,8 @@ TEST_F(StoreSetupScreenTest, CreationWithUntouchedChipsStoresGeneral)
 
 TEST_F(StoreSetupScreenTest, LoginBindsTheOwnersStoreWithoutTouchingTheProfile)
 {
-    routes_[kSignInPath] = identityAnswer("uid-7");
-    routes_[kProfilePath] = functionResult({{"ok", true}, {"storeId", "other"}, {"storeName", "Sharma Store"}});
+    cloud_->route(kSignInPath) = identityAnswer("uid-7");
+    cloud_->route(kProfilePath) = functionResult({{"ok", true}, {"storeId", "other"}, {"storeName", "Sharma Store"}});
     fillLogin(" owner@shop.in ", "secret1");
     click("loginButton");
     EXPECT_TRUE(screen_->isBusy());
@@ -333,7 +292,7 @@ TEST_F(StoreSetupScreenTest, LoginBindsTheOwnersStoreWithoutTouchingTheProfile)
 
 TEST_F(StoreSetupScreenTest, RefusedCreationShowsTheServersMessageAndKeepsTheForm)
 {
-    routes_[kSignUpPath] = identityError("EMAIL_EXISTS");
+    cloud_->route(kSignUpPath) = identityError("EMAIL_EXISTS");
     fillNewStore("Sharma Store", "owner@shop.in", "secret1", "secret1", true);
     find<BusinessProfileSelector>("businessProfileGroup")->chip("pharmacy")->click();
     click("createStoreButton");
@@ -355,9 +314,9 @@ TEST_F(StoreSetupScreenTest, RefusedCreationShowsTheServersMessageAndKeepsTheFor
 
 TEST_F(StoreSetupScreenTest, RefusedStoreNameShowsTheBackendsText)
 {
-    routes_[kSignUpPath] = identityAnswer("uid-new");
-    routes_[kRegisterPath] = functionResult({{"ok", false}, {"error", "Store name already taken"}});
-    routes_[kDeletePath] = FakeHttpResponse::json(200, BillingJson::object());
+    cloud_->route(kSignUpPath) = identityAnswer("uid-new");
+    cloud_->route(kRegisterPath) = functionResult({{"ok", false}, {"error", "Store name already taken"}});
+    cloud_->route(kDeletePath) = FakeHttpResponse::json(200, BillingJson::object());
     fillNewStore("Sharma Store", "owner@shop.in", "secret1", "secret1", true);
     click("createStoreButton");
     ASSERT_TRUE(waitUntil([this] { return !screen_->isBusy(); }));
@@ -367,7 +326,7 @@ TEST_F(StoreSetupScreenTest, RefusedStoreNameShowsTheBackendsText)
 
 TEST_F(StoreSetupScreenTest, RefusedLoginShowsTheServersMessageAndKeepsTheForm)
 {
-    routes_[kSignInPath] = identityError("INVALID_LOGIN_CREDENTIALS");
+    cloud_->route(kSignInPath) = identityError("INVALID_LOGIN_CREDENTIALS");
     fillLogin("owner@shop.in", "wrong-password");
     click("loginButton");
     ASSERT_TRUE(waitUntil([this] { return !screen_->isBusy(); }));
@@ -380,7 +339,7 @@ TEST_F(StoreSetupScreenTest, RefusedLoginShowsTheServersMessageAndKeepsTheForm)
 
 TEST_F(StoreSetupScreenTest, ResetMailSuccessIsAPassingNotice)
 {
-    routes_[kResetPath] = FakeHttpResponse::json(200, {{"email", "owner@shop.in"}});
+    cloud_->route(kResetPath) = FakeHttpResponse::json(200, {{"email", "owner@shop.in"}});
     fillLogin("owner@shop.in", "");
     click("forgotPasswordButton");
     ASSERT_TRUE(waitUntil([this] { return !screen_->isBusy(); }));
@@ -483,7 +442,7 @@ TEST_F(StoreSetupScreenTest, Screenshots)
         screen_->grab().save(QString::fromUtf8(folder) + "/store_setup_login_" + mode + ".png");
     }
     // The busy form: a creation whose sign-up never answers.
-    routes_[kSignUpPath].neverAnswer = true;
+    cloud_->route(kSignUpPath).neverAnswer = true;
     find<QTabBar>("storeSetupTabs")->setCurrentIndex(0);
     fillNewStore("Sharma Store", "owner@shop.in", "secret1", "secret1", true);
     click("createStoreButton");

@@ -1,83 +1,43 @@
 #include "services/pin_digest.h"
 #include "services/preferences/preference_store.h"
 #include "services/shell/security_service.h"
-#include "services/shell/token_protection.h"
 #include "services/shell/windows_firebase_rest_service.h"
+#include "support/fake_cloud.h"
 #include "support/fake_http_server.h"
 #include "support/temp_dir.h"
 
 #include <gtest/gtest.h>
 
-#include <chrono>
-#include <map>
 #include <optional>
 #include <string>
 
 namespace {
 
+using pelmar_test::FakeCloud;
 using pelmar_test::FakeHttpRequest;
 using pelmar_test::FakeHttpResponse;
-using pelmar_test::FakeHttpServer;
+using pelmar_test::functionResult;
+using pelmar_test::identityAnswer;
+using pelmar_test::identityError;
 using pelmar_test::readFile;
+using pelmar_test::resultOf;
 using pelmar_test::TempDir;
 using pelmar_test::waitForFuture;
 using Rest = WindowsFirebaseRestService;
-using namespace std::chrono_literals;
 
 constexpr const char* kSignInPath = "/v1/accounts:signInWithPassword";
 constexpr const char* kResetPath = "/v1/accounts:sendOobCode";
 constexpr const char* kProfilePath = "/getStoreProfile";
 
-template <typename T>
-T resultOf(const QFuture<T>& future)
-{
-    EXPECT_TRUE(waitForFuture(future));
-    return future.result();
-}
-
-FakeHttpResponse identityAnswer(const std::string& uid, const std::string& email = "owner@shop.in")
-{
-    return FakeHttpResponse::json(200, {{"localId", uid},
-                                        {"email", email},
-                                        {"idToken", "id-" + uid},
-                                        {"refreshToken", "refresh-" + uid},
-                                        {"expiresIn", "3600"}});
-}
-
-FakeHttpResponse identityError(const std::string& word)
-{
-    return FakeHttpResponse::json(400, {{"error", {{"code", 400}, {"message", word}}}});
-}
-
 FakeHttpResponse profileAnswer(bool ok)
 {
-    return FakeHttpResponse::json(200, {{"result", {{"ok", ok}, {"storeName", "Sharma Store"}}}});
+    return functionResult({{"ok", ok}, {"storeName", "Sharma Store"}});
 }
 
 class SecurityServiceTest : public ::testing::Test
 {
 protected:
-    void SetUp() override
-    {
-        PreferenceStore::setInstancePath(prefsPath());
-        TokenProtection::setKeyFolder(dir_.path() / "keys");
-        Rest::setEndpointsForTesting(
-            Rest::Endpoints{server_.baseUrl(), server_.baseUrl(), server_.baseUrl(), "TestWebApiKey0123456789abcdefghijklmnop"});
-        Rest::setRequestTimeLimitForTesting(5s);
-        server_.setHandler([this](const FakeHttpRequest& request) {
-            const auto route = routes_.find(request.path);
-            return route == routes_.end() ? FakeHttpResponse::text(404, "") : route->second;
-        });
-    }
-
-    void TearDown() override
-    {
-        Rest::setEndpointsForTesting(std::nullopt);
-        Rest::setRequestTimeLimitForTesting(std::nullopt);
-        TokenProtection::setKeyFolder({});
-    }
-
-    std::string prefsPath() const { return (dir_.path() / "shared_preferences.json").string(); }
+    std::string prefsPath() const { return cloud_.preferenceFile().string(); }
     std::shared_ptr<PreferenceStore> prefs() const { return PreferenceStore::instance(); }
     std::string fileText() const { return readFile(prefsPath()); }
     bool signedIn() const { return prefs()->containsKey(Rest::kUidKey); }
@@ -89,8 +49,7 @@ protected:
     }
 
     TempDir dir_;
-    FakeHttpServer server_;
-    std::map<std::string, FakeHttpResponse> routes_;
+    FakeCloud cloud_{dir_.path()};
 };
 
 // ---- PIN format ----
@@ -197,31 +156,31 @@ TEST_F(SecurityServiceTest, OwnerCheckRefusesBadInputWithoutRequests)
         EXPECT_FALSE(result.success);
         EXPECT_EQ(result.message, row.message) << row.email << " / " << row.password;
     }
-    EXPECT_TRUE(server_.requests().empty());
+    EXPECT_TRUE(cloud_.requests().empty());
 }
 
 TEST_F(SecurityServiceTest, OwnerOfThisStorePassesWithThePasswordAsTyped)
 {
     bindStore("uid-owner");
-    routes_[kSignInPath] = identityAnswer("uid-owner");
-    routes_[kProfilePath] = profileAnswer(true);
+    cloud_.route(kSignInPath) = identityAnswer("uid-owner");
+    cloud_.route(kProfilePath) = profileAnswer(true);
 
     const PinRecoveryResult result = resultOf(SecurityService::verifyStoreAccountCredentials(" owner@shop.in ", " pass word "));
     EXPECT_TRUE(result.success);
     EXPECT_FALSE(result.message.has_value());
-    ASSERT_GE(server_.requests().size(), 2u);
-    const BillingJson signIn = server_.requests()[0].json();
+    ASSERT_GE(cloud_.requests().size(), 2u);
+    const BillingJson signIn = cloud_.requests()[0].json();
     EXPECT_EQ(signIn["email"], "owner@shop.in");
     EXPECT_EQ(signIn["password"], " pass word ");
-    EXPECT_EQ(server_.requests()[1].json(), BillingJson({{"data", {{"platform", "windows"}}}}));
+    EXPECT_EQ(cloud_.requests()[1].json(), BillingJson({{"data", {{"platform", "windows"}}}}));
     EXPECT_TRUE(signedIn());
 }
 
 TEST_F(SecurityServiceTest, OtherOwnerIsRefusedAndSignedOut)
 {
     bindStore("uid-owner");
-    routes_[kSignInPath] = identityAnswer("uid-stranger");
-    routes_[kProfilePath] = profileAnswer(true);
+    cloud_.route(kSignInPath) = identityAnswer("uid-stranger");
+    cloud_.route(kProfilePath) = profileAnswer(true);
 
     const PinRecoveryResult result = resultOf(SecurityService::verifyStoreAccountCredentials("other@shop.in", "secret1"));
     EXPECT_FALSE(result.success);
@@ -229,14 +188,14 @@ TEST_F(SecurityServiceTest, OtherOwnerIsRefusedAndSignedOut)
     EXPECT_FALSE(signedIn());
     EXPECT_EQ(prefs()->getString("storeId"), "uid-owner");
     EXPECT_EQ(prefs()->getString("storeName"), "Sharma Store");
-    for (const FakeHttpRequest& request : server_.requests())
+    for (const FakeHttpRequest& request : cloud_.requests())
         EXPECT_NE(request.path, kProfilePath) << "no profile is asked for a stranger";
 }
 
 TEST_F(SecurityServiceTest, WithoutStoredIdAnyOwnerWithAProfilePasses)
 {
-    routes_[kSignInPath] = identityAnswer("uid-anyone");
-    routes_[kProfilePath] = profileAnswer(true);
+    cloud_.route(kSignInPath) = identityAnswer("uid-anyone");
+    cloud_.route(kProfilePath) = profileAnswer(true);
     EXPECT_TRUE(resultOf(SecurityService::verifyStoreAccountCredentials("any@shop.in", "secret1")).success);
 }
 
@@ -263,8 +222,8 @@ TEST_F(SecurityServiceTest, OwnerCheckFailuresCarryTheirMessages)
         SCOPED_TRACE(row.name);
         Rest::signOut();
         bindStore("uid-owner");
-        routes_[kSignInPath] = row.signIn;
-        routes_[kProfilePath] = row.profile;
+        cloud_.route(kSignInPath) = row.signIn;
+        cloud_.route(kProfilePath) = row.profile;
         const PinRecoveryResult result = resultOf(SecurityService::verifyStoreAccountCredentials("owner@shop.in", "secret1"));
         EXPECT_FALSE(result.success);
         EXPECT_EQ(result.message, row.message);
@@ -275,7 +234,7 @@ TEST_F(SecurityServiceTest, OwnerCheckFailuresCarryTheirMessages)
 
 TEST_F(SecurityServiceTest, NetworkFailureCarriesTheClientsText)
 {
-    server_.close();
+    cloud_.server().close();
     const PinRecoveryResult result = resultOf(SecurityService::verifyStoreAccountCredentials("owner@shop.in", "secret1"));
     EXPECT_EQ(result.message, "No internet connection. Please try again.");
 }
@@ -287,7 +246,7 @@ TEST_F(SecurityServiceTest, ResetNeedsAWellFormedPinBeforeAnyRequest)
     const PinRecoveryResult result = resultOf(SecurityService::resetPinWithStoreCredentials("owner@shop.in", "secret1", "12345"));
     EXPECT_FALSE(result.success);
     EXPECT_EQ(result.message, "PIN must be exactly 4 digits");
-    EXPECT_TRUE(server_.requests().empty());
+    EXPECT_TRUE(cloud_.requests().empty());
 }
 
 TEST_F(SecurityServiceTest, FailedOwnerCheckKeepsTheOldPin)
@@ -295,7 +254,7 @@ TEST_F(SecurityServiceTest, FailedOwnerCheckKeepsTheOldPin)
     ASSERT_TRUE(SecurityService::setupPin("4821"));
     bindStore("uid-owner");
     const std::optional<std::string> before = SecurityService::getStoredPin();
-    routes_[kSignInPath] = identityAnswer("uid-stranger");
+    cloud_.route(kSignInPath) = identityAnswer("uid-stranger");
 
     const PinRecoveryResult result =
         resultOf(SecurityService::resetPinWithStoreCredentials("other@shop.in", "secret1", "1111"));
@@ -307,8 +266,8 @@ TEST_F(SecurityServiceTest, FailedOwnerCheckKeepsTheOldPin)
 TEST_F(SecurityServiceTest, ResetByOwnerStoresTheNewPin)
 {
     bindStore("uid-owner");
-    routes_[kSignInPath] = identityAnswer("uid-owner");
-    routes_[kProfilePath] = profileAnswer(true);
+    cloud_.route(kSignInPath) = identityAnswer("uid-owner");
+    cloud_.route(kProfilePath) = profileAnswer(true);
 
     const PinRecoveryResult result =
         resultOf(SecurityService::resetPinWithStoreCredentials("owner@shop.in", "secret1", "7777"));
@@ -324,7 +283,7 @@ TEST_F(SecurityServiceTest, SignedInEmailIsTrimmedOrNone)
 {
     EXPECT_FALSE(resultOf(SecurityService::getSignedInEmailAsync()).has_value());
 
-    routes_[kSignInPath] = identityAnswer("uid-owner", "  owner@shop.in ");
+    cloud_.route(kSignInPath) = identityAnswer("uid-owner", "  owner@shop.in ");
     ASSERT_TRUE(waitForFuture(Rest::signIn("owner@shop.in", "secret1")));
     EXPECT_EQ(resultOf(SecurityService::getSignedInEmailAsync()), "owner@shop.in");
 
@@ -336,17 +295,17 @@ TEST_F(SecurityServiceTest, ResetMailChecksTheAddressFirst)
 {
     EXPECT_EQ(resultOf(SecurityService::sendPasswordResetForStoreEmail("  ")), "Enter a valid store account email.");
     EXPECT_EQ(resultOf(SecurityService::sendPasswordResetForStoreEmail("owner")), "Enter a valid store account email.");
-    EXPECT_TRUE(server_.requests().empty());
+    EXPECT_TRUE(cloud_.requests().empty());
 
-    routes_[kResetPath] = FakeHttpResponse::json(200, BillingJson::object());
+    cloud_.route(kResetPath) = FakeHttpResponse::json(200, BillingJson::object());
     EXPECT_FALSE(resultOf(SecurityService::sendPasswordResetForStoreEmail(" owner@shop.in ")).has_value());
-    ASSERT_EQ(server_.requests().size(), 1u);
-    EXPECT_EQ(server_.requests()[0].json()["email"], "owner@shop.in");
+    ASSERT_EQ(cloud_.requests().size(), 1u);
+    EXPECT_EQ(cloud_.requests()[0].json()["email"], "owner@shop.in");
 
-    routes_[kResetPath] = identityError("USER_DISABLED");
+    cloud_.route(kResetPath) = identityError("USER_DISABLED");
     EXPECT_EQ(resultOf(SecurityService::sendPasswordResetForStoreEmail("owner@shop.in")), "This account has been disabled.");
 
-    routes_[kResetPath] = FakeHttpResponse::text(200, "oops");
+    cloud_.route(kResetPath) = FakeHttpResponse::text(200, "oops");
     EXPECT_EQ(resultOf(SecurityService::sendPasswordResetForStoreEmail("owner@shop.in")),
               "Unable to send password reset email.");
 }

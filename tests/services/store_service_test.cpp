@@ -1,8 +1,8 @@
 #include "services/preferences/preference_store.h"
 #include "services/shell/device_service.h"
 #include "services/shell/store_service.h"
-#include "services/shell/token_protection.h"
 #include "services/shell/windows_firebase_rest_service.h"
+#include "support/fake_cloud.h"
 #include "support/fake_http_server.h"
 #include "support/temp_dir.h"
 
@@ -10,20 +10,21 @@
 
 #include <algorithm>
 #include <cctype>
-#include <chrono>
-#include <map>
 #include <optional>
 #include <string>
 
 namespace {
 
+using pelmar_test::FakeCloud;
 using pelmar_test::FakeHttpRequest;
 using pelmar_test::FakeHttpResponse;
-using pelmar_test::FakeHttpServer;
+using pelmar_test::functionResult;
+using pelmar_test::identityAnswer;
+using pelmar_test::identityError;
+using pelmar_test::resultOf;
 using pelmar_test::TempDir;
 using pelmar_test::waitForFuture;
 using Rest = WindowsFirebaseRestService;
-using namespace std::chrono_literals;
 
 constexpr const char* kSignInPath = "/v1/accounts:signInWithPassword";
 constexpr const char* kSignUpPath = "/v1/accounts:signUp";
@@ -32,58 +33,9 @@ constexpr const char* kResetPath = "/v1/accounts:sendOobCode";
 constexpr const char* kProfilePath = "/getStoreProfile";
 constexpr const char* kRegisterPath = "/registerStore";
 
-template <typename T>
-T resultOf(const QFuture<T>& future)
-{
-    EXPECT_TRUE(waitForFuture(future));
-    return future.result();
-}
-
-FakeHttpResponse identityAnswer(const std::string& uid)
-{
-    return FakeHttpResponse::json(200, {{"localId", uid},
-                                        {"email", "owner@shop.in"},
-                                        {"idToken", "id-" + uid},
-                                        {"refreshToken", "refresh-" + uid},
-                                        {"expiresIn", "3600"}});
-}
-
-FakeHttpResponse identityError(const std::string& word)
-{
-    return FakeHttpResponse::json(400, {{"error", {{"code", 400}, {"message", word}}}});
-}
-
-FakeHttpResponse functionResult(const BillingJson& result)
-{
-    return FakeHttpResponse::json(200, {{"result", result}});
-}
-
-// The identity service and the backend functions on one local server,
-// answering each path from a table; an unknown path gets 404.
 class StoreServiceTest : public ::testing::Test
 {
 protected:
-    void SetUp() override
-    {
-        PreferenceStore::setInstancePath(prefsPath());
-        TokenProtection::setKeyFolder(dir_.path() / "keys");
-        Rest::setEndpointsForTesting(
-            Rest::Endpoints{server_.baseUrl(), server_.baseUrl(), server_.baseUrl(), "TestWebApiKey0123456789abcdefghijklmnop"});
-        Rest::setRequestTimeLimitForTesting(5s);
-        server_.setHandler([this](const FakeHttpRequest& request) {
-            const auto route = routes_.find(request.path);
-            return route == routes_.end() ? FakeHttpResponse::text(404, "") : route->second;
-        });
-    }
-
-    void TearDown() override
-    {
-        Rest::setEndpointsForTesting(std::nullopt);
-        Rest::setRequestTimeLimitForTesting(std::nullopt);
-        TokenProtection::setKeyFolder({});
-    }
-
-    std::string prefsPath() const { return (dir_.path() / "shared_preferences.json").string(); }
     std::shared_ptr<PreferenceStore> prefs() const { return PreferenceStore::instance(); }
 
     void bindLocally(const std::string& storeId, const std::string& storeName)
@@ -95,9 +47,9 @@ protected:
     // A signed-in owner, as a sign-in on an earlier run left it.
     void signInOwner(const std::string& uid)
     {
-        routes_[kSignInPath] = identityAnswer(uid);
+        cloud_.route(kSignInPath) = identityAnswer(uid);
         ASSERT_TRUE(waitForFuture(Rest::signIn("owner@shop.in", "secret1")));
-        requestsBefore_ = server_.requests().size();
+        requestsBefore_ = cloud_.requests().size();
     }
 
     bool signedIn() const { return prefs()->containsKey(Rest::kUidKey); }
@@ -105,17 +57,16 @@ protected:
     std::vector<FakeHttpRequest> requestsTo(const std::string& path) const
     {
         std::vector<FakeHttpRequest> matching;
-        for (std::size_t i = requestsBefore_; i < server_.requests().size(); ++i)
-            if (server_.requests()[i].path == path)
-                matching.push_back(server_.requests()[i]);
+        for (std::size_t i = requestsBefore_; i < cloud_.requests().size(); ++i)
+            if (cloud_.requests()[i].path == path)
+                matching.push_back(cloud_.requests()[i]);
         return matching;
     }
 
-    std::size_t newRequests() const { return server_.requests().size() - requestsBefore_; }
+    std::size_t newRequests() const { return cloud_.requests().size() - requestsBefore_; }
 
     TempDir dir_;
-    FakeHttpServer server_;
-    std::map<std::string, FakeHttpResponse> routes_;
+    FakeCloud cloud_{dir_.path()};
     std::size_t requestsBefore_ = 0;
 };
 
@@ -158,7 +109,7 @@ TEST_F(StoreServiceTest, NameBreakingTheRuleFailsBeforeAnyRequest)
     const StoreAuthResult result = resultOf(StoreService::createStore("owner@shop.in", "secret1", "ab"));
     EXPECT_FALSE(result.success);
     EXPECT_EQ(result.error, "Use English letters/numbers only (min 3 chars).");
-    EXPECT_TRUE(server_.requests().empty());
+    EXPECT_TRUE(cloud_.requests().empty());
 }
 
 // ---- Has a store ----
@@ -167,7 +118,7 @@ TEST_F(StoreServiceTest, BothKeysWithoutSessionAnswerLocallyWithoutRequests)
 {
     bindLocally("store-1", "Sharma Store");
     EXPECT_TRUE(resultOf(StoreService::hasStore()));
-    EXPECT_TRUE(server_.requests().empty());
+    EXPECT_TRUE(cloud_.requests().empty());
 
     ASSERT_TRUE(prefs()->setString("storeName", ""));
     EXPECT_FALSE(resultOf(StoreService::hasStore()));
@@ -184,7 +135,7 @@ TEST_F(StoreServiceTest, StoredIdEqualToTheOwnersUidNeedsNoRequest)
 TEST_F(StoreServiceTest, BackendProfileBindsAnOwnerWithoutLocalStore)
 {
     signInOwner("uid-7");
-    routes_[kProfilePath] = functionResult({{"ok", true}, {"storeName", "Sharma Store"}});
+    cloud_.route(kProfilePath) = functionResult({{"ok", true}, {"storeName", "Sharma Store"}});
     EXPECT_TRUE(resultOf(StoreService::hasStore()));
     EXPECT_EQ(prefs()->getString("storeId"), "uid-7") << "the uid stands in for a missing store id";
     EXPECT_EQ(prefs()->getString("storeName"), "Sharma Store");
@@ -197,7 +148,7 @@ TEST_F(StoreServiceTest, ProfileWithEmptyNameKeepsTheLocalKeys)
 {
     signInOwner("uid-7");
     bindLocally("store-x", "Old Name");
-    routes_[kProfilePath] = functionResult({{"ok", true}, {"storeId", "store-y"}, {"storeName", ""}});
+    cloud_.route(kProfilePath) = functionResult({{"ok", true}, {"storeId", "store-y"}, {"storeName", ""}});
     EXPECT_TRUE(resultOf(StoreService::hasStore()));
     EXPECT_EQ(prefs()->getString("storeId"), "store-x");
     EXPECT_EQ(prefs()->getString("storeName"), "Old Name");
@@ -207,7 +158,7 @@ TEST_F(StoreServiceTest, ProfileNotOkRemovesTheLocalStoreButKeepsTheSession)
 {
     signInOwner("uid-7");
     bindLocally("store-x", "Sharma Store");
-    routes_[kProfilePath] = functionResult({{"ok", "true"}});
+    cloud_.route(kProfilePath) = functionResult({{"ok", "true"}});
     EXPECT_FALSE(resultOf(StoreService::hasStore()));
     EXPECT_FALSE(prefs()->containsKey("storeId"));
     EXPECT_FALSE(prefs()->containsKey("storeName"));
@@ -218,9 +169,9 @@ TEST_F(StoreServiceTest, FailingProfileRequestFallsBackToTheLocalAnswer)
 {
     signInOwner("uid-7");
     bindLocally("store-x", "Sharma Store");
-    routes_[kProfilePath] = FakeHttpResponse::text(503, "");
+    cloud_.route(kProfilePath) = FakeHttpResponse::text(503, "");
     EXPECT_TRUE(resultOf(StoreService::hasStore()));
-    server_.close();
+    cloud_.server().close();
     EXPECT_TRUE(resultOf(StoreService::hasStore()));
     EXPECT_EQ(prefs()->getString("storeId"), "store-x");
 }
@@ -229,8 +180,8 @@ TEST_F(StoreServiceTest, FailingProfileRequestFallsBackToTheLocalAnswer)
 
 TEST_F(StoreServiceTest, LoginStoresTheUidAsStoreId)
 {
-    routes_[kSignInPath] = identityAnswer("uid-42");
-    routes_[kProfilePath] = functionResult({{"ok", true}, {"storeId", "backend-store-9"}, {"storeName", "Sharma Store"}});
+    cloud_.route(kSignInPath) = identityAnswer("uid-42");
+    cloud_.route(kProfilePath) = functionResult({{"ok", true}, {"storeId", "backend-store-9"}, {"storeName", "Sharma Store"}});
 
     const StoreAuthResult result = resultOf(StoreService::loginStore("  owner@shop.in ", " pass word "));
     EXPECT_TRUE(result.success);
@@ -270,8 +221,8 @@ TEST_F(StoreServiceTest, LoginFailuresLeaveThePcWithoutStore)
     for (const Row& row : rows) {
         SCOPED_TRACE(row.name);
         Rest::signOut();
-        routes_[kSignInPath] = row.signIn.value_or(identityAnswer("uid-1"));
-        routes_[kProfilePath] = row.profile;
+        cloud_.route(kSignInPath) = row.signIn.value_or(identityAnswer("uid-1"));
+        cloud_.route(kProfilePath) = row.profile;
         const StoreAuthResult result = resultOf(StoreService::loginStore("owner@shop.in", "secret1"));
         EXPECT_FALSE(result.success);
         EXPECT_EQ(result.error, row.error);
@@ -286,8 +237,8 @@ TEST_F(StoreServiceTest, LoginFailuresLeaveThePcWithoutStore)
 
 TEST_F(StoreServiceTest, CreationRegistersTheNameAndStoresTheReturnedId)
 {
-    routes_[kSignUpPath] = identityAnswer("uid-new");
-    routes_[kRegisterPath] = functionResult({{"ok", true}, {"storeId", 1234}});
+    cloud_.route(kSignUpPath) = identityAnswer("uid-new");
+    cloud_.route(kRegisterPath) = functionResult({{"ok", true}, {"storeId", 1234}});
 
     const StoreAuthResult result = resultOf(StoreService::createStore(" owner@shop.in ", "secret1", "Sharma  Store"));
     EXPECT_TRUE(result.success);
@@ -333,10 +284,10 @@ TEST_F(StoreServiceTest, FailedRegistrationDeletesTheNewAccount)
     };
     for (const Row& row : rows) {
         SCOPED_TRACE(row.name);
-        requestsBefore_ = server_.requests().size();
-        routes_[kSignUpPath] = identityAnswer("uid-new");
-        routes_[kRegisterPath] = row.registration;
-        routes_[kDeletePath] = row.deletion;
+        requestsBefore_ = cloud_.requests().size();
+        cloud_.route(kSignUpPath) = identityAnswer("uid-new");
+        cloud_.route(kRegisterPath) = row.registration;
+        cloud_.route(kDeletePath) = row.deletion;
 
         const StoreAuthResult result = resultOf(StoreService::createStore("owner@shop.in", "secret1", "Sharma Store"));
         EXPECT_FALSE(result.success);
@@ -351,8 +302,8 @@ TEST_F(StoreServiceTest, FailedRegistrationDeletesTheNewAccount)
 
 TEST_F(StoreServiceTest, ExistingEmailFailsWithoutRegistering)
 {
-    routes_[kSignUpPath] = identityError("EMAIL_EXISTS");
-    routes_[kRegisterPath] = functionResult({{"ok", true}, {"storeId", "s"}});
+    cloud_.route(kSignUpPath) = identityError("EMAIL_EXISTS");
+    cloud_.route(kRegisterPath) = functionResult({{"ok", true}, {"storeId", "s"}});
     const StoreAuthResult result = resultOf(StoreService::createStore("owner@shop.in", "secret1", "Sharma Store"));
     EXPECT_FALSE(result.success);
     EXPECT_EQ(result.error, "Email already in use. Please log in instead.");
@@ -362,7 +313,7 @@ TEST_F(StoreServiceTest, ExistingEmailFailsWithoutRegistering)
 
 TEST_F(StoreServiceTest, UnreadableSignUpAnswerGivesTheGeneralMessage)
 {
-    routes_[kSignUpPath] = FakeHttpResponse::text(200, "not json");
+    cloud_.route(kSignUpPath) = FakeHttpResponse::text(200, "not json");
     const StoreAuthResult result = resultOf(StoreService::createStore("owner@shop.in", "secret1", "Sharma Store"));
     EXPECT_EQ(result.error, "Unable to create account.");
 }
@@ -393,14 +344,14 @@ TEST_F(StoreServiceTest, StoreNameIsReturnedAsStored)
 
 TEST_F(StoreServiceTest, PasswordResetMailReportsOnlyFailures)
 {
-    routes_[kResetPath] = FakeHttpResponse::json(200, {{"email", "owner@shop.in"}});
+    cloud_.route(kResetPath) = FakeHttpResponse::json(200, {{"email", "owner@shop.in"}});
     EXPECT_FALSE(resultOf(StoreService::sendPasswordReset(" owner@shop.in ")).has_value());
     EXPECT_EQ(requestsTo(kResetPath)[0].json()["email"], "owner@shop.in");
 
-    routes_[kResetPath] = identityError("EMAIL_NOT_FOUND");
+    cloud_.route(kResetPath) = identityError("EMAIL_NOT_FOUND");
     EXPECT_EQ(resultOf(StoreService::sendPasswordReset("owner@shop.in")), "Incorrect email or password.");
 
-    routes_[kResetPath] = FakeHttpResponse::text(200, "[1]");
+    cloud_.route(kResetPath) = FakeHttpResponse::text(200, "[1]");
     EXPECT_EQ(resultOf(StoreService::sendPasswordReset("owner@shop.in")), "Unable to send reset email.");
 }
 

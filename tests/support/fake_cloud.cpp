@@ -1,0 +1,68 @@
+#include "support/fake_cloud.h"
+
+#include "services/preferences/preference_store.h"
+#include "services/shell/token_protection.h"
+#include "services/shell/windows_firebase_rest_service.h"
+
+#include <chrono>
+#include <optional>
+
+namespace pelmar_test {
+
+namespace {
+
+using Rest = WindowsFirebaseRestService;
+
+constexpr const char* kWebApiKey = "TestWebApiKey0123456789abcdefghijklmnop";
+// Short enough that a test of a hanging server ends soon, long enough for a
+// slow build machine to answer every ordinary request.
+constexpr std::chrono::milliseconds kRequestTimeLimit = std::chrono::seconds(5);
+
+} // namespace
+
+FakeCloud::FakeCloud(const std::filesystem::path& folder)
+    : FakeCloud(folder / "shared_preferences.json", folder / "keys")
+{
+}
+
+FakeCloud::FakeCloud(const std::filesystem::path& preferenceFile, const std::filesystem::path& keyFolder)
+    : preferenceFile_(preferenceFile)
+{
+    PreferenceStore::setInstancePath(preferenceFile_.string());
+    TokenProtection::setKeyFolder(keyFolder);
+    const std::string url = server_.baseUrl();
+    Rest::setEndpointsForTesting(Rest::Endpoints{url, url, url, kWebApiKey});
+    Rest::setRequestTimeLimitForTesting(kRequestTimeLimit);
+    server_.setHandler([this](const FakeHttpRequest& request) {
+        const auto route = routes_.find(request.path);
+        return route == routes_.end() ? FakeHttpResponse::text(404, "") : route->second;
+    });
+}
+
+FakeCloud::~FakeCloud()
+{
+    Rest::setEndpointsForTesting(std::nullopt);
+    Rest::setRequestTimeLimitForTesting(std::nullopt);
+    TokenProtection::setKeyFolder({});
+}
+
+FakeHttpResponse identityAnswer(const std::string& uid, const std::string& email)
+{
+    return FakeHttpResponse::json(200, {{"localId", uid},
+                                        {"email", email},
+                                        {"idToken", "id-" + uid},
+                                        {"refreshToken", "refresh-" + uid},
+                                        {"expiresIn", "3600"}});
+}
+
+FakeHttpResponse identityError(const std::string& word)
+{
+    return FakeHttpResponse::json(400, {{"error", {{"code", 400}, {"message", word}}}});
+}
+
+FakeHttpResponse functionResult(const BillingJson& result)
+{
+    return FakeHttpResponse::json(200, {{"result", result}});
+}
+
+} // namespace pelmar_test
