@@ -324,9 +324,9 @@ TEST_F(AdminDialogsTest, SettingsShowEveryPermissionAndRecommendedResetsThem)
     std::vector<std::string> tableOrder;
     std::vector<QString> expectedTags;
     for (const StaffPermissionGroup& group : staffPermissionGroups())
-        for (const StaffPermissionSpec& spec : group.specs) {
-            tableOrder.emplace_back(spec.key);
-            expectedTags.push_back(spec.allowedByDefault ? "Recommended ON" : "Recommended OFF");
+        for (const StaffPermissionSpec& permission : group.specs) {
+            tableOrder.emplace_back(permission.key);
+            expectedTags.push_back(permission.allowedByDefault ? "Recommended ON" : "Recommended OFF");
         }
     EXPECT_EQ(switchOrder, tableOrder);
     EXPECT_EQ(tags, expectedTags);

@@ -13,9 +13,9 @@ std::vector<std::string> allowedKeys(const StaffPermissionMap& permissions)
 {
     std::vector<std::string> keys;
     for (const StaffPermissionGroup& group : staffPermissionGroups())
-        for (const StaffPermissionSpec& spec : group.specs)
-            if (permissions.at(std::string(spec.key)))
-                keys.emplace_back(spec.key);
+        for (const StaffPermissionSpec& permission : group.specs)
+            if (permissions.at(std::string(permission.key)))
+                keys.emplace_back(permission.key);
     return keys;
 }
 
@@ -36,10 +36,10 @@ TEST(StaffPermissions, TableHasFourGroupsOfThirtyFourKeys)
     for (std::size_t i = 0; i < groups.size(); ++i) {
         EXPECT_EQ(groups[i].title, expected[i].first);
         EXPECT_EQ(groups[i].specs.size(), expected[i].second) << expected[i].first;
-        for (const StaffPermissionSpec& spec : groups[i].specs) {
-            EXPECT_FALSE(spec.label.empty()) << spec.key;
-            EXPECT_FALSE(spec.description.empty()) << spec.key;
-            keys.insert(spec.key);
+        for (const StaffPermissionSpec& permission : groups[i].specs) {
+            EXPECT_FALSE(permission.label.empty()) << permission.key;
+            EXPECT_FALSE(permission.description.empty()) << permission.key;
+            keys.insert(permission.key);
         }
     }
     EXPECT_EQ(keys.size(), 34u);

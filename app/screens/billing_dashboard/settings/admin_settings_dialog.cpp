@@ -178,18 +178,18 @@ AdminSettingsDialog::AdminSettingsDialog(QWidget* parent, bool enabled, std::str
         cardLayout->addWidget(groupTitle);
 
         bool first = true;
-        for (const StaffPermissionSpec& spec : group.specs) {
-            const QString key = QString::fromUtf8(spec.key.data(), qsizetype(spec.key.size()));
+        for (const StaffPermissionSpec& permission : group.specs) {
+            const QString key = QString::fromUtf8(permission.key.data(), qsizetype(permission.key.size()));
             if (!first)
                 cardLayout->addWidget(makeDivider(card));
             first = false;
 
             auto* toggle = new ToggleSwitch(card);
             toggle->setObjectName(QStringLiteral("permissionSwitch_") + key);
-            toggle->setAccessibleName(QString::fromUtf8(spec.label.data(), qsizetype(spec.label.size())));
-            const auto value = permissions_.find(spec.key);
-            toggle->setChecked(value != permissions_.end() ? value->second : spec.allowedByDefault);
-            permissionSwitches_.emplace(std::string(spec.key), toggle);
+            toggle->setAccessibleName(QString::fromUtf8(permission.label.data(), qsizetype(permission.label.size())));
+            const auto value = permissions_.find(permission.key);
+            toggle->setChecked(value != permissions_.end() ? value->second : permission.allowedByDefault);
+            permissionSwitches_.emplace(std::string(permission.key), toggle);
 
             auto* details = new QWidget(card);
             auto* detailsLayout = new QHBoxLayout(details);
@@ -197,12 +197,12 @@ AdminSettingsDialog::AdminSettingsDialog(QWidget* parent, bool enabled, std::str
             detailsLayout->setSpacing(8);
             QLabel* description =
                 parts::makeNote(details, "permissionDescription",
-                                QString::fromUtf8(spec.description.data(), qsizetype(spec.description.size())));
-            auto* tag = new QLabel(spec.allowedByDefault ? QStringLiteral("Recommended ON")
+                                QString::fromUtf8(permission.description.data(), qsizetype(permission.description.size())));
+            auto* tag = new QLabel(permission.allowedByDefault ? QStringLiteral("Recommended ON")
                                                          : QStringLiteral("Recommended OFF"),
                                    details);
             tag->setObjectName(QStringLiteral("permissionTag_") + key);
-            tag->setProperty("adminTag", spec.allowedByDefault ? "on" : "off");
+            tag->setProperty("adminTag", permission.allowedByDefault ? "on" : "off");
             QFont tagFont = tag->font();
             tagFont.setPointSizeF(tagFont.pointSizeF() * 0.8);
             tagFont.setWeight(QFont::DemiBold);
@@ -212,12 +212,12 @@ AdminSettingsDialog::AdminSettingsDialog(QWidget* parent, bool enabled, std::str
 
             cardLayout->addWidget(makeSwitchRow(
                 card, toggle,
-                makeLabel(card, QString::fromUtf8(spec.label.data(), qsizetype(spec.label.size())),
+                makeLabel(card, QString::fromUtf8(permission.label.data(), qsizetype(permission.label.size())),
                           "permissionLabel", 600),
                 details));
 
             connect(toggle, &ToggleSwitch::toggled, this,
-                    [this, key = std::string(spec.key)](bool on) { permissions_[key] = on; });
+                    [this, key = std::string(permission.key)](bool on) { permissions_[key] = on; });
         }
         column->addWidget(card);
     }

@@ -84,9 +84,9 @@ const std::vector<StaffPermissionGroup>& staffPermissionGroups()
 const StaffPermissionSpec* findStaffPermissionSpec(std::string_view key)
 {
     for (const StaffPermissionGroup& group : staffPermissionGroups())
-        for (const StaffPermissionSpec& spec : group.specs)
-            if (spec.key == key)
-                return &spec;
+        for (const StaffPermissionSpec& permission : group.specs)
+            if (permission.key == key)
+                return &permission;
     return nullptr;
 }
 
@@ -94,8 +94,8 @@ StaffPermissionMap recommendedStaffPermissions()
 {
     StaffPermissionMap permissions;
     for (const StaffPermissionGroup& group : staffPermissionGroups())
-        for (const StaffPermissionSpec& spec : group.specs)
-            permissions.emplace(spec.key, spec.allowedByDefault);
+        for (const StaffPermissionSpec& permission : group.specs)
+            permissions.emplace(permission.key, permission.allowedByDefault);
     return permissions;
 }
 
@@ -128,8 +128,8 @@ std::string encodeStaffPermissions(const StaffPermissionMap& permissions)
     const StaffPermissionMap normalized = normalizeStaffPermissions(permissions);
     BillingJson object = BillingJson::object();
     for (const StaffPermissionGroup& group : staffPermissionGroups())
-        for (const StaffPermissionSpec& spec : group.specs)
-            object[std::string(spec.key)] = normalized.find(spec.key)->second;
+        for (const StaffPermissionSpec& permission : group.specs)
+            object[std::string(permission.key)] = normalized.find(permission.key)->second;
     return object.dump();
 }
 

@@ -52,7 +52,7 @@ struct StaffPermissionGroup
 // The four groups ("Billing", "Products And Stock", "Parties", "Reports, Logs
 // And Settings") with their 34 keys, in the order the settings show them.
 const std::vector<StaffPermissionGroup>& staffPermissionGroups();
-// The spec of a table key; null for a key the table does not know.
+// The table entry of a key; null for a key the table does not know.
 const StaffPermissionSpec* findStaffPermissionSpec(std::string_view key);
 
 using StaffPermissionMap = std::map<std::string, bool, std::less<>>;
