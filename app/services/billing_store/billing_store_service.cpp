@@ -38,7 +38,8 @@ constexpr std::string_view kNextBillNumberKey = "nextBillNumber";
 constexpr std::string_view kLegacyMigrationDoneKey = "legacyMigrationDone";
 
 // What a row's payload column holds for the record object last written to or
-// read from it, and the row's sort order then. The record is held strongly:
+// read from it (kept only for tables that rewrite moved rows; empty
+// otherwise), and the row's sort order then. The record is held strongly:
 // were it only remembered by address, a freed record's address could come
 // back as a different record and be taken for unchanged.
 struct CachedRowPayload
@@ -732,14 +733,17 @@ CachedRow* queueRow(BatchWriter& writer, TableCache& cache, CacheJournal& journa
                     std::string key, std::size_t index, const SqlValue* existingKey, const std::string* cachedPayload)
 {
     using Table = TableOf<T>;
-    std::string payload = cachedPayload ? *cachedPayload : record->toJson().dump();
-    SqlColumnValues values = rowValues(*record, key, index, payload);
+    std::string payload = cachedPayload && !cachedPayload->empty() ? *cachedPayload : record->toJson().dump();
+    // Only tables that rewrite moved rows ever reuse a payload; keeping the
+    // text of every bill would cost hundreds of megabytes in a large store.
+    std::string kept = Table::rewriteMovedRows ? payload : std::string();
+    SqlColumnValues values = rowValues(*record, key, index, std::move(payload));
     if (existingKey)
         writer.batch().update(Table::name, values, whereKeyOf<T>(), {*existingKey});
     else
         writer.batch().insert(Table::name, values);
     CachedRow* row =
-        journal.set(cache, std::move(key), CachedRowPayload{record, std::move(payload), std::int64_t(index)});
+        journal.set(cache, std::move(key), CachedRowPayload{record, std::move(kept), std::int64_t(index)});
     writer.queued();
     return row;
 }
@@ -1095,7 +1099,8 @@ BillingRecordList<T> readRows(SqlDatabase& db, std::string_view orderBy = "sort_
         rowsAreRecords = rowsAreRecords && rowKeyOf(*record, records.size(), &byPosition) == *key;
         positionKeys = positionKeys || byPosition;
         auto [entry, added] = table.cache.insert_or_assign(
-            std::move(*key), CachedRowPayload{record, std::move(*payload), sortOrder});
+            std::move(*key),
+            CachedRowPayload{record, Table::rewriteMovedRows ? std::move(*payload) : std::string(), sortOrder});
         table.listedRecords.push_back(record.get());
         table.listedRows.push_back(&*entry);
         records.push_back(std::move(record));
