@@ -86,14 +86,7 @@ BillingBillItem BillingBillItem::fromJson(const BillingJson& json)
 
     item.quantityChanges = normalizeQuantityChanges(
         decodeList(valueAt(json, "quantityChanges"), &BillingQuantityChange::fromJson), item.quantity);
-    item.hsnCode = readTrimmedText(valueAt(json, "hsnCode"));
-    item.taxCategory = readTaxCategory(valueAt(json, "taxCategory"));
-    item.taxRate = readRate(valueAt(json, "taxRate"));
-    item.cessRate = readRate(valueAt(json, "cessRate"));
-    item.taxIncluded = readFalseOnly(valueAt(json, "taxIncluded"));
-    item.taxableValue = readNonNegative(valueAt(json, "taxableValue"));
-    item.taxAmount = readNonNegative(valueAt(json, "taxAmount"));
-    item.cessAmount = readNonNegative(valueAt(json, "cessAmount"));
+    readLineTax(item, json);
     return item;
 }
 
@@ -115,14 +108,7 @@ BillingJson BillingBillItem::toJson() const
     // A line built in memory may carry a history that no longer matches its
     // quantity; what is written always does.
     json["quantityChanges"] = encodeList(normalizeQuantityChanges(quantityChanges, quantity));
-    json["hsnCode"] = hsnCode;
-    json["taxCategory"] = taxCategory;
-    json["taxRate"] = taxRate;
-    json["cessRate"] = cessRate;
-    json["taxIncluded"] = taxIncluded;
-    json["taxableValue"] = taxableValue;
-    json["taxAmount"] = taxAmount;
-    json["cessAmount"] = cessAmount;
+    writeLineTax(*this, json);
     return json;
 }
 

@@ -20,14 +20,7 @@ Line readPurchaseLine(const BillingJson& json)
     line.unit = readText(valueAt(json, "unit"), "pcs");
     line.quantity = readDouble(valueAt(json, "quantity"));
     line.rate = readDouble(valueAt(json, "rate"));
-    line.hsnCode = readTrimmedText(valueAt(json, "hsnCode"));
-    line.taxCategory = readTaxCategory(valueAt(json, "taxCategory"));
-    line.taxRate = readRate(valueAt(json, "taxRate"));
-    line.cessRate = readRate(valueAt(json, "cessRate"));
-    line.taxIncluded = readFalseOnly(valueAt(json, "taxIncluded"));
-    line.taxableValue = readNonNegative(valueAt(json, "taxableValue"));
-    line.taxAmount = readNonNegative(valueAt(json, "taxAmount"));
-    line.cessAmount = readNonNegative(valueAt(json, "cessAmount"));
+    readLineTax(line, json);
     return line;
 }
 
@@ -40,14 +33,7 @@ BillingJson purchaseLineJson(const Line& line)
     json["unit"] = line.unit;
     json["quantity"] = line.quantity;
     json["rate"] = line.rate;
-    json["hsnCode"] = line.hsnCode;
-    json["taxCategory"] = line.taxCategory;
-    json["taxRate"] = line.taxRate;
-    json["cessRate"] = line.cessRate;
-    json["taxIncluded"] = line.taxIncluded;
-    json["taxableValue"] = line.taxableValue;
-    json["taxAmount"] = line.taxAmount;
-    json["cessAmount"] = line.cessAmount;
+    writeLineTax(line, json);
     return json;
 }
 
@@ -281,14 +267,7 @@ BillingSalesReturnItem BillingSalesReturnItem::fromJson(const BillingJson& json)
     line.unit = readText(valueAt(json, "unit"), "pcs");
     line.quantity = readNonNegative(valueAt(json, "quantity"));
     line.rate = readNonNegative(valueAt(json, "rate"));
-    line.hsnCode = readTrimmedText(valueAt(json, "hsnCode"));
-    line.taxCategory = readTaxCategory(valueAt(json, "taxCategory"));
-    line.taxRate = readRate(valueAt(json, "taxRate"));
-    line.cessRate = readRate(valueAt(json, "cessRate"));
-    line.taxIncluded = readFalseOnly(valueAt(json, "taxIncluded"));
-    line.taxableValue = readNonNegative(valueAt(json, "taxableValue"));
-    line.taxAmount = readNonNegative(valueAt(json, "taxAmount"));
-    line.cessAmount = readNonNegative(valueAt(json, "cessAmount"));
+    readLineTax(line, json);
     return line;
 }
 
@@ -302,14 +281,7 @@ BillingJson BillingSalesReturnItem::toJson() const
     json["unit"] = unit;
     json["quantity"] = quantity;
     json["rate"] = rate;
-    json["hsnCode"] = hsnCode;
-    json["taxCategory"] = taxCategory;
-    json["taxRate"] = taxRate;
-    json["cessRate"] = cessRate;
-    json["taxIncluded"] = taxIncluded;
-    json["taxableValue"] = taxableValue;
-    json["taxAmount"] = taxAmount;
-    json["cessAmount"] = cessAmount;
+    writeLineTax(*this, json);
     return json;
 }
 

@@ -87,6 +87,34 @@ BillingJson encodeList(const std::vector<T>& list)
     return array;
 }
 
+// The tax data and stored tax snapshot every kind of line carries (bill,
+// purchase, purchase return and sales return lines), as its last keys.
+template <class Line>
+void readLineTax(Line& line, const BillingJson& json)
+{
+    line.hsnCode = readTrimmedText(valueAt(json, "hsnCode"));
+    line.taxCategory = readTaxCategory(valueAt(json, "taxCategory"));
+    line.taxRate = readRate(valueAt(json, "taxRate"));
+    line.cessRate = readRate(valueAt(json, "cessRate"));
+    line.taxIncluded = readFalseOnly(valueAt(json, "taxIncluded"));
+    line.taxableValue = readNonNegative(valueAt(json, "taxableValue"));
+    line.taxAmount = readNonNegative(valueAt(json, "taxAmount"));
+    line.cessAmount = readNonNegative(valueAt(json, "cessAmount"));
+}
+
+template <class Line>
+void writeLineTax(const Line& line, BillingJson& json)
+{
+    json["hsnCode"] = line.hsnCode;
+    json["taxCategory"] = line.taxCategory;
+    json["taxRate"] = line.taxRate;
+    json["cessRate"] = line.cessRate;
+    json["taxIncluded"] = line.taxIncluded;
+    json["taxableValue"] = line.taxableValue;
+    json["taxAmount"] = line.taxAmount;
+    json["cessAmount"] = line.cessAmount;
+}
+
 // A date-time as written, or null.
 BillingJson optionalDateTimeJson(const std::optional<BillingDateTime>& value);
 BillingJson optionalTextJson(const std::optional<std::string>& value);
