@@ -18,6 +18,7 @@
 
 namespace style = setup_screen_style;
 using style::Glyph;
+using style::makeLabel;
 using style::setRole;
 
 namespace {
@@ -33,16 +34,6 @@ const QString kPinFormatMessage = QStringLiteral("PIN must be exactly 4 digits")
 const QString kMismatchMessage = QStringLiteral("New PINs do not match");
 const QString kSetupFailedMessage = QStringLiteral("Failed to set PIN");
 const QString kSuccessMessage = QStringLiteral("PIN set successfully!");
-
-QLabel* makeLabel(QWidget* parent, const char* objectName, const QString& text, const char* role)
-{
-    auto* label = new QLabel(text, parent);
-    label->setObjectName(objectName);
-    label->setWordWrap(true);
-    label->setAlignment(Qt::AlignHCenter);
-    setRole(label, role);
-    return label;
-}
 
 QLineEdit* makePinField(QWidget* parent, const char* objectName, const QString& label)
 {
@@ -94,9 +85,9 @@ PinSetupScreen::PinSetupScreen(std::function<void()> onDone, QWidget* parent)
     shieldIcon_->setAlignment(Qt::AlignCenter);
     shieldIcon_->setFixedHeight(kShieldSize + 4);
     layout->addWidget(shieldIcon_);
-    layout->addWidget(makeLabel(card, "pinSetupTitle", QStringLiteral("Welcome to PELMAR"), "title"));
+    layout->addWidget(makeLabel(card, "pinSetupTitle", QStringLiteral("Welcome to PELMAR"), "title", Qt::AlignHCenter));
     layout->addWidget(makeLabel(card, "pinSetupSubtitle", QStringLiteral("Set up a 4-digit PIN to secure your app"),
-                                "subtitle"));
+                                "subtitle", Qt::AlignHCenter));
     layout->addSpacing(8);
 
     pinField_ = makePinField(card, "pinField", QStringLiteral("Enter 4-digit PIN"));
@@ -104,7 +95,7 @@ PinSetupScreen::PinSetupScreen(std::function<void()> onDone, QWidget* parent)
     confirmField_ = makePinField(card, "confirmPinField", QStringLiteral("Confirm PIN"));
     layout->addWidget(captioned(card, QStringLiteral("Confirm PIN"), confirmField_));
 
-    error_ = makeLabel(card, "pinSetupError", QString(), "error");
+    error_ = makeLabel(card, "pinSetupError", QString(), "error", Qt::AlignHCenter);
     error_->hide();
     layout->addWidget(error_);
 
@@ -118,7 +109,7 @@ PinSetupScreen::PinSetupScreen(std::function<void()> onDone, QWidget* parent)
     // Points at the recovery that the PIN dialog offers; not a button here.
     layout->addWidget(makeLabel(card, "pinSetupForgotNote",
                                 QStringLiteral("Forgot PIN? Use \"Forgot PIN?\" and verify your store account."),
-                                "warningNote"));
+                                "warningNote", Qt::AlignHCenter));
 
     auto* page = new QVBoxLayout(this);
     page->setContentsMargins(0, 0, 0, 0);

@@ -1,5 +1,7 @@
 #include "screens/setup_screen_style.h"
 
+#include <QLabel>
+
 #include "services/shell/appearance_service.h"
 
 #include <QGuiApplication>
@@ -266,6 +268,17 @@ QIcon glyphIcon(Glyph glyph, const QColor& color, int size)
 void setRole(QWidget* widget, const char* role)
 {
     widget->setProperty("role", QString::fromLatin1(role));
+}
+
+QLabel* makeLabel(QWidget* parent, const char* objectName, const QString& text, const char* role,
+                  Qt::Alignment alignment)
+{
+    auto* label = new QLabel(text, parent);
+    label->setObjectName(objectName);
+    label->setWordWrap(true);
+    label->setAlignment(alignment);
+    setRole(label, role);
+    return label;
 }
 
 void followAppearance(QWidget* screen, const std::function<void()>& apply)

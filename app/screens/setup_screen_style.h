@@ -1,5 +1,7 @@
 #pragma once
 
+class QLabel;
+
 #include <QColor>
 #include <QIcon>
 #include <QPixmap>
@@ -55,6 +57,10 @@ QIcon glyphIcon(Glyph glyph, const QColor& color, int size = 20);
 
 // Sets the "role" property that the sheet keys on.
 void setRole(QWidget* widget, const char* role);
+
+// A wrapping label styled by its role.
+QLabel* makeLabel(QWidget* parent, const char* objectName, const QString& text, const char* role,
+                  Qt::Alignment alignment = Qt::AlignLeft);
 
 // Calls `apply` now and again whenever the appearance changes, for as long
 // as `screen` lives.

@@ -30,6 +30,7 @@
 
 namespace style = setup_screen_style;
 using style::Glyph;
+using style::makeLabel;
 using style::setRole;
 
 namespace {
@@ -63,17 +64,6 @@ constexpr const char* kGlyphProperty = "setupGlyph";
 QString fromUtf8(const std::optional<std::string>& text)
 {
     return text ? QString::fromStdString(*text) : QString();
-}
-
-QLabel* makeLabel(QWidget* parent, const char* objectName, const QString& text, const char* role,
-                  Qt::Alignment alignment = Qt::AlignLeft)
-{
-    auto* label = new QLabel(text, parent);
-    label->setObjectName(objectName);
-    label->setWordWrap(true);
-    label->setAlignment(alignment);
-    setRole(label, role);
-    return label;
 }
 
 QLabel* makeGlyphLabel(QWidget* parent, const char* objectName, Glyph glyph)
