@@ -1,5 +1,7 @@
 #include "components/pin_dialog_parts.h"
 
+#include <QAction>
+
 #include <QIcon>
 #include <QLabel>
 #include <QLineEdit>
@@ -83,6 +85,39 @@ QLineEdit* makePinField(QWidget* parent, const QString& objectName, const QStrin
     field->setInputMethodHints(Qt::ImhDigitsOnly | Qt::ImhHiddenText | Qt::ImhSensitiveData);
     field->addAction(fieldIcon(FieldIcon::Lock), QLineEdit::LeadingPosition);
     return field;
+}
+
+QLineEdit* makeOwnerEmailField(QWidget* parent, const QString& objectName, const QString& text)
+{
+    auto* field = new QLineEdit(text, parent);
+    field->setObjectName(objectName);
+    field->setAccessibleName(QStringLiteral("Store owner email"));
+    field->setInputMethodHints(Qt::ImhEmailCharactersOnly | Qt::ImhNoAutoUppercase);
+    field->addAction(fieldIcon(FieldIcon::Mail), QLineEdit::LeadingPosition);
+    return field;
+}
+
+QLineEdit* makeOwnerPasswordField(QWidget* parent, const QString& objectName, const QString& accessibleName,
+                                  const QString& toggleName, QAction** toggle)
+{
+    auto* field = new QLineEdit(parent);
+    field->setObjectName(objectName);
+    field->setAccessibleName(accessibleName);
+    field->setEchoMode(QLineEdit::Password);
+    field->setInputMethodHints(Qt::ImhHiddenText | Qt::ImhSensitiveData | Qt::ImhNoPredictiveText);
+    field->addAction(fieldIcon(FieldIcon::Password), QLineEdit::LeadingPosition);
+    QAction* action = field->addAction(fieldIcon(FieldIcon::Eye), QLineEdit::TrailingPosition);
+    action->setObjectName(toggleName);
+    action->setToolTip(QStringLiteral("Show password"));
+    *toggle = action;
+    return field;
+}
+
+void setPasswordHidden(QLineEdit* field, QAction* toggle, bool hidden)
+{
+    field->setEchoMode(hidden ? QLineEdit::Password : QLineEdit::Normal);
+    toggle->setIcon(fieldIcon(hidden ? FieldIcon::Eye : FieldIcon::EyeOff));
+    toggle->setToolTip(hidden ? QStringLiteral("Show password") : QStringLiteral("Hide password"));
 }
 
 QWidget* captioned(QWidget* parent, const QString& caption, QWidget* field)

@@ -2,6 +2,7 @@
 
 #include <QString>
 
+class QAction;
 class QIcon;
 class QLabel;
 class QLineEdit;
@@ -20,6 +21,17 @@ QIcon fieldIcon(FieldIcon kind);
 // A field for a 4-digit PIN: lock icon, hidden text, at most 4 characters.
 // Any character may be typed; the dialogs test the trimmed entry.
 QLineEdit* makePinField(QWidget* parent, const QString& objectName, const QString& label);
+
+// The store owner's e-mail field, with its mail icon.
+QLineEdit* makeOwnerEmailField(QWidget* parent, const QString& objectName, const QString& text = QString());
+
+// The store account password field: hidden text, lock icon and a show/hide
+// toggle, returned through `toggle`.
+QLineEdit* makeOwnerPasswordField(QWidget* parent, const QString& objectName, const QString& accessibleName,
+                                  const QString& toggleName, QAction** toggle);
+
+// Shows or hides the password and makes the toggle say what it will do next.
+void setPasswordHidden(QLineEdit* field, QAction* toggle, bool hidden);
 
 // A field with a caption above it, as the dialogs lay their fields out.
 QWidget* captioned(QWidget* parent, const QString& caption, QWidget* field);

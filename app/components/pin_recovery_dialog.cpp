@@ -51,22 +51,11 @@ PinRecoveryDialog::PinRecoveryDialog(QWidget* parent, Calls calls)
     accountLine_->setStyleSheet("color: #757575;");
     layout->addWidget(accountLine_);
 
-    emailField_ = new QLineEdit(this);
-    emailField_->setObjectName("ownerEmailField");
-    emailField_->setAccessibleName(QStringLiteral("Store owner email"));
-    emailField_->setInputMethodHints(Qt::ImhEmailCharactersOnly | Qt::ImhNoAutoUppercase);
-    emailField_->addAction(parts::fieldIcon(parts::FieldIcon::Mail), QLineEdit::LeadingPosition);
+    emailField_ = parts::makeOwnerEmailField(this, "ownerEmailField");
     layout->addWidget(parts::captioned(this, QStringLiteral("Store owner email"), emailField_));
 
-    passwordField_ = new QLineEdit(this);
-    passwordField_->setObjectName("ownerPasswordField");
-    passwordField_->setAccessibleName(QStringLiteral("Store Password"));
-    passwordField_->setEchoMode(QLineEdit::Password);
-    passwordField_->setInputMethodHints(Qt::ImhHiddenText | Qt::ImhSensitiveData | Qt::ImhNoPredictiveText);
-    passwordField_->addAction(parts::fieldIcon(parts::FieldIcon::Password), QLineEdit::LeadingPosition);
-    passwordToggle_ = passwordField_->addAction(parts::fieldIcon(parts::FieldIcon::Eye), QLineEdit::TrailingPosition);
-    passwordToggle_->setObjectName("passwordVisibilityToggle");
-    passwordToggle_->setToolTip(QStringLiteral("Show password"));
+    passwordField_ = parts::makeOwnerPasswordField(this, "ownerPasswordField", QStringLiteral("Store Password"),
+                                                  "passwordVisibilityToggle", &passwordToggle_);
     layout->addWidget(parts::captioned(this, QStringLiteral("Store Password"), passwordField_));
 
     newPinField_ = parts::makePinField(this, "newPinField", QStringLiteral("New PIN"));
@@ -227,9 +216,7 @@ void PinRecoveryDialog::togglePasswordVisibility()
     if (busy_)
         return;
     passwordHidden_ = !passwordHidden_;
-    passwordField_->setEchoMode(passwordHidden_ ? QLineEdit::Password : QLineEdit::Normal);
-    passwordToggle_->setIcon(parts::fieldIcon(passwordHidden_ ? parts::FieldIcon::Eye : parts::FieldIcon::EyeOff));
-    passwordToggle_->setToolTip(passwordHidden_ ? QStringLiteral("Show password") : QStringLiteral("Hide password"));
+    parts::setPasswordHidden(passwordField_, passwordToggle_, passwordHidden_);
 }
 
 void PinRecoveryDialog::updateEnabled()

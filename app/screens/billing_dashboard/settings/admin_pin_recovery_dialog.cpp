@@ -63,23 +63,12 @@ AdminPinRecoveryDialog::AdminPinRecoveryDialog(QWidget* parent, const QString& i
                                                            "manually.")
                                           : QStringLiteral("Account: ") + email));
 
-    emailField_ = new QLineEdit(initialEmail, body);
-    emailField_->setObjectName("adminRecoveryEmailField");
-    emailField_->setAccessibleName(QStringLiteral("Store owner email"));
-    emailField_->setInputMethodHints(Qt::ImhEmailCharactersOnly | Qt::ImhNoAutoUppercase);
-    emailField_->addAction(pin_parts::fieldIcon(pin_parts::FieldIcon::Mail), QLineEdit::LeadingPosition);
+    emailField_ = pin_parts::makeOwnerEmailField(body, "adminRecoveryEmailField", initialEmail);
     column->addWidget(pin_parts::captioned(body, QStringLiteral("Store owner email"), emailField_));
 
-    passwordField_ = new QLineEdit(body);
-    passwordField_->setObjectName("adminRecoveryPasswordField");
-    passwordField_->setAccessibleName(QStringLiteral("Store account password"));
-    passwordField_->setEchoMode(QLineEdit::Password);
-    passwordField_->setInputMethodHints(Qt::ImhHiddenText | Qt::ImhSensitiveData | Qt::ImhNoPredictiveText);
-    passwordField_->addAction(pin_parts::fieldIcon(pin_parts::FieldIcon::Password), QLineEdit::LeadingPosition);
-    passwordToggle_ = passwordField_->addAction(pin_parts::fieldIcon(pin_parts::FieldIcon::Eye),
-                                                QLineEdit::TrailingPosition);
-    passwordToggle_->setObjectName("adminRecoveryPasswordToggle");
-    passwordToggle_->setToolTip(QStringLiteral("Show password"));
+    passwordField_ = pin_parts::makeOwnerPasswordField(body, "adminRecoveryPasswordField",
+                                                       QStringLiteral("Store account password"),
+                                                       "adminRecoveryPasswordToggle", &passwordToggle_);
     column->addWidget(pin_parts::captioned(body, QStringLiteral("Store account password"), passwordField_));
 
     newPinField_ = parts::makeAdminPinField(body, "adminRecoveryNewPinField", QStringLiteral("New Admin PIN"));
@@ -203,10 +192,7 @@ void AdminPinRecoveryDialog::togglePasswordVisibility()
     if (busy_)
         return;
     passwordHidden_ = !passwordHidden_;
-    passwordField_->setEchoMode(passwordHidden_ ? QLineEdit::Password : QLineEdit::Normal);
-    passwordToggle_->setIcon(
-        pin_parts::fieldIcon(passwordHidden_ ? pin_parts::FieldIcon::Eye : pin_parts::FieldIcon::EyeOff));
-    passwordToggle_->setToolTip(passwordHidden_ ? QStringLiteral("Show password") : QStringLiteral("Hide password"));
+    pin_parts::setPasswordHidden(passwordField_, passwordToggle_, passwordHidden_);
 }
 
 void AdminPinRecoveryDialog::setBusy(bool busy)
