@@ -213,6 +213,26 @@ TEST_F(WindowsFirebaseRestServiceTest, CallableFunctionsSendTheBearerTokenAndThe
     EXPECT_EQ(request.body, R"({"data":{"storeName":"Sharma Dhaba","platform":"windows"}})");
 }
 
+TEST_F(WindowsFirebaseRestServiceTest, BaseUrlsKeepTheirSchemePortAndPath)
+{
+    const std::string base = server_.baseUrl();
+    Service::setEndpointsForTesting(Service::Endpoints{base + "/identitytoolkit.example/", base + "/securetoken.example",
+                                                       base + "/demo-shop/asia-south1", kApiKey});
+    server_.enqueue(FakeHttpResponse::json(200, identityAnswer()));
+    (void)resultOf(Service::signIn("owner@shop.in", "secret"));
+    server_.enqueue(FakeHttpResponse::json(200, refreshAnswer()));
+    (void)resultOf(Service::currentSession(true));
+    server_.enqueue(FakeHttpResponse::json(200, {{"result", {{"ok", true}}}}));
+    (void)resultOf(Service::callFunction("getStoreProfile", {{"platform", "windows"}}));
+
+    ASSERT_EQ(server_.requests().size(), 3u);
+    EXPECT_EQ(server_.requests()[0].path, "/identitytoolkit.example/v1/accounts:signInWithPassword");
+    EXPECT_EQ(server_.requests()[0].query, "key=" + kApiKey);
+    EXPECT_EQ(server_.requests()[1].path, "/securetoken.example/v1/token");
+    EXPECT_EQ(server_.requests()[1].query, "key=" + kApiKey);
+    EXPECT_EQ(server_.requests()[2].path, "/demo-shop/asia-south1/getStoreProfile");
+}
+
 // ---- sign-in and the stored session ------------------------------------------
 
 TEST_F(WindowsFirebaseRestServiceTest, SignInSavesTheSessionWithProtectedTokensThatSurviveARestart)
@@ -426,6 +446,26 @@ TEST_F(WindowsFirebaseRestServiceTest, NetworkFailuresHaveTheirOwnCodes)
     }
 }
 
+TEST_F(WindowsFirebaseRestServiceTest, TheTimeLimitNeverEndsBeforeItsTime)
+{
+    // Long enough that a timer allowed to fire 5 % early would show it.
+    const auto limit = 1500ms;
+    Service::setRequestTimeLimitForTesting(limit);
+    server_.setHandler([](const FakeHttpRequest&) {
+        FakeHttpResponse response;
+        response.neverAnswer = true;
+        return response;
+    });
+
+    const auto started = std::chrono::steady_clock::now();
+    const auto error = restErrorOf(Service::sendPasswordReset("owner@shop.in"));
+    const auto waited = std::chrono::steady_clock::now() - started;
+
+    ASSERT_TRUE(error);
+    EXPECT_EQ(error->code, "network_timeout");
+    EXPECT_GE(waited, limit);
+}
+
 TEST_F(WindowsFirebaseRestServiceTest, ReadingTheBodyHasNoTimeLimit)
 {
     Service::setRequestTimeLimitForTesting(300ms);
@@ -625,6 +665,42 @@ TEST_F(WindowsFirebaseRestServiceTest, AnErrorObjectInASuccessAnswerFailsTheCall
     }
 }
 
+TEST_F(WindowsFirebaseRestServiceTest, AFailedCallableAnswerTakesItsCodeFromTheStatus)
+{
+    storeSession(kNowMs + 3'600'000);
+    const auto fails = [](int status, const BillingJson& error) {
+        return FakeHttpResponse::json(status, {{"error", error}});
+    };
+    const struct
+    {
+        const char* name;
+        FakeHttpResponse response;
+        const char* code;
+        const char* message;
+    } cases[] = {
+        {"status before message, and a sentence is shown",
+         fails(409, {{"message", "That store name is already taken."}, {"status", "ALREADY_EXISTS"}}), "ALREADY_EXISTS",
+         "That store name is already taken."},
+        {"a one-word message is a code, not a sentence", fails(500, {{"message", "INTERNAL"}, {"status", "INTERNAL"}}),
+         "INTERNAL", "Request failed. Please try again."},
+        {"the message when there is no status", fails(400, {{"message", "BAD_INPUT"}}), "BAD_INPUT",
+         "Request failed. Please try again."},
+        {"a network word in the status", fails(503, {{"status", "NETWORK_UNAVAILABLE"}}), "NETWORK_UNAVAILABLE",
+         "Network error. Please try again."},
+        {"the HTTP status when the error is empty", fails(500, BillingJson::object()), "500",
+         "Request failed. Please try again."},
+        {"an error that is not an object", fails(400, "EMAIL_EXISTS"), "400", "Request failed. Please try again."},
+    };
+    for (const auto& row : cases) {
+        SCOPED_TRACE(row.name);
+        server_.enqueue(row.response);
+        const auto error = restErrorOf(Service::callFunction("getStoreProfile", {{"platform", "windows"}}));
+        ASSERT_TRUE(error);
+        EXPECT_EQ(error->code, row.code);
+        EXPECT_EQ(error->message, row.message);
+    }
+}
+
 TEST_F(WindowsFirebaseRestServiceTest, CallingAFunctionWithoutASessionNeedsALogin)
 {
     const auto error = restErrorOf(Service::callFunction("getStoreProfile", {{"platform", "windows"}}));
@@ -656,13 +732,14 @@ TEST_F(WindowsFirebaseRestServiceTest, AnExpiredIdTokenIsRefreshedAndRetriedOnce
         {"an UNAUTHENTICATED status in a success answer", {FakeHttpResponse::json(200, {{"error", {{"status", "UNAUTHENTICATED"}}}}), refreshed, ok},
          {"/getStoreProfile", "/v1/token", "/getStoreProfile"}, nullptr},
         {"a second failure reaches the caller", {expired, refreshed, expired},
-         {"/getStoreProfile", "/v1/token", "/getStoreProfile"}, "auth/id-token-expired"},
+         {"/getStoreProfile", "/v1/token", "/getStoreProfile"}, "UNAUTHENTICATED"},
         {"a failing refresh reaches the caller", {expired, fails(400, {{"message", "TOKEN_EXPIRED"}})},
          {"/getStoreProfile", "/v1/token"}, "TOKEN_EXPIRED"},
         {"another refusal is not retried", {fails(403, {{"status", "PERMISSION_DENIED"}})}, {"/getStoreProfile"},
          "PERMISSION_DENIED"},
-        {"the message decides before the status", {fails(401, {{"status", "UNAUTHENTICATED"}, {"message", "Unauthenticated"}})},
-         {"/getStoreProfile"}, "Unauthenticated"},
+        {"the framework's own refusal: the status decides, not the message",
+         {fails(401, {{"message", "Unauthenticated"}, {"status", "UNAUTHENTICATED"}}), refreshed, ok},
+         {"/getStoreProfile", "/v1/token", "/getStoreProfile"}, nullptr},
     };
     for (const auto& row : cases) {
         SCOPED_TRACE(row.name);
