@@ -219,6 +219,7 @@ export PELMAR_IDENTITY_URL=http://127.0.0.1:$auth_port/identitytoolkit.googleapi
 export PELMAR_TOKEN_URL=http://127.0.0.1:$auth_port/securetoken.googleapis.com
 export PELMAR_FUNCTIONS_URL=http://127.0.0.1:$functions_port/$project_id/$region
 export PELMAR_WEB_API_KEY=local-cloud-key
+export PELMAR_CONNECTIVITY_PROBE_URL=http://127.0.0.1:$auth_port/
 EOF
 }
 
