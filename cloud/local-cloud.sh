@@ -159,6 +159,9 @@ start() {
     say "process $pid does not answer; restarting it."
     stop
   fi
+  if ready; then
+    fail "something else already answers on 127.0.0.1:$auth_port and :$functions_port (another local cloud?)."
+  fi
   write_project
   local firebase args
   firebase=$(tree_of tools "$here/tools")/node_modules/.bin/firebase
@@ -177,12 +180,13 @@ start() {
   echo "$pid" >"$pid_file"
   say "starting the emulators (process $pid, log $log_file)..."
   local waited=0
-  while ! ready; do
+  while true; do
     if ! kill -0 "$pid" 2>/dev/null; then
       tail -n 40 "$log_file" >&2 || true
       rm -f "$pid_file"
       fail "the emulators stopped during start-up (log above)."
     fi
+    ready && break
     if ((waited >= start_timeout * 4)); then
       tail -n 40 "$log_file" >&2 || true
       stop
