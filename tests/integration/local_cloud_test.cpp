@@ -9,6 +9,7 @@
 #include "services/shell/token_protection.h"
 #include "services/shell/windows_firebase_rest_service.h"
 #include "support/fake_http_server.h"
+#include "support/future_results.h"
 #include "support/temp_dir.h"
 #include "support/wait_until.h"
 
@@ -32,6 +33,8 @@
 
 namespace {
 
+using pelmar_test::restErrorOf;
+using pelmar_test::resultOf;
 using pelmar_test::TempDir;
 using pelmar_test::waitForFuture;
 using Rest = WindowsFirebaseRestService;
@@ -134,33 +137,6 @@ private:
 
 LocalCloud* LocalCloud::instance =
     static_cast<LocalCloud*>(::testing::AddGlobalTestEnvironment(new LocalCloud));
-
-template <typename T>
-T resultOf(const QFuture<T>& future)
-{
-    EXPECT_TRUE(waitForFuture(future));
-    return future.result();
-}
-
-// The client's failure for a future that must fail with it.
-template <typename T>
-std::optional<WindowsFirebaseRestException> restErrorOf(const QFuture<T>& future)
-{
-    EXPECT_TRUE(waitForFuture(future));
-    try {
-        if constexpr (std::is_void_v<T>)
-            QFuture<T>(future).waitForFinished();
-        else
-            (void)future.result();
-    } catch (const WindowsFirebaseRestException& exception) {
-        return exception;
-    } catch (const std::exception& other) {
-        ADD_FAILURE() << "failed with another exception: " << other.what();
-        return std::nullopt;
-    }
-    ADD_FAILURE() << "did not fail";
-    return std::nullopt;
-}
 
 class LocalCloudTest : public ::testing::Test
 {
@@ -288,7 +264,7 @@ TEST_F(LocalCloudTest, ATakenStoreNameIsRefusedAndTheNewAccountRemoved)
     EXPECT_FALSE(resultOf(StoreService::hasStore()));
     const auto error = restErrorOf(Rest::signIn(second, kPassword));
     ASSERT_TRUE(error);
-    EXPECT_EQ(error->message(), "Incorrect email or password.");
+    EXPECT_EQ(error->message, "Incorrect email or password.");
 }
 
 TEST_F(LocalCloudTest, WrongPasswordsAndUnknownEmailsAreRefusedPlainly)
@@ -392,7 +368,7 @@ TEST_F(LocalCloudTest, ADeletedAccountIsGoneAndItsSessionRemoved)
     EXPECT_FALSE(prefs()->containsKey(Rest::kUidKey));
     const auto error = restErrorOf(Rest::signIn(email, kPassword));
     ASSERT_TRUE(error);
-    EXPECT_EQ(error->message(), "Incorrect email or password.");
+    EXPECT_EQ(error->message, "Incorrect email or password.");
     // Its name is free again.
     EXPECT_TRUE(createStore(newEmail(), "Deleted Stores").success);
 }
@@ -407,15 +383,15 @@ TEST_F(LocalCloudTest, AStoppedCloudTimesOutNoEarlierThanTheLimitAndADownOneFail
     LocalCloud::instance->signalEmulators(SIGCONT);
 
     ASSERT_TRUE(timedOut);
-    EXPECT_EQ(timedOut->code(), "network_timeout");
-    EXPECT_EQ(timedOut->message(), "Request timed out. Check internet and try again.");
+    EXPECT_EQ(timedOut->code, "network_timeout");
+    EXPECT_EQ(timedOut->message, "Request timed out. Check internet and try again.");
     EXPECT_GE(waited, Rest::kRequestTimeLimit);
 
     ASSERT_TRUE(LocalCloud::instance->stop());
     const auto down = restErrorOf(Rest::signIn(newEmail(), kPassword));
     ASSERT_TRUE(down);
-    EXPECT_EQ(down->code(), "network_error");
-    EXPECT_EQ(down->message(), "No internet connection. Please try again.");
+    EXPECT_EQ(down->code, "network_error");
+    EXPECT_EQ(down->message, "No internet connection. Please try again.");
 }
 
 } // namespace

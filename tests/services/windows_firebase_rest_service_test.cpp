@@ -2,6 +2,7 @@
 #include "services/shell/token_protection.h"
 #include "services/shell/windows_firebase_rest_service.h"
 #include "support/fake_http_server.h"
+#include "support/future_results.h"
 #include "support/temp_dir.h"
 
 #include <gtest/gtest.h>
@@ -17,7 +18,10 @@ namespace {
 using pelmar_test::FakeHttpRequest;
 using pelmar_test::FakeHttpResponse;
 using pelmar_test::FakeHttpServer;
+using pelmar_test::expectRestError;
 using pelmar_test::readFile;
+using pelmar_test::restErrorOf;
+using pelmar_test::resultOf;
 using pelmar_test::TempDir;
 using pelmar_test::waitForFuture;
 using Service = WindowsFirebaseRestService;
@@ -26,39 +30,6 @@ using namespace std::chrono_literals;
 const std::string kApiKey = "TestWebApiKey0123456789abcdefghijklmnop";
 const BillingDateTime kNow = BillingDateTime::local(2024, 5, 1, 10, 0, 0, 250);
 const std::int64_t kNowMs = kNow.microsecondsSinceEpoch() / 1000;
-
-struct RestError
-{
-    std::string code;
-    std::string message;
-};
-
-// The failure a finished future carries, when it is the client's own type.
-template <typename T>
-std::optional<RestError> restErrorOf(const QFuture<T>& future)
-{
-    EXPECT_TRUE(waitForFuture(future));
-    try {
-        if constexpr (std::is_void_v<T>)
-            QFuture<T>(future).waitForFinished();
-        else
-            (void)future.result();
-    } catch (const WindowsFirebaseRestException& exception) {
-        return RestError{exception.code(), exception.message()};
-    } catch (...) {
-        ADD_FAILURE() << "failed with another exception";
-        return std::nullopt;
-    }
-    ADD_FAILURE() << "did not fail";
-    return std::nullopt;
-}
-
-template <typename T>
-T resultOf(const QFuture<T>& future)
-{
-    EXPECT_TRUE(waitForFuture(future));
-    return future.result();
-}
 
 void finish(QFuture<void> future)
 {
@@ -330,16 +301,19 @@ TEST_F(WindowsFirebaseRestServiceTest, AnIncompleteSignInAnswerSavesNothing)
 
 // ---- failed answers -----------------------------------------------------------
 
+// An answer and the failure it must become.
+struct FailureCase
+{
+    const char* name;
+    FakeHttpResponse response;
+    const char* code;
+    const char* message;
+};
+
 TEST_F(WindowsFirebaseRestServiceTest, FailedAnswersBecomeCodesAndFriendlyMessages)
 {
     const auto identityError = [](const BillingJson& error) { return BillingJson{{"error", error}}; };
-    const struct
-    {
-        const char* name;
-        FakeHttpResponse response;
-        const char* code;
-        const char* message;
-    } cases[] = {
+    const FailureCase cases[] = {
         {"e-mail in use", FakeHttpResponse::json(400, identityError({{"code", 400}, {"message", "EMAIL_EXISTS"}})),
          "EMAIL_EXISTS", "Email already in use. Please log in instead."},
         {"unknown e-mail", FakeHttpResponse::json(400, identityError({{"message", "EMAIL_NOT_FOUND"}})),
@@ -376,10 +350,7 @@ TEST_F(WindowsFirebaseRestServiceTest, FailedAnswersBecomeCodesAndFriendlyMessag
     for (const auto& row : cases) {
         SCOPED_TRACE(row.name);
         server_.enqueue(row.response);
-        const auto error = restErrorOf(Service::signIn("owner@shop.in", "secret"));
-        ASSERT_TRUE(error);
-        EXPECT_EQ(error->code, row.code);
-        EXPECT_EQ(error->message, row.message);
+        expectRestError(Service::signIn("owner@shop.in", "secret"), row.code, row.message);
     }
     expectNoSessionKeys();
 }
@@ -439,10 +410,7 @@ TEST_F(WindowsFirebaseRestServiceTest, NetworkFailuresHaveTheirOwnCodes)
     for (const auto& row : cases) {
         SCOPED_TRACE(row.name);
         row.arrange(server_);
-        const auto error = restErrorOf(Service::sendPasswordReset("owner@shop.in"));
-        ASSERT_TRUE(error);
-        EXPECT_EQ(error->code, row.code);
-        EXPECT_EQ(error->message, row.message);
+        expectRestError(Service::sendPasswordReset("owner@shop.in"), row.code, row.message);
     }
 }
 
@@ -658,10 +626,7 @@ TEST_F(WindowsFirebaseRestServiceTest, AnErrorObjectInASuccessAnswerFailsTheCall
     for (const auto& row : cases) {
         SCOPED_TRACE(row.name);
         server_.enqueue(FakeHttpResponse::json(200, {{"error", row.error}, {"result", {{"ok", true}}}}));
-        const auto error = restErrorOf(Service::callFunction("getStoreProfile", {{"platform", "windows"}}));
-        ASSERT_TRUE(error);
-        EXPECT_EQ(error->code, row.code);
-        EXPECT_EQ(error->message, row.message);
+        expectRestError(Service::callFunction("getStoreProfile", {{"platform", "windows"}}), row.code, row.message);
     }
 }
 
@@ -671,13 +636,7 @@ TEST_F(WindowsFirebaseRestServiceTest, AFailedCallableAnswerTakesItsCodeFromTheS
     const auto fails = [](int status, const BillingJson& error) {
         return FakeHttpResponse::json(status, {{"error", error}});
     };
-    const struct
-    {
-        const char* name;
-        FakeHttpResponse response;
-        const char* code;
-        const char* message;
-    } cases[] = {
+    const FailureCase cases[] = {
         {"status before message, and a sentence is shown",
          fails(409, {{"message", "That store name is already taken."}, {"status", "ALREADY_EXISTS"}}), "ALREADY_EXISTS",
          "That store name is already taken."},
@@ -694,10 +653,7 @@ TEST_F(WindowsFirebaseRestServiceTest, AFailedCallableAnswerTakesItsCodeFromTheS
     for (const auto& row : cases) {
         SCOPED_TRACE(row.name);
         server_.enqueue(row.response);
-        const auto error = restErrorOf(Service::callFunction("getStoreProfile", {{"platform", "windows"}}));
-        ASSERT_TRUE(error);
-        EXPECT_EQ(error->code, row.code);
-        EXPECT_EQ(error->message, row.message);
+        expectRestError(Service::callFunction("getStoreProfile", {{"platform", "windows"}}), row.code, row.message);
     }
 }
 
