@@ -59,8 +59,10 @@ async function storeNameTaken(key) {
   return false;
 }
 
-// Registration is one at a time within this process, so two owners asking
-// for the same name at once cannot both get it.
+// Registrations served by this worker run one at a time, so two owners
+// asking this worker for one name at once cannot both get it. (The emulator
+// may start a second worker under load; a local cloud for one developer and
+// the tests does not meet that.)
 let registrations = Promise.resolve();
 
 function serialised(work) {
