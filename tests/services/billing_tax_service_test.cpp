@@ -22,9 +22,11 @@ struct LineSpec
     std::string hsnCode{};
 };
 
-BillingBillItem billLine(const LineSpec& spec)
+// A line of any kind with the spec's quantity, rate and tax data.
+template <class Line>
+Line lineOf(const LineSpec& spec)
 {
-    BillingBillItem item;
+    Line item;
     item.productId = "p-" + std::to_string(spec.rate);
     item.productName = "Item";
     item.quantity = spec.quantity;
@@ -37,18 +39,14 @@ BillingBillItem billLine(const LineSpec& spec)
     return item;
 }
 
+BillingBillItem billLine(const LineSpec& spec)
+{
+    return lineOf<BillingBillItem>(spec);
+}
+
 BillingPurchaseItem purchaseLine(const LineSpec& spec)
 {
-    BillingPurchaseItem item;
-    item.productId = "p1";
-    item.quantity = spec.quantity;
-    item.rate = spec.rate;
-    item.taxCategory = spec.category;
-    item.taxRate = spec.taxRate;
-    item.cessRate = spec.cessRate;
-    item.taxIncluded = spec.taxIncluded;
-    item.hsnCode = spec.hsnCode;
-    return item;
+    return lineOf<BillingPurchaseItem>(spec);
 }
 
 BillingBill billOf(std::string id, std::vector<BillingBillItem> items, double discountAmount)
@@ -254,11 +252,7 @@ TEST(BillingTaxService, LineWithoutSnapshotIsRecomputedWithItsBill)
     const BillingBill bill = billOf("b1", {zero, billLine(kLineB), billLine(kLineC)}, 16.90);
     expectBreakdown(billing_tax_service::billItemSnapshotOrTaxBreakdown(zero, bill), 118.00, 95.00, 17.10, 0);
 
-    BillingPurchaseReturnItem returned;
-    returned.quantity = 2;
-    returned.rate = 11.80;
-    returned.taxCategory = "gst";
-    returned.taxRate = 18;
+    const auto returned = lineOf<BillingPurchaseReturnItem>({2, 11.80, "gst", 18});
     expectBreakdown(billing_tax_service::purchaseReturnSnapshotOrCalculatedBreakdown(returned), 23.60, 20.00, 3.60,
                     0);
 }
@@ -331,11 +325,7 @@ TEST(BillingTaxSummary, InputAndNetSummary)
     purchase.items = {purchaseLine({10, 11.80, "gst", 18, 0, true})};
     BillingPurchaseReturn purchaseReturn;
     purchaseReturn.id = "pr1";
-    BillingPurchaseReturnItem returned;
-    returned.quantity = 2;
-    returned.rate = 11.80;
-    returned.taxCategory = "gst";
-    returned.taxRate = 18;
+    auto returned = lineOf<BillingPurchaseReturnItem>({2, 11.80, "gst", 18});
     returned.taxableValue = 20.00;
     returned.taxAmount = 3.60;
     purchaseReturn.items = {returned};
