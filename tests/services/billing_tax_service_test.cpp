@@ -260,8 +260,10 @@ TEST(BillingTaxService, LineWithoutSnapshotIsRecomputedWithItsBill)
 // ---------------------------------------------------------------------------
 // Summaries
 
-void expectCategoryRow(const BillingTaxCategoryRow& row, const char* category, double taxRate, double cessRate,
-                       double taxable, double tax, double cess, std::int64_t documents, std::int64_t items)
+// The category, rates and sums both kinds of row carry.
+template <class Row>
+void expectTaxParts(const Row& row, const char* category, double taxRate, double cessRate, double taxable, double tax,
+                    double cess)
 {
     EXPECT_EQ(row.taxCategory, category);
     EXPECT_DOUBLE_EQ(row.taxRate, taxRate);
@@ -269,6 +271,12 @@ void expectCategoryRow(const BillingTaxCategoryRow& row, const char* category, d
     EXPECT_DOUBLE_EQ(row.taxableValue, taxable);
     EXPECT_DOUBLE_EQ(row.taxAmount, tax);
     EXPECT_DOUBLE_EQ(row.cessAmount, cess);
+}
+
+void expectCategoryRow(const BillingTaxCategoryRow& row, const char* category, double taxRate, double cessRate,
+                       double taxable, double tax, double cess, std::int64_t documents, std::int64_t items)
+{
+    expectTaxParts(row, category, taxRate, cessRate, taxable, tax, cess);
     EXPECT_EQ(row.documentCount, documents);
     EXPECT_EQ(row.itemCount, items);
 }
@@ -277,12 +285,7 @@ void expectHsnRow(const BillingTaxHsnRow& row, const char* hsn, const char* cate
                   double cessRate, double taxable, double tax, double cess)
 {
     EXPECT_EQ(row.hsnCode, hsn);
-    EXPECT_EQ(row.taxCategory, category);
-    EXPECT_DOUBLE_EQ(row.taxRate, taxRate);
-    EXPECT_DOUBLE_EQ(row.cessRate, cessRate);
-    EXPECT_DOUBLE_EQ(row.taxableValue, taxable);
-    EXPECT_DOUBLE_EQ(row.taxAmount, tax);
-    EXPECT_DOUBLE_EQ(row.cessAmount, cess);
+    expectTaxParts(row, category, taxRate, cessRate, taxable, tax, cess);
 }
 
 std::vector<BillingBill> twoBills()
