@@ -1,0 +1,138 @@
+#include "services/print_design/designed_receipt_values.h"
+
+#include "services/billing_store/billing_bill_records.h"
+#include "services/billing_store/billing_catalogue_records.h"
+#include "services/billing_store/billing_purchase_records.h"
+#include "services/billing_store/billing_value_sets.h"
+#include "utils/billing_formatters.h"
+#include "utils/money_rounding.h"
+#include "utils/text_utils.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+#include <map>
+
+namespace designed_receipt_values {
+
+std::string formatBillingQuantity(double value)
+{
+    if (!std::isfinite(value))
+        return "0";
+    if (value == std::trunc(value)) {
+        char text[64];
+        std::snprintf(text, sizeof text, "%.0f", value == 0.0 ? 0.0 : value);
+        return text;
+    }
+    // Two decimals by the rounding that writing the value does, so 2.675,
+    // held just below, prints as 2.67 as on every other receipt.
+    return billing_formatters::formatTwoDecimals(money_rounding::roundTwoDecimalsByText(value));
+}
+
+std::string formatReceiptDate(const BillingDateTime& dateTime)
+{
+    char text[32];
+    std::snprintf(text, sizeof text, "%02d/%02d/%04d", dateTime.day(), dateTime.month(), dateTime.year());
+    return text;
+}
+
+std::string formatReceiptTime(const BillingDateTime& dateTime)
+{
+    char text[32];
+    std::snprintf(text, sizeof text, "%02d:%02d:%02d", dateTime.hour(), dateTime.minute(), dateTime.second());
+    return text;
+}
+
+namespace {
+
+// Which of cash and UPI moved: both, UPI alone, cash alone or neither.
+std::string settledBy(std::string_view prefix, double cash, double upi, std::string_view none)
+{
+    const bool hasCash = money_rounding::roundMoney(cash) > 0;
+    const bool hasUpi = money_rounding::roundMoney(upi) > 0;
+    if (hasCash && hasUpi)
+        return std::string(prefix) + " CASH+UPI";
+    if (hasUpi)
+        return std::string(prefix) + " UPI";
+    if (hasCash)
+        return std::string(prefix) + " CASH";
+    return std::string(none);
+}
+
+} // namespace
+
+std::string paymentStatusForPrint(const BillingBill& bill)
+{
+    if (bill.status == BillingBillStatus::estimate)
+        return "ESTIMATE";
+    if (bill.status == BillingBillStatus::printed)
+        return "PRINTED";
+    if (bill.status == BillingBillStatus::saved)
+        return "SAVED";
+    if (bill.status != BillingBillStatus::paid)
+        return "CREDIT";
+    return settledBy("PAID", bill.cashPaid, bill.upiPaid, "PAID");
+}
+
+std::string salesReturnStatusForPrint(const BillingSalesReturn& salesReturn)
+{
+    if (salesReturn.isExchange()) {
+        const double difference = money_rounding::roundMoney(salesReturn.netExchangeDifference());
+        if (difference == 0)
+            return "EVEN EXCHANGE";
+        if (difference > 0)
+            return settledBy("EXCHANGE", salesReturn.cashReceived, salesReturn.upiReceived, "EXCHANGE");
+    }
+    if (salesReturn.refundMode == BillingRefundMode::creditAdjustment)
+        return "CREDIT ADJUSTED";
+    return settledBy("REFUND", salesReturn.cashRefund, salesReturn.upiRefund, "REFUND");
+}
+
+std::string toUpper(std::string_view text)
+{
+    std::string upper(text);
+    for (char& c : upper)
+        if (c >= 'a' && c <= 'z')
+            c = static_cast<char>(c - 'a' + 'A');
+    return upper;
+}
+
+std::string printItemName(std::string_view name, bool uppercase)
+{
+    const std::string trimmed = text_utils::trim(name);
+    return uppercase ? toUpper(trimmed) : trimmed;
+}
+
+BillTaxTotals billTaxTotals(const BillingBill& bill)
+{
+    struct Row
+    {
+        double taxable = 0;
+        double tax = 0;
+        double cess = 0;
+    };
+    // Lines whose rates print alike with four decimals share a row.
+    std::map<std::string, Row> rows;
+    for (const BillingBillItem& line : bill.items) {
+        char key[96];
+        std::snprintf(key, sizeof key, "%s|%.4f|%.4f", BillingTaxCategory::normalize(line.taxCategory).c_str(),
+                      std::clamp(line.taxRate, 0.0, 100.0), std::clamp(line.cessRate, 0.0, 100.0));
+        Row& row = rows[key];
+        row.taxable += line.taxableValue;
+        row.tax += line.taxAmount;
+        row.cess += line.cessAmount;
+    }
+    BillTaxTotals totals;
+    for (const auto& [key, row] : rows) {
+        totals.taxableValue += money_rounding::roundMoney(row.taxable);
+        totals.taxAmount += money_rounding::roundMoney(row.tax);
+        totals.cessAmount += money_rounding::roundMoney(row.cess);
+    }
+    totals.taxableValue = money_rounding::roundMoney(totals.taxableValue);
+    totals.taxAmount = money_rounding::roundMoney(totals.taxAmount);
+    totals.cessAmount = money_rounding::roundMoney(totals.cessAmount);
+    totals.totalTaxAmount = money_rounding::roundMoney(totals.taxAmount + totals.cessAmount);
+    return totals;
+}
+
+} // namespace designed_receipt_values
