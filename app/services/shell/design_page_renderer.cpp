@@ -164,13 +164,23 @@ void DesignPageRenderer::paint(QPainter& painter, const Json& page, double pixel
     }
 }
 
-QImage DesignPageRenderer::renderImage(const Json& page, double pixelsPerUnit)
+namespace {
+
+QSize pictureSize(const Json& page, double pixelsPerUnit)
 {
     const double width = std::max(100.0, number(page, "pageWidth", 100));
     const double height = std::max(100.0, number(page, "pageHeight", 100));
-    const int pixelWidth = std::max(400, static_cast<int>(std::ceil(width * pixelsPerUnit)));
-    const int pixelHeight = std::max(400, static_cast<int>(std::ceil(height * pixelsPerUnit)));
-    QImage image(pixelWidth, pixelHeight, QImage::Format_RGB32);
+    return {std::max(400, static_cast<int>(std::ceil(width * pixelsPerUnit))),
+            std::max(400, static_cast<int>(std::ceil(height * pixelsPerUnit)))};
+}
+
+} // namespace
+
+QImage DesignPageRenderer::renderImage(const Json& page, double pixelsPerUnit)
+{
+    QImage image(pictureSize(page, pixelsPerUnit), QImage::Format_RGB32);
+    if (image.isNull())
+        return image;
     image.fill(Qt::white);
     QPainter painter(&image);
     painter.setRenderHints(QPainter::Antialiasing | QPainter::TextAntialiasing | QPainter::SmoothPixmapTransform);
@@ -186,32 +196,53 @@ std::optional<QImage> DesignPageRenderer::renderImage(std::string_view pageJson,
     return renderImage(page, pixelsPerUnit);
 }
 
-int DesignPageRenderer::printBands(QPagedPaintDevice& device, const QImage& picture)
+DesignPageRenderer::Bands DesignPageRenderer::bandsFor(const Json& page, const QSizeF& printableSize)
 {
-    if (picture.isNull())
-        return 0;
+    Bands bands;
+    const QSize picture = pictureSize(page, kPixelsPerUnit);
+    bands.pictureWidth = picture.width();
+    bands.pictureHeight = picture.height();
+    bands.scale = printableSize.width() / picture.width();
+    if (!(bands.scale > 0))
+        bands.scale = 1;
+    bands.rowsPerPage = static_cast<int>(std::floor(printableSize.height() / bands.scale));
+    // A page too short for one row takes the whole picture.
+    if (bands.rowsPerPage < 1)
+        bands.rowsPerPage = picture.height();
+    bands.count = (picture.height() + bands.rowsPerPage - 1) / bands.rowsPerPage;
+    return bands;
+}
+
+void DesignPageRenderer::paintBand(QPainter& painter, const Json& page, const Bands& bands, int index)
+{
+    const int top = index * bands.rowsPerPage;
+    const int rows = std::min(bands.rowsPerPage, bands.pictureHeight - top);
+    if (rows <= 0)
+        return;
+    painter.save();
+    painter.setClipRect(QRectF(0, 0, bands.pictureWidth * bands.scale, rows * bands.scale), Qt::IntersectClip);
+    painter.scale(bands.scale, bands.scale);
+    painter.translate(0, -top);
+    paint(painter, page, kPixelsPerUnit);
+    painter.restore();
+}
+
+int DesignPageRenderer::print(QPagedPaintDevice& device, const Json& page)
+{
     QPainter painter;
     if (!painter.begin(&device))
         return 0;
-    painter.setRenderHint(QPainter::SmoothPixmapTransform);
-    const double printableWidth = device.width();
-    const double printableHeight = device.height();
-    double scale = printableWidth / picture.width();
-    if (!(scale > 0))
-        scale = 1;
-    int rowsPerPage = static_cast<int>(std::floor(printableHeight / scale));
-    int pages = 0;
-    for (int top = 0; top < picture.height();) {
-        const int rows = rowsPerPage < 1 ? picture.height() - top : std::min(rowsPerPage, picture.height() - top);
-        if (pages > 0 && !device.newPage())
+    painter.setRenderHints(QPainter::Antialiasing | QPainter::TextAntialiasing | QPainter::SmoothPixmapTransform);
+    const Bands bands = bandsFor(page, QSizeF(device.width(), device.height()));
+    int printed = 0;
+    for (int index = 0; index < bands.count; ++index) {
+        if (index > 0 && !device.newPage())
             break;
-        const QRectF target(0, 0, picture.width() * scale, rows * scale);
-        painter.drawImage(target, picture, QRectF(0, top, picture.width(), rows));
-        ++pages;
-        top += rows;
+        paintBand(painter, page, bands, index);
+        ++printed;
     }
     painter.end();
-    return pages;
+    return printed;
 }
 
 QPageSize DesignPageRenderer::paperFor(const Json& page, const QString& paperSize)

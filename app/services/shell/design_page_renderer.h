@@ -34,11 +34,28 @@ public:
     // The same from page JSON text; none when the text is not a JSON object.
     static std::optional<QImage> renderImage(std::string_view pageJson, double pixelsPerUnit = kPixelsPerUnit);
 
-    // Prints the picture scaled to the device's width, in bands from the top:
-    // each page takes the rows that fit its height, and the rest continues
-    // on the next page. Returns the number of pages drawn (0 when the device
-    // cannot be painted on).
-    static int printBands(QPagedPaintDevice& device, const QImage& picture);
+    // How a page is cut for a printable area: the page picture (as
+    // renderImage draws it) is scaled to the printable width, and each
+    // printed page takes the picture rows that fit its height.
+    struct Bands
+    {
+        double scale = 1;        // printable pixels per picture pixel
+        int pictureWidth = 0;    // picture pixels
+        int pictureHeight = 0;
+        int rowsPerPage = 0;     // picture rows per printed page
+        int count = 0;           // printed pages
+    };
+    static Bands bandsFor(const Json& page, const QSizeF& printableSize);
+
+    // Paints band `index` of the page at the painter's origin, clipped to
+    // the band. Drawn as vectors at the printer's resolution, so a long page
+    // needs no picture of its whole length in memory.
+    static void paintBand(QPainter& painter, const Json& page, const Bands& bands, int index);
+
+    // Prints the page on the device, scaled to its width and cut into
+    // bands, one per printed page. Returns the pages printed (0 when the
+    // device cannot be painted on).
+    static int print(QPagedPaintDevice& device, const Json& page);
 
     // The custom paper a page prints on: 58 mm wide (80 mm for "80mm") and as
     // long as the page's proportions ask, within 40 to 2000 mm.

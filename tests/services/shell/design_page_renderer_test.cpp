@@ -6,6 +6,7 @@
 #include "support/temp_dir.h"
 
 #include <QImage>
+#include <QPainter>
 #include <QPdfWriter>
 #include <QProcess>
 
@@ -207,12 +208,59 @@ TEST(DesignPageRendererTest, UnreadablePageTextIsRefused)
     EXPECT_EQ(tiny->size(), QSize(400, 400));
 }
 
-TEST(DesignPageRendererTest, TallPagesPrintInBandsOverSeveralPages)
+TEST(DesignPageRendererTest, TallPagesAreCutIntoBandsOfThePrintableHeight)
+{
+    struct Case
+    {
+        const char* name;
+        double pageHeight;
+        QSizeF printable;
+        int rowsPerPage;
+        int count;
+    };
+    const Case cases[] = {
+        {"fits one page", 680, {384, 680}, 2720, 1},
+        {"three pages", 1800, {384, 680}, 2720, 3},
+        {"printable twice as wide", 1800, {768, 680}, 1360, 6},
+        {"no printable height takes all", 1800, {384, 0.1}, 7200, 1},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const auto bands = DesignPageRenderer::bandsFor(Json{{"pageWidth", 384}, {"pageHeight", c.pageHeight}}, c.printable);
+        EXPECT_EQ(bands.pictureWidth, 1536);
+        EXPECT_EQ(bands.rowsPerPage, c.rowsPerPage);
+        EXPECT_EQ(bands.count, c.count);
+    }
+}
+
+TEST(DesignPageRendererTest, EachBandShowsItsOwnPartOfThePage)
+{
+    // A bar across the top of the second band's part of the page.
+    const Json page = {{"pageWidth", 384}, {"pageHeight", 1000},
+                       {"elements", {{{"type", "line"}, {"x", 0}, {"y", 702}, {"w", 384}, {"strokeWidth", 4}}}}};
+    const QSizeF printable(192, 340);  // half scale: 680 units a band
+    const auto bands = DesignPageRenderer::bandsFor(page, printable);
+    ASSERT_EQ(bands.count, 2);
+    const auto band = [&](int index) {
+        QImage image(printable.toSize(), QImage::Format_RGB32);
+        image.fill(Qt::white);
+        QPainter painter(&image);
+        DesignPageRenderer::paintBand(painter, page, bands, index);
+        return image;
+    };
+    const QImage first = band(0);
+    const QImage second = band(1);
+    EXPECT_EQ(first.pixelColor(96, 11), QColor(Qt::white));
+    EXPECT_NE(second.pixelColor(96, 11), QColor(Qt::white));
+    EXPECT_EQ(second.pixelColor(96, 30), QColor(Qt::white));
+}
+
+TEST(DesignPageRendererTest, PrintingATallPageFillsSeveralPdfPages)
 {
     pelmar_test::TempDir dir;
-    const Json page = {{"pageWidth", 384}, {"pageHeight", 1800}, {"elements", Json::array()}};
-    const QImage picture = DesignPageRenderer::renderImage(page);
-
+    DesignedReceiptProfile profile;
+    std::vector<DesignedStockRow> rows(120, {"Basmati Rice 5kg", "10", "2", "5", "7"});
+    const Json page = Json::parse(DesignedReceiptBuilders::buildStockReportJson(profile, "Today", rows, "STOCK REPORT"));
     const QString path = QString::fromStdString(dir.file("bands.pdf").string());
     int pages = 0;
     {
@@ -220,15 +268,17 @@ TEST(DesignPageRendererTest, TallPagesPrintInBandsOverSeveralPages)
         writer.setResolution(203);
         writer.setPageMargins(QMarginsF(0, 0, 0, 0));
         writer.setPageSize(DesignPageRenderer::paperFor(Json{{"pageWidth", 384}, {"pageHeight", 680}}, "58mm"));
-        pages = DesignPageRenderer::printBands(writer, picture);
+        pages = DesignPageRenderer::print(writer, page);
     }
-    // 1800 units at the 384 : 680 paper's proportions fill three pages.
-    EXPECT_EQ(pages, 3);
+    // 120 rows of 20 units push the footer down to a page of 2618 units:
+    // four bands of about 680.
+    EXPECT_EQ(page["pageHeight"], 2618.0);
+    EXPECT_EQ(pages, 4);
     const std::string pdf = pelmar_test::readFile(dir.file("bands.pdf"));
     std::size_t count = 0;
     for (std::size_t at = pdf.find("/Type /Page\n"); at != std::string::npos; at = pdf.find("/Type /Page\n", at + 1))
         ++count;
-    EXPECT_EQ(count, 3u);
+    EXPECT_EQ(count, 4u);
 }
 
 TEST(DesignPageRendererTest, PaperFollowsThePageProportions)
