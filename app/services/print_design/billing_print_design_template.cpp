@@ -1,14 +1,13 @@
 #include "services/print_design/billing_print_design_template.h"
 
 #include "services/billing_store/billing_date_time.h"
+#include "services/billing_store/billing_value_readers.h"
 #include "services/print_design/billing_print_design_layouts.h"
 #include "utils/text_utils.h"
 
 #include <algorithm>
 #include <array>
 #include <cctype>
-#include <charconv>
-#include <cmath>
 
 namespace {
 
@@ -22,94 +21,19 @@ constexpr std::array<std::string_view, 8> kTableTypes = {
 
 constexpr std::array<std::string_view, 6> kPlainTypes = {"text", "field", "image", "qrcode", "line", "box"};
 
-// A decimal literal with optional sign, fraction and exponent. Hexadecimal,
-// "inf" and "nan" are not numbers of this format, although the C library
-// would read them.
-bool isDecimalLiteral(std::string_view text)
-{
-    std::size_t i = 0;
-    if (i < text.size() && (text[i] == '+' || text[i] == '-'))
-        ++i;
-    std::size_t digits = 0;
-    while (i < text.size() && std::isdigit(static_cast<unsigned char>(text[i]))) {
-        ++i;
-        ++digits;
-    }
-    if (i < text.size() && text[i] == '.') {
-        ++i;
-        while (i < text.size() && std::isdigit(static_cast<unsigned char>(text[i]))) {
-            ++i;
-            ++digits;
-        }
-    }
-    if (digits == 0)
-        return false;
-    if (i < text.size() && (text[i] == 'e' || text[i] == 'E')) {
-        ++i;
-        if (i < text.size() && (text[i] == '+' || text[i] == '-'))
-            ++i;
-        std::size_t exponentDigits = 0;
-        while (i < text.size() && std::isdigit(static_cast<unsigned char>(text[i]))) {
-            ++i;
-            ++exponentDigits;
-        }
-        if (exponentDigits == 0)
-            return false;
-    }
-    return i == text.size();
-}
-
-double readDouble(const Json& value, double fallback)
-{
-    if (value.is_number())
-        return value.get<double>();
-    if (value.is_null())
-        return fallback;
-    const std::string text = text_utils::trim(BillingPrintDesignTemplate::textForm(value));
-    if (!isDecimalLiteral(text))
-        return fallback;
-    // from_chars ignores the locale (Qt sets the user's one at start-up) but
-    // takes no leading plus sign.
-    const std::string_view digits = text[0] == '+' ? std::string_view(text).substr(1) : std::string_view(text);
-    double parsed = fallback;
-    const auto result = std::from_chars(digits.data(), digits.data() + digits.size(), parsed);
-    if (result.ec == std::errc::result_out_of_range) {
-        // Beyond the range of a double: a huge magnitude reads as infinite
-        // and is clamped by the caller, a vanishing one as zero.
-        const std::size_t exponent = digits.find_first_of("eE");
-        const bool vanishing = exponent != std::string_view::npos
-                                   ? digits.substr(exponent + 1).starts_with('-')
-                                   : digits.find_first_of("123456789") > digits.find('.');
-        if (vanishing)
-            return 0.0;
-        return digits[0] == '-' ? -HUGE_VAL : HUGE_VAL;
-    }
-    return result.ec == std::errc() ? parsed : fallback;
-}
-
 double readClamped(const Json& element, const char* key, double fallback, double low, double high)
 {
-    const auto it = element.find(key);
-    const double value = it == element.end() ? fallback : readDouble(*it, fallback);
-    return std::clamp(value, low, high);
-}
-
-const Json& member(const Json& object, const char* key)
-{
-    static const Json kNull;
-    const auto it = object.find(key);
-    return it == object.end() ? kNull : *it;
+    // Numbers and numeric texts; anything else, and a text beyond the range
+    // of a double, takes the default.
+    return std::clamp(billing_store_service::readDouble(billing_store_service::valueAt(element, key), fallback), low,
+                      high);
 }
 
 } // namespace
 
 std::string BillingPrintDesignTemplate::textForm(const Json& value)
 {
-    if (value.is_string())
-        return value.get<std::string>();
-    if (value.is_null())
-        return {};
-    return value.dump(-1, ' ', false, Json::error_handler_t::replace);
+    return billing_store_service::textForm(value).value_or(std::string());
 }
 
 std::string BillingPrintDesignTemplate::normalizeType(std::string_view type)
@@ -174,19 +98,19 @@ Json BillingPrintDesignTemplate::normalizeElement(const Json& given)
     static const Json kEmpty = Json::object();
     const Json& element = given.is_object() ? given : kEmpty;
 
-    const Json& typeValue = member(element, "type");
+    const Json& typeValue = billing_store_service::valueAt(element, "type");
     const std::string type = normalizeType(typeValue.is_null() ? "text" : textForm(typeValue));
     const bool line = type == "line";
 
-    const Json& idValue = member(element, "id");
+    const Json& idValue = billing_store_service::valueAt(element, "id");
     std::string id = textForm(idValue);
     if (text_utils::trim(id).empty())
         id = newId(type);
 
-    const Json& textValue = member(element, "text");
-    const std::string align = textForm(member(element, "align"));
-    const Json& colour = member(element, "color");
-    const Json& border = member(element, "borderColor");
+    const Json& textValue = billing_store_service::valueAt(element, "text");
+    const std::string align = textForm(billing_store_service::valueAt(element, "align"));
+    const Json& colour = billing_store_service::valueAt(element, "color");
+    const Json& border = billing_store_service::valueAt(element, "borderColor");
 
     Json out = Json::object();
     out["id"] = id;
@@ -196,13 +120,12 @@ Json BillingPrintDesignTemplate::normalizeElement(const Json& given)
     out["w"] = readClamped(element, "w", line ? 200 : 160, 1, 10000);
     out["h"] = readClamped(element, "h", line ? 1 : 28, 1, 10000);
     out["text"] = textValue.is_null() ? defaultTextForType(type) : textForm(textValue);
-    out["field"] = textForm(member(element, "field"));
-    out["imagePath"] = textForm(member(element, "imagePath"));
-    out["repeatMode"] = textForm(member(element, "repeatMode")) == "billItems" ? "billItems" : "none";
+    out["field"] = textForm(billing_store_service::valueAt(element, "field"));
+    out["imagePath"] = textForm(billing_store_service::valueAt(element, "imagePath"));
+    out["repeatMode"] = textForm(billing_store_service::valueAt(element, "repeatMode")) == "billItems" ? "billItems" : "none";
     out["fontSize"] = readClamped(element, "fontSize", 11, 6, 42);
     out["rowHeight"] = readClamped(element, "rowHeight", 22, 14, 60);
-    const Json& bold = member(element, "bold");
-    out["bold"] = bold.is_boolean() && bold.get<bool>();
+    out["bold"] = billing_store_service::readTrueOnly(billing_store_service::valueAt(element, "bold"));
     out["align"] = align == "center" || align == "right" ? align : "left";
     out["color"] = colour.is_null() ? std::string(kInk) : normalizeColor(textForm(colour));
     out["borderColor"] = border.is_null() ? std::string(kInk) : normalizeColor(textForm(border));
@@ -218,7 +141,7 @@ Json BillingPrintDesignTemplate::normalize(const Json& given)
     out["pageWidth"] = readClamped(layout, "pageWidth", 384, 240, 720);
     out["pageHeight"] = readClamped(layout, "pageHeight", 680, 320, 1800);
     Json elements = Json::array();
-    const Json& list = member(layout, "elements");
+    const Json& list = billing_store_service::valueAt(layout, "elements");
     if (list.is_array())
         for (const Json& entry : list)
             if (entry.is_object())

@@ -63,7 +63,7 @@ TEST(BillingPrintDesignTemplateTest, PageSizesAreReadAndClamped)
         {R"({"pageWidth": 100, "pageHeight": 10})", 240, 320},
         {R"({"pageWidth": "300", "pageHeight": " 400 "})", 300, 400},
         {R"({"pageWidth": "300px", "pageHeight": true})", 384, 680},
-        {R"({"pageWidth": "2.5e2", "pageHeight": "1e999"})", 250, 1800},
+        {R"({"pageWidth": "2.5e2", "pageHeight": "1e999"})", 250, 680},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.text);
