@@ -8,6 +8,7 @@
 #include <QPagedPaintDevice>
 #include <QPainter>
 #include <QPen>
+#include <QTextOption>
 #include <QUrl>
 
 #include <algorithm>
@@ -128,7 +129,11 @@ void drawText(QPainter& painter, const Json& element, const QRectF& box, double 
     painter.setFont(font);
     painter.setPen(colour(element, "color"));
     painter.setClipRect(box, Qt::IntersectClip);
-    painter.drawText(box, static_cast<int>(horizontal | Qt::AlignTop | Qt::TextWordWrap), text(element, "text"));
+    // Words wrap at blanks; a word longer than the box breaks inside it
+    // rather than running out of its column.
+    QTextOption option(horizontal | Qt::AlignTop);
+    option.setWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
+    painter.drawText(box, text(element, "text"), option);
     painter.restore();
 }
 

@@ -199,6 +199,16 @@ TEST(DesignPageRendererTest, TextIsAlignedInsideItsBox)
     EXPECT_EQ(darkPixels(rendered("CENTER"), 180, 0, 60, 30), 0);
 }
 
+TEST(DesignPageRendererTest, ALongWordBreaksInsideItsBox)
+{
+    const Json page = {{"pageWidth", 240}, {"pageHeight", 320},
+                       {"elements", {{{"type", "text"}, {"x", 0}, {"y", 0}, {"w", 60}, {"h", 60},
+                                      {"text", "SUPERCALIFRAGILISTIC"}, {"fontSize", 12}}}}};
+    const QImage image = DesignPageRenderer::renderImage(page);
+    EXPECT_GT(darkPixels(image, 0, 20, 60, 20), 0);  // the second line
+    EXPECT_EQ(darkPixels(image, 60, 0, 180, 320), 0);
+}
+
 TEST(DesignPageRendererTest, UnreadablePageTextIsRefused)
 {
     EXPECT_FALSE(DesignPageRenderer::renderImage(std::string_view("not json")));
