@@ -4,6 +4,8 @@
 #include "services/billing_store/billing_catalogue_records.h"
 #include "services/billing_store/billing_purchase_records.h"
 #include "services/billing_store/billing_value_sets.h"
+#include "services/billing_tax/billing_tax_service.h"
+#include "services/billing_tax/billing_tax_summary.h"
 #include "services/print_design/billing_print_design_template.h"
 #include "services/print_design/design_page_assembly.h"
 #include "services/print_design/designed_receipt_values.h"
@@ -54,7 +56,7 @@ const std::vector<TableColumn> kReturnColumns = {
 PlaceholderMap billTokens(const BillingBill& bill, const DesignedReceiptProfile& profile, std::string_view slotLabel,
                           std::string_view storeLabel, std::string_view title)
 {
-    const values::BillTaxTotals tax = values::billTaxTotals(bill);
+    const BillingTaxSummary tax = BillingTaxService::buildSummary({bill});
     std::string footer = text_utils::trim(profile.footerText);
     if (footer.empty())
         footer = "Thank you";
@@ -73,10 +75,10 @@ PlaceholderMap billTokens(const BillingBill& bill, const DesignedReceiptProfile&
         {"party", bill.partyName ? text_utils::trim(*bill.partyName) : std::string()},
         {"subtotal", compact(bill.subtotal)},
         {"discount", compact(bill.discountAmount)},
-        {"taxable", compact(tax.taxableValue)},
-        {"tax", compact(tax.taxAmount)},
-        {"cess", compact(tax.cessAmount)},
-        {"total_tax", compact(tax.totalTaxAmount)},
+        {"taxable", compact(tax.taxableValue())},
+        {"tax", compact(tax.taxAmount())},
+        {"cess", compact(tax.cessAmount())},
+        {"total_tax", compact(tax.totalTaxAmount())},
         {"total", compact(bill.total)},
         {"bill_total", compact(bill.total)},
         {"tip", compact(bill.waiterTip)},

@@ -1,17 +1,14 @@
 #include "services/print_design/designed_receipt_values.h"
 
 #include "services/billing_store/billing_bill_records.h"
-#include "services/billing_store/billing_catalogue_records.h"
 #include "services/billing_store/billing_purchase_records.h"
 #include "services/billing_store/billing_value_sets.h"
 #include "utils/billing_formatters.h"
 #include "utils/money_rounding.h"
 #include "utils/text_utils.h"
 
-#include <algorithm>
 #include <cmath>
 #include <cstdio>
-#include <map>
 
 namespace designed_receipt_values {
 
@@ -101,38 +98,6 @@ std::string printItemName(std::string_view name, bool uppercase)
 {
     const std::string trimmed = text_utils::trim(name);
     return uppercase ? toUpper(trimmed) : trimmed;
-}
-
-BillTaxTotals billTaxTotals(const BillingBill& bill)
-{
-    struct Row
-    {
-        double taxable = 0;
-        double tax = 0;
-        double cess = 0;
-    };
-    // Lines whose rates print alike with four decimals share a row.
-    std::map<std::string, Row> rows;
-    for (const BillingBillItem& line : bill.items) {
-        char key[96];
-        std::snprintf(key, sizeof key, "%s|%.4f|%.4f", BillingTaxCategory::normalize(line.taxCategory).c_str(),
-                      std::clamp(line.taxRate, 0.0, 100.0), std::clamp(line.cessRate, 0.0, 100.0));
-        Row& row = rows[key];
-        row.taxable += line.taxableValue;
-        row.tax += line.taxAmount;
-        row.cess += line.cessAmount;
-    }
-    BillTaxTotals totals;
-    for (const auto& [key, row] : rows) {
-        totals.taxableValue += money_rounding::roundMoney(row.taxable);
-        totals.taxAmount += money_rounding::roundMoney(row.tax);
-        totals.cessAmount += money_rounding::roundMoney(row.cess);
-    }
-    totals.taxableValue = money_rounding::roundMoney(totals.taxableValue);
-    totals.taxAmount = money_rounding::roundMoney(totals.taxAmount);
-    totals.cessAmount = money_rounding::roundMoney(totals.cessAmount);
-    totals.totalTaxAmount = money_rounding::roundMoney(totals.taxAmount + totals.cessAmount);
-    return totals;
 }
 
 } // namespace designed_receipt_values

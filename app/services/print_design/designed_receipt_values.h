@@ -36,16 +36,4 @@ std::string toUpper(std::string_view text);
 // asks for that.
 std::string printItemName(std::string_view name, bool uppercase);
 
-// The output tax of one bill, summed from its lines' tax snapshots the way
-// the tax summary of a bill list sums them: per tax category and rates,
-// each row rounded, then the rows.
-struct BillTaxTotals
-{
-    double taxableValue = 0;
-    double taxAmount = 0;
-    double cessAmount = 0;
-    double totalTaxAmount = 0;
-};
-BillTaxTotals billTaxTotals(const BillingBill& bill);
-
 } // namespace designed_receipt_values

@@ -128,6 +128,23 @@ TEST(DesignedReceiptBuildersTest, BillFillsItsPlaceholdersAndItemRows)
     EXPECT_EQ(firstWithText(page, "Amt")["align"], "right");
 }
 
+TEST(DesignedReceiptBuildersTest, BillTaxComesFromTheTaxSummaryOfTheBill)
+{
+    // A line without a stored snapshot has its tax worked out from its rate.
+    BillingBill made = bill(0);
+    BillingBillItem tea = line("Tea", 1, 105);
+    tea.taxAmount = 0;
+    tea.taxableValue = 0;
+    made.items = {tea};
+    const std::string withTax = layoutWith(Kind::billReceipt, [](Json& layout) {
+        Json taxes = BillingPrintDesignTemplate::newElement("text");
+        taxes["id"] = "taxes";
+        taxes["text"] = "{taxable}|{tax}|{cess}|{total_tax}";
+        layout["elements"].push_back(taxes);
+    });
+    EXPECT_EQ(withId(build(made, std::nullopt, withTax), "taxes").at(0)["text"], "100|5|0|5");
+}
+
 TEST(DesignedReceiptBuildersTest, EstimateWithQrTextGetsTheScanToPayBlock)
 {
     const std::string upi = "upi://pay?pa=shop@upi&pn=Shop&am=20.00&cu=INR&tn=Estimate";

@@ -83,25 +83,6 @@ TEST(DesignedReceiptValuesTest, ReturnStatusLines)
     }
 }
 
-TEST(DesignedReceiptValuesTest, BillTaxIsSummedPerRateRow)
-{
-    BillingBill bill;
-    for (double tax : {0.333, 0.333, 1.004}) {
-        BillingBillItem line;
-        line.taxCategory = tax > 1 ? "vat" : "gst";
-        line.taxRate = 5;
-        line.taxAmount = tax;
-        line.cessAmount = 0.1;
-        line.taxableValue = 10;
-        bill.items.push_back(line);
-    }
-    const values::BillTaxTotals totals = values::billTaxTotals(bill);
-    EXPECT_DOUBLE_EQ(totals.taxAmount, 1.67);  // 0.67 + 1.00
-    EXPECT_DOUBLE_EQ(totals.cessAmount, 0.3);
-    EXPECT_DOUBLE_EQ(totals.totalTaxAmount, 1.97);
-    EXPECT_DOUBLE_EQ(totals.taxableValue, 30);
-}
-
 TEST(DesignedReceiptValuesTest, PlaceholdersFillInMapOrder)
 {
     const PlaceholderMap map = {{"shop_name", "{address} Store"}, {"address", "Main Road"}, {"total", "$1"}};
