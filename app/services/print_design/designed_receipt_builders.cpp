@@ -67,7 +67,7 @@ PlaceholderMap billTokens(const BillingBill& bill, const DesignedReceiptProfile&
         {"shop_name", shopName(profile, storeLabel)},
         {"address", text_utils::trim(profile.address)},
         {"mobile", text_utils::trim(profile.mobile)},
-        {"title", values::toUpper(title)},
+        {"title", text_utils::toUpperAscii(title)},
         {"bill_no", std::to_string(bill.billNumber)},
         {"slot", std::string(slotLabel)},
         {"date", values::formatReceiptDate(bill.createdAt)},
@@ -210,7 +210,7 @@ std::string DesignedReceiptBuilders::buildSalesReturnJson(const DesignedReceiptP
         {"address", text_utils::trim(profile.address)},
         {"mobile", text_utils::trim(profile.mobile)},
         {"title", salesReturn.isExchange() ? "SALES EXCHANGE" : "SALES RETURN"},
-        {"return_id", values::toUpper(returnId)},
+        {"return_id", text_utils::toUpperAscii(returnId)},
         {"bill_no", std::to_string(salesReturn.originalBillNumber)},
         {"date", values::formatReceiptDate(salesReturn.date)},
         {"time", values::formatReceiptTime(salesReturn.date)},
@@ -264,7 +264,7 @@ std::string DesignedReceiptBuilders::buildGtcJson(std::string_view footerText, c
 {
     std::vector<std::vector<std::string>> cells;
     for (const DesignedGtcRow& row : rows)
-        cells.push_back({values::toUpper(row.name), row.godown, row.outgoing, row.counterAfter});
+        cells.push_back({text_utils::toUpperAscii(row.name), row.godown, row.outgoing, row.counterAfter});
     const PlaceholderMap tokens = {
         {"shop_name", shopName(profile, storeLabel)},
         {"title", std::string(title)},

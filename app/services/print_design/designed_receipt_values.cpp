@@ -85,19 +85,10 @@ std::string salesReturnStatusForPrint(const BillingSalesReturn& salesReturn)
     return settledBy("REFUND", salesReturn.cashRefund, salesReturn.upiRefund, "REFUND");
 }
 
-std::string toUpper(std::string_view text)
-{
-    std::string upper(text);
-    for (char& c : upper)
-        if (c >= 'a' && c <= 'z')
-            c = static_cast<char>(c - 'a' + 'A');
-    return upper;
-}
-
 std::string printItemName(std::string_view name, bool uppercase)
 {
     const std::string trimmed = text_utils::trim(name);
-    return uppercase ? toUpper(trimmed) : trimmed;
+    return uppercase ? text_utils::toUpperAscii(trimmed) : trimmed;
 }
 
 } // namespace designed_receipt_values

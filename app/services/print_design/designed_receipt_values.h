@@ -29,9 +29,6 @@ std::string paymentStatusForPrint(const BillingBill& bill);
 // "REFUND CASH", "CREDIT ADJUSTED", ...).
 std::string salesReturnStatusForPrint(const BillingSalesReturn& salesReturn);
 
-// Letters a to z in capitals; every other character as it is.
-std::string toUpper(std::string_view text);
-
 // The item name as receipts print it: trimmed, in capitals when the shop
 // asks for that.
 std::string printItemName(std::string_view name, bool uppercase);
