@@ -139,7 +139,7 @@ void drawText(QPainter& painter, const Json& element, const QRectF& box, double 
 
 } // namespace
 
-void DesignPageRenderer::paint(QPainter& painter, const Json& page, double pixelsPerUnit)
+void DesignPageRenderer::paint(QPainter& painter, const Json& page, double pixelsPerUnit, const QRectF& visible)
 {
     const auto elements = page.find("elements");
     if (elements == page.end() || !elements->is_array())
@@ -152,6 +152,11 @@ void DesignPageRenderer::paint(QPainter& painter, const Json& page, double pixel
                          std::max(1.0, number(element, "h", 1) * pixelsPerUnit));
         const QString type = element.contains("type") ? text(element, "type") : QStringLiteral("text");
         const double stroke = std::max(1.0, number(element, "strokeWidth", 1) * pixelsPerUnit);
+        // A long page is printed band by band; most of its elements lie in
+        // other bands.
+        const double reach = stroke / 2 + 1;
+        if (!visible.isEmpty() && !visible.intersects(box.adjusted(-reach, -reach, reach, reach)))
+            continue;
         if (type == u"line") {
             painter.setPen(QPen(colour(element, "color"), stroke, Qt::SolidLine, Qt::FlatCap));
             painter.drawLine(QPointF(box.left(), box.top()), QPointF(box.left() + box.width(), box.top()));
@@ -228,7 +233,7 @@ void DesignPageRenderer::paintBand(QPainter& painter, const Json& page, const Ba
     painter.setClipRect(QRectF(0, 0, bands.pictureWidth * bands.scale, rows * bands.scale), Qt::IntersectClip);
     painter.scale(bands.scale, bands.scale);
     painter.translate(0, -top);
-    paint(painter, page, kPixelsPerUnit);
+    paint(painter, page, kPixelsPerUnit, QRectF(0, top, bands.pictureWidth, rows));
     painter.restore();
 }
 

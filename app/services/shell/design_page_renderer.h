@@ -4,6 +4,7 @@
 
 #include <QImage>
 #include <QPageSize>
+#include <QRectF>
 #include <QString>
 
 #include <optional>
@@ -26,7 +27,10 @@ public:
 
     // Paints the page with its top-left corner at the painter's origin,
     // `pixelsPerUnit` device pixels to a design unit. Paints no background.
-    static void paint(QPainter& painter, const Json& page, double pixelsPerUnit = kPixelsPerUnit);
+    // Elements wholly outside `visible` (in those pixels; empty: no limit)
+    // are not drawn.
+    static void paint(QPainter& painter, const Json& page, double pixelsPerUnit = kPixelsPerUnit,
+                      const QRectF& visible = QRectF());
 
     // The whole page on white, at least 400 pixels each way, as it goes to
     // the printer.

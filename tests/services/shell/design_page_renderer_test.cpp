@@ -245,9 +245,11 @@ TEST(DesignPageRendererTest, TallPagesAreCutIntoBandsOfThePrintableHeight)
 
 TEST(DesignPageRendererTest, EachBandShowsItsOwnPartOfThePage)
 {
-    // A bar across the top of the second band's part of the page.
+    // A bar across the top of the second band's part of the page, and a box
+    // that spans the cut between the two bands.
     const Json page = {{"pageWidth", 384}, {"pageHeight", 1000},
-                       {"elements", {{{"type", "line"}, {"x", 0}, {"y", 702}, {"w", 384}, {"strokeWidth", 4}}}}};
+                       {"elements", {{{"type", "line"}, {"x", 0}, {"y", 702}, {"w", 384}, {"strokeWidth", 4}},
+                                     {{"type", "box"}, {"x", 300}, {"y", 660}, {"w", 60}, {"h", 40}, {"strokeWidth", 4}}}}};
     const QSizeF printable(192, 340);  // half scale: 680 units a band
     const auto bands = DesignPageRenderer::bandsFor(page, printable);
     ASSERT_EQ(bands.count, 2);
@@ -263,6 +265,11 @@ TEST(DesignPageRendererTest, EachBandShowsItsOwnPartOfThePage)
     EXPECT_EQ(first.pixelColor(96, 11), QColor(Qt::white));
     EXPECT_NE(second.pixelColor(96, 11), QColor(Qt::white));
     EXPECT_EQ(second.pixelColor(96, 30), QColor(Qt::white));
+    // The box's left side shows at the foot of the first band and the head
+    // of the second.
+    EXPECT_NE(first.pixelColor(150, 339), QColor(Qt::white));
+    EXPECT_NE(second.pixelColor(150, 2), QColor(Qt::white));
+    EXPECT_EQ(first.pixelColor(150, 320), QColor(Qt::white));
 }
 
 TEST(DesignPageRendererTest, PrintingATallPageFillsSeveralPdfPages)
