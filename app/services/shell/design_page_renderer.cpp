@@ -51,9 +51,10 @@ QColor colour(const Json& element, const char* key)
     QString value = text(element, key).trimmed();
     if (value.startsWith(u'#'))
         value.remove(0, 1);
-    bool ok = value.size() == 6;
-    const uint rgb = ok ? value.toUInt(&ok, 16) : 0;
-    return ok ? QColor::fromRgb(static_cast<QRgb>(rgb)) : kInk;
+    const bool hex = value.size() == 6 && std::all_of(value.begin(), value.end(), [](QChar c) {
+                         return c.isDigit() || (c.toLower() >= u'a' && c.toLower() <= u'f');
+                     });
+    return hex ? QColor::fromRgb(static_cast<QRgb>(value.toUInt(nullptr, 16))) : kInk;
 }
 
 void drawQr(QPainter& painter, const Json& element, const QRectF& box)
@@ -77,7 +78,7 @@ void drawQr(QPainter& painter, const Json& element, const QRectF& box)
         rows = matrix->rows();
     }
     const int count = static_cast<int>(rows.size());
-    const int quiet = std::max(0, static_cast<int>(number(element, "qrQuietZone", 4)));
+    const int quiet = static_cast<int>(std::clamp(number(element, "qrQuietZone", 4), 0.0, 40.0));
     const int total = count + 2 * quiet;
     const double module = std::max(1.0, std::floor(std::min(box.width(), box.height()) / total));
     const double side = module * total;

@@ -131,7 +131,8 @@ TEST(DesignPageRendererTest, LinesAndBoxesTakeTheirColourAndStroke)
                        {"elements",
                         {{{"type", "line"}, {"x", 10}, {"y", 20}, {"w", 100}, {"h", 1}, {"color", "#ff0000"}, {"strokeWidth", 2}},
                          {{"type", "box"}, {"x", 10}, {"y", 100}, {"w", 50}, {"h", 50}, {"borderColor", "0000FF"}},
-                         {{"type", "line"}, {"x", 10}, {"y", 200}, {"w", 100}, {"color", "red"}}}}};
+                         {{"type", "line"}, {"x", 10}, {"y", 200}, {"w", 100}, {"color", "red"}},
+                         {{"type", "line"}, {"x", 10}, {"y", 250}, {"w", 100}, {"color", "0x1234"}}}}};
     const QImage image = DesignPageRenderer::renderImage(page);
     EXPECT_EQ(image.size(), QSize(960, 1280));
     EXPECT_EQ(image.pixelColor(200, 80), QColor(255, 0, 0));
@@ -140,6 +141,7 @@ TEST(DesignPageRendererTest, LinesAndBoxesTakeTheirColourAndStroke)
     EXPECT_EQ(image.pixelColor(40, 500), QColor(0, 0, 255));
     EXPECT_EQ(image.pixelColor(100, 500), QColor(Qt::white));
     EXPECT_EQ(image.pixelColor(200, 800), QColor(0x11, 0x18, 0x20));
+    EXPECT_EQ(image.pixelColor(200, 1000), QColor(0x11, 0x18, 0x20));
 }
 
 TEST(DesignPageRendererTest, PicturesAreDrawnOnlyFromExistingLocalFiles)
