@@ -1,6 +1,7 @@
 #include "screens/billing_dashboard/home/logic/checkout.h"
 
 #include "services/billing_store/billing_store_service.h"
+#include "services/billing_tax/billing_tax_service.h"
 #include "utils/billing_formatters.h"
 #include "utils/money_rounding.h"
 #include "utils/stock_quantity.h"
@@ -22,17 +23,19 @@ std::string productKey(std::string_view name, std::string_view unit)
     return text_utils::toLowerAscii(text_utils::trim(name)) + "|" + std::string(unit);
 }
 
-// Draft lines as bill lines with their tax snapshot, given the bill discount.
-std::vector<BillingBillItem> billLines(const std::vector<BillItem>& lines)
+// Draft lines as bill lines with their tax snapshot, given the bill
+// discount; the discount is reckoned on the subtotal of the lines themselves.
+std::vector<BillingBillItem> billLines(const BillDraft& draft)
 {
     std::vector<BillingBillItem> items;
-    items.reserve(lines.size());
+    items.reserve(draft.items.size());
     double subtotal = 0;
-    for (const BillItem& line : lines) {
+    for (const BillItem& line : draft.items) {
         items.push_back(line.toStoredItem());
         subtotal += items.back().quantity * items.back().rate;
     }
-    return items;
+    const double discount = calculateDraftDiscount(draft.discountType, draft.discountValue, subtotal);
+    return BillingTaxService::applyTaxSnapshots(items, discount, subtotal);
 }
 
 } // namespace
@@ -45,7 +48,7 @@ BillingBill buildBillFromDraft(const BillDraft& draft, std::string_view status, 
     bill.billNumber = options.billNumber;
     bill.slotNumber = options.slotNumber;
     bill.createdAt = options.createdAt;
-    bill.items = billLines(draft.items);
+    bill.items = billLines(draft);
     bill.subtotal = draft.subtotal();
     bill.discountType = draft.discountType;
     bill.discountValue = draft.discountValue;
