@@ -1,5 +1,6 @@
 #include "components/snack_bar.h"
 #include "screens/billing_dashboard/core/billing_dashboard_screen.h"
+#include "screens/billing_dashboard/core/print_progress_overlay.h"
 #include "support/dashboard_fixture.h"
 #include "support/dialog_driver.h"
 
@@ -408,12 +409,21 @@ TEST_F(CheckoutControllerTest, PrintProgressShowsDuringTheJobAndPassesItsOutcome
     });
     EXPECT_TRUE(screen.printInProgress());
     EXPECT_EQ(screen.printProgressMessage(), "Sending KOT to Kitchen...");
+    auto* overlay = screen.findChild<billing_dashboard_screen::PrintProgressOverlay*>();
+    ASSERT_NE(overlay, nullptr);
+    EXPECT_TRUE(overlay->isVisible());
+    EXPECT_EQ(overlay->geometry(), overlay->parentWidget()->rect());
+    EXPECT_EQ(overlay->findChild<QFrame*>("printProgressCard")->width(), 360);
+    EXPECT_EQ(overlay->findChild<QLabel*>("printProgressTitle")->text(), "Printing");
+    EXPECT_EQ(overlay->messageLabel()->text(), "Sending KOT to Kitchen...");
+    EXPECT_EQ(billing_dashboard_screen::PrintProgressOverlay::dimAlpha(), 107) << "42 % in the dark appearance";
     EXPECT_TRUE(QTest::qWaitFor([&] { return shownWhileRunning; }));
     job->addResult(true);
     job->finish();
     EXPECT_TRUE(QTest::qWaitFor([&] { return printed.isFinished(); }));
     EXPECT_TRUE(printed.result());
     EXPECT_FALSE(screen.printInProgress());
+    EXPECT_FALSE(overlay->isVisible());
 
     QFuture<bool> failed = screen.withPrintProgress<bool>(QStringLiteral("Printing estimate..."), []() -> QFuture<bool> {
         throw std::runtime_error("printer offline");
