@@ -10,6 +10,7 @@
 #include <algorithm>
 #include <regex>
 #include <unordered_map>
+#include <unordered_set>
 
 namespace billing_home {
 
@@ -90,11 +91,45 @@ const BillingStaffShift* activeStaffShift(const BillingStoreSnapshot& snapshot)
 BillingRecordList<BillingProduct> productsAfterCounterSale(const BillingRecordList<BillingProduct>& products,
                                                            const std::vector<BillItem>& lines)
 {
-    const stock_quantity::StockProductsById byId = stock_quantity::stockProductsById(*products);
+    // Only the products the lines can reach are indexed: a catalogue of many
+    // thousands is walked once or twice, never hashed whole at a checkout.
+    // A later product with the same id or key replaces an earlier one.
+    std::unordered_set<std::string> wantedIds;
+    for (const BillItem& line : lines) {
+        wantedIds.insert(line.productId());
+        if (!line.stockSourceProductId().empty())
+            wantedIds.insert(line.stockSourceProductId());
+    }
+    stock_quantity::StockProductsById byId;
+    const auto indexWanted = [&] {
+        for (const BillingRecordPtr<BillingProduct>& product : *products)
+            if (product && wantedIds.count(product->id))
+                byId[product->id] = product.get();
+    };
+    indexWanted();
+
     std::unordered_map<std::string, const BillingProduct*> byKey;
-    for (const BillingRecordPtr<BillingProduct>& product : *products)
-        if (product)
-            byKey[productKey(product->name, product->unit)] = product.get();
+    for (const BillItem& line : lines)
+        if (!byId.count(line.productId()))
+            byKey.emplace(productKey(line.productName(), line.unit()), nullptr);
+    if (!byKey.empty())
+        for (const BillingRecordPtr<BillingProduct>& product : *products)
+            if (product)
+                if (const auto key = byKey.find(productKey(product->name, product->unit)); key != byKey.end())
+                    key->second = product.get();
+
+    // The packs the sold products draw from.
+    const std::size_t known = wantedIds.size();
+    const auto wantSource = [&](const BillingProduct* product) {
+        if (product && !product->stockSourceProductId.empty())
+            wantedIds.insert(product->stockSourceProductId);
+    };
+    for (const auto& [id, product] : byId)
+        wantSource(product);
+    for (const auto& [key, product] : byKey)
+        wantSource(product);
+    if (wantedIds.size() != known)
+        indexWanted();
 
     std::unordered_map<std::string, double> deductions;
     for (const BillItem& line : lines) {
