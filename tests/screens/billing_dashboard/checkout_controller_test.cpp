@@ -192,6 +192,47 @@ TEST_F(CheckoutControllerTest, TakingBackPrintedKitchenUnitsAsksItsPermission)
     EXPECT_EQ(screen.store().kotCancelLogs->size(), 1u);
 }
 
+TEST_F(CheckoutControllerTest, GrantsByAdminPinAndTheirSessionMemory)
+{
+    PreferenceStore::instance()->setBool("billingAdminEnabled", true);
+    PreferenceStore::instance()->setString("billingAdminPin", "2468");
+    seedStore({storedDraft(1, {dosa(4, 2)})});
+    const auto unlock = [](QWidget* dialog) {
+        typeInto(dialog, "adminPinField", "2468");
+        clickButton(dialog, "adminPinUnlockButton");
+    };
+    {
+        BillingDashboardScreen& screen = open();
+        screen.selectSlot(1);
+        // Printed kitchen units come back only with the admin PIN.
+        whenShown("adminPinDialog", unlock);
+        screen.changeSelectedSlotItemQuantity(0, -3);
+        EXPECT_EQ(screen.drafts().at(1).items[0].quantity(), 1);
+        waitIdle();
+        ASSERT_EQ(screen.store().kotCancelLogs->size(), 1u);
+        EXPECT_EQ((*screen.store().kotCancelLogs)[0]->generatedQuantity, 1);
+
+        // The discount grant is kept for the rest of the session.
+        whenShown("adminPinDialog", unlock);
+        screen.updateSelectedSlotDiscount("percent", 10);
+        screen.updateSelectedSlotDiscount("percent", 20);
+        EXPECT_DOUBLE_EQ(screen.drafts().at(1).discountValue, 20);
+        waitIdle();
+    }
+    closeScreen();
+    // Billing mode opened again asks again.
+    BillingDashboardScreen& screen = open();
+    screen.selectSlot(1);
+    bool asked = false;
+    whenShown("adminPinDialog", [&](QWidget* dialog) {
+        asked = true;
+        clickButton(dialog, "adminPinCancelButton");
+    });
+    screen.updateSelectedSlotDiscount("amount", 5);
+    EXPECT_TRUE(asked);
+    EXPECT_DOUBLE_EQ(screen.drafts().at(1).discountValue, 20);
+}
+
 TEST_F(CheckoutControllerTest, FailedDraftSaveSaysWhyAndKeepsTheEdit)
 {
     seedStore({storedDraft(1, {penLine(1)})});
