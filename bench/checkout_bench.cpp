@@ -11,6 +11,8 @@
 #include "services/preferences/preference_store.h"
 #include "services/sql/sql_database.h"
 
+#include "bench_support.h"
+
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
@@ -21,12 +23,10 @@
 #include <string>
 #include <vector>
 
-#ifndef _WIN32
-#include <unistd.h>
-#endif
-
 namespace fs = std::filesystem;
 using namespace billing_home;
+using pelmar_bench::median;
+using pelmar_bench::millisecondsSince;
 
 namespace {
 
@@ -99,35 +99,9 @@ BillDraft tenLineDraft(int seed)
     return draft;
 }
 
-fs::path temporaryFolder()
-{
-#ifdef _WIN32
-    fs::path folder = fs::temp_directory_path() / "pelmar-checkout-bench";
-    fs::create_directories(folder);
-    return folder;
-#else
-    std::string pattern = (fs::temp_directory_path() / "pelmar-checkout-bench-XXXXXX").string();
-    if (!mkdtemp(pattern.data()))
-        throw std::runtime_error("cannot create a temporary folder");
-    return pattern;
-#endif
-}
-
-double millisecondsSince(std::chrono::steady_clock::time_point start)
-{
-    return std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
-}
-
-double median(std::vector<double> values)
-{
-    std::sort(values.begin(), values.end());
-    const std::size_t middle = values.size() / 2;
-    return values.empty() ? 0 : values.size() % 2 ? values[middle] : (values[middle - 1] + values[middle]) / 2;
-}
-
 void buildStore()
 {
-    benchFolder = temporaryFolder();
+    benchFolder = pelmar_bench::makeTemporaryFolder("pelmar-checkout-bench-");
     SqlDatabase::setDatabasesPath(benchFolder.string());
     PreferenceStore::setInstancePath((benchFolder / "shared_preferences.json").string());
     std::vector<BillingRecordPtr<BillingProduct>> products;
@@ -220,14 +194,9 @@ BENCHMARK(checkoutTenLineBillWithIndexRebuild)->Unit(benchmark::kMillisecond)->I
 
 int main(int argc, char** argv)
 {
-    benchmark::Initialize(&argc, argv);
-    if (benchmark::ReportUnrecognizedArguments(argc, argv))
-        return 1;
-    buildStore();
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    billing_store_service::detail::resetForTesting();
-    std::error_code ignored;
-    fs::remove_all(benchFolder, ignored);
-    return 0;
+    return pelmar_bench::runBenchmarkProgram(argc, argv, buildStore, [] {
+        billing_store_service::detail::resetForTesting();
+        std::error_code ignored;
+        fs::remove_all(benchFolder, ignored);
+    });
 }

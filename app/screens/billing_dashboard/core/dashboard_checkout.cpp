@@ -4,6 +4,8 @@
 
 #include "screens/billing_dashboard/core/billing_dashboard_screen.h"
 
+#include "screens/billing_dashboard/core/dashboard_dialog_kit.h"
+#include "screens/billing_dashboard/core/ready_future.h"
 #include "components/snack_bar.h"
 #include "screens/billing_dashboard/home/credit_bill_dialog.h"
 #include "screens/billing_dashboard/home/payment_dialogs.h"
@@ -13,31 +15,10 @@
 #include <QPointer>
 
 using namespace billing_home;
+using billing_dashboard_screen::readyFuture;
+using billing_dashboard_screen::dialog_kit::qText;
 
 namespace {
-
-template <class T>
-QFuture<T> readyFuture(T value)
-{
-    QPromise<T> promise;
-    promise.start();
-    promise.addResult(std::move(value));
-    promise.finish();
-    return promise.future();
-}
-
-QFuture<void> doneFuture()
-{
-    QPromise<void> promise;
-    promise.start();
-    promise.finish();
-    return promise.future();
-}
-
-QString qText(std::string_view text)
-{
-    return QString::fromUtf8(text.data(), qsizetype(text.size()));
-}
 
 // Ends with true once `saved` succeeded, false when it failed (the queue has
 // told the user).
@@ -186,24 +167,24 @@ QFuture<void> BillingDashboardScreen::openBorrowerCollectionFromHome()
     using namespace billing_parties;
     QPointer<BillingDashboardScreen> self(this);
     if (!requireStaffPermission(kCollectBorrowersPermissionKey, qText(kCollectBorrowersActionText)) || !self)
-        return doneFuture();
+        return readyFuture();
     const std::vector<BorrowerCollectionOption> options = collectableBorrowers();
     if (options.empty()) {
         showSnackBar(this, qText(kNoCollectableBorrowerMessage));
-        return doneFuture();
+        return readyFuture();
     }
     const std::optional<BorrowerCollectionOption> chosen = showBorrowerCollectionPickerDialog(this, options);
     if (!chosen || !self)
-        return doneFuture();
+        return readyFuture();
     const double outstanding = borrowerOutstandingTotal(chosen->borrower);
     if (!(outstanding > 0)) {
         showSnackBar(this, QString::fromStdString(noOutstandingForMessage(chosen->borrower)));
-        return doneFuture();
+        return readyFuture();
     }
     const std::optional<BillingCollection> collection =
         showBorrowerCollectionDialog(this, chosen->borrower, outstanding, activeDateTimeNow());
     if (!collection || !self)
-        return doneFuture();
+        return readyFuture();
     const QString message = QString::fromStdString(collectedMessage(*collection));
     return saveCollection(*collection).then(this, [this, message](bool saved) {
         if (saved)

@@ -3,6 +3,8 @@
 
 #include "screens/billing_dashboard/core/billing_dashboard_screen.h"
 
+#include "screens/billing_dashboard/core/dashboard_dialog_kit.h"
+#include "screens/billing_dashboard/core/ready_future.h"
 #include "screens/billing_dashboard/core/logic/business_date.h"
 #include "screens/billing_dashboard/home/logic/draft_edits.h"
 #include "services/billing_store/billing_store_service.h"
@@ -10,23 +12,8 @@
 #include <QPointer>
 
 using namespace billing_home;
-
-namespace {
-
-QFuture<void> doneFuture()
-{
-    QPromise<void> promise;
-    promise.start();
-    promise.finish();
-    return promise.future();
-}
-
-QString qText(std::string_view text)
-{
-    return QString::fromUtf8(text.data(), qsizetype(text.size()));
-}
-
-} // namespace
+using billing_dashboard_screen::readyFuture;
+using billing_dashboard_screen::dialog_kit::qText;
 
 BillDraft& BillingDashboardScreen::draftFor(int slot)
 {
@@ -49,7 +36,7 @@ QFuture<void> BillingDashboardScreen::changeSelectedSlotItemQuantity(int index, 
 {
     const auto found = drafts_.find(selectedSlot_);
     if (found == drafts_.end())
-        return doneFuture();
+        return readyFuture();
 
     std::optional<BillingKotCancelLog> log = kotCancelLogForStep(found->second, index, delta);
     if (log && log->generatedQuantity > 0) {
@@ -57,13 +44,13 @@ QFuture<void> BillingDashboardScreen::changeSelectedSlotItemQuantity(int index, 
         QPointer<BillingDashboardScreen> self(this);
         const bool allowed = requireStaffPermission(kCancelKotItemsPermissionKey, qText(kCancelKotItemsActionText));
         if (!self || !allowed)
-            return doneFuture();
+            return readyFuture();
     }
     // The permission prompt may have let other edits run: look the draft up
     // again.
     const auto draft = drafts_.find(selectedSlot_);
     if (draft == drafts_.end())
-        return doneFuture();
+        return readyFuture();
     draft->second.changeQuantity(index, delta);
     if (draft->second.isEmpty())
         drafts_.erase(draft);
@@ -85,7 +72,7 @@ QFuture<void> BillingDashboardScreen::updateSelectedSlotDiscount(std::string_vie
         const bool allowed =
             requireStaffPermission(kApplyDiscountPermissionKey, qText(kApplyDiscountActionText), true);
         if (!self || !allowed)
-            return doneFuture();
+            return readyFuture();
     }
     draftFor(selectedSlot_).setDiscount(discountType, discountValue);
     return applyDraftEdit();

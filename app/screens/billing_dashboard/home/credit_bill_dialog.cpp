@@ -2,7 +2,7 @@
 
 #include "components/overlay_message.h"
 #include "screens/billing_dashboard/core/dashboard_theme.h"
-#include "screens/billing_dashboard/home/checkout_dialog_kit.h"
+#include "screens/billing_dashboard/core/dashboard_dialog_kit.h"
 #include "screens/billing_dashboard/parties/borrower_search_tile.h"
 #include "screens/billing_dashboard/parties/logic/borrower_collections.h"
 #include "utils/amount_text.h"
@@ -21,8 +21,8 @@ namespace billing_home {
 
 using billing_formatters::formatRupees;
 using billing_formatters::formatTwoDecimals;
-using dialog_kit::qText;
 using namespace billing_dashboard_screen;
+using dialog_kit::qText;
 
 CreditBillDialog::CreditBillDialog(double total, std::vector<BillingParty> borrowers, QWidget* parent)
     : QDialog(parent), total_(total), borrowers_(std::move(borrowers))

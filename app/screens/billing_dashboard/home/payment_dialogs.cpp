@@ -1,7 +1,7 @@
 #include "screens/billing_dashboard/home/payment_dialogs.h"
 
 #include "components/overlay_message.h"
-#include "screens/billing_dashboard/home/checkout_dialog_kit.h"
+#include "screens/billing_dashboard/core/dashboard_dialog_kit.h"
 #include "screens/billing_dashboard/home/logic/payment_entry.h"
 #include "screens/billing_dashboard/home/tip_widgets.h"
 #include "utils/amount_text.h"
@@ -16,6 +16,8 @@
 #include <QVBoxLayout>
 
 namespace billing_home {
+
+namespace dialog_kit = billing_dashboard_screen::dialog_kit;
 
 using dialog_kit::qText;
 

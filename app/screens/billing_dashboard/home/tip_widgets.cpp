@@ -1,7 +1,7 @@
 #include "screens/billing_dashboard/home/tip_widgets.h"
 
 #include "screens/billing_dashboard/core/dashboard_theme.h"
-#include "screens/billing_dashboard/home/checkout_dialog_kit.h"
+#include "screens/billing_dashboard/core/dashboard_dialog_kit.h"
 #include "screens/billing_dashboard/home/logic/payment_entry.h"
 #include "utils/billing_formatters.h"
 
@@ -14,6 +14,8 @@
 #include <algorithm>
 
 namespace billing_home {
+
+namespace dialog_kit = billing_dashboard_screen::dialog_kit;
 
 using namespace billing_dashboard_screen;
 using dialog_kit::qText;

@@ -2,7 +2,7 @@
 
 #include "components/overlay_message.h"
 #include "screens/billing_dashboard/core/dashboard_theme.h"
-#include "screens/billing_dashboard/home/checkout_dialog_kit.h"
+#include "screens/billing_dashboard/core/dashboard_dialog_kit.h"
 #include "utils/billing_formatters.h"
 
 #include <QComboBox>
@@ -19,7 +19,7 @@
 
 namespace billing_parties {
 
-namespace kit = billing_home::dialog_kit;
+namespace kit = billing_dashboard_screen::dialog_kit;
 using kit::qText;
 using namespace billing_dashboard_screen;
 

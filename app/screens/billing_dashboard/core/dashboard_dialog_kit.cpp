@@ -1,7 +1,6 @@
-#include "screens/billing_dashboard/home/checkout_dialog_kit.h"
+#include "screens/billing_dashboard/core/dashboard_dialog_kit.h"
 
 #include "screens/billing_dashboard/core/dashboard_theme.h"
-#include "screens/billing_dashboard/core/slot_operation_dialogs.h"
 #include "screens/billing_dashboard/core/view_kit.h"
 
 #include <QDialog>
@@ -10,9 +9,30 @@
 #include <QPushButton>
 #include <QVBoxLayout>
 
-namespace billing_home::dialog_kit {
+namespace billing_dashboard_screen::dialog_kit {
 
-using namespace billing_dashboard_screen;
+QString dialogStyleSheet(const QString& dialogObjectName)
+{
+    const DashboardColors c = dashboardColors();
+    return QStringLiteral("#%1 { background-color: %2; }"
+                          "#%1 QLabel { background: transparent; color: %3; }"
+                          "#%1 QLabel[slotRole=\"title\"] { font-weight: bold; font-size: 18px; }"
+                          "#%1 QLabel[slotRole=\"muted\"] { color: %4; }"
+                          "#%1 QLabel[slotRole=\"note\"] { color: %4; font-size: 12px; font-weight: bold; }"
+                          "#%1 QLabel[slotRole=\"caption\"] { color: %4; font-size: 12px; }"
+                          "#%1 QLineEdit { background-color: %5; color: %3; border: 1px solid %6;"
+                          " border-radius: 8px; padding: 7px 10px; selection-background-color: %7; }"
+                          "#%1 QLineEdit:focus { border: 2px solid %7; padding: 6px 9px; }"
+                          "#%1 QScrollArea, #%1 QScrollArea > QWidget > QWidget { background: transparent; border: none; }"
+                          "#%1 QScrollBar:vertical { background: transparent; width: 8px; margin: 0; }"
+                          "#%1 QScrollBar::handle:vertical { background: %6; border-radius: 4px; min-height: 32px; }"
+                          "#%1 QScrollBar::add-line:vertical, #%1 QScrollBar::sub-line:vertical { height: 0; }"
+                          "#%1 QScrollBar::add-page:vertical, #%1 QScrollBar::sub-page:vertical"
+                          " { background: transparent; }")
+        .arg(dialogObjectName, cssColor(c.surface), cssColor(c.text), cssColor(c.mutedText), cssColor(c.surfaceAlt),
+             cssColor(c.slotBorder), cssColor(c.accentStrong));
+}
+
 
 QVBoxLayout* prepareDialog(QDialog& dialog, const char* objectName, const QString& title, int minimumWidth)
 {
@@ -21,7 +41,7 @@ QVBoxLayout* prepareDialog(QDialog& dialog, const char* objectName, const QStrin
     dialog.setModal(true);
     dialog.setAttribute(Qt::WA_StyledBackground);
     dialog.setMinimumWidth(minimumWidth);
-    dialog.setStyleSheet(billing_dashboard_screen::detail::slotDialogStyleSheet(dialog.objectName()));
+    dialog.setStyleSheet(dialogStyleSheet(dialog.objectName()));
     auto* column = new QVBoxLayout(&dialog);
     column->setContentsMargins(24, 22, 24, 18);
     column->setSpacing(10);
@@ -58,7 +78,6 @@ QPushButton* filledButton(QWidget* parent, const char* objectName, const QString
     auto* button = new QPushButton(text, parent);
     button->setObjectName(QString::fromLatin1(objectName));
     button->setStyleSheet(filledButtonStyle());
-    button->setAutoDefault(false);
     button->setCursor(Qt::PointingHandCursor);
     return button;
 }
@@ -95,9 +114,9 @@ QLineEdit* field(QWidget* parent, QVBoxLayout* column, const char* objectName, c
     return edit;
 }
 
-QString qText(const std::string& text)
+QString qText(std::string_view text)
 {
-    return QString::fromStdString(text);
+    return QString::fromUtf8(text.data(), qsizetype(text.size()));
 }
 
-} // namespace billing_home::dialog_kit
+} // namespace billing_dashboard_screen::dialog_kit

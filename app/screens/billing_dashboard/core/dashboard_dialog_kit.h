@@ -3,6 +3,7 @@
 #include <QString>
 
 #include <string>
+#include <string_view>
 
 class QDialog;
 class QLabel;
@@ -11,10 +12,14 @@ class QPushButton;
 class QVBoxLayout;
 class QWidget;
 
-// The pieces the checkout and collection dialogs are built from, so they
-// look alike and follow the dashboard's appearance. Internal to the billing
+// The pieces the dashboard's small dialogs are built from, so they look
+// alike and follow the dashboard's appearance. Internal to the billing
 // dashboard's dialogs.
-namespace billing_home::dialog_kit {
+namespace billing_dashboard_screen::dialog_kit {
+
+// The dialog style: surface ground, text colours by the labels' "slotRole"
+// property ("title", "muted", "note", "caption"), fields and scroll bars.
+QString dialogStyleSheet(const QString& dialogObjectName);
 
 // Names the dialog, gives it its title and the dashboard dialog style, and
 // returns its main column.
@@ -32,6 +37,6 @@ QPushButton* outlinedButton(QWidget* parent, const char* objectName, const QStri
 QLineEdit* field(QWidget* parent, QVBoxLayout* column, const char* objectName, const QString& labelText,
                  const QString& prefix = QString());
 
-QString qText(const std::string& text);
+QString qText(std::string_view text);
 
-} // namespace billing_home::dialog_kit
+} // namespace billing_dashboard_screen::dialog_kit
