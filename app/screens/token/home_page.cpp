@@ -1,10 +1,8 @@
 #include "screens/token/home_page.h"
 
-#include "components/busy_button.h"
 #include "components/layout_frames.h"
 #include "components/modal_dialog.h"
 #include "components/snack_bar.h"
-#include "screens/billing_dashboard/core/dashboard_theme.h"
 #include "screens/token/home_page_guide.h"
 #include "screens/token/modify_token_screen.h"
 #include "screens/token/suggestion_field.h"
@@ -86,9 +84,9 @@ HomePage::HomePage(std::shared_ptr<TokenPrinter> printer, QWidget* parent)
     form_ = new TokenLineForm(TokenLineForm::TotalStyle::WholeRupees, body);
     bodyColumn->addWidget(form_);
 
-    generateButton_ = new BusyButton(QStringLiteral("Generate Token"), body);
+    generateButton_ = new QPushButton(QStringLiteral("Generate Token"), body);
     generateButton_->setObjectName("generateTokenButton");
-    generateButton_->setIcon(icon(DashboardIcon::Printer, Qt::white));
+    generateButton_->setIcon(icon(DashboardIcon::Printer, kOnAccent));
     generateButton_->setMinimumHeight(46);
     connect(generateButton_, &QPushButton::clicked, this, &HomePage::generateToken);
     bodyColumn->addWidget(generateButton_);
@@ -96,7 +94,7 @@ HomePage::HomePage(std::shared_ptr<TokenPrinter> printer, QWidget* parent)
     addButton_ = new QPushButton(QStringLiteral("Add to Token"), body);
     addButton_->setObjectName("addToTokenButton");
     addButton_->setProperty("outlined", true);
-    addButton_->setIcon(icon(DashboardIcon::Receipt, billing_dashboard_screen::pcAccentStrongColor()));
+    addButton_->setIcon(icon(DashboardIcon::Receipt));
     addButton_->setMinimumHeight(42);
     connect(addButton_, &QPushButton::clicked, this, &HomePage::addItemToBuffer);
     bodyColumn->addWidget(addButton_);
@@ -180,7 +178,7 @@ void HomePage::setBusy(bool busy)
 {
     busy_ = busy;
     generateButton_->setText(busy ? QStringLiteral("Printing...") : QStringLiteral("Generate Token"));
-    generateButton_->setBusy(busy);
+    generateButton_->setIcon(busy ? QIcon() : icon(DashboardIcon::Printer, kOnAccent));
     generateButton_->setEnabled(!busy);
     addButton_->setEnabled(!busy);
 }

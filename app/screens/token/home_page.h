@@ -11,7 +11,6 @@
 #include <string>
 #include <vector>
 
-class BusyButton;
 class CompactAppBarIcon;
 class QLabel;
 class QPushButton;
@@ -88,7 +87,7 @@ private:
     CompactAppBarIcon* settingsAction_;
     CompactAppBarIcon* productsAction_;
     TokenLineForm* form_;
-    BusyButton* generateButton_;
+    QPushButton* generateButton_;
     QPushButton* addButton_;
     QWidget* totalBar_;
     QLabel* totalLabel_;

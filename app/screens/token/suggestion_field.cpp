@@ -6,6 +6,8 @@
 #include <QListWidget>
 #include <QVBoxLayout>
 
+#include <algorithm>
+
 SuggestionField::SuggestionField(const QString& label, Source source, QWidget* parent)
     : QWidget(parent), source_(std::move(source))
 {
@@ -23,7 +25,6 @@ SuggestionField::SuggestionField(const QString& label, Source source, QWidget* p
     column->addWidget(edit_);
     list_ = new QListWidget(this);
     list_->setObjectName("productSuggestions");
-    list_->setMaximumHeight(210);
     list_->hide();
     column->addWidget(list_);
 
@@ -75,6 +76,9 @@ void SuggestionField::refresh(const QString& text)
     }
     list_->addItems(names);
     list_->setCurrentRow(0);
+    // As tall as the suggestions, up to six rows; more scroll.
+    const int rows = std::min(int(names.size()), 6);
+    list_->setFixedHeight(rows * list_->sizeHintForRow(0) + 2 * list_->frameWidth() + 2);
     list_->show();
 }
 

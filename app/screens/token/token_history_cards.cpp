@@ -1,7 +1,6 @@
 #include "screens/token/token_history_cards.h"
 
 #include "screens/token/logic/token_cycle_figures.h"
-#include "screens/billing_dashboard/core/dashboard_theme.h"
 #include "screens/token/token_page_kit.h"
 
 #include <QHBoxLayout>
@@ -59,8 +58,7 @@ QWidget* sectionHeader(const QString& title, const QString& subtitle, const Bill
 QFrame* divider(QWidget* parent)
 {
     auto* line = new QFrame(parent);
-    line->setFrameShape(QFrame::HLine);
-    line->setProperty("muted", true);
+    line->setProperty("tokenDivider", true);
     return line;
 }
 
@@ -193,7 +191,7 @@ TokenCard::TokenCard(const TokenEntry& entry, bool locked, TokenCardActions acti
     }
 
     auto* buttons = new QHBoxLayout;
-    auto* modify = new QPushButton(icon(DashboardIcon::Tune, billing_dashboard_screen::pcAccentStrongColor()),
+    auto* modify = new QPushButton(icon(DashboardIcon::Tune),
                                    QStringLiteral("Modify"), this);
     modify->setObjectName("modifyButton");
     modify->setProperty("outlined", true);
@@ -202,7 +200,7 @@ TokenCard::TokenCard(const TokenEntry& entry, bool locked, TokenCardActions acti
         if (onModify)
             onModify();
     });
-    auto* reprint = new QPushButton(icon(DashboardIcon::Printer, billing_dashboard_screen::pcAccentStrongColor()),
+    auto* reprint = new QPushButton(icon(DashboardIcon::Printer),
                                     QStringLiteral("Reprint"), this);
     reprint->setObjectName("reprintButton");
     reprint->setProperty("outlined", true);

@@ -50,7 +50,9 @@ QString pageStyleSheet()
                "QWidget#tokenPage QPushButton[outlined=\"true\"]:disabled { color: %3; border-color: %5; }"
                "QWidget#tokenPage QPushButton[danger=\"true\"] { background: transparent; color: %7; border-color: %7; }"
                "QWidget#tokenPage QPushButton[danger=\"true\"]:disabled { color: %3; border-color: %5; }"
-               "QWidget#tokenPage QToolButton { background: transparent; border: none; color: %2; }")
+               "QWidget#tokenPage QToolButton { background: transparent; border: none; color: %2; }"
+               "QFrame[tokenDivider=\"true\"] { border: none; background-color: %5; min-height: 1px; max-height: 1px; }"
+               "QWidget#tokenPage QListWidget::item { padding: 7px 8px; }")
         .arg(css(c.canvas), css(c.text), css(c.mutedText), css(c.surface), css(c.sectionBorder), css(c.header),
              css(danger), css(c.accentStrong), css(c.light ? QColor(Qt::white) : QColor("#04201D")))
         .arg(css(c.light ? QColor("#FEF2F2") : QColor("#2A1215")), css(c.surfaceAlt));
@@ -72,7 +74,7 @@ QIcon icon(DashboardIcon kind, const QColor& color)
 
 QIcon icon(DashboardIcon kind)
 {
-    return dashboardIconSet(kind, pcTextColor());
+    return dashboardIconSet(kind, kIconColor);
 }
 
 AppBar::AppBar(const QString& title, const QString& backTooltip, std::function<void()> onBack, QWidget* parent)

@@ -24,6 +24,11 @@ QString pageStyleSheet();
 // Applies the style now and again whenever the appearance changes.
 void followAppearance(QWidget* page);
 
+// Icons keep one teal that reads on both appearances, so a page built in
+// one appearance still looks right after a switch.
+inline const QColor kIconColor{0x14, 0xB8, 0xA6};
+// The text colour on filled buttons.
+inline const QColor kOnAccent{Qt::white};
 QIcon icon(DashboardIcon icon, const QColor& color);
 QIcon icon(DashboardIcon icon);
 

@@ -259,25 +259,36 @@ TEST_F(TokenModeFlowTest, Screenshots)
     if (folder.isEmpty())
         GTEST_SKIP() << "PELMAR_SCREENSHOT_DIR not set";
     const bool wasLight = AppearanceService::instance().isLightMode();
+    // Yesterday's closed cycle with a voided token and a cancelled line.
+    const BillingDateTime yesterday = BillingDateTime::now().addMicroseconds(-86'400'000'000LL);
+    auto voided = std::make_shared<TokenEntry>(std::vector<TokenItem>{TokenItem("Coffee", 1, 20)}, "From Billing",
+                                               yesterday, TokenEntry::buildTokenId(yesterday));
+    voided->markVoided();
+    auto older = std::make_shared<TokenEntry>(
+        std::vector<TokenItem>{TokenItem("Tea", 3, 45), TokenItem("Samosa", 1, 12.5, true)}, "Token OFF",
+        yesterday.addMicroseconds(60'000'000), TokenEntry::buildTokenId(yesterday.addMicroseconds(60'000'000)));
+    TokenStoreService::save({{voided, older}, {TokenStoreService::dateKeyFor(yesterday)}});
+
     HomePage* home = openHome();
+    home->form()->pickName("Coffee");
+    click("generateTokenButton");
     for (const char* name : {"Tea", "Samosa"}) {
         home->form()->pickName(QString::fromUtf8(name));
         click("increaseQuantityButton");
         click("addToTokenButton");
     }
-    home->form()->pickName("Coffee");
-    click("generateTokenButton");
-    home->form()->pickName("Tea");
-    QTest::keyClicks(home->form()->nameField()->lineEdit(), "");
+    QTest::keyClicks(home->form()->nameField()->lineEdit(), "t");
     for (const bool light : {true, false}) {
         AppearanceService::instance().setLightMode(light);
         QTest::qWait(50);
         navigator_->grab().save(QString::fromUtf8(folder) + "/token_home_" + (light ? "light" : "dark") + ".png");
     }
+    click("generateTokenButton");
     click("tokenHistoryAction");
+    navigator_->resize(900, 1500);
     for (const bool light : {true, false}) {
         AppearanceService::instance().setLightMode(light);
-        static_cast<TokenHistoryScreen*>(top())->rebuild();
+        static_cast<TokenHistoryScreen*>(top())->selectScope(token_cycles::kAllCycles);
         QTest::qWait(50);
         navigator_->grab().save(QString::fromUtf8(folder) + "/token_history_" + (light ? "light" : "dark") + ".png");
     }
