@@ -150,10 +150,7 @@ void DailySummaryScreen::rebuild()
     tokensValue_->setText(QString::number(tokenCount()));
     totalValue_->setText(moneyText(total()));
 
-    while (QLayoutItem* item = rowsLayout_->takeAt(0)) {
-        delete item->widget();
-        delete item;
-    }
+    clearRows(rowsLayout_);
     std::vector<std::pair<std::string, int>> quantities = itemQuantities();
     std::stable_sort(quantities.begin(), quantities.end(), [](const auto& a, const auto& b) {
         return text_utils::toLowerAscii(a.first) < text_utils::toLowerAscii(b.first);

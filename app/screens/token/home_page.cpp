@@ -185,10 +185,7 @@ void HomePage::setBusy(bool busy)
 
 void HomePage::refreshBuffer()
 {
-    while (QLayoutItem* item = bufferLayout_->takeAt(0)) {
-        delete item->widget();
-        delete item;
-    }
+    clearRows(bufferLayout_);
     const bool any = !buffer_.isEmpty();
     totalBar_->setVisible(any);
     bufferRows_->setVisible(any);

@@ -210,11 +210,7 @@ std::vector<std::string> ItemManagerScreen::listedNames() const
 void ItemManagerScreen::rebuildList()
 {
     notice_->setVisible(recoverNotice_);
-    while (QLayoutItem* item = listLayout_->takeAt(0)) {
-        if (QWidget* widget = item->widget())
-            widget->deleteLater();
-        delete item;
-    }
+    clearRows(listLayout_);
     const std::vector<std::string> names = listedNames();
     if (names.empty()) {
         auto* empty = new QLabel(QStringLiteral("No products found"), listBox_);

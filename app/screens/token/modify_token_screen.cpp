@@ -191,10 +191,7 @@ void ModifyTokenScreen::saveModification()
 
 void ModifyTokenScreen::refreshPending()
 {
-    while (QLayoutItem* item = pendingRows_->takeAt(0)) {
-        delete item->widget();
-        delete item;
-    }
+    clearRows(pendingRows_);
     double pendingTotal = 0;
     for (int index = 0; index < int(pendingItems_.size()); ++index) {
         const TokenItem& item = pendingItems_[std::size_t(index)];

@@ -147,6 +147,18 @@ QFrame* card(QWidget* parent, const QString& objectName)
     return frame;
 }
 
+void clearRows(QLayout* layout)
+{
+    while (QLayoutItem* item = layout->takeAt(0)) {
+        if (QWidget* widget = item->widget()) {
+            widget->hide();
+            widget->setParent(nullptr);
+            widget->deleteLater();
+        }
+        delete item;
+    }
+}
+
 void closePage(QWidget* page)
 {
     if (AppNavigator* navigator = AppNavigator::of(page); navigator && navigator->currentPage() == page)

@@ -12,6 +12,7 @@ class QLabel;
 class QToolButton;
 class QPushButton;
 class QFrame;
+class QLayout;
 
 // The shared look of token mode's pages: the dashboard's colour roles for the
 // appearance in force, an app bar with a back arrow, pills and tinted boxes.
@@ -54,6 +55,9 @@ QLabel* cyclePill(bool closed, QWidget* parent);
 void setCyclePill(QLabel* pill, bool closed);
 // A rounded box on the surface colour with a thin border.
 QFrame* card(QWidget* parent, const QString& objectName = {});
+// Empties a layout of rows. A row may hold the button whose click led
+// here, so rows are taken out at once and deleted later.
+void clearRows(QLayout* layout);
 // Pops the page off its navigator.
 void closePage(QWidget* page);
 

@@ -231,6 +231,27 @@ TEST_F(TokenModeFlowTest, FormFollowsTypedTotalsAndQuantityLimits)
     EXPECT_EQ(snack(), "Enter product name and valid price first.");
 }
 
+TEST_F(TokenModeFlowTest, BufferRowsRemoveByTheirOwnButton)
+{
+    HomePage* home = openHome();
+    for (const char* name : {"Tea", "Coffee", "Samosa"}) {
+        home->form()->pickName(QString::fromUtf8(name));
+        click("addToTokenButton");
+    }
+    EXPECT_EQ(find<QLabel>("multiItemTotalLabel")->text(), "Rs 48.00");
+    QWidget* middle = find<QWidget>("bufferRow1");
+    middle->findChild<QToolButton*>("removeItemButton")->click();
+    QApplication::processEvents();
+    ASSERT_EQ(home->buffer().items.size(), 2u);
+    EXPECT_EQ(home->buffer().items[0].liquor, "Tea");
+    EXPECT_EQ(home->buffer().items[1].liquor, "Samosa");
+    QStringList titles;
+    for (auto* label : top()->findChildren<QLabel*>("bufferRowTitle"))
+        titles << label->text();
+    EXPECT_EQ(titles, (QStringList{"Tea x1", "Samosa x1"}));
+    EXPECT_EQ(find<QLabel>("multiItemTotalLabel")->text(), "Rs 28.00");
+}
+
 TEST_F(TokenModeFlowTest, FailedSaveUndoesTheTokenAndKeepsTheForm)
 {
     HomePage* home = openHome();
