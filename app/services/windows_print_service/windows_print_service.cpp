@@ -3,8 +3,12 @@
 #include "services/preferences/preference_store.h"
 #include "services/windows_print_service/print_debug_log.h"
 #include "services/windows_print_service/raw_text_bytes.h"
+#ifdef _WIN32
+#include "services/windows_print_service/windows_spooler_print_service.h"
+#endif
 #include "utils/text_utils.h"
 
+#include <algorithm>
 #include <array>
 #include <mutex>
 
@@ -47,6 +51,35 @@ std::shared_ptr<WindowsPrintService>& instanceSlot()
     return slot;
 }
 
+WindowsPrintService::PlatformFactory& platformFactorySlot()
+{
+    static WindowsPrintService::PlatformFactory factory;
+    return factory;
+}
+
+std::shared_ptr<WindowsPrintService> makePlatformService()
+{
+#ifdef _WIN32
+    return std::make_shared<WindowsSpoolerPrintService>();
+#else
+    if (platformFactorySlot())
+        return platformFactorySlot()();
+    return std::make_shared<NoPlatformPrintService>();
+#endif
+}
+
+// A name that starts with "-" would read as a script parameter, and control
+// characters have no place in a printer name.
+bool isUsablePrinterName(std::string_view name)
+{
+    if (!name.empty() && name.front() == '-')
+        return false;
+    return std::none_of(name.begin(), name.end(), [](char c) {
+        const auto byte = static_cast<unsigned char>(c);
+        return byte < 0x20 || byte == 0x7F;
+    });
+}
+
 std::string jobNameOr(std::string_view jobName, std::string_view fallback)
 {
     std::string trimmed = text_utils::trim(jobName);
@@ -62,8 +95,14 @@ std::shared_ptr<WindowsPrintService> WindowsPrintService::instance()
     std::lock_guard lock(instanceMutex());
     std::shared_ptr<WindowsPrintService>& slot = instanceSlot();
     if (!slot)
-        slot = std::make_shared<NoPlatformPrintService>();
+        slot = makePlatformService();
     return slot;
+}
+
+void WindowsPrintService::setPlatformFactory(PlatformFactory factory)
+{
+    std::lock_guard lock(instanceMutex());
+    platformFactorySlot() = std::move(factory);
 }
 
 void WindowsPrintService::setInstance(std::shared_ptr<WindowsPrintService> service)
@@ -112,6 +151,8 @@ WindowsPrintResult WindowsPrintService::printRawBytes(const std::vector<std::uin
     const std::string printer = text_utils::trim(printerName);
     if (printer.empty())
         return {false, std::string(kNoPrinterMessage)};
+    if (!isUsablePrinterName(printer))
+        return {false, std::string(kInvalidPrinterMessage)};
     if (bytes.empty())
         return {false, std::string(kEmptyDataMessage)};
     return sendRawBytes(bytes, jobNameOr(jobName, kDefaultJobName), printer);
@@ -125,6 +166,8 @@ WindowsPrintResult WindowsPrintService::printText(const std::string& text, std::
     const std::string printer = chosen ? text_utils::trim(*chosen) : std::string();
     if (printer.empty())
         return {false, std::string(kNoPrinterMessage)};
+    if (!isUsablePrinterName(printer))
+        return {false, std::string(kInvalidPrinterMessage)};
     // A receipt printer prints plain text fastest as a RAW job; the logo
     // needs the drawn road.
     if (!options.logoEnabled && supportsFastRawText(printer)) {
@@ -144,5 +187,7 @@ WindowsPrintResult WindowsPrintService::printDesignJson(const std::string& json,
     const std::optional<std::string> printer = loadSelectedPrinterName();
     if (!printer)
         return {false, std::string(kNoPrinterMessage)};
+    if (!isUsablePrinterName(*printer))
+        return {false, std::string(kInvalidPrinterMessage)};
     return sendDesignJson(json, jobNameOr(jobName, kDefaultDesignJobName), options, *printer);
 }

@@ -4,6 +4,7 @@
 #include "services/windows_print_service/windows_print_result.h"
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
@@ -26,6 +27,7 @@ public:
     static constexpr std::string_view kDefaultDesignJobName = "Pelmar Designed Receipt";
     static constexpr std::string_view kNoPrinterMessage = "Select a Windows printer first.";
     static constexpr std::string_view kEmptyDataMessage = "Print data is empty.";
+    static constexpr std::string_view kInvalidPrinterMessage = "Printer name is not valid.";
     static constexpr std::string_view kRawTimeoutMessage = "Windows raw print timed out.";
 
     virtual ~WindowsPrintService();
@@ -34,6 +36,10 @@ public:
     // unless setInstance chose another (tests install a recording printer).
     static std::shared_ptr<WindowsPrintService> instance();
     static void setInstance(std::shared_ptr<WindowsPrintService> service);
+    // Where the instance comes from when none was set: the program installs
+    // its platform's printer access here at start (Windows has its own).
+    using PlatformFactory = std::function<std::shared_ptr<WindowsPrintService>()>;
+    static void setPlatformFactory(PlatformFactory factory);
 
     // The stored printer name, trimmed; none when absent or blank.
     static std::optional<std::string> loadSelectedPrinterName();

@@ -399,6 +399,20 @@ TEST_F(PrinterServiceTest, ARawJobNeedsAPrinterAndBytes)
     EXPECT_EQ(printer_->designJobs.at(0).jobName, "Pelmar Designed Receipt");
 }
 
+TEST_F(PrinterServiceTest, PrinterNamesThatCouldReadAsOptionsAreRefused)
+{
+    const WindowsPrintResult refused{false, "Printer name is not valid."};
+    EXPECT_EQ(printer_->printRawBytes({1}, "job", "-Command evil"), refused);
+    EXPECT_EQ(printer_->printText("x", "job", {}, std::string("POS\n58")), refused);
+    EXPECT_EQ(printer_->printText("x", "job", {}, std::string("POS\x01")), refused);
+    store()->setString(WindowsPrintService::kSelectedPrinterKey, "-File x.ps1");
+    EXPECT_EQ(printer_->printDesignJson("{}", "job", {}), refused);
+    EXPECT_TRUE(printer_->rawJobs.empty());
+    EXPECT_TRUE(printer_->textJobs.empty());
+    EXPECT_TRUE(printer_->designJobs.empty());
+    EXPECT_TRUE(printer_->printText("x", "job", {}, std::string("HP LaserJet-400")).success);
+}
+
 // ---- Raw text ----
 
 TEST(RawText, OffsetCutAndLineEnds)

@@ -1,0 +1,22 @@
+#pragma once
+
+#include "services/billing_store/billing_json.h"
+
+#include <string_view>
+
+// What the page printers add to a concrete design before drawing it.
+// Internal to the print access.
+namespace windows_print_detail {
+
+// The QR entries of one text: "qrQuietZone" 4, "qrModuleCount" n and
+// "qrModules", n rows of n integers (1 dark, 0 light): byte mode, error
+// correction level M, the smallest version that holds the text. Throws
+// std::runtime_error when the text does not fit a QR code.
+BillingJson buildQrDesignerPayload(std::string_view text);
+
+// A copy of the design object with the QR matrix added to every "qrcode"
+// element whose trimmed text is not blank. Throws std::runtime_error for an
+// element that is not an object or a QR text that does not fit.
+BillingJson materializeDesignerAssets(const BillingJson& design);
+
+} // namespace windows_print_detail
