@@ -116,3 +116,75 @@ TEST(DesignPageRendererTest, PaperFollowsThePage)
 }
 
 } // namespace
+
+#include <arpa/inet.h>
+#include <fcntl.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include <chrono>
+
+namespace {
+
+// A scheduler that takes connections and never answers: a printer that
+// hangs.
+class SilentScheduler
+{
+public:
+    SilentScheduler()
+    {
+        socket_ = ::socket(AF_INET, SOCK_STREAM, 0);
+        sockaddr_in address{};
+        address.sin_family = AF_INET;
+        address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+        ::bind(socket_, reinterpret_cast<sockaddr*>(&address), sizeof address);
+        ::listen(socket_, 16);
+        socklen_t length = sizeof address;
+        ::getsockname(socket_, reinterpret_cast<sockaddr*>(&address), &length);
+        port_ = ntohs(address.sin_port);
+        setenv("CUPS_SERVER", ("127.0.0.1:" + std::to_string(port_)).c_str(), 1);
+    }
+    ~SilentScheduler()
+    {
+        unsetenv("CUPS_SERVER");
+        for (int client : clients_)
+            ::close(client);
+        ::close(socket_);
+    }
+    // Connections made so far.
+    int connections()
+    {
+        ::fcntl(socket_, F_SETFL, O_NONBLOCK);
+        for (int client; (client = ::accept(socket_, nullptr, nullptr)) >= 0;)
+            clients_.push_back(client);
+        return static_cast<int>(clients_.size());
+    }
+
+private:
+    int socket_ = -1;
+    int port_ = 0;
+    std::vector<int> clients_;
+};
+
+TEST(CupsPrintServiceHang, AHangingRawJobTimesOutAndIsNotSentAgain)
+{
+    TempDir dir;
+    PreferenceStore::setInstancePath((dir.path() / "prefs.json").string());
+    SilentScheduler silent;
+    auto printer = std::make_shared<CupsPrintService>();
+    WindowsPrintService::saveSelectedPrinterName("POS-58");
+    PrinterService service(printer);
+    const auto started = std::chrono::steady_clock::now();
+    try {
+        service.printReceiptLines({textLine("Bill 42")}, nullptr);
+        FAIL() << "a hanging printer must be reported";
+    } catch (const PrintDispatchError& error) {
+        EXPECT_STREQ(error.what(), "Windows raw print timed out.");
+    }
+    EXPECT_LT(std::chrono::steady_clock::now() - started, CupsPrintService::kRawLimit + std::chrono::seconds(3));
+    // Only the RAW job reached the printer: no plain-text copy followed.
+    EXPECT_EQ(silent.connections(), 1);
+}
+
+} // namespace
