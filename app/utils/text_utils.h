@@ -15,4 +15,7 @@ std::string trimRight(std::string_view text);
 // ASCII lower case; other bytes are kept.
 std::string toLowerAscii(std::string_view text);
 
+// ASCII upper case; other bytes are kept.
+std::string toUpperAscii(std::string_view text);
+
 } // namespace text_utils

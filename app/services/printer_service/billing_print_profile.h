@@ -1,6 +1,6 @@
 #pragma once
 
-#include "services/printer_service/built_in_design_layout.h"
+#include "services/print_design/billing_print_design_layouts.h"
 #include "services/windows_print_service/windows_print_options.h"
 
 #include <string>
@@ -41,14 +41,14 @@ struct BillingPrintProfile
     bool showItemRate = true;
     bool showItemTotal = true;
     std::string customReceiptTemplate = defaultCustomReceiptTemplate();
-    std::string designerReceiptTemplate = builtInDesignLayout(PrintLayoutKind::billReceipt);
-    std::string estimateReceiptTemplate = builtInDesignLayout(PrintLayoutKind::estimate);
-    std::string salesReturnTemplate = builtInDesignLayout(PrintLayoutKind::salesReturn);
-    std::string stockReportTemplate = builtInDesignLayout(PrintLayoutKind::stockReport);
-    std::string kotTemplate = builtInDesignLayout(PrintLayoutKind::kot);
-    std::string gtcTemplate = builtInDesignLayout(PrintLayoutKind::gtc);
-    std::string tokenReceiptTemplate = builtInDesignLayout(PrintLayoutKind::tokenReceipt);
-    std::string tokenSummaryTemplate = builtInDesignLayout(PrintLayoutKind::tokenSummary);
+    std::string designerReceiptTemplate = BillingPrintDesignLayouts::builtIn(BillingPrintDesignLayouts::Kind::billReceipt);
+    std::string estimateReceiptTemplate = BillingPrintDesignLayouts::builtIn(BillingPrintDesignLayouts::Kind::estimate);
+    std::string salesReturnTemplate = BillingPrintDesignLayouts::builtIn(BillingPrintDesignLayouts::Kind::salesReturn);
+    std::string stockReportTemplate = BillingPrintDesignLayouts::builtIn(BillingPrintDesignLayouts::Kind::stockReport);
+    std::string kotTemplate = BillingPrintDesignLayouts::builtIn(BillingPrintDesignLayouts::Kind::kot);
+    std::string gtcTemplate = BillingPrintDesignLayouts::builtIn(BillingPrintDesignLayouts::Kind::gtc);
+    std::string tokenReceiptTemplate = BillingPrintDesignLayouts::builtIn(BillingPrintDesignLayouts::Kind::tokenReceipt);
+    std::string tokenSummaryTemplate = BillingPrintDesignLayouts::builtIn(BillingPrintDesignLayouts::Kind::tokenSummary);
     bool uppercaseItemNames = true;
     bool kotLargeItems = true;
     int lineWidthChars = 0;

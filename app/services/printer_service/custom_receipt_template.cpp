@@ -1,6 +1,7 @@
 #include "services/printer_service/custom_receipt_template.h"
 
 #include "services/billing_store/billing_bill_records.h"
+#include "services/print_design/designed_receipt_values.h"
 #include "services/printer_service/escpos_bytes.h"
 #include "services/printer_service/receipt_text_kit.h"
 #include "utils/text_utils.h"
@@ -10,13 +11,16 @@ namespace printer_detail {
 
 namespace {
 
-void replaceAll(std::string& text, const std::string& placeholder, const std::string& value)
+// What the shared placeholder maps read of a print profile.
+DesignedReceiptProfile designedReceiptProfile(const BillingPrintProfile& profile)
 {
-    std::size_t at = 0;
-    while ((at = text.find(placeholder, at)) != std::string::npos) {
-        text.replace(at, placeholder.size(), value);
-        at += value.size();
-    }
+    DesignedReceiptProfile designed;
+    designed.shopName = profile.shopName;
+    designed.address = profile.address;
+    designed.mobile = profile.mobile;
+    designed.footerText = profile.footerText;
+    designed.uppercaseItemNames = profile.uppercaseItemNames;
+    return designed;
 }
 
 std::vector<std::string> templateLines(const BillingPrintProfile& profile)
@@ -56,76 +60,20 @@ bool startsWith(std::string_view text, std::string_view prefix)
 
 std::string paymentStatusForPrint(const BillingBill& bill)
 {
-    if (bill.status == "estimate")
-        return "ESTIMATE";
-    if (bill.status == "printed")
-        return "PRINTED";
-    if (bill.status == "saved")
-        return "SAVED";
-    if (bill.status == "paid") {
-        const bool cash = roundReceiptMoney(bill.cashPaid) > 0;
-        const bool upi = roundReceiptMoney(bill.upiPaid) > 0;
-        if (cash && upi)
-            return "PAID CASH+UPI";
-        if (upi)
-            return "PAID UPI";
-        if (cash)
-            return "PAID CASH";
-        return "PAID";
-    }
-    return "CREDIT";
+    return designed_receipt_values::paymentStatusForPrint(bill);
 }
 
 ReceiptTokens customBillTokens(const BillingBill& bill, const BillingPrintProfile& profile,
-                               std::string_view slotText, std::string_view storeLabel, std::string_view title,
-                               const ReceiptTaxSummary& tax)
+                               std::string_view slotText, std::string_view storeLabel, std::string_view title)
 {
-    const std::string shopName = text_utils::trim(profile.shopName);
-    const std::string footer = text_utils::trim(profile.footerText);
-    return {
-        {"store", std::string(storeLabel)},
-        {"shop_name", shopName.empty() ? std::string(storeLabel) : shopName},
-        {"address", text_utils::trim(profile.address)},
-        {"mobile", text_utils::trim(profile.mobile)},
-        {"title", utf16_text::toUpperUtf8(title)},
-        {"bill_no", std::to_string(bill.billNumber)},
-        {"slot", std::string(slotText)},
-        {"date", formatReceiptDate(bill.createdAt)},
-        {"time", formatReceiptTime(bill.createdAt)},
-        {"party", bill.partyName ? text_utils::trim(*bill.partyName) : std::string()},
-        {"subtotal", compactMoney(bill.subtotal)},
-        {"discount", compactMoney(bill.discountAmount)},
-        {"taxable", compactMoney(tax.taxableValue)},
-        {"tax", compactMoney(tax.taxAmount)},
-        {"cess", compactMoney(tax.cessAmount)},
-        {"total_tax", compactMoney(tax.totalTaxAmount)},
-        {"total", compactMoney(bill.total)},
-        {"bill_total", compactMoney(bill.total)},
-        {"tip", compactMoney(bill.waiterTip)},
-        {"payable", compactMoney(bill.total + bill.waiterTip)},
-        {"cash", compactMoney(bill.cashPaid)},
-        {"upi", compactMoney(bill.upiPaid)},
-        {"payment_status", paymentStatusForPrint(bill)},
-        {"footer", (footer.empty() ? std::string("Thank you") : footer) + "\nPowered by Pelmar Billing | Android + PC"},
-    };
+    return designed_receipt_values::billPlaceholders(bill, designedReceiptProfile(profile), slotText, storeLabel,
+                                                     title);
 }
 
 ReceiptTokens customBillItemTokens(const BillingBillItem& line, int index, const BillingPrintProfile& profile)
 {
-    return {
-        {"serial", std::to_string(index + 1)},
-        {"item", printItemName(line.productName, profile)},
-        {"qty", compactMoney(line.quantity)},
-        {"unit", line.unit},
-        {"rate", compactMoney(line.rate)},
-        {"line_total", compactMoney(line.quantity * line.rate)},
-        {"hsn", text_utils::trim(line.hsnCode)},
-        {"category", text_utils::trim(line.category)},
-        {"tax_rate", compactMoney(line.taxRate)},
-        {"tax", compactMoney(line.taxAmount)},
-        {"cess", compactMoney(line.cessAmount)},
-        {"taxable", compactMoney(line.taxableValue)},
-    };
+    return designed_receipt_values::billItemPlaceholders(line, static_cast<std::size_t>(index),
+                                                         designedReceiptProfile(profile));
 }
 
 const std::vector<std::string>& defaultCustomBillItemLines()
@@ -136,11 +84,8 @@ const std::vector<std::string>& defaultCustomBillItemLines()
 
 std::string applyCustomBillTokens(std::string_view text, const ReceiptTokens& tokens, const ReceiptTokens& more)
 {
-    std::string result(text);
-    for (const ReceiptTokens* map : {&tokens, &more})
-        for (const auto& [key, value] : *map)
-            replaceAll(result, "{" + key + "}", value);
-    return result;
+    return design_page_assembly::fillPlaceholders(design_page_assembly::fillPlaceholders(std::string(text), tokens),
+                                                  more);
 }
 
 std::vector<std::string> expandCustomBillTemplate(const BillingBill& bill, const ReceiptTokens& billTokens,
@@ -214,10 +159,9 @@ PrintLine customTemplateTextLine(std::string_view text, int width)
 
 std::vector<PrintLine> buildCustomBillingReceiptLines(const BillingBill& bill, const BillingPrintProfile& profile,
                                                       int width, std::string_view slotText,
-                                                      std::string_view storeLabel, std::string_view title,
-                                                      const ReceiptTaxSummary& tax)
+                                                      std::string_view storeLabel, std::string_view title)
 {
-    const ReceiptTokens tokens = customBillTokens(bill, profile, slotText, storeLabel, title, tax);
+    const ReceiptTokens tokens = customBillTokens(bill, profile, slotText, storeLabel, title);
     std::vector<PrintLine> lines;
     for (const std::string& text : expandCustomBillTemplate(bill, tokens, profile))
         lines.push_back(customTemplateTextLine(text, width));

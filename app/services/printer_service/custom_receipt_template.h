@@ -1,7 +1,7 @@
 #pragma once
 
+#include "services/print_design/design_page_assembly.h"
 #include "services/printer_service/billing_print_profile.h"
-#include "services/printer_service/receipt_tax_summary.h"
 #include "services/windows_print_service/print_line.h"
 
 #include <string>
@@ -20,14 +20,13 @@ struct BillingBillItem;
 namespace printer_detail {
 
 // Placeholder values in the order they are applied.
-using ReceiptTokens = std::vector<std::pair<std::string, std::string>>;
+using ReceiptTokens = design_page_assembly::PlaceholderMap;
 
 // "ESTIMATE", "PAID CASH+UPI", "CREDIT"...
 std::string paymentStatusForPrint(const BillingBill& bill);
 
 ReceiptTokens customBillTokens(const BillingBill& bill, const BillingPrintProfile& profile,
-                               std::string_view slotText, std::string_view storeLabel, std::string_view title,
-                               const ReceiptTaxSummary& tax);
+                               std::string_view slotText, std::string_view storeLabel, std::string_view title);
 ReceiptTokens customBillItemTokens(const BillingBillItem& line, int index, const BillingPrintProfile& profile);
 const std::vector<std::string>& defaultCustomBillItemLines();
 
@@ -39,7 +38,6 @@ std::vector<std::string> expandCustomBillTemplate(const BillingBill& bill, const
 PrintLine customTemplateTextLine(std::string_view text, int width);
 std::vector<PrintLine> buildCustomBillingReceiptLines(const BillingBill& bill, const BillingPrintProfile& profile,
                                                       int width, std::string_view slotText,
-                                                      std::string_view storeLabel, std::string_view title,
-                                                      const ReceiptTaxSummary& tax);
+                                                      std::string_view storeLabel, std::string_view title);
 
 } // namespace printer_detail

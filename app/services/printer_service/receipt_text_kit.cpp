@@ -3,7 +3,9 @@
 #include "services/billing_store/billing_bill_records.h"
 #include "services/billing_store/billing_catalogue_records.h"
 #include "services/billing_store/billing_date_time.h"
+#include "services/billing_tax/billing_tax_service.h"
 #include "services/preferences/preference_store.h"
+#include "services/print_design/designed_receipt_values.h"
 #include "services/printer_service/active_print_profile.h"
 #include "utils/billing_formatters.h"
 #include "utils/money_rounding.h"
@@ -260,21 +262,12 @@ std::vector<std::string> billItemTableValues(const BillingBillItem& line, int in
 
 std::string printItemName(std::string_view name, const BillingPrintProfile& profile)
 {
-    const std::string trimmed = text_utils::trim(name);
-    return profile.uppercaseItemNames ? utf16_text::toUpperUtf8(trimmed) : trimmed;
+    return designed_receipt_values::printItemName(name, profile.uppercaseItemNames);
 }
 
 std::string formatBillingQuantity(double value)
 {
-    char buffer[64];
-    if (std::isfinite(value) && value == std::floor(value)) {
-        if (value == 0)
-            return "0";
-        std::snprintf(buffer, sizeof buffer, "%.0f", value);
-    } else {
-        std::snprintf(buffer, sizeof buffer, "%.2f", value);
-    }
-    return buffer;
+    return designed_receipt_values::formatBillingQuantity(value);
 }
 
 std::string compactMoney(double value)
@@ -294,16 +287,12 @@ double roundReceiptMoney(double value)
 
 std::string formatReceiptDate(const BillingDateTime& dateTime)
 {
-    char buffer[32];
-    std::snprintf(buffer, sizeof buffer, "%02d/%02d/%d", dateTime.day(), dateTime.month(), dateTime.year());
-    return buffer;
+    return designed_receipt_values::formatReceiptDate(dateTime);
 }
 
 std::string formatReceiptTime(const BillingDateTime& dateTime)
 {
-    char buffer[32];
-    std::snprintf(buffer, sizeof buffer, "%02d:%02d:%02d", dateTime.hour(), dateTime.minute(), dateTime.second());
-    return buffer;
+    return designed_receipt_values::formatReceiptTime(dateTime);
 }
 
 std::string getStoreLabel()
@@ -388,10 +377,13 @@ std::string taxRateLabel(std::string_view category, double taxRate, double cessR
     return text;
 }
 
-std::vector<PrintLine> billingReceiptTaxLines(const ReceiptTaxSummary& tax, bool is58, int width,
+std::vector<PrintLine> billingReceiptTaxLines(const BillingBill& bill, bool is58, int width,
                                               std::string_view separator, bool showTaxBreakup)
 {
-    if (!showTaxBreakup || roundReceiptMoney(tax.taxAmount + tax.cessAmount) <= 0)
+    if (!showTaxBreakup)
+        return {};
+    const BillingTaxSummary tax = BillingTaxService::buildSummary({bill});
+    if (roundReceiptMoney(tax.taxAmount() + tax.cessAmount()) <= 0)
         return {};
     const std::vector<int> widths = width > 34 ? std::vector<int>{12, 9, 8, 8} : std::vector<int>{8, 7, 7, 7};
     const std::set<int> right = {1, 2, 3};
@@ -399,10 +391,10 @@ std::vector<PrintLine> billingReceiptTaxLines(const ReceiptTaxSummary& tax, bool
     lines.push_back(receiptTextLine(is58 ? "TAX SUMMARY" : "Tax Summary", is58 ? 0 : 1, 1, 1));
     lines.push_back(receiptTextLine(receiptTableLine({"HSN", "Taxable", "Tax", "Cess"}, widths, right), 0, 1, 1));
     std::size_t hsnShown = 0;
-    for (const ReceiptTaxSummary::HsnRow& row : tax.hsnRows) {
+    for (const BillingTaxHsnRow& row : tax.hsnRows()) {
         if (hsnShown == (is58 ? 4u : 8u))
             break;
-        if (roundReceiptMoney(row.taxAmount + row.cessAmount) <= 0)
+        if (row.totalTaxAmount() <= 0)
             continue;
         ++hsnShown;
         const std::string code = row.hsnCode == "Unmapped" ? "-" : row.hsnCode;
@@ -411,23 +403,24 @@ std::vector<PrintLine> billingReceiptTaxLines(const ReceiptTaxSummary& tax, bool
                                                          widths, right)));
     }
     std::size_t ratesShown = 0;
-    for (const ReceiptTaxSummary::RateRow& row : tax.rateRows) {
+    for (const BillingTaxCategoryRow& row : tax.categoryRows()) {
         if (ratesShown == (is58 ? 3u : 6u))
             break;
         const double rowTax = roundReceiptMoney(row.taxAmount + row.cessAmount);
         if (rowTax <= 0)
             continue;
         ++ratesShown;
-        lines.push_back(receiptTextLine(
-            twoColumnReceiptLine(taxRateLabel(row.category, row.taxRate, row.cessRate), compactMoney(rowTax), width)));
+        lines.push_back(receiptTextLine(twoColumnReceiptLine(taxRateLabel(row.taxCategory, row.taxRate, row.cessRate),
+                                                             compactMoney(rowTax), width)));
     }
     const auto amount = [is58](double value) { return is58 ? compactMoney(value) : "Rs " + compactMoney(value); };
-    lines.push_back(receiptTextLine(twoColumnReceiptLine(is58 ? "TAXABLE" : "Taxable Value", amount(tax.taxableValue), width)));
-    lines.push_back(receiptTextLine(twoColumnReceiptLine("GST/VAT", amount(tax.taxAmount), width)));
-    if (tax.cessAmount > 0)
-        lines.push_back(receiptTextLine(twoColumnReceiptLine(is58 ? "CESS" : "Cess", amount(tax.cessAmount), width)));
     lines.push_back(
-        receiptTextLine(twoColumnReceiptLine(is58 ? "TOTAL TAX" : "Total Tax", amount(tax.totalTaxAmount), width), 0, 1, 1));
+        receiptTextLine(twoColumnReceiptLine(is58 ? "TAXABLE" : "Taxable Value", amount(tax.taxableValue()), width)));
+    lines.push_back(receiptTextLine(twoColumnReceiptLine("GST/VAT", amount(tax.taxAmount()), width)));
+    if (tax.cessAmount() > 0)
+        lines.push_back(receiptTextLine(twoColumnReceiptLine(is58 ? "CESS" : "Cess", amount(tax.cessAmount()), width)));
+    lines.push_back(receiptTextLine(
+        twoColumnReceiptLine(is58 ? "TOTAL TAX" : "Total Tax", amount(tax.totalTaxAmount()), width), 0, 1, 1));
     lines.push_back(receiptTextLine(separator, 1, 1, 0));
     return lines;
 }

@@ -1,7 +1,6 @@
 #pragma once
 
 #include "services/printer_service/billing_print_profile.h"
-#include "services/printer_service/receipt_tax_summary.h"
 #include "services/windows_print_service/print_line.h"
 
 #include <optional>
@@ -11,6 +10,7 @@
 #include <vector>
 
 class BillingDateTime;
+struct BillingBill;
 struct BillingBillItem;
 
 // The pieces every text receipt is built from: fitting to the line width,
@@ -78,8 +78,9 @@ std::vector<PrintLine> billingFooterLines(std::string_view defaultText, bool is5
 
 // "GST 18%", "GST 28%+C 12%", "No Tax".
 std::string taxRateLabel(std::string_view category, double taxRate, double cessRate);
-// The tax block of one bill; empty when switched off or without tax.
-std::vector<PrintLine> billingReceiptTaxLines(const ReceiptTaxSummary& tax, bool is58, int width,
+// The tax block of one bill (its own tax summary); empty when switched off
+// or without tax.
+std::vector<PrintLine> billingReceiptTaxLines(const BillingBill& bill, bool is58, int width,
                                               std::string_view separator, bool showTaxBreakup);
 
 } // namespace printer_detail

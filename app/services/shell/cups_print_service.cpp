@@ -156,15 +156,6 @@ void renderText(QPrinter& printer, const std::string& text, const WindowsPrintOp
     painter.end();
 }
 
-BillingJson withLocalImagesOnly(BillingJson design)
-{
-    for (BillingJson& element : design["elements"]) {
-        const auto path = element.find("imagePath");
-        if (path != element.end() && path->is_string())
-            *path = printable_path::localFileOrEmpty(path->get<std::string>());
-    }
-    return design;
-}
 
 } // namespace
 
@@ -234,16 +225,16 @@ WindowsPrintResult CupsPrintService::sendDesignJson(const std::string& json, con
 {
     try {
         const PrivateTempFolder folder("pelmar_design_print_");
-        const BillingJson decoded = BillingJson::parse(json);
-        if (!decoded.is_object())
-            throw std::runtime_error("Design is not a JSON object.");
-        const DesignPageRenderer renderer(withLocalImagesOnly(windows_print_detail::materializeDesignerAssets(decoded)));
+        const BillingJson page = windows_print_detail::printableDesign(json);
         const std::filesystem::path pdf = folder.path() / "receipt_design.pdf";
         {
             QPrinter printer(QPrinter::HighResolution);
             preparePdf(printer, pdf, options);
             printer.setDocName(QString::fromStdString(jobName));
-            renderer.print(printer, options.safePaperSize());
+            printer.setPageSize(DesignPageRenderer::paperFor(page, QString::fromStdString(options.safePaperSize())));
+            printer.setPageOrientation(QPageLayout::Portrait);
+            if (DesignPageRenderer::print(printer, page) == 0)
+                throw std::runtime_error("The printer could not be opened for drawing.");
         }
         return submitWithin(kDesignLimit, "Windows design print timed out.", printerName, jobName, CUPS_FORMAT_PDF,
                             readFile(pdf), "Printer not valid: " + printerName);

@@ -1,10 +1,11 @@
 #include "services/windows_print_service/design_qr_assets.h"
 
+#include "services/windows_print_service/printable_path.h"
 #include "utils/text_utils.h"
 
-#include <qrencode.h>
+#include "services/print_design/design_qr_matrix.h"
 
-#include <memory>
+#include <optional>
 #include <stdexcept>
 #include <string>
 
@@ -26,21 +27,13 @@ std::string textOf(const BillingJson& element, const char* key, const char* fall
 
 BillingJson buildQrDesignerPayload(std::string_view text)
 {
-    const std::unique_ptr<QRcode, decltype(&QRcode_free)> symbol(
-        QRcode_encodeData(static_cast<int>(text.size()), reinterpret_cast<const unsigned char*>(text.data()), 0,
-                          QR_ECLEVEL_M),
-        &QRcode_free);
-    if (!symbol)
+    const std::optional<DesignQrMatrix> matrix = DesignQrMatrix::encode(text);
+    if (!matrix)
         throw std::runtime_error("QR text is too long for a QR code.");
-    const int count = symbol->width;
     BillingJson rows = BillingJson::array();
-    for (int row = 0; row < count; ++row) {
-        BillingJson modules = BillingJson::array();
-        for (int col = 0; col < count; ++col)
-            modules.push_back(symbol->data[row * count + col] & 1 ? 1 : 0);
-        rows.push_back(std::move(modules));
-    }
-    return BillingJson{{"qrQuietZone", 4}, {"qrModuleCount", count}, {"qrModules", std::move(rows)}};
+    for (const std::vector<int>& row : matrix->rows())
+        rows.push_back(row);
+    return BillingJson{{"qrQuietZone", 4}, {"qrModuleCount", matrix->size()}, {"qrModules", std::move(rows)}};
 }
 
 BillingJson materializeDesignerAssets(const BillingJson& design)
@@ -66,6 +59,20 @@ BillingJson materializeDesignerAssets(const BillingJson& design)
     }
     result["elements"] = std::move(elements);
     return result;
+}
+
+BillingJson printableDesign(const std::string& json)
+{
+    const BillingJson decoded = BillingJson::parse(json);
+    if (!decoded.is_object())
+        throw std::runtime_error("Design is not a JSON object.");
+    BillingJson design = materializeDesignerAssets(decoded);
+    for (BillingJson& element : design["elements"]) {
+        const auto path = element.find("imagePath");
+        if (path != element.end() && path->is_string())
+            *path = printable_path::localFileOrEmpty(path->get<std::string>());
+    }
+    return design;
 }
 
 } // namespace windows_print_detail

@@ -2,6 +2,7 @@
 
 #include "services/billing_store/billing_json.h"
 
+#include <string>
 #include <string_view>
 
 // What the page printers add to a concrete design before drawing it.
@@ -18,5 +19,11 @@ BillingJson buildQrDesignerPayload(std::string_view text);
 // element whose trimmed text is not blank. Throws std::runtime_error for an
 // element that is not an object or a QR text that does not fit.
 BillingJson materializeDesignerAssets(const BillingJson& design);
+
+// The design text as the page printers take it: decoded (it must be a JSON
+// object), QR matrices added, and every picture path that is not a local
+// file emptied. Throws with the decoder's message for a text that is not
+// JSON.
+BillingJson printableDesign(const std::string& json);
 
 } // namespace windows_print_detail

@@ -38,16 +38,6 @@ WindowsPrintResult scriptResult(const ProcessRunner::Result& run, const std::str
     return {false, error.empty() ? std::string(failedMessage) : error};
 }
 
-// Design elements may name pictures; only local files reach the script.
-BillingJson withLocalImagesOnly(BillingJson design)
-{
-    for (BillingJson& element : design["elements"]) {
-        const auto path = element.find("imagePath");
-        if (path != element.end() && path->is_string())
-            *path = printable_path::localFileOrEmpty(path->get<std::string>());
-    }
-    return design;
-}
 
 } // namespace
 
@@ -138,10 +128,7 @@ WindowsPrintResult PowerShellPrintJobs::printDesignJson(const std::string& json,
 {
     try {
         const PrivateTempFolder folder("pelmar_design_print_", tempRoot_);
-        const BillingJson decoded = BillingJson::parse(json);
-        if (!decoded.is_object())
-            throw std::runtime_error("Design is not a JSON object.");
-        const BillingJson design = withLocalImagesOnly(windows_print_detail::materializeDesignerAssets(decoded));
+        const BillingJson design = windows_print_detail::printableDesign(json);
         const std::filesystem::path designFile = folder.path() / "receipt_design.json";
         const std::filesystem::path script = folder.path() / "print_design.ps1";
         writeUtf8File(designFile, design.dump(2));

@@ -282,7 +282,7 @@ TEST_F(BillingPrinterSettingsTest, PrintProfileCopiesAllButTheUpiFields)
     blank.kotTemplate = "   ";
     const BillingPrintProfile fallback = blank.printProfile();
     EXPECT_EQ(fallback.customReceiptTemplate, BillingPrintProfile::defaultCustomReceiptTemplate());
-    EXPECT_EQ(fallback.kotTemplate, builtInDesignLayout(PrintLayoutKind::kot));
+    EXPECT_EQ(fallback.kotTemplate, BillingPrintDesignLayouts::builtIn(BillingPrintDesignLayouts::Kind::kot));
     // The template loses its final line break on the way, as a saved one does.
     BillingPrintProfile expected = BillingPrintProfile::defaults();
     expected.customReceiptTemplate.pop_back();

@@ -21,26 +21,25 @@ BillingBill twoLineBill()
     BillingBill bill;
     bill.billNumber = 42;
     bill.createdAt = BillingDateTime::local(2025, 3, 5, 9, 7, 45);
+    // Tax snapshots as the checkout stores them: 3.10 of GST in all.
     BillingBillItem tea = item("masala tea", 2, 15);
+    tea.taxCategory = "gst";
     tea.taxRate = 5;
+    tea.taxableValue = 28.57;
     tea.taxAmount = 1.43;
     tea.hsnCode = " 0902 ";
-    bill.items = {tea, item("samosa", 3, 12.5)};
+    BillingBillItem samosa = item("samosa", 3, 12.5);
+    samosa.taxCategory = "gst";
+    samosa.taxRate = 5;
+    samosa.taxableValue = 33.43;
+    samosa.taxAmount = 1.67;
+    bill.items = {tea, samosa};
     bill.subtotal = 67.5;
     bill.discountAmount = 2.5;
     bill.total = 65;
     bill.status = "paid";
     bill.cashPaid = 65;
     return bill;
-}
-
-ReceiptTaxSummary taxOf(double tax)
-{
-    ReceiptTaxSummary summary;
-    summary.taxableValue = 65 - tax;
-    summary.taxAmount = tax;
-    summary.totalTaxAmount = tax;
-    return summary;
 }
 
 std::vector<std::string> contents(const std::vector<PrintLine>& lines)
@@ -51,15 +50,14 @@ std::vector<std::string> contents(const std::vector<PrintLine>& lines)
     return texts;
 }
 
-std::vector<PrintLine> build(const BillingBill& bill, const std::string& templateText, int width = 32,
-                             double tax = 3.1)
+std::vector<PrintLine> build(const BillingBill& bill, const std::string& templateText, int width = 32)
 {
     BillingPrintProfile profile;
     profile.customReceiptTemplate = templateText;
     profile.shopName = "Velno Mart";
     profile.address = "MG Road";
     profile.mobile = "98000";
-    return buildCustomBillingReceiptLines(bill, profile, width, "Table 3", "* V *", "Bill", taxOf(tax));
+    return buildCustomBillingReceiptLines(bill, profile, width, "Table 3", "* V *", "Bill");
 }
 
 TEST(CustomTemplate, BuiltInTemplateForATwoLineBill)
@@ -167,8 +165,8 @@ TEST(CustomTemplate, ABillWithoutLinesPrintsNoItemLines)
 
 TEST(CustomTemplate, BillFiguresWinOverLineFiguresForSharedKeys)
 {
-    EXPECT_EQ(contents(build(twoLineBill(), "{{items}}\n{tax}|{tax_rate}|{hsn}|{unit}\n{{/items}}", 32, 3.1)),
-              (std::vector<std::string>{"3.10|5|0902|pcs", "3.10|0||pcs"}));
+    EXPECT_EQ(contents(build(twoLineBill(), "{{items}}\n{tax}|{tax_rate}|{hsn}|{unit}\n{{/items}}")),
+              (std::vector<std::string>{"3.10|5|0902|pcs", "3.10|5||pcs"}));
 }
 
 TEST(CustomTemplate, UnknownPlaceholdersStay)
@@ -181,7 +179,7 @@ TEST(CustomTemplate, ReplacedValuesAreOpenToLaterKeys)
 {
     BillingBill bill = twoLineBill();
     bill.partyName = "  {total} ";
-    EXPECT_EQ(applyCustomBillTokens("{party}", customBillTokens(bill, BillingPrintProfile{}, "S1", "*", "t", {})), "65");
+    EXPECT_EQ(applyCustomBillTokens("{party}", customBillTokens(bill, BillingPrintProfile{}, "S1", "*", "t")), "65");
 }
 
 TEST(CustomTemplate, BillTokensInOrder)
@@ -191,7 +189,7 @@ TEST(CustomTemplate, BillTokensInOrder)
     bill.upiPaid = 10;
     BillingPrintProfile profile;
     profile.footerText = " ";
-    const ReceiptTokens tokens = customBillTokens(bill, profile, "S5", "* S *", "Estimate", taxOf(3));
+    const ReceiptTokens tokens = customBillTokens(bill, profile, "S5", "* S *", "Estimate");
     std::vector<std::string> keys;
     for (const auto& [key, value] : tokens)
         keys.push_back(key);
@@ -200,6 +198,8 @@ TEST(CustomTemplate, BillTokensInOrder)
                                               "total_tax", "total", "bill_total", "tip", "payable", "cash", "upi",
                                               "payment_status", "footer"}));
     EXPECT_EQ(tokens[1].second, "* S *");
+    EXPECT_EQ(tokens[12].second, "62");
+    EXPECT_EQ(tokens[15].second, "3.10");
     EXPECT_EQ(tokens[4].second, "ESTIMATE");
     EXPECT_EQ(tokens[19].second, "70");
     EXPECT_EQ(tokens[22].second, "PAID CASH+UPI");

@@ -232,28 +232,42 @@ TEST(ReceiptTax, RateLabels)
     EXPECT_EQ(taxRateLabel("none", 5, 0), "No Tax");
 }
 
-ReceiptTaxSummary gstSummary()
+BillingBillItem taxedLine(const char* hsn, const char* category, double rate, double taxable, double tax,
+                          double cessRate = 0, double cess = 0)
 {
-    ReceiptTaxSummary tax;
-    tax.hsnRows = {{"Unmapped", 100, 18, 0}, {"2106", 50, 2.5, 0}, {"9999", 10, 0, 0}};
-    tax.rateRows = {{"gst", 18, 0, 18, 0}, {"gst", 5, 0, 2.5, 0}, {"none", 0, 0, 0, 0}};
-    tax.taxableValue = 160;
-    tax.taxAmount = 20.5;
-    tax.cessAmount = 0;
-    tax.totalTaxAmount = 20.5;
-    return tax;
+    BillingBillItem line;
+    line.productName = "Item";
+    line.quantity = 1;
+    line.rate = taxable + tax + cess;
+    line.hsnCode = hsn;
+    line.taxCategory = category;
+    line.taxRate = rate;
+    line.cessRate = cessRate;
+    line.taxableValue = taxable;
+    line.taxAmount = tax;
+    line.cessAmount = cess;
+    return line;
+}
+
+// GST at 18 on a line without HSN, at 5 under 2106, and an untaxed line.
+BillingBill gstBill()
+{
+    BillingBill bill;
+    bill.items = {taxedLine("", "gst", 18, 100, 18), taxedLine("2106", "gst", 5, 50, 2.5),
+                  taxedLine("9999", "none", 0, 10, 0)};
+    return bill;
 }
 
 TEST(ReceiptTax, BlockOnFiftyEight)
 {
-    const auto lines = billingReceiptTaxLines(gstSummary(), true, 32, "----", true);
+    const auto lines = billingReceiptTaxLines(gstBill(), true, 32, "----", true);
     EXPECT_EQ(contents(lines), (std::vector<std::string>{
                                    "TAX SUMMARY",
                                    "HSN      Taxable     Tax    Cess",
-                                   "-            100      18       0",
                                    "2106          50    2.50       0",
-                                   "GST 18%" + std::string(23, ' ') + "18",
+                                   "-            100      18       0",
                                    "GST 5%" + std::string(22, ' ') + "2.50",
+                                   "GST 18%" + std::string(23, ' ') + "18",
                                    "TAXABLE" + std::string(22, ' ') + "160",
                                    "GST/VAT" + std::string(20, ' ') + "20.50",
                                    "TOTAL TAX" + std::string(18, ' ') + "20.50",
@@ -267,26 +281,30 @@ TEST(ReceiptTax, BlockOnFiftyEight)
 
 TEST(ReceiptTax, BlockOnEightyWithCess)
 {
-    ReceiptTaxSummary tax = gstSummary();
-    tax.cessAmount = 12;
-    tax.totalTaxAmount = 32.5;
-    const auto lines = billingReceiptTaxLines(tax, false, 42, "--", true);
-    ASSERT_EQ(lines.size(), 11u);
+    BillingBill bill = gstBill();
+    bill.items.push_back(taxedLine("2402", "gst", 28, 10, 0, 12, 12));
+    const auto lines = billingReceiptTaxLines(bill, false, 42, "--", true);
+    ASSERT_EQ(lines.size(), 13u);
     EXPECT_EQ(lines[0].content, "Tax Summary");
     EXPECT_EQ(lines[0].align, 1);
     EXPECT_EQ(lines[1].content, "HSN            Taxable      Tax     Cess");
-    EXPECT_EQ(lines[6].content, "Taxable Value" + std::string(23, ' ') + "Rs 160");
-    EXPECT_EQ(lines[8].content, "Cess" + std::string(33, ' ') + "Rs 12");
-    EXPECT_EQ(lines[9].content, "Total Tax" + std::string(25, ' ') + "Rs 32.50");
+    EXPECT_EQ(lines[5].content, "GST 5%" + std::string(32, ' ') + "2.50");
+    EXPECT_EQ(lines[7].content, "GST 28%+C 12%" + std::string(27, ' ') + "12");
+    EXPECT_EQ(lines[8].content, "Taxable Value" + std::string(23, ' ') + "Rs 170");
+    EXPECT_EQ(lines[9].content, "GST/VAT" + std::string(27, ' ') + "Rs 20.50");
+    EXPECT_EQ(lines[10].content, "Cess" + std::string(33, ' ') + "Rs 12");
+    EXPECT_EQ(lines[11].content, "Total Tax" + std::string(25, ' ') + "Rs 32.50");
 }
 
 TEST(ReceiptTax, NoBlockWithoutTaxOrWhenSwitchedOff)
 {
-    EXPECT_TRUE(billingReceiptTaxLines(gstSummary(), true, 32, "-", false).empty());
-    EXPECT_TRUE(billingReceiptTaxLines(ReceiptTaxSummary{}, true, 32, "-", true).empty());
+    EXPECT_TRUE(billingReceiptTaxLines(gstBill(), true, 32, "-", false).empty());
+    BillingBill untaxed;
+    untaxed.items = {taxedLine("", "none", 0, 10, 0)};
+    EXPECT_TRUE(billingReceiptTaxLines(untaxed, true, 32, "-", true).empty());
     // 34 characters still take the narrow table, 35 the wide one.
-    EXPECT_EQ(billingReceiptTaxLines(gstSummary(), true, 34, "-", true)[1].content.size(), 32u);
-    EXPECT_EQ(billingReceiptTaxLines(gstSummary(), true, 35, "-", true)[1].content.size(), 40u);
+    EXPECT_EQ(billingReceiptTaxLines(gstBill(), true, 34, "-", true)[1].content.size(), 32u);
+    EXPECT_EQ(billingReceiptTaxLines(gstBill(), true, 35, "-", true)[1].content.size(), 40u);
 }
 
 } // namespace

@@ -106,15 +106,6 @@ TEST_F(CupsPrintServiceTest, AStoppedQueueAndAMissingPrinterAreReported)
     EXPECT_TRUE(cups_.waitForJobs("Receipt-58", 1, std::chrono::milliseconds(300)).empty());
 }
 
-TEST(DesignPageRendererTest, PaperFollowsThePage)
-{
-    const DesignPageRenderer renderer(BillingJson{{"pageWidth", 384}, {"pageHeight", 680}});
-    EXPECT_EQ(renderer.paperSizeHundredths("58mm"), QSizeF(228, 404));
-    EXPECT_EQ(renderer.paperSizeHundredths("80mm"), QSizeF(315, 558));
-    EXPECT_EQ(renderer.pictureSize(), QSizeF(1536, 2720));
-    EXPECT_EQ(DesignPageRenderer(BillingJson::object()).pictureSize(), QSizeF(400, 400));
-}
-
 } // namespace
 
 #include <arpa/inet.h>

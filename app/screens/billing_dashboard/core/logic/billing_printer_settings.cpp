@@ -1,6 +1,7 @@
 #include "screens/billing_dashboard/core/logic/billing_printer_settings.h"
 
 #include "services/preferences/preference_store.h"
+#include "services/print_design/billing_print_design_layouts.h"
 #include "services/printer_service/printer_setting_keys.h"
 #include "services/printer_service/printer_setting_reader.h"
 #include "utils/billing_formatters.h"
@@ -18,6 +19,7 @@
 namespace {
 
 namespace keys = printer_setting_keys;
+using Kind = BillingPrintDesignLayouts::Kind;
 using namespace printer_setting_reader;
 
 bool isBlank(std::string_view text)
@@ -55,9 +57,9 @@ std::string templateRule(std::string_view text)
     return kept.empty() ? BillingPrintProfile::defaultCustomReceiptTemplate() : kept;
 }
 
-std::string layoutRule(const std::string& layout, PrintLayoutKind kind)
+std::string layoutRule(const std::string& layout, BillingPrintDesignLayouts::Kind kind)
 {
-    return isBlank(layout) ? builtInDesignLayout(kind) : layout;
+    return isBlank(layout) ? BillingPrintDesignLayouts::builtIn(kind) : layout;
 }
 
 class SettingsReader
@@ -76,10 +78,10 @@ public:
     {
         return choiceRule(trimmedText(key), allowed);
     }
-    std::string layout(std::string_view key, PrintLayoutKind kind)
+    std::string layout(std::string_view key, BillingPrintDesignLayouts::Kind kind)
     {
         const std::optional<std::string> stored = text(key);
-        return stored ? text_utils::trim(*stored) : builtInDesignLayout(kind);
+        return stored ? text_utils::trim(*stored) : BillingPrintDesignLayouts::builtIn(kind);
     }
 
 private:
@@ -214,14 +216,14 @@ BillingPrinterSettings BillingPrinterSettings::load(const std::optional<std::str
     const std::optional<std::string> customTemplate = read.text(keys::customReceiptTemplate);
     settings.customReceiptTemplate =
         customTemplate ? text_utils::trimRight(*customTemplate) : fallback.customReceiptTemplate;
-    settings.designerReceiptTemplate = read.layout(keys::designerReceiptTemplate, PrintLayoutKind::billReceipt);
-    settings.estimateReceiptTemplate = read.layout(keys::estimateReceiptTemplate, PrintLayoutKind::estimate);
-    settings.salesReturnTemplate = read.layout(keys::salesReturnTemplate, PrintLayoutKind::salesReturn);
-    settings.stockReportTemplate = read.layout(keys::stockReportTemplate, PrintLayoutKind::stockReport);
-    settings.kotTemplate = read.layout(keys::kotTemplate, PrintLayoutKind::kot);
-    settings.gtcTemplate = read.layout(keys::gtcTemplate, PrintLayoutKind::gtc);
-    settings.tokenReceiptTemplate = read.layout(keys::tokenReceiptTemplate, PrintLayoutKind::tokenReceipt);
-    settings.tokenSummaryTemplate = read.layout(keys::tokenSummaryTemplate, PrintLayoutKind::tokenSummary);
+    settings.designerReceiptTemplate = read.layout(keys::designerReceiptTemplate, Kind::billReceipt);
+    settings.estimateReceiptTemplate = read.layout(keys::estimateReceiptTemplate, Kind::estimate);
+    settings.salesReturnTemplate = read.layout(keys::salesReturnTemplate, Kind::salesReturn);
+    settings.stockReportTemplate = read.layout(keys::stockReportTemplate, Kind::stockReport);
+    settings.kotTemplate = read.layout(keys::kotTemplate, Kind::kot);
+    settings.gtcTemplate = read.layout(keys::gtcTemplate, Kind::gtc);
+    settings.tokenReceiptTemplate = read.layout(keys::tokenReceiptTemplate, Kind::tokenReceipt);
+    settings.tokenSummaryTemplate = read.layout(keys::tokenSummaryTemplate, Kind::tokenSummary);
     settings.uppercaseItemNames = read.flag(keys::uppercaseItemNames, fallback.uppercaseItemNames);
     settings.kotLargeItems = read.flag(keys::kotLargeItems, fallback.kotLargeItems);
     settings.lineWidthChars = read.wholeNumber(keys::lineWidthChars, fallback.lineWidthChars, 0, 80);
@@ -267,14 +269,14 @@ void BillingPrinterSettings::save() const
     write.flag(keys::showItemRate, showItemRate);
     write.flag(keys::showItemTotal, showItemTotal);
     write.text(keys::customReceiptTemplate, templateRule(customReceiptTemplate));
-    write.text(keys::designerReceiptTemplate, layoutRule(designerReceiptTemplate, PrintLayoutKind::billReceipt));
-    write.text(keys::estimateReceiptTemplate, layoutRule(estimateReceiptTemplate, PrintLayoutKind::estimate));
-    write.text(keys::salesReturnTemplate, layoutRule(salesReturnTemplate, PrintLayoutKind::salesReturn));
-    write.text(keys::stockReportTemplate, layoutRule(stockReportTemplate, PrintLayoutKind::stockReport));
-    write.text(keys::kotTemplate, layoutRule(kotTemplate, PrintLayoutKind::kot));
-    write.text(keys::gtcTemplate, layoutRule(gtcTemplate, PrintLayoutKind::gtc));
-    write.text(keys::tokenReceiptTemplate, layoutRule(tokenReceiptTemplate, PrintLayoutKind::tokenReceipt));
-    write.text(keys::tokenSummaryTemplate, layoutRule(tokenSummaryTemplate, PrintLayoutKind::tokenSummary));
+    write.text(keys::designerReceiptTemplate, layoutRule(designerReceiptTemplate, Kind::billReceipt));
+    write.text(keys::estimateReceiptTemplate, layoutRule(estimateReceiptTemplate, Kind::estimate));
+    write.text(keys::salesReturnTemplate, layoutRule(salesReturnTemplate, Kind::salesReturn));
+    write.text(keys::stockReportTemplate, layoutRule(stockReportTemplate, Kind::stockReport));
+    write.text(keys::kotTemplate, layoutRule(kotTemplate, Kind::kot));
+    write.text(keys::gtcTemplate, layoutRule(gtcTemplate, Kind::gtc));
+    write.text(keys::tokenReceiptTemplate, layoutRule(tokenReceiptTemplate, Kind::tokenReceipt));
+    write.text(keys::tokenSummaryTemplate, layoutRule(tokenSummaryTemplate, Kind::tokenSummary));
     write.flag(keys::uppercaseItemNames, uppercaseItemNames);
     write.flag(keys::kotLargeItems, kotLargeItems);
     write.wholeNumber(keys::lineWidthChars, lineWidthChars, 0, 80);
@@ -289,46 +291,16 @@ void BillingPrinterSettings::save() const
 
 BillingPrintProfile BillingPrinterSettings::printProfile() const
 {
-    BillingPrintProfile profile;
-    profile.shopName = shopName;
-    profile.address = address;
-    profile.mobile = mobile;
-    profile.paperSize = paperSize;
-    profile.windowsPrintMode = windowsPrintMode;
-    profile.logoPath = logoPath;
-    profile.logoEnabled = logoEnabled;
-    profile.logoWidth = logoWidth;
-    profile.footerText = footerText;
-    profile.showStoreUid = showStoreUid;
-    profile.showTaxBreakup = showTaxBreakup;
-    profile.templateStyle = templateStyle;
-    profile.showBillNumber = showBillNumber;
-    profile.showSlotLabel = showSlotLabel;
-    profile.showBillDateTime = showBillDateTime;
-    profile.showPartyName = showPartyName;
-    profile.showPaymentStatus = showPaymentStatus;
-    profile.showItemSerial = showItemSerial;
-    profile.showItemRate = showItemRate;
-    profile.showItemTotal = showItemTotal;
+    BillingPrintProfile profile = *this;
     profile.customReceiptTemplate = templateRule(customReceiptTemplate);
-    profile.designerReceiptTemplate = layoutRule(designerReceiptTemplate, PrintLayoutKind::billReceipt);
-    profile.estimateReceiptTemplate = layoutRule(estimateReceiptTemplate, PrintLayoutKind::estimate);
-    profile.salesReturnTemplate = layoutRule(salesReturnTemplate, PrintLayoutKind::salesReturn);
-    profile.stockReportTemplate = layoutRule(stockReportTemplate, PrintLayoutKind::stockReport);
-    profile.kotTemplate = layoutRule(kotTemplate, PrintLayoutKind::kot);
-    profile.gtcTemplate = layoutRule(gtcTemplate, PrintLayoutKind::gtc);
-    profile.tokenReceiptTemplate = layoutRule(tokenReceiptTemplate, PrintLayoutKind::tokenReceipt);
-    profile.tokenSummaryTemplate = layoutRule(tokenSummaryTemplate, PrintLayoutKind::tokenSummary);
-    profile.uppercaseItemNames = uppercaseItemNames;
-    profile.kotLargeItems = kotLargeItems;
-    profile.lineWidthChars = lineWidthChars;
-    profile.thermalAutoCut = thermalAutoCut;
-    profile.thermalLeftOffsetChars = thermalLeftOffsetChars;
-    profile.windowsFontSize = windowsFontSize;
-    profile.marginLeft = marginLeft;
-    profile.marginRight = marginRight;
-    profile.marginTop = marginTop;
-    profile.marginBottom = marginBottom;
+    profile.designerReceiptTemplate = layoutRule(designerReceiptTemplate, Kind::billReceipt);
+    profile.estimateReceiptTemplate = layoutRule(estimateReceiptTemplate, Kind::estimate);
+    profile.salesReturnTemplate = layoutRule(salesReturnTemplate, Kind::salesReturn);
+    profile.stockReportTemplate = layoutRule(stockReportTemplate, Kind::stockReport);
+    profile.kotTemplate = layoutRule(kotTemplate, Kind::kot);
+    profile.gtcTemplate = layoutRule(gtcTemplate, Kind::gtc);
+    profile.tokenReceiptTemplate = layoutRule(tokenReceiptTemplate, Kind::tokenReceipt);
+    profile.tokenSummaryTemplate = layoutRule(tokenSummaryTemplate, Kind::tokenSummary);
     return profile;
 }
 

@@ -1,16 +1,16 @@
 #pragma once
 
 #include "services/printer_service/billing_print_profile.h"
-#include "services/printer_service/built_in_design_layout.h"
 
 #include <optional>
 #include <string>
 #include <string_view>
 
 // The stored printer settings of the billing dashboard: 42 fields, each under
-// its own preference key (printer_setting_keys). A value: the dashboard
-// replaces it whole after a load or a save.
-struct BillingPrinterSettings
+// its own preference key (printer_setting_keys): the 39 a print profile
+// carries and the three UPI fields of the estimate's payment code. A value:
+// the dashboard replaces it whole after a load or a save.
+struct BillingPrinterSettings : BillingPrintProfile
 {
     static constexpr std::string_view kPayeeFallback = "PELMAR";
     // The payee address a UPI link carries when the shop has set none. A
@@ -20,45 +20,6 @@ struct BillingPrinterSettings
     std::string upiId;
     std::string payeeName = std::string(kPayeeFallback);
     bool qrOnEstimate = false;
-    std::string paperSize = "58mm";
-    std::string windowsPrintMode = "auto";
-    std::string shopName;
-    std::string address;
-    std::string mobile;
-    std::string logoPath;
-    bool logoEnabled = false;
-    int logoWidth = 160;
-    std::string footerText = "Thank you";
-    bool showStoreUid = true;
-    bool showTaxBreakup = true;
-    std::string templateStyle = "compact";
-    bool showBillNumber = true;
-    bool showSlotLabel = true;
-    bool showBillDateTime = true;
-    bool showPartyName = true;
-    bool showPaymentStatus = true;
-    bool showItemSerial = false;
-    bool showItemRate = true;
-    bool showItemTotal = true;
-    std::string customReceiptTemplate = BillingPrintProfile::defaultCustomReceiptTemplate();
-    std::string designerReceiptTemplate = builtInDesignLayout(PrintLayoutKind::billReceipt);
-    std::string estimateReceiptTemplate = builtInDesignLayout(PrintLayoutKind::estimate);
-    std::string salesReturnTemplate = builtInDesignLayout(PrintLayoutKind::salesReturn);
-    std::string stockReportTemplate = builtInDesignLayout(PrintLayoutKind::stockReport);
-    std::string kotTemplate = builtInDesignLayout(PrintLayoutKind::kot);
-    std::string gtcTemplate = builtInDesignLayout(PrintLayoutKind::gtc);
-    std::string tokenReceiptTemplate = builtInDesignLayout(PrintLayoutKind::tokenReceipt);
-    std::string tokenSummaryTemplate = builtInDesignLayout(PrintLayoutKind::tokenSummary);
-    bool uppercaseItemNames = true;
-    bool kotLargeItems = true;
-    int lineWidthChars = 0;
-    bool thermalAutoCut = true;
-    int thermalLeftOffsetChars = 0;
-    double windowsFontSize = 9.0;
-    int marginLeft = 12;
-    int marginRight = 12;
-    int marginTop = 12;
-    int marginBottom = 12;
 
     // Every field at its default, the payee "PELMAR".
     static const BillingPrinterSettings& defaults();
