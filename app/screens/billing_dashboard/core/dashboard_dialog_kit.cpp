@@ -23,6 +23,10 @@ QString dialogStyleSheet(const QString& dialogObjectName)
                           "#%1 QLineEdit { background-color: %5; color: %3; border: 1px solid %6;"
                           " border-radius: 8px; padding: 7px 10px; selection-background-color: %7; }"
                           "#%1 QLineEdit:focus { border: 2px solid %7; padding: 6px 9px; }"
+                          "#%1 QComboBox { background-color: %5; color: %3; border: 1px solid %6;"
+                          " border-radius: 8px; padding: 7px 10px; }"
+                          "#%1 QComboBox QAbstractItemView { background-color: %5; color: %3;"
+                          " selection-background-color: %7; }"
                           "#%1 QScrollArea, #%1 QScrollArea > QWidget > QWidget { background: transparent; border: none; }"
                           "#%1 QScrollBar:vertical { background: transparent; width: 8px; margin: 0; }"
                           "#%1 QScrollBar::handle:vertical { background: %6; border-radius: 4px; min-height: 32px; }"
@@ -87,9 +91,11 @@ QPushButton* outlinedButton(QWidget* parent, const char* objectName, const QStri
     auto* button = new QPushButton(text, parent);
     button->setObjectName(QString::fromLatin1(objectName));
     const QColor accent = pcAccentStrongColor();
+    // A checkable one (a segment of a choice) is filled while chosen.
     button->setStyleSheet(QStringLiteral("QPushButton { background: transparent; color: %1; border: 1px solid %1;"
-                                         " border-radius: 8px; padding: 8px 22px; font-weight: bold; }")
-                              .arg(cssColor(accent)));
+                                         " border-radius: 8px; padding: 8px 22px; font-weight: bold; }"
+                                         "QPushButton:checked { background-color: %1; color: %2; }")
+                              .arg(cssColor(accent), cssColor(pcSurfaceColor())));
     button->setAutoDefault(false);
     button->setCursor(Qt::PointingHandCursor);
     return button;

@@ -15,6 +15,7 @@
 #include <QScrollArea>
 #include <QVBoxLayout>
 
+#include <algorithm>
 #include <cmath>
 
 namespace billing_parties {
@@ -24,6 +25,8 @@ using kit::qText;
 using namespace billing_dashboard_screen;
 
 namespace {
+
+constexpr int kPickerListMaxHeight = 320;
 
 // One picker row; a click answers its option.
 class CollectionOptionRow : public QFrame
@@ -78,7 +81,6 @@ std::optional<BorrowerCollectionOption> showBorrowerCollectionPickerDialog(
     auto* scroll = new QScrollArea(&dialog);
     scroll->setObjectName("collectionPickerScroll");
     scroll->setWidgetResizable(true);
-    scroll->setMaximumHeight(320);
     auto* list = new QWidget(scroll);
     list->setObjectName("collectionPickerList");
     auto* listLayout = new QVBoxLayout(list);
@@ -118,6 +120,11 @@ std::optional<BorrowerCollectionOption> showBorrowerCollectionPickerDialog(
             }, list));
         }
         listLayout->addStretch(1);
+        for (int i = 0; i < listLayout->count(); ++i)
+            if (QWidget* row = listLayout->itemAt(i)->widget())
+                row->show();
+        listLayout->activate();
+        scroll->setFixedHeight(std::min(kPickerListMaxHeight, list->sizeHint().height() + 2));
     };
     rebuild();
     QObject::connect(search, &QLineEdit::textChanged, &dialog, rebuild);

@@ -1,5 +1,6 @@
 #include "screens/billing_dashboard/parties/borrower_search_tile.h"
 
+#include "screens/billing_dashboard/core/dashboard_icons.h"
 #include "screens/billing_dashboard/core/dashboard_theme.h"
 #include "screens/billing_dashboard/parties/logic/borrower_collections.h"
 
@@ -36,9 +37,9 @@ BorrowerSearchTile::BorrowerSearchTile(const BillingParty& borrower, bool select
     texts->addWidget(phone);
     row->addLayout(texts, 1);
     if (selected) {
-        auto* check = new QLabel(QStringLiteral("\u2714"), this);
+        auto* check = new QLabel(this);
         check->setObjectName("borrowerTileCheck");
-        check->setStyleSheet(QStringLiteral("color: %1; font-size: 16px;").arg(cssColor(c.borrowerAccent)));
+        check->setPixmap(dashboardIconPixmap(DashboardIcon::CheckCircle, c.borrowerAccent, 20));
         row->addWidget(check);
     }
 }
