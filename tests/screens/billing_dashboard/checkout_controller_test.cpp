@@ -348,13 +348,65 @@ TEST_F(CheckoutControllerTest, LateDraftSaveDoesNotBringTheSoldBillBack)
     whenShown("saveBillConfirmDialog",
               [](QWidget* dialog) { clickButton(dialog, "saveBillConfirmSaveButton"); });
     screen.saveSelectedBill("paid");
-    // An edit of another slot queued behind the checkout.
+    // Edits queued behind the checkout: one more unit on the sold slot,
+    // scanned while the save ran, and a line on another slot.
+    screen.addItemToSelectedSlot(penLine(1), "manual");
     screen.selectSlot(2);
     screen.addItemToSelectedSlot(penLine(1), "manual");
     waitIdle();
+    ASSERT_EQ(screen.drafts().count(1), 1u);
+    EXPECT_EQ(screen.drafts().at(1).items[0].quantity(), 1) << "only the unit added after the sale stays open";
     const BillingStoreSnapshot stored = reloadFromFile();
-    EXPECT_EQ(storedSlots(stored), std::vector<int>{2});
-    EXPECT_EQ(stored.bills->size(), 1u);
+    EXPECT_EQ(storedSlots(stored), (std::vector<int>{1, 2}));
+    ASSERT_EQ(stored.bills->size(), 1u);
+    EXPECT_DOUBLE_EQ((*stored.bills)[0]->items[0].quantity, 2);
+    EXPECT_EQ((*stored.drafts)[0]->items[0].quantity, 1);
+}
+
+TEST_F(CheckoutControllerTest, TwentyChipThenCashOnATwoFiftyBillSavesTwoSeventy)
+{
+    seedStore({storedDraft(1, {penLine(25)})});
+    BillingDashboardScreen& screen = open();
+    screen.selectSlot(1);
+    ASSERT_TRUE(checkoutPaid([](QWidget* dialog) {
+        clickButton(dialog, "tipChip20");
+        clickButton(dialog, "paidPaymentCashButton");
+    }));
+    const BillingBill& bill = *(*screen.store().bills)[0];
+    EXPECT_DOUBLE_EQ(bill.total, 250);
+    EXPECT_DOUBLE_EQ(bill.cashPaid, 270);
+    EXPECT_DOUBLE_EQ(bill.waiterTip, 20);
+}
+
+TEST_F(CheckoutControllerTest, UpiSplitAndCancelledDialogsSaveNothing)
+{
+    seedStore({storedDraft(1, {penLine(27)})});
+    BillingDashboardScreen& screen = open();
+    screen.selectSlot(1);
+    // Cancel in the split dialog ends the payment.
+    whenShown("paidPaymentModeDialog", [](QWidget* dialog) { clickButton(dialog, "paidPaymentUpiButton"); });
+    whenShown("upiPaymentSplitDialog", [](QWidget* dialog) { clickButton(dialog, "upiSplitCancelButton"); });
+    screen.saveSelectedBill("paid");
+    waitIdle();
+    EXPECT_TRUE(screen.store().bills->empty());
+
+    whenShown("paidPaymentModeDialog", [](QWidget* dialog) { clickButton(dialog, "paidPaymentUpiButton"); });
+    whenShown("upiPaymentSplitDialog", [](QWidget* dialog) {
+        typeInto(dialog, "upiSplitCashField", "100");
+        clickButton(dialog, "upiSplitContinueButton");
+    });
+    whenShown("saveBillConfirmDialog", [this](QWidget* dialog) {
+        confirmation_ = labelTexts(dialog, "saveBillConfirmLine");
+        clickButton(dialog, "saveBillConfirmCancelButton");
+    });
+    screen.saveSelectedBill("paid");
+    waitIdle();
+    EXPECT_TRUE(screen.store().bills->empty());
+    EXPECT_EQ(screen.drafts().count(1), 1u);
+    ASSERT_GE(confirmation_.size(), 7u);
+    EXPECT_EQ(confirmation_[4], "Type: Split");
+    EXPECT_EQ(confirmation_[5], "Cash received: Rs 100.00");
+    EXPECT_EQ(confirmation_[6], "UPI received: Rs 170.00");
 }
 
 TEST_F(CheckoutControllerTest, NothingToSaveAndRefusedGuards)
