@@ -323,3 +323,18 @@ TEST_F(CheckoutDialogsTest, Screenshots)
     whenShown("borrowerCollectionDialog", grab(QStringLiteral("collection"), {}));
     billing_parties::showBorrowerCollectionDialog(&window_, borrowers[0], 1250.5, BillingDateTime::now());
 }
+
+TEST_F(CheckoutDialogsTest, StoredNamesAreShownAsTyped)
+{
+    const BillingParty odd = borrower("b1", "<b>Asha</b> & Co", "<i>98</i>");
+    billing_parties::BorrowerSearchTile tile(odd, false, {});
+    for (auto* label : tile.findChildren<QLabel*>())
+        EXPECT_EQ(label->textFormat(), Qt::PlainText) << label->objectName().toStdString();
+    whenShown("borrowerCollectionDialog", [&](QWidget* dialog) {
+        auto* title = dialog->findChild<QLabel*>("borrowerCollectionDialogTitle");
+        EXPECT_EQ(title->textFormat(), Qt::PlainText);
+        EXPECT_EQ(title->text(), "Collect from <b>Asha</b> & Co");
+        reject(dialog);
+    });
+    billing_parties::showBorrowerCollectionDialog(&window_, odd, 10, BillingDateTime::now());
+}

@@ -55,7 +55,10 @@ QVBoxLayout* prepareDialog(QDialog& dialog, const char* objectName, const QStrin
 
 QLabel* label(QWidget* parent, const char* objectName, const QString& text, const char* role, bool bold)
 {
-    auto* result = new QLabel(text, parent);
+    auto* result = new QLabel(parent);
+    // Names and notes come from stored data: never read as markup.
+    result->setTextFormat(Qt::PlainText);
+    result->setText(text);
     result->setObjectName(QString::fromLatin1(objectName));
     result->setProperty("slotRole", QString::fromLatin1(role));
     result->setWordWrap(true);

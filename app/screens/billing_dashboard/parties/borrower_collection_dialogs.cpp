@@ -41,10 +41,14 @@ public:
         auto* row = new QHBoxLayout(this);
         row->setContentsMargins(10, 6, 10, 6);
         auto* texts = new QVBoxLayout;
-        auto* name = new QLabel(qText(option.borrower.name), this);
+        auto* name = new QLabel(this);
+        name->setTextFormat(Qt::PlainText);
+        name->setText(qText(option.borrower.name));
         name->setObjectName("collectionOptionName");
         name->setStyleSheet(QStringLiteral("font-weight: bold; color: %1;").arg(cssColor(c.text)));
-        auto* phone = new QLabel(qText(borrowerPhoneLine(option.borrower)), this);
+        auto* phone = new QLabel(this);
+        phone->setTextFormat(Qt::PlainText);
+        phone->setText(qText(borrowerPhoneLine(option.borrower)));
         phone->setObjectName("collectionOptionPhone");
         phone->setStyleSheet(QStringLiteral("font-size: 12px; color: %1;").arg(cssColor(c.mutedText)));
         texts->addWidget(name);

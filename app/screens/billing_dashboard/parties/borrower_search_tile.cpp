@@ -27,10 +27,15 @@ BorrowerSearchTile::BorrowerSearchTile(const BillingParty& borrower, bool select
     row->setContentsMargins(10, 6, 10, 6);
     auto* texts = new QVBoxLayout;
     texts->setSpacing(1);
-    auto* name = new QLabel(QString::fromStdString(borrower.name), this);
+    // Stored names are shown as typed, never read as markup.
+    auto* name = new QLabel(this);
+    name->setTextFormat(Qt::PlainText);
+    name->setText(QString::fromStdString(borrower.name));
     name->setObjectName("borrowerTileName");
     name->setStyleSheet(QStringLiteral("font-weight: bold; color: %1;").arg(cssColor(c.text)));
-    auto* phone = new QLabel(QString::fromStdString(borrowerPhoneLine(borrower)), this);
+    auto* phone = new QLabel(this);
+    phone->setTextFormat(Qt::PlainText);
+    phone->setText(QString::fromStdString(borrowerPhoneLine(borrower)));
     phone->setObjectName("borrowerTilePhone");
     phone->setStyleSheet(QStringLiteral("font-size: 12px; color: %1;").arg(cssColor(c.mutedText)));
     texts->addWidget(name);
