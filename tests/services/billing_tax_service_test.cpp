@@ -22,9 +22,11 @@ struct LineSpec
     std::string hsnCode{};
 };
 
-BillingBillItem billLine(const LineSpec& spec)
+// A line of any kind with the spec's quantity, rate and tax data.
+template <class Line>
+Line lineOf(const LineSpec& spec)
 {
-    BillingBillItem item;
+    Line item;
     item.productId = "p-" + std::to_string(spec.rate);
     item.productName = "Item";
     item.quantity = spec.quantity;
@@ -37,18 +39,14 @@ BillingBillItem billLine(const LineSpec& spec)
     return item;
 }
 
+BillingBillItem billLine(const LineSpec& spec)
+{
+    return lineOf<BillingBillItem>(spec);
+}
+
 BillingPurchaseItem purchaseLine(const LineSpec& spec)
 {
-    BillingPurchaseItem item;
-    item.productId = "p1";
-    item.quantity = spec.quantity;
-    item.rate = spec.rate;
-    item.taxCategory = spec.category;
-    item.taxRate = spec.taxRate;
-    item.cessRate = spec.cessRate;
-    item.taxIncluded = spec.taxIncluded;
-    item.hsnCode = spec.hsnCode;
-    return item;
+    return lineOf<BillingPurchaseItem>(spec);
 }
 
 BillingBill billOf(std::string id, std::vector<BillingBillItem> items, double discountAmount)
@@ -254,11 +252,7 @@ TEST(BillingTaxService, LineWithoutSnapshotIsRecomputedWithItsBill)
     const BillingBill bill = billOf("b1", {zero, billLine(kLineB), billLine(kLineC)}, 16.90);
     expectBreakdown(billing_tax_service::billItemSnapshotOrTaxBreakdown(zero, bill), 118.00, 95.00, 17.10, 0);
 
-    BillingPurchaseReturnItem returned;
-    returned.quantity = 2;
-    returned.rate = 11.80;
-    returned.taxCategory = "gst";
-    returned.taxRate = 18;
+    const auto returned = lineOf<BillingPurchaseReturnItem>({2, 11.80, "gst", 18});
     expectBreakdown(billing_tax_service::purchaseReturnSnapshotOrCalculatedBreakdown(returned), 23.60, 20.00, 3.60,
                     0);
 }
@@ -266,8 +260,10 @@ TEST(BillingTaxService, LineWithoutSnapshotIsRecomputedWithItsBill)
 // ---------------------------------------------------------------------------
 // Summaries
 
-void expectCategoryRow(const BillingTaxCategoryRow& row, const char* category, double taxRate, double cessRate,
-                       double taxable, double tax, double cess, std::int64_t documents, std::int64_t items)
+// The category, rates and sums both kinds of row carry.
+template <class Row>
+void expectTaxParts(const Row& row, const char* category, double taxRate, double cessRate, double taxable, double tax,
+                    double cess)
 {
     EXPECT_EQ(row.taxCategory, category);
     EXPECT_DOUBLE_EQ(row.taxRate, taxRate);
@@ -275,6 +271,12 @@ void expectCategoryRow(const BillingTaxCategoryRow& row, const char* category, d
     EXPECT_DOUBLE_EQ(row.taxableValue, taxable);
     EXPECT_DOUBLE_EQ(row.taxAmount, tax);
     EXPECT_DOUBLE_EQ(row.cessAmount, cess);
+}
+
+void expectCategoryRow(const BillingTaxCategoryRow& row, const char* category, double taxRate, double cessRate,
+                       double taxable, double tax, double cess, std::int64_t documents, std::int64_t items)
+{
+    expectTaxParts(row, category, taxRate, cessRate, taxable, tax, cess);
     EXPECT_EQ(row.documentCount, documents);
     EXPECT_EQ(row.itemCount, items);
 }
@@ -283,12 +285,7 @@ void expectHsnRow(const BillingTaxHsnRow& row, const char* hsn, const char* cate
                   double cessRate, double taxable, double tax, double cess)
 {
     EXPECT_EQ(row.hsnCode, hsn);
-    EXPECT_EQ(row.taxCategory, category);
-    EXPECT_DOUBLE_EQ(row.taxRate, taxRate);
-    EXPECT_DOUBLE_EQ(row.cessRate, cessRate);
-    EXPECT_DOUBLE_EQ(row.taxableValue, taxable);
-    EXPECT_DOUBLE_EQ(row.taxAmount, tax);
-    EXPECT_DOUBLE_EQ(row.cessAmount, cess);
+    expectTaxParts(row, category, taxRate, cessRate, taxable, tax, cess);
 }
 
 std::vector<BillingBill> twoBills()
@@ -331,11 +328,7 @@ TEST(BillingTaxSummary, InputAndNetSummary)
     purchase.items = {purchaseLine({10, 11.80, "gst", 18, 0, true})};
     BillingPurchaseReturn purchaseReturn;
     purchaseReturn.id = "pr1";
-    BillingPurchaseReturnItem returned;
-    returned.quantity = 2;
-    returned.rate = 11.80;
-    returned.taxCategory = "gst";
-    returned.taxRate = 18;
+    auto returned = lineOf<BillingPurchaseReturnItem>({2, 11.80, "gst", 18});
     returned.taxableValue = 20.00;
     returned.taxAmount = 3.60;
     purchaseReturn.items = {returned};

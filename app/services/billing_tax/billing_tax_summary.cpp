@@ -12,28 +12,31 @@ BillingTaxSummary::BillingTaxSummary(std::vector<BillingTaxCategoryRow> category
 {
 }
 
-double BillingTaxSummary::taxableValue() const
+namespace {
+
+double sumOf(const std::vector<BillingTaxCategoryRow>& rows, double BillingTaxCategoryRow::*amount)
 {
     double sum = 0;
-    for (const BillingTaxCategoryRow& row : categoryRows_)
-        sum += row.taxableValue;
+    for (const BillingTaxCategoryRow& row : rows)
+        sum += row.*amount;
     return roundMoney(sum);
+}
+
+} // namespace
+
+double BillingTaxSummary::taxableValue() const
+{
+    return sumOf(categoryRows_, &BillingTaxCategoryRow::taxableValue);
 }
 
 double BillingTaxSummary::taxAmount() const
 {
-    double sum = 0;
-    for (const BillingTaxCategoryRow& row : categoryRows_)
-        sum += row.taxAmount;
-    return roundMoney(sum);
+    return sumOf(categoryRows_, &BillingTaxCategoryRow::taxAmount);
 }
 
 double BillingTaxSummary::cessAmount() const
 {
-    double sum = 0;
-    for (const BillingTaxCategoryRow& row : categoryRows_)
-        sum += row.cessAmount;
-    return roundMoney(sum);
+    return sumOf(categoryRows_, &BillingTaxCategoryRow::cessAmount);
 }
 
 double BillingTaxSummary::totalTaxAmount() const

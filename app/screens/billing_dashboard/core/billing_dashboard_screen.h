@@ -230,6 +230,10 @@ public:
     // The print-progress overlay over the dashboard.
     void setPrintProgress(bool inProgress, const QString& message = QString());
 
+    // The back action of the app bars, the recovery screen and Escape: the
+    // back guard, or straight out of the recovery screen, which holds
+    // nothing that leaving could lose.
+    void navigateBack();
     // The back guard: asks "Close billing mode?" and leaves on Close.
     void handleBackNavigation();
     bool confirmCloseBillingMode();
@@ -241,6 +245,8 @@ signals:
 protected:
     void resizeEvent(QResizeEvent* event) override;
     void showEvent(QShowEvent* event) override;
+    // Escape that no field or page used acts as back.
+    void keyPressEvent(QKeyEvent* event) override;
 
 private:
     void loadSlotSettings();
@@ -253,6 +259,8 @@ private:
     void rebuild();
     void installBackGuard();
     void closeBillingMode();
+    // The restore once the user may restore: file, preview, confirmation.
+    void restoreChosenBackup();
     BillingRecordList<BillingDraft> storedDrafts() const;
     // The stored open bills but the one of `slot`.
     BillingRecordList<BillingDraft> storedDraftsWithout(int slot) const;

@@ -64,8 +64,19 @@ DashboardShell::DashboardShell(BillingDashboardScreen& dashboard, QWidget* paren
     appBar_ = new QFrame(this);
     appBar_->setObjectName("dashboardAppBar");
     auto* bar = new QHBoxLayout(appBar_);
-    bar->setContentsMargins(12, 0, 8, 0);
+    bar->setContentsMargins(4, 0, 8, 0);
     bar->setSpacing(4);
+
+    // Leading, in both layouts, so the way back out needs no keyboard.
+    backButton_ = new QToolButton(appBar_);
+    backButton_->setObjectName("dashboardBackButton");
+    backButton_->setToolTip(QStringLiteral("Back"));
+    backButton_->setAccessibleName(QStringLiteral("Back"));
+    backButton_->setAutoRaise(true);
+    backButton_->setCursor(Qt::PointingHandCursor);
+    backButton_->setFixedSize(40, 40);
+    backButton_->setIconSize(QSize(kActionIconSize, kActionIconSize));
+    connect(backButton_, &QToolButton::clicked, this, [this] { dashboard_.navigateBack(); });
 
     compactTitle_ = new QLabel(QStringLiteral("Billing Mode"), appBar_);
     compactTitle_->setObjectName("compactAppBarTitle");
@@ -116,6 +127,7 @@ DashboardShell::DashboardShell(BillingDashboardScreen& dashboard, QWidget* paren
          }},
         appBar_);
 
+    bar->addWidget(backButton_);
     bar->addWidget(compactTitle_, 1);
     bar->addWidget(desktopTitle_);
     bar->addWidget(topBar_, 1);
@@ -243,6 +255,7 @@ void DashboardShell::updateAppBar(bool desktop, int alerts)
     desktopTitle_->setVisible(desktop);
     topBar_->setVisible(desktop);
     desktopIcon_->setPixmap(dashboardIconPixmap(DashboardIcon::PointOfSale, colors.accentStrong, 24));
+    backButton_->setIcon(dashboardIconSet(DashboardIcon::ArrowBack, colors.text, kActionIconSize));
     versionBadge_->applyColors();
 
     const bool guide = dashboard_.guideMode();

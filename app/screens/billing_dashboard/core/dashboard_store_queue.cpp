@@ -79,7 +79,10 @@ void DashboardStoreQueue::startDailyAutoBackup(const BillingStoreSnapshot& snaps
     QThreadPool::globalInstance()->start([snapshot] {
         try {
             BillingBackupService::createDailyAutoBackupIfNeeded(snapshot);
+        } catch (const std::exception& error) {
+            qWarning().noquote() << "Daily auto backup failed:" << error.what();
         } catch (...) {
+            qWarning().noquote() << "Daily auto backup failed.";
         }
     });
 }
