@@ -1,6 +1,7 @@
 #include "components/snack_bar.h"
 #include "screens/billing_dashboard/core/billing_dashboard_screen.h"
 #include "screens/billing_dashboard/core/print_progress_overlay.h"
+#include "screens/billing_dashboard/home/logic/print_progress_text.h"
 #include "support/dashboard_fixture.h"
 #include "support/dialog_driver.h"
 
@@ -495,7 +496,7 @@ TEST_F(CheckoutControllerTest, PrintProgressShowsDuringTheJobAndPassesItsOutcome
     BillingDashboardScreen& screen = open();
     auto job = std::make_shared<QPromise<bool>>();
     bool shownWhileRunning = false;
-    QFuture<bool> printed = screen.withPrintProgress<bool>(QStringLiteral("Sending KOT to Kitchen..."), [&] {
+    QFuture<bool> printed = screen.withPrintProgress<bool>(QString::fromStdString(billing_home::printProgressMessage("KOT", "Kitchen")), [&] {
         shownWhileRunning = screen.printInProgress();
         job->start();
         return job->future();

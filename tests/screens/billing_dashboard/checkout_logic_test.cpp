@@ -1,6 +1,7 @@
 #include "screens/billing_dashboard/home/logic/checkout.h"
 #include "screens/billing_dashboard/home/logic/draft_edits.h"
 #include "screens/billing_dashboard/home/logic/payment_entry.h"
+#include "screens/billing_dashboard/home/logic/print_progress_text.h"
 #include "screens/billing_dashboard/parties/logic/borrower_collections.h"
 #include "utils/amount_text.h"
 
@@ -528,4 +529,10 @@ TEST(CheckoutSnapshot, WhatStaysOpenAfterTheSale)
     EXPECT_EQ(left->items[0].quantity(), 1);
     EXPECT_EQ(left->items[1].productName(), "Tea");
     EXPECT_EQ(left->items[1].quantity(), 2);
+}
+
+TEST(PrintProgress, MessageNamesThePrinter)
+{
+    EXPECT_EQ(printProgressMessage("KOT", "Kitchen Printer"), "Sending KOT to Kitchen Printer...");
+    EXPECT_EQ(printProgressMessage("GTC slip", "  "), "Sending GTC slip to printer...");
 }
