@@ -488,6 +488,29 @@ TEST_F(CheckoutControllerTest, CollectionWithNobodyOwingOpensNothing)
     EXPECT_EQ(pelmar_test::visibleTopLevel("borrowerCollectionPickerDialog"), nullptr);
 }
 
+TEST_F(CheckoutControllerTest, GuardedActionsOpenNothingWhenRefused)
+{
+    // Admin control on without a PIN; staff may not collect.
+    PreferenceStore::instance()->setBool("billingAdminEnabled", true);
+    PreferenceStore::instance()->setString("billingStaffPermissions", R"({"collectBorrowers": false})");
+    BillingStoreSnapshot::Changes changes;
+    changes.parties = makeRecordList<BillingParty>({party("b1", "Asha")});
+    changes.bills = makeRecordList<BillingBill>({creditBill("b1", 500, 1)});
+    changes.drafts = makeRecordList<BillingDraft>({storedDraft(1, {penLine(2)})});
+    seed(BillingStoreSnapshot::empty().copyWith(changes));
+    BillingDashboardScreen& screen = open();
+    screen.openBorrowerCollectionFromHome();
+    EXPECT_EQ(currentSnackBarText(&screen), "Set an admin PIN first.");
+    EXPECT_EQ(pelmar_test::visibleTopLevel("borrowerCollectionPickerDialog"), nullptr);
+
+    // Credit bills are not a staff permission by default.
+    screen.selectSlot(1);
+    screen.saveSelectedBill("unpaid");
+    EXPECT_EQ(pelmar_test::visibleTopLevel("creditBillDialog"), nullptr);
+    waitIdle();
+    EXPECT_TRUE(screen.store().bills->size() == 1u);
+}
+
 // --- Print progress --------------------------------------------------------------
 
 TEST_F(CheckoutControllerTest, PrintProgressShowsDuringTheJobAndPassesItsOutcome)

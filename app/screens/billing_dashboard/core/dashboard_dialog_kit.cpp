@@ -5,7 +5,10 @@
 
 #include <QDialog>
 #include <QLabel>
+#include <QIcon>
 #include <QLineEdit>
+#include <QPainter>
+#include <QPixmap>
 #include <QPushButton>
 #include <QVBoxLayout>
 
@@ -121,6 +124,20 @@ QLineEdit* field(QWidget* parent, QVBoxLayout* column, const char* objectName, c
     }
     column->addWidget(edit);
     return edit;
+}
+
+void addSearchIcon(QLineEdit* field)
+{
+    constexpr int kSize = 32;
+    QPixmap pixmap(kSize, kSize);
+    pixmap.fill(Qt::transparent);
+    QPainter painter(&pixmap);
+    painter.setRenderHint(QPainter::Antialiasing);
+    painter.setPen(QPen(pcMutedTextColor(), 3.2, Qt::SolidLine, Qt::RoundCap));
+    painter.drawEllipse(QRectF(6, 6, 15, 15));
+    painter.drawLine(QPointF(19, 19), QPointF(26, 26));
+    painter.end();
+    field->addAction(QIcon(pixmap), QLineEdit::LeadingPosition);
 }
 
 QString qText(std::string_view text)

@@ -38,6 +38,7 @@ CreditBillDialog::CreditBillDialog(double total, std::vector<BillingParty> borro
                                             "", true));
         searchField_ = dialog_kit::field(this, column, "creditBillSearchField",
                                          QStringLiteral("Search by name or mobile"));
+        dialog_kit::addSearchIcon(searchField_);
         borrowerScroll_ = new QScrollArea(this);
         auto* scroll = borrowerScroll_;
         scroll->setObjectName("creditBillBorrowerScroll");

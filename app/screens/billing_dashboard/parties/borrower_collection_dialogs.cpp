@@ -56,7 +56,9 @@ public:
         row->addLayout(texts, 1);
         auto* amount = new QLabel(QStringLiteral("Rs %1").arg(std::round(option.outstanding), 0, 'f', 0), this);
         amount->setObjectName("collectionOptionAmount");
-        amount->setStyleSheet(QStringLiteral("font-weight: bold; color: #1B5E20;"));
+        // Dark green, lifted on the dark appearance so it stays readable.
+        amount->setStyleSheet(QStringLiteral("font-weight: bold; color: %1;")
+                                  .arg(c.light ? QStringLiteral("#1B5E20") : QStringLiteral("#66BB6A")));
         row->addWidget(amount);
     }
 
@@ -82,6 +84,7 @@ std::optional<BorrowerCollectionOption> showBorrowerCollectionPickerDialog(
         kit::prepareDialog(dialog, "borrowerCollectionPickerDialog", QStringLiteral("Collect borrower payment"), 420);
     QLineEdit* search = kit::field(&dialog, column, "collectionPickerSearchField",
                                    QStringLiteral("Search borrower by name or mobile"));
+    kit::addSearchIcon(search);
     auto* scroll = new QScrollArea(&dialog);
     scroll->setObjectName("collectionPickerScroll");
     scroll->setWidgetResizable(true);
