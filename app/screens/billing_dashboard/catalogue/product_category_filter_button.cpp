@@ -88,8 +88,9 @@ void ProductCategoryFilterButton::openMenu()
 
 QSize ProductCategoryFilterButton::sizeHint() const
 {
-    const QFontMetrics metrics(font());
-    return {std::min(260, metrics.horizontalAdvance(text()) + 70), 38};
+    QFont bold = font();
+    bold.setBold(true);
+    return {std::min(280, QFontMetrics(bold).horizontalAdvance(text()) + 12 + 18 + 8 + 34 + 8), 38};
 }
 
 void ProductCategoryFilterButton::paintEvent(QPaintEvent*)

@@ -3,6 +3,7 @@
 #include "components/overlay_message.h"
 #include "screens/billing_dashboard/catalogue/catalogue_icons.h"
 #include "screens/billing_dashboard/catalogue/product_stock_views.h"
+#include "screens/billing_dashboard/core/dashboard_icons.h"
 #include "screens/billing_dashboard/core/dashboard_theme.h"
 #include "screens/billing_dashboard/core/view_kit.h"
 #include "screens/billing_dashboard/settings/toggle_switch.h"
@@ -82,7 +83,7 @@ ProductDialog::ProductDialog(const std::optional<BillingProduct>& product,
     auto* menuButton = new QToolButton(category);
     menuButton->setObjectName("productCategoryMenuButton");
     menuButton->setToolTip(QStringLiteral("Select existing category"));
-    menuButton->setText(QStringLiteral("▾"));
+    menuButton->setIcon(QIcon(dashboardIconPixmap(DashboardIcon::DropDown, dashboardColors().text, 20)));
     menuButton->setPopupMode(QToolButton::InstantPopup);
     auto* menu = new QMenu(menuButton);
     menu->setObjectName("productCategoryMenu");
@@ -293,7 +294,7 @@ ProductDialog::ProductDialog(const std::optional<BillingProduct>& product,
                        "QPushButton#countPackChip, QPushButton#looseChip { background-color: %4; color: %2;"
                        " border: 1px solid %5; border-radius: 14px; padding: 6px 14px; }"
                        "QPushButton#countPackChip:checked, QPushButton#looseChip:checked { background-color: %6;"
-                       " color: white; border-color: %6; font-weight: bold; }"
+                       " color: white; border-color: %6; }"
                        "QPushButton#productDialogSaveButton { background-color: %6; color: white; border: none;"
                        " border-radius: 10px; padding: 8px 22px; font-weight: bold; }"
                        "QPushButton#productDialogCancelButton { background: transparent; color: %6; border: none;"

@@ -78,6 +78,7 @@ QuickBarcodeAssignDialog::QuickBarcodeAssignDialog(QuickBarcodeAssignModel::Prod
     list_->setObjectName("quickAssignList");
     list_->setUniformItemSizes(true);
     list_->setFocusPolicy(Qt::NoFocus);
+    list_->setSelectionMode(QAbstractItemView::SingleSelection);
     empty_ = new QLabel(this);
     empty_->setObjectName("quickAssignEmpty");
     empty_->setAlignment(Qt::AlignCenter);
@@ -124,6 +125,7 @@ QuickBarcodeAssignDialog::QuickBarcodeAssignDialog(QuickBarcodeAssignModel::Prod
                        " border-radius: 8px; padding: 6px; }"
                        "QLineEdit:focus { border-color: %4; }"
                        "QListWidget::item { padding: 6px; margin: 2px 0; border-radius: 8px; }"
+                       "QListWidget::item:selected { background-color: %4; color: white; }"
                        "QPushButton#quickAssignButton { background-color: %4; color: white; border: none;"
                        " border-radius: 10px; padding: 8px 18px; font-weight: bold; }"
                        "QPushButton#quickAssignButton:disabled { background-color: %6; color: %3; }"
@@ -174,7 +176,6 @@ void QuickBarcodeAssignDialog::rebuild()
                             : QStringLiteral("All stock products already have barcode."));
     badge_->setText(QStringLiteral("Assigned %1").arg(model_.assignedCount()));
 
-    const DashboardColors c = dashboardColors();
     const int highlighted = shown.empty() ? -1 : std::clamp(model_.highlight(), 0, int(shown.size()) - 1);
     list_->clear();
     for (int row = 0; row < int(shown.size()); ++row) {
@@ -182,13 +183,12 @@ void QuickBarcodeAssignDialog::rebuild()
         auto* item = new QListWidgetItem(qs(product.name) + QLatin1Char('\n') + productLine(product), list_);
         if (row == highlighted) {
             item->setText(item->text() + QStringLiteral("   [Scan]"));
-            item->setBackground(c.accentStrong);
-            item->setForeground(Qt::white);
             QFont bold = item->font();
             bold.setBold(true);
             item->setFont(bold);
         }
     }
+    list_->setCurrentRow(highlighted);
     list_->setVisible(!shown.empty());
     empty_->setVisible(shown.empty());
     if (remaining == 0)
