@@ -297,6 +297,31 @@ TEST_F(BillingStoreServiceTest, OpeningAgainReusesTheHandle)
     EXPECT_TRUE(detail::openDatabaseHandle()->isOpen());
 }
 
+TEST_F(BillingStoreServiceTest, SaveWaitsForAnotherConnectionsWriteLock)
+{
+    BillingStoreService::load();
+
+    // Another process writing to (or backing up) the file holds its lock for
+    // a moment; the save must wait for it rather than fail at once.
+    sqlite3* other = nullptr;
+    ASSERT_EQ(sqlite3_open(databaseFile().string().c_str(), &other), SQLITE_OK);
+    ASSERT_EQ(sqlite3_exec(other, "BEGIN IMMEDIATE", nullptr, nullptr, nullptr), SQLITE_OK);
+    std::atomic<bool> released{false};
+    std::thread holder([&] {
+        std::this_thread::sleep_for(std::chrono::milliseconds(400));
+        released = true;
+        sqlite3_exec(other, "COMMIT", nullptr, nullptr, nullptr);
+    });
+
+    const BillingStoreSnapshot snapshot =
+        BillingStoreSnapshot::empty().copyWith({.products = makeRecordList<BillingProduct>({makeProduct("p1")})});
+    EXPECT_NO_THROW(BillingStoreService::save(snapshot));
+    EXPECT_TRUE(released.load());
+    holder.join();
+    sqlite3_close(other);
+    EXPECT_EQ(rowCount("billing_products"), 1);
+}
+
 struct UpgradeCase
 {
     const char* name;
