@@ -10,13 +10,9 @@
 #include "screens/billing_dashboard/core/business_preset_card.h"
 #include "screens/billing_dashboard/core/dashboard_pages.h"
 #include "screens/billing_dashboard/core/view_kit.h"
-#include "services/billing_store/billing_backup_service.h"
-#include "services/billing_store/billing_store_service.h"
-#include "services/preferences/preference_store.h"
 #include "services/shell/appearance_service.h"
-#include "services/sql/sql_database.h"
+#include "support/dashboard_fixture.h"
 #include "support/dialog_driver.h"
-#include "support/temp_dir.h"
 
 #include "catalogue_test_products.h"
 
@@ -28,7 +24,6 @@
 #include <QProgressBar>
 #include <QPushButton>
 #include <QTest>
-#include <QThreadPool>
 
 #include <gtest/gtest.h>
 
@@ -39,10 +34,8 @@
 
 using namespace billing_dashboard_screen;
 using namespace catalogue_test;
-using pelmar_test::TempDir;
 using pelmar_test::whenShown;
 namespace fs = std::filesystem;
-namespace store_detail = billing_store_service::detail;
 
 namespace {
 
@@ -54,58 +47,27 @@ W* child(QWidget* parent, const char* name)
     return found;
 }
 
-class ProductsPageTest : public ::testing::Test
+class ProductsPageTest : public pelmar_test::DashboardFixture
 {
 protected:
-    void SetUp() override
-    {
-        fs::create_directories(dir_.file("databases"));
-        store_detail::resetForTesting();
-        SqlDatabase::setDatabasesPath(dir_.file("databases").string());
-        PreferenceStore::setInstancePath(dir_.file("prefs.json").string());
-        qputenv("APPDATA", QByteArray::fromStdString(dir_.path().string()));
-        qputenv("LOCALAPPDATA", QByteArray::fromStdString(dir_.path().string()));
-        BillingBackupService::setDocumentsDirectory(dir_.file("documents"));
-        fs::create_directories(dir_.file("temporary"));
-        BillingBackupService::setTemporaryDirectory(dir_.file("temporary"));
-        PreferenceStore::instance()->setBool("billingGuideToggleIntroShown", true);
-        billing_dashboard_screen::detail::setActiveDateResolvedThisRun(false);
-        AppearanceService::instance().setLightMode(false);
-    }
-
     void TearDown() override
     {
         setShareFilesHandler({});
-        screen_.reset();
-        QThreadPool::globalInstance()->waitForDone();
-        store_detail::resetForTesting();
+        DashboardFixture::TearDown();
     }
 
     // Saves the catalogue, opens the dashboard on the products page.
     ProductsSection& open(std::vector<BillingRecordPtr<BillingProduct>> catalogue, QSize size = {1280, 800})
     {
-        BillingStoreService::save(storeWith(std::move(catalogue)));
-        store_detail::resetForTesting();
-        screen_ = std::make_unique<BillingDashboardScreen>();
-        screen_->resize(size);
-        screen_->show();
-        EXPECT_TRUE(QTest::qWaitForWindowExposed(screen_.get()));
-        EXPECT_TRUE(QTest::qWaitFor([&] { return screen_->isStoreReady() && screen_->isStoreIdle(); }));
+        seed(storeWith(std::move(catalogue)));
+        DashboardFixture::open(size.width(), size.height());
         screen_->selectBottomIndex(3);
         return *section();
     }
 
     ProductsSection* section() const { return screen_->findChild<ProductsSection*>("productsSection"); }
 
-    void waitIdle()
-    {
-        EXPECT_TRUE(QTest::qWaitFor([&] { return screen_->isStoreIdle(); }));
-    }
-
     QString snack() const { return currentSnackBarText(screen_.get()); }
-
-    TempDir dir_;
-    std::unique_ptr<BillingDashboardScreen> screen_;
 };
 
 BillingJson stock(const std::string& id, const std::string& name, const std::string& barcode = "",
@@ -201,6 +163,83 @@ TEST_F(ProductsPageTest, RowClickOpensTheEditorAndItsSaveGoesToTheHead)
     EXPECT_EQ(names(*screen_->store().products), (std::vector<std::string>{"Filter Coffee", "Tea"}));
     EXPECT_EQ(screen_->store().productLogs->front()->details, "Name: Coffee -> Filter Coffee");
     EXPECT_EQ(names(page.visibleProducts()), (std::vector<std::string>{"Filter Coffee", "Tea"}));
+}
+
+// --- Guide gate and permissions ----------------------------------------------------
+
+TEST(ProductsSectionActions, EachActionPassesTheGuideGateThenItsPermission)
+{
+    struct Asked
+    {
+        std::string key;
+        QString text;
+    };
+    std::vector<Asked> asked;
+    std::vector<QString> guides;
+    ProductsSectionInputs inputs;
+    inputs.products = products({stock("a", "Tea")});
+    inputs.showGuide = [&](const GuideInfo& info) { guides.push_back(info.title); };
+    inputs.requireStaffPermission = [&](std::string_view key, const QString& text) {
+        asked.push_back({std::string(key), text});
+        return false;
+    };
+    bool changed = false;
+    inputs.upsertProduct = [&](const BillingProduct&) {
+        changed = true;
+        return QtFuture::makeReadyFuture();
+    };
+    inputs.deleteProduct = [&](const std::string&) {
+        changed = true;
+        return QtFuture::makeReadyFuture();
+    };
+    ProductsSection page(inputs);
+    const auto runAll = [&] {
+        page.openProductDialog(nullptr);
+        page.openProductDialog(page.visibleProducts().front());
+        page.confirmDeleteProduct(page.visibleProducts().front());
+        page.openQuickBarcodeAssign();
+        page.exportProducts();
+        page.importProducts();
+    };
+    runAll();
+    EXPECT_FALSE(changed);
+    EXPECT_TRUE(guides.empty());
+    const std::vector<std::pair<std::string, QString>> expected = {
+        {"addEditProducts", "add product"},       {"addEditProducts", "edit product"},
+        {"deleteProducts", "delete product"},     {"addEditProducts", "assign product barcode"},
+        {"importExportProducts", "export products"}, {"importExportProducts", "import products"},
+    };
+    ASSERT_EQ(asked.size(), expected.size());
+    for (std::size_t i = 0; i < expected.size(); ++i) {
+        EXPECT_EQ(asked[i].key, expected[i].first);
+        EXPECT_EQ(asked[i].text, expected[i].second);
+    }
+
+    asked.clear();
+    inputs.guideMode = true;
+    page.setInputs(inputs);
+    runAll();
+    page.selectCategory(QStringLiteral("General"));
+    EXPECT_TRUE(asked.empty());
+    EXPECT_EQ(guides, (std::vector<QString>{"Add Product", "Edit Product", "Delete Product", "Quick Barcode Assign",
+                                            "Export Products", "Import Products", "Product Category Filter"}));
+    EXPECT_EQ(page.filters().category, "All");
+    EXPECT_EQ(productsPageGuide().title, "Products Guide");
+}
+
+TEST_F(ProductsPageTest, QuickChangesBuildOnEachOther)
+{
+    open(products({stock("a", "Tea"), stock("b", "Coffee")}));
+    // Two saves asked at once: the second starts from the first one's result.
+    screen_->upsertProduct(screen_->productById("a")->copyWith({.barcode = "A1"}));
+    screen_->upsertProduct(screen_->productById("b")->copyWith({.barcode = "B1"}));
+    waitIdle();
+    std::map<std::string, std::string> codes;
+    for (const auto& item : *screen_->store().products)
+        codes[item->id] = item->barcode;
+    EXPECT_EQ(codes, (std::map<std::string, std::string>{{"a", "A1"}, {"b", "B1"}}));
+    EXPECT_EQ(screen_->store().productLogs->size(), 2u);
+    EXPECT_EQ(reloadFromFile().products->size(), 2u);
 }
 
 // --- Quick barcode assignment ----------------------------------------------------
