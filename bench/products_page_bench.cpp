@@ -69,32 +69,28 @@ void BM_Floor_LowercaseSubstringScan(benchmark::State& state)
 }
 BENCHMARK(BM_Floor_LowercaseSubstringScan)->Unit(benchmark::kMillisecond);
 
+void runPageFilters(benchmark::State& state, const ProductsPageFilters& filters)
+{
+    for (auto _ : state)
+        benchmark::DoNotOptimize(visibleProducts(catalogue(), filters));
+}
+
 // A typing mistake: every product is scored against every term.
 void BM_ProductsPageSearch(benchmark::State& state)
 {
-    ProductsPageFilters filters;
-    filters.searchText = "milc";
-    for (auto _ : state)
-        benchmark::DoNotOptimize(visibleProducts(catalogue(), filters));
+    runPageFilters(state, {.searchText = "milc"});
 }
 BENCHMARK(BM_ProductsPageSearch)->Unit(benchmark::kMillisecond);
 
 void BM_ProductsPageSearchBarcode(benchmark::State& state)
 {
-    ProductsPageFilters filters;
-    filters.searchText = "8901000791900";
-    for (auto _ : state)
-        benchmark::DoNotOptimize(visibleProducts(catalogue(), filters));
+    runPageFilters(state, {.searchText = "8901000791900"});
 }
 BENCHMARK(BM_ProductsPageSearchBarcode)->Unit(benchmark::kMillisecond);
 
 void BM_ProductsPageCategoryAndMissing(benchmark::State& state)
 {
-    ProductsPageFilters filters;
-    filters.category = "Dairy";
-    filters.missingBarcodeOnly = true;
-    for (auto _ : state)
-        benchmark::DoNotOptimize(visibleProducts(catalogue(), filters));
+    runPageFilters(state, {.missingBarcodeOnly = true, .category = "Dairy"});
 }
 BENCHMARK(BM_ProductsPageCategoryAndMissing)->Unit(benchmark::kMillisecond);
 

@@ -300,7 +300,8 @@ ProductDialog::ProductDialog(const std::optional<BillingProduct>& product,
                        "QPushButton#productDialogCancelButton { background: transparent; color: %6; border: none;"
                        " padding: 8px 16px; font-weight: bold; }"
                        "QToolButton { background-color: %4; color: %2; border: 1px solid %5; border-radius: 8px;"
-                       " min-width: 32px; min-height: 32px; }")
+                       " min-width: 32px; min-height: 32px; }"
+                       "QToolButton::menu-indicator { image: none; width: 0; }")
             .arg(cssColor(c.surface), cssColor(c.text), cssColor(c.mutedText), cssColor(c.surfaceAlt),
                  cssColor(c.sectionBorder), cssColor(c.accentStrong)));
     refresh();
