@@ -194,4 +194,31 @@ TEST(GtcViews, ReportBoard)
     EXPECT_EQ(text(&board, "reportGtcQuantity"), "Qty 12 moved in 01 Mar 2026 - 05 Mar 2026");
 }
 
+// Writes the two log screens and the transfer tiles as PNG files, when
+// PELMAR_SCREENSHOT_DIR names a folder.
+TEST(CatalogueLogViews, Screenshots)
+{
+    const QString folder = qEnvironmentVariable("PELMAR_SCREENSHOT_DIR");
+    if (folder.isEmpty())
+        GTEST_SKIP() << "set PELMAR_SCREENSHOT_DIR to write screenshots";
+    ProductLogScreen products({logEntry("price_changed", "Masala Tea", "Rate: Rs 40.00 -> Rs 45.00"),
+                               logEntry("added", "Samosa", "Created Samosa | Category Snacks | Rate Rs 20.00 | Pack"),
+                               logEntry("deleted", "Old Soap", "Deleted Old Soap | Category Home | Rate Rs 30.00"),
+                               logEntry("imported", "Product import", "Imported 120 billing products with full data."),
+                               logEntry("security_changed", "", "Admin PIN changed"),
+                               logEntry("preset_changed", "", "Preset changed: General Retail -> Restaurant")},
+                              QStringLiteral("05 Mar 2026 active date"));
+    products.resize(1000, 700);
+    products.show();
+    QTest::qWait(50);
+    EXPECT_TRUE(products.grab().save(folder + QStringLiteral("/product_log.png")));
+    GtcLogScreen transfers({transfer("17411", {{"Cola 300 ml", 24}, {"Chips", 12}, {"Paneer", 0.25}}),
+                            transfer("17410", {{"Water 1 L", 48}})},
+                           QStringLiteral("01 Mar 2026 - 05 Mar 2026"));
+    transfers.resize(1000, 600);
+    transfers.show();
+    QTest::qWait(50);
+    EXPECT_TRUE(transfers.grab().save(folder + QStringLiteral("/gtc_log.png")));
+}
+
 } // namespace
