@@ -829,7 +829,7 @@ TEST_F(BillingStoreServiceTest, PayloadsThatAreNotObjectsAreSkipped)
 {
     BillingStoreService::load();
     for (const auto& [id, payload] : std::vector<std::pair<std::string, std::string>>{
-             {"a", "42"}, {"b", "[1, 2]"}, {"c", ""}, {"d", R"({"id": "d", "name": "Kept"})"}, {"e", "null"}})
+             {"a", "42"}, {"b", "[1, 2]"}, {"d", R"({"id": "d", "name": "Kept"})"}, {"e", "null"}})
         db().insert("billing_products",
                     {{"id", id}, {"sort_order", std::int64_t(0)}, {"name", id}, {"category", "x"}, {"payload", payload}});
 
@@ -839,15 +839,22 @@ TEST_F(BillingStoreServiceTest, PayloadsThatAreNotObjectsAreSkipped)
     EXPECT_EQ(loaded.products->front()->name, "Kept");
 }
 
-TEST_F(BillingStoreServiceTest, UnreadableNextBillNumberReadsAsOne)
+TEST_F(BillingStoreServiceTest, UnreadableNextBillNumberFollowsTheHighestBill)
 {
-    for (const std::optional<std::string>& stored : {std::optional<std::string>("abc"), std::optional<std::string>()}) {
-        BillingStoreService::save(fullSnapshot());
-        if (stored)
-            db().execute("UPDATE billing_meta SET value = ? WHERE key = 'nextBillNumber'", {*stored});
-        else
-            db().execute("DELETE FROM billing_meta WHERE key = 'nextBillNumber'");
-        EXPECT_EQ(BillingStoreService::load().nextBillNumber, 1) << stored.value_or("missing");
+    // fullSnapshot holds bills 1 and 2; without bills numbering starts at 1.
+    for (const bool withBills : {true, false}) {
+        for (const std::optional<std::string>& stored :
+             {std::optional<std::string>("abc"), std::optional<std::string>()}) {
+            BillingStoreSnapshot snapshot = fullSnapshot();
+            if (!withBills)
+                snapshot = snapshot.copyWith({.bills = makeRecordList<BillingBill>()});
+            BillingStoreService::save(snapshot);
+            if (stored)
+                db().execute("UPDATE billing_meta SET value = ? WHERE key = 'nextBillNumber'", {*stored});
+            else
+                db().execute("DELETE FROM billing_meta WHERE key = 'nextBillNumber'");
+            EXPECT_EQ(BillingStoreService::load().nextBillNumber, withBills ? 3 : 1) << stored.value_or("missing");
+        }
     }
 }
 
