@@ -2,6 +2,7 @@
 
 #include "services/preferences/preference_store.h"
 #include "services/sql/sql_database.h"
+#include "support/billing_store_folder.h"
 #include "support/temp_dir.h"
 
 #include <gtest/gtest.h>
@@ -21,6 +22,7 @@
 
 namespace fs = std::filesystem;
 namespace detail = billing_store_service::detail;
+using pelmar_test::idsOf;
 using pelmar_test::readFile;
 using pelmar_test::TempDir;
 using pelmar_test::writeFile;
@@ -130,32 +132,10 @@ BillingStoreSnapshot fullSnapshot()
     })"));
 }
 
-template <class T>
-std::vector<std::string> idsOf(const BillingRecordList<T>& list)
-{
-    std::vector<std::string> ids;
-    for (const auto& record : *list)
-        ids.push_back(record->id);
-    return ids;
-}
-
 class BillingStoreServiceTest : public ::testing::Test
 {
 protected:
-    void SetUp() override
-    {
-        previousPath_ = SqlDatabase::databasesPath();
-        detail::resetForTesting();
-        SqlDatabase::setDatabasesPath(dir_.path().string());
-        PreferenceStore::setInstancePath(dir_.file("shared_preferences.json").string());
-    }
-
-    void TearDown() override
-    {
-        detail::setFlushObserverForTesting({});
-        detail::resetForTesting();
-        SqlDatabase::setDatabasesPath(previousPath_);
-    }
+    void TearDown() override { detail::setFlushObserverForTesting({}); }
 
     // The store's own connection, open after its first entry.
     SqlDatabase& db()
@@ -221,10 +201,8 @@ protected:
         return orders;
     }
 
-    TempDir dir_;
-
-private:
-    std::string previousPath_;
+    pelmar_test::BillingStoreFolder folder_;
+    const TempDir& dir_ = folder_.dir();
 };
 
 // ---------------------------------------------------------------------------

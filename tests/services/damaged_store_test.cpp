@@ -7,7 +7,7 @@
 
 #include "services/preferences/preference_store.h"
 #include "services/sql/sql_database.h"
-#include "support/temp_dir.h"
+#include "support/billing_store_folder.h"
 
 #include <gtest/gtest.h>
 
@@ -39,31 +39,15 @@ BillingStoreSnapshot storeWithFourProductsAndFiveBills()
 }
 
 template <class T>
-std::set<std::string> idsOf(const BillingRecordList<T>& list)
+std::set<std::string> distinctIds(const BillingRecordList<T>& list)
 {
-    std::set<std::string> ids;
-    for (const auto& record : *list)
-        ids.insert(record->id);
-    return ids;
+    const std::vector<std::string> ids = pelmar_test::idsOf(list);
+    return {ids.begin(), ids.end()};
 }
 
 class DamagedStoreTest : public ::testing::Test
 {
 protected:
-    void SetUp() override
-    {
-        previousPath_ = SqlDatabase::databasesPath();
-        detail::resetForTesting();
-        SqlDatabase::setDatabasesPath(dir_.path().string());
-        PreferenceStore::setInstancePath(dir_.file("shared_preferences.json").string());
-        PreferenceStore::instance()->reload();
-    }
-
-    void TearDown() override
-    {
-        detail::resetForTesting();
-        SqlDatabase::setDatabasesPath(previousPath_);
-    }
 
     fs::path databaseFile() const { return dir_.file(std::string(BillingStoreService::kDatabaseFileName)); }
 
@@ -91,11 +75,9 @@ protected:
         return at;
     }
 
-    TempDir dir_;
+    pelmar_test::BillingStoreFolder folder_;
+    const TempDir& dir_ = folder_.dir();
     std::size_t pageSize_ = 4096;
-
-private:
-    std::string previousPath_;
 };
 
 } // namespace
@@ -198,8 +180,8 @@ TEST_F(DamagedStoreTest, ALegacyStoreWithRepeatedKeysMigratesEveryRecord)
     // The first record keeps its key; the others get keys of their own.
     EXPECT_EQ(loaded.products->front()->id, "p1");
     EXPECT_EQ(loaded.products->front()->name, "Tea");
-    EXPECT_EQ(idsOf(loaded.products).size(), 2u);
-    EXPECT_EQ(idsOf(loaded.bills).size(), 3u);
+    EXPECT_EQ(distinctIds(loaded.products).size(), 2u);
+    EXPECT_EQ(distinctIds(loaded.bills).size(), 3u);
     for (const auto& bill : *loaded.bills) {
         if (bill->billNumber == 1) {
             EXPECT_EQ(bill->id, "b1");

@@ -8,7 +8,7 @@
 #include "services/billing_store/billing_store_service.h"
 #include "services/preferences/preference_store.h"
 #include "services/sql/sql_database.h"
-#include "support/temp_dir.h"
+#include "support/billing_store_folder.h"
 #include "utils/atomic_file.h"
 
 #include <gtest/gtest.h>
@@ -79,11 +79,6 @@ class HostileFilesTest : public ::testing::Test
 protected:
     void SetUp() override
     {
-        previousPath_ = SqlDatabase::databasesPath();
-        billing_store_service::detail::resetForTesting();
-        SqlDatabase::setDatabasesPath(dir_.path().string());
-        PreferenceStore::setInstancePath(dir_.file("shared_preferences.json").string());
-        PreferenceStore::instance()->reload();
         BillingBackupService::setDocumentsDirectory(dir_.file("documents"));
         BillingBackupService::setTemporaryDirectory(dir_.file("shared-tmp"));
         fs::create_directories(dir_.file("shared-tmp"));
@@ -93,14 +88,10 @@ protected:
     {
         atomic_file::detail::setTemporarySuffixSourceForTesting({});
         billing_backup_service::detail::setClockForTesting({});
-        billing_store_service::detail::resetForTesting();
-        SqlDatabase::setDatabasesPath(previousPath_);
     }
 
-    TempDir dir_;
-
-private:
-    std::string previousPath_;
+    pelmar_test::BillingStoreFolder folder_;
+    const TempDir& dir_ = folder_.dir();
 };
 
 } // namespace
