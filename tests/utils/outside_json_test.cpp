@@ -93,6 +93,11 @@ TEST(OutsideJsonTest, ReadsWhatAPlainParseReads)
         ASSERT_TRUE(json);
         EXPECT_EQ(json->dump(), Json::parse(text).dump());
     }
+    // Wide objects find repeated keys through an index of their own.
+    std::string wide = wideObject(100);
+    wide.back() = ',';
+    wide += R"("k3": "again", "k99": [1], "k3": "last", "new": 1, "k50": {"k50": 2}})";
+    EXPECT_EQ(outside_json::parse(wide).dump(), Json::parse(wide).dump());
 }
 
 TEST(OutsideJsonTest, UnreadableTextKeepsTheReadersOwnError)
