@@ -31,7 +31,7 @@ QString AppLoader::libraryPath() const
     return QDir(executableDir_).filePath(QStringLiteral("data/") + QString::fromLatin1(kLibraryFile));
 }
 
-QWidget* AppLoader::createRootView(const QStringList& arguments)
+QWidget* AppLoader::createRootView(const std::vector<std::string>& arguments)
 {
     const QString path = libraryPath();
     if (!QFileInfo::exists(path)) {
@@ -54,16 +54,13 @@ QWidget* AppLoader::createRootView(const QStringList& arguments)
         return nullptr;
     }
 
-    std::vector<std::string> utf8;
-    utf8.reserve(arguments.size());
-    for (const QString& argument : arguments)
-        utf8.push_back(argument.toStdString());
     std::vector<const char*> argv;
-    for (const std::string& argument : utf8)
+    argv.reserve(arguments.size() + 1);
+    for (const std::string& argument : arguments)
         argv.push_back(argument.c_str());
     argv.push_back(nullptr);
 
-    QWidget* root = entry(static_cast<int>(utf8.size()), argv.data());
+    QWidget* root = entry(static_cast<int>(arguments.size()), argv.data());
     if (!root)
         error_ = QStringLiteral("the application library %1 returned no view").arg(path);
     return root;

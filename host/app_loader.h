@@ -1,7 +1,9 @@
 #pragma once
 
 #include <QString>
-#include <QStringList>
+
+#include <string>
+#include <vector>
 
 class QWidget;
 
@@ -14,9 +16,9 @@ public:
 
     QString libraryPath() const;
 
-    // Null when the library is missing, broken or returns no view; error()
-    // then says why.
-    QWidget* createRootView(const QStringList& arguments);
+    // Hands the arguments on as they are (UTF-8). Null when the library is
+    // missing, broken or returns no view; error() then says why.
+    QWidget* createRootView(const std::vector<std::string>& arguments);
     QString error() const { return error_; }
 
 private:

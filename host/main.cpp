@@ -1,39 +1,62 @@
 #include "app_loader.h"
+#include "host_platform.h"
+#include "host_window.h"
+#include "single_instance.h"
 
 #include <QApplication>
-#include <QMainWindow>
-#include <QScreen>
+#include <QElapsedTimer>
 
 #include <cstdio>
+#include <memory>
+#include <string>
+#include <vector>
 
 int main(int argc, char* argv[])
 {
+    QElapsedTimer sinceLaunch;
+    sinceLaunch.start();
+
+#ifdef _WIN32
+    pelmar_host::attachConsole();
+    const pelmar_host::ComApartment com;
+    // Read again from the process's command line: the runtime's argv is in
+    // the ANSI code page, which cannot hold every name a user may pass.
+    const std::vector<std::string> arguments = pelmar_host::commandLineArguments();
+#else
+    // Taken before the toolkit removes the options it knows: every argument
+    // after the program's name reaches the application as it was given.
+    const std::vector<std::string> arguments(argv + (argc > 0 ? 1 : 0), argv + argc);
+#endif
+
     QApplication application(argc, argv);
-    QApplication::setApplicationName(QStringLiteral("Pelmar Billing"));
+    QApplication::setApplicationName(QString::fromLatin1(pelmar_host::kWindowTitle));
+    QApplication::setApplicationVersion(QStringLiteral("2.1.10+84"));
 
-    QMainWindow window;
-    window.setWindowTitle(QStringLiteral("Pelmar Billing"));
-
-    QStringList arguments = QApplication::arguments();
-    if (!arguments.isEmpty())
-        arguments.removeFirst();
+    SingleInstance instance;
+    switch (instance.claim()) {
+    case SingleInstance::Claim::owner:
+        break;
+    case SingleInstance::Claim::anotherRuns:
+        instance.askRunningInstanceToComeForward();
+        return pelmar_host::kExitNormal;
+    case SingleInstance::Claim::failed:
+        std::fprintf(stderr, "pelmar: %s\n", qPrintable(instance.error()));
+        return pelmar_host::kExitFailure;
+    }
 
     AppLoader loader(QApplication::applicationDirPath());
     QWidget* root = loader.createRootView(arguments);
     if (!root) {
         std::fprintf(stderr, "pelmar: %s\n", qPrintable(loader.error()));
-        return 1;
+        return pelmar_host::kExitFailure;
     }
-    window.setCentralWidget(root);
 
-    // Three quarters of the screen, never below a usable counter size.
-    QSize size(1280, 800);
-    if (const QScreen* screen = QGuiApplication::primaryScreen()) {
-        const QSize available = screen->availableSize();
-        size = QSize(qMax(1024, available.width() * 3 / 4), qMax(700, available.height() * 3 / 4))
-                   .boundedTo(available.isEmpty() ? size : available);
-    }
-    window.resize(size);
-    window.show();
-    return application.exec();
+    const auto window = std::make_unique<HostWindow>(root);
+    QObject::connect(&instance, &SingleInstance::comeForwardRequested, window.get(), &HostWindow::comeForward);
+    QObject::connect(window.get(), &HostWindow::firstFrameDrawn, window.get(), [&sinceLaunch] {
+        qInfo().noquote() << QStringLiteral("pelmar: first frame drawn after %1 ms").arg(sinceLaunch.elapsed());
+    });
+    window->showFirstTime();
+    application.exec();
+    return pelmar_host::kExitNormal;
 }

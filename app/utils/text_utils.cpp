@@ -62,4 +62,13 @@ std::string toLowerAscii(std::string_view text)
     return result;
 }
 
+std::string toUpperAscii(std::string_view text)
+{
+    std::string result(text);
+    for (char& c : result)
+        if (c >= 'a' && c <= 'z')
+            c = static_cast<char>(c - 'a' + 'A');
+    return result;
+}
+
 } // namespace text_utils

@@ -12,4 +12,7 @@ std::string trim(std::string_view text);
 // ASCII lower case; other bytes are kept.
 std::string toLowerAscii(std::string_view text);
 
+// ASCII upper case; other bytes are kept.
+std::string toUpperAscii(std::string_view text);
+
 } // namespace text_utils

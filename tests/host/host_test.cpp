@@ -1,53 +1,125 @@
+#include "host_platform.h"
+#include "host_window.h"
 #include "main/app_entry.h"
 #include "support/temp_dir.h"
 
+#include <QCoreApplication>
+#include <QElapsedTimer>
 #include <QLibrary>
 #include <QProcess>
+#include <QSignalSpy>
+#include <QTest>
 #include <QWidget>
 
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <memory>
+#include <string>
+#include <vector>
 
 namespace fs = std::filesystem;
+using pelmar_host::WindowRect;
 
 namespace {
 
-// Runs a copy of the host from a folder laid out by the test.
+// A folder laid out as an installed host: the executable and, when given,
+// the application library in data/ beside it, with a runtime folder and data
+// folders of its own so no run meets another's lock or files.
+class HostFolder
+{
+public:
+    explicit HostFolder(const char* library = nullptr)
+    {
+        fs::copy_file(PELMAR_HOST_PATH, host(), fs::copy_options::overwrite_existing);
+        if (library) {
+            fs::create_directories(dir_.file("data"));
+            fs::create_symlink(library, dir_.file("data/app.so"));
+        }
+        fs::create_directories(dir_.file("runtime"));
+        fs::permissions(dir_.file("runtime"), fs::perms::owner_all, fs::perm_options::replace);
+    }
+
+    fs::path host() const { return dir_.file("pelmar"); }
+    fs::path file(const std::string& name) const { return dir_.file(name); }
+
+    QProcessEnvironment environment() const
+    {
+        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+        environment.insert("QT_QPA_PLATFORM", "offscreen");
+        environment.insert("XDG_RUNTIME_DIR", QString::fromStdString(dir_.file("runtime").string()));
+        environment.insert("APPDATA", QString::fromStdString(dir_.file("roaming").string()));
+        environment.insert("LOCALAPPDATA", QString::fromStdString(dir_.file("local").string()));
+        return environment;
+    }
+
+    // Starts the host; the caller waits for it.
+    void start(QProcess& process, const QStringList& arguments = {},
+               const QProcessEnvironment& environment = QProcessEnvironment()) const
+    {
+        process.setProcessEnvironment(environment.isEmpty() ? this->environment() : environment);
+        process.start(QString::fromStdString(host().string()), arguments);
+        ASSERT_TRUE(process.waitForStarted(5000));
+    }
+
+private:
+    pelmar_test::TempDir dir_;
+};
+
 struct HostRun
 {
     int exitCode = -1;
     QString standardError;
 };
 
-HostRun runHostIn(const fs::path& folder)
+HostRun runToEnd(const HostFolder& folder, const QStringList& arguments = {},
+                 const QProcessEnvironment& environment = QProcessEnvironment())
 {
-    const fs::path host = folder / "pelmar";
-    fs::copy_file(PELMAR_HOST_PATH, host, fs::copy_options::overwrite_existing);
     QProcess process;
-    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
-    environment.insert("QT_QPA_PLATFORM", "offscreen");
-    process.setProcessEnvironment(environment);
-    process.start(QString::fromStdString(host.string()), {});
+    folder.start(process, arguments, environment);
     EXPECT_TRUE(process.waitForFinished(20000));
-    return {process.exitCode(), QString::fromUtf8(process.readAllStandardError())};
+    return {process.exitStatus() == QProcess::NormalExit ? process.exitCode() : -1,
+            QString::fromUtf8(process.readAllStandardError())};
+}
+
+// Reads the running host's standard error until `text` shows up.
+bool waitForOutput(QProcess& process, QString& seen, const QString& text, int timeoutMs = 10000)
+{
+    QElapsedTimer timer;
+    timer.start();
+    while (!seen.contains(text) && timer.elapsed() < timeoutMs) {
+        process.waitForReadyRead(50);
+        seen += QString::fromUtf8(process.readAllStandardError());
+    }
+    return seen.contains(text);
+}
+
+void stop(QProcess& process)
+{
+    process.terminate();
+    if (!process.waitForFinished(5000)) {
+        process.kill();
+        process.waitForFinished(5000);
+    }
 }
 
 } // namespace
 
+// ---- Library ------------------------------------------------------------------
+
 TEST(Host, MissingApplicationLibraryEndsWithCodeOneAndSaysWhy)
 {
-    pelmar_test::TempDir folder;
-    const HostRun run = runHostIn(folder.path());
+    const HostFolder folder;
+    const HostRun run = runToEnd(folder);
     EXPECT_EQ(run.exitCode, 1);
     EXPECT_TRUE(run.standardError.contains("app.so is missing")) << run.standardError.toStdString();
 }
 
 TEST(Host, BrokenApplicationLibraryEndsWithCodeOneAndSaysWhy)
 {
-    pelmar_test::TempDir folder;
+    const HostFolder folder;
     pelmar_test::writeFile(folder.file("data/app.so"), "not a library");
-    const HostRun run = runHostIn(folder.path());
+    const HostRun run = runToEnd(folder);
     EXPECT_EQ(run.exitCode, 1);
     EXPECT_TRUE(run.standardError.contains("cannot be loaded")) << run.standardError.toStdString();
 }
@@ -67,4 +139,182 @@ TEST(Host, ApplicationLibraryExportsTheEntryThatGivesTheRootView)
     std::unique_ptr<QWidget> root(entry(1, argv));
     ASSERT_NE(root, nullptr);
     EXPECT_EQ(root->objectName(), "rootView");
+}
+
+// ---- Arguments and exit codes -------------------------------------------------
+
+TEST(Host, ArgumentsReachTheApplicationLibraryUnchanged)
+{
+    const HostFolder folder(PELMAR_FAKE_APP_LIBRARY_PATH);
+    QProcessEnvironment environment = folder.environment();
+    environment.insert("PELMAR_FAKE_APP_RECORD", QString::fromStdString(folder.file("arguments").string()));
+    environment.insert("PELMAR_FAKE_APP_QUIT", "1");
+    struct Case
+    {
+        const char* name;
+        QStringList arguments;
+    };
+    const Case cases[] = {
+        {"no arguments", {}},
+        {"three, the last with a blank", {"--open", "bills", "Ravi Traders"}},
+        {"non-ASCII text", {"नमस्ते", "café ₹ 250", "𝄞 beyond the basic plane"}},
+        // Options the toolkit itself knows still belong to the application.
+        {"a toolkit option and an empty one", {"-style", "fusion", ""}},
+    };
+    for (const Case& c : cases) {
+        fs::remove(folder.file("arguments"));
+        const HostRun run = runToEnd(folder, c.arguments, environment);
+        EXPECT_EQ(run.exitCode, 0) << c.name << run.standardError.toStdString();
+        std::vector<std::string> expected;
+        for (const QString& argument : c.arguments)
+            expected.push_back(argument.toStdString());
+        std::vector<std::string> received;
+        const std::string recorded = pelmar_test::readFile(folder.file("arguments"));
+        for (std::size_t start = 0; start < recorded.size();) {
+            const std::size_t end = recorded.find('\0', start);
+            received.push_back(recorded.substr(start, end - start));
+            start = end + 1;
+        }
+        EXPECT_EQ(received, expected) << c.name;
+    }
+}
+
+TEST(Host, NoPlaceForTheSingleInstanceLockEndsWithCodeOne)
+{
+    const HostFolder folder(PELMAR_FAKE_APP_LIBRARY_PATH);
+    pelmar_test::writeFile(folder.file("not-a-folder"), "x");
+    QProcessEnvironment environment = folder.environment();
+    environment.insert("XDG_RUNTIME_DIR", QString::fromStdString((folder.file("not-a-folder") / "runtime").string()));
+    const HostRun run = runToEnd(folder, {}, environment);
+    EXPECT_EQ(run.exitCode, 1);
+    EXPECT_TRUE(run.standardError.contains("single-instance")) << run.standardError.toStdString();
+}
+
+// ---- Single instance ----------------------------------------------------------
+
+TEST(Host, SecondStartBringsTheRunningWindowForwardAndEnds)
+{
+    const HostFolder folder(PELMAR_FAKE_APP_LIBRARY_PATH);
+    QProcess first;
+    folder.start(first);
+    QString firstOutput;
+    ASSERT_TRUE(waitForOutput(first, firstOutput, "first frame drawn")) << firstOutput.toStdString();
+
+    QElapsedTimer timer;
+    timer.start();
+    QProcess second;
+    folder.start(second, {"--ignored", "by the running one"});
+    ASSERT_TRUE(second.waitForFinished(5000));
+    EXPECT_LT(timer.elapsed(), 1000);
+    EXPECT_EQ(second.exitStatus(), QProcess::NormalExit);
+    EXPECT_EQ(second.exitCode(), 0);
+    // The second start shows nothing of its own.
+    EXPECT_FALSE(QString::fromUtf8(second.readAllStandardError()).contains("first frame drawn"));
+
+    EXPECT_TRUE(waitForOutput(first, firstOutput, "window brought forward for another start"))
+        << firstOutput.toStdString();
+    EXPECT_EQ(first.state(), QProcess::Running);
+    stop(first);
+
+    // A lock left by a host that did not end cleanly does not lock out the
+    // next start.
+    QProcess next;
+    folder.start(next);
+    QString nextOutput;
+    EXPECT_TRUE(waitForOutput(next, nextOutput, "first frame drawn")) << nextOutput.toStdString();
+    stop(next);
+}
+
+// ---- Window -------------------------------------------------------------------
+
+TEST(HostWindowGeometry, ScalesTheLogicalPlaceAndSizeToTheMonitor)
+{
+    struct Case
+    {
+        const char* name;
+        double scale;
+        WindowRect expected;
+    };
+    const Case cases[] = {
+        {"100 %", 1.0, {10, 10, 1280, 720}},
+        {"125 % cuts the origin toward zero", 1.25, {12, 12, 1600, 900}},
+        {"150 %", 1.5, {15, 15, 1920, 1080}},
+        {"175 % cuts the origin toward zero", 1.75, {17, 17, 2240, 1260}},
+        {"200 %", 2.0, {20, 20, 2560, 1440}},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(pelmar_host::initialWindowRect(c.scale), c.expected) << c.name;
+}
+
+TEST(HostWindowGeometry, WindowIsTitledPlacedAndShownWithItsFirstFrame)
+{
+    auto* root = new QWidget;
+    root->setObjectName("root");
+    HostWindow window(root);
+    QSignalSpy firstFrame(&window, &HostWindow::firstFrameDrawn);
+    EXPECT_EQ(window.windowTitle(), "Pelmar Billing");
+    EXPECT_FALSE(window.isVisible());
+
+    window.showFirstTime();
+    // In the monitor's physical pixels, the place and size of its scale.
+    const qreal scale = window.screen()->devicePixelRatio();
+    const QRect geometry = window.geometry();
+    const WindowRect physical = pelmar_host::initialWindowRect(scale);
+    EXPECT_EQ((WindowRect{int(geometry.x() * scale), int(geometry.y() * scale), int(geometry.width() * scale),
+                          int(geometry.height() * scale)}),
+              physical)
+        << "scale " << scale;
+    EXPECT_TRUE(window.isVisible());
+    EXPECT_TRUE(firstFrame.wait(5000));
+    EXPECT_EQ(window.centralWidget(), root);
+
+    window.showMinimized();
+    EXPECT_TRUE(QTest::qWaitFor([&] { return window.isMinimized(); }));
+    window.comeForward();
+    EXPECT_TRUE(QTest::qWaitFor([&] { return !window.isMinimized(); }));
+    EXPECT_TRUE(window.isVisible());
+}
+
+TEST(HostWindowGeometry, WindowFollowsTheToolkitsScale)
+{
+    // The test above, run again in a process of its own at each scale the
+    // toolkit's high-DPI setting gives its screens.
+    for (const char* scale : {"1", "1.5", "2"}) {
+        QProcess process;
+        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+        environment.insert("QT_QPA_PLATFORM", "offscreen");
+        environment.insert("QT_SCALE_FACTOR", scale);
+        process.setProcessEnvironment(environment);
+        process.start(QCoreApplication::applicationFilePath(),
+                      {"--gtest_filter=HostWindowGeometry.WindowIsTitledPlacedAndShownWithItsFirstFrame"});
+        ASSERT_TRUE(process.waitForFinished(20000));
+        const QString output = QString::fromUtf8(process.readAllStandardOutput());
+        EXPECT_EQ(process.exitCode(), 0) << scale << "\n" << output.toStdString();
+        EXPECT_TRUE(output.contains("1 test")) << scale << "\n" << output.toStdString();
+    }
+}
+
+// ---- Text ---------------------------------------------------------------------
+
+TEST(HostText, Utf8FromUtf16)
+{
+    struct Case
+    {
+        const char* name;
+        std::u16string text;
+        bool null;
+        std::string expected;
+    };
+    const Case cases[] = {
+        {"null", u"", true, ""},
+        {"empty", u"", false, ""},
+        {"plain", u"bills", false, "bills"},
+        {"two and three byte forms", u"café ₹", false, "caf\xC3\xA9 \xE2\x82\xB9"},
+        {"a surrogate pair", u"\U0001D11E", false, "\xF0\x9D\x84\x9E"},
+        {"an unpaired high surrogate", std::u16string(u"a") + char16_t(0xD834) + u"b", false, ""},
+        {"a high surrogate at the end", std::u16string(u"a") + char16_t(0xD834), false, ""},
+        {"an unpaired low surrogate", std::u16string(u"a") + char16_t(0xDD1E) + u"b", false, ""},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(pelmar_host::utf8FromUtf16(c.null ? nullptr : c.text.c_str()), c.expected) << c.name;
 }

@@ -6,8 +6,11 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <csignal>
 #include <chrono>
 #include <set>
+
+#include <sys/resource.h>
 
 namespace fs = std::filesystem;
 using pelmar_test::readFile;
@@ -334,15 +337,65 @@ TEST_F(BillingBackupServiceTest, StoreWithoutRecordsGetsNoAutoBackup)
     EXPECT_TRUE(preferences.keys().empty());
 }
 
-TEST_F(BillingBackupServiceTest, AutoBackupFailureIsSwallowedAndRetried)
+TEST_F(BillingBackupServiceTest, AutoBackupFailureIsRaisedAndRetried)
 {
     writeFile(dir.path() / "not-a-folder", "x");
     BillingBackupService::setDocumentsDirectory(dir.path() / "not-a-folder");
-    EXPECT_FALSE(BillingBackupService::createDailyAutoBackupIfNeeded(sampleSnapshot(), preferences));
+    // A failure is not "not due": the caller hears of it.
+    EXPECT_ANY_THROW(BillingBackupService::createDailyAutoBackupIfNeeded(sampleSnapshot(), preferences));
     EXPECT_TRUE(preferences.keys().empty());
 
     BillingBackupService::setDocumentsDirectory(documents());
     EXPECT_TRUE(BillingBackupService::createDailyAutoBackupIfNeeded(sampleSnapshot(), preferences));
+}
+
+// Lowers the largest file this process may write, as a full disk would stop
+// a write part-way; the old limit comes back at the end of the scope.
+class FileSizeLimit
+{
+public:
+    explicit FileSizeLimit(rlim_t bytes)
+    {
+        getrlimit(RLIMIT_FSIZE, &previous_);
+        previousHandler_ = std::signal(SIGXFSZ, SIG_IGN);
+        rlimit lowered = previous_;
+        lowered.rlim_cur = bytes;
+        setrlimit(RLIMIT_FSIZE, &lowered);
+    }
+    ~FileSizeLimit()
+    {
+        setrlimit(RLIMIT_FSIZE, &previous_);
+        std::signal(SIGXFSZ, previousHandler_);
+    }
+
+private:
+    rlimit previous_{};
+    void (*previousHandler_)(int) = nullptr;
+};
+
+TEST_F(BillingBackupServiceTest, AutoBackupKeysAreStoredTogetherOrNotAtAll)
+{
+    // The padding makes the preference file larger than the backup file, so
+    // the limit below stops only the preference write, and only once more
+    // than the date key would be added.
+    ASSERT_TRUE(preferences.setString("padding", std::string(256 * 1024, 'x')));
+    const fs::path preferencesFile = dir.path() / "preferences.json";
+    {
+        FileSizeLimit limit(fs::file_size(preferencesFile) + 64);
+        EXPECT_ANY_THROW(BillingBackupService::createDailyAutoBackupIfNeeded(sampleSnapshot(), preferences));
+    }
+    // Neither in memory nor in the file does a part of the record stand.
+    PreferenceStore reread(preferencesFile.string());
+    for (PreferenceStore* store : {&preferences, &reread})
+        for (const char* key : {"billingAutoBackupLastDate", "billingAutoBackupLastPath", "billingAutoBackupLastTime",
+                                "billingAutoBackupLastSummary"})
+            EXPECT_FALSE(store->getString(key).has_value()) << key;
+
+    // The day is not marked done, so the next call the same day writes it.
+    const std::optional<fs::path> file = BillingBackupService::createDailyAutoBackupIfNeeded(sampleSnapshot(), preferences);
+    ASSERT_TRUE(file.has_value());
+    EXPECT_EQ(preferences.getString("billingAutoBackupLastDate"), "20240501");
+    EXPECT_EQ(preferences.getString("billingAutoBackupLastPath"), file->string());
 }
 
 TEST_F(BillingBackupServiceTest, AutoBackupKeepsTheNewestFourteenDays)

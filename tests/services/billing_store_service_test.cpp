@@ -275,6 +275,59 @@ TEST_F(BillingStoreServiceTest, OpeningAgainReusesTheHandle)
     EXPECT_TRUE(detail::openDatabaseHandle()->isOpen());
 }
 
+TEST_F(BillingStoreServiceTest, SaveWaitsForAnotherConnectionsWriteLock)
+{
+    BillingStoreService::load();
+
+    // Another process writing to (or backing up) the file holds its lock for
+    // a moment; the save must wait for it rather than fail at once.
+    sqlite3* other = nullptr;
+    ASSERT_EQ(sqlite3_open(databaseFile().string().c_str(), &other), SQLITE_OK);
+    ASSERT_EQ(sqlite3_exec(other, "BEGIN IMMEDIATE", nullptr, nullptr, nullptr), SQLITE_OK);
+    std::atomic<bool> released{false};
+    std::thread holder([&] {
+        std::this_thread::sleep_for(std::chrono::milliseconds(400));
+        released = true;
+        sqlite3_exec(other, "COMMIT", nullptr, nullptr, nullptr);
+    });
+
+    const BillingStoreSnapshot snapshot =
+        BillingStoreSnapshot::empty().copyWith({.products = makeRecordList<BillingProduct>({makeProduct("p1")})});
+    EXPECT_NO_THROW(BillingStoreService::save(snapshot));
+    EXPECT_TRUE(released.load());
+    holder.join();
+    sqlite3_close(other);
+    EXPECT_EQ(rowCount("billing_products"), 1);
+}
+
+TEST_F(BillingStoreServiceTest, DatabaseCopyAsideTakesItsJournalAlong)
+{
+    EXPECT_EQ(BillingStoreService::copyDatabaseAside(dayAt(1)), std::nullopt);
+
+    // With the store's connection open, the last save may still be only in
+    // the -wal file.
+    BillingStoreService::save(
+        BillingStoreSnapshot::empty().copyWith({.products = makeRecordList<BillingProduct>({makeProduct("p1")})}));
+    ASSERT_TRUE(fs::exists(databaseFile().string() + "-wal"));
+    const auto first = BillingStoreService::copyDatabaseAside(dayAt(1, 9, 5));
+    ASSERT_TRUE(first.has_value());
+    EXPECT_EQ(fs::path(*first), databaseFile().parent_path() / "pelmar_billing_before_restore_20250301_090500.db");
+    EXPECT_TRUE(fs::exists(*first + "-wal"));
+    // The same second again: a name of its own.
+    const auto second = BillingStoreService::copyDatabaseAside(dayAt(1, 9, 5));
+    ASSERT_TRUE(second.has_value());
+    EXPECT_NE(*first, *second);
+
+    sqlite3* copy = nullptr;
+    ASSERT_EQ(sqlite3_open(first->c_str(), &copy), SQLITE_OK);
+    sqlite3_stmt* statement = nullptr;
+    ASSERT_EQ(sqlite3_prepare_v2(copy, "SELECT COUNT(*) FROM billing_products", -1, &statement, nullptr), SQLITE_OK);
+    ASSERT_EQ(sqlite3_step(statement), SQLITE_ROW);
+    EXPECT_EQ(sqlite3_column_int(statement, 0), 1);
+    sqlite3_finalize(statement);
+    sqlite3_close(copy);
+}
+
 struct UpgradeCase
 {
     const char* name;

@@ -334,46 +334,37 @@ fs::path BillingBackupService::restoreBackup(const BillingStoreSnapshot& current
 
 std::optional<fs::path> BillingBackupService::createDailyAutoBackupIfNeeded(const BillingStoreSnapshot& snapshot)
 {
-    try {
-        return createDailyAutoBackupIfNeeded(snapshot, *PreferenceStore::instance());
-    } catch (const std::exception&) {
-        return std::nullopt;
-    }
+    return createDailyAutoBackupIfNeeded(snapshot, *PreferenceStore::instance());
 }
 
 std::optional<fs::path> BillingBackupService::createDailyAutoBackupIfNeeded(const BillingStoreSnapshot& snapshot,
                                                                             PreferenceStore& preferences)
 {
-    try {
-        const BillingBackupSummary summary = summaryFor(snapshot);
-        if (!holdsAnyRecord(summary))
-            return std::nullopt;
-        const BillingDateTime now = currentTime();
-        const std::string key = billing_backup_service::detail::dateKey(now);
-        if (preferences.getString(kAutoBackupLastDateKey) == key)
-            return std::nullopt;
-
-        const fs::path folder = backupDirectory();
-        const fs::path file = folder / pathFromUtf8(std::string(kAutoBackupPrefix) + key + ".json");
-        atomic_file::writeFileAtomically(file, encodePayload(snapshot, kSourceAutoDaily, now));
-
-        // Stops at the first key that cannot be stored; while the date key is
-        // not stored the next call writes the day's backup again.
-        const bool recorded = preferences.setString(kAutoBackupLastDateKey, key)
-                              && preferences.setString(kAutoBackupLastPathKey, utf8Text(file))
-                              && preferences.setString(kAutoBackupLastTimeKey, now.toIsoString())
-                              && preferences.setString(kAutoBackupLastSummaryKey,
-                                                       summary.toJson().dump(-1, ' ', false,
-                                                                             BillingJson::error_handler_t::replace));
-        if (!recorded)
-            return std::nullopt;
-        billing_backup_service::detail::trimAutoBackups(folder);
-        return file;
-    } catch (const std::exception&) {
-        // The dashboard starts this after every save and never waits for it; a
-        // failed automatic backup must not disturb the save that triggered it.
+    const BillingBackupSummary summary = summaryFor(snapshot);
+    if (!holdsAnyRecord(summary))
         return std::nullopt;
-    }
+    const BillingDateTime now = currentTime();
+    const std::string key = billing_backup_service::detail::dateKey(now);
+    if (preferences.getString(kAutoBackupLastDateKey) == key)
+        return std::nullopt;
+
+    const fs::path folder = backupDirectory();
+    const fs::path file = folder / pathFromUtf8(std::string(kAutoBackupPrefix) + key + ".json");
+    atomic_file::writeFileAtomically(file, encodePayload(snapshot, kSourceAutoDaily, now));
+
+    // The four keys describe one backup, so they are written in one go: a
+    // date stored without its path would stop today's retries while the
+    // latest-backup information still named an older file.
+    const bool recorded = preferences.setStrings({
+        {kAutoBackupLastDateKey, key},
+        {kAutoBackupLastPathKey, utf8Text(file)},
+        {kAutoBackupLastTimeKey, now.toIsoString()},
+        {kAutoBackupLastSummaryKey, summary.toJson().dump(-1, ' ', false, BillingJson::error_handler_t::replace)},
+    });
+    if (!recorded)
+        throw std::runtime_error("the automatic backup " + utf8Text(file) + " could not be recorded in the preferences");
+    billing_backup_service::detail::trimAutoBackups(folder);
+    return file;
 }
 
 // ---- BillingBackupService: latest automatic backup ----

@@ -120,9 +120,10 @@ public:
 
     // Writes the day's automatic backup at the first call of a local calendar
     // day whose store holds any record, records it in the four preference keys
-    // and trims the folder to the newest 14 automatic backups. The day is
-    // decided by the stored date key alone. Best effort: returns none when no
-    // backup was due or anything failed, and never raises.
+    // (all four in one write, or none) and trims the folder to the newest 14
+    // automatic backups. The day is decided by the stored date key alone.
+    // Returns none when no backup was due; a failure to write the file or to
+    // record it is raised, and leaves the day open for the next call.
     static std::optional<std::filesystem::path> createDailyAutoBackupIfNeeded(const BillingStoreSnapshot& snapshot);
     static std::optional<std::filesystem::path> createDailyAutoBackupIfNeeded(const BillingStoreSnapshot& snapshot,
                                                                               PreferenceStore& preferences);

@@ -639,6 +639,9 @@ SqlDatabase& openDatabase()
     SqlOpenOptions options;
     options.version = BillingStoreService::kSchemaVersion;
     options.onConfigure = [](SqlDatabase& db) {
+        // Another process reading or backing up the file holds its lock for
+        // a moment; waiting for it beats failing the save with SQLITE_BUSY.
+        db.execute("PRAGMA busy_timeout = 5000;");
         db.execute("PRAGMA journal_mode=WAL;");
         db.execute("PRAGMA synchronous=FULL;");
     };
@@ -1404,6 +1407,31 @@ void BillingStoreService::saveDraftsAndKotLogs(const BillingRecordList<BillingDr
         throw;
     }
     rememberChangeMark(db);
+}
+
+std::optional<std::string> BillingStoreService::copyDatabaseAside(const BillingDateTime& now)
+{
+    StoreLockGuard guard(storeLock());
+    const fs::path database = pathFromUtf8(databaseFilePath());
+    if (!fs::exists(database))
+        return std::nullopt;
+    const BillingDateTime local = now.toLocal();
+    char stamp[32];
+    std::snprintf(stamp, sizeof stamp, "%04d%02d%02d_%02d%02d%02d", local.year(), local.month(), local.day(),
+                  local.hour(), local.minute(), local.second());
+    const std::string base = utf8FromPath(database.parent_path() / "pelmar_billing_before_restore_") + stamp;
+    fs::path copy = pathFromUtf8(base + ".db");
+    for (int attempt = 2; fs::exists(copy) || fs::exists(pathFromUtf8(utf8FromPath(copy) + "-wal")); ++attempt)
+        copy = pathFromUtf8(base + "_" + std::to_string(attempt) + ".db");
+    // The journal files keep their suffixes, so the copy opens with what its
+    // journal still held. Nothing is written to the original on the way.
+    for (const std::string_view suffix : {"", "-wal", "-shm"}) {
+        const fs::path source = pathFromUtf8(utf8FromPath(database) + std::string(suffix));
+        if (!suffix.empty() && !fs::exists(source))
+            continue;
+        fs::copy_file(source, pathFromUtf8(utf8FromPath(copy) + std::string(suffix)), fs::copy_options::none);
+    }
+    return utf8FromPath(copy);
 }
 
 // ---------------------------------------------------------------------------

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "services/billing_store/billing_date_time.h"
 #include "services/billing_store/billing_store_snapshot.h"
 
 #include <condition_variable>
@@ -7,6 +8,7 @@
 #include <cstdint>
 #include <functional>
 #include <mutex>
+#include <optional>
 #include <stdexcept>
 #include <string>
 #include <string_view>
@@ -74,6 +76,14 @@ public:
     // touched. Any failure leaves the database as it was and is raised.
     static void saveDraftsAndKotLogs(const BillingRecordList<BillingDraft>& drafts,
                                      const BillingRecordList<BillingKotCancelLog>& kotCancelLogs);
+
+    // Copies the database file, with its -wal and -shm files when present,
+    // next to it as "pelmar_billing_before_restore_<yyyymmdd_hhmmss>.db"
+    // (a number is added when that name is taken) and gives the copy's path;
+    // none when there is no database file. Taken before a restore replaces a
+    // store that could not be read, whose rows no backup holds. Any failure
+    // to copy is raised.
+    static std::optional<std::string> copyDatabaseAside(const BillingDateTime& now);
 };
 
 // Internal to the store; its tests and benchmark use it.

@@ -161,6 +161,19 @@ bool PreferenceStore::setStringList(std::string_view key, const std::vector<std:
     return store(key, BillingJson(value));
 }
 
+bool PreferenceStore::setStrings(const std::vector<std::pair<std::string_view, std::string>>& entries)
+{
+    std::lock_guard lock(mutex_);
+    ensureLoaded();
+    BillingJson changed = values_;
+    for (const auto& [key, value] : entries)
+        changed[std::string(kKeyPrefix) + std::string(key)] = value;
+    if (!writeFile(changed))
+        return false;
+    values_ = std::move(changed);
+    return true;
+}
+
 bool PreferenceStore::remove(std::string_view key)
 {
     std::lock_guard lock(mutex_);

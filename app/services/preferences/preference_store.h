@@ -8,6 +8,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 // The user's settings and small state: one JSON object in one file, each
@@ -55,6 +56,8 @@ public:
     bool setInt(std::string_view key, std::int64_t value);
     bool setDouble(std::string_view key, double value);
     bool setStringList(std::string_view key, const std::vector<std::string>& value);
+    // Several texts in one write: all of them are stored, or none.
+    bool setStrings(const std::vector<std::pair<std::string_view, std::string>>& entries);
     // Removing a missing key writes nothing and succeeds.
     bool remove(std::string_view key);
 

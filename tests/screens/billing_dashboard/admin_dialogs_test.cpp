@@ -236,14 +236,18 @@ TEST_F(AdminDialogsTest, SettingsSaveChecksThePin)
         const char* name;
         bool enabled;
         std::string stored;
-        bool turnOn;
+        // Flips the switch: on after the entry is typed into the enabled
+        // field, off after the entry was typed while it was still on.
+        bool flip;
         QString entry;
         bool saved;
         std::string resultPin;
     };
     const Case cases[] = {
         {"turning on without a stored PIN needs one", false, "", true, "", false, ""},
-        {"three digits are too few with admin control off", false, "", false, "123", false, ""},
+        {"three digits typed with admin control off are ignored", false, "", false, "123", true, ""},
+        {"a PIN typed before turning admin control off is not stored", true, digest, true, "5555", true, ""},
+        {"a short PIN typed before turning admin control off does not block", true, "", true, "12", true, ""},
         {"three digits are too few with admin control on", true, digest, false, "123", false, ""},
         {"an empty entry keeps a stored digest", true, digest, false, "", true, ""},
         {"a plain PIN of three digits cannot stand in", true, "123", false, "", false, ""},
@@ -259,10 +263,14 @@ TEST_F(AdminDialogsTest, SettingsSaveChecksThePin)
         whenShown("adminSettingsDialog", [&](QWidget* dialog) {
             auto* pinField = dialog->findChild<QLineEdit*>("adminSettingsPinField");
             pinFieldStartsEmpty = pinField->text().isEmpty();
-            if (c.turnOn)
+            const bool turnOff = c.flip && c.enabled;
+            if (turnOff)
+                type(dialog, "adminSettingsPinField", c.entry);
+            if (c.flip)
                 click(dialog, "adminEnabledSwitch");
-            pinFieldFollowsSwitch = pinField->isEnabled() == (c.enabled || c.turnOn);
-            type(dialog, "adminSettingsPinField", c.entry);
+            pinFieldFollowsSwitch = pinField->isEnabled() == (c.enabled != c.flip);
+            if (!turnOff)
+                type(dialog, "adminSettingsPinField", c.entry);
             click(dialog, "adminSettingsSaveButton");
             message = currentOverlayMessage();
             stayedOpen = dialog->isVisible();
@@ -279,7 +287,7 @@ TEST_F(AdminDialogsTest, SettingsSaveChecksThePin)
             EXPECT_EQ(message, "Admin PIN must be at least 4 digits.") << c.name;
         }
         if (result) {
-            EXPECT_EQ(result->enabled, c.enabled || c.turnOn) << c.name;
+            EXPECT_EQ(result->enabled, c.enabled != c.flip) << c.name;
             EXPECT_EQ(result->pin, c.resultPin) << c.name;
             EXPECT_EQ(result->permissions, recommendedStaffPermissions()) << c.name;
         }

@@ -1,5 +1,6 @@
 #include "components/snack_bar.h"
 #include "main/app_navigator.h"
+#include "main/app_theme.h"
 #include "screens/billing_dashboard/core/billing_dashboard_screen.h"
 #include "screens/billing_dashboard/core/dashboard_pages.h"
 #include "screens/billing_dashboard/core/dashboard_shortcuts.h"
@@ -31,6 +32,7 @@
 #include <filesystem>
 #include <functional>
 #include <memory>
+#include <mutex>
 
 using namespace billing_dashboard_screen;
 using pelmar_test::TempDir;
@@ -396,6 +398,42 @@ TEST_F(BillingDashboardScreenTest, DraftsSaveAndWholeSaveKeepEachOther)
     EXPECT_EQ(screen.store().drafts->size(), 2u);
 }
 
+namespace {
+std::mutex loggedMutex;
+QStringList logged;
+void keepWarning(QtMsgType type, const QMessageLogContext&, const QString& message)
+{
+    if (type != QtWarningMsg)
+        return;
+    std::lock_guard lock(loggedMutex);
+    logged.push_back(message);
+}
+} // namespace
+
+TEST_F(BillingDashboardScreenTest, FailedAutoBackupIsLoggedAndTheSaveStands)
+{
+    // The documents "folder" is a file, so no backups folder can be made.
+    pelmar_test::writeFile(dir_.file("not-a-folder"), "x");
+    BillingBackupService::setDocumentsDirectory(dir_.file("not-a-folder"));
+    BillingDashboardScreen& screen = open();
+    QThreadPool::globalInstance()->waitForDone();
+    {
+        std::lock_guard lock(loggedMutex);
+        logged.clear();
+    }
+    const QtMessageHandler previous = qInstallMessageHandler(keepWarning);
+    const QFuture<void> saved = screen.saveBillingStore(addProduct("p9", "Lassi"));
+    waitFor(saved);
+    QThreadPool::globalInstance()->waitForDone();
+    qInstallMessageHandler(previous);
+
+    EXPECT_FALSE(failed(saved));
+    EXPECT_EQ(productNames(screen.store()), (std::vector<std::string>{"Lassi"}));
+    std::lock_guard lock(loggedMutex);
+    EXPECT_EQ(logged.filter("Daily auto backup failed").size(), 1) << logged.join('\n').toStdString();
+    EXPECT_FALSE(PreferenceStore::instance()->getString("billingAutoBackupLastDate").has_value());
+}
+
 TEST_F(BillingDashboardScreenTest, FailedSaveKeepsThePreviousSnapshotAndTellsTheUser)
 {
     saveSeed();
@@ -602,6 +640,40 @@ INSTANTIATE_TEST_SUITE_P(
                       AdminPinCase{"right_at_once_opens_reports", {"4321"}, false, 7}),
     [](const ::testing::TestParamInfo<AdminPinCase>& info) { return std::string(info.param.name); });
 
+TEST_F(BillingDashboardScreenTest, BackupShortcutAsksForTheAdminPinOnce)
+{
+    const std::shared_ptr<PreferenceStore> preferences = PreferenceStore::instance();
+    preferences->setBool("billingAdminEnabled", true);
+    preferences->setString("billingAdminPin", *pin_digest::makePinDigest("4321"));
+    BillingDashboardScreen& screen = open();
+    ASSERT_FALSE(screen.staffAccess().permissionAllowed("backupRestore"));
+
+    // Answers every PIN prompt with the right PIN and closes the file dialog,
+    // counting both, until the file dialog has been seen.
+    int pinPrompts = 0;
+    bool fileDialogSeen = false;
+    std::function<void(int)> watch = [&](int tries) {
+        QTimer::singleShot(10, [&, tries] {
+            if (QWidget* prompt = visibleTopLevel("adminPinDialog")) {
+                ++pinPrompts;
+                QTest::keyClicks(prompt->findChild<QLineEdit*>("adminPinField"), "4321");
+                click(prompt, "adminPinUnlockButton");
+            }
+            if (QWidget* files = visibleTopLevel("restoreFileDialog")) {
+                fileDialogSeen = true;
+                static_cast<QDialog*>(files)->reject();
+                return;
+            }
+            if (tries > 0)
+                watch(tries - 1);
+        });
+    };
+    watch(300);
+    QTest::keyClick(&screen, Qt::Key_B, Qt::ControlModifier);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return fileDialogSeen; }));
+    EXPECT_EQ(pinPrompts, 1);
+}
+
 // --- Back guard ----------------------------------------------------------------
 
 TEST_F(BillingDashboardScreenTest, BackGuardAsksBeforeClosingBillingMode)
@@ -620,6 +692,82 @@ TEST_F(BillingDashboardScreenTest, BackGuardAsksBeforeClosingBillingMode)
     });
     screen.handleBackNavigation();
     EXPECT_EQ(closed, 1);
+}
+
+TEST_F(BillingDashboardScreenTest, BackButtonOfEitherLayoutGoesThroughTheBackGuard)
+{
+    for (const int width : {800, 1280}) {
+        int closed = 0;
+        BillingDashboardScreen& screen = open(width, 800, [&] { ++closed; });
+        auto* back = child<QToolButton>(&screen, "dashboardBackButton");
+        ASSERT_NE(back, nullptr);
+        EXPECT_TRUE(back->isVisible()) << width;
+
+        bool asked = false;
+        whenShown("closeBillingModeDialog", [](QWidget* dialog) { click(dialog, "closeBillingModeCancelButton"); },
+                  &asked);
+        back->click();
+        EXPECT_TRUE(asked) << width;
+        EXPECT_EQ(closed, 0) << width;
+
+        whenShown("closeBillingModeDialog", [](QWidget* dialog) { click(dialog, "closeBillingModeCloseButton"); });
+        back->click();
+        EXPECT_EQ(closed, 1) << width;
+        screen_.reset();
+    }
+}
+
+TEST_F(BillingDashboardScreenTest, EscapeActsAsBackWhereNoDialogIsOpen)
+{
+    int closed = 0;
+    BillingDashboardScreen& screen = open(1280, 800, [&] { ++closed; });
+    // From a control inside the page that has no use for the key.
+    auto* inside = child<QToolButton>(&screen, "guideToggleButton");
+    inside->setFocus();
+
+    // Escape in the question itself only closes the question.
+    int asked = 0;
+    whenShown("closeBillingModeDialog", [&](QWidget* dialog) {
+        ++asked;
+        QTest::keyClick(dialog, Qt::Key_Escape);
+    });
+    QTest::keyClick(inside, Qt::Key_Escape);
+    EXPECT_EQ(asked, 1);
+    EXPECT_EQ(closed, 0);
+    EXPECT_EQ(visibleTopLevel("closeBillingModeDialog"), nullptr);
+
+    whenShown("closeBillingModeDialog", [](QWidget* dialog) { click(dialog, "closeBillingModeCloseButton"); });
+    QTest::keyClick(inside, Qt::Key_Escape);
+    EXPECT_EQ(closed, 1);
+}
+
+TEST_F(BillingDashboardScreenTest, RecoveryScreenHasAWayBack)
+{
+    saveSeed();
+    execSql(databaseFile(), "UPDATE billing_products SET payload = '{'");
+    for (const bool byEscape : {false, true}) {
+        int closed = 0;
+        BillingDashboardScreen& screen = open(1280, 800, [&] { ++closed; });
+        ASSERT_TRUE(screen.isShowingRecovery());
+        auto* back = child<QToolButton>(&screen, "recoveryBackButton");
+        ASSERT_NE(back, nullptr);
+        EXPECT_TRUE(back->isVisible());
+        // Nothing here can be lost, so there is no question; one would be
+        // answered with Cancel, and counted, within the wait below.
+        auto asked = std::make_shared<bool>(false);
+        whenShown("closeBillingModeDialog", [asked](QWidget* dialog) {
+            *asked = true;
+            click(dialog, "closeBillingModeCancelButton");
+        }, nullptr, 20);
+        if (byEscape)
+            QTest::keyClick(child<QPushButton>(&screen, "retryLoadButton"), Qt::Key_Escape);
+        else
+            back->click();
+        EXPECT_EQ(closed, 1) << byEscape;
+        QTest::qWait(300);
+        EXPECT_FALSE(*asked) << byEscape;
+        screen_.reset();
+    }
 }
 
 TEST_F(BillingDashboardScreenTest, BackInsideTheNavigatorAsksThenReturnsToTheModeChooser)
@@ -684,12 +832,35 @@ TEST_F(BillingDashboardScreenTest, AppearanceSwitchRedrawsAtOnce)
 
 // --- Restore -------------------------------------------------------------------
 
-TEST_F(BillingDashboardScreenTest, RestoreFromTheRecoveryScreenThenRetryLoad)
+TEST_F(BillingDashboardScreenTest, RecoveryButtonsHaveTheNormalButtonHeight)
 {
-    BillingStoreSnapshot backupData = seedStore();
-    const fs::path backup = BillingBackupService::createManualBackup(backupData);
-    saveSeed(BillingStoreSnapshot::empty().copyWith({.products = makeRecordList<BillingProduct>({product("x", "Old")})}));
+    // The application's own theme, as the running program has it.
+    app_main::applyPelmarTheme(false);
+    QPushButton normal(QStringLiteral("Retry load"));
+    normal.ensurePolished();
+    const int normalHeight = normal.sizeHint().height();
+
+    saveSeed();
     execSql(databaseFile(), "UPDATE billing_products SET payload = '{'");
+    BillingDashboardScreen& screen = open(1280, 800);
+    ASSERT_TRUE(screen.isShowingRecovery());
+    QApplication::processEvents();
+    for (const char* name : {"retryLoadButton", "openRestoreToolsButton"}) {
+        auto* button = child<QPushButton>(&screen, name);
+        ASSERT_NE(button, nullptr) << name;
+        EXPECT_TRUE(button->isVisible()) << name;
+        EXPECT_GE(button->height(), normalHeight) << name;
+    }
+    qApp->setStyleSheet(QString());
+}
+
+TEST_F(BillingDashboardScreenTest, RestoreOverAnUnreadableStoreKeepsTheOldFileAside)
+{
+    const fs::path backup = BillingBackupService::createManualBackup(seedStore());
+    saveSeed(BillingStoreSnapshot::empty().copyWith(
+        {.products = makeRecordList<BillingProduct>({product("x", "Old"), product("y", "Kept")})}));
+    execSql(databaseFile(), "UPDATE billing_products SET payload = '{' WHERE id = 'x'");
+    const std::string unreadableBytes = pelmar_test::readFile(databaseFile());
     BillingDashboardScreen& screen = open();
     ASSERT_TRUE(screen.isShowingRecovery());
 
@@ -707,21 +878,43 @@ TEST_F(BillingDashboardScreenTest, RestoreFromTheRecoveryScreenThenRetryLoad)
         }, &previewSeen);
     });
     child<QPushButton>(&screen, "openRestoreToolsButton")->click();
-    EXPECT_TRUE(QTest::qWaitFor([&] {
-        return currentSnackBarText(&screen) == QStringLiteral("Restored %1.").arg(backup.filename().c_str());
-    }));
+    const QString restored = QStringLiteral("Restored %1.").arg(backup.filename().c_str());
+    EXPECT_TRUE(QTest::qWaitFor([&] { return currentSnackBarText(&screen).startsWith(restored); }));
     EXPECT_TRUE(previewSeen);
     EXPECT_TRUE(QTest::qWaitFor([&] { return screen.isStoreIdle(); }));
     // The recovery screen stays until the store is loaded again.
     EXPECT_TRUE(screen.isShowingRecovery());
     bool safetyBackup = false;
     for (const auto& entry : fs::directory_iterator(dir_.file("documents") / "pelmar_billing_backups"))
-        safetyBackup |= entry.path().filename().string().rfind("pelmar_restore_safety_", 0) == 0;
+        safetyBackup |= entry.path().filename().string().starts_with("pelmar_restore_safety_");
     EXPECT_TRUE(safetyBackup);
+
+    std::vector<fs::path> copies;
+    for (const auto& entry : fs::directory_iterator(databases()))
+        if (entry.path().filename().string().starts_with("pelmar_billing_before_restore_")
+            && entry.path().extension() == ".db")
+            copies.push_back(entry.path());
+    ASSERT_EQ(copies.size(), 1u);
+    EXPECT_EQ(pelmar_test::readFile(copies.front()), unreadableBytes);
+    EXPECT_EQ(currentSnackBarText(&screen),
+              restored + QStringLiteral(" The database that could not be read was kept at ")
+                  + QString::fromStdString(copies.front().string()) + QStringLiteral("."));
+    // The copy still holds the rows no backup has.
+    sqlite3* db = nullptr;
+    ASSERT_EQ(sqlite3_open_v2(copies.front().string().c_str(), &db, SQLITE_OPEN_READONLY, nullptr), SQLITE_OK);
+    sqlite3_stmt* statement = nullptr;
+    ASSERT_EQ(sqlite3_prepare_v2(db, "SELECT COUNT(*) FROM billing_products WHERE id IN ('x', 'y')", -1, &statement,
+                                 nullptr),
+              SQLITE_OK);
+    ASSERT_EQ(sqlite3_step(statement), SQLITE_ROW);
+    EXPECT_EQ(sqlite3_column_int(statement, 0), 2);
+    sqlite3_finalize(statement);
+    sqlite3_close(db);
 
     child<QPushButton>(&screen, "retryLoadButton")->click();
     EXPECT_TRUE(QTest::qWaitFor([&] { return screen.isStoreReady(); }));
     EXPECT_EQ(productNames(screen.store()), (std::vector<std::string>{"Masala Tea", "Samosa"}));
+    EXPECT_EQ(screen.drafts().count(3), 1u);
 }
 
 // --- Appearance ----------------------------------------------------------------

@@ -22,6 +22,7 @@
 #include <QDebug>
 #include <QDialog>
 #include <QHBoxLayout>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QPointer>
 #include <QPushButton>
@@ -398,8 +399,9 @@ void BillingDashboardScreen::openBackupRestoreSheet()
         return;
     // HOOK(backup and restore sheet): the full sheet (manual backup, sharing
     // the latest auto-backup) is not part of this build; its restore action
-    // is offered directly.
-    restoreBackupFromFile();
+    // is offered directly. The prompt just answered covers it: a second one
+    // right after it would ask the same person the same thing.
+    restoreChosenBackup();
 }
 
 void BillingDashboardScreen::openAdminSettingsDialog()
@@ -455,6 +457,29 @@ void BillingDashboardScreen::installBackGuard()
         });
     else
         navigator->setPopGuard(this, {});
+}
+
+void BillingDashboardScreen::keyPressEvent(QKeyEvent* event)
+{
+    // Dialogs are windows of their own and take their Escape themselves; a
+    // field that clears itself on Escape accepts it before it gets here.
+    if (event->key() == Qt::Key_Escape && event->modifiers() == Qt::NoModifier) {
+        event->accept();
+        navigateBack();
+        return;
+    }
+    QWidget::keyPressEvent(event);
+}
+
+void BillingDashboardScreen::navigateBack()
+{
+    if (closing_)
+        return;
+    if (isShowingRecovery()) {
+        closeBillingMode();
+        return;
+    }
+    handleBackNavigation();
 }
 
 void BillingDashboardScreen::handleBackNavigation()

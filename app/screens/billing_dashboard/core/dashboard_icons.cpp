@@ -400,6 +400,11 @@ void paintUnit(QPainter& painter, DashboardIcon icon, const QColor& color)
         painter.drawRoundedRect(QRectF(10.25, 6, 3.5, 13), 0.8, 0.8);
         painter.drawRoundedRect(QRectF(15.5, 9, 3.5, 10), 0.8, 0.8);
         break;
+    case DashboardIcon::ArrowBack:
+        painter.drawLine(QPointF(19.5, 12), QPointF(5, 12));
+        painter.drawLine(QPointF(11, 6), QPointF(5, 12));
+        painter.drawLine(QPointF(11, 18), QPointF(5, 12));
+        break;
     }
 }
 

@@ -46,6 +46,7 @@ enum class DashboardIcon
     History,          // clock with a back arrow
     Token,            // ticket
     Reports,          // bar chart
+    ArrowBack,        // arrow pointing left
 };
 
 // Draws the icon in `color` filling `box` (square or not: it is centred in

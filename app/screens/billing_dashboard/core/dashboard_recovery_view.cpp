@@ -9,6 +9,7 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPushButton>
+#include <QToolButton>
 #include <QVBoxLayout>
 
 using namespace billing_dashboard_screen;
@@ -46,8 +47,18 @@ DashboardRecoveryView::DashboardRecoveryView(BillingDashboardScreen& dashboard, 
     appBar_ = new QFrame(this);
     appBar_->setObjectName("recoveryAppBar");
     auto* bar = new QHBoxLayout(appBar_);
-    bar->setContentsMargins(16, 0, 16, 0);
+    bar->setContentsMargins(4, 0, 16, 0);
     bar->setSpacing(8);
+    backButton_ = new QToolButton(appBar_);
+    backButton_->setObjectName("recoveryBackButton");
+    backButton_->setToolTip(QStringLiteral("Back"));
+    backButton_->setAccessibleName(QStringLiteral("Back"));
+    backButton_->setAutoRaise(true);
+    backButton_->setCursor(Qt::PointingHandCursor);
+    backButton_->setFixedSize(40, 40);
+    backButton_->setIconSize(QSize(22, 22));
+    connect(backButton_, &QToolButton::clicked, this, [this] { dashboard_.navigateBack(); });
+    bar->addWidget(backButton_);
     appBarIcon_ = new QLabel(appBar_);
     auto* title = new QLabel(QStringLiteral("Pelmar Billing"), appBar_);
     title->setObjectName("recoveryAppBarTitle");
@@ -156,6 +167,7 @@ void DashboardRecoveryView::applyColors()
 {
     const DashboardColors colors = dashboardColors();
     appBarIcon_->setPixmap(dashboardIconPixmap(DashboardIcon::PointOfSale, colors.accentStrong, 24));
+    backButton_->setIcon(dashboardIconSet(DashboardIcon::ArrowBack, colors.text, 22));
     warningIcon_->setPixmap(dashboardIconPixmap(DashboardIcon::Warning, kWarningRed, 34));
     versionBadge_->applyColors();
     const QString onAccent = colors.light ? QStringLiteral("#FFFFFF") : QStringLiteral("#05080D");
@@ -164,16 +176,21 @@ void DashboardRecoveryView::applyColors()
             "QWidget#dashboardRecoveryView { background-color: %1; }"
             "QScrollArea#recoveryScroll, QScrollArea#recoveryScroll > QWidget > QWidget { background: transparent; }"
             "QFrame#recoveryAppBar { background-color: %2; border: none; border-bottom: 1px solid %3; }"
+            "QToolButton#recoveryBackButton { border: none; border-radius: 20px; background: transparent; }"
+            "QToolButton#recoveryBackButton:hover { background-color: %7; }"
             "QFrame#recoveryCard { background-color: %4; border: 1px solid %3; border-radius: 16px; }"
             "QLabel { color: %5; background: transparent; }"
             "QLabel[recoveryRole=\"muted\"] { color: %6; }"
             "QLabel[recoveryRole=\"caption\"] { color: %6; font-weight: bold; }"
             "QLabel#recoveryDatabasePath, QLabel#recoveryBackupPath { background-color: %7; border: 1px solid %3;"
             " border-radius: 8px; padding: 8px 10px; font-family: monospace; }"
-            "QPushButton#retryLoadButton { background-color: %8; color: %9; border: none; border-radius: 10px;"
-            " padding: 0px 22px; font-weight: bold; }"
+            // The application theme's vertical padding around its minimum
+            // height gives the normal button height; no padding there would
+            // leave only the text's height.
+            "QPushButton#retryLoadButton { background-color: %8; color: %9; border: 1px solid %8;"
+            " border-radius: 10px; padding: 7px 22px; font-weight: bold; }"
             "QPushButton#openRestoreToolsButton { background: transparent; color: %8; border: 1px solid %8;"
-            " border-radius: 10px; padding: 0px 22px; font-weight: bold; }")
+            " border-radius: 10px; padding: 7px 22px; font-weight: bold; }")
             .arg(cssColor(colors.canvas), cssColor(colors.header), cssColor(colors.sectionBorder),
                  cssColor(colors.surface), cssColor(colors.text), cssColor(colors.mutedText),
                  cssColor(colors.surfaceAlt), cssColor(colors.accentStrong), onAccent);

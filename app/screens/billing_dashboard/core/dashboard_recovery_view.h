@@ -7,12 +7,13 @@ class DesktopVersionBadge;
 class QFrame;
 class QLabel;
 class QPushButton;
+class QToolButton;
 
 // What replaces the dashboard while the billing store cannot be read safely:
 // an app bar with the title only, and a card that says billing must stop,
 // shows the database file and the latest auto-backup, and offers "Retry load"
-// and the restore tools. It has no page navigation, no shortcuts and no back
-// guard.
+// and the restore tools. It has no page navigation and no shortcuts; its back
+// button leaves billing mode without the back guard's question.
 class DashboardRecoveryView : public QWidget
 {
     Q_OBJECT
@@ -29,6 +30,7 @@ private:
 
     BillingDashboardScreen& dashboard_;
     QFrame* appBar_;
+    QToolButton* backButton_;
     QLabel* appBarIcon_;
     DesktopVersionBadge* versionBadge_;
     QFrame* card_;

@@ -4,6 +4,7 @@
 #include "screens/billing_dashboard/core/billing_dashboard_screen.h"
 #include "screens/billing_dashboard/core/dashboard_icons.h"
 #include "screens/billing_dashboard/core/dashboard_theme.h"
+#include "services/billing_store/billing_store_service.h"
 #include "utils/billing_formatters.h"
 
 #include <QFileDialog>
@@ -17,7 +18,9 @@
 #include <QtConcurrent/QtConcurrentRun>
 
 #include <filesystem>
+#include <memory>
 #include <optional>
+#include <string>
 
 using namespace billing_dashboard_screen;
 
@@ -208,6 +211,12 @@ void BillingDashboardScreen::restoreBackupFromFile()
     QPointer<BillingDashboardScreen> self(this);
     if (!requireStaffPermission("backupRestore", QStringLiteral("restore billing backup")) || !self)
         return;
+    restoreChosenBackup();
+}
+
+void BillingDashboardScreen::restoreChosenBackup()
+{
+    QPointer<BillingDashboardScreen> self(this);
     const QString path = chooseBackupFile(this);
     if (!self || path.isEmpty())
         return;
@@ -228,11 +237,18 @@ void BillingDashboardScreen::restoreBackupFromFile()
         if (!guard || !confirmed)
             return;
         const QString fileName = QString::fromStdString(preview.fileName);
+        // Without a loaded store the safety backup holds nothing of the
+        // database; its rows, readable or not, survive only in a copy of
+        // the file, taken before anything is written.
+        const bool keepDatabaseFile = !isStoreReady();
+        auto keptDatabase = std::make_shared<std::optional<std::string>>();
         storeQueue_->read(
-            [preview](const BillingStoreSnapshot& current) {
+            [preview, keepDatabaseFile, keptDatabase](const BillingStoreSnapshot& current) {
+                if (keepDatabaseFile)
+                    *keptDatabase = BillingStoreService::copyDatabaseAside(BillingDateTime::now());
                 return detail::restoreStoreForDashboard(current, preview);
             },
-            [this, fileName](const DashboardLoadedStore& restored) {
+            [this, fileName, keptDatabase](const DashboardLoadedStore& restored) {
                 activeBillingDate_ = restored.activeBillingDate;
                 drafts_ = restored.drafts;
                 // A backup may hold open bills beyond the present slot count;
@@ -241,7 +257,11 @@ void BillingDashboardScreen::restoreBackupFromFile()
                 if (selectedSlot_ < 1 || selectedSlot_ > slotCount())
                     selectedSlot_ = 1;
                 rebuild();
-                showSnackBar(this, QStringLiteral("Restored ") + fileName + QStringLiteral("."));
+                QString message = QStringLiteral("Restored ") + fileName + QStringLiteral(".");
+                if (*keptDatabase)
+                    message += QStringLiteral(" The database that could not be read was kept at ")
+                               + QString::fromStdString(**keptDatabase) + QStringLiteral(".");
+                showSnackBar(this, message);
             },
             [this](std::exception_ptr error) {
                 try {

@@ -8,6 +8,7 @@
 #include "screens/billing_dashboard/core/dashboard_theme.h"
 #include "screens/billing_dashboard/core/dashboard_top_bar.h"
 #include "screens/billing_dashboard/core/guide_mode.h"
+#include "screens/billing_dashboard/core/print_progress_overlay.h"
 #include "screens/billing_dashboard/core/stock_alerts_sheet.h"
 #include "screens/billing_dashboard/core/view_kit.h"
 #include "services/shell/appearance_service.h"
@@ -63,8 +64,19 @@ DashboardShell::DashboardShell(BillingDashboardScreen& dashboard, QWidget* paren
     appBar_ = new QFrame(this);
     appBar_->setObjectName("dashboardAppBar");
     auto* bar = new QHBoxLayout(appBar_);
-    bar->setContentsMargins(12, 0, 8, 0);
+    bar->setContentsMargins(4, 0, 8, 0);
     bar->setSpacing(4);
+
+    // Leading, in both layouts, so the way back out needs no keyboard.
+    backButton_ = new QToolButton(appBar_);
+    backButton_->setObjectName("dashboardBackButton");
+    backButton_->setToolTip(QStringLiteral("Back"));
+    backButton_->setAccessibleName(QStringLiteral("Back"));
+    backButton_->setAutoRaise(true);
+    backButton_->setCursor(Qt::PointingHandCursor);
+    backButton_->setFixedSize(40, 40);
+    backButton_->setIconSize(QSize(kActionIconSize, kActionIconSize));
+    connect(backButton_, &QToolButton::clicked, this, [this] { dashboard_.navigateBack(); });
 
     compactTitle_ = new QLabel(QStringLiteral("Billing Mode"), appBar_);
     compactTitle_->setObjectName("compactAppBarTitle");
@@ -115,6 +127,7 @@ DashboardShell::DashboardShell(BillingDashboardScreen& dashboard, QWidget* paren
          }},
         appBar_);
 
+    bar->addWidget(backButton_);
     bar->addWidget(compactTitle_, 1);
     bar->addWidget(desktopTitle_);
     bar->addWidget(topBar_, 1);
@@ -159,22 +172,9 @@ DashboardShell::DashboardShell(BillingDashboardScreen& dashboard, QWidget* paren
     layout->addWidget(pageHost_, 1);
     layout->addWidget(bottomNav_);
 
-    printOverlay_ = new QFrame(this);
-    printOverlay_->setObjectName("printProgressOverlay");
-    auto* overlayLayout = new QVBoxLayout(printOverlay_);
-    overlayLayout->setAlignment(Qt::AlignCenter);
-    auto* ring = new ProgressRing(printOverlay_, 36);
-    ring->setColor(QColor(Qt::white));
-    auto* printing = new QLabel(QStringLiteral("Printing"), printOverlay_);
-    printing->setObjectName("printProgressTitle");
-    printMessage_ = new QLabel(printOverlay_);
-    printMessage_->setObjectName("printProgressMessage");
-    overlayLayout->addWidget(ring, 0, Qt::AlignHCenter);
-    overlayLayout->addWidget(printing, 0, Qt::AlignHCenter);
-    overlayLayout->addWidget(printMessage_, 0, Qt::AlignHCenter);
-    printOverlay_->setStyleSheet(QStringLiteral("QFrame#printProgressOverlay { background-color: rgba(0, 0, 0, 150); }"
-                                                "QLabel { color: white; background: transparent; }"
-                                                "QLabel#printProgressTitle { font-weight: bold; font-size: 16px; }"));
+    auto* printOverlay = new PrintProgressOverlay(this);
+    printOverlay_ = printOverlay;
+    printMessage_ = printOverlay->messageLabel();
     printOverlay_->hide();
 
     shortcuts_ = new DashboardShortcuts(dashboard_, this);
@@ -255,6 +255,7 @@ void DashboardShell::updateAppBar(bool desktop, int alerts)
     desktopTitle_->setVisible(desktop);
     topBar_->setVisible(desktop);
     desktopIcon_->setPixmap(dashboardIconPixmap(DashboardIcon::PointOfSale, colors.accentStrong, 24));
+    backButton_->setIcon(dashboardIconSet(DashboardIcon::ArrowBack, colors.text, kActionIconSize));
     versionBadge_->applyColors();
 
     const bool guide = dashboard_.guideMode();

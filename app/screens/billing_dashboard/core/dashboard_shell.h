@@ -53,6 +53,7 @@ private:
     BillingDashboardScreen& dashboard_;
 
     QFrame* appBar_;
+    QToolButton* backButton_;
     QLabel* compactTitle_;
     QWidget* desktopTitle_;
     QLabel* desktopIcon_;

@@ -1,0 +1,333 @@
+#include "services/billing_tax/billing_tax_service.h"
+
+#include "services/billing_store/billing_catalogue_records.h"
+#include "services/billing_tax/billing_tax_snapshot_readers.h"
+#include "utils/money_rounding.h"
+#include "utils/text_utils.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+#include <map>
+#include <set>
+#include <string>
+#include <utility>
+
+using money_rounding::roundMoney;
+
+namespace {
+
+double clampRate(double rate)
+{
+    return std::clamp(rate, 0.0, 100.0);
+}
+
+double grossOf(double quantity, double rate)
+{
+    const double gross = quantity * rate;
+    return roundMoney(gross < 0 ? 0.0 : gross);
+}
+
+// The tax data of any kind of line, as the split needs it.
+struct LineTax
+{
+    double quantity = 0;
+    double rate = 0;
+    std::string category;
+    double taxRate = 0;
+    double cessRate = 0;
+    bool taxIncluded = true;
+    double taxableValue = 0;
+    double taxAmount = 0;
+    double cessAmount = 0;
+};
+
+template <class Line>
+LineTax lineTaxOf(const Line& line)
+{
+    return {line.quantity,   line.rate,        line.taxCategory,  line.taxRate,   line.cessRate,
+            line.taxIncluded, line.taxableValue, line.taxAmount, line.cessAmount};
+}
+
+// The discount share is reckoned line by line and never reconciled with the
+// bill discount, so the shares of a bill may miss it by a few paise.
+BillingItemTaxBreakdown split(const LineTax& line, double discountAmount, double subtotal)
+{
+    const double gross = grossOf(line.quantity, line.rate);
+    double share = 0;
+    if (subtotal > 0 && discountAmount > 0)
+        share = discountAmount * (gross / subtotal);
+    share = roundMoney(std::clamp(share, 0.0, gross));
+    const double net = roundMoney(gross - share);
+
+    const std::string category = BillingTaxCategory::normalize(line.category);
+    const double t = clampRate(line.taxRate);
+    const double c = clampRate(line.cessRate);
+    if (category == BillingTaxCategory::none || t + c == 0)
+        return {gross, net, 0, 0};
+    if (!line.taxIncluded)
+        return {gross, net, roundMoney(t * net / 100), roundMoney(c * net / 100)};
+    const double taxable = roundMoney(net / (1 + (t + c) / 100));
+    const double totalTax = roundMoney(net - taxable);
+    const double tax = roundMoney((t / (t + c)) * totalTax);
+    const double cess = roundMoney(totalTax - tax);
+    return {gross, taxable, tax, cess};
+}
+
+bool carriesSnapshot(const LineTax& line)
+{
+    return line.taxableValue > 0 || line.taxAmount > 0 || line.cessAmount > 0;
+}
+
+BillingItemTaxBreakdown snapshotOrSplit(const LineTax& line, double discountAmount, double subtotal)
+{
+    if (!carriesSnapshot(line))
+        return split(line, discountAmount, subtotal);
+    return {grossOf(line.quantity, line.rate), roundMoney(line.taxableValue), roundMoney(line.taxAmount),
+            roundMoney(line.cessAmount)};
+}
+
+std::string fourDecimals(double value)
+{
+    char text[64];
+    std::snprintf(text, sizeof text, "%.4f", value);
+    return text;
+}
+
+int categoryRank(const std::string& category)
+{
+    if (category == BillingTaxCategory::gst)
+        return 0;
+    if (category == BillingTaxCategory::vat)
+        return 1;
+    return 2;
+}
+
+template <class Row>
+bool compareTaxParts(const Row& a, const Row& b)
+{
+    const int rankA = categoryRank(a.taxCategory);
+    const int rankB = categoryRank(b.taxCategory);
+    if (rankA != rankB)
+        return rankA < rankB;
+    if (a.taxRate != b.taxRate)
+        return a.taxRate < b.taxRate;
+    return a.cessRate < b.cessRate;
+}
+
+std::int64_t itemCountOf(double quantity)
+{
+    const double whole = std::round(quantity);
+    if (!(whole >= 1))
+        return 1;
+    return static_cast<std::int64_t>(std::min(whole, 999999.0));
+}
+
+// One row while a summary is built. Sums stay unrounded until the row is made.
+struct TaxAccumulator
+{
+    std::string taxCategory;
+    double taxRate = 0;
+    double cessRate = 0;
+    std::string hsnCode;
+    std::set<std::string> documentIds;
+    double taxableValue = 0;
+    double taxAmount = 0;
+    double cessAmount = 0;
+    std::int64_t itemCount = 0;
+
+    // Bills and purchases add; purchase returns take away yet still count
+    // their documents and items. Subtracting rather than adding negated
+    // values keeps an all-zero return row at +0, never "-0.00".
+    void add(const std::string& documentId, const BillingItemTaxBreakdown& breakdown, double quantity,
+             bool subtract)
+    {
+        documentIds.insert(documentId);
+        if (subtract) {
+            taxableValue -= breakdown.taxableValue;
+            taxAmount -= breakdown.taxAmount;
+            cessAmount -= breakdown.cessAmount;
+        } else {
+            taxableValue += breakdown.taxableValue;
+            taxAmount += breakdown.taxAmount;
+            cessAmount += breakdown.cessAmount;
+        }
+        itemCount += itemCountOf(quantity);
+    }
+
+    BillingTaxCategoryRow toCategoryRow() const
+    {
+        return {taxCategory,
+                taxRate,
+                cessRate,
+                roundMoney(taxableValue),
+                roundMoney(taxAmount),
+                roundMoney(cessAmount),
+                static_cast<std::int64_t>(documentIds.size()),
+                itemCount};
+    }
+
+    BillingTaxHsnRow toHsnRow() const
+    {
+        return {hsnCode,         taxCategory,           taxRate,  cessRate, roundMoney(taxableValue),
+                roundMoney(taxAmount), roundMoney(cessAmount)};
+    }
+};
+
+class SummaryBuilder
+{
+public:
+    void add(const std::string& documentId, const LineTax& line, const std::string& hsnCode,
+             const BillingItemTaxBreakdown& breakdown, bool subtract)
+    {
+        const std::string category = BillingTaxCategory::normalize(line.category);
+        const double t = clampRate(line.taxRate);
+        const double c = clampRate(line.cessRate);
+        std::string hsnLabel = text_utils::toUpperAscii(text_utils::trim(hsnCode));
+        if (hsnLabel.empty())
+            hsnLabel = "Unmapped";
+        const std::string categoryKey = category + "|" + fourDecimals(t) + "|" + fourDecimals(c);
+        const std::string hsnKey = hsnLabel + "|" + categoryKey;
+
+        accumulatorFor(categories_, categoryKey, category, t, c, "")
+            .add(documentId, breakdown, line.quantity, subtract);
+        accumulatorFor(hsns_, hsnKey, category, t, c, hsnLabel).add(documentId, breakdown, line.quantity, subtract);
+    }
+
+    BillingTaxSummary build() const
+    {
+        std::vector<BillingTaxCategoryRow> categoryRows;
+        categoryRows.reserve(categories_.size());
+        for (const auto& [key, accumulator] : categories_)
+            categoryRows.push_back(accumulator.toCategoryRow());
+        std::sort(categoryRows.begin(), categoryRows.end(), compareTaxParts<BillingTaxCategoryRow>);
+
+        std::vector<BillingTaxHsnRow> hsnRows;
+        hsnRows.reserve(hsns_.size());
+        for (const auto& [key, accumulator] : hsns_)
+            hsnRows.push_back(accumulator.toHsnRow());
+        std::sort(hsnRows.begin(), hsnRows.end(), [](const BillingTaxHsnRow& a, const BillingTaxHsnRow& b) {
+            if (a.hsnCode != b.hsnCode)
+                return a.hsnCode < b.hsnCode;
+            return compareTaxParts(a, b);
+        });
+        return BillingTaxSummary(std::move(categoryRows), std::move(hsnRows));
+    }
+
+private:
+    using Accumulators = std::map<std::string, TaxAccumulator>;
+
+    // A row keeps the category and rates of the first line with its key.
+    static TaxAccumulator& accumulatorFor(Accumulators& accumulators, const std::string& key,
+                                          const std::string& category, double taxRate, double cessRate,
+                                          const std::string& hsnLabel)
+    {
+        auto [it, inserted] = accumulators.try_emplace(key);
+        if (inserted) {
+            it->second.taxCategory = category;
+            it->second.taxRate = taxRate;
+            it->second.cessRate = cessRate;
+            it->second.hsnCode = hsnLabel;
+        }
+        return it->second;
+    }
+
+    Accumulators categories_;
+    Accumulators hsns_;
+};
+
+} // namespace
+
+namespace billing_tax_service {
+
+BillingItemTaxBreakdown billItemSnapshotOrTaxBreakdown(const BillingBillItem& item, const BillingBill& bill)
+{
+    return snapshotOrSplit(lineTaxOf(item), bill.discountAmount, bill.subtotal);
+}
+
+BillingItemTaxBreakdown purchaseSnapshotOrCalculatedBreakdown(const BillingPurchaseItem& item)
+{
+    return snapshotOrSplit(lineTaxOf(item), 0, 0);
+}
+
+BillingItemTaxBreakdown purchaseReturnSnapshotOrCalculatedBreakdown(const BillingPurchaseReturnItem& item)
+{
+    return snapshotOrSplit(lineTaxOf(item), 0, 0);
+}
+
+} // namespace billing_tax_service
+
+BillingItemTaxBreakdown BillingTaxService::calculateItemTax(const BillingBillItem& item, double billDiscountAmount,
+                                                            double billSubtotal)
+{
+    return split(lineTaxOf(item), billDiscountAmount, billSubtotal);
+}
+
+BillingBillItem BillingTaxService::applyItemTaxSnapshot(const BillingBillItem& item, double billDiscountAmount,
+                                                        double billSubtotal)
+{
+    const BillingItemTaxBreakdown breakdown = calculateItemTax(item, billDiscountAmount, billSubtotal);
+    return item.copyWith({BillingTaxCategory::normalize(item.taxCategory), clampRate(item.taxRate),
+                          clampRate(item.cessRate), breakdown.taxableValue, breakdown.taxAmount,
+                          breakdown.cessAmount});
+}
+
+std::vector<BillingBillItem> BillingTaxService::applyTaxSnapshots(const std::vector<BillingBillItem>& items,
+                                                                  double billDiscountAmount, double billSubtotal)
+{
+    std::vector<BillingBillItem> stamped;
+    stamped.reserve(items.size());
+    for (const BillingBillItem& item : items)
+        stamped.push_back(applyItemTaxSnapshot(item, billDiscountAmount, billSubtotal));
+    return stamped;
+}
+
+BillingItemTaxBreakdown BillingTaxService::calculatePurchaseItemTax(const BillingPurchaseItem& item)
+{
+    return split(lineTaxOf(item), 0, 0);
+}
+
+BillingPurchaseItem BillingTaxService::applyPurchaseTaxSnapshot(const BillingPurchaseItem& item)
+{
+    const BillingItemTaxBreakdown breakdown = calculatePurchaseItemTax(item);
+    BillingPurchaseItem::CopyWith changes;
+    changes.taxCategory = BillingTaxCategory::normalize(item.taxCategory);
+    changes.taxRate = clampRate(item.taxRate);
+    changes.cessRate = clampRate(item.cessRate);
+    changes.taxableValue = breakdown.taxableValue;
+    changes.taxAmount = breakdown.taxAmount;
+    changes.cessAmount = breakdown.cessAmount;
+    return item.copyWith(changes);
+}
+
+BillingTaxSummary BillingTaxService::buildSummary(const std::vector<BillingBill>& bills)
+{
+    SummaryBuilder builder;
+    for (const BillingBill& bill : bills)
+        for (const BillingBillItem& item : bill.items)
+            builder.add(bill.id, lineTaxOf(item), item.hsnCode,
+                        billing_tax_service::billItemSnapshotOrTaxBreakdown(item, bill), false);
+    return builder.build();
+}
+
+BillingTaxSummary BillingTaxService::buildPurchaseSummary(const std::vector<BillingPurchaseReturn>& purchaseReturns,
+                                                          const std::vector<BillingPurchase>& purchases)
+{
+    SummaryBuilder builder;
+    for (const BillingPurchase& purchase : purchases)
+        for (const BillingPurchaseItem& item : purchase.items)
+            builder.add(purchase.id, lineTaxOf(item), item.hsnCode,
+                        billing_tax_service::purchaseSnapshotOrCalculatedBreakdown(item), false);
+    for (const BillingPurchaseReturn& purchaseReturn : purchaseReturns)
+        for (const BillingPurchaseReturnItem& item : purchaseReturn.items)
+            builder.add(purchaseReturn.id, lineTaxOf(item), item.hsnCode,
+                        billing_tax_service::purchaseReturnSnapshotOrCalculatedBreakdown(item), true);
+    return builder.build();
+}
+
+BillingNetTaxSummary BillingTaxService::buildNetSummary(const std::vector<BillingBill>& bills,
+                                                        const std::vector<BillingPurchaseReturn>& purchaseReturns,
+                                                        const std::vector<BillingPurchase>& purchases)
+{
+    return BillingNetTaxSummary(buildSummary(bills), buildPurchaseSummary(purchaseReturns, purchases));
+}

@@ -1,0 +1,164 @@
+#include "services/print_design/design_page_assembly.h"
+
+#include "services/print_design/billing_print_design_template.h"
+
+#include <algorithm>
+
+namespace design_page_assembly {
+
+std::string fillPlaceholders(std::string text, const PlaceholderMap& values)
+{
+    for (const auto& [key, value] : values) {
+        const std::string token = "{" + key + "}";
+        std::string filled;
+        std::size_t from = 0;
+        for (std::size_t at = text.find(token); at != std::string::npos; at = text.find(token, from)) {
+            filled.append(text, from, at - from);
+            filled += value;
+            from = at + token.size();
+        }
+        if (from == 0)
+            continue;
+        filled.append(text, from, std::string::npos);
+        text = std::move(filled);
+    }
+    return text;
+}
+
+PlaceholderMap overlay(PlaceholderMap base, const PlaceholderMap& over)
+{
+    for (const auto& [key, value] : over) {
+        const auto it = std::find_if(base.begin(), base.end(), [&](const auto& entry) { return entry.first == key; });
+        if (it != base.end())
+            it->second = value;
+        else
+            base.emplace_back(key, value);
+    }
+    return base;
+}
+
+PageAssembler::PageAssembler(Json layout, double elementMargin, double tableEndMargin, std::vector<TableContent> tables)
+    : layout_(std::move(layout))
+    , elementMargin_(elementMargin)
+    , tableEndMargin_(tableEndMargin)
+    , tables_(std::move(tables))
+    , runningHeight_(layout_["pageHeight"].get<double>())
+{
+}
+
+double PageAssembler::pageWidth() const
+{
+    return layout_["pageWidth"].get<double>();
+}
+
+void PageAssembler::raiseHeight(double bottom)
+{
+    runningHeight_ = std::max(runningHeight_, bottom);
+}
+
+const TableContent* PageAssembler::tableFor(const std::string& type) const
+{
+    for (const TableContent& table : tables_)
+        if (table.type == type)
+            return &table;
+    return nullptr;
+}
+
+double PageAssembler::shiftFor(double y) const
+{
+    double shift = 0;
+    for (const auto& [bottom, overflow] : overflows_)
+        if (bottom <= y)
+            shift += overflow;
+    return shift;
+}
+
+Json PageAssembler::textCell(double x, double y, double w, double h, const std::string& text, double fontSize,
+                             const std::string& align, bool bold, const std::string& color)
+{
+    Json cell = Json::object();
+    cell["type"] = "text";
+    cell["x"] = x;
+    cell["y"] = y;
+    cell["w"] = w;
+    cell["h"] = h;
+    cell["text"] = text;
+    cell["fontSize"] = fontSize;
+    cell["align"] = align;
+    cell["bold"] = bold;
+    cell["color"] = color;
+    return cell;
+}
+
+void PageAssembler::expandTable(const Json& element, const TableContent& table)
+{
+    const double x = element["x"].get<double>();
+    const double y = element["y"].get<double>() + shiftFor(element["y"].get<double>());
+    const double w = element["w"].get<double>();
+    const double rowHeight = element["rowHeight"].get<double>();
+    const double fontSize = element["fontSize"].get<double>();
+    const std::string color = element["color"].get<std::string>();
+
+    const auto addRow = [&](double rowY, bool header, const std::vector<std::string>* values) {
+        double left = x;
+        for (std::size_t column = 0; column < table.columns.size(); ++column) {
+            const TableColumn& spec = table.columns[column];
+            const double width = w * spec.fraction;
+            const std::string text = header ? spec.title
+                                     : column < values->size() ? (*values)[column]
+                                                               : std::string();
+            append(textCell(left, rowY, width, rowHeight, text, fontSize, spec.align, header, color));
+            raiseHeight(rowY + rowHeight + elementMargin_);
+            left += width;
+        }
+    };
+    addRow(y, true, nullptr);
+    for (std::size_t k = 0; k < table.rows.size(); ++k)
+        addRow(y + rowHeight * static_cast<double>(k + 1), false, &table.rows[k]);
+    raiseHeight(y + rowHeight * static_cast<double>(table.rows.size() + 1) + tableEndMargin_);
+}
+
+void PageAssembler::walk(const PlaceholderMap& values, const std::function<bool(const Json&)>& skip)
+{
+    std::vector<Json> elements;
+    for (const Json& each : layout_["elements"])
+        elements.push_back(BillingPrintDesignTemplate::normalizeElement(each));
+
+    overflows_.clear();
+    for (const Json& element : elements) {
+        const TableContent* table = tableFor(element["type"].get<std::string>());
+        if (table == nullptr || (skip && skip(element)))
+            continue;
+        const double rowsEnd = element["rowHeight"].get<double>() * static_cast<double>(table->rows.size() + 1);
+        const double overflow = rowsEnd - element["h"].get<double>();
+        if (overflow > 0)
+            overflows_.emplace_back(element["y"].get<double>() + element["h"].get<double>(), overflow);
+    }
+
+    for (Json& element : elements) {
+        if (skip && skip(element))
+            continue;
+        const std::string type = element["type"].get<std::string>();
+        if (const TableContent* table = tableFor(type)) {
+            expandTable(element, *table);
+            continue;
+        }
+        if (type == "text" || type == "field" || type == "qrcode")
+            element["text"] = fillPlaceholders(element["text"].get<std::string>(), values);
+        const double y = element["y"].get<double>() + shiftFor(element["y"].get<double>());
+        element["y"] = y;
+        raiseHeight(y + element["h"].get<double>() + elementMargin_);
+        append(std::move(element));
+    }
+}
+
+std::string PageAssembler::write() const
+{
+    Json page = Json::object();
+    page["pageWidth"] = pageWidth();
+    page["pageHeight"] = runningHeight_;
+    page["elements"] = elements_;
+    return page.dump(2, ' ', false, Json::error_handler_t::replace);
+}
+
+} // namespace design_page_assembly

@@ -1,0 +1,98 @@
+#pragma once
+
+// What the host needs of the operating system, kept free of Qt so that the
+// Windows half compiles with a Windows cross-compiler on its own.
+
+#include <string>
+#include <vector>
+
+namespace pelmar_host {
+
+// The main window's title. A second start finds the running instance's
+// window by it on Windows, so it changes only together with the mutex name.
+inline constexpr const char* kWindowTitle = "Pelmar Billing";
+inline constexpr const wchar_t* kWindowTitleWide = L"Pelmar Billing";
+inline constexpr const wchar_t* kSingleInstanceMutexName = L"Local\\PelmarBillingSingleInstance";
+
+// Exit codes a launcher can rely on.
+inline constexpr int kExitNormal = 0;
+inline constexpr int kExitFailure = 1;
+
+// A window rectangle in physical pixels.
+struct WindowRect
+{
+    int x = 0;
+    int y = 0;
+    int width = 0;
+    int height = 0;
+
+    bool operator==(const WindowRect&) const = default;
+};
+
+// The main window's first place and size, (10, 10) and 1280 x 720 in logical
+// 96-DPI units, in the physical pixels of a monitor with this scale (its DPI
+// divided by 96): each value multiplied and cut toward zero.
+WindowRect initialWindowRect(double scale);
+
+// UTF-16 text, NUL-terminated or null, as UTF-8. Null, empty and text that is
+// not valid UTF-16 (an unpaired surrogate) give the empty string, as the
+// Windows conversion with WC_ERR_INVALID_CHARS does.
+std::string utf8FromUtf16(const char16_t* text);
+
+#ifdef _WIN32
+
+// The same contract through WideCharToMultiByte.
+std::string utf8FromWide(const wchar_t* text);
+
+// Every argument after the program's name, from the process's command line,
+// as UTF-8; an argument that cannot be converted stays in its place as "".
+std::vector<std::string> commandLineArguments();
+
+// Started from a console, the host writes to it; under a debugger without
+// one, a new console is opened so its output is seen.
+void attachConsole();
+void attachDebugConsole();
+
+// Single-threaded COM for the GUI thread, for the life of the object.
+class ComApartment
+{
+public:
+    ComApartment();
+    ~ComApartment();
+    ComApartment(const ComApartment&) = delete;
+    ComApartment& operator=(const ComApartment&) = delete;
+};
+
+// The named mutex "Local\PelmarBillingSingleInstance", one per signed-in
+// desktop.
+class SingleInstanceMutex
+{
+public:
+    enum class Claim { owner, anotherRuns, failed };
+
+    SingleInstanceMutex();
+    ~SingleInstanceMutex();
+    SingleInstanceMutex(const SingleInstanceMutex&) = delete;
+    SingleInstanceMutex& operator=(const SingleInstanceMutex&) = delete;
+
+    Claim claim() const { return claim_; }
+
+private:
+    void* handle_ = nullptr;
+    Claim claim_ = Claim::failed;
+};
+
+// Restores the running instance's window (found by its exact title) when it
+// is minimised, shows it otherwise, and brings it to the front. False when
+// no such window exists yet.
+bool bringRunningWindowForward();
+
+// Dark title bar when "AppsUseLightTheme" is 0, light for any other value;
+// a missing or unreadable value leaves the window as it is.
+void applyTitleBarTheme(void* windowHandle);
+// Whether a window message (a MSG) says the theme may have changed.
+bool isThemeChangeNativeMessage(const void* message);
+
+#endif
+
+} // namespace pelmar_host
