@@ -2,12 +2,12 @@
 # The Windows check: builds the Windows dependencies once (cached outside the
 # checkout), links the Qt-free core and its tests for Windows and runs them
 # under wine through CTest, and compiles every other source with a Windows
-# branch. Extra arguments go to CTest.
+# branch. Extra arguments go to CTest; PELMAR_JOBS caps the parallel jobs.
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 cache=${PELMAR_WIN_CACHE:-${XDG_CACHE_HOME:-$HOME/.cache}/pelmar-win}
 build="$root/build-windows"
-jobs=$(nproc 2>/dev/null || echo 2)
+jobs=${PELMAR_JOBS:-$(nproc 2>/dev/null || echo 2)}
 started=$SECONDS
 
 "$root/scripts/setup.sh" --windows

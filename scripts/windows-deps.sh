@@ -16,7 +16,7 @@ prefix="$cache/prefix"
 triple=x86_64-w64-mingw32
 toolchain="$root/cmake/mingw-w64-x86_64.cmake"
 script="$root/scripts/windows-deps.sh"
-jobs=$(nproc 2>/dev/null || echo 2)
+jobs=${PELMAR_JOBS:-$(nproc 2>/dev/null || echo 2)}
 cross_cc=$triple-gcc-posix
 
 mkdir -p "$cache" "$prefix/include" "$prefix/lib" "$cache/stamps"
