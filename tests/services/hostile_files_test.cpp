@@ -13,9 +13,13 @@
 
 #include <gtest/gtest.h>
 
+// File modes, links and process numbers are POSIX's; on Windows the tests
+// of those run nowhere but the nesting and naming ones run.
+#ifndef _WIN32
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
+#endif
 
 #include <set>
 
@@ -47,20 +51,21 @@ std::string wideBackup(std::size_t keys)
            + wide + "}}";
 }
 
-unsigned modeOf(const fs::path& path)
-{
-    struct stat info {};
-    if (::lstat(path.c_str(), &info) != 0)
-        return 07777;
-    return info.st_mode & 0777;
-}
-
 std::set<std::string> namesIn(const fs::path& folder)
 {
     std::set<std::string> names;
     for (const auto& entry : fs::directory_iterator(folder))
         names.insert(entry.path().filename().string());
     return names;
+}
+
+#ifndef _WIN32
+unsigned modeOf(const fs::path& path)
+{
+    struct stat info {};
+    if (::lstat(path.c_str(), &info) != 0)
+        return 07777;
+    return info.st_mode & 0777;
 }
 
 // The number of a process that has ended.
@@ -73,6 +78,7 @@ long long endedProcess()
     ::waitpid(child, &status, 0);
     return child;
 }
+#endif
 
 class HostileFilesTest : public ::testing::Test
 {
@@ -158,6 +164,8 @@ TEST_F(HostileFilesTest, APreferenceFileNestedTooDeeplyIsCopiedAsideBeforeTheFir
     EXPECT_EQ(readFile(file.parent_path() / copy), deep);
     EXPECT_EQ(PreferenceStore(file.string()).getString("storeName"), "Asha Tiffins");
 }
+
+#ifndef _WIN32
 
 // ---- file modes -------------------------------------------------------------------
 
@@ -271,6 +279,8 @@ TEST_F(HostileFilesTest, TemporaryFilesOfKilledWritesAreRemovedAtTheNextStart)
     EXPECT_EQ(atomic_file::removeStaleTemporaryFiles(shared, "pelmar_billing_backup_"), 1u);
     EXPECT_EQ(namesIn(shared), std::set<std::string>{".other_program.json.tmp-" + ended + "-abc"});
 }
+
+#endif
 
 TEST_F(HostileFilesTest, RestoreSafetyBackupsOfOneSecondKeepNamesOfTheirOwn)
 {
