@@ -5,6 +5,8 @@
 
 #include "services/billing_store/billing_store_service.h"
 
+#include "bench_support.h"
+
 #include "services/preferences/preference_store.h"
 #include "services/sql/sql_database.h"
 
@@ -19,14 +21,13 @@
 #include <string>
 #include <vector>
 
-#ifndef _WIN32
-#include <unistd.h>
-#endif
 #if defined(__GLIBC__)
 #include <malloc.h>
 #endif
 
 namespace fs = std::filesystem;
+using pelmar_bench::median;
+using pelmar_bench::millisecondsSince;
 
 namespace {
 
@@ -96,20 +97,6 @@ BillingRecordPtr<BillingBill> makeBill(int number, BillingDateTime createdAt)
     return std::make_shared<const BillingBill>(bill);
 }
 
-fs::path makeTemporaryFolder()
-{
-#ifdef _WIN32
-    fs::path folder = fs::temp_directory_path() / ("pelmar-store-bench-" + std::to_string(std::rand()));
-    fs::create_directories(folder);
-    return folder;
-#else
-    std::string pattern = (fs::temp_directory_path() / "pelmar-store-bench-XXXXXX").string();
-    if (!mkdtemp(pattern.data()))
-        throw std::runtime_error("cannot create a temporary folder");
-    return pattern;
-#endif
-}
-
 std::uintmax_t databaseBytes()
 {
     std::uintmax_t total = 0;
@@ -132,15 +119,10 @@ double heapInUseMiB()
 #endif
 }
 
-double millisecondsSince(std::chrono::steady_clock::time_point start)
-{
-    return std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
-}
-
 void buildStore()
 {
     BenchStore& bench = store();
-    bench.folder = makeTemporaryFolder();
+    bench.folder = pelmar_bench::makeTemporaryFolder("pelmar-store-bench-");
     SqlDatabase::setDatabasesPath(bench.folder.string());
     PreferenceStore::setInstancePath((bench.folder / "shared_preferences.json").string());
 
@@ -177,15 +159,6 @@ void buildStore()
     std::printf("first load: %.0f ms; heap in use: %.0f MiB, of which the payload cache %.0f MiB\n", loadMs,
                 withCache, withCache - snapshotOnly);
     std::printf("database size: %.1f MiB\n", double(databaseBytes()) / (1024.0 * 1024.0));
-}
-
-double median(std::vector<double> values)
-{
-    if (values.empty())
-        return 0;
-    std::sort(values.begin(), values.end());
-    const std::size_t middle = values.size() / 2;
-    return values.size() % 2 ? values[middle] : (values[middle - 1] + values[middle]) / 2;
 }
 
 void saveOneNewBillAtHead(benchmark::State& state)
@@ -259,16 +232,10 @@ BENCHMARK(loadWholeStore)->Unit(benchmark::kMillisecond)->Iterations(3);
 
 int main(int argc, char** argv)
 {
-    benchmark::Initialize(&argc, argv);
-    if (benchmark::ReportUnrecognizedArguments(argc, argv))
-        return 1;
-    buildStore();
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    std::printf("database size after the runs: %.1f MiB\n", double(databaseBytes()) / (1024.0 * 1024.0));
-
-    billing_store_service::detail::resetForTesting();
-    std::error_code ignored;
-    fs::remove_all(store().folder, ignored);
-    return 0;
+    return pelmar_bench::runBenchmarkProgram(argc, argv, buildStore, [] {
+        std::printf("database size after the runs: %.1f MiB\n", double(databaseBytes()) / (1024.0 * 1024.0));
+        billing_store_service::detail::resetForTesting();
+        std::error_code ignored;
+        fs::remove_all(store().folder, ignored);
+    });
 }

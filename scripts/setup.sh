@@ -17,6 +17,20 @@ for p in "${packages[@]}"; do
   [[ "$status" == "install ok installed" ]] || missing+=("$p")
 done
 
+# The local cloud (cloud/local-cloud.sh: ./run.sh and the integration tests)
+# runs on Node.js 20 or later with npm. Installed from the system's packages
+# only when they offer that version; without Node.js the integration tests
+# are skipped.
+if ! command -v node >/dev/null 2>&1; then
+  candidate=$(apt-cache policy nodejs 2>/dev/null | sed -n 's/^ *Candidate: *\([0-9]*\).*/\1/p')
+  if [[ ${candidate:-0} =~ ^[0-9]+$ ]] && ((${candidate:-0} >= 20)); then
+    missing+=(nodejs npm)
+  else
+    echo "setup: Node.js 20 or later is not installed and this system's packages do not offer it;" \
+      "the local cloud will not start and its tests will be skipped." >&2
+  fi
+fi
+
 if ((${#missing[@]} == 0)); then
   exit 0
 fi

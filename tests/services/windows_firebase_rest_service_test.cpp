@@ -2,6 +2,7 @@
 #include "services/shell/token_protection.h"
 #include "services/shell/windows_firebase_rest_service.h"
 #include "support/fake_http_server.h"
+#include "support/future_results.h"
 #include "support/temp_dir.h"
 
 #include <gtest/gtest.h>
@@ -17,7 +18,10 @@ namespace {
 using pelmar_test::FakeHttpRequest;
 using pelmar_test::FakeHttpResponse;
 using pelmar_test::FakeHttpServer;
+using pelmar_test::expectRestError;
 using pelmar_test::readFile;
+using pelmar_test::restErrorOf;
+using pelmar_test::resultOf;
 using pelmar_test::TempDir;
 using pelmar_test::waitForFuture;
 using Service = WindowsFirebaseRestService;
@@ -26,39 +30,6 @@ using namespace std::chrono_literals;
 const std::string kApiKey = "TestWebApiKey0123456789abcdefghijklmnop";
 const BillingDateTime kNow = BillingDateTime::local(2024, 5, 1, 10, 0, 0, 250);
 const std::int64_t kNowMs = kNow.microsecondsSinceEpoch() / 1000;
-
-struct RestError
-{
-    std::string code;
-    std::string message;
-};
-
-// The failure a finished future carries, when it is the client's own type.
-template <typename T>
-std::optional<RestError> restErrorOf(const QFuture<T>& future)
-{
-    EXPECT_TRUE(waitForFuture(future));
-    try {
-        if constexpr (std::is_void_v<T>)
-            QFuture<T>(future).waitForFinished();
-        else
-            (void)future.result();
-    } catch (const WindowsFirebaseRestException& exception) {
-        return RestError{exception.code(), exception.message()};
-    } catch (...) {
-        ADD_FAILURE() << "failed with another exception";
-        return std::nullopt;
-    }
-    ADD_FAILURE() << "did not fail";
-    return std::nullopt;
-}
-
-template <typename T>
-T resultOf(const QFuture<T>& future)
-{
-    EXPECT_TRUE(waitForFuture(future));
-    return future.result();
-}
 
 void finish(QFuture<void> future)
 {
@@ -213,6 +184,26 @@ TEST_F(WindowsFirebaseRestServiceTest, CallableFunctionsSendTheBearerTokenAndThe
     EXPECT_EQ(request.body, R"({"data":{"storeName":"Sharma Dhaba","platform":"windows"}})");
 }
 
+TEST_F(WindowsFirebaseRestServiceTest, BaseUrlsKeepTheirSchemePortAndPath)
+{
+    const std::string base = server_.baseUrl();
+    Service::setEndpointsForTesting(Service::Endpoints{base + "/identitytoolkit.example/", base + "/securetoken.example",
+                                                       base + "/demo-shop/asia-south1", kApiKey});
+    server_.enqueue(FakeHttpResponse::json(200, identityAnswer()));
+    (void)resultOf(Service::signIn("owner@shop.in", "secret"));
+    server_.enqueue(FakeHttpResponse::json(200, refreshAnswer()));
+    (void)resultOf(Service::currentSession(true));
+    server_.enqueue(FakeHttpResponse::json(200, {{"result", {{"ok", true}}}}));
+    (void)resultOf(Service::callFunction("getStoreProfile", {{"platform", "windows"}}));
+
+    ASSERT_EQ(server_.requests().size(), 3u);
+    EXPECT_EQ(server_.requests()[0].path, "/identitytoolkit.example/v1/accounts:signInWithPassword");
+    EXPECT_EQ(server_.requests()[0].query, "key=" + kApiKey);
+    EXPECT_EQ(server_.requests()[1].path, "/securetoken.example/v1/token");
+    EXPECT_EQ(server_.requests()[1].query, "key=" + kApiKey);
+    EXPECT_EQ(server_.requests()[2].path, "/demo-shop/asia-south1/getStoreProfile");
+}
+
 // ---- sign-in and the stored session ------------------------------------------
 
 TEST_F(WindowsFirebaseRestServiceTest, SignInSavesTheSessionWithProtectedTokensThatSurviveARestart)
@@ -310,16 +301,19 @@ TEST_F(WindowsFirebaseRestServiceTest, AnIncompleteSignInAnswerSavesNothing)
 
 // ---- failed answers -----------------------------------------------------------
 
+// An answer and the failure it must become.
+struct FailureCase
+{
+    const char* name;
+    FakeHttpResponse response;
+    const char* code;
+    const char* message;
+};
+
 TEST_F(WindowsFirebaseRestServiceTest, FailedAnswersBecomeCodesAndFriendlyMessages)
 {
     const auto identityError = [](const BillingJson& error) { return BillingJson{{"error", error}}; };
-    const struct
-    {
-        const char* name;
-        FakeHttpResponse response;
-        const char* code;
-        const char* message;
-    } cases[] = {
+    const FailureCase cases[] = {
         {"e-mail in use", FakeHttpResponse::json(400, identityError({{"code", 400}, {"message", "EMAIL_EXISTS"}})),
          "EMAIL_EXISTS", "Email already in use. Please log in instead."},
         {"unknown e-mail", FakeHttpResponse::json(400, identityError({{"message", "EMAIL_NOT_FOUND"}})),
@@ -356,10 +350,7 @@ TEST_F(WindowsFirebaseRestServiceTest, FailedAnswersBecomeCodesAndFriendlyMessag
     for (const auto& row : cases) {
         SCOPED_TRACE(row.name);
         server_.enqueue(row.response);
-        const auto error = restErrorOf(Service::signIn("owner@shop.in", "secret"));
-        ASSERT_TRUE(error);
-        EXPECT_EQ(error->code, row.code);
-        EXPECT_EQ(error->message, row.message);
+        expectRestError(Service::signIn("owner@shop.in", "secret"), row.code, row.message);
     }
     expectNoSessionKeys();
 }
@@ -419,11 +410,28 @@ TEST_F(WindowsFirebaseRestServiceTest, NetworkFailuresHaveTheirOwnCodes)
     for (const auto& row : cases) {
         SCOPED_TRACE(row.name);
         row.arrange(server_);
-        const auto error = restErrorOf(Service::sendPasswordReset("owner@shop.in"));
-        ASSERT_TRUE(error);
-        EXPECT_EQ(error->code, row.code);
-        EXPECT_EQ(error->message, row.message);
+        expectRestError(Service::sendPasswordReset("owner@shop.in"), row.code, row.message);
     }
+}
+
+TEST_F(WindowsFirebaseRestServiceTest, TheTimeLimitNeverEndsBeforeItsTime)
+{
+    // Long enough that a timer allowed to fire 5 % early would show it.
+    const auto limit = 1500ms;
+    Service::setRequestTimeLimitForTesting(limit);
+    server_.setHandler([](const FakeHttpRequest&) {
+        FakeHttpResponse response;
+        response.neverAnswer = true;
+        return response;
+    });
+
+    const auto started = std::chrono::steady_clock::now();
+    const auto error = restErrorOf(Service::sendPasswordReset("owner@shop.in"));
+    const auto waited = std::chrono::steady_clock::now() - started;
+
+    ASSERT_TRUE(error);
+    EXPECT_EQ(error->code, "network_timeout");
+    EXPECT_GE(waited, limit);
 }
 
 TEST_F(WindowsFirebaseRestServiceTest, ReadingTheBodyHasNoTimeLimit)
@@ -618,10 +626,34 @@ TEST_F(WindowsFirebaseRestServiceTest, AnErrorObjectInASuccessAnswerFailsTheCall
     for (const auto& row : cases) {
         SCOPED_TRACE(row.name);
         server_.enqueue(FakeHttpResponse::json(200, {{"error", row.error}, {"result", {{"ok", true}}}}));
-        const auto error = restErrorOf(Service::callFunction("getStoreProfile", {{"platform", "windows"}}));
-        ASSERT_TRUE(error);
-        EXPECT_EQ(error->code, row.code);
-        EXPECT_EQ(error->message, row.message);
+        expectRestError(Service::callFunction("getStoreProfile", {{"platform", "windows"}}), row.code, row.message);
+    }
+}
+
+TEST_F(WindowsFirebaseRestServiceTest, AFailedCallableAnswerTakesItsCodeFromTheStatus)
+{
+    storeSession(kNowMs + 3'600'000);
+    const auto fails = [](int status, const BillingJson& error) {
+        return FakeHttpResponse::json(status, {{"error", error}});
+    };
+    const FailureCase cases[] = {
+        {"status before message, and a sentence is shown",
+         fails(409, {{"message", "That store name is already taken."}, {"status", "ALREADY_EXISTS"}}), "ALREADY_EXISTS",
+         "That store name is already taken."},
+        {"a one-word message is a code, not a sentence", fails(500, {{"message", "INTERNAL"}, {"status", "INTERNAL"}}),
+         "INTERNAL", "Request failed. Please try again."},
+        {"the message when there is no status", fails(400, {{"message", "BAD_INPUT"}}), "BAD_INPUT",
+         "Request failed. Please try again."},
+        {"a network word in the status", fails(503, {{"status", "NETWORK_UNAVAILABLE"}}), "NETWORK_UNAVAILABLE",
+         "Network error. Please try again."},
+        {"the HTTP status when the error is empty", fails(500, BillingJson::object()), "500",
+         "Request failed. Please try again."},
+        {"an error that is not an object", fails(400, "EMAIL_EXISTS"), "400", "Request failed. Please try again."},
+    };
+    for (const auto& row : cases) {
+        SCOPED_TRACE(row.name);
+        server_.enqueue(row.response);
+        expectRestError(Service::callFunction("getStoreProfile", {{"platform", "windows"}}), row.code, row.message);
     }
 }
 
@@ -656,13 +688,14 @@ TEST_F(WindowsFirebaseRestServiceTest, AnExpiredIdTokenIsRefreshedAndRetriedOnce
         {"an UNAUTHENTICATED status in a success answer", {FakeHttpResponse::json(200, {{"error", {{"status", "UNAUTHENTICATED"}}}}), refreshed, ok},
          {"/getStoreProfile", "/v1/token", "/getStoreProfile"}, nullptr},
         {"a second failure reaches the caller", {expired, refreshed, expired},
-         {"/getStoreProfile", "/v1/token", "/getStoreProfile"}, "auth/id-token-expired"},
+         {"/getStoreProfile", "/v1/token", "/getStoreProfile"}, "UNAUTHENTICATED"},
         {"a failing refresh reaches the caller", {expired, fails(400, {{"message", "TOKEN_EXPIRED"}})},
          {"/getStoreProfile", "/v1/token"}, "TOKEN_EXPIRED"},
         {"another refusal is not retried", {fails(403, {{"status", "PERMISSION_DENIED"}})}, {"/getStoreProfile"},
          "PERMISSION_DENIED"},
-        {"the message decides before the status", {fails(401, {{"status", "UNAUTHENTICATED"}, {"message", "Unauthenticated"}})},
-         {"/getStoreProfile"}, "Unauthenticated"},
+        {"the framework's own refusal: the status decides, not the message",
+         {fails(401, {{"message", "Unauthenticated"}, {"status", "UNAUTHENTICATED"}}), refreshed, ok},
+         {"/getStoreProfile", "/v1/token", "/getStoreProfile"}, nullptr},
     };
     for (const auto& row : cases) {
         SCOPED_TRACE(row.name);

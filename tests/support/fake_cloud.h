@@ -2,6 +2,7 @@
 
 #include "services/billing_store/billing_json.h"
 #include "support/fake_http_server.h"
+#include "support/future_results.h"
 
 #include <QFuture>
 
@@ -52,14 +53,5 @@ FakeHttpResponse identityAnswer(const std::string& uid, const std::string& email
 FakeHttpResponse identityError(const std::string& word);
 // A backend function's success with `result` as its value.
 FakeHttpResponse functionResult(const BillingJson& result);
-
-// The future's value once the event loop has finished it; a test failure
-// (and the rethrown error or a default value) when it does not finish.
-template <typename T>
-T resultOf(const QFuture<T>& future)
-{
-    EXPECT_TRUE(waitForFuture(future));
-    return future.result();
-}
 
 } // namespace pelmar_test

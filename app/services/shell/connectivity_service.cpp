@@ -106,6 +106,18 @@ private:
     bool settled_ = false;
 };
 
+// The build's probe address, or PELMAR_CONNECTIVITY_PROBE_URL when that holds
+// an http(s) URL: a program pointed at a local cloud probes that cloud.
+QUrl startupProbeUrl()
+{
+    const QUrl fromEnvironment(qEnvironmentVariable("PELMAR_CONNECTIVITY_PROBE_URL"), QUrl::StrictMode);
+    const QString scheme = fromEnvironment.scheme().toLower();
+    if (fromEnvironment.isValid() && !fromEnvironment.host().isEmpty() &&
+        (scheme == QStringLiteral("https") || scheme == QStringLiteral("http")))
+        return fromEnvironment;
+    return QUrl(QString::fromLatin1(NetworkService::kProbeUrl));
+}
+
 } // namespace
 
 QFuture<bool> NetworkService::hasInternet()
@@ -116,7 +128,8 @@ QFuture<bool> NetworkService::hasInternet()
 
     auto probe = std::make_shared<Probe>();
     QFuture<bool> future = probe->future();
-    const QUrl url = settings().url.isEmpty() ? QUrl(QString::fromLatin1(kProbeUrl)) : settings().url;
+    static const QUrl atStartup = startupProbeUrl();
+    const QUrl url = settings().url.isEmpty() ? atStartup : settings().url;
     Probe::start(probe, url);
     return future;
 }

@@ -7,7 +7,8 @@
 #include <functional>
 
 // A public endpoint that answers 204 with an empty body. A build may point
-// the probe elsewhere with -DPELMAR_CONNECTIVITY_PROBE_URL="...".
+// the probe elsewhere with -DPELMAR_CONNECTIVITY_PROBE_URL="...", and the
+// environment variable of that name does so when the program starts.
 #ifndef PELMAR_CONNECTIVITY_PROBE_URL
 #define PELMAR_CONNECTIVITY_PROBE_URL "https://connectivitycheck.gstatic.com/generate_204"
 #endif

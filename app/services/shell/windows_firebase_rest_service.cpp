@@ -2,6 +2,7 @@
 
 #include "services/billing_store/billing_value_readers.h"
 #include "services/preferences/preference_store.h"
+#include "services/shell/cloud_endpoints.h"
 #include "services/shell/token_protection.h"
 #include "utils/text_utils.h"
 
@@ -19,25 +20,6 @@
 #include <memory>
 #include <utility>
 #include <vector>
-
-#ifndef PELMAR_IDENTITY_HOST
-#define PELMAR_IDENTITY_HOST "identity.invalid"
-#endif
-#ifndef PELMAR_TOKEN_HOST
-#define PELMAR_TOKEN_HOST "token.invalid"
-#endif
-#ifndef PELMAR_FUNCTIONS_REGION
-#define PELMAR_FUNCTIONS_REGION "region"
-#endif
-#ifndef PELMAR_CLOUD_PROJECT
-#define PELMAR_CLOUD_PROJECT "project"
-#endif
-#ifndef PELMAR_FUNCTIONS_DOMAIN
-#define PELMAR_FUNCTIONS_DOMAIN ".functions.invalid"
-#endif
-#ifndef PELMAR_WEB_API_KEY
-#define PELMAR_WEB_API_KEY ""
-#endif
 
 using billing_store_service::textForm;
 using billing_store_service::valueAt;
@@ -76,52 +58,22 @@ std::chrono::milliseconds requestTimeLimit()
     return settings().testTimeLimit.value_or(WindowsFirebaseRestService::kRequestTimeLimit);
 }
 
-std::string webApiKey()
+// The test seam's endpoints, else the build's as the environment may override
+// them, read once when the first request goes out.
+const CloudEndpoints& endpoints()
 {
-    const auto& endpoints = settings().testEndpoints;
-    return endpoints ? endpoints->webApiKey : std::string(PELMAR_WEB_API_KEY);
-}
-
-QUrl httpsBase(const std::string& host)
-{
-    QUrl url;
-    url.setScheme(QStringLiteral("https"));
-    url.setHost(QString::fromStdString(host));
-    return url;
-}
-
-QUrl identityBase()
-{
-    const auto& endpoints = settings().testEndpoints;
-    return endpoints ? QUrl(QString::fromStdString(endpoints->identityBaseUrl)) : httpsBase(PELMAR_IDENTITY_HOST);
-}
-
-QUrl tokenBase()
-{
-    const auto& endpoints = settings().testEndpoints;
-    return endpoints ? QUrl(QString::fromStdString(endpoints->tokenBaseUrl)) : httpsBase(PELMAR_TOKEN_HOST);
-}
-
-QUrl functionsBase()
-{
-    const auto& endpoints = settings().testEndpoints;
-    if (endpoints)
-        return QUrl(QString::fromStdString(endpoints->functionsBaseUrl));
-    return httpsBase(std::string(PELMAR_FUNCTIONS_REGION) + "-" + PELMAR_CLOUD_PROJECT + PELMAR_FUNCTIONS_DOMAIN);
-}
-
-QUrl withPath(QUrl base, const std::string& path)
-{
-    base.setPath(QString::fromStdString(path));
-    return base;
+    if (const auto& testEndpoints = settings().testEndpoints)
+        return *testEndpoints;
+    static const CloudEndpoints atStartup = CloudEndpoints::atStartup();
+    return atStartup;
 }
 
 // Identity and token requests carry the web API key as the query "key".
-QUrl keyedUrl(const QUrl& base, const std::string& path)
+QUrl keyedUrl(const std::string& base, const std::string& path)
 {
-    QUrl url = withPath(base, path);
+    QUrl url = CloudEndpoints::join(base, path);
     QUrlQuery query;
-    query.addQueryItem(QStringLiteral("key"), QString::fromStdString(webApiKey()));
+    query.addQueryItem(QStringLiteral("key"), QString::fromStdString(endpoints().webApiKey));
     url.setQuery(query);
     return url;
 }
@@ -230,18 +182,39 @@ std::string friendlyError(const std::string& code)
     return kGenericFailure;
 }
 
-WindowsFirebaseRestException exceptionFromResponse(const BillingJson& body, int statusCode)
+// Where a failed answer keeps its machine word: the identity service puts it
+// in the error's `message`; the callable functions put the canonical code in
+// `status` and text for people in `message`.
+enum class ErrorShape
+{
+    identity,
+    callable,
+};
+
+// A callable function's `message` is shown when it is a sentence; a single
+// word ("Unauthenticated", "INTERNAL", "auth/argument-error") is a code
+// meant for machines, and the friendly text for the code stands in for it.
+std::string callableMessage(const BillingJson& error, const std::string& code)
+{
+    const std::string message = text_utils::trim(textForm(valueAt(error, "message")).value_or(""));
+    return message.find(' ') != std::string::npos ? message : friendlyError(code);
+}
+
+WindowsFirebaseRestException exceptionFromResponse(const BillingJson& body, int statusCode, ErrorShape shape)
 {
     const BillingJson& error = valueAt(body, "error");
-    if (error.is_object()) {
-        std::optional<std::string> code = textForm(valueAt(error, "message"));
-        if (!code)
-            code = textForm(valueAt(error, "status"));
-        if (!code)
-            code = std::to_string(statusCode);
-        return {*code, friendlyError(*code)};
-    }
-    return {std::to_string(statusCode), kGenericFailure};
+    if (!error.is_object())
+        return {std::to_string(statusCode), kGenericFailure};
+    const char* const first = shape == ErrorShape::callable ? "status" : "message";
+    const char* const second = shape == ErrorShape::callable ? "message" : "status";
+    std::optional<std::string> code = textForm(valueAt(error, first));
+    if (!code)
+        code = textForm(valueAt(error, second));
+    if (!code)
+        code = std::to_string(statusCode);
+    if (shape == ErrorShape::callable)
+        return {*code, callableMessage(error, *code)};
+    return {*code, friendlyError(*code)};
 }
 
 // ---- one request ----------------------------------------------------------
@@ -271,7 +244,7 @@ bool isSocketError(QNetworkReply::NetworkError error)
 
 // What a finished reply means. Error texts never carry the URL, which holds
 // the key.
-BillingJson answerOf(QNetworkReply& reply, bool timedOut)
+BillingJson answerOf(QNetworkReply& reply, bool timedOut, ErrorShape shape)
 {
     const QNetworkReply::NetworkError error = reply.error();
     if (timedOut || error == QNetworkReply::TimeoutError || error == QNetworkReply::ProxyTimeoutError)
@@ -296,15 +269,58 @@ BillingJson answerOf(QNetworkReply& reply, bool timedOut)
     }
     const int statusCode = status.toInt();
     if (statusCode < 200 || statusCode > 299)
-        throw exceptionFromResponse(answer, statusCode);
+        throw exceptionFromResponse(answer, statusCode, shape);
     return answer;
 }
+
+// A single-shot limit that never ends before its time: a precise timer, put
+// back to sleep for what is left whenever it wakes early (a timer may fire a
+// little before its interval).
+class RequestLimit
+{
+public:
+    explicit RequestLimit(QTimer* timer) : timer_(timer)
+    {
+        timer_->setSingleShot(true);
+        timer_->setTimerType(Qt::PreciseTimer);
+    }
+
+    void start(std::chrono::milliseconds limit)
+    {
+        deadline_ = std::chrono::steady_clock::now() + limit;
+        arm();
+    }
+
+    void stop() { timer_->stop(); }
+
+    // On the timer's timeout: true when the limit has really passed; else
+    // the timer is armed again for the rest.
+    bool passed()
+    {
+        if (std::chrono::steady_clock::now() >= deadline_)
+            return true;
+        arm();
+        return false;
+    }
+
+private:
+    void arm()
+    {
+        const auto left =
+            std::chrono::ceil<std::chrono::milliseconds>(deadline_ - std::chrono::steady_clock::now());
+        timer_->start(std::max(left, std::chrono::milliseconds(0)));
+    }
+
+    QTimer* timer_;
+    std::chrono::steady_clock::time_point deadline_;
+};
 
 // One POST of a JSON body on a client of its own. Opening the connection,
 // and then waiting for the answer's headers, each get the request limit; the
 // body is read without one. The client and its connection are closed as soon
 // as the request ends, whatever the outcome.
-void postJson(const QUrl& url, const BillingJson& body, const Headers& headers, Callback<BillingJson> done)
+void postJson(const QUrl& url, const BillingJson& body, const Headers& headers, ErrorShape shape,
+              Callback<BillingJson> done)
 {
     QNetworkRequest request(url);
     request.setHeader(QNetworkRequest::ContentTypeHeader, QByteArrayLiteral("application/json; charset=utf-8"));
@@ -317,29 +333,31 @@ void postJson(const QUrl& url, const BillingJson& body, const Headers& headers, 
     manager->setRedirectPolicy(QNetworkRequest::ManualRedirectPolicy);
     QNetworkReply* reply = manager->post(request, payload);
     auto* timer = new QTimer(manager);
-    timer->setSingleShot(true);
+    auto limit = std::make_shared<RequestLimit>(timer);
     auto timedOut = std::make_shared<bool>(false);
-    const int limit = int(requestTimeLimit().count());
+    const std::chrono::milliseconds duration = requestTimeLimit();
 
     // Once the request is out, the wait for the headers starts.
-    QObject::connect(reply, &QNetworkReply::requestSent, timer, [timer, limit] { timer->start(limit); });
-    QObject::connect(reply, &QNetworkReply::metaDataChanged, timer, [timer] { timer->stop(); });
-    QObject::connect(timer, &QTimer::timeout, reply, [reply, timedOut] {
+    QObject::connect(reply, &QNetworkReply::requestSent, timer, [limit, duration] { limit->start(duration); });
+    QObject::connect(reply, &QNetworkReply::metaDataChanged, timer, [limit] { limit->stop(); });
+    QObject::connect(timer, &QTimer::timeout, reply, [reply, limit, timedOut] {
+        if (!limit->passed())
+            return;
         *timedOut = true;
         reply->abort();
     });
-    QObject::connect(reply, &QNetworkReply::finished, manager, [manager, reply, timer, timedOut, done] {
-        timer->stop();
+    QObject::connect(reply, &QNetworkReply::finished, manager, [manager, reply, limit, timedOut, shape, done] {
+        limit->stop();
         Outcome<BillingJson> outcome;
         try {
-            outcome = Outcome<BillingJson>::success(answerOf(*reply, *timedOut));
+            outcome = Outcome<BillingJson>::success(answerOf(*reply, *timedOut, shape));
         } catch (...) {
             outcome = Outcome<BillingJson>::current();
         }
         manager->deleteLater();
         done(outcome);
     });
-    timer->start(limit);
+    limit->start(duration);
 }
 
 // ---- the session ----------------------------------------------------------
@@ -440,7 +458,8 @@ void refreshSession(const WindowsFirebaseSession& stored, Callback<WindowsFireba
     body["grant_type"] = "refresh_token";
     body["refresh_token"] = stored.refreshToken();
     const std::string previousEmail = stored.email();
-    postJson(keyedUrl(tokenBase(), "/v1/token"), body, {}, [previousEmail, done](const Outcome<BillingJson>& outcome) {
+    postJson(keyedUrl(endpoints().tokenBaseUrl, "/v1/token"), body, {}, ErrorShape::identity,
+             [previousEmail, done](const Outcome<BillingJson>& outcome) {
         continueWith(outcome, done, [&](const BillingJson& answer) {
             std::string email = textOf(valueAt(answer, "email"));
             // The token service does not send the e-mail back.
@@ -484,7 +503,8 @@ void authenticate(const std::string& path, const std::string& email, const std::
     body["email"] = text_utils::trim(email);
     body["password"] = password;
     body["returnSecureToken"] = true;
-    postJson(keyedUrl(identityBase(), path), body, {}, [done](const Outcome<BillingJson>& outcome) {
+    postJson(keyedUrl(endpoints().identityBaseUrl, path), body, {}, ErrorShape::identity,
+             [done](const Outcome<BillingJson>& outcome) {
         continueWith(outcome, done, [&](const BillingJson& answer) {
             done(Outcome<WindowsFirebaseSession>::success(sessionFromIdentityResponse(answer)));
         });
@@ -499,7 +519,8 @@ void callFunctionWithToken(const std::string& name, const BillingJson& payload, 
     BillingJson body = BillingJson::object();
     body["data"] = payload;
     const Headers headers{{"Authorization", "Bearer " + idToken}};
-    postJson(withPath(functionsBase(), "/" + name), body, headers, [done](const Outcome<BillingJson>& outcome) {
+    postJson(CloudEndpoints::join(endpoints().functionsBaseUrl, "/" + name), body, headers, ErrorShape::callable,
+             [done](const Outcome<BillingJson>& outcome) {
         continueWith(outcome, done, [&](const BillingJson& answer) {
             const BillingJson& error = valueAt(answer, "error");
             if (error.is_object())
@@ -571,7 +592,7 @@ QFuture<void> WindowsFirebaseRestService::sendPasswordReset(const std::string& e
         BillingJson body = BillingJson::object();
         body["requestType"] = "PASSWORD_RESET";
         body["email"] = text_utils::trim(email);
-        postJson(keyedUrl(identityBase(), "/v1/accounts:sendOobCode"), body, {},
+        postJson(keyedUrl(endpoints().identityBaseUrl, "/v1/accounts:sendOobCode"), body, {}, ErrorShape::identity,
                  [done](const Outcome<BillingJson>& outcome) {
                      continueWith(outcome, done, [&](const BillingJson&) { done(Outcome<Done>::success({})); });
                  });
@@ -589,7 +610,7 @@ QFuture<void> WindowsFirebaseRestService::deleteCurrentAccount()
                 }
                 BillingJson body = BillingJson::object();
                 body["idToken"] = session->idToken();
-                postJson(keyedUrl(identityBase(), "/v1/accounts:delete"), body, {},
+                postJson(keyedUrl(endpoints().identityBaseUrl, "/v1/accounts:delete"), body, {}, ErrorShape::identity,
                          [done](const Outcome<BillingJson>& outcome) {
                              continueWith(outcome, done, [&](const BillingJson&) {
                                  signOut();

@@ -2,6 +2,7 @@
 
 #include "services/billing_store/billing_date_time.h"
 #include "services/billing_store/billing_json.h"
+#include "services/shell/cloud_endpoints.h"
 
 #include <QFuture>
 
@@ -132,18 +133,11 @@ public:
     // forced refresh.
     static QFuture<BillingJson> callFunction(const std::string& name, const BillingJson& payload);
 
-    // Test seams. The shipped build talks HTTPS to the hosts given at build
-    // time; tests point all three services at a local server instead, e.g.
-    // "http://127.0.0.1:4711" (a base URL: scheme, host and port), shorten
-    // the request limit and fix the clock. Pass none / an empty function to
-    // return to the build's settings.
-    struct Endpoints
-    {
-        std::string identityBaseUrl;
-        std::string tokenBaseUrl;
-        std::string functionsBaseUrl;
-        std::string webApiKey;
-    };
+    // Test seams. The program talks to the endpoints of CloudEndpoints::atStartup;
+    // tests point all three services at a local server instead, e.g.
+    // "http://127.0.0.1:4711", shorten the request limit and fix the clock.
+    // Pass none / an empty function to return to the program's settings.
+    using Endpoints = CloudEndpoints;
     static void setEndpointsForTesting(std::optional<Endpoints> endpoints);
     static void setRequestTimeLimitForTesting(std::optional<std::chrono::milliseconds> limit);
     static void setClockForTesting(std::function<BillingDateTime()> clock);

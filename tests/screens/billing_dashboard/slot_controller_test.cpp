@@ -15,6 +15,7 @@
 #include "services/preferences/preference_store.h"
 #include "services/shell/appearance_service.h"
 #include "services/sql/sql_database.h"
+#include "support/dashboard_fixture.h"
 #include "support/dialog_driver.h"
 #include "support/temp_dir.h"
 
@@ -40,6 +41,8 @@ using namespace billing_dashboard_screen;
 using billing_home::BillDraft;
 using billing_home::BillItem;
 using pelmar_test::TempDir;
+using pelmar_test::clickButton;
+using pelmar_test::typeInto;
 using pelmar_test::whenShown;
 namespace fs = std::filesystem;
 namespace store_detail = billing_store_service::detail;
@@ -96,28 +99,7 @@ std::vector<int> storedSlots(const BillingStoreSnapshot& snapshot)
 
 void execSql(const fs::path& database, const std::string& sql)
 {
-    sqlite3* db = nullptr;
-    ASSERT_EQ(sqlite3_open(database.string().c_str(), &db), SQLITE_OK);
-    char* error = nullptr;
-    const int rc = sqlite3_exec(db, sql.c_str(), nullptr, nullptr, &error);
-    const std::string message = error ? error : "";
-    sqlite3_free(error);
-    sqlite3_close(db);
-    ASSERT_EQ(rc, SQLITE_OK) << message;
-}
-
-void click(QWidget* parent, const QString& name)
-{
-    auto* button = parent->findChild<QAbstractButton*>(name);
-    ASSERT_NE(button, nullptr) << name.toStdString();
-    button->click();
-}
-
-void setField(QWidget* parent, const QString& name, const QString& text)
-{
-    auto* field = parent->findChild<QLineEdit*>(name);
-    ASSERT_NE(field, nullptr) << name.toStdString();
-    field->setText(text);
+    pelmar_test::execSqlOn(database, sql);
 }
 
 std::shared_ptr<PreferenceStore> preferences()
@@ -125,71 +107,9 @@ std::shared_ptr<PreferenceStore> preferences()
     return PreferenceStore::instance();
 }
 
-class SlotControllerTest : public ::testing::Test
+class SlotControllerTest : public pelmar_test::DashboardFixture
 {
 protected:
-    void SetUp() override
-    {
-        fs::create_directories(dir_.file("databases"));
-        store_detail::resetForTesting();
-        SqlDatabase::setDatabasesPath(dir_.file("databases").string());
-        PreferenceStore::setInstancePath(dir_.file("prefs.json").string());
-        qputenv("APPDATA", QByteArray::fromStdString(dir_.path().string()));
-        qputenv("LOCALAPPDATA", QByteArray::fromStdString(dir_.path().string()));
-        BillingBackupService::setDocumentsDirectory(dir_.file("documents"));
-        fs::create_directories(dir_.file("temporary"));
-        BillingBackupService::setTemporaryDirectory(dir_.file("temporary"));
-        // The first-run pointer at the guide toggle would cover every test.
-        preferences()->setBool("billingGuideToggleIntroShown", true);
-        detail::setActiveDateResolvedThisRun(false);
-        AppearanceService::instance().setLightMode(false);
-    }
-
-    void TearDown() override
-    {
-        closeScreen();
-        store_detail::resetForTesting();
-    }
-
-    fs::path databaseFile() const { return dir_.file("databases") / "pelmar_billing.db"; }
-
-    void seed(const BillingStoreSnapshot& snapshot)
-    {
-        BillingStoreService::save(snapshot);
-        // Closing the handle folds the journal into the file.
-        store_detail::resetForTesting();
-    }
-
-    BillingDashboardScreen& open(int width = 1280, int height = 800)
-    {
-        screen_ = std::make_unique<BillingDashboardScreen>();
-        screen_->resize(width, height);
-        screen_->show();
-        EXPECT_TRUE(QTest::qWaitForWindowExposed(screen_.get()));
-        EXPECT_TRUE(QTest::qWaitFor([&] { return screen_->isStoreReady() || screen_->isShowingRecovery(); }));
-        waitIdle();
-        return *screen_;
-    }
-
-    void waitIdle()
-    {
-        EXPECT_TRUE(QTest::qWaitFor([&] { return screen_->isStoreIdle(); }));
-    }
-
-    void closeScreen()
-    {
-        screen_.reset();
-        QThreadPool::globalInstance()->waitForDone();
-    }
-
-    // The store as a new start reads it from the database file.
-    BillingStoreSnapshot reloadFromFile()
-    {
-        closeScreen();
-        store_detail::resetForTesting();
-        return BillingStoreService::load();
-    }
-
     // Starts the next case of a table on a new database.
     void dropDatabase()
     {
@@ -204,7 +124,7 @@ protected:
     {
         whenShown("slotSettingsDialog", [fill](QWidget* dialog) {
             fill(dialog);
-            click(dialog, "slotSettingsApplyButton");
+            clickButton(dialog, "slotSettingsApplyButton");
             // A refused Apply leaves the dialog open.
             if (dialog->isVisible())
                 static_cast<QDialog*>(dialog)->reject();
@@ -218,9 +138,9 @@ protected:
     void mergeInto(int target)
     {
         whenShown("slotTargetDialog",
-                  [target](QWidget* dialog) { click(dialog, QStringLiteral("slotTargetChip_%1").arg(target)); });
+                  [target](QWidget* dialog) { clickButton(dialog, QStringLiteral("slotTargetChip_%1").arg(target)); });
         whenShown("slotMergeConfirmDialog",
-                  [](QWidget* dialog) { click(dialog, QStringLiteral("slotMergeConfirmMergeButton")); });
+                  [](QWidget* dialog) { clickButton(dialog, QStringLiteral("slotMergeConfirmMergeButton")); });
         screen_->mergeSelectedSlot();
         waitIdle();
     }
@@ -228,13 +148,11 @@ protected:
     void shiftTo(int target)
     {
         whenShown("slotTargetDialog",
-                  [target](QWidget* dialog) { click(dialog, QStringLiteral("slotTargetChip_%1").arg(target)); });
+                  [target](QWidget* dialog) { clickButton(dialog, QStringLiteral("slotTargetChip_%1").arg(target)); });
         screen_->shiftSelectedSlot();
         waitIdle();
     }
 
-    TempDir dir_;
-    std::unique_ptr<BillingDashboardScreen> screen_;
 };
 
 // --- Slot settings -------------------------------------------------------------
@@ -268,8 +186,8 @@ TEST_F(SlotControllerTest, ReducingBelowAnOpenBillIsRefusedAndStoresNothing)
         const std::optional<std::string> sectionsBefore = preferences()->getString(kSlotSectionsPreferenceKey);
 
         applySlotSettings([](QWidget* dialog) {
-            setField(dialog, "slotSectionNameField_0", "Bill");
-            setField(dialog, "slotSectionCountField_0", "20");
+            typeInto(dialog, "slotSectionNameField_0", "Bill");
+            typeInto(dialog, "slotSectionCountField_0", "20");
         });
 
         EXPECT_EQ(currentSnackBarText(&screen), "Finish or clear Bill 24 before reducing hold bills.");
@@ -286,12 +204,12 @@ TEST_F(SlotControllerTest, DuplicateSectionNamesAreRefusedInTheDialog)
     QString message;
     bool stillOpen = false;
     whenShown("slotSettingsDialog", [&](QWidget* dialog) {
-        setField(dialog, "slotSectionNameField_0", "Table");
-        setField(dialog, "slotSectionCountField_0", "10");
-        click(dialog, "slotSettingsAddSectionButton");
-        setField(dialog, "slotSectionNameField_1", "table");
-        setField(dialog, "slotSectionCountField_1", "5");
-        click(dialog, "slotSettingsApplyButton");
+        typeInto(dialog, "slotSectionNameField_0", "Table");
+        typeInto(dialog, "slotSectionCountField_0", "10");
+        clickButton(dialog, "slotSettingsAddSectionButton");
+        typeInto(dialog, "slotSectionNameField_1", "table");
+        typeInto(dialog, "slotSectionCountField_1", "5");
+        clickButton(dialog, "slotSettingsApplyButton");
         message = currentOverlayMessage();
         stillOpen = dialog->isVisible();
         static_cast<QDialog*>(dialog)->reject();
@@ -313,12 +231,12 @@ TEST_F(SlotControllerTest, ApplyStoresTheFourKeysAndReplacesCustomLabels)
     ASSERT_EQ(screen.selectedSlot(), 30);
 
     applySlotSettings([](QWidget* dialog) {
-        setField(dialog, "slotSectionNameField_0", "  Table ");
-        setField(dialog, "slotSectionCountField_0", "12");
-        click(dialog, "slotSettingsAddSectionButton");
-        setField(dialog, "slotSectionNameField_1", "Parcel");
-        setField(dialog, "slotSectionCountField_1", "8");
-        click(dialog, "slotSettingsReverseLSwitch");
+        typeInto(dialog, "slotSectionNameField_0", "  Table ");
+        typeInto(dialog, "slotSectionCountField_0", "12");
+        clickButton(dialog, "slotSettingsAddSectionButton");
+        typeInto(dialog, "slotSectionNameField_1", "Parcel");
+        typeInto(dialog, "slotSectionCountField_1", "8");
+        clickButton(dialog, "slotSettingsReverseLSwitch");
     });
 
     const SlotSections expected = {{"Table", 12}, {"Parcel", 8}};
@@ -384,8 +302,8 @@ TEST_F(SlotControllerTest, RenameTrimsAndStoresAndClearRemovesTheLabel)
 {
     BillingDashboardScreen& screen = open();
     whenShown("slotRenameDialog", [](QWidget* dialog) {
-        setField(dialog, "slotRenameField", "  Garden 1  ");
-        click(dialog, "slotRenameSaveButton");
+        typeInto(dialog, "slotRenameField", "  Garden 1  ");
+        clickButton(dialog, "slotRenameSaveButton");
     });
     screen.renameSlot(3);
     EXPECT_EQ(screen.slotLabel(3), "Garden 1");
@@ -393,7 +311,7 @@ TEST_F(SlotControllerTest, RenameTrimsAndStoresAndClearRemovesTheLabel)
     // Renaming changes no section.
     EXPECT_FALSE(preferences()->getString(kSlotSectionsPreferenceKey).has_value());
 
-    whenShown("slotRenameDialog", [](QWidget* dialog) { click(dialog, "slotRenameClearButton"); });
+    whenShown("slotRenameDialog", [](QWidget* dialog) { clickButton(dialog, "slotRenameClearButton"); });
     screen.renameSlot(3);
     EXPECT_EQ(screen.slotLabel(3), "Bill 3");
     EXPECT_EQ(decodeSlotNames(preferences()->getString(kSlotNamesPreferenceKey)).count(3), 0u);
@@ -509,7 +427,7 @@ TEST_F(SlotControllerTest, CheckoutSlotActionsNeedAnOpenBill)
     whenShown("slotTargetDialog", [&](QWidget* dialog) {
         if (auto* label = dialog->findChild<QLabel*>("slotTargetEmptyLabel"))
             emptyText = label->text();
-        click(dialog, "slotTargetCancelButton");
+        clickButton(dialog, "slotTargetCancelButton");
     });
     merge->click();
     EXPECT_EQ(emptyText, "No other active hold bill is available to merge.");

@@ -1,8 +1,12 @@
 #pragma once
 
 // Qt first: moc cannot read the standard <compare> header before Qt's own.
+#include <QCoreApplication>
 #include <QFuture>
+#include <QPointer>
+#include <QPromise>
 #include <QString>
+#include <QTimer>
 #include <QWidget>
 
 #include "screens/billing_dashboard/core/dashboard_store_queue.h"
@@ -10,6 +14,8 @@
 #include "screens/billing_dashboard/core/logic/slot_sections.h"
 #include "screens/billing_dashboard/core/logic/staff_permissions.h"
 #include "screens/billing_dashboard/home/logic/bill_draft.h"
+#include "screens/billing_dashboard/home/logic/checkout.h"
+#include "screens/billing_dashboard/parties/logic/borrower_collections.h"
 #include "services/billing_store/billing_date_time.h"
 #include "services/billing_store/billing_store_snapshot.h"
 #include "services/shell/device_service.h"
@@ -19,6 +25,8 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <type_traits>
+#include <vector>
 
 struct BillingBackupPreview;
 namespace billing_dashboard_screen {
@@ -121,6 +129,55 @@ public:
     // disappear) and the new KOT cancel logs.
     QFuture<void> persistDrafts(BillingRecordList<BillingKotCancelLog> kotCancelLogs = {});
 
+    // --- Open bills ------------------------------------------------------
+    // Each edit changes the draft in memory at once, then stores every open
+    // bill; the future ends with that save (or holds its failure, which the
+    // user has already been told of, while the edit stays in memory).
+
+    // The open bill of a slot, created empty (at the end of the map) when
+    // the slot has none.
+    billing_home::BillDraft& draftFor(int slot);
+    // Adds an entered ("manual") or quick-added ("quick") line to the
+    // selected slot's bill.
+    QFuture<void> addItemToSelectedSlot(const billing_home::BillItem& item, std::string_view source);
+    // Steps a line of the selected slot's bill. Taking back units already
+    // sent to the kitchen asks its permission first; a kitchen reduction is
+    // logged with what it took off the order.
+    QFuture<void> changeSelectedSlotItemQuantity(int index, int delta);
+    // A discount above 0 needs "applyDiscount", remembered for the session;
+    // removing one asks nothing.
+    QFuture<void> updateSelectedSlotDiscount(std::string_view discountType, double discountValue);
+
+    // Runs a print job behind the print-progress overlay ("Printing" over
+    // `message`) and hands back its value or its failure unchanged.
+    template <class T>
+    QFuture<T> withPrintProgress(const QString& message, std::function<QFuture<T>()> action);
+
+    // --- Checkout ----------------------------------------------------------
+
+    // Paid ("paid") or credit ("unpaid") checkout of the selected slot's
+    // bill: guards, payment or borrower dialog, confirmation, one whole-store
+    // save, the draft removed and a message. True once saved.
+    QFuture<bool> saveSelectedBill(std::string_view status);
+    // "Payment received by?", then the split dialog for UPI; none on cancel.
+    std::optional<billing_home::PaymentSplit> collectPaidPayment(double total, double initialTip);
+    // The credit bill dialog over the store's borrowers.
+    std::optional<billing_home::CreditBillSelection> collectCreditBillSelection(double total);
+    bool confirmSaveBill(const BillingBill& bill);
+    // The open staff shift, opened last when several are; null when none.
+    const BillingStaffShift* activeStaffShift() const;
+
+    // --- Borrower collection -------------------------------------------------
+
+    // The home page's collect action: permission, picker over the borrowers
+    // who owe, the collection dialog and the save.
+    QFuture<void> openBorrowerCollectionFromHome();
+    std::vector<billing_parties::BorrowerCollectionOption> collectableBorrowers() const;
+    double borrowerOutstandingTotal(const BillingParty& borrower) const;
+    // Stores a collection after the closed-day unlock for its date; true
+    // once saved. Asks no staff permission: its openers do.
+    QFuture<bool> saveCollection(const BillingCollection& collection);
+
     // Restores a backup file chosen by the user, after a preview and a
     // confirmation, keeping a safety backup of the present data first.
     void restoreBackupFromFile();
@@ -205,6 +262,9 @@ private:
     // The restore once the user may restore: file, preview, confirmation.
     void restoreChosenBackup();
     BillingRecordList<BillingDraft> storedDrafts() const;
+    // The stored open bills but the one of `slot`.
+    BillingRecordList<BillingDraft> storedDraftsWithout(int slot) const;
+    QFuture<void> applyDraftEdit(BillingRecordList<BillingKotCancelLog> kotCancelLogs = {});
 
     std::function<void()> onClose_;
     DashboardStoreQueue* storeQueue_;
@@ -236,6 +296,52 @@ private:
     DashboardShell* shell_;
     DashboardRecoveryView* recovery_;
 };
+
+template <class T>
+QFuture<T> BillingDashboardScreen::withPrintProgress(const QString& message, std::function<QFuture<T>()> action)
+{
+    auto promise = std::make_shared<QPromise<T>>();
+    promise->start();
+    QFuture<T> future = promise->future();
+    QPointer<BillingDashboardScreen> self(this);
+    const auto end = [self] {
+        if (self)
+            self->setPrintProgress(false);
+    };
+    const auto run = [self, promise, action = std::move(action), end] {
+        QFuture<T> job;
+        try {
+            job = action();
+        } catch (...) {
+            end();
+            promise->setException(std::current_exception());
+            promise->finish();
+            return;
+        }
+        job.then(QtFuture::Launch::Sync, [self, promise, end](QFuture<T> done) {
+            // The job may end on a worker; the overlay is the UI thread's.
+            QMetaObject::invokeMethod(
+                self ? static_cast<QObject*>(self.data()) : QCoreApplication::instance(),
+                [self, promise, end, done]() mutable {
+                    end();
+                    try {
+                        if constexpr (std::is_void_v<T>)
+                            done.waitForFinished();
+                        else
+                            promise->addResult(done.result());
+                    } catch (...) {
+                        promise->setException(std::current_exception());
+                    }
+                    promise->finish();
+                },
+                Qt::QueuedConnection);
+        });
+    };
+    setPrintProgress(true, message);
+    // The overlay is drawn before the print work starts.
+    QTimer::singleShot(16, run);
+    return future;
+}
 
 // Internal to the dashboard; its tests use them.
 namespace billing_dashboard_screen::detail {

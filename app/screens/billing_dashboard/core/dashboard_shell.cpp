@@ -8,6 +8,7 @@
 #include "screens/billing_dashboard/core/dashboard_theme.h"
 #include "screens/billing_dashboard/core/dashboard_top_bar.h"
 #include "screens/billing_dashboard/core/guide_mode.h"
+#include "screens/billing_dashboard/core/print_progress_overlay.h"
 #include "screens/billing_dashboard/core/stock_alerts_sheet.h"
 #include "screens/billing_dashboard/core/view_kit.h"
 #include "services/shell/appearance_service.h"
@@ -171,22 +172,9 @@ DashboardShell::DashboardShell(BillingDashboardScreen& dashboard, QWidget* paren
     layout->addWidget(pageHost_, 1);
     layout->addWidget(bottomNav_);
 
-    printOverlay_ = new QFrame(this);
-    printOverlay_->setObjectName("printProgressOverlay");
-    auto* overlayLayout = new QVBoxLayout(printOverlay_);
-    overlayLayout->setAlignment(Qt::AlignCenter);
-    auto* ring = new ProgressRing(printOverlay_, 36);
-    ring->setColor(QColor(Qt::white));
-    auto* printing = new QLabel(QStringLiteral("Printing"), printOverlay_);
-    printing->setObjectName("printProgressTitle");
-    printMessage_ = new QLabel(printOverlay_);
-    printMessage_->setObjectName("printProgressMessage");
-    overlayLayout->addWidget(ring, 0, Qt::AlignHCenter);
-    overlayLayout->addWidget(printing, 0, Qt::AlignHCenter);
-    overlayLayout->addWidget(printMessage_, 0, Qt::AlignHCenter);
-    printOverlay_->setStyleSheet(QStringLiteral("QFrame#printProgressOverlay { background-color: rgba(0, 0, 0, 150); }"
-                                                "QLabel { color: white; background: transparent; }"
-                                                "QLabel#printProgressTitle { font-weight: bold; font-size: 16px; }"));
+    auto* printOverlay = new PrintProgressOverlay(this);
+    printOverlay_ = printOverlay;
+    printMessage_ = printOverlay->messageLabel();
     printOverlay_->hide();
 
     shortcuts_ = new DashboardShortcuts(dashboard_, this);

@@ -2,6 +2,7 @@
 
 #include "services/billing_store/billing_backup_service.h"
 #include "services/billing_store/billing_store_service.h"
+#include "services/sql/sql_exception.h"
 
 #include <QDebug>
 #include <QPromise>
@@ -17,7 +18,7 @@ using billing_dashboard::BillingDashboardIndex;
 namespace {
 
 const QString kSaveFailedMessage = QStringLiteral("Billing data could not be saved. The last saved data is kept.");
-const QString kDraftsSaveFailedMessage = QStringLiteral("Open bills could not be saved. Please try again.");
+const QString kDraftsWhat = QStringLiteral("Open bills");
 
 // What a worker hands back. Exceptions are carried by hand because a worker
 // thread would otherwise wrap them, and callers tell a load that could not be
@@ -48,11 +49,19 @@ QString describe(const std::exception_ptr& error)
 {
     try {
         std::rethrow_exception(error);
+    } catch (const SqlException& exception) {
+        return QString::fromStdString(exception.message());
     } catch (const std::exception& exception) {
         return QString::fromUtf8(exception.what());
     } catch (...) {
         return QStringLiteral("unknown error");
     }
+}
+
+// What the user reads when a named action could not be saved.
+QString notSavedMessage(const QString& what, const QString& reason)
+{
+    return what + QStringLiteral(" not saved: ") + reason;
 }
 
 void failPromise(QPromise<void>& promise, const std::exception_ptr& error)
@@ -136,23 +145,31 @@ void DashboardStoreQueue::read(StoreReader reader, std::function<void(const Dash
 
 QFuture<void> DashboardStoreQueue::save(StoreChange change)
 {
-    return saveWhole(std::move(change), true, {});
+    return saveWhole(std::move(change), true, {}, {});
+}
+
+QFuture<void> DashboardStoreQueue::save(StoreChange change, const QString& what, std::function<void()> onSaved)
+{
+    return saveWhole(std::move(change), true, std::move(onSaved), what);
 }
 
 QFuture<void> DashboardStoreQueue::saveWithoutIndex(StoreChange change, std::function<void()> onSaved)
 {
-    return saveWhole(std::move(change), false, std::move(onSaved));
+    return saveWhole(std::move(change), false, std::move(onSaved), {});
 }
 
 QFuture<void> DashboardStoreQueue::saveWhole(StoreChange change, bool withIndexAndBackup,
-                                             std::function<void()> onSaved)
+                                             std::function<void()> onSaved, const QString& what)
 {
+    const auto failureMessage = [what](const std::exception_ptr& error) {
+        return what.isEmpty() ? kSaveFailedMessage : notSavedMessage(what, describe(error));
+    };
     auto promise = std::make_shared<QPromise<void>>();
     promise->start();
     QFuture<void> future = promise->future();
 
-    const auto refuse = [this, promise] {
-        emit saveFailed(refusalMessage_, false);
+    const auto refuse = [this, promise, what] {
+        emit saveFailed(what.isEmpty() ? refusalMessage_ : notSavedMessage(what, refusalMessage_), false);
         failPromise(*promise, std::make_exception_ptr(DashboardStoreNotReady(refusalMessage_.toStdString())));
     };
     if (!acceptsChanges_) {
@@ -160,7 +177,8 @@ QFuture<void> DashboardStoreQueue::saveWhole(StoreChange change, bool withIndexA
         return future;
     }
 
-    enqueue([this, promise, refuse, change = std::move(change), withIndexAndBackup, onSaved = std::move(onSaved)] {
+    enqueue([this, promise, refuse, failureMessage, change = std::move(change), withIndexAndBackup,
+             onSaved = std::move(onSaved)] {
         if (!acceptsChanges_) {
             refuse();
             jobEnded();
@@ -171,7 +189,7 @@ QFuture<void> DashboardStoreQueue::saveWhole(StoreChange change, bool withIndexA
             next = change(store_);
         } catch (...) {
             qWarning().noquote() << "Billing store save failed:" << describe(std::current_exception());
-            emit saveFailed(kSaveFailedMessage, false);
+            emit saveFailed(failureMessage(std::current_exception()), false);
             failPromise(*promise, std::current_exception());
             jobEnded();
             return;
@@ -182,12 +200,12 @@ QFuture<void> DashboardStoreQueue::saveWhole(StoreChange change, bool withIndexA
             if (withIndexAndBackup)
                 index = BillingDashboardIndex::fromStore(next);
             return index;
-        }).then(this, [this, promise, next, withIndexAndBackup,
-                       onSaved](QFuture<WorkerOutcome<std::optional<BillingDashboardIndex>>> done) {
+        }).then(this, [this, promise, next, withIndexAndBackup, onSaved,
+                       failureMessage](QFuture<WorkerOutcome<std::optional<BillingDashboardIndex>>> done) {
             WorkerOutcome<std::optional<BillingDashboardIndex>> outcome = done.result();
             if (outcome.error) {
                 qWarning().noquote() << "Billing store save failed:" << describe(outcome.error);
-                emit saveFailed(kSaveFailedMessage, false);
+                emit saveFailed(failureMessage(outcome.error), false);
                 failPromise(*promise, outcome.error);
             } else {
                 store_ = next;
@@ -215,7 +233,7 @@ QFuture<void> DashboardStoreQueue::saveDrafts(DraftsSource drafts, BillingRecord
         kotCancelLogs = makeRecordList<BillingKotCancelLog>();
 
     const auto refuse = [this, promise] {
-        emit saveFailed(refusalMessage_, true);
+        emit saveFailed(notSavedMessage(kDraftsWhat, refusalMessage_), true);
         failPromise(*promise, std::make_exception_ptr(DashboardStoreNotReady(refusalMessage_.toStdString())));
     };
     if (!acceptsChanges_) {
@@ -234,7 +252,7 @@ QFuture<void> DashboardStoreQueue::saveDrafts(DraftsSource drafts, BillingRecord
             stored = drafts();
         } catch (...) {
             qWarning().noquote() << "Billing drafts save failed:" << describe(std::current_exception());
-            emit saveFailed(kDraftsSaveFailedMessage, true);
+            emit saveFailed(notSavedMessage(kDraftsWhat, describe(std::current_exception())), true);
             failPromise(*promise, std::current_exception());
             jobEnded();
             return;
@@ -262,7 +280,7 @@ QFuture<void> DashboardStoreQueue::saveDrafts(DraftsSource drafts, BillingRecord
             WorkerOutcome<std::optional<BillingDashboardIndex>> outcome = done.result();
             if (outcome.error) {
                 qWarning().noquote() << "Billing drafts save failed:" << describe(outcome.error);
-                emit saveFailed(kDraftsSaveFailedMessage, true);
+                emit saveFailed(notSavedMessage(kDraftsWhat, describe(outcome.error)), true);
                 failPromise(*promise, outcome.error);
             } else {
                 replaceStore(next, outcome.value->value_or(index_));

@@ -90,6 +90,11 @@ public:
     // (DashboardStoreNotReady when refused); a failure also emits
     // saveFailed().
     QFuture<void> save(StoreChange change);
+    // Like save(), for an action the user named: `onSaved` runs once the new
+    // snapshot is in memory, before storeReplaced() and before the next job
+    // starts (so a later job already sees what it changed), and a failure
+    // tells the user "<what> not saved: <reason>".
+    QFuture<void> save(StoreChange change, const QString& what, std::function<void()> onSaved = {});
 
     // The plain whole-snapshot save: like save(), but the index is kept as it
     // was (it catches up at the next save) and no auto-backup starts. The
@@ -101,7 +106,8 @@ public:
 
     // Stores the open bills and adds the new KOT cancel logs; then puts the
     // stored drafts (and the logs ahead of the earlier ones) into the
-    // snapshot, rebuilding the index only when logs were given.
+    // snapshot, rebuilding the index only when logs were given. A failure
+    // tells the user "Open bills not saved: <reason>".
     QFuture<void> saveDrafts(DraftsSource drafts, BillingRecordList<BillingKotCancelLog> kotCancelLogs = {});
 
     // The daily auto-backup of a snapshot, on a worker thread and never
@@ -120,7 +126,8 @@ private:
     void startNext();
     void jobEnded();
     void replaceStore(BillingStoreSnapshot store, billing_dashboard::BillingDashboardIndex index);
-    QFuture<void> saveWhole(StoreChange change, bool withIndexAndBackup, std::function<void()> onSaved);
+    QFuture<void> saveWhole(StoreChange change, bool withIndexAndBackup, std::function<void()> onSaved,
+                            const QString& what);
 
     BillingStoreSnapshot store_ = BillingStoreSnapshot::empty();
     billing_dashboard::BillingDashboardIndex index_ = billing_dashboard::BillingDashboardIndex::empty();

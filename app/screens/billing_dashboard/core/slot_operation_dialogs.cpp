@@ -1,6 +1,7 @@
 #include "screens/billing_dashboard/core/slot_operation_dialogs.h"
 
 #include "components/modal_dialog.h"
+#include "screens/billing_dashboard/core/dashboard_dialog_kit.h"
 #include "screens/billing_dashboard/core/dashboard_theme.h"
 #include "screens/billing_dashboard/core/logic/slot_operations_logic.h"
 #include "screens/billing_dashboard/core/view_kit.h"
@@ -23,34 +24,6 @@
 namespace billing_dashboard_screen {
 
 namespace {
-
-QLabel* roleLabel(QWidget* parent, const char* objectName, const QString& text, const char* role)
-{
-    auto* label = new QLabel(text, parent);
-    label->setObjectName(QString::fromLatin1(objectName));
-    label->setProperty("slotRole", QString::fromLatin1(role));
-    label->setWordWrap(true);
-    return label;
-}
-
-QPushButton* textButton(QWidget* parent, const char* objectName, const QString& text)
-{
-    auto* button = new QPushButton(text, parent);
-    button->setObjectName(QString::fromLatin1(objectName));
-    button->setStyleSheet(textButtonStyle(pcAccentColor()));
-    button->setAutoDefault(false);
-    button->setCursor(Qt::PointingHandCursor);
-    return button;
-}
-
-QPushButton* filledButton(QWidget* parent, const char* objectName, const QString& text)
-{
-    auto* button = new QPushButton(text, parent);
-    button->setObjectName(QString::fromLatin1(objectName));
-    button->setStyleSheet(filledButtonStyle());
-    button->setCursor(Qt::PointingHandCursor);
-    return button;
-}
 
 void prepareDialog(QDialog& dialog, const char* objectName, const QString& title)
 {
@@ -146,24 +119,7 @@ int ChipFlowLayout::place(const QRect& rect, bool apply) const
 
 QString slotDialogStyleSheet(const QString& dialogObjectName)
 {
-    const DashboardColors c = dashboardColors();
-    return QStringLiteral("#%1 { background-color: %2; }"
-                          "#%1 QLabel { background: transparent; color: %3; }"
-                          "#%1 QLabel[slotRole=\"title\"] { font-weight: bold; font-size: 18px; }"
-                          "#%1 QLabel[slotRole=\"muted\"] { color: %4; }"
-                          "#%1 QLabel[slotRole=\"note\"] { color: %4; font-size: 12px; font-weight: bold; }"
-                          "#%1 QLabel[slotRole=\"caption\"] { color: %4; font-size: 12px; }"
-                          "#%1 QLineEdit { background-color: %5; color: %3; border: 1px solid %6;"
-                          " border-radius: 8px; padding: 7px 10px; selection-background-color: %7; }"
-                          "#%1 QLineEdit:focus { border: 2px solid %7; padding: 6px 9px; }"
-                          "#%1 QScrollArea, #%1 QScrollArea > QWidget > QWidget { background: transparent; border: none; }"
-                          "#%1 QScrollBar:vertical { background: transparent; width: 8px; margin: 0; }"
-                          "#%1 QScrollBar::handle:vertical { background: %6; border-radius: 4px; min-height: 32px; }"
-                          "#%1 QScrollBar::add-line:vertical, #%1 QScrollBar::sub-line:vertical { height: 0; }"
-                          "#%1 QScrollBar::add-page:vertical, #%1 QScrollBar::sub-page:vertical"
-                          " { background: transparent; }")
-        .arg(dialogObjectName, cssColor(c.surface), cssColor(c.text), cssColor(c.mutedText), cssColor(c.surfaceAlt),
-             cssColor(c.slotBorder), cssColor(c.accentStrong));
+    return dialog_kit::dialogStyleSheet(dialogObjectName);
 }
 
 } // namespace detail
@@ -179,24 +135,24 @@ std::optional<std::string> showSlotRenameDialog(QWidget* parent, int slot, const
     auto* layout = new QVBoxLayout(dialog);
     layout->setContentsMargins(24, 22, 24, 16);
     layout->setSpacing(8);
-    layout->addWidget(roleLabel(dialog, "slotRenameTitle", title, "title"));
+    layout->addWidget(dialog_kit::label(dialog, "slotRenameTitle", title, "title"));
     layout->addSpacing(6);
-    layout->addWidget(roleLabel(dialog, "slotRenameFieldLabel",
+    layout->addWidget(dialog_kit::label(dialog, "slotRenameFieldLabel",
                                 QString::fromStdString(slotRenameFieldLabel(businessPreset)), "caption"));
     auto* field = new QLineEdit(QString::fromStdString(currentLabel), dialog);
     field->setObjectName("slotRenameField");
     field->setMaxLength(kSlotLabelMaxLength);
     layout->addWidget(field);
-    layout->addWidget(roleLabel(dialog, "slotRenameExample", QString::fromStdString(slotRenameExample(businessPreset)),
+    layout->addWidget(dialog_kit::label(dialog, "slotRenameExample", QString::fromStdString(slotRenameExample(businessPreset)),
                                 "caption"));
     layout->addSpacing(8);
 
     auto* actions = new QHBoxLayout;
     actions->setSpacing(6);
     actions->addStretch(1);
-    QPushButton* cancel = textButton(dialog, "slotRenameCancelButton", QStringLiteral("Cancel"));
-    QPushButton* clear = textButton(dialog, "slotRenameClearButton", QStringLiteral("Clear"));
-    QPushButton* save = filledButton(dialog, "slotRenameSaveButton", QStringLiteral("Save"));
+    QPushButton* cancel = dialog_kit::textButton(dialog, "slotRenameCancelButton", QStringLiteral("Cancel"));
+    QPushButton* clear = dialog_kit::textButton(dialog, "slotRenameClearButton", QStringLiteral("Clear"));
+    QPushButton* save = dialog_kit::filledButton(dialog, "slotRenameSaveButton", QStringLiteral("Save"));
     save->setDefault(true);
     actions->addWidget(cancel);
     actions->addWidget(clear);
@@ -237,14 +193,14 @@ std::optional<int> showSlotTargetDialog(QWidget* parent, const SlotTargetDialogI
     auto* layout = new QVBoxLayout(dialog);
     layout->setContentsMargins(kMargin, 22, kMargin, 16);
     layout->setSpacing(12);
-    layout->addWidget(roleLabel(dialog, "slotTargetTitle", title, "title"));
+    layout->addWidget(dialog_kit::label(dialog, "slotTargetTitle", title, "title"));
 
     std::optional<int> chosen;
     const std::vector<SlotTargetChoice> choices =
         slotTargetChoices(input.slotCount, input.currentSlot, input.slotLabels, input.drafts, input.activeTargetsOnly,
                           input.businessPreset);
     if (choices.empty()) {
-        layout->addWidget(roleLabel(dialog, "slotTargetEmptyLabel",
+        layout->addWidget(dialog_kit::label(dialog, "slotTargetEmptyLabel",
                                     QString::fromStdString(noSlotTargetMessage(input.activeTargetsOnly,
                                                                                 input.businessPreset)),
                                     "muted"));
@@ -291,7 +247,7 @@ std::optional<int> showSlotTargetDialog(QWidget* parent, const SlotTargetDialogI
 
     auto* actions = new QHBoxLayout;
     actions->addStretch(1);
-    QPushButton* cancel = textButton(dialog, "slotTargetCancelButton", QStringLiteral("Cancel"));
+    QPushButton* cancel = dialog_kit::textButton(dialog, "slotTargetCancelButton", QStringLiteral("Cancel"));
     actions->addWidget(cancel);
     layout->addLayout(actions);
     QObject::connect(cancel, &QPushButton::clicked, dialog, &QDialog::reject);
@@ -315,16 +271,16 @@ bool confirmSlotMerge(QWidget* parent, const std::string& sourceLabel, const std
     auto* layout = new QVBoxLayout(dialog);
     layout->setContentsMargins(24, 22, 24, 16);
     layout->setSpacing(12);
-    layout->addWidget(roleLabel(dialog, "slotMergeConfirmTitle", title, "title"));
-    layout->addWidget(roleLabel(dialog, "slotMergeConfirmText",
+    layout->addWidget(dialog_kit::label(dialog, "slotMergeConfirmTitle", title, "title"));
+    layout->addWidget(dialog_kit::label(dialog, "slotMergeConfirmText",
                                 QString::fromStdString(mergeConfirmText(sourceLabel, targetLabel)), "muted"));
     layout->addSpacing(6);
 
     auto* actions = new QHBoxLayout;
     actions->setSpacing(6);
     actions->addStretch(1);
-    QPushButton* cancel = textButton(dialog, "slotMergeConfirmCancelButton", QStringLiteral("Cancel"));
-    QPushButton* merge = filledButton(dialog, "slotMergeConfirmMergeButton", QStringLiteral("Merge"));
+    QPushButton* cancel = dialog_kit::textButton(dialog, "slotMergeConfirmCancelButton", QStringLiteral("Cancel"));
+    QPushButton* merge = dialog_kit::filledButton(dialog, "slotMergeConfirmMergeButton", QStringLiteral("Merge"));
     // Enter must not merge by accident: the focus starts on Cancel.
     merge->setAutoDefault(false);
     actions->addWidget(cancel);

@@ -1,0 +1,122 @@
+#include "screens/billing_dashboard/core/dashboard_dialog_kit.h"
+
+#include "screens/billing_dashboard/core/dashboard_theme.h"
+#include "screens/billing_dashboard/core/view_kit.h"
+
+#include <QDialog>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QVBoxLayout>
+
+namespace billing_dashboard_screen::dialog_kit {
+
+QString dialogStyleSheet(const QString& dialogObjectName)
+{
+    const DashboardColors c = dashboardColors();
+    return QStringLiteral("#%1 { background-color: %2; }"
+                          "#%1 QLabel { background: transparent; color: %3; }"
+                          "#%1 QLabel[slotRole=\"title\"] { font-weight: bold; font-size: 18px; }"
+                          "#%1 QLabel[slotRole=\"muted\"] { color: %4; }"
+                          "#%1 QLabel[slotRole=\"note\"] { color: %4; font-size: 12px; font-weight: bold; }"
+                          "#%1 QLabel[slotRole=\"caption\"] { color: %4; font-size: 12px; }"
+                          "#%1 QLineEdit { background-color: %5; color: %3; border: 1px solid %6;"
+                          " border-radius: 8px; padding: 7px 10px; selection-background-color: %7; }"
+                          "#%1 QLineEdit:focus { border: 2px solid %7; padding: 6px 9px; }"
+                          "#%1 QScrollArea, #%1 QScrollArea > QWidget > QWidget { background: transparent; border: none; }"
+                          "#%1 QScrollBar:vertical { background: transparent; width: 8px; margin: 0; }"
+                          "#%1 QScrollBar::handle:vertical { background: %6; border-radius: 4px; min-height: 32px; }"
+                          "#%1 QScrollBar::add-line:vertical, #%1 QScrollBar::sub-line:vertical { height: 0; }"
+                          "#%1 QScrollBar::add-page:vertical, #%1 QScrollBar::sub-page:vertical"
+                          " { background: transparent; }")
+        .arg(dialogObjectName, cssColor(c.surface), cssColor(c.text), cssColor(c.mutedText), cssColor(c.surfaceAlt),
+             cssColor(c.slotBorder), cssColor(c.accentStrong));
+}
+
+
+QVBoxLayout* prepareDialog(QDialog& dialog, const char* objectName, const QString& title, int minimumWidth)
+{
+    dialog.setObjectName(QString::fromLatin1(objectName));
+    dialog.setWindowTitle(title);
+    dialog.setModal(true);
+    dialog.setAttribute(Qt::WA_StyledBackground);
+    dialog.setMinimumWidth(minimumWidth);
+    dialog.setStyleSheet(dialogStyleSheet(dialog.objectName()));
+    auto* column = new QVBoxLayout(&dialog);
+    column->setContentsMargins(24, 22, 24, 18);
+    column->setSpacing(10);
+    column->addWidget(label(&dialog, (std::string(objectName) + "Title").c_str(), title, "title"));
+    return column;
+}
+
+QLabel* label(QWidget* parent, const char* objectName, const QString& text, const char* role, bool bold)
+{
+    auto* result = new QLabel(text, parent);
+    result->setObjectName(QString::fromLatin1(objectName));
+    result->setProperty("slotRole", QString::fromLatin1(role));
+    result->setWordWrap(true);
+    if (bold) {
+        QFont font = result->font();
+        font.setBold(true);
+        result->setFont(font);
+    }
+    return result;
+}
+
+QPushButton* textButton(QWidget* parent, const char* objectName, const QString& text)
+{
+    auto* button = new QPushButton(text, parent);
+    button->setObjectName(QString::fromLatin1(objectName));
+    button->setStyleSheet(textButtonStyle(pcAccentColor()));
+    button->setAutoDefault(false);
+    button->setCursor(Qt::PointingHandCursor);
+    return button;
+}
+
+QPushButton* filledButton(QWidget* parent, const char* objectName, const QString& text)
+{
+    auto* button = new QPushButton(text, parent);
+    button->setObjectName(QString::fromLatin1(objectName));
+    button->setStyleSheet(filledButtonStyle());
+    button->setCursor(Qt::PointingHandCursor);
+    return button;
+}
+
+QPushButton* outlinedButton(QWidget* parent, const char* objectName, const QString& text)
+{
+    auto* button = new QPushButton(text, parent);
+    button->setObjectName(QString::fromLatin1(objectName));
+    const QColor accent = pcAccentStrongColor();
+    button->setStyleSheet(QStringLiteral("QPushButton { background: transparent; color: %1; border: 1px solid %1;"
+                                         " border-radius: 8px; padding: 8px 22px; font-weight: bold; }")
+                              .arg(cssColor(accent)));
+    button->setAutoDefault(false);
+    button->setCursor(Qt::PointingHandCursor);
+    return button;
+}
+
+QLineEdit* field(QWidget* parent, QVBoxLayout* column, const char* objectName, const QString& labelText,
+                 const QString& prefix)
+{
+    column->addWidget(label(parent, (std::string(objectName) + "Label").c_str(), labelText, "caption"));
+    auto* edit = new QLineEdit(parent);
+    edit->setObjectName(QString::fromLatin1(objectName));
+    if (!prefix.isEmpty()) {
+        // The prefix sits inside the frame, before the typed text.
+        auto* prefixLabel = new QLabel(prefix, edit);
+        prefixLabel->setObjectName(QString::fromLatin1(objectName) + QStringLiteral("Prefix"));
+        prefixLabel->setAttribute(Qt::WA_TransparentForMouseEvents);
+        const int width = prefixLabel->fontMetrics().horizontalAdvance(prefix);
+        edit->setTextMargins(width + 2, 0, 0, 0);
+        prefixLabel->move(11, 8);
+    }
+    column->addWidget(edit);
+    return edit;
+}
+
+QString qText(std::string_view text)
+{
+    return QString::fromUtf8(text.data(), qsizetype(text.size()));
+}
+
+} // namespace billing_dashboard_screen::dialog_kit

@@ -1,0 +1,42 @@
+#pragma once
+
+#include <QString>
+
+#include <string>
+#include <string_view>
+
+class QDialog;
+class QLabel;
+class QLineEdit;
+class QPushButton;
+class QVBoxLayout;
+class QWidget;
+
+// The pieces the dashboard's small dialogs are built from, so they look
+// alike and follow the dashboard's appearance. Internal to the billing
+// dashboard's dialogs.
+namespace billing_dashboard_screen::dialog_kit {
+
+// The dialog style: surface ground, text colours by the labels' "slotRole"
+// property ("title", "muted", "note", "caption"), fields and scroll bars.
+QString dialogStyleSheet(const QString& dialogObjectName);
+
+// Names the dialog, gives it its title and the dashboard dialog style, and
+// returns its main column.
+QVBoxLayout* prepareDialog(QDialog& dialog, const char* objectName, const QString& title, int minimumWidth = 420);
+
+// role: "title", "muted", "note", "caption" or "" (plain); bold on request.
+QLabel* label(QWidget* parent, const char* objectName, const QString& text, const char* role = "", bool bold = false);
+
+QPushButton* textButton(QWidget* parent, const char* objectName, const QString& text);
+QPushButton* filledButton(QWidget* parent, const char* objectName, const QString& text);
+QPushButton* outlinedButton(QWidget* parent, const char* objectName, const QString& text);
+
+// A labelled text field; with a prefix ("Rs ") the prefix shows inside the
+// field's frame before the text.
+QLineEdit* field(QWidget* parent, QVBoxLayout* column, const char* objectName, const QString& labelText,
+                 const QString& prefix = QString());
+
+QString qText(std::string_view text);
+
+} // namespace billing_dashboard_screen::dialog_kit

@@ -1,0 +1,38 @@
+#pragma once
+
+#include <QFrame>
+
+class QLabel;
+
+namespace billing_dashboard_screen {
+
+// What the dashboard lays over everything while a print job runs: the whole
+// dashboard dimmed (black at 22 % in the light appearance, 42 % in the dark
+// one), every pointer event taken, and in the centre a card 360 wide with a
+// busy ring beside "Printing" over the job's message.
+class PrintProgressOverlay : public QFrame
+{
+    Q_OBJECT
+public:
+    explicit PrintProgressOverlay(QWidget* parent = nullptr);
+
+    void setMessage(const QString& message);
+    QLabel* messageLabel() const { return message_; }
+    // The dimming alpha of the current appearance, 0..255.
+    static int dimAlpha();
+
+protected:
+    void paintEvent(QPaintEvent* event) override;
+    void mousePressEvent(QMouseEvent* event) override;
+    void mouseReleaseEvent(QMouseEvent* event) override;
+    void wheelEvent(QWheelEvent* event) override;
+
+private:
+    void applyColors();
+
+    QFrame* card_;
+    QLabel* title_;
+    QLabel* message_;
+};
+
+} // namespace billing_dashboard_screen

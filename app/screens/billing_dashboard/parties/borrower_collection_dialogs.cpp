@@ -1,0 +1,180 @@
+#include "screens/billing_dashboard/parties/borrower_collection_dialogs.h"
+
+#include "components/overlay_message.h"
+#include "screens/billing_dashboard/core/dashboard_theme.h"
+#include "screens/billing_dashboard/core/dashboard_dialog_kit.h"
+#include "utils/billing_formatters.h"
+
+#include <QComboBox>
+#include <QDialog>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMouseEvent>
+#include <QPushButton>
+#include <QScrollArea>
+#include <QVBoxLayout>
+
+#include <cmath>
+
+namespace billing_parties {
+
+namespace kit = billing_dashboard_screen::dialog_kit;
+using kit::qText;
+using namespace billing_dashboard_screen;
+
+namespace {
+
+// One picker row; a click answers its option.
+class CollectionOptionRow : public QFrame
+{
+public:
+    CollectionOptionRow(const BorrowerCollectionOption& option, std::function<void()> onTap, QWidget* parent)
+        : QFrame(parent), onTap_(std::move(onTap))
+    {
+        setObjectName("collectionOptionRow");
+        setCursor(Qt::PointingHandCursor);
+        const DashboardColors c = dashboardColors();
+        auto* row = new QHBoxLayout(this);
+        row->setContentsMargins(10, 6, 10, 6);
+        auto* texts = new QVBoxLayout;
+        auto* name = new QLabel(qText(option.borrower.name), this);
+        name->setObjectName("collectionOptionName");
+        name->setStyleSheet(QStringLiteral("font-weight: bold; color: %1;").arg(cssColor(c.text)));
+        auto* phone = new QLabel(qText(borrowerPhoneLine(option.borrower)), this);
+        phone->setObjectName("collectionOptionPhone");
+        phone->setStyleSheet(QStringLiteral("font-size: 12px; color: %1;").arg(cssColor(c.mutedText)));
+        texts->addWidget(name);
+        texts->addWidget(phone);
+        row->addLayout(texts, 1);
+        auto* amount = new QLabel(QStringLiteral("Rs %1").arg(std::round(option.outstanding), 0, 'f', 0), this);
+        amount->setObjectName("collectionOptionAmount");
+        amount->setStyleSheet(QStringLiteral("font-weight: bold; color: #1B5E20;"));
+        row->addWidget(amount);
+    }
+
+protected:
+    void mouseReleaseEvent(QMouseEvent* event) override
+    {
+        QFrame::mouseReleaseEvent(event);
+        if (event->button() == Qt::LeftButton && onTap_)
+            onTap_();
+    }
+
+private:
+    std::function<void()> onTap_;
+};
+
+} // namespace
+
+std::optional<BorrowerCollectionOption> showBorrowerCollectionPickerDialog(
+    QWidget* parent, const std::vector<BorrowerCollectionOption>& options)
+{
+    QDialog dialog(parent ? parent->window() : nullptr);
+    QVBoxLayout* column =
+        kit::prepareDialog(dialog, "borrowerCollectionPickerDialog", QStringLiteral("Collect borrower payment"), 420);
+    QLineEdit* search = kit::field(&dialog, column, "collectionPickerSearchField",
+                                   QStringLiteral("Search borrower by name or mobile"));
+    auto* scroll = new QScrollArea(&dialog);
+    scroll->setObjectName("collectionPickerScroll");
+    scroll->setWidgetResizable(true);
+    scroll->setMaximumHeight(320);
+    auto* list = new QWidget(scroll);
+    list->setObjectName("collectionPickerList");
+    auto* listLayout = new QVBoxLayout(list);
+    listLayout->setContentsMargins(0, 0, 0, 0);
+    listLayout->setSpacing(0);
+    scroll->setWidget(list);
+    column->addWidget(scroll);
+    auto* actions = new QHBoxLayout;
+    actions->addStretch(1);
+    auto* cancel = kit::textButton(&dialog, "collectionPickerCancelButton", QStringLiteral("Cancel"));
+    actions->addWidget(cancel);
+    column->addLayout(actions);
+    QObject::connect(cancel, &QPushButton::clicked, &dialog, &QDialog::reject);
+
+    std::optional<BorrowerCollectionOption> answer;
+    const auto rebuild = [&] {
+        while (QLayoutItem* item = listLayout->takeAt(0)) {
+            if (QWidget* widget = item->widget())
+                widget->deleteLater();
+            delete item;
+        }
+        const std::vector<BorrowerCollectionOption> shown =
+            filterCollectionOptions(options, search->text().toStdString());
+        if (shown.empty())
+            listLayout->addWidget(
+                kit::label(list, "collectionPickerEmptyLabel", qText(std::string(kNoMatchingBorrowerText)), "muted"));
+        for (std::size_t i = 0; i < shown.size(); ++i) {
+            if (i > 0) {
+                auto* divider = new QFrame(list);
+                divider->setFrameShape(QFrame::HLine);
+                listLayout->addWidget(divider);
+            }
+            const BorrowerCollectionOption option = shown[i];
+            listLayout->addWidget(new CollectionOptionRow(option, [&dialog, &answer, option] {
+                answer = option;
+                dialog.accept();
+            }, list));
+        }
+        listLayout->addStretch(1);
+    };
+    rebuild();
+    QObject::connect(search, &QLineEdit::textChanged, &dialog, rebuild);
+    if (dialog.exec() != QDialog::Accepted)
+        return std::nullopt;
+    return answer;
+}
+
+std::optional<BillingCollection> showBorrowerCollectionDialog(QWidget* parent, const BillingParty& borrower,
+                                                              double outstanding, const BillingDateTime& date)
+{
+    QDialog dialog(parent ? parent->window() : nullptr);
+    QVBoxLayout* column = kit::prepareDialog(dialog, "borrowerCollectionDialog",
+                                             QStringLiteral("Collect from ") + qText(borrower.name), 400);
+    const DashboardColors c = dashboardColors();
+    auto* panel = kit::label(&dialog, "collectionOutstandingLabel",
+                             QStringLiteral("Outstanding Rs ") + qText(billing_formatters::formatTwoDecimals(outstanding)),
+                             "", true);
+    panel->setStyleSheet(QStringLiteral("background-color: %1; border: 1px solid %2; border-radius: 10px;"
+                                        " padding: 10px; color: %3; font-weight: bold;")
+                             .arg(cssColor(c.borrowerPanel), cssColor(c.borrowerAccent), cssColor(c.borrowerText)));
+    column->addWidget(panel);
+    QLineEdit* amount = kit::field(&dialog, column, "collectionAmountField", QStringLiteral("Collected amount"));
+    amount->setText(qText(initialCollectionAmountText(outstanding)));
+    amount->setInputMethodHints(Qt::ImhFormattedNumbersOnly);
+    column->addWidget(kit::label(&dialog, "collectionModeLabel", QStringLiteral("Payment mode"), "caption"));
+    auto* mode = new QComboBox(&dialog);
+    mode->setObjectName("collectionModeCombo");
+    mode->addItem(QStringLiteral("Cash"), QStringLiteral("cash"));
+    mode->addItem(QStringLiteral("UPI"), QStringLiteral("upi"));
+    column->addWidget(mode);
+    QLineEdit* note = kit::field(&dialog, column, "collectionNoteField", QStringLiteral("Note optional"));
+    auto* actions = new QHBoxLayout;
+    actions->addStretch(1);
+    auto* cancel = kit::textButton(&dialog, "collectionCancelButton", QStringLiteral("Cancel"));
+    auto* save = kit::filledButton(&dialog, "collectionSaveButton", QStringLiteral("Save Collection"));
+    actions->addWidget(cancel);
+    actions->addWidget(save);
+    column->addLayout(actions);
+    QObject::connect(cancel, &QPushButton::clicked, &dialog, &QDialog::reject);
+
+    std::optional<BillingCollection> answer;
+    QObject::connect(save, &QPushButton::clicked, &dialog, [&] {
+        const CollectionOutcome outcome =
+            collectionFromEntry(borrower, outstanding, date,
+                                {amount->text().toStdString(), mode->currentData().toString().toStdString(),
+                                 note->text().toStdString()});
+        if (!outcome.collection) {
+            showOverlayMessage(&dialog, qText(outcome.message));
+            return;
+        }
+        answer = outcome.collection;
+        dialog.accept();
+    });
+    if (dialog.exec() != QDialog::Accepted)
+        return std::nullopt;
+    return answer;
+}
+
+} // namespace billing_parties

@@ -1,0 +1,53 @@
+#include "screens/billing_dashboard/parties/borrower_search_tile.h"
+
+#include "screens/billing_dashboard/core/dashboard_theme.h"
+#include "screens/billing_dashboard/parties/logic/borrower_collections.h"
+
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QMouseEvent>
+#include <QVBoxLayout>
+
+namespace billing_parties {
+
+using namespace billing_dashboard_screen;
+
+BorrowerSearchTile::BorrowerSearchTile(const BillingParty& borrower, bool selected, std::function<void()> onTap,
+                                       QWidget* parent)
+    : QFrame(parent), borrower_(borrower), selected_(selected), onTap_(std::move(onTap))
+{
+    setObjectName("borrowerSearchTile");
+    setCursor(Qt::PointingHandCursor);
+    setAttribute(Qt::WA_StyledBackground);
+    const DashboardColors c = dashboardColors();
+    setStyleSheet(QStringLiteral("QFrame#borrowerSearchTile { background: %1; border-radius: 6px; }")
+                      .arg(selected ? cssColor(c.borrowerPanel) : QStringLiteral("transparent")));
+    auto* row = new QHBoxLayout(this);
+    row->setContentsMargins(10, 6, 10, 6);
+    auto* texts = new QVBoxLayout;
+    texts->setSpacing(1);
+    auto* name = new QLabel(QString::fromStdString(borrower.name), this);
+    name->setObjectName("borrowerTileName");
+    name->setStyleSheet(QStringLiteral("font-weight: bold; color: %1;").arg(cssColor(c.text)));
+    auto* phone = new QLabel(QString::fromStdString(borrowerPhoneLine(borrower)), this);
+    phone->setObjectName("borrowerTilePhone");
+    phone->setStyleSheet(QStringLiteral("font-size: 12px; color: %1;").arg(cssColor(c.mutedText)));
+    texts->addWidget(name);
+    texts->addWidget(phone);
+    row->addLayout(texts, 1);
+    if (selected) {
+        auto* check = new QLabel(QStringLiteral("\u2714"), this);
+        check->setObjectName("borrowerTileCheck");
+        check->setStyleSheet(QStringLiteral("color: %1; font-size: 16px;").arg(cssColor(c.borrowerAccent)));
+        row->addWidget(check);
+    }
+}
+
+void BorrowerSearchTile::mouseReleaseEvent(QMouseEvent* event)
+{
+    QFrame::mouseReleaseEvent(event);
+    if (event->button() == Qt::LeftButton && rect().contains(event->position().toPoint()) && onTap_)
+        onTap_();
+}
+
+} // namespace billing_parties

@@ -1,0 +1,35 @@
+#pragma once
+
+#include "services/billing_store/billing_catalogue_records.h"
+
+#include <QFrame>
+
+#include <functional>
+
+class QLabel;
+
+namespace billing_parties {
+
+// One borrower row of a search list: the name in bold, the mobile number (or
+// "No mobile number") small and muted below it; a selected row has the
+// borrower panel ground and a check mark. A click runs onTap.
+class BorrowerSearchTile : public QFrame
+{
+    Q_OBJECT
+public:
+    BorrowerSearchTile(const BillingParty& borrower, bool selected, std::function<void()> onTap,
+                       QWidget* parent = nullptr);
+
+    const BillingParty& borrower() const { return borrower_; }
+    bool isSelected() const { return selected_; }
+
+protected:
+    void mouseReleaseEvent(QMouseEvent* event) override;
+
+private:
+    BillingParty borrower_;
+    bool selected_;
+    std::function<void()> onTap_;
+};
+
+} // namespace billing_parties

@@ -1,0 +1,68 @@
+#pragma once
+
+// What every benchmark program of the store needs: a fresh folder for its
+// database, a millisecond clock and the median of the timed runs.
+
+#include <benchmark/benchmark.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cstdlib>
+#include <filesystem>
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+#ifndef _WIN32
+#include <unistd.h>
+#endif
+
+namespace pelmar_bench {
+
+// A new folder under the system temporary folder whose name starts with
+// `prefix`; the caller removes it.
+inline std::filesystem::path makeTemporaryFolder(const std::string& prefix)
+{
+#ifdef _WIN32
+    std::filesystem::path folder = std::filesystem::temp_directory_path() / (prefix + std::to_string(std::rand()));
+    std::filesystem::create_directories(folder);
+    return folder;
+#else
+    std::string pattern = (std::filesystem::temp_directory_path() / (prefix + "XXXXXX")).string();
+    if (!mkdtemp(pattern.data()))
+        throw std::runtime_error("cannot create a temporary folder");
+    return pattern;
+#endif
+}
+
+inline double millisecondsSince(std::chrono::steady_clock::time_point start)
+{
+    return std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
+}
+
+inline double median(std::vector<double> values)
+{
+    if (values.empty())
+        return 0;
+    std::sort(values.begin(), values.end());
+    const std::size_t middle = values.size() / 2;
+    return values.size() % 2 ? values[middle] : (values[middle - 1] + values[middle]) / 2;
+}
+
+// The program around the registered benchmarks: arguments read, `setUp`
+// run, the benchmarks run, then `cleanUp` (which also removes the folders
+// the set-up made).
+template <class SetUp, class CleanUp>
+int runBenchmarkProgram(int argc, char** argv, SetUp setUp, CleanUp cleanUp)
+{
+    benchmark::Initialize(&argc, argv);
+    if (benchmark::ReportUnrecognizedArguments(argc, argv))
+        return 1;
+    setUp();
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    cleanUp();
+    return 0;
+}
+
+} // namespace pelmar_bench

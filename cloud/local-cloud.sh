@@ -1,0 +1,236 @@
+#!/usr/bin/env bash
+# The local cloud: the identity service's and the callable functions' official
+# local emulators (project "demo-pelmar", which never reaches the internet)
+# with this folder's three functions, for ./run.sh and the integration tests.
+#
+#   local-cloud.sh install          install the emulators and the functions'
+#                                   packages into the cache (once)
+#   local-cloud.sh start [--keep]   start both emulators and wait until both
+#                                   answer; --keep keeps accounts across runs
+#   local-cloud.sh stop             stop them by process id
+#   local-cloud.sh env              print the program's endpoint variables
+#
+# Settings (environment):
+#   PELMAR_CLOUD_CACHE      packages and state, outside the checkout
+#                           (default ~/.cache/pelmar-cloud)
+#   PELMAR_CLOUD_AUTH_PORT, PELMAR_CLOUD_FUNCTIONS_PORT, PELMAR_CLOUD_HUB_PORT,
+#   PELMAR_CLOUD_LOGGING_PORT   ports on 127.0.0.1 (9099, 5001, 4400, 4500)
+#   PELMAR_CLOUD_STATE      this instance's folder (default: in the cache,
+#                           named after the auth port)
+#   PELMAR_CLOUD_START_TIMEOUT  seconds to wait for both emulators (120)
+#
+# Exit status 3 means Node.js is not installed.
+set -euo pipefail
+
+here=$(cd "$(dirname "$0")" && pwd)
+project_id=demo-pelmar
+region=us-central1
+cache=${PELMAR_CLOUD_CACHE:-${XDG_CACHE_HOME:-$HOME/.cache}/pelmar-cloud}
+auth_port=${PELMAR_CLOUD_AUTH_PORT:-9099}
+functions_port=${PELMAR_CLOUD_FUNCTIONS_PORT:-5001}
+hub_port=${PELMAR_CLOUD_HUB_PORT:-4400}
+logging_port=${PELMAR_CLOUD_LOGGING_PORT:-4500}
+state=${PELMAR_CLOUD_STATE:-$cache/state-$auth_port}
+start_timeout=${PELMAR_CLOUD_START_TIMEOUT:-120}
+pid_file=$state/emulators.pid
+log_file=$state/emulators.log
+
+say() { echo "local-cloud: $*" >&2; }
+fail() { say "$*"; exit 1; }
+
+require_node() {
+  if ! command -v node >/dev/null 2>&1 || ! command -v npm >/dev/null 2>&1; then
+    say "Node.js and npm are not installed; the local cloud needs Node.js 20 or later."
+    exit 3
+  fi
+  local major
+  major=$(node -p 'process.versions.node.split(".")[0]')
+  ((major >= 20)) || fail "the local cloud needs Node.js 20 or later; this machine has $(node --version)."
+}
+
+# The folder in the cache that holds the packages of `source` (a folder with
+# package.json and package-lock.json), named after the lock file's content so
+# a changed lock installs afresh and an unchanged one never again.
+tree_of() {
+  local name=$1 source=$2 digest
+  digest=$(cat "$source/package.json" "$source/package-lock.json" | sha256sum | cut -c1-16)
+  echo "$cache/$name-$digest"
+}
+
+install_tree() {
+  local name=$1 source=$2 target tmp
+  target=$(tree_of "$name" "$source")
+  [[ -e $target/.complete ]] && return 0
+  mkdir -p "$cache"
+  # One install at a time, whoever asks (./run.sh and the tests may both).
+  exec {lock}>"$cache/install.lock"
+  flock "$lock"
+  if [[ ! -e $target/.complete ]]; then
+    say "installing $name packages into $target (first time only)..."
+    tmp=$(mktemp -d "$cache/.$name.XXXXXX")
+    cp "$source/package.json" "$source/package-lock.json" "$tmp/"
+    # No install scripts: nothing the emulators use needs one, and the one
+    # native module they would build (for static hosting) stays unbuilt.
+    if ! (cd "$tmp" && npm ci --ignore-scripts --no-audit --no-fund --loglevel=error >&2); then
+      rm -rf "$tmp"
+      flock -u "$lock"
+      fail "installing $name packages failed (see the npm output above)."
+    fi
+    touch "$tmp/.complete"
+    rm -rf "$target"
+    mv "$tmp" "$target"
+  fi
+  flock -u "$lock"
+  exec {lock}>&-
+}
+
+install_all() {
+  require_node
+  install_tree tools "$here/tools"
+  install_tree functions "$here/functions"
+}
+
+running_pid() {
+  [[ -f $pid_file ]] || return 1
+  local pid
+  pid=$(<"$pid_file")
+  [[ $pid =~ ^[0-9]+$ ]] && kill -0 "$pid" 2>/dev/null && echo "$pid"
+}
+
+# Both emulators answer: the auth emulator its status, and a callable
+# function (loaded and served) its refusal of a call without a token.
+ready() {
+  node - "$auth_port" "$functions_port" "$project_id" "$region" <<'EOF'
+const http = require("http");
+const [authPort, functionsPort, project, region] = process.argv.slice(2);
+function ask(options, body) {
+  return new Promise((resolve) => {
+    const request = http.request({ host: "127.0.0.1", timeout: 2000, ...options }, (response) => {
+      response.resume();
+      response.on("end", () => resolve(response.statusCode));
+    });
+    request.on("error", () => resolve(0));
+    request.on("timeout", () => { request.destroy(); resolve(0); });
+    request.end(body);
+  });
+}
+(async () => {
+  const auth = await ask({ port: authPort, path: "/", method: "GET" });
+  const functions = await ask({
+    port: functionsPort, path: `/${project}/${region}/getAppRuntimeConfig`, method: "POST",
+    headers: { "content-type": "application/json" } }, JSON.stringify({ data: {} }));
+  process.exit(auth === 200 && functions === 401 ? 0 : 1);
+})();
+EOF
+}
+
+write_project() {
+  local project=$state/project functions_tree
+  functions_tree=$(tree_of functions "$here/functions")
+  rm -rf "$project"
+  mkdir -p "$project/functions"
+  node - "$here/firebase.json" "$project/firebase.json" "$auth_port" "$functions_port" "$hub_port" \
+    "$logging_port" <<'EOF'
+const fs = require("fs");
+const [from, to, auth, functions, hub, logging] = process.argv.slice(2);
+const config = JSON.parse(fs.readFileSync(from, "utf8"));
+const emulators = config.emulators;
+emulators.auth.port = Number(auth);
+emulators.functions.port = Number(functions);
+emulators.hub.port = Number(hub);
+emulators.logging.port = Number(logging);
+fs.writeFileSync(to, JSON.stringify(config, null, 2));
+EOF
+  cp "$here/functions/package.json" "$here/functions/package-lock.json" "$here/functions/index.js" \
+    "$project/functions/"
+  ln -s "$functions_tree/node_modules" "$project/functions/node_modules"
+}
+
+start() {
+  local keep=false
+  [[ ${1:-} == --keep ]] && keep=true
+  install_all
+  mkdir -p "$state"
+  if pid=$(running_pid); then
+    if ready; then
+      say "already running (process $pid)."
+      return 0
+    fi
+    say "process $pid does not answer; restarting it."
+    stop
+  fi
+  if ready; then
+    fail "something else already answers on 127.0.0.1:$auth_port and :$functions_port (another local cloud?)."
+  fi
+  write_project
+  local firebase args
+  firebase=$(tree_of tools "$here/tools")/node_modules/.bin/firebase
+  args=(emulators:start --only auth,functions --project "$project_id")
+  if $keep; then
+    mkdir -p "$state/data"
+    [[ -f $state/data/firebase-export-metadata.json ]] && args+=(--import "$state/data")
+    args+=(--export-on-exit "$state/data")
+  fi
+  # A session of its own, so stop can end the emulators and their workers
+  # together by this one process id. CI and the metadata setting keep the
+  # tools from asking the internet for news and for cloud credentials.
+  (cd "$state/project" && CI=true NO_UPDATE_NOTIFIER=1 METADATA_SERVER_DETECTION=none \
+    exec setsid "$firebase" "${args[@]}" >"$log_file" 2>&1 </dev/null) &
+  local pid=$!
+  echo "$pid" >"$pid_file"
+  say "starting the emulators (process $pid, log $log_file)..."
+  local waited=0
+  while true; do
+    if ! kill -0 "$pid" 2>/dev/null; then
+      tail -n 40 "$log_file" >&2 || true
+      rm -f "$pid_file"
+      fail "the emulators stopped during start-up (log above)."
+    fi
+    ready && break
+    if ((waited >= start_timeout * 4)); then
+      tail -n 40 "$log_file" >&2 || true
+      stop
+      fail "the emulators did not answer within $start_timeout seconds (log above)."
+    fi
+    sleep 0.25
+    waited=$((waited + 1))
+  done
+  say "ready: auth on 127.0.0.1:$auth_port, functions on 127.0.0.1:$functions_port."
+}
+
+stop() {
+  local pid
+  if ! pid=$(running_pid); then
+    rm -f "$pid_file"
+    return 0
+  fi
+  # The emulators shut down (and export kept data) on SIGTERM; whatever of
+  # their session is left after that is ended by force.
+  kill -TERM "$pid" 2>/dev/null || true
+  local waited=0
+  while kill -0 "$pid" 2>/dev/null && ((waited < 80)); do
+    sleep 0.25
+    waited=$((waited + 1))
+  done
+  kill -KILL -- "-$pid" 2>/dev/null || true
+  rm -f "$pid_file"
+  say "stopped (process $pid)."
+}
+
+print_env() {
+  cat <<EOF
+export PELMAR_IDENTITY_URL=http://127.0.0.1:$auth_port/identitytoolkit.googleapis.com
+export PELMAR_TOKEN_URL=http://127.0.0.1:$auth_port/securetoken.googleapis.com
+export PELMAR_FUNCTIONS_URL=http://127.0.0.1:$functions_port/$project_id/$region
+export PELMAR_WEB_API_KEY=local-cloud-key
+export PELMAR_CONNECTIVITY_PROBE_URL=http://127.0.0.1:$auth_port/
+EOF
+}
+
+case ${1:-} in
+install) install_all ;;
+start) shift; start "$@" ;;
+stop) stop ;;
+env) print_env ;;
+*) sed -n '2,21p' "$0" | sed 's/^# \{0,1\}//' >&2; exit 2 ;;
+esac
