@@ -8,6 +8,7 @@
 #include "screens/billing_dashboard/core/logic/slot_operations_logic.h"
 #include "screens/billing_dashboard/core/view_kit.h"
 #include "screens/billing_dashboard/home/slot_board.h"
+#include "screens/billing_dashboard/parties/parties_page.h"
 #include "screens/billing_dashboard/home/slot_side_rail.h"
 #include "services/shell/appearance_service.h"
 #include "utils/billing_formatters.h"
@@ -73,6 +74,8 @@ QWidget* buildDashboardPage(BillingDashboardScreen& dashboard, int index, QWidge
 {
     if (index == 0)
         return new DashboardHomePage(dashboard, parent);
+    if (index == 2)
+        return new billing_parties::PartiesPage(dashboard, parent);
     if (index == 3)
         return new DashboardProductsPage(dashboard, parent);
     return buildEmptyPage(dashboardPage(index), parent);

@@ -1,8 +1,8 @@
 #include "screens/billing_dashboard/parties/logic/party_list_figures.h"
 
 #include "utils/billing_formatters.h"
-#include "utils/fuzzy_search.h"
 #include "utils/text_utils.h"
+#include "screens/billing_dashboard/parties/logic/borrower_collections.h"
 #include "screens/billing_dashboard/parties/logic/party_rules.h"
 #include "screens/billing_dashboard/parties/logic/purchase_entry_rules.h"
 
@@ -86,16 +86,9 @@ std::string PartyListData::metricFor(const BillingParty& party) const
 
 std::vector<BillingParty> PartyListData::visibleParties(std::string_view search) const
 {
-    const std::string query = text_utils::trim(search);
-    std::vector<BillingParty> visible;
-    if (query.empty()) {
-        visible = parties;
-    } else {
-        fuzzy_search::FuzzySearchOptions<BillingParty> options;
-        options.extraTerms = [](const BillingParty& party) { return std::vector<std::string>{party.phone}; };
-        visible = fuzzy_search::fuzzySearch(
-            parties, query, [](const BillingParty& party) -> const std::string& { return party.name; }, options);
-    }
+    // Parties are searched as borrowers are: by name, with the phone as an
+    // extra term.
+    std::vector<BillingParty> visible = filterBorrowers(parties, search);
     std::stable_sort(visible.begin(), visible.end(), [this](const BillingParty& a, const BillingParty& b) {
         const double balanceA = balanceOf(a);
         const double balanceB = balanceOf(b);

@@ -2,6 +2,7 @@
 
 #include "screens/billing_dashboard/parties/logic/purchase_entry_rules.h"
 #include "services/billing_store/billing_store_service.h"
+#include "utils/amount_text.h"
 #include "utils/billing_formatters.h"
 #include "utils/text_utils.h"
 
@@ -61,7 +62,7 @@ SupplierPaymentOutcome supplierPaymentFromEntry(const BillingParty& supplier, do
 {
     // Text that reads as no number, "nan" and "inf" among them, counts as 0,
     // so a stored amount is always a finite number.
-    const double amount = parseEnteredNumber(amountText).value_or(0.0);
+    const double amount = amount_text::parseDecimal(amountText).value_or(0.0);
     if (payable <= 0)
         return {std::nullopt, std::string(kNoPayableMessage)};
     if (amount <= 0)

@@ -2,15 +2,16 @@
 
 #include "screens/billing_dashboard/core/logic/business_date.h"
 #include "screens/billing_dashboard/home/logic/product_category_search.h"
+#include "screens/billing_dashboard/parties/logic/borrower_collections.h"
 #include "services/billing_store/billing_store_service.h"
 #include "services/billing_tax/billing_tax_service.h"
+#include "utils/amount_text.h"
 #include "utils/billing_formatters.h"
 #include "utils/fuzzy_search.h"
 #include "utils/stock_quantity.h"
 #include "utils/text_utils.h"
 
 #include <algorithm>
-#include <charconv>
 #include <cmath>
 #include <cstdio>
 
@@ -37,31 +38,12 @@ bool sameLine(const BillingPurchaseItem& a, const BillingPurchaseItem& b)
 
 } // namespace
 
-std::optional<double> parseEnteredNumber(std::string_view text)
-{
-    const std::string trimmed = text_utils::trim(text);
-    if (trimmed.empty())
-        return std::nullopt;
-    std::string_view digits = trimmed;
-    if (digits.front() == '+')
-        digits.remove_prefix(1);
-    double value = 0;
-    const auto [end, error] = std::from_chars(digits.data(), digits.data() + digits.size(), value);
-    if (error != std::errc() || end != digits.data() + digits.size() || !std::isfinite(value))
-        return std::nullopt;
-    return value;
-}
-
 std::vector<BillingParty> matchingSuppliers(const std::vector<BillingParty>& suppliers, std::string_view text)
 {
-    const std::string query = text_utils::trim(text);
-    if (query.empty())
-        return {suppliers.begin(), suppliers.begin() + std::ptrdiff_t(std::min(suppliers.size(), kPurchaseMatchLimit))};
-    fuzzy_search::FuzzySearchOptions<BillingParty> options;
-    options.extraTerms = [](const BillingParty& party) { return std::vector<std::string>{party.phone}; };
-    options.limit = int(kPurchaseMatchLimit);
-    return fuzzy_search::fuzzySearch(
-        suppliers, query, [](const BillingParty& party) -> const std::string& { return party.name; }, options);
+    // The ranked search cut to six gives the six best, as a limited search does.
+    std::vector<BillingParty> matches = filterBorrowers(suppliers, text);
+    matches.resize(std::min(matches.size(), kPurchaseMatchLimit));
+    return matches;
 }
 
 std::vector<ProductPtr> matchingProducts(const std::vector<ProductPtr>& products, std::string_view category,
@@ -169,10 +151,10 @@ PurchaseTaxFields taxFieldsFromProduct(const BillingProduct* product)
 PurchaseLineOutcome addPurchaseLine(const std::vector<BillingPurchaseItem>& items, const BillingProduct* product,
                                     const PurchaseLineEntry& entry)
 {
-    const std::optional<double> quantity = parseEnteredNumber(entry.quantityText);
-    const std::optional<double> rate = parseEnteredNumber(entry.rateText);
+    const std::optional<double> quantity = amount_text::parseDecimal(entry.quantityText);
+    const std::optional<double> rate = amount_text::parseDecimal(entry.rateText);
     const auto rateOrZero = [](std::string_view text) -> std::optional<double> {
-        return text_utils::trim(text).empty() ? std::optional<double>(0.0) : parseEnteredNumber(text);
+        return text_utils::trim(text).empty() ? std::optional<double>(0.0) : amount_text::parseDecimal(text);
     };
     const std::optional<double> taxRate = rateOrZero(entry.taxRateText);
     const std::optional<double> cessRate = rateOrZero(entry.cessRateText);
@@ -215,7 +197,7 @@ PurchaseLineOutcome addPurchaseLine(const std::vector<BillingPurchaseItem>& item
 
 bool quantitySubmitAddsLine(const BillingProduct* product, std::string_view rateText)
 {
-    const std::optional<double> rate = parseEnteredNumber(rateText);
+    const std::optional<double> rate = amount_text::parseDecimal(rateText);
     return product && rate && *rate > 0;
 }
 
@@ -229,7 +211,7 @@ PurchaseAmounts purchaseAmounts(const std::vector<BillingPurchaseItem>& items, s
         amounts.inputTax += item.taxAmount + item.cessAmount;
     }
     if (paymentMode == BillingPurchasePaymentMode::credit)
-        amounts.paid = std::clamp(parseEnteredNumber(paidText).value_or(0.0), 0.0, std::max(0.0, amounts.total));
+        amounts.paid = std::clamp(amount_text::parseDecimal(paidText).value_or(0.0), 0.0, std::max(0.0, amounts.total));
     else
         amounts.paid = amounts.total;
     amounts.due = std::max(0.0, amounts.total - amounts.paid);
@@ -244,7 +226,7 @@ PurchaseOutcome purchaseFromEntry(const PurchaseEntry& entry)
         return {std::nullopt, std::string(kAddPurchaseItemMessage)};
     const PurchaseAmounts amounts = purchaseAmounts(entry.items, entry.paymentMode, entry.paidText);
     if (entry.paymentMode == BillingPurchasePaymentMode::credit) {
-        const double typed = parseEnteredNumber(entry.paidText).value_or(0.0);
+        const double typed = amount_text::parseDecimal(entry.paidText).value_or(0.0);
         if (typed < 0 || typed > amounts.total)
             return {std::nullopt, std::string(kPaidAboveTotalMessage)};
     }

@@ -26,10 +26,6 @@ inline constexpr std::string_view kSelectSupplierMessage = "Select a supplier.";
 inline constexpr std::string_view kAddPurchaseItemMessage = "Add at least one purchase item.";
 inline constexpr std::string_view kPaidAboveTotalMessage = "Paid amount cannot exceed total.";
 
-// A decimal number typed into a field, blanks around it ignored; none for
-// empty or unreadable text and for values that are not finite.
-std::optional<double> parseEnteredNumber(std::string_view text);
-
 // Up to six suppliers: the first six for a blank search, else the best
 // matches of the name with the phone as an extra term.
 std::vector<BillingParty> matchingSuppliers(const std::vector<BillingParty>& suppliers, std::string_view text);

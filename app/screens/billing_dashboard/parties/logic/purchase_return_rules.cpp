@@ -2,6 +2,7 @@
 
 #include "screens/billing_dashboard/parties/logic/purchase_entry_rules.h"
 #include "services/billing_store/billing_store_service.h"
+#include "utils/amount_text.h"
 #include "utils/billing_formatters.h"
 #include "utils/money_rounding.h"
 #include "utils/stock_quantity.h"
@@ -28,7 +29,7 @@ std::optional<double> typedQuantity(const ReturnQuantityTexts& quantities, const
     const auto found = quantities.find(key);
     if (found == quantities.end())
         return std::nullopt;
-    const std::optional<double> value = parseEnteredNumber(found->second);
+    const std::optional<double> value = amount_text::parseDecimal(found->second);
     if (!value || *value <= 0)
         return std::nullopt;
     return value;
