@@ -17,7 +17,6 @@ PageAppBar::PageAppBar(const QString& title, std::function<void()> onBack, QWidg
     setAttribute(Qt::WA_StyledBackground);
     const DashboardColors c = dashboardColors();
     setStyleSheet(QStringLiteral("QFrame#pageAppBar { background-color: %1; border-bottom: 1px solid %2; }"
-                                 "QLabel#pageAppBarTitle { color: %3; font-size: 18px; font-weight: bold; }"
                                  "QToolButton { border: none; background: transparent; color: %3; padding: 6px; }"
                                  "QToolButton:hover { background-color: %2; border-radius: 8px; }")
                       .arg(cssColor(c.surface), cssColor(c.sectionBorder), cssColor(c.text)));
@@ -35,6 +34,8 @@ PageAppBar::PageAppBar(const QString& title, std::function<void()> onBack, QWidg
     row_->addWidget(back);
     title_ = new QLabel(title, this);
     title_->setObjectName("pageAppBarTitle");
+    title_->setStyleSheet(QStringLiteral("color: %1; font-size: 18px; font-weight: bold; background: transparent;")
+                              .arg(cssColor(c.text)));
     row_->addWidget(title_, 1);
 }
 

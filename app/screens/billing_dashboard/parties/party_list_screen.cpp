@@ -195,7 +195,6 @@ PartyListScreen::PartyListScreen(PartyListData data, PartyListHooks hooks, QWidg
     search_ = new QLineEdit(searchRow_);
     search_->setObjectName("partyListSearchField");
     search_->setPlaceholderText(supplier ? QStringLiteral("Search suppliers") : QStringLiteral("Search borrowers"));
-    search_->addAction(dashboardIconSet(DashboardIcon::Info, c.mutedText, 18), QLineEdit::LeadingPosition);
     searchLayout->addWidget(search_, 1);
     clearSearch_ = new QToolButton(searchRow_);
     clearSearch_->setObjectName("partyListClearSearchButton");
@@ -280,9 +279,13 @@ void PartyListScreen::rebuild()
                                      supplier ? QStringLiteral("Purchased") : QStringLiteral("Credit Bills"),
                                      pcTextColor()));
 
+    // A row may be the one whose click led here, so rows go once the event
+    // loop is back; they leave the screen at once.
     while (QLayoutItem* item = rows_->takeAt(0)) {
-        if (QWidget* widget = item->widget())
+        if (QWidget* widget = item->widget()) {
+            widget->hide();
             widget->deleteLater();
+        }
         delete item;
     }
     QWidget* host = rows_->parentWidget();

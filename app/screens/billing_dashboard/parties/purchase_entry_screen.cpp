@@ -97,8 +97,7 @@ PurchaseEntryScreen::PurchaseEntryScreen(std::vector<ProductPtr> products, std::
                       "QComboBox QAbstractItemView { background-color: %2; color: %3; }"
                       "QPushButton[checkable=\"true\"] { background: transparent; color: %3; border: 1px solid %4;"
                       " border-radius: 8px; padding: 7px 14px; }"
-                      "QPushButton[checkable=\"true\"]:checked { background-color: %5; color: white; border-color: %5;"
-                      " font-weight: bold; }"
+                      "QPushButton[checkable=\"true\"]:checked { background-color: %5; color: white; border-color: %5; }"
                       "QCheckBox { color: %3; background: transparent; }")
                       .arg(cssColor(c.canvas), cssColor(c.surfaceAlt), cssColor(c.text), cssColor(c.slotBorder),
                            cssColor(c.accentStrong)));
