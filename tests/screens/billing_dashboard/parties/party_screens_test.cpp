@@ -4,6 +4,7 @@
 #include "screens/billing_dashboard/parties/borrower_picker_dialog.h"
 #include "screens/billing_dashboard/parties/party_list_screen.h"
 #include "screens/billing_dashboard/parties/purchase_entry_screen.h"
+#include "screens/billing_dashboard/parties/purchase_panel_widgets.h"
 #include "screens/billing_dashboard/parties/purchase_return_dialog.h"
 #include "screens/billing_dashboard/core/ready_future.h"
 #include "services/preferences/preference_store.h"
@@ -309,4 +310,81 @@ TEST(PartyScreensTest, Screenshots)
         EXPECT_TRUE(list.grab().save(QStringLiteral("%1/party_list_%2.png")
                                          .arg(QString::fromUtf8(folder), light ? "light" : "dark")));
     }
+}
+
+TEST(PurchasePanelTest, ActionCardAndHistoryShowTheListedPurchases)
+{
+    BillingPurchase credit;
+    credit.supplierName = "Ravi Traders";
+    credit.paymentMode = "credit";
+    credit.paidAmount = 200;
+    BillingPurchaseItem line;
+    line.quantity = 5;
+    line.rate = 100;
+    credit.items = {line};
+    BillingPurchase cash = credit;
+    cash.paymentMode = "cash";
+    cash.paidAmount = 500;
+    const std::vector<BillingRecordPtr<BillingPurchase>> purchases{std::make_shared<const BillingPurchase>(credit),
+                                                                   std::make_shared<const BillingPurchase>(cash)};
+    EXPECT_EQ(purchaseHistoryLine(purchaseListFigures(purchases)),
+              "2 bills | Qty 10 | Rs 1000 | Input tax Rs 0 | Due Rs 300");
+
+    bool opened = false;
+    PurchaseActionCard card(QStringLiteral("Godown"), 2, 10, 1000, 300, [&] { opened = true; });
+    EXPECT_EQ(card.findChild<QLabel*>("purchaseActionDue")->text(), "Rs 300");
+    card.findChild<QPushButton*>("purchaseActionButton")->click();
+    EXPECT_TRUE(opened);
+
+    PurchaseHistoryReport report(QStringLiteral("Godown"), purchases);
+    QStringList labels;
+    for (auto* label : report.findChildren<QLabel*>("purchaseHistoryPaymentLabel"))
+        labels << label->text();
+    EXPECT_EQ(labels, (QStringList{"Part credit", "Cash"}));
+    PurchaseHistoryReport empty(QStringLiteral("Counter"), {});
+    ASSERT_NE(empty.findChild<billing_dashboard_screen::InlineEmptyState*>(), nullptr);
+    EXPECT_EQ(empty.findChild<billing_dashboard_screen::InlineEmptyState*>()->title(), "No purchases in this range");
+}
+
+TEST(PurchaseEntryKeysTest, ArrowsWrapEscapeAndCategory)
+{
+    std::vector<ProductPtr> products;
+    for (int i = 0; i < 7; ++i) {
+        BillingProduct p;
+        p.id = "p" + std::to_string(i);
+        p.name = "Item " + std::to_string(i);
+        p.category = i == 6 ? "Oil" : "Grocery";
+        p.salePrice = 10 + i;
+        products.push_back(std::make_shared<const BillingProduct>(p));
+    }
+    const std::vector<BillingParty> suppliers{{"s1", "Ravi", "", "supplier"}};
+    PurchaseEntryScreen entry(products, suppliers, BillingDateTime::local(2026, 3, 5));
+    entry.show();
+    QTest::qWait(20);
+    auto* product = entry.findChild<QLineEdit*>("purchaseProductField");
+    product->setFocus();
+    // Escape clears a typed search, then is left to the page.
+    QTest::keyClick(product, Qt::Key_Escape);
+    EXPECT_EQ(product->text(), "");
+    EXPECT_FALSE(entry.selectedProduct());
+    QKeyEvent escape(QEvent::KeyPress, Qt::Key_Escape, Qt::NoModifier);
+    QCoreApplication::sendEvent(product, &escape);
+    EXPECT_FALSE(escape.isAccepted());
+    // Up from the first of six matches highlights the last; Enter picks it.
+    QTest::keyClick(product, Qt::Key_Up);
+    QTest::keyClick(product, Qt::Key_Return);
+    ASSERT_TRUE(entry.selectedProduct());
+    EXPECT_EQ(entry.selectedProduct()->id, "p5");
+    EXPECT_EQ(entry.findChild<QLineEdit*>("purchaseRateField")->text(), "15.00");
+    // A category that hides the selection clears it and the rate.
+    entry.selectProductCategory("Oil");
+    EXPECT_FALSE(entry.selectedProduct());
+    EXPECT_EQ(entry.findChild<QLineEdit*>("purchaseRateField")->text(), "");
+    // With no product, submitting the quantity moves on to the rate.
+    auto* quantity = entry.findChild<QLineEdit*>("purchaseQuantityField");
+    quantity->setFocus();
+    QTest::keyClick(quantity, Qt::Key_Return);
+    QTest::qWait(10);
+    EXPECT_TRUE(entry.findChild<QLineEdit*>("purchaseRateField")->hasFocus());
+    EXPECT_TRUE(entry.items().empty());
 }

@@ -350,3 +350,53 @@ TEST_F(PurchaseFlowTest, SupplierPaymentAndBorrowerEditAreStored)
     borrowers->close();
     EXPECT_EQ(reloadFromFile().parties->front()->name, "Meena K");
 }
+
+TEST_F(PurchaseFlowTest, PartiesPageAddsASupplierAndTheListDeletesABorrower)
+{
+    BillingStoreSnapshot store = seededStore();
+    BillingStoreSnapshot::Changes changes;
+    BillingBill bill;
+    bill.id = "bill-1";
+    bill.billNumber = 1;
+    bill.status = "unpaid";
+    bill.total = 300;
+    bill.subtotal = 300;
+    bill.partyId = "b1";
+    bill.partyName = "Meena";
+    changes.bills = makeRecordList<BillingBill>({std::make_shared<const BillingBill>(bill)});
+    seed(store.copyWith(changes));
+    BillingDashboardScreen& screen = open();
+    screen.selectBottomIndex(2);
+    QWidget* page = screen.findChild<QWidget*>("dashboardPage2");
+    ASSERT_NE(page, nullptr);
+    EXPECT_EQ(page->findChild<QLabel*>("partiesBorrowersCardAmount")->text(), "Outstanding Rs 300.00");
+    EXPECT_EQ(page->findChild<QLabel*>("partiesSuppliersCardBadge")->text(), "2 parties");
+
+    whenShown("partyDialog", [](QWidget* dialog) {
+        EXPECT_EQ(dialog->findChild<QLabel*>("partyPhoneFieldLabel")->text(), "Phone optional");
+        dialog->findChild<QLineEdit*>("partyNameField")->setText("Kaveri Dairy");
+        clickButton(dialog, "partySaveButton");
+    });
+    clickButton(page, "partiesAddSupplierButton");
+    waitIdle();
+    EXPECT_TRUE(QTest::qWaitFor([&] { return screen.store().parties->size() == 4; }));
+    EXPECT_EQ(screen.store().parties->front()->name, "Kaveri Dairy");
+    EXPECT_EQ(screen.store().parties->front()->type, "supplier");
+    EXPECT_EQ(screen.store().parties->front()->phone, "");
+
+    screen.openPartyList("borrower");
+    auto* list = topLevel<PartyListScreen>("partyListScreen");
+    ASSERT_NE(list, nullptr);
+    whenShown("deleteConfirmDialog", [](QWidget* dialog) {
+        EXPECT_TRUE(dialog->findChild<QLabel*>("deleteConfirmMessage")->text().startsWith("Delete \"Meena\"?"));
+        clickButton(dialog, "deleteConfirmDeleteButton");
+    });
+    list->deleteParty(list->data().parties.front());
+    waitIdle();
+    EXPECT_TRUE(QTest::qWaitFor([&] { return list->data().parties.empty(); }));
+    EXPECT_EQ(screen.store().parties->size(), 3u);
+    // The credit bill keeps the deleted borrower's id and name.
+    EXPECT_EQ(*screen.store().bills->front()->partyId, "b1");
+    EXPECT_DOUBLE_EQ(screen.index().borrowerOutstandingByPartyId().at("b1"), 300);
+    list->close();
+}

@@ -256,6 +256,27 @@ std::string purchasePaymentLabel(const BillingPurchase& purchase)
     return "Cash";
 }
 
+PurchaseListFigures purchaseListFigures(const std::vector<BillingRecordPtr<BillingPurchase>>& purchases)
+{
+    PurchaseListFigures figures;
+    for (const BillingRecordPtr<BillingPurchase>& purchase : purchases) {
+        ++figures.count;
+        for (const BillingPurchaseItem& item : purchase->items)
+            figures.quantity += item.quantity;
+        figures.total += purchase->total();
+        figures.inputTax += purchase->inputTaxAmount();
+        figures.due += purchase->dueAmount();
+    }
+    return figures;
+}
+
+std::string purchaseHistoryLine(const PurchaseListFigures& figures)
+{
+    return std::to_string(figures.count) + " bills | Qty " + stock_quantity::formatStockQty(figures.quantity) + " | "
+         + formatWholeRupees(figures.total) + " | Input tax " + formatWholeRupees(figures.inputTax) + " | Due "
+         + formatWholeRupees(figures.due);
+}
+
 std::string formatWholeRupees(double amount)
 {
     double whole = std::isfinite(amount) ? std::round(amount) : 0.0;

@@ -130,6 +130,19 @@ PurchaseOutcome purchaseFromEntry(const PurchaseEntry& entry);
 // "Part credit", "Credit", "UPI" or "Cash".
 std::string purchasePaymentLabel(const BillingPurchase& purchase);
 
+// The figures of a list of saved purchases.
+struct PurchaseListFigures
+{
+    std::size_t count = 0;
+    double quantity = 0;
+    double total = 0;
+    double inputTax = 0;
+    double due = 0;
+};
+PurchaseListFigures purchaseListFigures(const std::vector<BillingRecordPtr<BillingPurchase>>& purchases);
+// "{n} bills | Qty {quantity} | Rs {total} | Input tax Rs {tax} | Due Rs {due}".
+std::string purchaseHistoryLine(const PurchaseListFigures& figures);
+
 // "Rs 1250": an amount rounded to whole rupees.
 std::string formatWholeRupees(double amount);
 
