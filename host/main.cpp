@@ -30,6 +30,7 @@ int main(int argc, char* argv[])
 
     QApplication application(argc, argv);
     QApplication::setApplicationName(QString::fromLatin1(pelmar_host::kWindowTitle));
+    QApplication::setApplicationVersion(QStringLiteral("2.1.10+84"));
 
     SingleInstance instance;
     switch (instance.claim()) {

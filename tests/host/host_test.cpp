@@ -3,6 +3,7 @@
 #include "main/app_entry.h"
 #include "support/temp_dir.h"
 
+#include <QCoreApplication>
 #include <QElapsedTimer>
 #include <QLibrary>
 #include <QProcess>
@@ -255,8 +256,14 @@ TEST(HostWindowGeometry, WindowIsTitledPlacedAndShownWithItsFirstFrame)
     EXPECT_FALSE(window.isVisible());
 
     window.showFirstTime();
-    // The offscreen platform has a scale of 1.
-    EXPECT_EQ(window.geometry(), QRect(10, 10, 1280, 720));
+    // In the monitor's physical pixels, the place and size of its scale.
+    const qreal scale = window.screen()->devicePixelRatio();
+    const QRect geometry = window.geometry();
+    const WindowRect physical = pelmar_host::initialWindowRect(scale);
+    EXPECT_EQ((WindowRect{int(geometry.x() * scale), int(geometry.y() * scale), int(geometry.width() * scale),
+                          int(geometry.height() * scale)}),
+              physical)
+        << "scale " << scale;
     EXPECT_TRUE(window.isVisible());
     EXPECT_TRUE(firstFrame.wait(5000));
     EXPECT_EQ(window.centralWidget(), root);
@@ -266,6 +273,25 @@ TEST(HostWindowGeometry, WindowIsTitledPlacedAndShownWithItsFirstFrame)
     window.comeForward();
     EXPECT_TRUE(QTest::qWaitFor([&] { return !window.isMinimized(); }));
     EXPECT_TRUE(window.isVisible());
+}
+
+TEST(HostWindowGeometry, WindowFollowsTheToolkitsScale)
+{
+    // The test above, run again in a process of its own at each scale the
+    // toolkit's high-DPI setting gives its screens.
+    for (const char* scale : {"1", "1.5", "2"}) {
+        QProcess process;
+        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+        environment.insert("QT_QPA_PLATFORM", "offscreen");
+        environment.insert("QT_SCALE_FACTOR", scale);
+        process.setProcessEnvironment(environment);
+        process.start(QCoreApplication::applicationFilePath(),
+                      {"--gtest_filter=HostWindowGeometry.WindowIsTitledPlacedAndShownWithItsFirstFrame"});
+        ASSERT_TRUE(process.waitForFinished(20000));
+        const QString output = QString::fromUtf8(process.readAllStandardOutput());
+        EXPECT_EQ(process.exitCode(), 0) << scale << "\n" << output.toStdString();
+        EXPECT_TRUE(output.contains("1 test")) << scale << "\n" << output.toStdString();
+    }
 }
 
 // ---- Text ---------------------------------------------------------------------

@@ -3,7 +3,9 @@
 #include "services/billing_store/billing_value_readers.h"
 #include "services/preferences/preference_store.h"
 #include "services/shell/cloud_endpoints.h"
+#include "services/shell/request_limit.h"
 #include "services/shell/token_protection.h"
+#include "utils/outside_json.h"
 #include "utils/text_utils.h"
 
 #include <QNetworkAccessManager>
@@ -261,8 +263,8 @@ BillingJson answerOf(QNetworkReply& reply, bool timedOut, ErrorShape shape)
     const QByteArray bytes = reply.readAll();
     BillingJson answer = BillingJson::object();
     if (!bytes.isEmpty()) {
-        // Malformed JSON and invalid UTF-8 throw parse_error.
-        answer = BillingJson::parse(bytes.begin(), bytes.end());
+        // Malformed JSON, invalid UTF-8 and hostile nesting throw parse_error.
+        answer = outside_json::parse(std::string_view(bytes.constData(), std::size_t(bytes.size())));
         if (!answer.is_object())
             throw BillingJson::type_error::create(
                 302, std::string("type must be object, but is ") + answer.type_name(), nullptr);
@@ -272,48 +274,6 @@ BillingJson answerOf(QNetworkReply& reply, bool timedOut, ErrorShape shape)
         throw exceptionFromResponse(answer, statusCode, shape);
     return answer;
 }
-
-// A single-shot limit that never ends before its time: a precise timer, put
-// back to sleep for what is left whenever it wakes early (a timer may fire a
-// little before its interval).
-class RequestLimit
-{
-public:
-    explicit RequestLimit(QTimer* timer) : timer_(timer)
-    {
-        timer_->setSingleShot(true);
-        timer_->setTimerType(Qt::PreciseTimer);
-    }
-
-    void start(std::chrono::milliseconds limit)
-    {
-        deadline_ = std::chrono::steady_clock::now() + limit;
-        arm();
-    }
-
-    void stop() { timer_->stop(); }
-
-    // On the timer's timeout: true when the limit has really passed; else
-    // the timer is armed again for the rest.
-    bool passed()
-    {
-        if (std::chrono::steady_clock::now() >= deadline_)
-            return true;
-        arm();
-        return false;
-    }
-
-private:
-    void arm()
-    {
-        const auto left =
-            std::chrono::ceil<std::chrono::milliseconds>(deadline_ - std::chrono::steady_clock::now());
-        timer_->start(std::max(left, std::chrono::milliseconds(0)));
-    }
-
-    QTimer* timer_;
-    std::chrono::steady_clock::time_point deadline_;
-};
 
 // One POST of a JSON body on a client of its own. Opening the connection,
 // and then waiting for the answer's headers, each get the request limit; the

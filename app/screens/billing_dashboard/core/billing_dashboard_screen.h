@@ -208,6 +208,20 @@ public:
     // The parties page's add buttons: permission, the party dialog, the save.
     void openAddPartyDialog(std::string_view partyType);
 
+    // --- Catalogue (billing_dashboard_screen_products.cpp) ------------------
+
+    // The product hooks. Each writes one product log entry and saves the
+    // whole store; they check no permission or closed day (their callers
+    // asked already) and show nothing beyond the common save failure.
+    // Adds or replaces a product and puts it at the head of the catalogue.
+    QFuture<void> upsertProduct(const BillingProduct& product);
+    // Takes a product out; an unknown id saves the store unchanged.
+    QFuture<void> deleteProduct(const std::string& productId);
+    // Replaces the whole catalogue with an imported one, in its order.
+    QFuture<void> replaceBillingProducts(std::vector<BillingRecordPtr<BillingProduct>> products);
+    // The first product of the current snapshot with exactly this id.
+    BillingRecordPtr<BillingProduct> productById(std::string_view id) const;
+
     // --- Shell -----------------------------------------------------------
 
     // The only way to change the page; pages 2, 3, 4, 5 and 7 ask their view

@@ -15,6 +15,7 @@ class QScrollArea;
 
 namespace billing_dashboard_screen {
 class BusinessPresetCard;
+class ProductsSection;
 class SlotBoard;
 class SlotSideRail;
 } // namespace billing_dashboard_screen
@@ -104,20 +105,21 @@ private:
     int stripDirection_ = 1;
 };
 
-// The products page: the business profile card on top, the product list
-// below it. Object names: dashboardPage3, businessPresetCard.
+// The products page: the catalogue section fed from the dashboard's store and
+// hooks. Object names: dashboardPage3, productsSection, businessPresetCard.
 class DashboardProductsPage : public QWidget
 {
     Q_OBJECT
 public:
     DashboardProductsPage(BillingDashboardScreen& dashboard, QWidget* parent = nullptr);
 
-    billing_dashboard_screen::BusinessPresetCard* presetCard() const { return presetCard_; }
+    billing_dashboard_screen::BusinessPresetCard* presetCard() const;
+    billing_dashboard_screen::ProductsSection* section() const { return section_; }
 
-    // Follows the dashboard's preset and guide mode.
+    // Follows the dashboard's catalogue, preset and guide mode.
     void refresh();
 
 private:
     BillingDashboardScreen& dashboard_;
-    billing_dashboard_screen::BusinessPresetCard* presetCard_;
+    billing_dashboard_screen::ProductsSection* section_;
 };

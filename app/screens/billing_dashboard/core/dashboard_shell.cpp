@@ -1,6 +1,7 @@
 #include "screens/billing_dashboard/core/dashboard_shell.h"
 
 #include "components/progress_ring.h"
+#include "screens/billing_dashboard/catalogue/products_section.h"
 #include "screens/billing_dashboard/core/billing_dashboard_screen.h"
 #include "screens/billing_dashboard/core/dashboard_icons.h"
 #include "screens/billing_dashboard/core/dashboard_pages.h"
@@ -42,7 +43,9 @@ QWidget* withGuideBanner(BillingDashboardScreen& dashboard, int index, QWidget* 
     auto* layout = new QVBoxLayout(column);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(0);
-    auto* banner = new GuideModeBanner([&dashboard, index] { dashboard.showGuide(bottomNavGuide(index)); }, column);
+    // The products page explains itself with its own guide.
+    auto* banner = new GuideModeBanner(
+        [&dashboard, index] { dashboard.showGuide(index == 3 ? productsPageGuide() : bottomNavGuide(index)); }, column);
     banner->setObjectName("guideModeBanner");
     auto* bannerRow = new QHBoxLayout;
     bannerRow->setContentsMargins(12, 10, 12, 0);

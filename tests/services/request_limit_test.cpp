@@ -1,0 +1,59 @@
+#include "services/shell/request_limit.h"
+
+#include "support/wait_until.h"
+
+#include <QTimer>
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+
+namespace {
+
+using namespace std::chrono_literals;
+
+TEST(RequestLimitTest, AnEarlyWakeSleepsAgainForWhatIsLeft)
+{
+    QTimer timer;
+    RequestLimit limit(&timer);
+    limit.start(10s);
+
+    // What a timer that fires before its interval does: ask too soon.
+    EXPECT_FALSE(limit.passed());
+
+    EXPECT_TRUE(timer.isActive());
+    EXPECT_TRUE(timer.isSingleShot());
+    EXPECT_EQ(timer.timerType(), Qt::PreciseTimer);
+    EXPECT_GT(timer.remainingTime(), 9000);
+    EXPECT_LE(timer.remainingTime(), 10000);
+}
+
+TEST(RequestLimitTest, TheTimeoutThatCountsComesNoEarlierThanTheLimit)
+{
+    QTimer timer;
+    RequestLimit limit(&timer);
+    std::chrono::steady_clock::time_point endedAt{};
+    QObject::connect(&timer, &QTimer::timeout, [&] {
+        if (limit.passed())
+            endedAt = std::chrono::steady_clock::now();
+    });
+
+    const auto started = std::chrono::steady_clock::now();
+    limit.start(400ms);
+    ASSERT_TRUE(pelmar_test::waitUntil([&] { return endedAt != std::chrono::steady_clock::time_point{}; }));
+
+    EXPECT_GE(endedAt - started, 400ms);
+    EXPECT_FALSE(timer.isActive());
+}
+
+TEST(RequestLimitTest, StoppedLimitsNeverEnd)
+{
+    QTimer timer;
+    RequestLimit limit(&timer);
+    limit.start(50ms);
+    limit.stop();
+
+    EXPECT_FALSE(timer.isActive());
+}
+
+} // namespace
