@@ -50,6 +50,16 @@ void closeFullPage(QWidget* page)
         page->close();
 }
 
+// The two guards of a dated save: the closed-day unlock, then the staff
+// permission (not remembered for the session).
+bool passesSaveGuards(BillingDashboardScreen* dashboard, const BillingDateTime& date, std::string_view actionText,
+                      std::string_view permissionKey, std::string_view permissionText)
+{
+    QPointer<BillingDashboardScreen> self(dashboard);
+    return dashboard->requireClosedDayUnlock(date, qText(actionText)) && self
+        && dashboard->requireStaffPermission(permissionKey, qText(permissionText)) && self;
+}
+
 } // namespace
 
 void BillingDashboardScreen::openPurchaseEntry()
@@ -83,10 +93,8 @@ void BillingDashboardScreen::openPurchaseEntry()
 
 QFuture<bool> BillingDashboardScreen::savePurchase(const BillingPurchase& purchase)
 {
-    QPointer<BillingDashboardScreen> self(this);
-    if (!requireClosedDayUnlock(purchase.date, qText(kSavePurchaseActionText)) || !self)
-        return readyFuture(false);
-    if (!requireStaffPermission(kAddPurchasePermissionKey, qText(kSavePurchasePermissionText)) || !self)
+    if (!passesSaveGuards(this, purchase.date, kSavePurchaseActionText, kAddPurchasePermissionKey,
+                          kSavePurchasePermissionText))
         return readyFuture(false);
     QFuture<void> done = storeQueue_->save(
         [purchase](const BillingStoreSnapshot& latest) { return snapshotWithPurchase(latest, purchase); },
@@ -96,10 +104,8 @@ QFuture<bool> BillingDashboardScreen::savePurchase(const BillingPurchase& purcha
 
 QFuture<bool> BillingDashboardScreen::savePurchaseReturn(const BillingPurchaseReturn& purchaseReturn)
 {
-    QPointer<BillingDashboardScreen> self(this);
-    if (!requireClosedDayUnlock(purchaseReturn.date, qText(kSavePurchaseReturnActionText)) || !self)
-        return readyFuture(false);
-    if (!requireStaffPermission(kPurchaseReturnsPermissionKey, qText(kSavePurchaseReturnActionText)) || !self)
+    if (!passesSaveGuards(this, purchaseReturn.date, kSavePurchaseReturnActionText, kPurchaseReturnsPermissionKey,
+                          kSavePurchaseReturnActionText))
         return readyFuture(false);
     if (const std::optional<std::string> shortfall = purchaseReturnStockShortfall(store(), purchaseReturn)) {
         showSnackBar(this, QString::fromStdString(*shortfall));
@@ -119,10 +125,8 @@ QFuture<bool> BillingDashboardScreen::savePurchaseReturn(const BillingPurchaseRe
 
 QFuture<bool> BillingDashboardScreen::saveSupplierPayment(const BillingSupplierPayment& payment)
 {
-    QPointer<BillingDashboardScreen> self(this);
-    if (!requireClosedDayUnlock(payment.date, qText(kSaveSupplierPaymentActionText)) || !self)
-        return readyFuture(false);
-    if (!requireStaffPermission(kPaySuppliersPermissionKey, qText(kSaveSupplierPaymentActionText)) || !self)
+    if (!passesSaveGuards(this, payment.date, kSaveSupplierPaymentActionText, kPaySuppliersPermissionKey,
+                          kSaveSupplierPaymentActionText))
         return readyFuture(false);
     QFuture<void> done = storeQueue_->save(
         [payment](const BillingStoreSnapshot& latest) { return snapshotWithSupplierPayment(latest, payment); },

@@ -61,14 +61,7 @@ std::optional<BillingParty> showBorrowerPickerDialog(QWidget* parent, const std:
     QLineEdit* name = kit::field(&dialog, column, "borrowerPickerNameField", QStringLiteral("Borrower name"));
     QLineEdit* phone = kit::field(&dialog, column, "borrowerPickerPhoneField", QStringLiteral("Mobile number"));
     phone->setInputMethodHints(Qt::ImhDialableCharactersOnly);
-    auto* actions = new QHBoxLayout;
-    actions->addStretch(1);
-    auto* cancel = kit::textButton(&dialog, "borrowerPickerCancelButton", QStringLiteral("Cancel"));
-    auto* save = kit::filledButton(&dialog, "borrowerPickerSaveButton", QStringLiteral("Save Credit"));
-    actions->addWidget(cancel);
-    actions->addWidget(save);
-    column->addLayout(actions);
-    QObject::connect(cancel, &QPushButton::clicked, &dialog, &QDialog::reject);
+    QPushButton* save = kit::addCancelAndSave(dialog, column, "borrowerPickerCancelButton", "borrowerPickerSaveButton", QStringLiteral("Save Credit"));
 
     std::function<void()> rebuild;
     rebuild = [&] {

@@ -43,14 +43,7 @@ std::optional<BillingParty> showPartyDialog(QWidget* parent, const BillingParty*
         name->setText(qText(party->name));
         phone->setText(qText(party->phone));
     }
-    auto* actions = new QHBoxLayout;
-    actions->addStretch(1);
-    auto* cancel = kit::textButton(&dialog, "partyCancelButton", QStringLiteral("Cancel"));
-    auto* save = kit::filledButton(&dialog, "partySaveButton", QStringLiteral("Save"));
-    actions->addWidget(cancel);
-    actions->addWidget(save);
-    column->addLayout(actions);
-    QObject::connect(cancel, &QPushButton::clicked, &dialog, &QDialog::reject);
+    QPushButton* save = kit::addCancelAndSave(dialog, column, "partyCancelButton", "partySaveButton", QStringLiteral("Save"));
 
     std::optional<BillingParty> answer;
     QObject::connect(save, &QPushButton::clicked, &dialog, [&] {

@@ -418,53 +418,40 @@ bool PurchaseEntryScreen::eventFilter(QObject* watched, QEvent* event)
     }
     if (key->isAutoRepeat() || (key->modifiers() & (Qt::AltModifier | Qt::ControlModifier | Qt::MetaModifier)))
         return false;
-    if (watched == supplierField_)
-        return handleSupplierFieldKey(key->key());
-    if (watched == productField_)
-        return handleProductFieldKey(key->key());
+    if (watched == supplierField_ || watched == productField_)
+        return handleSearchFieldKey(static_cast<QLineEdit*>(watched), key->key());
     return QWidget::eventFilter(watched, event);
 }
 
-bool PurchaseEntryScreen::handleSupplierFieldKey(int key)
+bool PurchaseEntryScreen::handleSearchFieldKey(QLineEdit* field, int key)
 {
+    const bool supplier = field == supplierField_;
     switch (key) {
     case Qt::Key_Down:
     case Qt::Key_Up: {
-        supplierHighlight_ =
-            moveHighlight(supplierHighlight_, key == Qt::Key_Down ? 1 : -1, int(currentSupplierMatches().size()));
-        refreshSupplierChips();
+        const int delta = key == Qt::Key_Down ? 1 : -1;
+        if (supplier)
+            supplierHighlight_ = moveHighlight(supplierHighlight_, delta, int(currentSupplierMatches().size()));
+        else
+            productHighlight_ = moveHighlight(productHighlight_, delta, int(currentProductMatches().size()));
+        refresh();
         return true;
     }
     case Qt::Key_Return:
     case Qt::Key_Enter:
-        handleSupplierSubmitted();
+        if (supplier)
+            handleSupplierSubmitted();
+        else
+            handleProductSubmitted();
         return true;
     case Qt::Key_Escape:
-        if (text_utils::trim(supplierField_->text().toStdString()).empty())
+        // A blank field leaves Escape to the page.
+        if (text_utils::trim(field->text().toStdString()).empty())
             return false;
-        supplierField_->clear();
-        return true;
-    default:
-        return false;
-    }
-}
-
-bool PurchaseEntryScreen::handleProductFieldKey(int key)
-{
-    switch (key) {
-    case Qt::Key_Down:
-    case Qt::Key_Up:
-        productHighlight_ =
-            moveHighlight(productHighlight_, key == Qt::Key_Down ? 1 : -1, int(currentProductMatches().size()));
-        refreshProductChips();
-        return true;
-    case Qt::Key_Return:
-    case Qt::Key_Enter:
-        handleProductSubmitted();
-        return true;
-    case Qt::Key_Escape:
-        if (text_utils::trim(productField_->text().toStdString()).empty())
-            return false;
+        if (supplier) {
+            supplierField_->clear();
+            return true;
+        }
         syncing_ = true;
         productField_->clear();
         syncing_ = false;

@@ -72,8 +72,9 @@ private:
     void handleSupplierSubmitted();
     void handleProductSubmitted();
     void handleQuantitySubmitted();
-    bool handleSupplierFieldKey(int key);
-    bool handleProductFieldKey(int key);
+    // Arrows move the highlight, Enter picks, Escape clears a typed search;
+    // true when the key was used.
+    bool handleSearchFieldKey(QLineEdit* field, int key);
     void syncRateFromProduct();
     void syncTaxFromProduct();
     void requestFocusAndSelect(QLineEdit* field);

@@ -82,14 +82,7 @@ std::optional<BillingPurchaseReturn> showPurchaseReturnDialog(QWidget* parent, c
     refund->addItem(QStringLiteral("UPI refund from supplier"), QStringLiteral("upi"));
     column->addWidget(refund);
     QLineEdit* note = kit::field(&dialog, column, "purchaseReturnNoteField", QStringLiteral("Note optional"));
-    auto* actions = new QHBoxLayout;
-    actions->addStretch(1);
-    auto* cancel = kit::textButton(&dialog, "purchaseReturnCancelButton", QStringLiteral("Cancel"));
-    auto* save = kit::filledButton(&dialog, "purchaseReturnSaveButton", QStringLiteral("Save Return"));
-    actions->addWidget(cancel);
-    actions->addWidget(save);
-    column->addLayout(actions);
-    QObject::connect(cancel, &QPushButton::clicked, &dialog, &QDialog::reject);
+    QPushButton* save = kit::addCancelAndSave(dialog, column, "purchaseReturnCancelButton", "purchaseReturnSaveButton", QStringLiteral("Save Return"));
 
     std::optional<std::size_t> selected = initialReturnPurchase(purchases, returns);
     ReturnQuantityTexts quantities;

@@ -41,14 +41,7 @@ std::optional<BillingSupplierPayment> showSupplierPaymentDialog(QWidget* parent,
     mode->addItem(QStringLiteral("UPI"), QStringLiteral("upi"));
     column->addWidget(mode);
     QLineEdit* note = kit::field(&dialog, column, "supplierPaymentNoteField", QStringLiteral("Note optional"));
-    auto* actions = new QHBoxLayout;
-    actions->addStretch(1);
-    auto* cancel = kit::textButton(&dialog, "supplierPaymentCancelButton", QStringLiteral("Cancel"));
-    auto* save = kit::filledButton(&dialog, "supplierPaymentSaveButton", QStringLiteral("Save Payment"));
-    actions->addWidget(cancel);
-    actions->addWidget(save);
-    column->addLayout(actions);
-    QObject::connect(cancel, &QPushButton::clicked, &dialog, &QDialog::reject);
+    QPushButton* save = kit::addCancelAndSave(dialog, column, "supplierPaymentCancelButton", "supplierPaymentSaveButton", QStringLiteral("Save Payment"));
 
     std::optional<BillingSupplierPayment> answer;
     QObject::connect(save, &QPushButton::clicked, &dialog, [&] {

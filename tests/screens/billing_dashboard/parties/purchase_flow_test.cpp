@@ -52,6 +52,25 @@ BillingStoreSnapshot seededStore()
     return BillingStoreSnapshot::empty().copyWith(changes);
 }
 
+// The seeded store with 10 rice bought from s1 on credit at 80, nothing paid.
+BillingStoreSnapshot storeWithCreditPurchase()
+{
+    BillingPurchase purchase;
+    purchase.id = "pur-1";
+    purchase.supplierId = "s1";
+    purchase.supplierName = "Ravi Traders";
+    purchase.paymentMode = "credit";
+    BillingPurchaseItem line;
+    line.productId = "rice";
+    line.productName = "Basmati Rice";
+    line.quantity = 10;
+    line.rate = 80;
+    purchase.items = {line};
+    BillingStoreSnapshot::Changes changes;
+    changes.purchases = makeRecordList<BillingPurchase>({std::make_shared<const BillingPurchase>(purchase)});
+    return seededStore().copyWith(changes);
+}
+
 template <class T>
 T* topLevel(const char* name)
 {
@@ -219,21 +238,8 @@ TEST_F(PurchaseFlowTest, EntryRefusalsShowTheirMessages)
 
 TEST_F(PurchaseFlowTest, ReturnLowersStockAndAdjustedPayable)
 {
-    BillingStoreSnapshot store = seededStore();
-    BillingPurchase purchase;
-    purchase.id = "pur-1";
-    purchase.supplierId = "s1";
-    purchase.supplierName = "Ravi Traders";
-    purchase.paymentMode = "credit";
-    BillingPurchaseItem line;
-    line.productId = "rice";
-    line.productName = "Basmati Rice";
-    line.quantity = 10;
-    line.rate = 80;
-    purchase.items = {line};
-    BillingStoreSnapshot::Changes changes;
-    changes.purchases = makeRecordList<BillingPurchase>({std::make_shared<const BillingPurchase>(purchase)});
-    seed(store.copyWith(changes));
+    const BillingStoreSnapshot store = storeWithCreditPurchase();
+    seed(store);
     BillingDashboardScreen& screen = open();
     ASSERT_DOUBLE_EQ(screen.index().supplierPayableByPartyId().at("s1"), 800);
 
@@ -288,19 +294,8 @@ TEST_F(PurchaseFlowTest, ReturnLowersStockAndAdjustedPayable)
 
 TEST_F(PurchaseFlowTest, SupplierPaymentAndBorrowerEditAreStored)
 {
-    BillingStoreSnapshot store = seededStore();
-    BillingPurchase purchase;
-    purchase.id = "pur-1";
-    purchase.supplierId = "s1";
-    purchase.paymentMode = "credit";
-    BillingPurchaseItem line;
-    line.productId = "rice";
-    line.quantity = 10;
-    line.rate = 80;
-    purchase.items = {line};
-    BillingStoreSnapshot::Changes changes;
-    changes.purchases = makeRecordList<BillingPurchase>({std::make_shared<const BillingPurchase>(purchase)});
-    seed(store.copyWith(changes));
+    const BillingStoreSnapshot store = storeWithCreditPurchase();
+    seed(store);
     BillingDashboardScreen& screen = open();
 
     screen.openPartyList("supplier");

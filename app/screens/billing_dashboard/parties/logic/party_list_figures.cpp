@@ -28,6 +28,17 @@ std::vector<T> valuesOf(const BillingRecordList<T>& records)
     return values;
 }
 
+// The records whose party field names the id, in order.
+template <class T>
+std::vector<T> recordsOf(const std::vector<T>& records, std::string T::*partyField, const std::string& id)
+{
+    std::vector<T> found;
+    for (const T& record : records)
+        if (record.*partyField == id)
+            found.push_back(record);
+    return found;
+}
+
 } // namespace
 
 double PartyListData::outstandingOf(const BillingParty& party) const
@@ -154,29 +165,17 @@ std::vector<BillingPurchase> PartyListData::purchasesOf(const BillingParty& part
 
 std::vector<BillingPurchaseReturn> PartyListData::purchaseReturnsOf(const BillingParty& party) const
 {
-    std::vector<BillingPurchaseReturn> found;
-    for (const BillingPurchaseReturn& purchaseReturn : purchaseReturns)
-        if (purchaseReturn.supplierId == party.id)
-            found.push_back(purchaseReturn);
-    return found;
+    return recordsOf(purchaseReturns, &BillingPurchaseReturn::supplierId, party.id);
 }
 
 std::vector<BillingCollection> PartyListData::collectionsOf(const BillingParty& party) const
 {
-    std::vector<BillingCollection> found;
-    for (const BillingCollection& collection : collections)
-        if (collection.borrowerId == party.id)
-            found.push_back(collection);
-    return found;
+    return recordsOf(collections, &BillingCollection::borrowerId, party.id);
 }
 
 std::vector<BillingSupplierPayment> PartyListData::supplierPaymentsOf(const BillingParty& party) const
 {
-    std::vector<BillingSupplierPayment> found;
-    for (const BillingSupplierPayment& payment : supplierPayments)
-        if (payment.supplierId == party.id)
-            found.push_back(payment);
-    return found;
+    return recordsOf(supplierPayments, &BillingSupplierPayment::supplierId, party.id);
 }
 
 PartyListData PartyListData::fromStore(std::string_view partyType, const BillingStoreSnapshot& snapshot,
