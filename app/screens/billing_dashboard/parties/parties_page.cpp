@@ -1,3 +1,4 @@
+#include "screens/billing_dashboard/parties/tappable_frame.h"
 #include "screens/billing_dashboard/parties/parties_page.h"
 
 #include "screens/billing_dashboard/core/billing_dashboard_screen.h"
@@ -9,7 +10,6 @@
 
 #include <QHBoxLayout>
 #include <QLabel>
-#include <QMouseEvent>
 #include <QPointer>
 #include <QPushButton>
 #include <QVBoxLayout>
@@ -26,17 +26,15 @@ QString qText(const std::string& text)
 }
 
 // A card whose whole surface opens its list.
-class PartyCategoryCard : public QFrame
+class PartyCategoryCard : public TappableFrame
 {
 public:
     PartyCategoryCard(const char* name, const QString& title, const QString& badge, const QString& amountLine,
                       const QString& description, DashboardIcon icon, const QColor& panel, const QColor& accent,
                       std::function<void()> onOpen, QWidget* parent)
-        : QFrame(parent), onOpen_(std::move(onOpen))
+        : TappableFrame(std::move(onOpen), parent)
     {
         setObjectName(QString::fromLatin1(name));
-        setCursor(Qt::PointingHandCursor);
-        setAttribute(Qt::WA_StyledBackground);
         const DashboardColors c = dashboardColors();
         setStyleSheet(QStringLiteral("QFrame#%1 { background-color: %2; border: 1px solid %3; border-radius: 14px; }"
                                      "QFrame#%1 QLabel { background: transparent; }")
@@ -74,16 +72,6 @@ public:
         row->addLayout(texts, 1);
     }
 
-protected:
-    void mouseReleaseEvent(QMouseEvent* event) override
-    {
-        QFrame::mouseReleaseEvent(event);
-        if (event->button() == Qt::LeftButton && onOpen_)
-            onOpen_();
-    }
-
-private:
-    std::function<void()> onOpen_;
 };
 
 } // namespace

@@ -1,3 +1,4 @@
+#include "screens/billing_dashboard/parties/tappable_frame.h"
 #include "screens/billing_dashboard/parties/party_list_screen.h"
 
 #include "components/snack_bar.h"
@@ -21,7 +22,6 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
-#include <QMouseEvent>
 #include <QPointer>
 #include <QPushButton>
 #include <QScrollArea>
@@ -48,17 +48,15 @@ DashboardIcon iconFor(std::string_view type)
 
 // One party row: icon, name, kind with metric and phone, the amount pill and
 // a delete button; a click on the row opens the party.
-class PartyTile : public QFrame
+class PartyTile : public TappableFrame
 {
 public:
     PartyTile(const BillingParty& party, const QString& metric, const QString& amountLabel, double amount,
               const QColor& accent, std::function<void()> onOpen, std::function<void()> onDelete, QWidget* parent)
-        : QFrame(parent), onOpen_(std::move(onOpen))
+        : TappableFrame(std::move(onOpen), parent)
     {
         setObjectName("partyTile");
         setProperty("partyId", qText(party.id));
-        setCursor(Qt::PointingHandCursor);
-        setAttribute(Qt::WA_StyledBackground);
         const DashboardColors c = dashboardColors();
         setStyleSheet(QStringLiteral("QFrame#partyTile { background-color: %1; border: 1px solid %2;"
                                      " border-radius: 12px; }")
@@ -97,16 +95,6 @@ public:
         row->addWidget(remove);
     }
 
-protected:
-    void mouseReleaseEvent(QMouseEvent* event) override
-    {
-        QFrame::mouseReleaseEvent(event);
-        if (event->button() == Qt::LeftButton && onOpen_)
-            onOpen_();
-    }
-
-private:
-    std::function<void()> onOpen_;
 };
 
 QWidget* summaryFigure(QWidget* parent, const char* name, const QString& value, const QString& label,

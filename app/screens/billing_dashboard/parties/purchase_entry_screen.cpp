@@ -188,20 +188,30 @@ void PurchaseEntryScreen::buildEntry()
     QTimer::singleShot(0, this, [this] { requestFocusAndSelect(supplierField_); });
 }
 
+void PurchaseEntryScreen::addSearchBlock(PurchaseEntryCard* card, const char* name, const QString& label,
+                                         const QString& focusKey, QLineEdit*& field, PurchaseSelectionStatus*& status,
+                                         QHBoxLayout*& chips)
+{
+    QVBoxLayout* column = card->body();
+    const std::string base(name);
+    field = labelledField(card, column, (base + "Field").c_str(), label,
+                          QStringLiteral("Arrows select | Enter confirm | %1 focus").arg(focusKey));
+    field->installEventFilter(this);
+    status = new PurchaseSelectionStatus((base + "Status").c_str(), card);
+    column->addWidget(status);
+    chips = new QHBoxLayout;
+    chips->setSpacing(6);
+    column->addLayout(chips);
+}
+
 QWidget* PurchaseEntryScreen::buildSupplierCard()
 {
     auto* card = new PurchaseEntryCard("purchaseSupplierCard", QStringLiteral("Supplier & Invoice"),
                                        DashboardIcon::Warehouse);
     QVBoxLayout* column = card->body();
-    supplierField_ = labelledField(card, column, "purchaseSupplierField", QStringLiteral("Search supplier"),
-                                   QStringLiteral("Arrows select | Enter confirm | F2 focus"));
-    supplierField_->installEventFilter(this);
+    addSearchBlock(card, "purchaseSupplier", QStringLiteral("Search supplier"), QStringLiteral("F2"), supplierField_,
+                   supplierStatus_, supplierChips_);
     connect(supplierField_, &QLineEdit::textChanged, this, &PurchaseEntryScreen::handleSupplierSearchChanged);
-    supplierStatus_ = new PurchaseSelectionStatus("purchaseSupplierStatus", card);
-    column->addWidget(supplierStatus_);
-    supplierChips_ = new QHBoxLayout;
-    supplierChips_->setSpacing(6);
-    column->addLayout(supplierChips_);
     invoiceField_ = labelledField(card, column, "purchaseInvoiceField", QStringLiteral("Invoice number optional"));
     connect(invoiceField_, &QLineEdit::returnPressed, this, [this] { requestFocusAndSelect(productField_); });
     auto* locations = new QHBoxLayout;
@@ -230,15 +240,9 @@ QWidget* PurchaseEntryScreen::buildProductCard()
     connect(categoryCombo_, &QComboBox::activated, this,
             [this](int index) { selectProductCategory(categoryCombo_->itemText(index).toStdString()); });
     column->addWidget(categoryCombo_);
-    productField_ = labelledField(card, column, "purchaseProductField", QStringLiteral("Search stock product / barcode"),
-                                  QStringLiteral("Arrows select | Enter confirm | F3 focus"));
-    productField_->installEventFilter(this);
+    addSearchBlock(card, "purchaseProduct", QStringLiteral("Search stock product / barcode"), QStringLiteral("F3"),
+                   productField_, productStatus_, productChips_);
     connect(productField_, &QLineEdit::textChanged, this, &PurchaseEntryScreen::handleProductSearchChanged);
-    productStatus_ = new PurchaseSelectionStatus("purchaseProductStatus", card);
-    column->addWidget(productStatus_);
-    productChips_ = new QHBoxLayout;
-    productChips_->setSpacing(6);
-    column->addLayout(productChips_);
 
     auto* amounts = new QHBoxLayout;
     auto* quantityColumn = new QVBoxLayout;

@@ -64,6 +64,9 @@ protected:
 private:
     void buildSetupIncomplete();
     void buildEntry();
+    // A search field with its key hint, its status line and its chip row.
+    void addSearchBlock(PurchaseEntryCard* card, const char* name, const QString& label, const QString& focusKey,
+                        QLineEdit*& field, PurchaseSelectionStatus*& status, QHBoxLayout*& chips);
     QWidget* buildSupplierCard();
     QWidget* buildProductCard();
     QWidget* buildPaymentCard();
