@@ -395,3 +395,36 @@ TEST_F(PurchaseFlowTest, PartiesPageAddsASupplierAndTheListDeletesABorrower)
     EXPECT_DOUBLE_EQ(screen.index().borrowerOutstandingByPartyId().at("b1"), 300);
     list->close();
 }
+
+TEST_F(PurchaseFlowTest, OverlappingReturnsEachCheckTheStockLeftByTheOther)
+{
+    seed(storeWithCreditPurchase());
+    BillingDashboardScreen& screen = open();
+    const auto returnOf = [](double quantity) {
+        BillingPurchaseReturn purchaseReturn;
+        purchaseReturn.id = BillingStoreService::newId();
+        purchaseReturn.date = BillingDateTime::now();
+        purchaseReturn.originalPurchaseId = "pur-1";
+        purchaseReturn.supplierId = "s1";
+        purchaseReturn.refundMode = "credit_adjustment";
+        BillingPurchaseReturnItem item;
+        item.productId = "rice";
+        item.productName = "Basmati Rice";
+        item.quantity = quantity;
+        item.rate = 80;
+        purchaseReturn.items = {item};
+        return purchaseReturn;
+    };
+    // Each alone fits the godown's 5; the second is checked again once the
+    // first has been saved, and is refused then.
+    QFuture<bool> first = screen.savePurchaseReturn(returnOf(3));
+    QFuture<bool> second = screen.savePurchaseReturn(returnOf(3));
+    waitIdle();
+    EXPECT_TRUE(QTest::qWaitFor([&] { return first.isFinished() && second.isFinished(); }));
+    EXPECT_TRUE(first.result());
+    EXPECT_FALSE(second.result());
+    EXPECT_EQ(currentSnackBarText(&screen),
+              "Purchase return not saved: Basmati Rice has only 2 stock available for return.");
+    EXPECT_EQ(screen.store().purchaseReturns->size(), 1u);
+    EXPECT_DOUBLE_EQ(screen.store().products->at(0)->godownStock, 2);
+}
