@@ -388,3 +388,34 @@ TEST(PurchaseEntryKeysTest, ArrowsWrapEscapeAndCategory)
     EXPECT_TRUE(entry.findChild<QLineEdit*>("purchaseRateField")->hasFocus());
     EXPECT_TRUE(entry.items().empty());
 }
+
+TEST(PurchaseEntryKeysTest, SetupIncompleteWithoutSuppliersOrProducts)
+{
+    BillingProduct rice;
+    rice.id = "rice";
+    rice.name = "Rice";
+    const std::vector<ProductPtr> products{std::make_shared<const BillingProduct>(rice)};
+    struct Case
+    {
+        bool withProducts;
+        bool withSuppliers;
+        const char* message;
+    };
+    const Case cases[] = {
+        {true, false, "Add at least one supplier in Parties & Ledgers before creating purchase bills."},
+        {false, true, "Add stock-managed products before creating purchase bills."},
+        {false, false, "Add stock-managed products before creating purchase bills."},
+    };
+    for (const Case& c : cases) {
+        std::vector<BillingParty> suppliers;
+        if (c.withSuppliers)
+            suppliers.push_back({"s1", "Ravi", "", "supplier"});
+        PurchaseEntryScreen entry(c.withProducts ? products : std::vector<ProductPtr>{}, suppliers,
+                                  BillingDateTime::local(2026, 3, 5));
+        auto* empty = entry.findChild<billing_dashboard_screen::InlineEmptyState*>();
+        ASSERT_NE(empty, nullptr);
+        EXPECT_EQ(empty->title(), "Purchase setup is incomplete");
+        EXPECT_EQ(empty->message(), c.message);
+        EXPECT_EQ(entry.findChild<QPushButton*>("purchaseSaveButton"), nullptr);
+    }
+}
