@@ -25,9 +25,14 @@ using namespace billing_dashboard_screen;
 
 namespace {
 
+// The stock page's name of a location.
 QString locationLabel(std::string_view location)
 {
-    return location == BillingStockLocation::counter ? QStringLiteral("Counter") : QStringLiteral("Godown");
+    if (location == BillingStockLocation::counter)
+        return QStringLiteral("Counter Stock");
+    if (location == BillingStockLocation::purchase)
+        return QStringLiteral("Purchase");
+    return QStringLiteral("Godown Stock");
 }
 
 } // namespace

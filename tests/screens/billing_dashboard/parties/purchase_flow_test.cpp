@@ -260,7 +260,8 @@ TEST_F(PurchaseFlowTest, ReturnLowersStockAndAdjustedPayable)
 
     whenShown("purchaseReturnDialog", [](QWidget* dialog) {
         dialog->findChild<QLineEdit*>("purchaseReturnQty_rice")->setText("3");
-        EXPECT_TRUE(dialog->findChild<QLabel*>("purchaseReturnBand")->text().endsWith("Total Rs 240.00"));
+        EXPECT_EQ(dialog->findChild<QLabel*>("purchaseReturnBand")->text(),
+                  "Godown Stock | Returnable qty 10 | Total Rs 240.00");
         clickButton(dialog, "purchaseReturnSaveButton");
     });
     list->openPurchaseReturnDialog(ravi);
