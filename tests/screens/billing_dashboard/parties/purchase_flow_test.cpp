@@ -429,3 +429,27 @@ TEST_F(PurchaseFlowTest, OverlappingReturnsEachCheckTheStockLeftByTheOther)
     EXPECT_EQ(screen.store().purchaseReturns->size(), 1u);
     EXPECT_DOUBLE_EQ(screen.store().products->at(0)->godownStock, 2);
 }
+
+TEST_F(PurchaseFlowTest, PurchaseEntryNeedsStockProductsAndSuppliers)
+{
+    struct Case
+    {
+        bool withProducts;
+        bool withSuppliers;
+        const char* message;
+    };
+    const Case cases[] = {{false, true, "Add pack/stock products before adding purchase."},
+                          {true, false, "Add a supplier in Parties first."}};
+    for (const Case& c : cases) {
+        closeScreen();
+        BillingStoreSnapshot::Changes changes;
+        changes.products = c.withProducts ? seededStore().products : makeRecordList<BillingProduct>();
+        changes.parties = c.withSuppliers ? seededStore().parties
+                                          : makeRecordList<BillingParty>({party("b1", "Meena", "borrower")});
+        seed(BillingStoreSnapshot::empty().copyWith(changes));
+        BillingDashboardScreen& screen = open();
+        screen.openPurchaseEntry();
+        EXPECT_EQ(currentSnackBarText(&screen), c.message);
+        EXPECT_EQ(topLevel<PurchaseEntryScreen>("purchaseEntryScreen"), nullptr);
+    }
+}
