@@ -321,8 +321,9 @@ void PartyListScreen::openPartyDialog(const BillingParty* party)
     });
 }
 
-void PartyListScreen::deleteParty(const BillingParty& party)
+void PartyListScreen::deleteParty(const BillingParty& shown)
 {
+    const BillingParty party = shown;
     QPointer<PartyListScreen> self(this);
     const bool confirmed = confirmDeleteAction(this, QStringLiteral("Delete ") + qText(partyKindWord(party.type)),
                                                qText(deletePartyMessage(party)));
@@ -335,8 +336,10 @@ void PartyListScreen::deleteParty(const BillingParty& party)
     });
 }
 
-void PartyListScreen::openPartyDetails(const BillingParty& party)
+void PartyListScreen::openPartyDetails(const BillingParty& shown)
 {
+    // The row that asked may be rebuilt away while a dialog is open.
+    const BillingParty party = shown;
     QPointer<PartyListScreen> self(this);
     PartyDetailsSummary summary;
     summary.party = party;
