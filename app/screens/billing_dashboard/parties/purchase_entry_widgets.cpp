@@ -8,6 +8,7 @@
 #include <QGridLayout>
 #include <QHBoxLayout>
 #include <QLabel>
+#include <QPushButton>
 #include <QToolButton>
 #include <QVBoxLayout>
 
@@ -26,6 +27,17 @@ QString qText(std::string_view text)
 }
 
 } // namespace
+
+QPushButton* purchaseChoiceButton(QWidget* parent, const char* name, const QString& text)
+{
+    auto* button = new QPushButton(text, parent);
+    button->setObjectName(QString::fromLatin1(name));
+    button->setCheckable(true);
+    button->setAutoDefault(false);
+    button->setFocusPolicy(Qt::TabFocus);
+    button->setCursor(Qt::PointingHandCursor);
+    return button;
+}
 
 PurchaseEntryCard::PurchaseEntryCard(const char* objectName, const QString& title, DashboardIcon icon, QWidget* parent)
     : QFrame(parent)

@@ -8,9 +8,13 @@
 #include <functional>
 
 class QLabel;
+class QPushButton;
 class QVBoxLayout;
 
 namespace billing_parties {
+
+// A checkable choice of the entry (a segment or a chip), filled while chosen.
+QPushButton* purchaseChoiceButton(QWidget* parent, const char* name, const QString& text);
 
 // A titled card of the purchase entry holding one block of fields.
 class PurchaseEntryCard : public QFrame
