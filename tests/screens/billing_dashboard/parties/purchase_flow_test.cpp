@@ -1,5 +1,6 @@
 #include "components/overlay_message.h"
 #include "components/snack_bar.h"
+#include "main/app_navigator.h"
 #include "screens/billing_dashboard/core/billing_dashboard_screen.h"
 #include "screens/billing_dashboard/parties/party_list_screen.h"
 #include "screens/billing_dashboard/parties/purchase_entry_screen.h"
@@ -452,4 +453,32 @@ TEST_F(PurchaseFlowTest, PurchaseEntryNeedsStockProductsAndSuppliers)
         EXPECT_EQ(currentSnackBarText(&screen), c.message);
         EXPECT_EQ(topLevel<PurchaseEntryScreen>("purchaseEntryScreen"), nullptr);
     }
+}
+
+TEST_F(PurchaseFlowTest, InTheAppThePagesOpenAboveTheDashboardAndGoBack)
+{
+    seed(seededStore());
+    AppNavigator navigator;
+    navigator.resize(1280, 800);
+    auto* dashboard = new BillingDashboardScreen;
+    navigator.push(dashboard);
+    navigator.show();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return dashboard->isStoreReady(); }));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return dashboard->isStoreIdle(); }));
+
+    dashboard->openPurchaseEntry();
+    auto* entry = qobject_cast<PurchaseEntryScreen*>(navigator.currentPage());
+    ASSERT_NE(entry, nullptr);
+    clickButton(entry, "pageBackButton");
+    EXPECT_TRUE(QTest::qWaitFor([&] { return navigator.currentPage() == dashboard; }));
+    EXPECT_TRUE(dashboard->store().purchases->empty());
+
+    dashboard->openPartyList("supplier");
+    auto* list = qobject_cast<PartyListScreen*>(navigator.currentPage());
+    ASSERT_NE(list, nullptr);
+    EXPECT_EQ(list->data().parties.size(), 2u);
+    clickButton(list, "pageBackButton");
+    EXPECT_TRUE(QTest::qWaitFor([&] { return navigator.currentPage() == dashboard; }));
+    navigator.replaceAll(new QWidget);
+    QTest::qWait(20);
 }
