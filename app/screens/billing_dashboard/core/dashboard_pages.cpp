@@ -1,5 +1,6 @@
 #include "screens/billing_dashboard/core/dashboard_pages.h"
 
+
 #include "components/overlay_message.h"
 #include "screens/billing_dashboard/catalogue/products_section.h"
 #include "screens/billing_dashboard/core/billing_dashboard_screen.h"
@@ -11,6 +12,8 @@
 #include "screens/billing_dashboard/home/slot_board.h"
 #include "screens/billing_dashboard/parties/parties_page.h"
 #include "screens/billing_dashboard/home/slot_side_rail.h"
+#include "screens/billing_dashboard/tokens/tokens_section.h"
+#include "screens/token/token_printer.h"
 #include "services/shell/appearance_service.h"
 #include "utils/billing_formatters.h"
 
@@ -79,6 +82,14 @@ QWidget* buildDashboardPage(BillingDashboardScreen& dashboard, int index, QWidge
         return new billing_parties::PartiesPage(dashboard, parent);
     if (index == 3)
         return new DashboardProductsPage(dashboard, parent);
+    if (index == 6) {
+        TokensSection::Calls calls;
+        calls.printer = TokenPrinter::shared();
+        calls.guideMode = dashboard.guideMode();
+        calls.showGuide = [&dashboard](const GuideInfo& info) { dashboard.showGuide(info); };
+        calls.requireAccess = [&dashboard](const QString& actionText) { return dashboard.requireAdminAccess(actionText); };
+        return new TokensSection(std::move(calls), parent);
+    }
     return buildEmptyPage(dashboardPage(index), parent);
 }
 
