@@ -2,6 +2,7 @@
 
 #include "screens/billing_dashboard/parties/purchase_entry_screen.h"
 
+#include "screens/billing_dashboard/core/dashboard_dialog_kit.h"
 #include "screens/billing_dashboard/core/dashboard_theme.h"
 #include "screens/billing_dashboard/core/view_kit.h"
 #include "screens/billing_dashboard/home/logic/product_category_search.h"
@@ -33,15 +34,14 @@ QString qText(std::string_view text)
     return QString::fromUtf8(text.data(), qsizetype(text.size()));
 }
 
+// A field under its bold caption, with an optional prefix ("Rs ") inside
+// its frame and an optional hint line under it.
 QLineEdit* labelledField(QWidget* parent, QVBoxLayout* column, const char* name, const QString& label,
-                         const QString& hint = QString())
+                         const QString& hint = QString(), const QString& prefix = QString())
 {
-    auto* caption = new QLabel(label, parent);
-    caption->setStyleSheet(QStringLiteral("font-size: 12px; font-weight: bold;"));
-    column->addWidget(caption);
-    auto* field = new QLineEdit(parent);
-    field->setObjectName(QString::fromLatin1(name));
-    column->addWidget(field);
+    QLineEdit* field = dialog_kit::field(parent, column, name, label, prefix);
+    if (auto* caption = parent->findChild<QLabel*>(QString::fromLatin1(name) + QStringLiteral("Label")))
+        caption->setStyleSheet(QStringLiteral("font-size: 12px; font-weight: bold;"));
     if (!hint.isEmpty()) {
         auto* hintLabel = new QLabel(hint, parent);
         hintLabel->setObjectName(QString::fromLatin1(name) + QStringLiteral("Hint"));
@@ -219,7 +219,8 @@ QWidget* PurchaseEntryScreen::buildProductCard()
     auto* quantityColumn = new QVBoxLayout;
     auto* rateColumn = new QVBoxLayout;
     quantityField_ = labelledField(card, quantityColumn, "purchaseQuantityField", QStringLiteral("Quantity"));
-    rateField_ = labelledField(card, rateColumn, "purchaseRateField", QStringLiteral("Purchase rate (Rs)"));
+    rateField_ = labelledField(card, rateColumn, "purchaseRateField", QStringLiteral("Purchase rate"), QString(),
+                               QStringLiteral("Rs "));
     quantityField_->setInputMethodHints(Qt::ImhFormattedNumbersOnly);
     rateField_->setInputMethodHints(Qt::ImhFormattedNumbersOnly);
     connect(quantityField_, &QLineEdit::returnPressed, this, &PurchaseEntryScreen::handleQuantitySubmitted);
@@ -287,7 +288,8 @@ QWidget* PurchaseEntryScreen::buildPaymentCard()
     paidRow_ = new QWidget(card);
     auto* paidColumn = new QVBoxLayout(paidRow_);
     paidColumn->setContentsMargins(0, 0, 0, 0);
-    paidField_ = labelledField(paidRow_, paidColumn, "purchasePaidField", QStringLiteral("Paid now optional (Rs)"));
+    paidField_ = labelledField(paidRow_, paidColumn, "purchasePaidField", QStringLiteral("Paid now optional"),
+                                QString(), QStringLiteral("Rs "));
     paidField_->setInputMethodHints(Qt::ImhFormattedNumbersOnly);
     connect(paidField_, &QLineEdit::textChanged, this, [this] { refreshTotals(); });
     connect(paidField_, &QLineEdit::returnPressed, this, [this] { noteField_->setFocus(Qt::OtherFocusReason); });
