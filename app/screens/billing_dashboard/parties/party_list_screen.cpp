@@ -71,9 +71,12 @@ public:
         texts->setSpacing(2);
         auto* name = new QLabel(qText(party.name), this);
         name->setObjectName("partyTileName");
+        // Names, phones and metrics come from stored data: never read as markup.
+        name->setTextFormat(Qt::PlainText);
         name->setStyleSheet(QStringLiteral("color: %1; font-weight: bold; font-size: 15px;").arg(cssColor(c.text)));
         auto* subtitle = new QLabel(qText(partyTileSubtitle(party, metric.toStdString())), this);
         subtitle->setObjectName("partyTileSubtitle");
+        subtitle->setTextFormat(Qt::PlainText);
         subtitle->setWordWrap(true);
         subtitle->setStyleSheet(QStringLiteral("color: %1; font-size: 12px;").arg(cssColor(c.mutedText)));
         texts->addWidget(name);
@@ -161,6 +164,7 @@ PartyListScreen::PartyListScreen(PartyListData data, PartyListHooks hooks, QWidg
     headerIcon->setPixmap(dashboardIconPixmap(iconFor(data_.partyType), accentColor(), 30));
     headerRow->addWidget(headerIcon);
     auto* headerTitle = new QLabel(qText(data_.title), header);
+    headerTitle->setTextFormat(Qt::PlainText);
     headerTitle->setStyleSheet(QStringLiteral("font-size: 18px; font-weight: bold;"));
     headerRow->addWidget(headerTitle, 1);
     auto* add = new QPushButton(QStringLiteral("+  Add"), header);

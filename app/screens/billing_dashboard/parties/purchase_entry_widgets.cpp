@@ -80,6 +80,8 @@ PurchaseSelectionStatus::PurchaseSelectionStatus(const char* objectName, QWidget
     label_ = new QLabel(this);
     label_->setObjectName(QString::fromLatin1(objectName) + QStringLiteral("Text"));
     label_->setMinimumWidth(40);
+    // Supplier and product names come from stored data: never read as markup.
+    label_->setTextFormat(Qt::PlainText);
     row->addWidget(icon_);
     row->addWidget(label_, 1);
 }
@@ -122,6 +124,7 @@ PurchaseEntryItemTile::PurchaseEntryItemTile(const BillingPurchaseItem& line, st
     texts->setSpacing(2);
     auto* name = new QLabel(qText(line.productName), this);
     name->setObjectName("purchaseEntryItemName");
+    name->setTextFormat(Qt::PlainText);
     name->setStyleSheet(QStringLiteral("font-weight: bold; color: %1;").arg(cssColor(c.text)));
     texts->addWidget(name);
     auto* quantity = new QLabel(QStringLiteral("%1 %2 x Rs %3")
@@ -129,6 +132,7 @@ PurchaseEntryItemTile::PurchaseEntryItemTile(const BillingPurchaseItem& line, st
                                          qText(billing_formatters::formatTwoDecimals(line.rate))),
                                 this);
     quantity->setObjectName("purchaseEntryItemQuantity");
+    quantity->setTextFormat(Qt::PlainText);
     quantity->setStyleSheet(QStringLiteral("color: %1; font-size: 12px;").arg(cssColor(c.mutedText)));
     texts->addWidget(quantity);
     const double tax = line.taxAmount + line.cessAmount;

@@ -35,7 +35,10 @@ void styleCard(QFrame* card)
 
 QLabel* mutedLabel(const QString& text, QWidget* parent)
 {
-    auto* label = new QLabel(text, parent);
+    auto* label = new QLabel(parent);
+    // Invoices and names come from stored data: never read as markup.
+    label->setTextFormat(Qt::PlainText);
+    label->setText(text);
     label->setStyleSheet(QStringLiteral("color: %1; font-size: 12px;").arg(cssColor(pcMutedTextColor())));
     label->setWordWrap(true);
     return label;
@@ -118,7 +121,9 @@ PurchaseHistoryReport::PurchaseHistoryReport(const QString& locationLabel,
         auto* row = new QHBoxLayout(tile);
         row->setContentsMargins(12, 8, 12, 8);
         auto* texts = new QVBoxLayout;
-        auto* supplier = new QLabel(qText(purchase->supplierName), tile);
+        auto* supplier = new QLabel(tile);
+        supplier->setTextFormat(Qt::PlainText);
+        supplier->setText(qText(purchase->supplierName));
         supplier->setStyleSheet(QStringLiteral("font-weight: bold;"));
         texts->addWidget(supplier);
         const std::string invoice =

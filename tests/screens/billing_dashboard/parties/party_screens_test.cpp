@@ -94,6 +94,9 @@ TEST(PartyListScreenTest, SortsSearchesAndPrintsTheVisibleParties)
     EXPECT_EQ(screen.findChild<QLabel*>("partyListTitle")->text(), "Borrowers (3)");
     EXPECT_EQ(tileNames(&screen), (QStringList{"Asha", "bala", "Chitra"}));
     EXPECT_EQ(screen.findChild<QLabel*>("partyListBalanceValue")->text(), "Rs 500");
+    // Stored names are shown as written, never as markup.
+    for (auto* label : screen.findChildren<QLabel*>("partyTileName"))
+        EXPECT_EQ(label->textFormat(), Qt::PlainText);
 
     auto* search = screen.findChild<QLineEdit*>("partyListSearchField");
     search->setText("7700");
