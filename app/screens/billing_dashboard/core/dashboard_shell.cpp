@@ -8,6 +8,7 @@
 #include "screens/billing_dashboard/core/dashboard_theme.h"
 #include "screens/billing_dashboard/core/dashboard_top_bar.h"
 #include "screens/billing_dashboard/core/guide_mode.h"
+#include "screens/billing_dashboard/home/billing_home_page.h"
 #include "screens/billing_dashboard/core/print_progress_overlay.h"
 #include "screens/billing_dashboard/core/stock_alerts_sheet.h"
 #include "screens/billing_dashboard/core/view_kit.h"
@@ -320,9 +321,9 @@ void DashboardShell::updatePage(bool desktop)
     if (page_ && index == builtPage_ && desktop == builtDesktop_ && guide == builtGuideMode_) {
         // The page may sit inside the desktop frame or under the guide
         // banner; the pages that follow the state in place refresh.
-        auto* home = qobject_cast<DashboardHomePage*>(page_);
+        auto* home = qobject_cast<BillingHomePage*>(page_);
         if (!home)
-            home = page_->findChild<DashboardHomePage*>();
+            home = page_->findChild<BillingHomePage*>();
         if (home)
             home->refresh();
         auto* products = qobject_cast<DashboardProductsPage*>(page_);

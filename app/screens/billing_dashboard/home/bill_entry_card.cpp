@@ -1,0 +1,599 @@
+#include "screens/billing_dashboard/home/bill_entry_card.h"
+
+#include "screens/billing_dashboard/core/dashboard_theme.h"
+#include "screens/billing_dashboard/home/entry_card_controls.h"
+#include "screens/billing_dashboard/home/logic/product_category_search.h"
+#include "screens/billing_dashboard/home/pos_product_grid_sheet.h"
+#include "screens/billing_dashboard/home/product_suggestion_strip.h"
+#include "utils/billing_formatters.h"
+
+#include <QApplication>
+#include <QBoxLayout>
+#include <QDoubleValidator>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPointer>
+#include <QPushButton>
+#include <QTimer>
+#include <QToolButton>
+
+namespace billing_dashboard_screen {
+
+namespace {
+
+GuideInfo clearProductGuide()
+{
+    return {QStringLiteral("Clear Product"), QStringLiteral("Clears the current product search and rate fields."),
+            {QStringLiteral("Use this when the wrong product was typed or selected."),
+             QStringLiteral("It does not remove items already added to the bill.")}};
+}
+
+GuideInfo categoryFilterGuide()
+{
+    return {QStringLiteral("Billing Category Filter"),
+            QStringLiteral("Shows product suggestions from one product category."),
+            {QStringLiteral("Use All Categories to bring every saved product back."),
+             QStringLiteral("Barcode scanner matching still works for saved stock barcodes.")}};
+}
+
+GuideInfo scannerModeGuide()
+{
+    return {QStringLiteral("Scanner Machine Mode"),
+            QStringLiteral("Keeps the product field ready for barcode scanner machines that type like a keyboard."),
+            {QStringLiteral("Connect a USB or Bluetooth scanner in Windows first."),
+             QStringLiteral("Use HID Keyboard mode and set the scanner suffix to Enter/CR."),
+             QStringLiteral("Only saved product barcodes are accepted in Scanner Machine Mode.")}};
+}
+
+GuideInfo posGridGuide()
+{
+    return {QStringLiteral("POS Product Grid"), QStringLiteral("Opens a touch-friendly product grid for fast billing."),
+            {QStringLiteral("Use category buttons to show one product group."),
+             QStringLiteral("Tap a product to add 1 quantity to the current bill."),
+             QStringLiteral("Search still supports product name and barcode.")}};
+}
+
+QToolButton* trailingButton(QWidget* parent, const char* name, const QString& glyph, const QString& tip)
+{
+    auto* button = new QToolButton(parent);
+    button->setObjectName(QString::fromUtf8(name));
+    button->setText(glyph);
+    button->setToolTip(tip);
+    button->setAutoRaise(true);
+    button->setFocusPolicy(Qt::NoFocus);
+    button->setFixedSize(30, 30);
+    return button;
+}
+
+bool blank(const QString& text)
+{
+    return text.trimmed().isEmpty();
+}
+
+} // namespace
+
+BillEntryCard::BillEntryCard(BillEntryCardActions actions, QWidget* parent) : QFrame(parent), actions_(std::move(actions))
+{
+    setObjectName("billEntryCard");
+    auto* column = new QVBoxLayout(this);
+    column->setContentsMargins(12, 10, 12, 10);
+    column->setSpacing(6);
+    buildTitleRow(column);
+    buildToolsRow(column);
+    buildProductRow(column);
+    status_ = new ProductEntryStatusLine(this);
+    column->addWidget(status_);
+    strip_ = new ProductSuggestionStrip(this);
+    strip_->hide();
+    column->addWidget(strip_);
+    connect(strip_, &ProductSuggestionStrip::chosen, this,
+            [this](const BillingRecordPtr<BillingProduct>& product) { selectSuggestedProduct(product); });
+    buildEntryRow(column);
+
+    connect(productField_, &QLineEdit::textChanged, this, [this] { refreshSuggestions(); });
+    productField_->installEventFilter(this);
+    connect(qApp, &QApplication::focusChanged, this, [this](QWidget* old, QWidget* now) {
+        if (old == stepper_->field() || now == stepper_->field())
+            refreshSuggestions();
+    });
+    applyColors();
+}
+
+void BillEntryCard::buildTitleRow(QVBoxLayout* column)
+{
+    titleRow_ = new QWidget(this);
+    auto* row = new QHBoxLayout(titleRow_);
+    row->setContentsMargins(0, 0, 0, 0);
+    auto* title = new QLabel(QStringLiteral("\u25A6  Product Entry"), titleRow_);
+    title->setObjectName("productEntryTitle");
+    QFont bold = title->font();
+    bold.setBold(true);
+    bold.setPointSizeF(bold.pointSizeF() * 1.1);
+    title->setFont(bold);
+    row->addWidget(title, 1);
+    row->addWidget(new ShortcutKeyCap(QStringLiteral("F2"), false, titleRow_));
+    column->addWidget(titleRow_);
+}
+
+void BillEntryCard::buildToolsRow(QVBoxLayout* column)
+{
+    toolsRow_ = new QWidget(this);
+    toolsRow_->setObjectName("entryToolsRow");
+    auto* row = new QHBoxLayout(toolsRow_);
+    row->setContentsMargins(0, 0, 0, 0);
+    row->setSpacing(8);
+    categoryFilter_ = new EntryCategoryFilter(toolsRow_);
+    categoryFilter_->setObjectName("entryCategoryFilter");
+    categoryFilter_->setMinimumHeight(36);
+    scanToggle_ = new ScanModeToggle(toolsRow_);
+    row->addWidget(categoryFilter_, 1);
+    row->addWidget(scanToggle_);
+    connect(categoryFilter_, &EntryCategoryFilter::categorySelected, this, &BillEntryCard::changeCategoryFilter);
+    connect(scanToggle_, &ScanModeToggle::changeRequested, this, &BillEntryCard::toggleScanMode);
+    connect(scanToggle_, &ScanModeToggle::helpRequested, this, [this] { showScannerMachineSetupDialog(this); });
+    column->addWidget(toolsRow_);
+}
+
+void BillEntryCard::buildProductRow(QVBoxLayout* column)
+{
+    productLabel_ = new QLabel(this);
+    productLabel_->setObjectName("productFieldLabel");
+    column->addWidget(productLabel_);
+    auto* row = new QHBoxLayout;
+    row->setSpacing(2);
+    productField_ = new QLineEdit(this);
+    productField_->setObjectName("productField");
+    productField_->setMinimumHeight(40);
+    QFont large = productField_->font();
+    large.setPointSizeF(large.pointSizeF() * 1.1);
+    productField_->setFont(large);
+    row->addWidget(productField_, 1);
+    clearButton_ = trailingButton(this, "clearProductButton", QStringLiteral("\u2715"), QStringLiteral("Clear product"));
+    gridButton_ = trailingButton(this, "posGridButton", QStringLiteral("\u25A6"), QStringLiteral("POS product grid"));
+    toolsButton_ = trailingButton(this, "toolsToggleButton", QStringLiteral("\u2699"), QStringLiteral("Show tools"));
+    cameraButton_ = trailingButton(this, "cameraScannerButton", QStringLiteral("\u25CE"), QStringLiteral("Camera scanner"));
+    for (QToolButton* button : {clearButton_, gridButton_, toolsButton_, cameraButton_})
+        row->addWidget(button);
+    connect(clearButton_, &QToolButton::clicked, this, &BillEntryCard::clearProduct);
+    connect(gridButton_, &QToolButton::clicked, this, &BillEntryCard::openPosProductGrid);
+    connect(toolsButton_, &QToolButton::clicked, this, &BillEntryCard::toggleAdvancedTools);
+    connect(cameraButton_, &QToolButton::clicked, this, [this] {
+        if (actions_.cameraScan)
+            actions_.cameraScan();
+    });
+    column->addLayout(row);
+}
+
+void BillEntryCard::buildEntryRow(QVBoxLayout* column)
+{
+    auto* row = new QHBoxLayout;
+    row->setSpacing(8);
+    stepper_ = new DesktopQuantityStepper(this);
+    connect(stepper_, &DesktopQuantityStepper::decreaseRequested, this, [this] { actions_.decrease(); });
+    connect(stepper_, &DesktopQuantityStepper::increaseRequested, this, [this] { actions_.increase(); });
+    connect(stepper_->field(), &QLineEdit::textEdited, this, &BillEntryCard::handleQuantityTextChanged);
+    connect(stepper_->field(), &QLineEdit::returnPressed, this, &BillEntryCard::submitQuantityAndAdd);
+    stepper_->field()->setText(QStringLiteral("1"));
+    row->addWidget(stepper_);
+
+    compactDecrease_ = trailingButton(this, "entryCompactDecrease", QStringLiteral("\u2212"),
+                                      QStringLiteral("Decrease quantity"));
+    compactQuantity_ = new QLabel(QStringLiteral("Qty 1"), this);
+    compactQuantity_->setObjectName("entryQuantityText");
+    compactIncrease_ = trailingButton(this, "entryCompactIncrease", QStringLiteral("+"),
+                                      QStringLiteral("Increase quantity"));
+    connect(compactDecrease_, &QToolButton::clicked, this, [this] { actions_.decrease(); });
+    connect(compactIncrease_, &QToolButton::clicked, this, [this] { actions_.increase(); });
+    row->addWidget(compactDecrease_);
+    row->addWidget(compactQuantity_);
+    row->addWidget(compactIncrease_);
+
+    rateField_ = new QLineEdit(this);
+    rateField_->setObjectName("rateField");
+    rateField_->setPlaceholderText(QStringLiteral("Rate"));
+    rateField_->setToolTip(QStringLiteral("Rate"));
+    rateField_->setMinimumHeight(38);
+    connect(rateField_, &QLineEdit::returnPressed, this, [this] { actions_.add(); });
+    row->addWidget(rateField_, 1);
+
+    addButton_ = new QPushButton(this);
+    addButton_->setObjectName("entryAddButton");
+    addButton_->setMinimumHeight(38);
+    addButton_->setMinimumWidth(110);
+    addButton_->setAutoDefault(false);
+    addButton_->setCursor(Qt::PointingHandCursor);
+    connect(addButton_, &QPushButton::clicked, this, [this] { actions_.add(); });
+    row->addWidget(addButton_);
+    column->addLayout(row);
+}
+
+QLineEdit* BillEntryCard::quantityField() const
+{
+    return stepper_->field();
+}
+
+void BillEntryCard::setInputs(const BillEntryCardInputs& inputs)
+{
+    const bool first = !hasInputs_;
+    const BillEntryCardInputs old = inputs_;
+    inputs_ = inputs;
+    hasInputs_ = true;
+    if (first || old.products != inputs.products || old.transferMode != inputs.transferMode) {
+        pool_ = billing_home::categoryProductPool(inputs.products, inputs.transferMode);
+        categoryOptions_ = toQStringList(productCategoryOptions(pool_));
+        matchesQuery_ = QStringLiteral("\x01"); // recompute
+    }
+    if (first || old.entryQuantity != inputs.entryQuantity)
+        syncQuantityText(inputs.entryQuantity);
+    if (!first && old.quantityFocusRequest != inputs.quantityFocusRequest)
+        focusQuantityField();
+    updateView();
+}
+
+// --- Derived values ------------------------------------------------------------
+
+billing_home::ProductEntryCommand BillEntryCard::entryCommand() const
+{
+    return billing_home::parseProductEntryCommand(productField_->text().toStdString());
+}
+
+BillingRecordPtr<BillingProduct> BillEntryCard::selectedProduct() const
+{
+    const auto command = entryCommand();
+    if (command.name.empty())
+        return nullptr;
+    return billing_home::findProductByNameOrBarcode(inputs_.products, command.name);
+}
+
+void BillEntryCard::recomputeMatches()
+{
+    if (!categoryOptions_.contains(category_))
+        category_ = QStringLiteral("All");
+    const QString query = QString::fromStdString(entryCommand().name);
+    if (query == matchesQuery_ && category_ == matchesCategory_)
+        return;
+    matchesQuery_ = query;
+    matchesCategory_ = category_;
+    matches_ = billing_home::matchingProducts(pool_, category_.toStdString(), query.toStdString());
+}
+
+BillingRecordPtr<BillingProduct> BillEntryCard::highlightedProduct() const
+{
+    if (matches_.empty())
+        return nullptr;
+    return matches_[std::size_t(std::clamp(highlightedIndex_, 0, int(matches_.size()) - 1))];
+}
+
+// --- View ------------------------------------------------------------------------
+
+void BillEntryCard::refreshSuggestions()
+{
+    const QString query = productField_->text().trimmed().toLower();
+    if (!isVisible()) {
+        lastQuery_ = query;
+        return;
+    }
+    recomputeMatches();
+    if (query != lastQuery_) {
+        highlightedIndex_ = 0;
+        lastQuery_ = query;
+    }
+    if (!matches_.empty() && highlightedIndex_ >= int(matches_.size()))
+        highlightedIndex_ = int(matches_.size()) - 1;
+    if (matches_.empty())
+        highlightedIndex_ = 0;
+    updateView();
+}
+
+void BillEntryCard::updateView()
+{
+    recomputeMatches();
+    const bool desktop = inputs_.desktopLayout;
+    const bool transfer = inputs_.transferMode;
+    titleRow_->setVisible(desktop);
+    toolsRow_->setVisible(toolsShown_ || inputs_.scannerMode || category_ != QStringLiteral("All"));
+    categoryFilter_->setState(categoryOptions_, category_);
+    scanToggle_->setMode(inputs_.scannerMode);
+    toolsButton_->setToolTip(toolsRow_->isVisibleTo(this) ? QStringLiteral("Hide tools") : QStringLiteral("Show tools"));
+
+    QString label;
+    if (inputs_.scannerMode)
+        label = QStringLiteral("Scanner Input");
+    else if (transfer)
+        label = QStringLiteral("Search Stock / Barcode");
+    else if (desktop)
+        label = QStringLiteral("Type product or barcode, then press Enter");
+    else
+        label = QStringLiteral("Product / Barcode");
+    productLabel_->setText(label);
+    productField_->setPlaceholderText(label);
+    const bool hasText = !blank(productField_->text());
+    clearButton_->setVisible(hasText);
+
+    const auto exact = selectedProduct();
+    const auto highlighted = highlightedProduct();
+    const auto command = entryCommand();
+    if (hasText)
+        status_->setStatus(billing_home::productEntryStatus(exact.get(), desktop ? highlighted.get() : nullptr,
+                                                            command.quantity, transfer, inputs_.scannerMode,
+                                                            inputs_.usesKot));
+    else
+        status_->setStatus(std::nullopt);
+
+    const bool quantityFocused = desktop && stepper_->field()->hasFocus();
+    const bool showStrip = !matches_.empty() && !exact && !quantityFocused;
+    if (showStrip) {
+        if (strip_->isHidden())
+            strip_->resetScroll();
+        strip_->setMatches(matches_, transfer, highlighted ? highlighted->id : std::string(), desktop);
+    }
+    strip_->setVisible(showStrip);
+
+    stepper_->setVisible(desktop);
+    compactDecrease_->setVisible(!desktop);
+    compactIncrease_->setVisible(!desktop);
+    compactQuantity_->setVisible(!desktop);
+    compactQuantity_->setText(QStringLiteral("Qty %1").arg(inputs_.entryQuantity));
+    rateField_->setVisible(!transfer);
+    addButton_->setText(transfer ? QStringLiteral("\u2193  Transfer") : QStringLiteral("\u2795  Add"));
+}
+
+bool BillEntryCard::showGuide(const GuideInfo& guide)
+{
+    if (!inputs_.guideMode)
+        return false;
+    actions_.showGuide(guide);
+    return true;
+}
+
+// --- Choosing ---------------------------------------------------------------------
+
+void BillEntryCard::moveHighlightedSuggestion(int step)
+{
+    if (matches_.empty())
+        return;
+    highlightedIndex_ = billing_home::wrapHighlight(highlightedIndex_, step, int(matches_.size()));
+    updateView();
+}
+
+void BillEntryCard::applyCommandQuantity(const billing_home::ProductEntryCommand& command)
+{
+    if (!command.isCommand)
+        return;
+    actions_.setEntryQuantity(command.quantity);
+    syncQuantityText(command.quantity);
+}
+
+void BillEntryCard::selectSuggestedProduct(const BillingRecordPtr<BillingProduct>& product)
+{
+    applyCommandQuantity(entryCommand());
+    actions_.productChosen(*product);
+    productField_->end(false);
+    if (inputs_.desktopLayout)
+        focusQuantityField();
+    else
+        productField_->setFocus();
+}
+
+void BillEntryCard::addSuggestedProduct(const BillingRecordPtr<BillingProduct>& product)
+{
+    applyCommandQuantity(entryCommand());
+    actions_.productChosen(*product);
+    actions_.add();
+}
+
+void BillEntryCard::handleProductSubmitted()
+{
+    recomputeMatches();
+    const auto matches = matches_;
+    const auto command = entryCommand();
+    const auto exact = selectedProduct();
+    const auto highlighted = highlightedProduct();
+    if (inputs_.scannerMode) {
+        if (exact) {
+            if (command.isCommand)
+                addSuggestedProduct(exact);
+            else
+                actions_.add();
+            focusProductField();
+        } else if (matches.empty()) {
+            actions_.add();
+            focusProductField();
+        } else if (command.isCommand) {
+            addSuggestedProduct(highlighted);
+            focusProductField();
+        } else {
+            selectSuggestedProduct(highlighted);
+        }
+        return;
+    }
+    if (exact) {
+        if (inputs_.desktopLayout)
+            selectSuggestedProduct(exact);
+        else if (command.isCommand)
+            addSuggestedProduct(exact);
+        else
+            actions_.add();
+    } else if (!matches.empty()) {
+        selectSuggestedProduct(highlighted);
+    } else if (inputs_.transferMode) {
+        actions_.add();
+    } else {
+        // The next control of the page after the product field.
+        QWidget* next = productField_->nextInFocusChain();
+        while (next && next != productField_ && !(next->isVisible() && next->isEnabled()
+                                                  && (next->focusPolicy() & Qt::TabFocus)))
+            next = next->nextInFocusChain();
+        if (next && next != productField_)
+            next->setFocus(Qt::TabFocusReason);
+    }
+}
+
+bool BillEntryCard::handleProductFieldKey(QKeyEvent* event)
+{
+    if (event->isAutoRepeat())
+        return false;
+    if (event->modifiers() & (Qt::AltModifier | Qt::ControlModifier | Qt::MetaModifier))
+        return false;
+    switch (event->key()) {
+    case Qt::Key_Down:
+    case Qt::Key_Up:
+        recomputeMatches();
+        if (matches_.empty())
+            return false;
+        moveHighlightedSuggestion(event->key() == Qt::Key_Down ? 1 : -1);
+        return true;
+    case Qt::Key_Return:
+    case Qt::Key_Enter:
+        handleProductSubmitted();
+        return true;
+    case Qt::Key_Escape:
+        if (blank(productField_->text()))
+            return false;
+        clearProduct();
+        return true;
+    default:
+        return false;
+    }
+}
+
+bool BillEntryCard::eventFilter(QObject* watched, QEvent* event)
+{
+    if (watched == productField_ && event->type() == QEvent::KeyPress)
+        return handleProductFieldKey(static_cast<QKeyEvent*>(event));
+    return QFrame::eventFilter(watched, event);
+}
+
+// --- Quantity field ---------------------------------------------------------------
+
+void BillEntryCard::syncQuantityText(int quantity)
+{
+    const QString text = QString::number(billing_home::clampEntryQuantity(quantity));
+    QLineEdit* field = stepper_->field();
+    if (field->text() == text)
+        return;
+    field->setText(text);
+    field->end(false);
+}
+
+void BillEntryCard::handleQuantityTextChanged(const QString& text)
+{
+    bool ok = false;
+    const long long value = text.trimmed().toLongLong(&ok);
+    if (!ok || value == 0)
+        return;
+    const int clamped = billing_home::clampEntryQuantity(value);
+    actions_.setEntryQuantity(clamped);
+    if (QString::number(clamped) != text)
+        syncQuantityText(clamped);
+}
+
+int BillEntryCard::commitQuantityText()
+{
+    bool ok = false;
+    const long long value = stepper_->field()->text().trimmed().toLongLong(&ok);
+    const int quantity = ok ? billing_home::clampEntryQuantity(value) : 1;
+    syncQuantityText(quantity);
+    actions_.setEntryQuantity(quantity);
+    return quantity;
+}
+
+void BillEntryCard::submitQuantityAndAdd()
+{
+    commitQuantityText();
+    actions_.add();
+}
+
+void BillEntryCard::focusQuantityField()
+{
+    if (!inputs_.desktopLayout)
+        return;
+    QPointer<BillEntryCard> self(this);
+    QTimer::singleShot(0, this, [self] {
+        if (!self || !self->isVisible())
+            return;
+        self->stepper_->field()->setFocus(Qt::OtherFocusReason);
+        self->stepper_->field()->selectAll();
+    });
+}
+
+void BillEntryCard::focusProductField()
+{
+    productField_->setFocus(Qt::OtherFocusReason);
+}
+
+// --- Buttons ----------------------------------------------------------------------
+
+void BillEntryCard::clearProduct()
+{
+    if (showGuide(clearProductGuide()))
+        return;
+    productField_->clear();
+    rateField_->clear();
+    stepper_->field()->setText(QStringLiteral("1"));
+    actions_.setEntryQuantity(1);
+    productField_->setFocus();
+}
+
+void BillEntryCard::toggleAdvancedTools()
+{
+    toolsShown_ = !toolsShown_;
+    updateView();
+}
+
+void BillEntryCard::changeCategoryFilter(const QString& category)
+{
+    if (showGuide(categoryFilterGuide())) {
+        updateView();
+        return;
+    }
+    category_ = category;
+    highlightedIndex_ = 0;
+    updateView();
+}
+
+void BillEntryCard::toggleScanMode(bool on)
+{
+    if (showGuide(scannerModeGuide()))
+        return;
+    actions_.setScannerMode(on);
+}
+
+void BillEntryCard::openPosProductGrid()
+{
+    if (showGuide(posGridGuide()))
+        return;
+    const auto pool = pool_;
+    const auto popular = billing_home::popularProductPool(inputs_.popularProducts, inputs_.transferMode);
+    QPointer<BillEntryCard> self(this);
+    openPosProductGridSheet(this, pool, popular, inputs_.transferMode,
+                            [self](const BillingRecordPtr<BillingProduct>& product) {
+                                if (self)
+                                    self->actions_.quickAdd(product);
+                            });
+}
+
+void BillEntryCard::applyColors()
+{
+    const DashboardColors colors = dashboardColors();
+    setStyleSheet(QStringLiteral("QFrame#billEntryCard { background: %1; border: 1px solid %2; border-radius: 12px; }"
+                                 "QLabel { color: %3; background: transparent; }"
+                                 "QLabel#productFieldLabel { color: %4; font-size: 11px; }"
+                                 "QLineEdit { background: %5; color: %3; border: 1px solid %6; border-radius: 8px;"
+                                 " padding: 2px 8px; }"
+                                 "QLineEdit:focus { border: 2px solid %7; }"
+                                 "QToolButton { color: %3; border-radius: 6px; }"
+                                 "QToolButton:hover { background: %5; }"
+                                 "QPushButton#entryAddButton { background: %7; color: white; border: none;"
+                                 " border-radius: 8px; font-weight: bold; padding: 0 14px; }"
+                                 "QComboBox { background: %5; color: %3; border: 1px solid %6; border-radius: 8px;"
+                                 " padding: 0 8px; }"
+                                 "QListView#productSuggestionStrip { background: %5; border: 1px solid %6;"
+                                 " border-radius: 8px; }")
+                      .arg(cssColor(colors.surface), cssColor(colors.sectionBorder), cssColor(colors.text),
+                           cssColor(colors.mutedText), cssColor(colors.surfaceAlt), cssColor(colors.slotBorder),
+                           cssColor(colors.accentStrong)));
+}
+
+} // namespace billing_dashboard_screen
