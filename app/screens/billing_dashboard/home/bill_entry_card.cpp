@@ -8,6 +8,8 @@
 #include "utils/billing_formatters.h"
 
 #include <QApplication>
+#include <QFuture>
+#include <QtConcurrent/QtConcurrentRun>
 #include <QBoxLayout>
 #include <QDoubleValidator>
 #include <QKeyEvent>
@@ -220,8 +222,9 @@ void BillEntryCard::setInputs(const BillEntryCardInputs& inputs)
     inputs_ = inputs;
     hasInputs_ = true;
     if (first || old.products != inputs.products || old.transferMode != inputs.transferMode) {
-        pool_ = billing_home::categoryProductPool(inputs.products, inputs.transferMode);
-        categoryOptions_ = toQStringList(productCategoryOptions(pool_));
+        pool_ = std::make_shared<const billing_home::ProductList>(
+            billing_home::categoryProductPool(inputs.products, inputs.transferMode));
+        categoryOptions_ = toQStringList(productCategoryOptions(*pool_));
         matchesQuery_ = QStringLiteral("\x01"); // recompute
     }
     if (first || old.entryQuantity != inputs.entryQuantity)
@@ -253,9 +256,53 @@ void BillEntryCard::recomputeMatches()
     const QString query = QString::fromStdString(entryCommand().name);
     if (query == matchesQuery_ && category_ == matchesCategory_)
         return;
+    ++searchGeneration_;
+    runningSearch_.reset();
+    applyMatches(query, category_, billing_home::matchingProducts(*pool_, category_.toStdString(), query.toStdString()));
+}
+
+bool BillEntryCard::matchesAreCurrent() const
+{
+    return matchesQuery_ == QString::fromStdString(entryCommand().name) && matchesCategory_ == category_;
+}
+
+void BillEntryCard::requestMatches()
+{
+    if (!categoryOptions_.contains(category_))
+        category_ = QStringLiteral("All");
+    const QString query = QString::fromStdString(entryCommand().name);
+    if (query == matchesQuery_ && category_ == matchesCategory_)
+        return;
+    if (pool_->size() <= kInlineSearchLimit || query.isEmpty()) {
+        runningSearch_.reset();
+        recomputeMatches();
+        return;
+    }
+    if (runningSearch_ == std::make_pair(query, category_))
+        return;
+    runningSearch_ = std::make_pair(query, category_);
+    // Over a large catalogue the search takes longer than a frame: typing
+    // goes on while a worker ranks, and only the newest text's result shows.
+    const int generation = ++searchGeneration_;
+    const QString category = category_;
+    QtConcurrent::run([pool = pool_, name = query.toStdString(), filter = category.toStdString()] {
+        return billing_home::matchingProducts(*pool, filter, name);
+    }).then(this, [this, generation, query, category](billing_home::ProductList found) {
+        if (generation != searchGeneration_)
+            return;
+        runningSearch_.reset();
+        applyMatches(query, category, std::move(found));
+        if (!matches_.empty() && highlightedIndex_ >= int(matches_.size()))
+            highlightedIndex_ = int(matches_.size()) - 1;
+        updateView();
+    });
+}
+
+void BillEntryCard::applyMatches(const QString& query, const QString& category, billing_home::ProductList matches)
+{
     matchesQuery_ = query;
-    matchesCategory_ = category_;
-    matches_ = billing_home::matchingProducts(pool_, category_.toStdString(), query.toStdString());
+    matchesCategory_ = category;
+    matches_ = std::move(matches);
 }
 
 BillingRecordPtr<BillingProduct> BillEntryCard::highlightedProduct() const
@@ -274,7 +321,7 @@ void BillEntryCard::refreshSuggestions()
         lastQuery_ = query;
         return;
     }
-    recomputeMatches();
+    requestMatches();
     if (query != lastQuery_) {
         highlightedIndex_ = 0;
         lastQuery_ = query;
@@ -288,7 +335,7 @@ void BillEntryCard::refreshSuggestions()
 
 void BillEntryCard::updateView()
 {
-    recomputeMatches();
+    requestMatches();
     const bool desktop = inputs_.desktopLayout;
     const bool transfer = inputs_.transferMode;
     titleRow_->setVisible(desktop);
@@ -564,7 +611,7 @@ void BillEntryCard::openPosProductGrid()
 {
     if (showGuide(posGridGuide()))
         return;
-    const auto pool = pool_;
+    const auto pool = *pool_;
     const auto popular = billing_home::popularProductPool(inputs_.popularProducts, inputs_.transferMode);
     QPointer<BillEntryCard> self(this);
     openPosProductGridSheet(this, pool, popular, inputs_.transferMode,

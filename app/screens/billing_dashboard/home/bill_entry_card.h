@@ -6,6 +6,9 @@
 #include <QFrame>
 
 #include <functional>
+#include <memory>
+#include <optional>
+#include <utility>
 
 class QLabel;
 class QLineEdit;
@@ -62,6 +65,10 @@ class BillEntryCard : public QFrame
 {
     Q_OBJECT
 public:
+    // Up to this many products a keystroke's search stays on the UI thread:
+    // it takes well under a frame there.
+    static constexpr std::size_t kInlineSearchLimit = 4000;
+
     BillEntryCard(BillEntryCardActions actions, QWidget* parent = nullptr);
 
     void setInputs(const BillEntryCardInputs& inputs);
@@ -78,6 +85,8 @@ public:
     billing_home::ProductEntryCommand entryCommand() const;
     BillingRecordPtr<BillingProduct> selectedProduct() const;
     const billing_home::ProductList& currentMatches() const { return matches_; }
+    // The matches shown are those of the present text (no search running).
+    bool matchesAreCurrent() const;
     BillingRecordPtr<BillingProduct> highlightedProduct() const;
 
     void changeCategoryFilter(const QString& category);
@@ -94,7 +103,12 @@ private:
     void applyColors();
 
     void refreshSuggestions();
+    // Brings the matches to the present text at once (submit, Up, Down).
     void recomputeMatches();
+    // Starts the search of the present text; over a large catalogue it runs
+    // on a worker and the newest text wins.
+    void requestMatches();
+    void applyMatches(const QString& query, const QString& category, billing_home::ProductList matches);
     void updateView();
     bool showGuide(const GuideInfo& guide);
     void moveHighlightedSuggestion(int step);
@@ -116,7 +130,11 @@ private:
     BillEntryCardActions actions_;
     BillEntryCardInputs inputs_;
     bool hasInputs_ = false;
-    billing_home::ProductList pool_;
+    std::shared_ptr<const billing_home::ProductList> pool_ = std::make_shared<const billing_home::ProductList>();
+    // Raised by every search started; a result of an older one is dropped.
+    int searchGeneration_ = 0;
+    // The text and category of the search running on a worker, if any.
+    std::optional<std::pair<QString, QString>> runningSearch_;
     QStringList categoryOptions_;
 
     QString category_ = QStringLiteral("All");

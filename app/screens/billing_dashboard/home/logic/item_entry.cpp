@@ -29,6 +29,40 @@ bool isBlank(char c)
     return c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\f' || c == '\v';
 }
 
+char lowerAscii(char c)
+{
+    return c >= 'A' && c <= 'Z' ? char(c - 'A' + 'a') : c;
+}
+
+// `lowered` is already trimmed and lower-cased.
+bool equalsTrimmedIgnoringCase(std::string_view text, std::string_view lowered)
+{
+    if (text.size() < lowered.size())
+        return false;
+    const std::string trimmed = text.size() == lowered.size() ? std::string() : trim(text);
+    const std::string_view core = text.size() == lowered.size() ? text : std::string_view(trimmed);
+    if (core.size() != lowered.size())
+        return false;
+    for (std::size_t i = 0; i < core.size(); ++i)
+        if (lowerAscii(core[i]) != lowered[i])
+            return false;
+    return true;
+}
+
+// `code` holds no blanks and is lower-cased.
+bool equalsIgnoringBlanksAndCase(std::string_view barcode, std::string_view code)
+{
+    std::size_t at = 0;
+    for (const char c : barcode) {
+        if (isBlank(c))
+            continue;
+        if (at >= code.size() || lowerAscii(c) != code[at])
+            return false;
+        ++at;
+    }
+    return at == code.size();
+}
+
 ProductList sortedByName(ProductList products)
 {
     std::stable_sort(products.begin(), products.end(), [](const auto& a, const auto& b) {
@@ -103,8 +137,14 @@ BillingRecordPtr<BillingProduct> findProductByNameOrBarcode(const ProductList& p
     const std::string wanted = toLowerAscii(trim(text));
     if (wanted.empty())
         return nullptr;
+    const std::string wantedCode = toLowerAscii(stock_quantity::normalizeBarcode(wanted));
+    // Runs on every keystroke over the whole catalogue: the cheap tests
+    // come first and nothing is allocated per product.
     for (const auto& product : products) {
-        if (toLowerAscii(trim(product->name)) == wanted || stock_quantity::barcodeMatches(*product, wanted))
+        if (equalsTrimmedIgnoringCase(product->name, wanted))
+            return product;
+        if (!wantedCode.empty() && equalsIgnoringBlanksAndCase(product->barcode, wantedCode)
+            && stock_quantity::barcodeMatches(*product, wantedCode))
             return product;
     }
     return nullptr;
