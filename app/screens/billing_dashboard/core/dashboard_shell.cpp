@@ -8,6 +8,7 @@
 #include "screens/billing_dashboard/core/dashboard_theme.h"
 #include "screens/billing_dashboard/core/dashboard_top_bar.h"
 #include "screens/billing_dashboard/core/guide_mode.h"
+#include "screens/billing_dashboard/home/billing_home_guides.h"
 #include "screens/billing_dashboard/home/billing_home_page.h"
 #include "screens/billing_dashboard/core/print_progress_overlay.h"
 #include "screens/billing_dashboard/core/stock_alerts_sheet.h"
@@ -43,7 +44,11 @@ QWidget* withGuideBanner(BillingDashboardScreen& dashboard, int index, QWidget* 
     auto* layout = new QVBoxLayout(column);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(0);
-    auto* banner = new GuideModeBanner([&dashboard, index] { dashboard.showGuide(bottomNavGuide(index)); }, column);
+    // The billing home's banner explains guide mode itself; the other pages'
+    // banners explain their page.
+    auto* banner = new GuideModeBanner(
+        [&dashboard, index] { dashboard.showGuide(index == 0 ? guideModeBannerGuide() : bottomNavGuide(index)); },
+        column);
     banner->setObjectName("guideModeBanner");
     auto* bannerRow = new QHBoxLayout;
     bannerRow->setContentsMargins(12, 10, 12, 0);

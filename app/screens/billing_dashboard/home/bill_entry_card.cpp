@@ -383,7 +383,7 @@ void BillEntryCard::updateView()
     compactQuantity_->setVisible(!desktop);
     compactQuantity_->setText(QStringLiteral("Qty %1").arg(inputs_.entryQuantity));
     rateField_->setVisible(!transfer);
-    addButton_->setText(transfer ? QStringLiteral("\u2193  Transfer") : QStringLiteral("\u2795  Add"));
+    addButton_->setText(transfer ? QStringLiteral("\u2193  Transfer") : QStringLiteral("+  Add"));
 }
 
 bool BillEntryCard::showGuide(const GuideInfo& guide)

@@ -66,10 +66,11 @@ QString whole(double amount)
 // A label over a figure, as one rich-text cell.
 QString metricCell(const QString& label, const QString& value, bool emphasised, const QColor& accent, const QColor& muted)
 {
+    const QColor plain = dashboardColors().text;
     return QStringLiteral("<td style='padding: 0 10px; text-align: right'><span style='color:%1; font-size:11px'>%2"
                           "</span><br><span style='font-size:%3px; font-weight:bold; color:%4'>%5</span></td>")
         .arg(cssColor(muted), label, emphasised ? QStringLiteral("20") : QStringLiteral("15"),
-             emphasised ? cssColor(accent) : QStringLiteral("inherit"), value);
+             cssColor(emphasised ? accent : plain), value);
 }
 
 } // namespace
@@ -291,9 +292,12 @@ void BillingCheckoutBar::setInputs(const BillingCheckoutBarInputs& inputs)
 {
     inputs_ = inputs;
     layout_ = checkoutBarLayout(inputs.windowWidth, inputs.transferMode);
-    stack_->setCurrentWidget(layout_ == CheckoutBarLayout::Wide      ? wide_
-                                 : layout_ == CheckoutBarLayout::Compact ? compact_
-                                                                         : transfer_);
+    QWidget* shown = layout_ == CheckoutBarLayout::Wide ? wide_
+        : layout_ == CheckoutBarLayout::Compact         ? compact_
+                                                        : transfer_;
+    stack_->setCurrentWidget(shown);
+    // The band is as tall as the layout shown, not the tallest of the three.
+    setFixedHeight(shown->sizeHint().height() + 2);
     const bool wider = inputs.windowWidth >= kWiderMinWidth;
     wideSummary_->setFixedWidth(wider ? 470 : 390);
     wideDiscountBox_->setFixedWidth(wider ? 250 : 220);

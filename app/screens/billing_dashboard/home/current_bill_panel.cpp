@@ -197,8 +197,13 @@ void CurrentBillPanel::setInputs(const Inputs& inputs)
     badge_->setText(inputs.transferMode ? QStringLiteral("%1 items").arg(inputs.itemCount) : rupees(inputs.total));
     tableHeader_->setVisible(desktop_ && !inputs.lines.empty());
 
+    // A tile's own tap or step button may be what rebuilds the list: the old
+    // tiles go once that event has returned.
     while (QLayoutItem* item = list_->takeAt(0)) {
-        delete item->widget();
+        if (QWidget* widget = item->widget()) {
+            widget->hide();
+            widget->deleteLater();
+        }
         delete item;
     }
     tiles_.clear();

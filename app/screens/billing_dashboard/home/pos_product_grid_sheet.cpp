@@ -114,7 +114,10 @@ private:
             chipButtons_[i]->setChecked(options_[int(i)] == category_);
         clear_->setVisible(!search_->text().trimmed().isEmpty());
         while (QLayoutItem* item = grid_->takeAt(0)) {
-            delete item->widget();
+            if (QWidget* widget = item->widget()) {
+                widget->hide();
+                widget->deleteLater();
+            }
             delete item;
         }
         const auto visible = billing_home::posGridVisibleProducts(products_, popular_, category_.toStdString(),

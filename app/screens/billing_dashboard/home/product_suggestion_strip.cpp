@@ -202,8 +202,7 @@ void ProductSuggestionStrip::setMatches(const billing_home::ProductList& matches
     }
     if (desktopLayout) {
         setFixedHeight(billing_home::suggestionStripHeight(int(matches.size())));
-        setContentsMargins(4, 4, 4, 4);
-        setViewportMargins(4, 4, 4, 4);
+        setViewportMargins(2, 2, 2, 2);
         setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
         setVerticalScrollBarPolicy(matches.size() > 7 ? Qt::ScrollBarAlwaysOn : Qt::ScrollBarAsNeeded);
     } else {

@@ -19,6 +19,7 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -528,4 +529,42 @@ TEST_F(BillingHomePageTest, CheckoutBarFiguresAndDiscountFollowTheSlot)
     QTest::keyClicks(discount, "abc");
     settle();
     EXPECT_DOUBLE_EQ(screen_->drafts().at(4).discountValue, 0);
+}
+
+// --- Screenshots ---------------------------------------------------------------------------
+
+// Writes the billing home with a half-filled bill as PNG files for a look by
+// eye, when PELMAR_HOME_SCREENSHOTS names a folder (run it under Xvfb).
+TEST_F(BillingHomePageTest, Screenshots)
+{
+    const QByteArray folder = qgetenv("PELMAR_HOME_SCREENSHOTS");
+    if (folder.isEmpty())
+        GTEST_SKIP() << "set PELMAR_HOME_SCREENSHOTS to write screenshots";
+    std::filesystem::create_directories(folder.toStdString());
+    BillItem dosa({.productId = "dosa", .productName = "Masala Dosa", .quantity = 2, .rate = 60, .kotEnabled = true,
+                   .kotPrintedQuantity = 1});
+    BillItem coffee = BillItem({.productId = "coffee", .productName = "Coffee", .quantity = 2, .rate = 30})
+                          .applyQuantityChange(1, "step")
+                          .value();
+    seedStore({storedDraft(2, {teaLine(3), coffee, dosa, BillItem({.productId = "samosa", .productName = "Samosa",
+                                                                   .quantity = 4, .rate = 20})}),
+               storedDraft(5, {teaLine(1)}), storedDraft(9, {teaLine(6)})});
+    for (const QSize size : {QSize(1366, 768), QSize(1920, 1080)}) {
+        for (const bool light : {true, false}) {
+            AppearanceService::instance().setLightMode(light);
+            openHome(size.width(), size.height());
+            screen_->selectSlot(2);
+            settle();
+            field()->setFocus();
+            QTest::keyClicks(field(), "co");
+            QTest::qWait(150);
+            const QString name = QStringLiteral("%1/home_%2x%3_%4.png")
+                                     .arg(QString::fromUtf8(folder))
+                                     .arg(size.width())
+                                     .arg(size.height())
+                                     .arg(light ? QStringLiteral("light") : QStringLiteral("dark"));
+            EXPECT_TRUE(screen_->grab().save(name)) << name.toStdString();
+            closeScreen();
+        }
+    }
 }
