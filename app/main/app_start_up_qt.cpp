@@ -5,6 +5,7 @@
 #include "services/shell/appearance_service.h"
 #include "services/shell/token_protection.h"
 #include "services/sql/sql_database.h"
+#include "utils/atomic_file.h"
 
 #include <QDir>
 #include <QPointer>
@@ -111,7 +112,7 @@ void initializeDesktopDatabaseFactory()
     SqlDatabase::open(":memory:")->close();
     const std::string folder = databasesDirectory();
     std::error_code error;
-    std::filesystem::create_directories(std::filesystem::path(std::u8string(folder.begin(), folder.end())), error);
+    atomic_file::createPrivateDirectories(std::filesystem::path(std::u8string(folder.begin(), folder.end())), error);
     if (error)
         throw std::runtime_error("cannot create the databases folder " + folder + ": " + error.message());
     SqlDatabase::setDatabasesPath(folder);
@@ -124,6 +125,25 @@ app_start_up::PreferenceMergeResult migrateWindowsSharedPreferencesIfNeeded()
         appData ? std::optional<std::string_view>(*appData) : std::nullopt, databasesDirectory());
 }
 
+void removeStaleTemporaryFiles()
+{
+    const auto path = [](const std::string& text) {
+        return std::filesystem::path(std::u8string(text.begin(), text.end()));
+    };
+    // The folders this program writes files into; only its own leftovers go.
+    atomic_file::removeStaleTemporaryFiles(path(databasesDirectory()));
+    atomic_file::removeStaleTemporaryFiles(path(desktopAppDataDirectory()));
+    atomic_file::removeStaleTemporaryFiles(path(preferenceFilePath()).parent_path());
+    const std::filesystem::path documents = BillingBackupService::documentsDirectory();
+    if (!documents.empty())
+        atomic_file::removeStaleTemporaryFiles(documents / "pelmar_billing_backups");
+    // The shared temporary folder holds other programs' files too.
+    try {
+        atomic_file::removeStaleTemporaryFiles(BillingBackupService::temporaryDirectory(), "pelmar_billing_backup_");
+    } catch (const std::exception&) {
+    }
+}
+
 StartUpResult runStartUp()
 {
     try {
@@ -134,6 +154,7 @@ StartUpResult runStartUp()
         BillingBackupService::setDocumentsDirectory(std::filesystem::path(documents.toStdString()));
         migrateWindowsSharedPreferencesIfNeeded();
         PreferenceStore::setInstancePath(preferenceFilePath());
+        removeStaleTemporaryFiles();
         // A store bound to this file earlier in the process may hold what it
         // read before the merge.
         PreferenceStore::instance()->reload();

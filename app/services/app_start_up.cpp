@@ -4,6 +4,7 @@
 #include "services/preferences/preference_store.h"
 #include "utils/text_utils.h"
 #include "utils/atomic_file.h"
+#include "utils/outside_json.h"
 
 #include <algorithm>
 #include <array>
@@ -11,6 +12,8 @@
 #include <fstream>
 #include <sstream>
 #include <stdexcept>
+#include <unordered_map>
+#include <vector>
 
 namespace app_start_up {
 
@@ -126,22 +129,39 @@ BillingJson readPreferenceFile(const std::string& path)
         content << in.rdbuf();
         if (in.bad())
             return BillingJson::object();
-        BillingJson parsed = BillingJson::parse(content.str(), nullptr, false);
-        if (parsed.is_discarded() || !parsed.is_object())
+        std::optional<BillingJson> parsed = outside_json::tryParse(content.str());
+        if (!parsed || !parsed->is_object())
             return BillingJson::object();
-        return parsed;
+        return std::move(*parsed);
     } catch (const std::exception&) {
         return BillingJson::object();
     }
 }
 
+namespace {
+
+// The members of a JSON object by key. Looking keys up in the ordered object
+// itself takes time in its size, which a preference file of many keys would
+// turn into a start-up that never ends.
+std::unordered_map<std::string_view, const BillingJson*> membersByKey(const BillingJson& object)
+{
+    std::unordered_map<std::string_view, const BillingJson*> members;
+    members.reserve(object.size());
+    for (const auto& [key, value] : object.get_ref<const BillingJson::object_t&>())
+        members.try_emplace(key, &value);
+    return members;
+}
+
+} // namespace
+
 bool samePreferenceMap(const BillingJson& current, const BillingJson& merged)
 {
     if (!current.is_object() || !merged.is_object() || current.size() != merged.size())
         return false;
-    for (const auto& [key, value] : merged.items()) {
-        const auto found = current.find(key);
-        if (found == current.end() || *found != value)
+    const auto members = membersByKey(current);
+    for (const auto& [key, value] : merged.get_ref<const BillingJson::object_t&>()) {
+        const auto found = members.find(key);
+        if (found == members.end() || *found->second != value)
             return false;
     }
     return true;
@@ -176,17 +196,28 @@ PreferenceMergeResult migrateSharedPreferencesIfNeeded(std::optional<std::string
     const bool hasStore = hasDesktopSqliteStore(databasesDirectory);
     const BillingJson legacy = readPreferenceFile(legacyPreferenceFile(*folder));
 
+    // Built by position, with an index of the keys placed so far: the
+    // ordered object's own lookups would make a large file quadratic.
     BillingJson merged = BillingJson::object();
+    auto& entries = static_cast<std::vector<BillingJson::object_t::value_type>&>(
+        merged.get_ref<BillingJson::object_t&>());
+    std::unordered_map<std::string, std::size_t> placed;
+    const auto put = [&](const std::string& key, const BillingJson& value, bool replace) {
+        const auto [at, added] = placed.try_emplace(key, entries.size());
+        if (added)
+            entries.emplace_back(key, value);
+        else if (replace)
+            entries[at->second].second = value;
+    };
     bool legacyGaveEntries = false;
-    for (const auto& [key, value] : legacy.items()) {
+    for (const auto& [key, value] : legacy.get_ref<const BillingJson::object_t&>()) {
         if (hasStore && isDroppedLegacyKey(key))
             continue;
         legacyGaveEntries = true;
-        if (!merged.contains(key))
-            merged[key] = value;
+        put(key, value, false);
     }
-    for (const auto& [key, value] : current.items())
-        merged[key] = value;
+    for (const auto& [key, value] : current.get_ref<const BillingJson::object_t&>())
+        put(key, value, true);
 
     // A legacy file that only repeats keys the current file holds still
     // counts as merged: if it were looked at again after the user removed
@@ -197,7 +228,7 @@ PreferenceMergeResult migrateSharedPreferencesIfNeeded(std::optional<std::string
 
     const fs::path target = pathFromUtf8(currentPath);
     std::error_code error;
-    fs::create_directories(target.parent_path(), error);
+    atomic_file::createPrivateDirectories(target.parent_path(), error);
     if (error)
         fail("cannot create the preference folder", target.parent_path(), error);
 

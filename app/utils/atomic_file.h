@@ -1,7 +1,11 @@
 #pragma once
 
+#include <cstddef>
 #include <filesystem>
+#include <functional>
+#include <string>
 #include <string_view>
+#include <system_error>
 
 namespace atomic_file {
 
@@ -10,9 +14,41 @@ namespace atomic_file {
 // a hidden temporary file beside it (readable by the owner alone, since these
 // files hold business data, PIN digests and sessions), is flushed to disk,
 // renamed over the target, and the rename is made durable. The temporary
-// name starts with a dot so folder listings never mistake a leftover for a
-// real file. Throws std::filesystem::filesystem_error; the temporary file is
-// removed then and the target is untouched.
+// file has an unguessable name and is created afresh, never through a link
+// or a file someone placed there first, so a shared folder such as the
+// system's temporary one cannot redirect the write. Its name starts with a
+// dot so folder listings never mistake a leftover for a real file. Throws
+// std::filesystem::filesystem_error; the temporary file is removed then and
+// the target is untouched.
 void writeFileAtomically(const std::filesystem::path& target, std::string_view content);
 
+// Removes the temporary files that writes into `folder` left behind when the
+// program was killed mid-write: files of the writer's own naming whose
+// process no longer runs (or that are a day old). Never follows links and
+// never touches any other file. In a folder shared with other programs,
+// `targetPrefix` limits it to the temporary files of targets whose names
+// start with it. Returns how many it removed; failures are ignored, a file
+// that cannot be removed now is tried again next time.
+std::size_t removeStaleTemporaryFiles(const std::filesystem::path& folder, std::string_view targetPrefix = {});
+
+// Whether a file name is one the writer gives its temporary files.
+bool isTemporaryFileName(std::string_view name);
+
+// Creates `folder` and any missing parents; the folders it creates can be
+// entered by the owner alone (on Windows they inherit the parent's access
+// rules, which keep the user's profile private). Folders that already exist
+// keep their rights. Throws std::filesystem::filesystem_error.
+void createPrivateDirectories(const std::filesystem::path& folder);
+// The same, reporting a failure in `error` instead.
+void createPrivateDirectories(const std::filesystem::path& folder, std::error_code& error);
+
 } // namespace atomic_file
+
+// Internal; tests use it.
+namespace atomic_file::detail {
+
+// Replaces the random part of temporary names (16 lower-case hex digits);
+// an empty function restores the random source.
+void setTemporarySuffixSourceForTesting(std::function<std::string()> source);
+
+} // namespace atomic_file::detail

@@ -2,6 +2,7 @@
 
 #include "services/preferences/preference_store.h"
 #include "services/sql/sql_database.h"
+#include "support/billing_store_folder.h"
 #include "support/temp_dir.h"
 
 #include <gtest/gtest.h>
@@ -21,6 +22,7 @@
 
 namespace fs = std::filesystem;
 namespace detail = billing_store_service::detail;
+using pelmar_test::idsOf;
 using pelmar_test::readFile;
 using pelmar_test::TempDir;
 using pelmar_test::writeFile;
@@ -130,32 +132,10 @@ BillingStoreSnapshot fullSnapshot()
     })"));
 }
 
-template <class T>
-std::vector<std::string> idsOf(const BillingRecordList<T>& list)
-{
-    std::vector<std::string> ids;
-    for (const auto& record : *list)
-        ids.push_back(record->id);
-    return ids;
-}
-
 class BillingStoreServiceTest : public ::testing::Test
 {
 protected:
-    void SetUp() override
-    {
-        previousPath_ = SqlDatabase::databasesPath();
-        detail::resetForTesting();
-        SqlDatabase::setDatabasesPath(dir_.path().string());
-        PreferenceStore::setInstancePath(dir_.file("shared_preferences.json").string());
-    }
-
-    void TearDown() override
-    {
-        detail::setFlushObserverForTesting({});
-        detail::resetForTesting();
-        SqlDatabase::setDatabasesPath(previousPath_);
-    }
+    void TearDown() override { detail::setFlushObserverForTesting({}); }
 
     // The store's own connection, open after its first entry.
     SqlDatabase& db()
@@ -221,10 +201,8 @@ protected:
         return orders;
     }
 
-    TempDir dir_;
-
-private:
-    std::string previousPath_;
+    pelmar_test::BillingStoreFolder folder_;
+    const TempDir& dir_ = folder_.dir();
 };
 
 // ---------------------------------------------------------------------------
@@ -882,7 +860,7 @@ TEST_F(BillingStoreServiceTest, PayloadsThatAreNotObjectsAreSkipped)
 {
     BillingStoreService::load();
     for (const auto& [id, payload] : std::vector<std::pair<std::string, std::string>>{
-             {"a", "42"}, {"b", "[1, 2]"}, {"c", ""}, {"d", R"({"id": "d", "name": "Kept"})"}, {"e", "null"}})
+             {"a", "42"}, {"b", "[1, 2]"}, {"d", R"({"id": "d", "name": "Kept"})"}, {"e", "null"}})
         db().insert("billing_products",
                     {{"id", id}, {"sort_order", std::int64_t(0)}, {"name", id}, {"category", "x"}, {"payload", payload}});
 
@@ -892,15 +870,22 @@ TEST_F(BillingStoreServiceTest, PayloadsThatAreNotObjectsAreSkipped)
     EXPECT_EQ(loaded.products->front()->name, "Kept");
 }
 
-TEST_F(BillingStoreServiceTest, UnreadableNextBillNumberReadsAsOne)
+TEST_F(BillingStoreServiceTest, UnreadableNextBillNumberFollowsTheHighestBill)
 {
-    for (const std::optional<std::string>& stored : {std::optional<std::string>("abc"), std::optional<std::string>()}) {
-        BillingStoreService::save(fullSnapshot());
-        if (stored)
-            db().execute("UPDATE billing_meta SET value = ? WHERE key = 'nextBillNumber'", {*stored});
-        else
-            db().execute("DELETE FROM billing_meta WHERE key = 'nextBillNumber'");
-        EXPECT_EQ(BillingStoreService::load().nextBillNumber, 1) << stored.value_or("missing");
+    // fullSnapshot holds bills 1 and 2; without bills numbering starts at 1.
+    for (const bool withBills : {true, false}) {
+        for (const std::optional<std::string>& stored :
+             {std::optional<std::string>("abc"), std::optional<std::string>()}) {
+            BillingStoreSnapshot snapshot = fullSnapshot();
+            if (!withBills)
+                snapshot = snapshot.copyWith({.bills = makeRecordList<BillingBill>()});
+            BillingStoreService::save(snapshot);
+            if (stored)
+                db().execute("UPDATE billing_meta SET value = ? WHERE key = 'nextBillNumber'", {*stored});
+            else
+                db().execute("DELETE FROM billing_meta WHERE key = 'nextBillNumber'");
+            EXPECT_EQ(BillingStoreService::load().nextBillNumber, withBills ? 3 : 1) << stored.value_or("missing");
+        }
     }
 }
 

@@ -431,6 +431,13 @@ TEST_F(RemoteConfigFetchTest, EveryFailureGivesTheBuiltInConfiguration)
     server_.enqueue(FakeHttpResponse::text(200, "<html/>", "text/html"));
     EXPECT_TRUE(isBuiltIn(fetch())) << "an answer that is not JSON";
 
+    // A notice title nested 100,000 arrays deep: refused while reading, so
+    // nothing later copies or writes it out level by level.
+    const std::string deep = std::string(100'000, '[') + "\"Outage\"" + std::string(100'000, ']');
+    server_.enqueue(FakeHttpResponse::text(
+        200, R"({"result": {"notice": {"enabled": true, "title": )" + deep + "}}}", "application/json"));
+    EXPECT_TRUE(isBuiltIn(fetch())) << "an answer nested too deeply";
+
     server_.close();
     EXPECT_TRUE(isBuiltIn(fetch())) << "no network";
 }

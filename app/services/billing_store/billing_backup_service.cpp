@@ -3,6 +3,7 @@
 #include "services/billing_store/billing_value_readers.h"
 #include "services/preferences/preference_store.h"
 #include "utils/atomic_file.h"
+#include "utils/outside_json.h"
 
 #include <algorithm>
 #include <atomic>
@@ -84,7 +85,7 @@ fs::path backupDirectory()
     if (documents.empty())
         throw std::logic_error("the documents folder has not been set");
     fs::path folder = documents / std::string(kBackupFolderName);
-    fs::create_directories(folder);
+    atomic_file::createPrivateDirectories(folder);
     return folder;
 }
 
@@ -124,10 +125,10 @@ std::optional<BillingBackupSummary> storedAutoBackupSummary(PreferenceStore& pre
         preferences.getString(BillingBackupService::kAutoBackupLastSummaryKey);
     if (!text || text->empty())
         return std::nullopt;
-    const BillingJson json = BillingJson::parse(*text, nullptr, false);
-    if (json.is_discarded() || !json.is_object())
+    const std::optional<BillingJson> json = outside_json::tryParse(*text);
+    if (!json || !json->is_object())
         return std::nullopt;
-    return BillingBackupSummary::fromJson(json);
+    return BillingBackupSummary::fromJson(*json);
 }
 
 std::optional<BillingDateTime> storedAutoBackupTime(PreferenceStore& preferences)
@@ -152,6 +153,29 @@ fs::path writeBackup(const fs::path& folder, std::string_view prefix, std::strin
     const fs::path file =
         folder / pathFromUtf8(std::string(prefix) + billing_backup_service::detail::fileTimestamp(now) + ".json");
     atomic_file::writeFileAtomically(file, BillingBackupService::encodePayload(snapshot, source, now));
+    return file;
+}
+
+// A restore-safety backup holds the store as it was before a restore and is
+// never replaced: a second one in the same second gets "_2", "_3", ... The
+// lock keeps two restores of this process from picking the same name.
+fs::path writeRestoreSafetyBackup(const fs::path& folder, const BillingStoreSnapshot& snapshot)
+{
+    static std::mutex naming;
+    std::lock_guard lock(naming);
+    const BillingDateTime now = currentTime();
+    const std::string stem = std::string(kRestoreSafetyPrefix) + billing_backup_service::detail::fileTimestamp(now);
+    fs::path file = folder / pathFromUtf8(stem + ".json");
+    for (int copy = 2;; ++copy) {
+        std::error_code error;
+        const bool taken = fs::exists(fs::symlink_status(file, error));
+        if (error && error != std::errc::no_such_file_or_directory)
+            throw fs::filesystem_error("cannot look at", file, error);
+        if (!taken)
+            break;
+        file = folder / pathFromUtf8(stem + "_" + std::to_string(copy) + ".json");
+    }
+    atomic_file::writeFileAtomically(file, BillingBackupService::encodePayload(snapshot, kSourceRestoreSafety, now));
     return file;
 }
 
@@ -297,7 +321,7 @@ fs::path BillingBackupService::createManualBackup(const BillingStoreSnapshot& sn
 
 fs::path BillingBackupService::createRestoreSafetyBackup(const BillingStoreSnapshot& snapshot)
 {
-    return writeBackup(backupDirectory(), kRestoreSafetyPrefix, kSourceRestoreSafety, snapshot);
+    return writeRestoreSafetyBackup(backupDirectory(), snapshot);
 }
 
 fs::path BillingBackupService::restoreBackup(const BillingStoreSnapshot& current, const BillingBackupPreview& preview,
@@ -416,7 +440,7 @@ BillingBackupPreview BillingBackupService::previewRaw(std::string_view text, con
 {
     BillingJson json;
     try {
-        json = BillingJson::parse(text);
+        json = outside_json::parse(text);
     } catch (const BillingJson::parse_error& error) {
         throw BillingBackupFormatError(error.what());
     }

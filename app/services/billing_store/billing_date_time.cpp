@@ -1,5 +1,6 @@
 #include "services/billing_store/billing_date_time.h"
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <ctime>
@@ -7,6 +8,13 @@
 namespace {
 
 constexpr std::int64_t kMicrosPerSecond = 1000000;
+
+// Microseconds since 1970 in 64 bits reach about 292,000 years either way.
+// A read instant must lie within 290,000 years of 1970 (about the years
+// -288,000 to 292,000), which leaves room for adding days or years to it;
+// anything further reads as unreadable. Every instant in range writes a text
+// that reads back as the same instant.
+constexpr std::int64_t kMaxReadableSeconds = std::int64_t(290000) * 31556952;
 
 std::int64_t floorDiv(std::int64_t a, std::int64_t b)
 {
@@ -33,8 +41,14 @@ std::tm brokenDown(std::time_t seconds, bool utc)
     return tm;
 }
 
-std::int64_t fromParts(bool utc, int year, int month, int day, int hour, int minute, int second,
-                       std::int64_t subSecondMicros)
+struct SplitTime
+{
+    std::int64_t seconds;
+    std::int64_t micros; // 0 to 999,999
+};
+
+SplitTime splitFromParts(bool utc, int year, int month, int day, int hour, int minute, int second,
+                         std::int64_t subSecondMicros)
 {
     const std::int64_t carry = floorDiv(subSecondMicros, kMicrosPerSecond);
     const std::int64_t micros = subSecondMicros - carry * kMicrosPerSecond;
@@ -51,7 +65,17 @@ std::int64_t fromParts(bool utc, int year, int month, int day, int hour, int min
 #else
     const std::time_t seconds = utc ? timegm(&tm) : std::mktime(&tm);
 #endif
-    return static_cast<std::int64_t>(seconds) * kMicrosPerSecond + micros;
+    return {static_cast<std::int64_t>(seconds), micros};
+}
+
+std::int64_t fromParts(bool utc, int year, int month, int day, int hour, int minute, int second,
+                       std::int64_t subSecondMicros)
+{
+    const SplitTime split = splitFromParts(utc, year, month, day, hour, minute, second, subSecondMicros);
+    // Parts from code name sensible dates; beyond the range they are held at
+    // its end rather than overflowing.
+    const std::int64_t seconds = std::clamp(split.seconds, -kMaxReadableSeconds, kMaxReadableSeconds);
+    return seconds * kMicrosPerSecond + split.micros;
 }
 
 // A cursor over the text being parsed; every reader consumes only on success.
@@ -228,14 +252,12 @@ std::optional<BillingDateTime> BillingDateTime::parse(std::string_view text)
         if (!parseRest(c, time))
             continue;
         const int y = sign * *year;
-        if (time.hasZone) {
-            const std::int64_t micros =
-                fromParts(true, y, *month, *day, time.hour, time.minute, time.second, time.micros)
-                - std::int64_t(time.zoneMinutes) * 60 * kMicrosPerSecond;
-            return BillingDateTime(micros, true);
-        }
-        return BillingDateTime(
-            fromParts(false, y, *month, *day, time.hour, time.minute, time.second, time.micros), false);
+        const SplitTime split =
+            splitFromParts(time.hasZone, y, *month, *day, time.hour, time.minute, time.second, time.micros);
+        const std::int64_t seconds = split.seconds - std::int64_t(time.zoneMinutes) * 60;
+        if (seconds < -kMaxReadableSeconds || seconds > kMaxReadableSeconds)
+            return std::nullopt;
+        return BillingDateTime(seconds * kMicrosPerSecond + split.micros, time.hasZone);
     }
     return std::nullopt;
 }

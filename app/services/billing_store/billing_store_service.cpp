@@ -5,12 +5,16 @@
 #include "services/sql/sql_database.h"
 #include "utils/text_utils.h"
 #include "utils/atomic_file.h"
+#include "utils/outside_json.h"
 
+#include <algorithm>
 #include <atomic>
 #include <charconv>
 #include <chrono>
 #include <cstdio>
 #include <filesystem>
+#include <iostream>
+#include <limits>
 #include <memory>
 #include <optional>
 #include <unordered_map>
@@ -683,15 +687,26 @@ bool databaseHasBusinessRows(SqlDatabase& db)
     return false;
 }
 
-std::int64_t safeReadNextBillNumber(SqlDatabase& db)
+// None when the stored number is missing, unparsable or cannot be read: an
+// unreadable number must not cost the whole store.
+std::optional<std::int64_t> safeReadNextBillNumber(SqlDatabase& db)
 {
     try {
         if (const auto text = readMeta(db, kNextBillNumberKey))
-            return parseDecimal(*text).value_or(1);
+            return parseDecimal(*text);
     } catch (const std::exception&) {
-        // An unreadable number must not cost the whole store.
     }
-    return 1;
+    return std::nullopt;
+}
+
+// Without a readable stored number, numbering goes on after the highest bill
+// so that no new bill repeats a number (1 for a store without bills).
+std::int64_t nextBillNumberAfter(const BillingRecordList<BillingBill>& bills)
+{
+    std::int64_t highest = 0;
+    for (const auto& bill : recordsOf(bills))
+        highest = std::max(highest, bill->billNumber);
+    return highest < std::numeric_limits<std::int64_t>::max() ? highest + 1 : highest;
 }
 
 // ---------------------------------------------------------------------------
@@ -1078,16 +1093,20 @@ BillingRecordList<T> readRows(SqlDatabase& db, std::string_view orderBy = "sort_
         const std::int64_t sortOrder = sqlInt(row.at(sortOrderColumn)).value_or(-1);
         std::optional<std::string> payload = valueText(row.at(payloadColumn));
         row = SqlRow(noColumns, {});
-        if (!key || !payload || payload->empty()) {
-            rowsAreRecords = false;
-            continue;
-        }
         const auto malformed = [&] {
-            return std::runtime_error("Malformed row payload in " + std::string(Table::name) + " for id " + *key);
+            return std::runtime_error("Malformed row payload in " + std::string(Table::name) + " for id "
+                                      + key.value_or("(none)"));
         };
-        const BillingJson json = BillingJson::parse(*payload, nullptr, false);
-        if (json.is_discarded())
+        // The columns are NOT NULL and every write stores a record's JSON
+        // object, so a row without a key or payload is a damaged one. Skipping
+        // it would open the store without that record, and the next save
+        // would delete the row for good.
+        if (!key || !payload || payload->empty())
             throw malformed();
+        const std::optional<BillingJson> parsed = outside_json::tryParse(*payload);
+        if (!parsed)
+            throw malformed();
+        const BillingJson& json = *parsed;
         if (!json.is_object()) {
             rowsAreRecords = false;
             continue;
@@ -1128,10 +1147,11 @@ BillingStoreSnapshot readSnapshotFromDatabase(SqlDatabase& db)
     state().tables.clear();
     state().mark.reset();
     BillingStoreSnapshot snapshot;
-    snapshot.nextBillNumber = safeReadNextBillNumber(db);
+    const std::optional<std::int64_t> storedNextBillNumber = safeReadNextBillNumber(db);
     snapshot.products = readTable<BillingProduct>(db);
     snapshot.parties = readTable<BillingParty>(db);
     snapshot.bills = readTable<BillingBill>(db);
+    snapshot.nextBillNumber = storedNextBillNumber ? *storedNextBillNumber : nextBillNumberAfter(snapshot.bills);
     snapshot.salesReturns = readTable<BillingSalesReturn>(db);
     snapshot.drafts = readTable<BillingDraft>(db);
     snapshot.purchases = readTable<BillingPurchase>(db);
@@ -1171,15 +1191,82 @@ std::string utf8FromPath(const fs::path& path)
 
 // Written beside the target, forced to the disk and renamed over it, so the
 // file is never seen half written.
+// The legacy store never checked that its records had keys of their own (two
+// drafts without a slot number, two bills with one id). The tables do, so
+// the first record keeps its key and each later one gets a new id (a draft a
+// slot number above every other), rather than failing every migration and
+// with it every save.
+template <class T>
+BillingRecordList<T> withOwnRowKeys(const BillingRecordList<T>& list)
+{
+    using Table = TableOf<T>;
+    const auto& records = recordsOf(list);
+    std::unordered_set<std::string> taken;
+    std::int64_t highestSlot = 0;
+    for (std::size_t index = 0; index < records.size(); ++index) {
+        taken.insert(rowKeyOf(*records[index], index));
+        if constexpr (Table::integerKey)
+            highestSlot = std::max(highestSlot, records[index]->slotNumber);
+    }
+    std::unordered_set<std::string> used;
+    std::vector<BillingRecordPtr<T>> result;
+    result.reserve(records.size());
+    bool changed = false;
+    for (std::size_t index = 0; index < records.size(); ++index) {
+        const std::string key = rowKeyOf(*records[index], index);
+        if (used.insert(key).second) {
+            result.push_back(records[index]);
+            continue;
+        }
+        T copy = *records[index];
+        std::string newKey;
+        do {
+            if constexpr (Table::integerKey)
+                copy.slotNumber = ++highestSlot;
+            else
+                copy.id = BillingStoreService::newId();
+            newKey = rowKeyOf(copy, index);
+        } while (taken.contains(newKey));
+        taken.insert(newKey);
+        used.insert(newKey);
+        std::clog << "Billing store: the legacy store holds a second record under key " << key << " in "
+                  << Table::name << "; it is kept under key " << newKey << "\n";
+        result.push_back(std::make_shared<const T>(std::move(copy)));
+        changed = true;
+    }
+    return changed ? makeRecordList<T>(std::move(result)) : list;
+}
+
+BillingStoreSnapshot withOwnRowKeys(BillingStoreSnapshot snapshot)
+{
+    snapshot.products = withOwnRowKeys(snapshot.products);
+    snapshot.parties = withOwnRowKeys(snapshot.parties);
+    snapshot.bills = withOwnRowKeys(snapshot.bills);
+    snapshot.salesReturns = withOwnRowKeys(snapshot.salesReturns);
+    snapshot.drafts = withOwnRowKeys(snapshot.drafts);
+    snapshot.purchases = withOwnRowKeys(snapshot.purchases);
+    snapshot.purchaseReturns = withOwnRowKeys(snapshot.purchaseReturns);
+    snapshot.collections = withOwnRowKeys(snapshot.collections);
+    snapshot.expenses = withOwnRowKeys(snapshot.expenses);
+    snapshot.supplierPayments = withOwnRowKeys(snapshot.supplierPayments);
+    snapshot.dayCloses = withOwnRowKeys(snapshot.dayCloses);
+    snapshot.staffShifts = withOwnRowKeys(snapshot.staffShifts);
+    snapshot.gtcTransfers = withOwnRowKeys(snapshot.gtcTransfers);
+    snapshot.stockMovements = withOwnRowKeys(snapshot.stockMovements);
+    snapshot.kotCancelLogs = withOwnRowKeys(snapshot.kotCancelLogs);
+    snapshot.productLogs = withOwnRowKeys(snapshot.productLogs);
+    return snapshot;
+}
+
 BillingStoreSnapshot loadLegacyPreferencesSnapshot()
 {
     const std::optional<std::string> text = PreferenceStore::instance()->getString(BillingStoreService::kLegacyStoreKey);
     if (!text || text->empty())
         return BillingStoreSnapshot::empty();
-    const BillingJson json = BillingJson::parse(*text, nullptr, false);
-    if (json.is_discarded() || !json.is_object())
+    const std::optional<BillingJson> json = outside_json::tryParse(*text);
+    if (!json || !json->is_object())
         return BillingStoreSnapshot::empty();
-    return BillingStoreSnapshot::fromJson(json);
+    return withOwnRowKeys(BillingStoreSnapshot::fromJson(*json));
 }
 
 std::string writeLegacyPreferenceBackupFile(const std::string& text)

@@ -2,6 +2,7 @@
 
 #include "services/billing_store/billing_date_time.h"
 #include "utils/atomic_file.h"
+#include "utils/outside_json.h"
 
 #include <algorithm>
 #include <cmath>
@@ -241,12 +242,12 @@ void PreferenceStore::load()
     const std::string text = content.str();
     if (isBlankText(text))
         return;
-    BillingJson parsed = BillingJson::parse(text, nullptr, false);
-    if (parsed.is_discarded() || !parsed.is_object()) {
+    std::optional<BillingJson> parsed = outside_json::tryParse(text);
+    if (!parsed || !parsed->is_object()) {
         corruptPending_ = true;
         return;
     }
-    values_ = std::move(parsed);
+    values_ = std::move(*parsed);
 }
 
 const BillingJson* PreferenceStore::find(std::string_view key)
@@ -273,7 +274,7 @@ bool PreferenceStore::writeFile(const BillingJson& values)
     const fs::path target = pathFromUtf8(filePath_);
     std::error_code error;
     if (target.has_parent_path()) {
-        fs::create_directories(target.parent_path(), error);
+        atomic_file::createPrivateDirectories(target.parent_path(), error);
         if (error)
             return false;
     }

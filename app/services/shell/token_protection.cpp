@@ -1,5 +1,7 @@
 #include "services/shell/token_protection.h"
 
+#include "utils/atomic_file.h"
+
 #include <array>
 #include <cstdint>
 #include <mutex>
@@ -229,7 +231,7 @@ bool readKeyFile(const fs::path& path, Key& key)
 bool createKeyFile(const fs::path& folder, const fs::path& path, Key& key)
 {
     std::error_code error;
-    fs::create_directories(folder, error);
+    atomic_file::createPrivateDirectories(folder, error);
     if (error)
         return false;
     randombytes_buf(key.data(), key.size());

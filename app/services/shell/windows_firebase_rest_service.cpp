@@ -5,6 +5,7 @@
 #include "services/shell/cloud_endpoints.h"
 #include "services/shell/request_limit.h"
 #include "services/shell/token_protection.h"
+#include "utils/outside_json.h"
 #include "utils/text_utils.h"
 
 #include <QNetworkAccessManager>
@@ -262,8 +263,8 @@ BillingJson answerOf(QNetworkReply& reply, bool timedOut, ErrorShape shape)
     const QByteArray bytes = reply.readAll();
     BillingJson answer = BillingJson::object();
     if (!bytes.isEmpty()) {
-        // Malformed JSON and invalid UTF-8 throw parse_error.
-        answer = BillingJson::parse(bytes.begin(), bytes.end());
+        // Malformed JSON, invalid UTF-8 and hostile nesting throw parse_error.
+        answer = outside_json::parse(std::string_view(bytes.constData(), std::size_t(bytes.size())));
         if (!answer.is_object())
             throw BillingJson::type_error::create(
                 302, std::string("type must be object, but is ") + answer.type_name(), nullptr);

@@ -2,6 +2,12 @@
 
 #include <sqlite3.h>
 
+#ifndef _WIN32
+#include <cerrno>
+#include <fcntl.h>
+#include <unistd.h>
+#endif
+
 #include <filesystem>
 #include <limits>
 #include <mutex>
@@ -168,6 +174,16 @@ std::unique_ptr<SqlDatabase> SqlDatabase::open(std::string_view fileName, const 
         throw SqlException(SQLITE_MISUSE, "a database version cannot be negative");
     std::unique_ptr<SqlDatabase> database(new SqlDatabase(resolvePath(fileName)));
 
+#ifndef _WIN32
+    // SQLite would create the file with the process umask (often readable by
+    // every user of the machine) and gives its -wal and -shm files the same
+    // mode, so a new database file is made here first, for the owner alone.
+    if (database->path_ != ":memory:") {
+        const int file = ::open(database->path_.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
+        if (file >= 0)
+            ::close(file);
+    }
+#endif
     sqlite3* handle = nullptr;
     const int code = sqlite3_open_v2(database->path_.c_str(), &handle, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE,
                                      nullptr);

@@ -11,6 +11,7 @@
 
 #include "screens/billing_dashboard/core/dashboard_store_queue.h"
 #include "screens/billing_dashboard/core/logic/billing_dashboard_index.h"
+#include "screens/billing_dashboard/core/logic/billing_printer_settings.h"
 #include "screens/billing_dashboard/core/logic/slot_sections.h"
 #include "screens/billing_dashboard/core/logic/staff_permissions.h"
 #include "screens/billing_dashboard/home/logic/bill_draft.h"
@@ -89,6 +90,8 @@ public:
     const QString& printProgressMessage() const { return printProgressMessage_; }
     // The store name receipts would carry, read when billing mode opened.
     const std::string& printerStoreName() const { return printerStoreName_; }
+    // The stored printer settings, read when billing mode opened.
+    const BillingPrinterSettings& printerSettings() const { return printerSettings_; }
 
     // The first load has succeeded and no failure is shown.
     bool isStoreReady() const { return storeLoaded_ && !storeLoadError_; }
@@ -182,6 +185,20 @@ public:
     // confirmation, keeping a safety backup of the present data first.
     void restoreBackupFromFile();
 
+    // --- Catalogue (billing_dashboard_screen_products.cpp) ------------------
+
+    // The product hooks. Each writes one product log entry and saves the
+    // whole store; they check no permission or closed day (their callers
+    // asked already) and show nothing beyond the common save failure.
+    // Adds or replaces a product and puts it at the head of the catalogue.
+    QFuture<void> upsertProduct(const BillingProduct& product);
+    // Takes a product out; an unknown id saves the store unchanged.
+    QFuture<void> deleteProduct(const std::string& productId);
+    // Replaces the whole catalogue with an imported one, in its order.
+    QFuture<void> replaceBillingProducts(std::vector<BillingRecordPtr<BillingProduct>> products);
+    // The first product of the current snapshot with exactly this id.
+    BillingRecordPtr<BillingProduct> productById(std::string_view id) const;
+
     // --- Shell -----------------------------------------------------------
 
     // The only way to change the page; pages 2, 3, 4, 5 and 7 ask their view
@@ -271,6 +288,7 @@ private:
 
     billing_home::BillDraftMap drafts_;
     std::string printerStoreName_;
+    BillingPrinterSettings printerSettings_ = BillingPrinterSettings::defaults();
     BillingDateTime activeBillingDate_;
     int bottomIndex_ = 0;
     int selectedSlot_ = 1;

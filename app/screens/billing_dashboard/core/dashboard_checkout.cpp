@@ -127,10 +127,15 @@ QFuture<bool> BillingDashboardScreen::saveSelectedBill(std::string_view status)
             return change.snapshot;
         },
         QStringLiteral("Bill"),
-        [this, slot, saved] {
-            // Removed before the next queued save runs, so a drafts save
+        [this, slot, saved, draft] {
+            // Settled before the next queued save runs, so a drafts save
             // started meanwhile cannot bring the sold bill back.
-            drafts_.erase(slot);
+            if (const auto current = drafts_.find(slot); current != drafts_.end()) {
+                if (std::optional<BillDraft> left = draftLeftAfterSale(current->second, draft))
+                    current->second = std::move(*left);
+                else
+                    drafts_.erase(current);
+            }
             const int low = productsBelowCounterMinimum(store().products);
             showSnackBar(this, QString::fromStdString(checkoutSavedMessage(**saved, low)));
         });

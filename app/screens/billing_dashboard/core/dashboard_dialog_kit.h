@@ -37,6 +37,9 @@ QPushButton* outlinedButton(QWidget* parent, const char* objectName, const QStri
 QLineEdit* field(QWidget* parent, QVBoxLayout* column, const char* objectName, const QString& labelText,
                  const QString& prefix = QString());
 
+// Puts a magnifier at the start of a search field.
+void addSearchIcon(QLineEdit* field);
+
 QString qText(std::string_view text);
 
 } // namespace billing_dashboard_screen::dialog_kit

@@ -1,6 +1,7 @@
 #include "screens/billing_dashboard/core/dashboard_pages.h"
 
 #include "components/overlay_message.h"
+#include "screens/billing_dashboard/catalogue/products_section.h"
 #include "screens/billing_dashboard/core/billing_dashboard_screen.h"
 #include "screens/billing_dashboard/core/business_preset_card.h"
 #include "screens/billing_dashboard/core/dashboard_theme.h"
@@ -77,42 +78,45 @@ QWidget* buildDashboardPage(BillingDashboardScreen& dashboard, int index, QWidge
 
 // --- Products ----------------------------------------------------------------
 
+namespace {
+
+ProductsSectionInputs productsSectionInputs(BillingDashboardScreen& dashboard)
+{
+    ProductsSectionInputs inputs;
+    inputs.products.assign(dashboard.store().products->begin(), dashboard.store().products->end());
+    inputs.businessPreset = dashboard.businessPreset();
+    inputs.guideMode = dashboard.guideMode();
+    inputs.showGuide = [&dashboard](const GuideInfo& info) { dashboard.showGuide(info); };
+    inputs.saveBusinessPreset = [&dashboard](const std::string& key) { dashboard.saveBusinessPreset(key); };
+    inputs.requireStaffPermission = [&dashboard](std::string_view key, const QString& actionText) {
+        return dashboard.requireStaffPermission(key, actionText, false);
+    };
+    inputs.upsertProduct = [&dashboard](const BillingProduct& product) { return dashboard.upsertProduct(product); };
+    inputs.deleteProduct = [&dashboard](const std::string& id) { return dashboard.deleteProduct(id); };
+    inputs.replaceProducts = [&dashboard](ProductsSectionInputs::Products products) {
+        return dashboard.replaceBillingProducts(std::move(products));
+    };
+    return inputs;
+}
+
+} // namespace
+
 DashboardProductsPage::DashboardProductsPage(BillingDashboardScreen& dashboard, QWidget* parent)
     : QWidget(parent), dashboard_(dashboard)
 {
     setObjectName("dashboardPage3");
-    auto* scroll = new QScrollArea(this);
-    scroll->setObjectName("productsPageScroll");
-    scroll->setWidgetResizable(true);
-    scroll->setFrameShape(QFrame::NoFrame);
-    scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    scroll->setStyleSheet(QStringLiteral("QScrollArea#productsPageScroll, QScrollArea#productsPageScroll > QWidget"
-                                         " > QWidget { background: transparent; }"));
-    auto* body = new QWidget;
-    body->setObjectName("productsPageBody");
-    auto* column = new QVBoxLayout(body);
-    column->setContentsMargins(16, 16, 16, 16);
-    column->setSpacing(12);
-
-    presetCard_ = new BusinessPresetCard(
-        dashboard_.businessPreset(), dashboard_.guideMode(),
-        [this](const GuideInfo& info) { dashboard_.showGuide(info); },
-        [this](const std::string& key) { dashboard_.saveBusinessPreset(key); }, body);
-    column->addWidget(presetCard_);
-    // HOOK(products): the product list takes this place once the catalogue
-    // pages are built.
-    const DashboardPageInfo& page = dashboardPage(3);
-    column->addWidget(new InlineEmptyState(page.icon, text(page.desktopLabel),
-                                           QStringLiteral("This page is not available in this build yet."), body));
-    column->addStretch(1);
-    scroll->setWidget(body);
-
+    section_ = new ProductsSection(productsSectionInputs(dashboard_), this);
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
-    layout->addWidget(scroll);
+    layout->addWidget(section_);
+}
+
+BusinessPresetCard* DashboardProductsPage::presetCard() const
+{
+    return section_->presetCard();
 }
 
 void DashboardProductsPage::refresh()
 {
-    presetCard_->setState(dashboard_.businessPreset(), dashboard_.guideMode());
+    section_->setInputs(productsSectionInputs(dashboard_));
 }

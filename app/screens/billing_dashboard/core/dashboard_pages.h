@@ -10,6 +10,7 @@
 class BillingDashboardScreen;
 namespace billing_dashboard_screen {
 class BusinessPresetCard;
+class ProductsSection;
 } // namespace billing_dashboard_screen
 
 // The eight pages of the dashboard, in page order: 0 billing home, 1 bills,
@@ -33,20 +34,21 @@ const DashboardPageInfo& dashboardPage(int index);
 // build does not hold yet their title on an empty state.
 QWidget* buildDashboardPage(BillingDashboardScreen& dashboard, int index, QWidget* parent);
 
-// The products page: the business profile card on top, the product list
-// below it. Object names: dashboardPage3, businessPresetCard.
+// The products page: the catalogue section fed from the dashboard's store and
+// hooks. Object names: dashboardPage3, productsSection, businessPresetCard.
 class DashboardProductsPage : public QWidget
 {
     Q_OBJECT
 public:
     DashboardProductsPage(BillingDashboardScreen& dashboard, QWidget* parent = nullptr);
 
-    billing_dashboard_screen::BusinessPresetCard* presetCard() const { return presetCard_; }
+    billing_dashboard_screen::BusinessPresetCard* presetCard() const;
+    billing_dashboard_screen::ProductsSection* section() const { return section_; }
 
-    // Follows the dashboard's preset and guide mode.
+    // Follows the dashboard's catalogue, preset and guide mode.
     void refresh();
 
 private:
     BillingDashboardScreen& dashboard_;
-    billing_dashboard_screen::BusinessPresetCard* presetCard_;
+    billing_dashboard_screen::ProductsSection* section_;
 };

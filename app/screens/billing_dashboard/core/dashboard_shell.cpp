@@ -1,6 +1,7 @@
 #include "screens/billing_dashboard/core/dashboard_shell.h"
 
 #include "components/progress_ring.h"
+#include "screens/billing_dashboard/catalogue/products_section.h"
 #include "screens/billing_dashboard/core/billing_dashboard_screen.h"
 #include "screens/billing_dashboard/core/dashboard_icons.h"
 #include "screens/billing_dashboard/core/dashboard_pages.h"
@@ -44,11 +45,14 @@ QWidget* withGuideBanner(BillingDashboardScreen& dashboard, int index, QWidget* 
     auto* layout = new QVBoxLayout(column);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(0);
-    // The billing home's banner explains guide mode itself; the other pages'
-    // banners explain their page.
-    auto* banner = new GuideModeBanner(
-        [&dashboard, index] { dashboard.showGuide(index == 0 ? guideModeBannerGuide() : bottomNavGuide(index)); },
-        column);
+    // The billing home and the products page explain themselves with their
+    // own guides; the other pages' banners explain their page.
+    const auto bannerGuide = [index] {
+        if (index == 0)
+            return guideModeBannerGuide();
+        return index == 3 ? productsPageGuide() : bottomNavGuide(index);
+    };
+    auto* banner = new GuideModeBanner([&dashboard, bannerGuide] { dashboard.showGuide(bannerGuide()); }, column);
     banner->setObjectName("guideModeBanner");
     auto* bannerRow = new QHBoxLayout;
     bannerRow->setContentsMargins(12, 10, 12, 0);

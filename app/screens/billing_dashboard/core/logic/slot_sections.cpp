@@ -3,6 +3,7 @@
 #include "screens/billing_dashboard/core/logic/business_presets.h"
 #include "services/billing_store/billing_json.h"
 #include "services/billing_store/billing_value_readers.h"
+#include "utils/outside_json.h"
 #include "utils/text_utils.h"
 
 #include <algorithm>
@@ -34,10 +35,7 @@ std::optional<BillingJson> parseJson(const std::optional<std::string>& text)
 {
     if (!text || text_utils::trim(*text).empty())
         return std::nullopt;
-    BillingJson json = BillingJson::parse(*text, nullptr, false);
-    if (json.is_discarded())
-        return std::nullopt;
-    return json;
+    return outside_json::tryParse(*text);
 }
 
 std::string compactJson(const BillingJson& json)

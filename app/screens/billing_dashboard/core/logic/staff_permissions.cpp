@@ -4,6 +4,7 @@
 #include "services/billing_store/billing_store_service.h"
 #include "services/billing_store/billing_value_readers.h"
 #include "services/billing_store/billing_value_sets.h"
+#include "utils/outside_json.h"
 #include "utils/text_utils.h"
 
 #include <memory>
@@ -112,9 +113,10 @@ StaffPermissionMap decodeStaffPermissions(const std::optional<std::string>& text
 {
     if (!text || text_utils::trim(*text).empty())
         return recommendedStaffPermissions();
-    const BillingJson json = BillingJson::parse(*text, nullptr, false);
-    if (json.is_discarded() || !json.is_object())
+    const std::optional<BillingJson> parsed = outside_json::tryParse(*text);
+    if (!parsed || !parsed->is_object())
         return recommendedStaffPermissions();
+    const BillingJson& json = *parsed;
     StaffPermissionMap stored;
     // A text "true", a number or null do not grant anything: only a value
     // written by the settings dialog itself does.

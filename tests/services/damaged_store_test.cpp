@@ -1,0 +1,204 @@
+// A database file with one byte changed, and a legacy store that breaks the
+// tables' rules: the store either reads everything it holds or refuses with
+// its own exception; it never opens with records missing or reuses a bill
+// number.
+
+#include "services/billing_store/billing_store_service.h"
+
+#include "services/preferences/preference_store.h"
+#include "services/sql/sql_database.h"
+#include "support/billing_store_folder.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <set>
+
+namespace fs = std::filesystem;
+namespace detail = billing_store_service::detail;
+using pelmar_test::readFile;
+using pelmar_test::TempDir;
+using pelmar_test::writeFile;
+
+namespace {
+
+BillingStoreSnapshot storeWithFourProductsAndFiveBills()
+{
+    BillingJson json = BillingJson::object();
+    json["products"] = BillingJson::array();
+    for (const char* id : {"tea", "coffee", "damaged-product", "samosa"})
+        json["products"].push_back({{"id", id}, {"name", std::string("Product ") + id}, {"category", "Snacks"},
+                                    {"salePrice", 20}});
+    json["bills"] = BillingJson::array();
+    for (int number = 5; number >= 1; --number)
+        json["bills"].push_back({{"id", "bill-" + std::to_string(number)},
+                                 {"billNumber", number},
+                                 {"createdAt", BillingDateTime::local(2025, 3, number, 10).toIsoString()}});
+    json["nextBillNumber"] = 6;
+    return BillingStoreSnapshot::fromJson(json);
+}
+
+template <class T>
+std::set<std::string> distinctIds(const BillingRecordList<T>& list)
+{
+    const std::vector<std::string> ids = pelmar_test::idsOf(list);
+    return {ids.begin(), ids.end()};
+}
+
+class DamagedStoreTest : public ::testing::Test
+{
+protected:
+
+    fs::path databaseFile() const { return dir_.file(std::string(BillingStoreService::kDatabaseFileName)); }
+
+    // Saves the store, moves everything into the main file and closes it;
+    // gives the file's bytes and the first byte of the table's page.
+    std::string savedFile(const BillingStoreSnapshot& snapshot, const std::string& table, std::size_t& pageStart)
+    {
+        BillingStoreService::save(snapshot);
+        SqlDatabase& db = *detail::openDatabaseHandle();
+        db.rawQuery("PRAGMA wal_checkpoint(TRUNCATE)");
+        const auto page = sqlFirstInt(db.rawQuery("SELECT rootpage FROM sqlite_master WHERE name = ?", {table}));
+        const auto pageSize = sqlFirstInt(db.rawQuery("PRAGMA page_size"));
+        detail::resetForTesting();
+        pageStart = std::size_t((*page - 1) * *pageSize);
+        pageSize_ = std::size_t(*pageSize);
+        return readFile(databaseFile());
+    }
+
+    // Where `text` starts inside the page.
+    std::size_t find(const std::string& file, std::size_t pageStart, const std::string& text)
+    {
+        const std::size_t at = file.find(text, pageStart);
+        if (at == std::string::npos || at >= pageStart + pageSize_)
+            throw std::logic_error("not in the page: " + text);
+        return at;
+    }
+
+    pelmar_test::BillingStoreFolder folder_;
+    const TempDir& dir_ = folder_.dir();
+    std::size_t pageSize_ = 4096;
+};
+
+} // namespace
+
+TEST_F(DamagedStoreTest, AnUnreadableStoredNextNumberContinuesAfterTheHighestBill)
+{
+    const struct
+    {
+        const char* name;
+        int offset; // from the value's first byte
+        char byte;
+    } cases[] = {
+        {"the number's digit", 0, 'x'},
+        // The record header's type of the value column (the byte before the
+        // key's type and the key): the value reads as null.
+        {"the number's column type", -int(sizeof "nextBillNumber"), 0},
+    };
+    for (const auto& row : cases) {
+        SCOPED_TRACE(row.name);
+        std::size_t page = 0;
+        fs::remove(databaseFile());
+        std::string file = savedFile(storeWithFourProductsAndFiveBills(), "billing_meta", page);
+        const std::size_t value = find(file, page, "nextBillNumber6") + std::string("nextBillNumber").size();
+        ASSERT_EQ(file[value + row.offset], row.offset == 0 ? '6' : char(13 + 2 * 1));
+        file[value + row.offset] = row.byte;
+        writeFile(databaseFile(), file);
+
+        const BillingStoreSnapshot loaded = BillingStoreService::load();
+        EXPECT_EQ(loaded.bills->size(), 5u);
+        EXPECT_EQ(loaded.nextBillNumber, 6);
+        detail::resetForTesting();
+    }
+}
+
+TEST_F(DamagedStoreTest, AProductRowThatCannotBeReadRefusesTheLoadAndLosesNothing)
+{
+    const struct
+    {
+        const char* name;
+        // Changes the record whose header starts at `header` and holds
+        // `headerSize` bytes.
+        void (*damage)(std::string& file, std::size_t header, std::size_t headerSize);
+    } cases[] = {
+        {"a header cut short: every column after the key reads as null",
+         [](std::string& file, std::size_t header, std::size_t) { file[header] = 2; }},
+        {"the payload's type says empty text",
+         [](std::string& file, std::size_t header, std::size_t headerSize) {
+             // The payload's type is the header's last varint, two bytes for
+             // a text this long; 0x80 0x0D is 13, an empty text.
+             file[header + headerSize - 2] = char(0x80);
+             file[header + headerSize - 1] = char(0x0D);
+         }},
+    };
+    for (const auto& row : cases) {
+        SCOPED_TRACE(row.name);
+        std::size_t page = 0;
+        fs::remove(databaseFile());
+        std::string file = savedFile(storeWithFourProductsAndFiveBills(), "billing_products", page);
+        const std::size_t key = find(file, page, "damaged-product");
+        // The record header's first byte is its own size.
+        std::size_t headerSize = 2;
+        while (headerSize < 12 && std::size_t(std::uint8_t(file[key - headerSize])) != headerSize)
+            ++headerSize;
+        ASSERT_LT(headerSize, 12u);
+        row.damage(file, key - headerSize, headerSize);
+        writeFile(databaseFile(), file);
+
+        try {
+            (void)BillingStoreService::load();
+            ADD_FAILURE() << "the store opened without the damaged product";
+        } catch (const BillingStoreLoadException& error) {
+            EXPECT_EQ(error.databasePath(), databaseFile().string());
+        }
+        // Refusing changed nothing in the file: a restore or a repair still
+        // finds every row.
+        EXPECT_EQ(readFile(databaseFile()), file);
+        detail::resetForTesting();
+    }
+}
+
+TEST_F(DamagedStoreTest, ALegacyStoreWithRepeatedKeysMigratesEveryRecord)
+{
+    const std::string legacy = R"({
+        "products": [{"id": "p1", "name": "Tea"}, {"id": "p1", "name": "Tea again"}],
+        "bills": [{"id": "b1", "billNumber": 1, "createdAt": "2025-03-01T10:00:00.000"},
+                  {"id": "b1", "billNumber": 2, "createdAt": "2025-03-02T10:00:00.000"},
+                  {"id": " b1 ", "billNumber": 3, "createdAt": "2025-03-03T10:00:00.000"}],
+        "drafts": [{"items": [{"productId": "p1", "quantity": 1}]},
+                   {"items": [{"productId": "p1", "quantity": 2}]},
+                   {"slotNumber": 1, "items": [{"productId": "p1", "quantity": 3}]}],
+        "nextBillNumber": 4
+    })";
+    PreferenceStore::instance()->setString(BillingStoreService::kLegacyStoreKey, legacy);
+
+    const BillingStoreSnapshot loaded = BillingStoreService::load();
+
+    ASSERT_EQ(loaded.products->size(), 2u);
+    ASSERT_EQ(loaded.bills->size(), 3u);
+    ASSERT_EQ(loaded.drafts->size(), 3u);
+    // The first record keeps its key; the others get keys of their own.
+    EXPECT_EQ(loaded.products->front()->id, "p1");
+    EXPECT_EQ(loaded.products->front()->name, "Tea");
+    EXPECT_EQ(distinctIds(loaded.products).size(), 2u);
+    EXPECT_EQ(distinctIds(loaded.bills).size(), 3u);
+    for (const auto& bill : *loaded.bills) {
+        if (bill->billNumber == 1) {
+            EXPECT_EQ(bill->id, "b1");
+        }
+    }
+    std::set<std::int64_t> slots;
+    for (const auto& draft : *loaded.drafts)
+        slots.insert(draft->slotNumber);
+    EXPECT_EQ(slots, (std::set<std::int64_t>{0, 1, 2}));
+    EXPECT_EQ(loaded.nextBillNumber, 4);
+    EXPECT_EQ(PreferenceStore::instance()->getString(BillingStoreService::kLegacyStoreBackupKey), legacy);
+
+    // Saves work from then on, across a restart too.
+    EXPECT_NO_THROW(BillingStoreService::save(loaded));
+    EXPECT_NO_THROW(BillingStoreService::saveDraftsAndKotLogs(loaded.drafts, makeRecordList<BillingKotCancelLog>()));
+    detail::resetForTesting();
+    const BillingStoreSnapshot again = BillingStoreService::load();
+    EXPECT_EQ(again.bills->size(), 3u);
+    EXPECT_EQ(again.drafts->size(), 3u);
+}
