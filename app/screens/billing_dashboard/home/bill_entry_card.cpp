@@ -1,5 +1,6 @@
 #include "screens/billing_dashboard/home/bill_entry_card.h"
 
+#include "screens/billing_dashboard/catalogue/product_category_filter_button.h"
 #include "screens/billing_dashboard/core/dashboard_theme.h"
 #include "screens/billing_dashboard/home/entry_card_controls.h"
 #include "screens/billing_dashboard/home/logic/product_category_search.h"
@@ -125,13 +126,13 @@ void BillEntryCard::buildToolsRow(QVBoxLayout* column)
     auto* row = new QHBoxLayout(toolsRow_);
     row->setContentsMargins(0, 0, 0, 0);
     row->setSpacing(8);
-    categoryFilter_ = new EntryCategoryFilter(toolsRow_);
+    categoryFilter_ = new ProductCategoryFilterButton(toolsRow_);
     categoryFilter_->setObjectName("entryCategoryFilter");
     categoryFilter_->setMinimumHeight(36);
     scanToggle_ = new ScanModeToggle(toolsRow_);
     row->addWidget(categoryFilter_, 1);
     row->addWidget(scanToggle_);
-    connect(categoryFilter_, &EntryCategoryFilter::categorySelected, this, &BillEntryCard::changeCategoryFilter);
+    connect(categoryFilter_, &ProductCategoryFilterButton::categorySelected, this, &BillEntryCard::changeCategoryFilter);
     connect(scanToggle_, &ScanModeToggle::changeRequested, this, &BillEntryCard::toggleScanMode);
     connect(scanToggle_, &ScanModeToggle::helpRequested, this, [this] { showScannerMachineSetupDialog(this); });
     column->addWidget(toolsRow_);

@@ -18,7 +18,7 @@ class QToolButton;
 namespace billing_dashboard_screen {
 
 class DesktopQuantityStepper;
-class EntryCategoryFilter;
+class ProductCategoryFilterButton;
 class ProductEntryStatusLine;
 class ProductSuggestionStrip;
 class ScanModeToggle;
@@ -147,7 +147,7 @@ private:
 
     QWidget* titleRow_;
     QWidget* toolsRow_;
-    EntryCategoryFilter* categoryFilter_;
+    ProductCategoryFilterButton* categoryFilter_;
     ScanModeToggle* scanToggle_;
     QLabel* productLabel_;
     QLineEdit* productField_;

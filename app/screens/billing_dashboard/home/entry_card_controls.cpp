@@ -284,37 +284,4 @@ DesktopQuantityStepper::DesktopQuantityStepper(QWidget* parent) : QFrame(parent)
                            cssColor(colors.accentStrong)));
 }
 
-// --- Category filter ----------------------------------------------------------------
-
-EntryCategoryFilter::EntryCategoryFilter(QWidget* parent) : QComboBox(parent)
-{
-    setFocusPolicy(Qt::NoFocus);
-    connect(this, &QComboBox::activated, this, [this](int index) {
-        if (!updating_)
-            emit categorySelected(itemData(index).toString());
-    });
-}
-
-void EntryCategoryFilter::setState(const QStringList& options, const QString& selected)
-{
-    updating_ = true;
-    QStringList current;
-    for (int i = 0; i < count(); ++i)
-        current << itemData(i).toString();
-    if (current != options) {
-        clear();
-        for (const QString& option : options)
-            addItem(option == QStringLiteral("All") ? QStringLiteral("All Categories") : option, option);
-    }
-    const int at = std::max(0, int(options.indexOf(selected)));
-    setCurrentIndex(at);
-    setEnabled(options.size() > 1);
-    updating_ = false;
-}
-
-QString EntryCategoryFilter::selectedOption() const
-{
-    return currentData().toString();
-}
-
 } // namespace billing_dashboard_screen

@@ -2,7 +2,6 @@
 
 #include "screens/billing_dashboard/home/logic/item_entry.h"
 
-#include <QComboBox>
 #include <QFrame>
 #include <QLabel>
 
@@ -87,23 +86,6 @@ signals:
 
 private:
     QLineEdit* field_;
-};
-
-// The category filter of the entry card and the pack picker: "All
-// Categories" for "All"; disabled when "All" is the only option.
-class EntryCategoryFilter : public QComboBox
-{
-    Q_OBJECT
-public:
-    explicit EntryCategoryFilter(QWidget* parent = nullptr);
-    void setState(const QStringList& options, const QString& selected);
-    QString selectedOption() const;
-
-signals:
-    void categorySelected(const QString& option);
-
-private:
-    bool updating_ = false;
 };
 
 QStringList toQStringList(const std::vector<std::string>& texts);

@@ -1,5 +1,6 @@
 #include "screens/billing_dashboard/home/loose_source_picker_dialog.h"
 
+#include "screens/billing_dashboard/catalogue/product_category_filter_button.h"
 #include "screens/billing_dashboard/core/dashboard_theme.h"
 #include "screens/billing_dashboard/home/entry_card_controls.h"
 #include "screens/billing_dashboard/home/logic/product_category_search.h"
@@ -39,7 +40,7 @@ LooseSourcePickerDialog::LooseSourcePickerDialog(const BillingProduct& loose, bi
     search_->setPlaceholderText(QStringLiteral("Search source pack"));
     search_->installEventFilter(this);
     column->addWidget(search_);
-    filter_ = new EntryCategoryFilter(this);
+    filter_ = new ProductCategoryFilterButton(this);
     filter_->setObjectName("looseSourceCategoryFilter");
     column->addWidget(filter_);
     list_ = new QListWidget(this);
@@ -58,7 +59,7 @@ LooseSourcePickerDialog::LooseSourcePickerDialog(const BillingProduct& loose, bi
     column->addWidget(cancel, 0, Qt::AlignRight);
     connect(cancel, &QPushButton::clicked, this, &QDialog::reject);
     connect(search_, &QLineEdit::textChanged, this, &LooseSourcePickerDialog::handleSearchChanged);
-    connect(filter_, &EntryCategoryFilter::categorySelected, this, &LooseSourcePickerDialog::changeCategory);
+    connect(filter_, &ProductCategoryFilterButton::categorySelected, this, &LooseSourcePickerDialog::changeCategory);
     connect(list_, &QListWidget::itemClicked, this, [this](QListWidgetItem* item) { choose(list_->row(item)); });
     options_ = toQStringList(productCategoryOptions(candidates_));
     resize(460, 520);

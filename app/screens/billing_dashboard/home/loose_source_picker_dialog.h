@@ -10,7 +10,7 @@ class QListWidget;
 
 namespace billing_dashboard_screen {
 
-class EntryCategoryFilter;
+class ProductCategoryFilterButton;
 
 // "Choose Pack Source": which pack a loose product is taken from, chosen by
 // search, category and Up/Down/Enter or by a tap. Escape clears the search
@@ -50,7 +50,7 @@ private:
     BillingRecordPtr<BillingProduct> chosen_;
 
     QLineEdit* search_;
-    EntryCategoryFilter* filter_;
+    ProductCategoryFilterButton* filter_;
     QListWidget* list_;
     QLabel* empty_;
 };

@@ -483,8 +483,9 @@ TEST_F(BillingHomePageTest, LayoutsFollowTheWindowWidth)
         EXPECT_EQ(home->checkoutBar()->currentLayout(), c.bar);
         EXPECT_EQ(home->sideRail()->isVisible(), c.layout == BillingHomeLayout::ReverseL);
         EXPECT_EQ(home->findChild<QWidget*>("homeDivider")->isVisible(), c.layout == BillingHomeLayout::Wide);
-        if (c.layout == BillingHomeLayout::Wide)
+        if (c.layout == BillingHomeLayout::Wide) {
             EXPECT_EQ(home->leftColumn()->width(), int(billingHomeLeftColumnWidth(home->width() - 24)));
+        }
         closeScreen();
     }
     EXPECT_EQ(billingHomeLeftColumnWidth(1220), 590);
