@@ -120,13 +120,14 @@ BENCHMARK(BM_FloorFuzzySearchOfNames)->Unit(benchmark::kMillisecond)->Iterations
 void BM_EntryMatchesRules(benchmark::State& state)
 {
     const ProductList& products = catalogue();
+    const billing_home::ProductSearchPool pool = billing_home::makeProductSearchPool(products);
     std::vector<double> samples;
     for (auto _ : state) {
         for (const std::string& text : keystrokes()) {
             const auto start = std::chrono::steady_clock::now();
             const auto command = billing_home::parseProductEntryCommand(text);
             auto exact = billing_home::findProductByNameOrBarcode(products, command.name);
-            auto found = billing_home::matchingProducts(products, "All", command.name);
+            auto found = billing_home::matchingProducts(pool, "All", command.name);
             benchmark::DoNotOptimize(exact);
             benchmark::DoNotOptimize(found);
             samples.push_back(pelmar_bench::millisecondsSince(start));

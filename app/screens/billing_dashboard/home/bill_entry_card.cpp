@@ -223,9 +223,9 @@ void BillEntryCard::setInputs(const BillEntryCardInputs& inputs)
     inputs_ = inputs;
     hasInputs_ = true;
     if (first || old.products != inputs.products || old.transferMode != inputs.transferMode) {
-        pool_ = std::make_shared<const billing_home::ProductList>(
-            billing_home::categoryProductPool(inputs.products, inputs.transferMode));
-        categoryOptions_ = toQStringList(productCategoryOptions(*pool_));
+        pool_ = std::make_shared<const billing_home::ProductSearchPool>(
+            billing_home::makeProductSearchPool(billing_home::categoryProductPool(inputs.products, inputs.transferMode)));
+        categoryOptions_ = toQStringList(productCategoryOptions(pool_->products));
         matchesQuery_ = QStringLiteral("\x01"); // recompute
     }
     if (first || old.entryQuantity != inputs.entryQuantity)
@@ -274,7 +274,7 @@ void BillEntryCard::requestMatches()
     const QString query = QString::fromStdString(entryCommand().name);
     if (query == matchesQuery_ && category_ == matchesCategory_)
         return;
-    if (pool_->size() <= kInlineSearchLimit || query.isEmpty()) {
+    if (pool_->products.size() <= kInlineSearchLimit || query.isEmpty()) {
         runningSearch_.reset();
         recomputeMatches();
         return;
@@ -612,7 +612,7 @@ void BillEntryCard::openPosProductGrid()
 {
     if (showGuide(posGridGuide()))
         return;
-    const auto pool = *pool_;
+    const auto pool = pool_->products;
     const auto popular = billing_home::popularProductPool(inputs_.popularProducts, inputs_.transferMode);
     QPointer<BillEntryCard> self(this);
     openPosProductGridSheet(this, pool, popular, inputs_.transferMode,

@@ -130,7 +130,8 @@ private:
     BillEntryCardActions actions_;
     BillEntryCardInputs inputs_;
     bool hasInputs_ = false;
-    std::shared_ptr<const billing_home::ProductList> pool_ = std::make_shared<const billing_home::ProductList>();
+    std::shared_ptr<const billing_home::ProductSearchPool> pool_ =
+        std::make_shared<const billing_home::ProductSearchPool>();
     // Raised by every search started; a result of an older one is dropped.
     int searchGeneration_ = 0;
     // The text and category of the search running on a worker, if any.

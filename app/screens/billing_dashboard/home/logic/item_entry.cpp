@@ -218,15 +218,41 @@ ProductList popularProductPool(const ProductList& popular, bool transferMode)
     return transferMode ? stockOnly(popular) : popular;
 }
 
-ProductList matchingProducts(const ProductList& pool, std::string_view category, std::string_view commandName)
+ProductSearchPool makeProductSearchPool(ProductList products)
+{
+    ProductSearchPool pool;
+    pool.terms.reserve(products.size());
+    for (const auto& product : products)
+        pool.terms.push_back(productSearchTerms(*product));
+    pool.products = std::move(products);
+    return pool;
+}
+
+ProductList matchingProducts(const ProductSearchPool& pool, std::string_view category, std::string_view commandName)
 {
     if (trim(commandName).empty())
         return {};
-    const ProductList narrowed =
-        category == billing_dashboard_screen::kAllCategoriesLabel ? pool : narrowedToCategory(pool, category);
-    fuzzy_search::FuzzySearchOptions<BillingRecordPtr<BillingProduct>> options;
-    options.extraTerms = [](const BillingRecordPtr<BillingProduct>& product) { return productSearchTerms(*product); };
-    return fuzzy_search::fuzzySearch(narrowed, commandName, productName, options);
+    const bool all = category == billing_dashboard_screen::kAllCategoriesLabel;
+    std::vector<std::size_t> positions;
+    positions.reserve(pool.products.size());
+    for (std::size_t i = 0; i < pool.products.size(); ++i)
+        if (all || productMatchesCategory(*pool.products[i], category))
+            positions.push_back(i);
+    fuzzy_search::FuzzySearchOptions<std::size_t> options;
+    options.extraTerms = [&pool](std::size_t i) { return pool.terms[i]; };
+    const std::vector<std::size_t> ranked = fuzzy_search::fuzzySearch(
+        positions, commandName, [&pool](std::size_t i) -> const std::string& { return pool.products[i]->name; },
+        options);
+    ProductList found;
+    found.reserve(ranked.size());
+    for (const std::size_t i : ranked)
+        found.push_back(pool.products[i]);
+    return found;
+}
+
+ProductList matchingProducts(const ProductList& pool, std::string_view category, std::string_view commandName)
+{
+    return matchingProducts(makeProductSearchPool(pool), category, commandName);
 }
 
 std::string billingProductStatus(const BillingProduct& product, bool usesKot)

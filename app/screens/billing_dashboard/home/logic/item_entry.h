@@ -70,8 +70,18 @@ ProductList categoryProductPool(const ProductList& products, bool transferMode);
 // The popular products the grid shows; the stock ones only in the transfer
 // slot.
 ProductList popularProductPool(const ProductList& popular, bool transferMode);
+// A pool with each product's search terms worked out once, so a keystroke
+// only scores.
+struct ProductSearchPool
+{
+    ProductList products;
+    std::vector<std::vector<std::string>> terms;
+};
+ProductSearchPool makeProductSearchPool(ProductList products);
+
 // The pool narrowed to the category and ranked by the fuzzy search on the
 // command's name; empty for an empty name.
+ProductList matchingProducts(const ProductSearchPool& pool, std::string_view category, std::string_view commandName);
 ProductList matchingProducts(const ProductList& pool, std::string_view category, std::string_view commandName);
 
 enum class EntryStatusTone
