@@ -327,6 +327,28 @@ TEST_F(BillingHomePageTest, ManualItemNeedsScannerOffAndItsPermission)
     EXPECT_EQ(field()->text(), "Ginger Tea") << "a refused entry stays for the user";
 }
 
+TEST_F(BillingHomePageTest, SlotTapsAndTheCameraButton)
+{
+    seedStore();
+    openHome();
+    type("Tea");
+    home_->handleBillingSlotTap(1);
+    EXPECT_TRUE(field()->hasFocus());
+    EXPECT_EQ(field()->selectedText(), "Tea") << "a tap on the selected slot selects the entry";
+
+    home_->openCameraBarcodeScanner();
+    EXPECT_EQ(currentOverlayMessage(), "Camera barcode scanning is Android-only in this build. On PC, use a "
+                                       "USB/Bluetooth HID barcode scanner or type the barcode.");
+
+    // Another slot: a fresh entry.
+    home_->changeQuantity(2);
+    home_->handleBillingSlotTap(4);
+    settle();
+    EXPECT_EQ(screen_->selectedSlot(), 4);
+    EXPECT_TRUE(field()->text().isEmpty());
+    EXPECT_EQ(home_->state().entryQuantity, 1);
+}
+
 // --- Shortcuts ------------------------------------------------------------------------
 
 TEST_F(BillingHomePageTest, EveryShortcutDoesItsActionOrItsNoOp)
@@ -550,7 +572,7 @@ TEST_F(BillingHomePageTest, Screenshots)
     seedStore({storedDraft(2, {teaLine(3), coffee, dosa, BillItem({.productId = "samosa", .productName = "Samosa",
                                                                    .quantity = 4, .rate = 20})}),
                storedDraft(5, {teaLine(1)}), storedDraft(9, {teaLine(6)})});
-    for (const QSize size : {QSize(1366, 768), QSize(1920, 1080)}) {
+    for (const QSize size : {QSize(1366, 768), QSize(1920, 1080), QSize(1000, 700)}) {
         for (const bool light : {true, false}) {
             AppearanceService::instance().setLightMode(light);
             openHome(size.width(), size.height());
