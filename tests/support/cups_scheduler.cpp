@@ -91,7 +91,10 @@ CupsScheduler::CupsScheduler()
         QTcpSocket socket;
         socket.connectToHost(QHostAddress::LocalHost, static_cast<quint16>(port_));
         if (socket.waitForConnected(200)) {
-            running_ = true;
+            // A scheduler that could not take the port exits at once; the
+            // one answering must be ours, not another test's.
+            QThread::msleep(200);
+            running_ = cupsd_.state() == QProcess::Running;
             break;
         }
         if (cupsd_.state() == QProcess::NotRunning)

@@ -191,19 +191,21 @@ SpoolerAnswer writeRawBytesToWindowsPrinter(const std::vector<std::uint8_t>& byt
     if (!library)
         throw std::runtime_error("The Windows print spooler library could not be loaded.");
     const std::unique_ptr<std::remove_pointer_t<HMODULE>, decltype(&FreeLibrary)> owned(library, &FreeLibrary);
-    const auto lookUp = [library](const char* name) {
+    const auto lookUp = [library]<typename Function>(const char* name, Function*) {
         FARPROC function = GetProcAddress(library, name);
         if (!function)
             throw std::runtime_error(std::string("The Windows print spooler has no ") + name + ".");
-        return function;
+        // GetProcAddress answers a generic function pointer; the real
+        // signature is the spooler's.
+        return reinterpret_cast<Function>(reinterpret_cast<void*>(function));
     };
-    const auto openPrinter = reinterpret_cast<OpenPrinterFn>(lookUp("OpenPrinterW"));
-    const auto startDoc = reinterpret_cast<StartDocPrinterFn>(lookUp("StartDocPrinterW"));
-    const auto startPage = reinterpret_cast<HandleFn>(lookUp("StartPagePrinter"));
-    const auto writePrinter = reinterpret_cast<WritePrinterFn>(lookUp("WritePrinter"));
-    const auto endPage = reinterpret_cast<HandleFn>(lookUp("EndPagePrinter"));
-    const auto endDoc = reinterpret_cast<HandleFn>(lookUp("EndDocPrinter"));
-    const auto closePrinter = reinterpret_cast<HandleFn>(lookUp("ClosePrinter"));
+    const auto openPrinter = lookUp("OpenPrinterW", static_cast<OpenPrinterFn*>(nullptr));
+    const auto startDoc = lookUp("StartDocPrinterW", static_cast<StartDocPrinterFn*>(nullptr));
+    const auto startPage = lookUp("StartPagePrinter", static_cast<HandleFn*>(nullptr));
+    const auto writePrinter = lookUp("WritePrinter", static_cast<WritePrinterFn*>(nullptr));
+    const auto endPage = lookUp("EndPagePrinter", static_cast<HandleFn*>(nullptr));
+    const auto endDoc = lookUp("EndDocPrinter", static_cast<HandleFn*>(nullptr));
+    const auto closePrinter = lookUp("ClosePrinter", static_cast<HandleFn*>(nullptr));
 
     std::wstring printer = wide(printerName);
     std::wstring document = wide(jobName);

@@ -1,5 +1,6 @@
 #include "screens/billing_dashboard/core/dashboard_pages.h"
 
+
 #include "components/overlay_message.h"
 #include "screens/billing_dashboard/catalogue/products_section.h"
 #include "screens/billing_dashboard/core/billing_dashboard_screen.h"
@@ -9,6 +10,8 @@
 #include "screens/billing_dashboard/core/logic/slot_operations_logic.h"
 #include "screens/billing_dashboard/core/view_kit.h"
 #include "screens/billing_dashboard/home/billing_home_page.h"
+#include "screens/billing_dashboard/tokens/tokens_section.h"
+#include "screens/token/token_printer.h"
 #include "services/shell/appearance_service.h"
 #include "utils/billing_formatters.h"
 
@@ -73,6 +76,14 @@ QWidget* buildDashboardPage(BillingDashboardScreen& dashboard, int index, QWidge
         return new BillingHomePage(dashboard, parent);
     if (index == 3)
         return new DashboardProductsPage(dashboard, parent);
+    if (index == 6) {
+        TokensSection::Calls calls;
+        calls.printer = TokenPrinter::shared();
+        calls.guideMode = dashboard.guideMode();
+        calls.showGuide = [&dashboard](const GuideInfo& info) { dashboard.showGuide(info); };
+        calls.requireAccess = [&dashboard](const QString& actionText) { return dashboard.requireAdminAccess(actionText); };
+        return new TokensSection(std::move(calls), parent);
+    }
     return buildEmptyPage(dashboardPage(index), parent);
 }
 
