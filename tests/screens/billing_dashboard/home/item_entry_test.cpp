@@ -75,11 +75,13 @@ TEST(ItemEntry, FindsByNameOrStockBarcode)
         product("loose", "Loose Rice", "ab12", 10, "loose"),
         product("ab", "Atta", "ab12"),
         product("spaced", "Salt", "12 3"),
+        product("pasted", "\xC2\xA0Masala Chai "),
     };
+    EXPECT_EQ(findProductByNameOrBarcode(products, "masala chai")->id, "pasted") << "a pasted no-break space is trimmed";
     EXPECT_EQ(findProductByNameOrBarcode(products, "  tea ")->id, "tea1") << "the earlier of two names wins";
     EXPECT_EQ(findProductByNameOrBarcode(products, "  AB 12  ")->id, "ab") << "the loose product is skipped";
     EXPECT_EQ(findProductByNameOrBarcode(products, "123")->id, "spaced");
-    EXPECT_EQ(findProductByNameOrBarcode(products, "Masala Chai"), nullptr);
+    EXPECT_EQ(findProductByNameOrBarcode(products, "Masala Tea"), nullptr);
     EXPECT_EQ(findProductByNameOrBarcode(products, "   "), nullptr);
 }
 

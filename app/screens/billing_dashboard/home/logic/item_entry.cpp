@@ -37,10 +37,20 @@ char lowerAscii(char c)
 // `lowered` is already trimmed and lower-cased.
 bool equalsTrimmedIgnoringCase(std::string_view text, std::string_view lowered)
 {
-    if (text.size() < lowered.size())
-        return false;
-    const std::string trimmed = text.size() == lowered.size() ? std::string() : trim(text);
-    const std::string_view core = text.size() == lowered.size() ? text : std::string_view(trimmed);
+    std::size_t begin = 0;
+    std::size_t end = text.size();
+    while (begin < end && isBlank(text[begin]))
+        ++begin;
+    while (end > begin && isBlank(text[end - 1]))
+        --end;
+    std::string_view core = text.substr(begin, end - begin);
+    // Pasted names may carry a no-break space or byte-order mark at an end:
+    // the full trim knows them.
+    std::string trimmed;
+    if (!core.empty() && (static_cast<unsigned char>(core.front()) >= 0x80 || static_cast<unsigned char>(core.back()) >= 0x80)) {
+        trimmed = trim(core);
+        core = trimmed;
+    }
     if (core.size() != lowered.size())
         return false;
     for (std::size_t i = 0; i < core.size(); ++i)
