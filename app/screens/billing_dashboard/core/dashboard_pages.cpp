@@ -10,6 +10,7 @@
 #include "screens/billing_dashboard/core/logic/slot_operations_logic.h"
 #include "screens/billing_dashboard/core/view_kit.h"
 #include "screens/billing_dashboard/home/billing_home_page.h"
+#include "screens/billing_dashboard/parties/parties_page.h"
 #include "screens/billing_dashboard/tokens/tokens_section.h"
 #include "screens/token/token_printer.h"
 #include "services/shell/appearance_service.h"
@@ -74,6 +75,8 @@ QWidget* buildDashboardPage(BillingDashboardScreen& dashboard, int index, QWidge
 {
     if (index == 0)
         return new BillingHomePage(dashboard, parent);
+    if (index == 2)
+        return new billing_parties::PartiesPage(dashboard, parent);
     if (index == 3)
         return new DashboardProductsPage(dashboard, parent);
     if (index == 6) {
