@@ -344,4 +344,18 @@ TEST_F(BillEntryCardTest, CheckoutBarLayoutsAndFigures)
     bar.findChild<QPushButton*>("checkoutPrintButton")->click();
     bar.findChild<QPushButton*>("checkoutCollectButton")->click();
     EXPECT_EQ(ran, (std::vector<QString>{"guide KOT / Token", "guide Collect"}));
+
+    // Outside guide mode the menu "Print Action" offers Token and KOT.
+    inputs.guideMode = false;
+    bar.setInputs(inputs);
+    bar.show();
+    ran.clear();
+    for (const char* entry : {"printActionKot", "printActionToken"}) {
+        pelmar_test::whenShown("printActionSheet",
+                               [entry](QWidget* sheet) { sheet->findChild<QPushButton*>(entry)->click(); });
+        bar.findChild<QPushButton*>("checkoutPrintButton")->click();
+        QTest::qWait(50);
+    }
+    EXPECT_TRUE(QTest::qWaitFor([&] { return ran.size() == 2; }));
+    EXPECT_EQ(ran, (std::vector<QString>{"kot", "token"}));
 }
