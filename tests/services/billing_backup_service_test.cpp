@@ -351,9 +351,8 @@ TEST_F(BillingBackupServiceTest, AutoBackupFailureIsRaisedAndRetried)
     EXPECT_TRUE(BillingBackupService::createDailyAutoBackupIfNeeded(sampleSnapshot(), preferences));
 }
 
-// Windows has no per-process limit on the size of a file written, the
-// stand-in for a disk filling up part-way; the test runs on POSIX systems.
 #ifndef _WIN32
+// A file size limit is how these tests stop a write part-way; Windows has none.
 // Lowers the largest file this process may write, as a full disk would stop
 // a write part-way; the old limit comes back at the end of the scope.
 class FileSizeLimit

@@ -13,8 +13,6 @@
 
 #include <gtest/gtest.h>
 
-// File modes, links and process numbers are POSIX's; on Windows the tests
-// of those run nowhere but the nesting and naming ones run.
 #ifndef _WIN32
 #include <sys/stat.h>
 #include <sys/wait.h>
@@ -51,14 +49,6 @@ std::string wideBackup(std::size_t keys)
            + wide + "}}";
 }
 
-std::set<std::string> namesIn(const fs::path& folder)
-{
-    std::set<std::string> names;
-    for (const auto& entry : fs::directory_iterator(folder))
-        names.insert(entry.path().filename().string());
-    return names;
-}
-
 #ifndef _WIN32
 unsigned modeOf(const fs::path& path)
 {
@@ -68,6 +58,17 @@ unsigned modeOf(const fs::path& path)
     return info.st_mode & 0777;
 }
 
+#endif
+
+std::set<std::string> namesIn(const fs::path& folder)
+{
+    std::set<std::string> names;
+    for (const auto& entry : fs::directory_iterator(folder))
+        names.insert(entry.path().filename().string());
+    return names;
+}
+
+#ifndef _WIN32
 // The number of a process that has ended.
 long long endedProcess()
 {
@@ -165,10 +166,10 @@ TEST_F(HostileFilesTest, APreferenceFileNestedTooDeeplyIsCopiedAsideBeforeTheFir
     EXPECT_EQ(PreferenceStore(file.string()).getString("storeName"), "Asha Tiffins");
 }
 
-#ifndef _WIN32
-
 // ---- file modes -------------------------------------------------------------------
 
+#ifndef _WIN32
+// File modes, links and process ids of other programs are POSIX matters.
 TEST_F(HostileFilesTest, TheDatabaseAndItsLogFilesAreTheOwnersAlone)
 {
     const mode_t previous = ::umask(022);
@@ -279,7 +280,6 @@ TEST_F(HostileFilesTest, TemporaryFilesOfKilledWritesAreRemovedAtTheNextStart)
     EXPECT_EQ(atomic_file::removeStaleTemporaryFiles(shared, "pelmar_billing_backup_"), 1u);
     EXPECT_EQ(namesIn(shared), std::set<std::string>{".other_program.json.tmp-" + ended + "-abc"});
 }
-
 #endif
 
 TEST_F(HostileFilesTest, RestoreSafetyBackupsOfOneSecondKeepNamesOfTheirOwn)

@@ -227,11 +227,10 @@ TEST(ProductListFile, WritesIntoAPrivateFolderOfTheUser)
     EXPECT_EQ(decodeImportedProducts(pelmar_test::readFile(file)).size(), 2u);
 }
 
+#ifndef _WIN32
+// Folder modes and links planted by another user are a POSIX matter.
 TEST(ProductListFile, RefusesAFolderOthersCouldHavePlanted)
 {
-#ifdef _WIN32
-    GTEST_SKIP() << "the temporary folder of a Windows account is the account's own";
-#else
     pelmar_test::TempDir dir;
     const std::filesystem::path planted = privateExportFolder(dir.path());
     ::chmod(planted.c_str(), 0777);
@@ -239,7 +238,7 @@ TEST(ProductListFile, RefusesAFolderOthersCouldHavePlanted)
     std::filesystem::remove(planted);
     std::filesystem::create_directory_symlink(dir.path(), planted);
     EXPECT_THROW(privateExportFolder(dir.path()), std::runtime_error);
-#endif
 }
+#endif
 
 } // namespace
