@@ -7,6 +7,9 @@ set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 cache=${PELMAR_WIN_CACHE:-${XDG_CACHE_HOME:-$HOME/.cache}/pelmar-win}
 build="$root/build-windows"
+# ccache keys on paths relative to the checkout, so a fresh clone in another
+# folder (as CI makes) reuses what an earlier build compiled.
+export CCACHE_BASEDIR=${CCACHE_BASEDIR:-$root}
 jobs=${PELMAR_JOBS:-$(nproc 2>/dev/null || echo 2)}
 started=$SECONDS
 
