@@ -2,6 +2,7 @@
 
 #include "components/layout_frames.h"
 #include "components/modal_dialog.h"
+#include "components/share_sheet.h"
 #include "components/snack_bar.h"
 #include "screens/token/token_page_kit.h"
 #include "services/token/inventory_service.h"
@@ -10,7 +11,6 @@
 #include "utils/fuzzy_search.h"
 #include "utils/text_utils.h"
 
-#include <QDesktopServices>
 #include <QDialogButtonBox>
 #include <QFileDialog>
 #include <QHBoxLayout>
@@ -19,7 +19,6 @@
 #include <QPointer>
 #include <QPushButton>
 #include <QToolButton>
-#include <QUrl>
 #include <QVBoxLayout>
 
 #include <cmath>
@@ -86,8 +85,9 @@ ItemManagerScreen::Calls ItemManagerScreen::desktopCalls()
             return std::nullopt;
         return std::filesystem::path(file.toStdString());
     };
-    calls.shareFile = [](QWidget*, const std::filesystem::path& file, const QString&) {
-        return QDesktopServices::openUrl(QUrl::fromLocalFile(QString::fromStdString(file.parent_path().string())));
+    calls.shareFile = [](QWidget* parent, const std::filesystem::path& file, const QString& text) {
+        shareFiles(parent, {QString::fromStdString(file.string())}, text);
+        return true;
     };
     return calls;
 }

@@ -1,5 +1,6 @@
 #include "services/token/token_print_lines.h"
 
+#include "services/printer_service/receipt_text_kit.h"
 #include "utils/billing_formatters.h"
 
 #include <algorithm>
@@ -8,13 +9,9 @@ namespace token_print_lines {
 
 namespace {
 
-PrintLine text(std::string content, int align = 0, int weight = 0)
+PrintLine text(const std::string& content, int align = 0, int weight = 0)
 {
-    PrintLine line;
-    line.content = std::move(content);
-    line.align = align;
-    line.weight = weight;
-    return line;
+    return printer_detail::receiptTextLine(content, align, 1, weight);
 }
 
 std::string itemText(const TokenItem& item)
