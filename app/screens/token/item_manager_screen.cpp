@@ -13,6 +13,8 @@
 
 #include <QDialogButtonBox>
 #include <QFileDialog>
+#include <QBoxLayout>
+#include <QEvent>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
@@ -124,7 +126,7 @@ ItemManagerScreen::ItemManagerScreen(Calls calls, QWidget* parent) : QWidget(par
     notice_->setAttribute(Qt::WA_StyledBackground);
     notice_->setStyleSheet(QStringLiteral("QFrame#recoverNotice { background-color: #FFEDD5; border: 1px solid #F97316;"
                                           " border-radius: 10px; } QFrame#recoverNotice QLabel { color: #7C2D12; }"));
-    auto* noticeRow = new QHBoxLayout(notice_);
+    auto* noticeRow = new QBoxLayout(QBoxLayout::LeftToRight, notice_);
     noticeRow->setContentsMargins(12, 8, 8, 8);
     auto* noticeText = new QLabel(QStringLiteral("Products deleted. You can recover them for 24 hours."), notice_);
     noticeText->setWordWrap(true);
@@ -137,7 +139,8 @@ ItemManagerScreen::ItemManagerScreen(Calls calls, QWidget* parent) : QWidget(par
                                           " font-weight: bold; padding: 6px 10px; }"));
     connect(recover, &QPushButton::clicked, this, &ItemManagerScreen::recoverInventory);
     noticeRow->addWidget(noticeText, 1);
-    noticeRow->addWidget(recover);
+    noticeRow->addWidget(recover, 0, Qt::AlignRight);
+    notice_->installEventFilter(this);
     bodyColumn->addWidget(notice_);
 
     search_ = new QLineEdit(body);
@@ -172,6 +175,18 @@ ItemManagerScreen::ItemManagerScreen(Calls calls, QWidget* parent) : QWidget(par
     scroll->setFrameShape(QFrame::NoFrame);
     column->addWidget(scroll, 1);
     loadInventory();
+}
+
+bool ItemManagerScreen::eventFilter(QObject* watched, QEvent* event)
+{
+    // On a narrow band the button goes under the text.
+    if (watched == notice_ && event->type() == QEvent::Resize) {
+        auto* row = static_cast<QBoxLayout*>(notice_->layout());
+        const auto direction = notice_->width() < 330 ? QBoxLayout::TopToBottom : QBoxLayout::LeftToRight;
+        if (row->direction() != direction)
+            row->setDirection(direction);
+    }
+    return QWidget::eventFilter(watched, event);
 }
 
 void ItemManagerScreen::loadInventory()

@@ -44,6 +44,9 @@ public:
     void importInventory();
     void exportInventory();
 
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
 private:
     void loadInventory();
     void saveInventory();
