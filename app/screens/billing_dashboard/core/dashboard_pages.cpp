@@ -10,6 +10,7 @@
 #include "screens/billing_dashboard/core/logic/slot_operations_logic.h"
 #include "screens/billing_dashboard/core/view_kit.h"
 #include "screens/billing_dashboard/home/slot_board.h"
+#include "screens/billing_dashboard/parties/parties_page.h"
 #include "screens/billing_dashboard/home/slot_side_rail.h"
 #include "screens/billing_dashboard/tokens/tokens_section.h"
 #include "screens/token/token_printer.h"
@@ -77,6 +78,8 @@ QWidget* buildDashboardPage(BillingDashboardScreen& dashboard, int index, QWidge
 {
     if (index == 0)
         return new DashboardHomePage(dashboard, parent);
+    if (index == 2)
+        return new billing_parties::PartiesPage(dashboard, parent);
     if (index == 3)
         return new DashboardProductsPage(dashboard, parent);
     if (index == 6) {
