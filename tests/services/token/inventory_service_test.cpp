@@ -166,6 +166,24 @@ TEST_F(InventoryServiceTest, ExportThenImportRoundTrip)
     EXPECT_TRUE(InventoryService::importFromFile(dir_.path() / "array.json").empty());
 }
 
+TEST_F(InventoryServiceTest, ExportsGoToThePrivateFolderOfTheTemporaryFolder)
+{
+    InventoryService::setExportDirectory({});
+    fs::create_directories(dir_.path() / "tmp");
+    BillingBackupService::setTemporaryDirectory(dir_.path() / "tmp");
+    const fs::path exported = InventoryService::exportToFile(TokenPriceList({{"Tea", 10}}));
+    BillingBackupService::setTemporaryDirectory({});
+#ifdef _WIN32
+    // A Windows account's temporary folder is its own already.
+    EXPECT_EQ(exported.parent_path(), dir_.path() / "tmp");
+#else
+    EXPECT_EQ(exported.parent_path().parent_path(), dir_.path() / "tmp");
+    EXPECT_TRUE(exported.parent_path().filename().string().starts_with("pelmar_exports_"));
+    EXPECT_EQ(fs::status(exported.parent_path()).permissions() & fs::perms::all, fs::perms::owner_all);
+#endif
+    EXPECT_EQ(readFile(exported), R"({"Tea":10.0})");
+}
+
 TEST_F(InventoryServiceTest, ExportNameFollowsTheLocalTime)
 {
     EXPECT_EQ(InventoryService::exportFileName(BillingDateTime::local(2024, 1, 15, 10, 30, 45, 123)),
