@@ -1,5 +1,6 @@
 #include "screens/billing_dashboard/core/logic/stock_alerts.h"
 
+#include "screens/billing_dashboard/core/logic/business_date.h"
 #include "screens/billing_dashboard/core/logic/product_line_lookup.h"
 #include "utils/stock_quantity.h"
 
@@ -70,11 +71,17 @@ double quantityOr0(const StockQuantityById& quantities, const std::string& id)
 
 StockQuantityById pendingCounterDeductionByProduct(const ProductList& products, const BillDraftMap& drafts)
 {
+    // The stock page asks on every rebuild; without an open line there is no
+    // lookup to build over the whole catalogue.
+    if (!billing_dashboard_screen::hasActiveBills(drafts))
+        return {};
     return pendingCounterDeduction(DraftProductLookup(products), drafts);
 }
 
 StockQuantityById pendingGtcQuantityByProduct(const ProductList& products, const BillDraftMap& drafts)
 {
+    if (const auto transfer = drafts.find(kTransferSlot); transfer == drafts.end() || transfer->second.isEmpty())
+        return {};
     return pendingGtcQuantity(DraftProductLookup(products), drafts);
 }
 

@@ -38,20 +38,29 @@ struct Movements
     std::array<double, sourceCount> after{};
 };
 
-using MovementsById = std::unordered_map<std::string, Movements>;
-
 // Sums every record list once into per-product movements. Records before the
 // span change nothing in it, so they are passed over before any line is read.
 // A To date before the From date gives a span that ends before it begins:
 // everything from its end on is then undone.
+//
+// A busy year holds well over a million sold lines, so each line costs one
+// lookup of its product: products sit in slots by list position, and the
+// deduction rule, linear in the sold quantity, is worked out once per sold
+// product and reused for every line that names no stock source of its own.
 class MovementCollector
 {
 public:
     MovementCollector(const StockReportRecords& records, const StockSpan& span)
         : records_(records), span_(span), firstCounted_(std::min(span.from, span.end)),
-          lookup_(*records.products)
+          productsById_(stock_quantity::stockProductsById(*records.products))
     {
-        movements_.reserve(records.products->size());
+        const auto& products = *records.products;
+        slots_.resize(products.size());
+        slotById_.reserve(products.size());
+        for (std::size_t i = 0; i < products.size(); ++i) {
+            slots_[i].product = products[i].get();
+            slotById_.insert_or_assign(products[i]->id, i);
+        }
     }
 
     void collectPurchases(std::string_view location)
@@ -60,13 +69,13 @@ public:
             if (record->stockLocation != location || record->date < firstCounted_)
                 continue;
             for (const BillingPurchaseItem& line : record->items)
-                add(line.productId, purchase, record->date, line.quantity);
+                add(slotOfId(line.productId), purchase, record->date, line.quantity);
         }
         for (const BillingRecordPtr<BillingPurchaseReturn>& record : *records_.purchaseReturns) {
             if (record->stockLocation != location || record->date < firstCounted_)
                 continue;
             for (const BillingPurchaseReturnItem& line : record->items)
-                add(line.productId, purchaseReturn, record->date, line.quantity);
+                add(slotOfId(line.productId), purchaseReturn, record->date, line.quantity);
         }
     }
 
@@ -76,7 +85,7 @@ public:
             if (record->date < firstCounted_)
                 continue;
             for (const BillingGtcItem& line : record->items)
-                add(line.productId, transfer, record->date, line.quantity);
+                add(slotOfId(line.productId), transfer, record->date, line.quantity);
         }
     }
 
@@ -101,35 +110,99 @@ public:
     const Movements& movementsOf(const std::string& productId) const
     {
         static const Movements none;
-        const auto found = movements_.find(productId);
-        return found == movements_.end() ? none : found->second;
+        const std::size_t slot = slotOfId(productId);
+        return slot == kNoSlot ? none : slots_[slot].movements;
     }
 
 private:
-    void add(const std::string& productId, Source source, const BillingDateTime& date, double quantity)
+    static constexpr std::size_t kNoSlot = std::size_t(-1);
+
+    struct Slot
     {
-        Movements& movements = movements_[productId];
+        const BillingProduct* product = nullptr;
+        Movements movements{};
+        // What selling one unit of this product takes, once worked out.
+        bool deductionKnown = false;
+        std::size_t deductionTarget = kNoSlot;
+        double deductionPerUnit = 0;
+    };
+
+    // The slot of the last product with the id, as the id lookup rule wants.
+    std::size_t slotOfId(const std::string& id) const
+    {
+        const auto found = slotById_.find(id);
+        return found == slotById_.end() ? kNoSlot : found->second;
+    }
+
+    std::size_t slotOfLine(const std::string& productId, std::string_view name, std::string_view unit)
+    {
+        if (const std::size_t slot = slotOfId(productId); slot != kNoSlot)
+            return slot;
+        if (slotByNameUnit_.empty()) {
+            for (std::size_t i = 0; i < slots_.size(); ++i)
+                slotByNameUnit_.insert_or_assign(
+                    billing_dashboard::ProductLineLookup::nameUnitKey(slots_[i].product->name, slots_[i].product->unit),
+                    i);
+        }
+        const auto found = slotByNameUnit_.find(billing_dashboard::ProductLineLookup::nameUnitKey(name, unit));
+        return found == slotByNameUnit_.end() ? kNoSlot : found->second;
+    }
+
+    void add(std::size_t slot, Source source, const BillingDateTime& date, double quantity)
+    {
+        if (slot == kNoSlot)
+            return;
+        Movements& movements = slots_[slot].movements;
         if (date >= span_.end)
             movements.after[source] += quantity;
         else if (date >= span_.from)
             movements.inSpan[source] += quantity;
     }
 
+    void addDeduction(std::size_t target, double quantity, Source source, const BillingDateTime& date)
+    {
+        if (target != kNoSlot && quantity > 0)
+            add(target, source, date, quantity);
+    }
+
     template <class Line>
     void addDeduction(const Line& line, Source source, const BillingDateTime& date)
     {
-        const stock_quantity::StockDeduction deduction = lookup_.lineDeduction(
-            line.productId, line.productName, line.unit, line.stockSourceProductId, line.quantity);
-        if (deduction.targetProductId.empty())
+        const std::size_t slot = slotOfLine(line.productId, line.productName, line.unit);
+        if (slot == kNoSlot)
             return;
-        add(deduction.targetProductId, source, date, deduction.quantity);
+        Slot& sold = slots_[slot];
+        if (!line.stockSourceProductId.empty() && !text_utils::trim(line.stockSourceProductId).empty()) {
+            const stock_quantity::StockDeduction deduction = stock_quantity::stockDeductionForSoldProduct(
+                line.stockSourceProductId, productsById_, *sold.product, line.quantity);
+            addDeduction(targetSlot(deduction), deduction.quantity, source, date);
+            return;
+        }
+        if (!sold.deductionKnown) {
+            const stock_quantity::StockDeduction perUnit =
+                stock_quantity::stockDeductionForSoldProduct({}, productsById_, *sold.product, 1);
+            sold.deductionKnown = true;
+            sold.deductionTarget = targetSlot(perUnit);
+            sold.deductionPerUnit = perUnit.quantity;
+        }
+        // The rule gives the sold quantity itself or a factor times it, so
+        // this is the very value it would give for the line.
+        const double quantity = sold.deductionPerUnit == 1 ? line.quantity : sold.deductionPerUnit * line.quantity;
+        addDeduction(sold.deductionTarget, quantity, source, date);
+    }
+
+    std::size_t targetSlot(const stock_quantity::StockDeduction& deduction) const
+    {
+        return deduction.targetProductId.empty() ? kNoSlot : slotOfId(deduction.targetProductId);
     }
 
     const StockReportRecords& records_;
     StockSpan span_;
     BillingDateTime firstCounted_;
-    billing_dashboard::ProductLineLookup lookup_;
-    MovementsById movements_;
+    stock_quantity::StockProductsById productsById_;
+    std::vector<Slot> slots_;
+    std::unordered_map<std::string, std::size_t> slotById_;
+    std::unordered_map<std::string, std::size_t> slotByNameUnit_;
 };
 
 double quantityOr0(const StockQuantityById& quantities, const std::string& id)
