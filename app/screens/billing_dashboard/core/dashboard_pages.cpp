@@ -10,6 +10,9 @@
 #include "screens/billing_dashboard/core/view_kit.h"
 #include "screens/billing_dashboard/home/slot_board.h"
 #include "screens/billing_dashboard/home/slot_side_rail.h"
+#include "screens/billing_dashboard/stock/stock_section.h"
+#include "screens/billing_dashboard/core/ready_future.h"
+#include "components/snack_bar.h"
 #include "services/shell/appearance_service.h"
 #include "utils/billing_formatters.h"
 
@@ -76,6 +79,8 @@ QWidget* buildDashboardPage(BillingDashboardScreen& dashboard, int index, QWidge
         return new DashboardHomePage(dashboard, parent);
     if (index == 3)
         return new DashboardProductsPage(dashboard, parent);
+    if (index == 4)
+        return new DashboardStockPage(dashboard, parent);
     return buildEmptyPage(dashboardPage(index), parent);
 }
 
@@ -367,4 +372,62 @@ BusinessPresetCard* DashboardProductsPage::presetCard() const
 void DashboardProductsPage::refresh()
 {
     section_->setInputs(productsSectionInputs(dashboard_));
+}
+
+// --- Stock ---------------------------------------------------------------------
+
+namespace {
+
+StockSectionInputs stockSectionInputs(BillingDashboardScreen& dashboard)
+{
+    const BillingStoreSnapshot& store = dashboard.store();
+    StockSectionInputs inputs;
+    inputs.records.products = store.products;
+    inputs.records.bills = store.bills;
+    inputs.records.salesReturns = store.salesReturns;
+    inputs.records.purchases = store.purchases;
+    inputs.records.purchaseReturns = store.purchaseReturns;
+    inputs.records.gtcTransfers = store.gtcTransfers;
+    inputs.records.drafts = dashboard.drafts();
+    inputs.records.activeDate = dashboard.activeBillingDate();
+    for (const BillingRecordPtr<BillingParty>& party : *store.parties) {
+        if (party->type == BillingPartyType::supplier)
+            inputs.suppliers.push_back(party);
+    }
+    inputs.guideMode = dashboard.guideMode();
+    inputs.showGuide = [&dashboard](const GuideInfo& info) { dashboard.showGuide(info); };
+    inputs.requireStaffPermission = [&dashboard](std::string_view key, const QString& actionText) {
+        return dashboard.requireStaffPermission(key, actionText, false);
+    };
+    // HOOK(printing): the print service's stock report and ledger prints take
+    // these places once it is part of the build; until then no printer is
+    // reachable and the prints say so, as the service would.
+    const auto noPrinter = [&dashboard] {
+        showSnackBar(&dashboard, QStringLiteral("Printer not connected"));
+        return readyFuture(false);
+    };
+    inputs.printStockReport = [noPrinter](const std::string&, const std::vector<BillingStockPrintRow>&,
+                                          const std::string&) { return noPrinter(); };
+    inputs.printLedger = [noPrinter](const billing_stock::ProductLedgerPrint&, const std::string&, const std::string&,
+                                     const std::string&) { return noPrinter(); };
+    // HOOK(purchases): purchase entry and its save join here once they are
+    // part of the build.
+    return inputs;
+}
+
+} // namespace
+
+DashboardStockPage::DashboardStockPage(BillingDashboardScreen& dashboard, QWidget* parent)
+    : QWidget(parent), dashboard_(dashboard)
+{
+    setObjectName("dashboardPage4");
+    section_ = new StockSection(stockSectionInputs(dashboard_), this);
+    auto* layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->addWidget(section_);
+}
+
+void DashboardStockPage::refresh()
+{
+    section_->setInputs(stockSectionInputs(dashboard_));
 }

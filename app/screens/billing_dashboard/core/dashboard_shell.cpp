@@ -12,6 +12,7 @@
 #include "screens/billing_dashboard/core/print_progress_overlay.h"
 #include "screens/billing_dashboard/core/stock_alerts_sheet.h"
 #include "screens/billing_dashboard/core/view_kit.h"
+#include "screens/billing_dashboard/stock/stock_section.h"
 #include "services/shell/appearance_service.h"
 #include "utils/billing_formatters.h"
 
@@ -43,9 +44,14 @@ QWidget* withGuideBanner(BillingDashboardScreen& dashboard, int index, QWidget* 
     auto* layout = new QVBoxLayout(column);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(0);
-    // The products page explains itself with its own guide.
+    // The products and stock pages explain themselves with their own guides.
     auto* banner = new GuideModeBanner(
-        [&dashboard, index] { dashboard.showGuide(index == 3 ? productsPageGuide() : bottomNavGuide(index)); }, column);
+        [&dashboard, index] {
+            dashboard.showGuide(index == 3   ? productsPageGuide()
+                                : index == 4 ? stockPageGuide()
+                                             : bottomNavGuide(index));
+        },
+        column);
     banner->setObjectName("guideModeBanner");
     auto* bannerRow = new QHBoxLayout;
     bannerRow->setContentsMargins(12, 10, 12, 0);
@@ -333,6 +339,11 @@ void DashboardShell::updatePage(bool desktop)
             products = page_->findChild<DashboardProductsPage*>();
         if (products)
             products->refresh();
+        auto* stock = qobject_cast<DashboardStockPage*>(page_);
+        if (!stock)
+            stock = page_->findChild<DashboardStockPage*>();
+        if (stock)
+            stock->refresh();
         return;
     }
     QWidget* page = buildDashboardPage(dashboard_, index, nullptr);

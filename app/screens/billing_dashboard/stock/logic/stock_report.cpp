@@ -415,4 +415,39 @@ std::string stockAlertBannerText(const std::vector<StockReportRow>& rows, std::s
     return text;
 }
 
+std::vector<std::string> purchaseSearchTerms(const BillingPurchase& purchase)
+{
+    std::vector<std::string> terms{purchase.stockLocation, purchase.invoiceNumber, purchase.note};
+    for (const BillingPurchaseItem& line : purchase.items)
+        terms.push_back(line.productName);
+    return terms;
+}
+
+StockPurchaseList stockPurchaseList(const StockReportRecords& records, const StockReportFilter& filter)
+{
+    const StockSpan span = stockReportSpan(filter, records.activeDate);
+    const std::string query = text_utils::trim(filter.searchText);
+    fuzzy_search::FuzzySearchOptions<const BillingPurchase*> options;
+    options.extraTerms = [](const BillingPurchase* purchase) { return purchaseSearchTerms(*purchase); };
+    options.limit = 1;
+
+    StockPurchaseList list;
+    for (const BillingRecordPtr<BillingPurchase>& purchase : *records.purchases) {
+        if (purchase->stockLocation != filter.location || !span.contains(purchase->date))
+            continue;
+        if (!query.empty()) {
+            const std::vector<const BillingPurchase*> single{purchase.get()};
+            const auto supplierName = [](const BillingPurchase* p) -> const std::string& { return p->supplierName; };
+            if (fuzzy_search::fuzzySearch(single, query, supplierName, options).empty())
+                continue;
+        }
+        list.purchases.push_back(purchase);
+        for (const BillingPurchaseItem& line : purchase->items)
+            list.quantity += line.quantity;
+        list.total += purchase->total();
+        list.due += purchase->dueAmount();
+    }
+    return list;
+}
+
 } // namespace billing_stock

@@ -135,4 +135,20 @@ StockReportSums stockReportSums(const std::vector<StockReportRow>& rows);
 // empty when no row is low.
 std::string stockAlertBannerText(const std::vector<StockReportRow>& rows, std::string_view locationLabel);
 
+// The purchases into the filter's location within its span that match its
+// search, in store order, with their figures.
+struct StockPurchaseList
+{
+    std::vector<BillingRecordPtr<BillingPurchase>> purchases;
+    // The sum of the lines' quantities.
+    double quantity = 0;
+    double total = 0;
+    double due = 0;
+};
+StockPurchaseList stockPurchaseList(const StockReportRecords& records, const StockReportFilter& filter);
+
+// What a purchase is found by besides its supplier's name: its location,
+// invoice number, note and the names of its lines.
+std::vector<std::string> purchaseSearchTerms(const BillingPurchase& purchase);
+
 } // namespace billing_stock
