@@ -11,6 +11,7 @@
 
 #include "screens/billing_dashboard/core/dashboard_store_queue.h"
 #include "screens/billing_dashboard/core/logic/billing_dashboard_index.h"
+#include "screens/billing_dashboard/core/logic/billing_printer_settings.h"
 #include "screens/billing_dashboard/core/logic/slot_sections.h"
 #include "screens/billing_dashboard/core/logic/staff_permissions.h"
 #include "screens/billing_dashboard/home/logic/bill_draft.h"
@@ -89,6 +90,8 @@ public:
     const QString& printProgressMessage() const { return printProgressMessage_; }
     // The store name receipts would carry, read when billing mode opened.
     const std::string& printerStoreName() const { return printerStoreName_; }
+    // The stored printer settings, read when billing mode opened.
+    const BillingPrinterSettings& printerSettings() const { return printerSettings_; }
 
     // The first load has succeeded and no failure is shown.
     bool isStoreReady() const { return storeLoaded_ && !storeLoadError_; }
@@ -285,6 +288,7 @@ private:
 
     billing_home::BillDraftMap drafts_;
     std::string printerStoreName_;
+    BillingPrinterSettings printerSettings_ = BillingPrinterSettings::defaults();
     BillingDateTime activeBillingDate_;
     int bottomIndex_ = 0;
     int selectedSlot_ = 1;

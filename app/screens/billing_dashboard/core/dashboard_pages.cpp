@@ -1,5 +1,6 @@
 #include "screens/billing_dashboard/core/dashboard_pages.h"
 
+
 #include "components/overlay_message.h"
 #include "screens/billing_dashboard/catalogue/products_section.h"
 #include "screens/billing_dashboard/core/billing_dashboard_screen.h"
@@ -13,6 +14,8 @@
 #include "screens/billing_dashboard/stock/stock_section.h"
 #include "screens/billing_dashboard/core/ready_future.h"
 #include "components/snack_bar.h"
+#include "screens/billing_dashboard/tokens/tokens_section.h"
+#include "screens/token/token_printer.h"
 #include "services/shell/appearance_service.h"
 #include "utils/billing_formatters.h"
 
@@ -81,6 +84,14 @@ QWidget* buildDashboardPage(BillingDashboardScreen& dashboard, int index, QWidge
         return new DashboardProductsPage(dashboard, parent);
     if (index == 4)
         return new DashboardStockPage(dashboard, parent);
+    if (index == 6) {
+        TokensSection::Calls calls;
+        calls.printer = TokenPrinter::shared();
+        calls.guideMode = dashboard.guideMode();
+        calls.showGuide = [&dashboard](const GuideInfo& info) { dashboard.showGuide(info); };
+        calls.requireAccess = [&dashboard](const QString& actionText) { return dashboard.requireAdminAccess(actionText); };
+        return new TokensSection(std::move(calls), parent);
+    }
     return buildEmptyPage(dashboardPage(index), parent);
 }
 
