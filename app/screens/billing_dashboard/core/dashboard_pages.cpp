@@ -12,8 +12,8 @@
 #include "screens/billing_dashboard/home/slot_board.h"
 #include "screens/billing_dashboard/home/slot_side_rail.h"
 #include "screens/billing_dashboard/stock/stock_section.h"
-#include "screens/billing_dashboard/core/ready_future.h"
-#include "components/snack_bar.h"
+#include "components/report_printing.h"
+#include "services/printer_service/printer_service.h"
 #include "screens/billing_dashboard/tokens/tokens_section.h"
 #include "screens/token/token_printer.h"
 #include "services/shell/appearance_service.h"
@@ -410,17 +410,23 @@ StockSectionInputs stockSectionInputs(BillingDashboardScreen& dashboard)
     inputs.requireStaffPermission = [&dashboard](std::string_view key, const QString& actionText) {
         return dashboard.requireStaffPermission(key, actionText, false);
     };
-    // HOOK(printing): the print service's stock report and ledger prints take
-    // these places once it is part of the build; until then no printer is
-    // reachable and the prints say so, as the service would.
-    const auto noPrinter = [&dashboard] {
-        showSnackBar(&dashboard, QStringLiteral("Printer not connected"));
-        return readyFuture(false);
+    const BillingPrintProfile profile = dashboard.printerSettings().printProfile();
+    inputs.printStockReport = [&dashboard, profile](const std::string& rangeLabel,
+                                                    const std::vector<BillingStockPrintRow>& rows,
+                                                    const std::string& title) {
+        return printBillingStockReport(PrinterService::instance(), &dashboard, profile, rangeLabel, rows, title);
     };
-    inputs.printStockReport = [noPrinter](const std::string&, const std::vector<BillingStockPrintRow>&,
-                                          const std::string&) { return noPrinter(); };
-    inputs.printLedger = [noPrinter](const billing_stock::ProductLedgerPrint&, const std::string&, const std::string&,
-                                     const std::string&) { return noPrinter(); };
+    inputs.printLedger = [&dashboard, profile](const billing_stock::ProductLedgerPrint& ledger, const std::string& title,
+                                               const std::string& debitLabel, const std::string& creditLabel) {
+        return printBillingLedger(PrinterService::instance(), &dashboard, profile,
+                                  {.name = ledger.name,
+                                   .closingText = ledger.closingText,
+                                   .periodLabel = ledger.periodLabel,
+                                   .rows = ledger.rows,
+                                   .title = title,
+                                   .debitLabel = debitLabel,
+                                   .creditLabel = creditLabel});
+    };
     // HOOK(purchases): purchase entry and its save join here once they are
     // part of the build.
     return inputs;
