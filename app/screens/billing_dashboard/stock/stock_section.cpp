@@ -562,9 +562,26 @@ void StockSection::rebuildStockBody(QVBoxLayout* body)
         empty->setObjectName("stockEmptyState");
         body->addWidget(empty);
     } else {
-        auto* list = new StockReportList(rows_, filter_.location, body_);
+        auto* frame = new QFrame(body_);
+        frame->setObjectName("stockReportFrame");
+        const DashboardColors c = dashboardColors();
+        frame->setStyleSheet(QStringLiteral("QFrame#stockReportFrame { background-color: %1; border: 1px solid %2;"
+                                            " border-radius: 12px; }"
+                                            "QLabel { color: %3; background: transparent; font-weight: bold; }")
+                                 .arg(cssColor(c.surface), cssColor(c.sectionBorder), cssColor(c.mutedText)));
+        auto* frameLayout = new QVBoxLayout(frame);
+        frameLayout->setContentsMargins(0, 6, 0, 6);
+        frameLayout->setSpacing(4);
+        auto* heading = new QHBoxLayout;
+        heading->setContentsMargins(14, 2, 60, 2);
+        heading->addWidget(new QLabel(QStringLiteral("Item"), frame), 1);
+        heading->addWidget(new QLabel(QStringLiteral("Closing"), frame));
+        frameLayout->addLayout(heading);
+        auto* list = new StockReportList(frame);
+        list->setRows(rows_, filter_.location);
         connect(list, &StockReportList::ledgerRequested, this, &StockSection::printProductLedger);
-        body->addWidget(list);
+        frameLayout->addWidget(list);
+        body->addWidget(frame);
     }
 }
 

@@ -4,6 +4,7 @@
 #include "screens/billing_dashboard/core/ready_future.h"
 #include "screens/billing_dashboard/stock/stock_choice_card.h"
 #include "screens/billing_dashboard/stock/stock_health_strip.h"
+#include "screens/billing_dashboard/stock/stock_report_list.h"
 #include "screens/billing_dashboard/stock/stock_section.h"
 #include "stock_test_records.h"
 #include "support/dashboard_fixture.h"
@@ -166,7 +167,11 @@ TEST(StockPage, BannerListsTheFirstThreeLowItemsAndTheRest)
               "Counter Stock alert: 5 items below minimum. A item (1/3), B item (1/3), C item (1/3) +2 more");
     EXPECT_EQ(page.find<StockHealthStrip>("stockHealthStrip")->valueOf("Alerts"), "5");
     EXPECT_EQ(page.find<StockHealthStrip>("stockHealthStrip")->valueOf("Negative"), "0");
-    EXPECT_EQ(section.findChildren<QLabel*>("lowStockPill").size(), 5);
+    auto* list = page.find<StockReportList>("stockReportList");
+    ASSERT_NE(list, nullptr);
+    EXPECT_EQ(list->rows().size(), 5u);
+    EXPECT_EQ(StockReportList::metricPairs(list->rows()[0], "counter"),
+              (QStringList{"O 1", "R 0", "S 0", "Min 3"}));
 
     // The godown has no minimum here: no banner.
     section.selectLocation("godown");
@@ -227,7 +232,9 @@ TEST(StockPage, PrintFollowsTheVisibleRowsAndReportsTheAnswer)
     EXPECT_TRUE(QTest::qWaitFor([&] { return currentSnackBarText(&section) == "Counter Stock report sent to printer."; }));
 
     page.printerAnswers = false;
-    section.findChild<QToolButton*>("printLedgerButton")->click();
+    auto* list = page.find<StockReportList>("stockReportList");
+    ASSERT_NE(list, nullptr);
+    QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, StockReportList::ledgerRect(list->rowRect(0)).center());
     QTest::qWait(0);
     ASSERT_EQ(page.ledgerPrints.size(), 1u);
     EXPECT_EQ(page.ledgerPrints[0].name, "Rice (Counter Stock)");
@@ -243,7 +250,7 @@ TEST(StockPage, PrintFollowsTheVisibleRowsAndReportsTheAnswer)
     // No rows: the button is disabled and the action says why.
     section.setSearchText("zzzz");
     EXPECT_FALSE(page.find<QPushButton>("printStockReportButton")->isEnabled());
-    EXPECT_EQ(section.findChild<QToolButton*>("printLedgerButton"), nullptr);
+    EXPECT_EQ(page.find<StockReportList>("stockReportList"), nullptr);
     EXPECT_NE(page.find<QWidget>("stockEmptyState"), nullptr);
 }
 
