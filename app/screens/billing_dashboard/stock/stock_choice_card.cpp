@@ -69,8 +69,10 @@ void StockChoiceCard::applyColors()
             background = color_;
             text = muted = Qt::white;
         } else {
-            background = color_;
-            background.setAlphaF(0.14);
+            // A light wash of the colour over the surface.
+            const auto mix = [](int over, int under) { return (over * 14 + under * 86) / 100; };
+            background = QColor(mix(color_.red(), c.surface.red()), mix(color_.green(), c.surface.green()),
+                                mix(color_.blue(), c.surface.blue()));
         }
     }
     setStyleSheet(QStringLiteral("StockChoiceCard, QPushButton { background-color: %1; border: %5px solid %2;"

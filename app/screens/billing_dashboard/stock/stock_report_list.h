@@ -22,8 +22,8 @@ class StockReportList : public QListView
 {
     Q_OBJECT
 public:
-    static constexpr int kRowHeight = 76;
-    static constexpr int kLowRowHeight = 96;
+    static constexpr int kRowHeight = 66;
+    static constexpr int kLowRowHeight = 86;
 
     explicit StockReportList(QWidget* parent = nullptr);
 

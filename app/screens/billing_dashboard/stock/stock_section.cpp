@@ -545,6 +545,11 @@ void StockSection::rebuildStockBody(QVBoxLayout* body)
     print->setObjectName("printStockReportButton");
     print->setIcon(dashboardIconSet(DashboardIcon::Printer, dashboardColors().text, 18));
     print->setEnabled(!rows_.empty());
+    const DashboardColors colors = dashboardColors();
+    print->setStyleSheet(QStringLiteral("QPushButton#printStockReportButton { background: transparent; color: %1;"
+                                        " border: 1px solid %2; border-radius: 8px; padding: 4px 12px; }"
+                                        "QPushButton#printStockReportButton:disabled { color: %3; }")
+                             .arg(cssColor(colors.text), cssColor(colors.sectionBorder), cssColor(colors.mutedText)));
     print->setAutoDefault(false);
     connect(print, &QPushButton::clicked, this, &StockSection::printStockReport);
     header->addWidget(heading, 1);
