@@ -327,16 +327,17 @@ void StockSection::openPurchaseDialog()
 {
     if (showGuide(kPurchaseGuide))
         return;
+    if (inputs_.openPurchaseEntry) {
+        inputs_.openPurchaseEntry();
+        return;
+    }
     QPointer<StockSection> self(this);
     if (!inputs_.requireStaffPermission
         || !inputs_.requireStaffPermission("addPurchase", QStringLiteral("create a purchase bill")) || !self)
         return;
-    StockSectionInputs::Products stockProducts;
-    for (const BillingRecordPtr<BillingProduct>& product : *inputs_.records.products) {
-        if (stock_quantity::isStockManagedProduct(*product))
-            stockProducts.push_back(product);
-    }
-    if (stockProducts.empty()) {
+    const auto& products = *inputs_.records.products;
+    if (std::none_of(products.begin(), products.end(),
+                     [](const auto& product) { return stock_quantity::isStockManagedProduct(*product); })) {
         showSnackBar(this, QStringLiteral("Add pack/stock products before adding purchase."));
         return;
     }
@@ -344,15 +345,7 @@ void StockSection::openPurchaseDialog()
         showSnackBar(this, QStringLiteral("Add a supplier in Parties first."));
         return;
     }
-    if (!inputs_.openPurchaseEntry) {
-        showSnackBar(this, QStringLiteral("Purchase entry is not available in this build yet."));
-        return;
-    }
-    const std::optional<BillingPurchase> purchase =
-        inputs_.openPurchaseEntry(this, stockProducts, inputs_.suppliers, inputs_.records.activeDate);
-    if (!purchase || !self || !inputs_.savePurchase)
-        return;
-    inputs_.savePurchase(*purchase);
+    showSnackBar(this, QStringLiteral("Purchase entry is not available in this build yet."));
 }
 
 void StockSection::printStockReport()

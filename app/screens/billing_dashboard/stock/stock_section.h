@@ -31,7 +31,6 @@ class StockReportList;
 // What the dashboard hands the stock page on every rebuild.
 struct StockSectionInputs
 {
-    using Products = std::vector<BillingRecordPtr<BillingProduct>>;
     using Parties = std::vector<BillingRecordPtr<BillingParty>>;
 
     // Products, bills, returns, purchases, transfers, the open drafts and the
@@ -44,13 +43,11 @@ struct StockSectionInputs
     // Asked with the key and the action text; never remembered for the
     // session.
     std::function<bool(std::string_view key, const QString& actionText)> requireStaffPermission;
-    // The purchase bill entry, opened with the stock-managed products, the
-    // suppliers and the business date; none when closed without a purchase.
-    std::function<std::optional<BillingPurchase>(QWidget* context, const Products& products, const Parties& suppliers,
-                                                 const BillingDateTime& activeDate)>
-        openPurchaseEntry;
-    // The dashboard's purchase save, with its own checks and messages.
-    std::function<QFuture<void>(const BillingPurchase&)> savePurchase;
+    // The dashboard's purchase action: its permission and checks, the
+    // purchase bill entry as a full page and the save of its purchase. While
+    // the build has none, the page makes the same checks itself and says that
+    // the entry is not available.
+    std::function<void()> openPurchaseEntry;
     // The print service's stock report and ledger prints; each answers
     // whether the job went out and reports a missing printer itself.
     std::function<QFuture<bool>(const std::string& rangeLabel, const std::vector<BillingStockPrintRow>& rows,

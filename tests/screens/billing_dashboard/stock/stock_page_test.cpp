@@ -293,6 +293,19 @@ TEST(StockPage, PurchaseNeedsStockProductsAndASupplier)
     EXPECT_EQ(currentSnackBarText(&second), "Add a supplier in Parties first.");
 }
 
+TEST(StockPage, PurchaseButtonHandsOverToTheDashboardsPurchaseEntry)
+{
+    Page page({product("p1", "Tea", 4)});
+    int opened = 0;
+    page.inputs.openPurchaseEntry = [&opened] { ++opened; };
+    StockSection& section = page.open();
+    section.selectPanel("purchase");
+    page.find<QPushButton>("purchaseActionButton")->click();
+    EXPECT_EQ(opened, 1);
+    // The dashboard's action asks its own permission.
+    EXPECT_TRUE(page.permissions.empty());
+}
+
 TEST(StockPage, PurchasePanelListsThePurchasesOfTheLocationAndSearch)
 {
     Page page({product("p1", "Tea", 4)});
