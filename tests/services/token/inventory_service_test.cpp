@@ -156,7 +156,10 @@ TEST_F(InventoryServiceTest, ExportThenImportRoundTrip)
     const fs::path exported = InventoryService::exportToFile(list);
     EXPECT_EQ(exported.parent_path(), dir_.path() / "exports");
     EXPECT_TRUE(exported.filename().string().starts_with("pelmar_inventory_"));
+#ifndef _WIN32
+    // Windows keeps the folder private through the user's profile, not modes.
     EXPECT_EQ(fs::status(exported.parent_path()).permissions() & fs::perms::all, fs::perms::owner_all);
+#endif
     EXPECT_EQ(InventoryService::importFromFile(exported), list);
     EXPECT_TRUE(InventoryService::importFromFile(dir_.path() / "missing.json").empty());
     writeFile(dir_.path() / "array.json", "[1]");

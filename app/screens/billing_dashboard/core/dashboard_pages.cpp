@@ -10,6 +10,7 @@
 #include "screens/billing_dashboard/core/logic/slot_operations_logic.h"
 #include "screens/billing_dashboard/core/view_kit.h"
 #include "screens/billing_dashboard/home/slot_board.h"
+#include "screens/billing_dashboard/parties/parties_page.h"
 #include "screens/billing_dashboard/home/slot_side_rail.h"
 #include "screens/billing_dashboard/stock/stock_section.h"
 #include "components/report_printing.h"
@@ -80,6 +81,8 @@ QWidget* buildDashboardPage(BillingDashboardScreen& dashboard, int index, QWidge
 {
     if (index == 0)
         return new DashboardHomePage(dashboard, parent);
+    if (index == 2)
+        return new billing_parties::PartiesPage(dashboard, parent);
     if (index == 3)
         return new DashboardProductsPage(dashboard, parent);
     if (index == 4)
@@ -427,8 +430,7 @@ StockSectionInputs stockSectionInputs(BillingDashboardScreen& dashboard)
                                    .debitLabel = debitLabel,
                                    .creditLabel = creditLabel});
     };
-    // HOOK(purchases): purchase entry and its save join here once they are
-    // part of the build.
+    inputs.openPurchaseEntry = [&dashboard] { dashboard.openPurchaseEntry(); };
     return inputs;
 }
 

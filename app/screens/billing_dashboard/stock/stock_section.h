@@ -44,9 +44,9 @@ struct StockSectionInputs
     // session.
     std::function<bool(std::string_view key, const QString& actionText)> requireStaffPermission;
     // The dashboard's purchase action: its permission and checks, the
-    // purchase bill entry as a full page and the save of its purchase. While
-    // the build has none, the page makes the same checks itself and says that
-    // the entry is not available.
+    // purchase bill entry as a full page and the save of its purchase.
+    // Without one the page makes the same checks itself and says that the
+    // entry is not available.
     std::function<void()> openPurchaseEntry;
     // The print service's stock report and ledger prints; each answers
     // whether the job went out and reports a missing printer itself.
@@ -76,7 +76,7 @@ GuideInfo stockPageGuide();
 // dateRangeFilterCard, stockSearchField (clear action clearStockSearchAction),
 // stockAlertBanner, stockCategoryFilter, hideZeroStockSwitch,
 // stockReportHeading, printStockReportButton, stockReportList, stockEmptyState,
-// purchaseActionButton, purchaseHistoryList.
+// purchaseActionCard with purchaseActionButton, purchaseHistoryReport.
 class StockSection : public QWidget
 {
     Q_OBJECT

@@ -9,6 +9,7 @@
 #include "stock_test_records.h"
 #include "support/dashboard_fixture.h"
 
+#include <QApplication>
 #include <QCheckBox>
 #include <QLabel>
 #include <QLineEdit>
@@ -353,6 +354,37 @@ TEST_F(StockDashboardPage, PageFourIsTheStockPage)
     auto* page = screen.findChild<DashboardStockPage*>("dashboardPage4");
     ASSERT_NE(page, nullptr);
     EXPECT_NE(page->section(), nullptr);
+}
+
+TEST_F(StockDashboardPage, PurchaseButtonOpensThePurchaseEntry)
+{
+    BillingParty supplier;
+    supplier.id = "s1";
+    supplier.name = "Ravi Traders";
+    supplier.type = "supplier";
+    BillingStoreSnapshot::Changes changes;
+    changes.products = makeRecordList<BillingProduct>({product("p1", "Tea", 4)});
+    changes.parties = makeRecordList<BillingParty>({std::make_shared<const BillingParty>(supplier)});
+    seed(BillingStoreSnapshot::empty().copyWith(changes));
+    BillingDashboardScreen& screen = open();
+    waitIdle();
+    screen.selectBottomIndex(4);
+    QTest::qWait(0);
+    auto* page = screen.findChild<DashboardStockPage*>("dashboardPage4");
+    ASSERT_NE(page, nullptr);
+    page->section()->selectPanel("purchase");
+    auto* button = page->section()->findChild<QPushButton*>("purchaseActionButton");
+    ASSERT_NE(button, nullptr);
+    button->click();
+    QWidget* entry = nullptr;
+    EXPECT_TRUE(QTest::qWaitFor([&] {
+        for (QWidget* widget : QApplication::topLevelWidgets())
+            if (widget->objectName() == "purchaseEntryScreen" && widget->isVisible())
+                entry = widget;
+        return entry != nullptr;
+    }));
+    if (entry)
+        entry->close();
 }
 
 } // namespace

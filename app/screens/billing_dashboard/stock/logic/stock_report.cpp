@@ -3,6 +3,7 @@
 #include "screens/billing_dashboard/core/logic/business_date.h"
 #include "screens/billing_dashboard/core/logic/product_line_lookup.h"
 #include "screens/billing_dashboard/home/logic/product_category_search.h"
+#include "screens/billing_dashboard/parties/logic/purchase_entry_rules.h"
 #include "utils/billing_formatters.h"
 #include "utils/fuzzy_search.h"
 #include "utils/stock_quantity.h"
@@ -417,7 +418,8 @@ std::string stockAlertBannerText(const std::vector<StockReportRow>& rows, std::s
 
 std::vector<std::string> purchaseSearchTerms(const BillingPurchase& purchase)
 {
-    std::vector<std::string> terms{purchase.stockLocation, purchase.invoiceNumber, purchase.note};
+    std::vector<std::string> terms{purchase.stockLocation, purchase.invoiceNumber, purchase.note,
+                                   billing_parties::purchasePaymentLabel(purchase)};
     for (const BillingPurchaseItem& line : purchase.items)
         terms.push_back(line.productName);
     return terms;

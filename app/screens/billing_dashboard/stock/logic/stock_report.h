@@ -148,7 +148,7 @@ struct StockPurchaseList
 StockPurchaseList stockPurchaseList(const StockReportRecords& records, const StockReportFilter& filter);
 
 // What a purchase is found by besides its supplier's name: its location,
-// invoice number, note and the names of its lines.
+// invoice number, note, payment label and the names of its lines.
 std::vector<std::string> purchaseSearchTerms(const BillingPurchase& purchase);
 
 } // namespace billing_stock
