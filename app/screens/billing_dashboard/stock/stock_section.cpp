@@ -28,6 +28,9 @@
 
 #include <algorithm>
 #include <cmath>
+#include <functional>
+#include <tuple>
+#include <utility>
 
 namespace billing_dashboard_screen {
 
@@ -161,27 +164,28 @@ void StockSection::buildHeader(QVBoxLayout* layout)
     heading->addStretch(1);
     layout->addLayout(heading);
 
-    auto* panels = new QHBoxLayout;
-    stockChoice_ = new StockChoiceCard(kStockGreen, true, QStringLiteral("OPEN"), this);
-    stockChoice_->setObjectName("stockPanelChoice");
-    purchaseChoice_ = new StockChoiceCard(kPurchaseOrange, true, QStringLiteral("OPEN"), this);
-    purchaseChoice_->setObjectName("purchasePanelChoice");
-    panels->addWidget(stockChoice_);
-    panels->addWidget(purchaseChoice_);
-    layout->addLayout(panels);
-    connect(stockChoice_, &QPushButton::clicked, this, [this] { selectPanel("stock"); });
-    connect(purchaseChoice_, &QPushButton::clicked, this, [this] { selectPanel("purchase"); });
-
-    auto* locations = new QHBoxLayout;
-    counterCard_ = new StockChoiceCard(kStockGreen, false, QStringLiteral("\u2714"), this);
-    counterCard_->setObjectName("counterLocationCard");
-    godownCard_ = new StockChoiceCard(kPurchaseOrange, false, QStringLiteral("\u2714"), this);
-    godownCard_->setObjectName("godownLocationCard");
-    locations->addWidget(counterCard_);
-    locations->addWidget(godownCard_);
-    layout->addLayout(locations);
-    connect(counterCard_, &QPushButton::clicked, this, [this] { selectLocation("counter"); });
-    connect(godownCard_, &QPushButton::clicked, this, [this] { selectLocation("godown"); });
+    // Two cards side by side, green and orange, each asking for its switch.
+    const auto addPair = [this, layout](bool filled, const QString& badge, const char* leftName,
+                                        const char* rightName, std::function<void()> onLeft,
+                                        std::function<void()> onRight) {
+        auto* row = new QHBoxLayout;
+        auto* left = new StockChoiceCard(kStockGreen, filled, badge, this);
+        left->setObjectName(leftName);
+        auto* right = new StockChoiceCard(kPurchaseOrange, filled, badge, this);
+        right->setObjectName(rightName);
+        row->addWidget(left);
+        row->addWidget(right);
+        layout->addLayout(row);
+        connect(left, &QPushButton::clicked, this, std::move(onLeft));
+        connect(right, &QPushButton::clicked, this, std::move(onRight));
+        return std::pair{left, right};
+    };
+    std::tie(stockChoice_, purchaseChoice_) =
+        addPair(true, QStringLiteral("OPEN"), "stockPanelChoice", "purchasePanelChoice",
+                [this] { selectPanel("stock"); }, [this] { selectPanel("purchase"); });
+    std::tie(counterCard_, godownCard_) =
+        addPair(false, QStringLiteral("\u2714"), "counterLocationCard", "godownLocationCard",
+                [this] { selectLocation("counter"); }, [this] { selectLocation("godown"); });
 
     health_ = new StockHealthStrip(this);
     layout->addWidget(health_);
