@@ -9,9 +9,6 @@
 
 namespace printer_detail {
 
-namespace {
-
-// What the shared placeholder maps read of a print profile.
 DesignedReceiptProfile designedReceiptProfile(const BillingPrintProfile& profile)
 {
     DesignedReceiptProfile designed;
@@ -22,6 +19,8 @@ DesignedReceiptProfile designedReceiptProfile(const BillingPrintProfile& profile
     designed.uppercaseItemNames = profile.uppercaseItemNames;
     return designed;
 }
+
+namespace {
 
 std::vector<std::string> templateLines(const BillingPrintProfile& profile)
 {

@@ -11,6 +11,9 @@
 #include "screens/billing_dashboard/core/view_kit.h"
 #include "screens/billing_dashboard/home/billing_home_page.h"
 #include "screens/billing_dashboard/parties/parties_page.h"
+#include "screens/billing_dashboard/stock/stock_section.h"
+#include "components/report_printing.h"
+#include "services/printer_service/printer_service.h"
 #include "screens/billing_dashboard/tokens/tokens_section.h"
 #include "screens/token/token_printer.h"
 #include "services/shell/appearance_service.h"
@@ -79,6 +82,8 @@ QWidget* buildDashboardPage(BillingDashboardScreen& dashboard, int index, QWidge
         return new billing_parties::PartiesPage(dashboard, parent);
     if (index == 3)
         return new DashboardProductsPage(dashboard, parent);
+    if (index == 4)
+        return new DashboardStockPage(dashboard, parent);
     if (index == 6) {
         TokensSection::Calls calls;
         calls.printer = TokenPrinter::shared();
@@ -133,4 +138,67 @@ BusinessPresetCard* DashboardProductsPage::presetCard() const
 void DashboardProductsPage::refresh()
 {
     section_->setInputs(productsSectionInputs(dashboard_));
+}
+
+// --- Stock ---------------------------------------------------------------------
+
+namespace {
+
+StockSectionInputs stockSectionInputs(BillingDashboardScreen& dashboard)
+{
+    const BillingStoreSnapshot& store = dashboard.store();
+    StockSectionInputs inputs;
+    inputs.records.products = store.products;
+    inputs.records.bills = store.bills;
+    inputs.records.salesReturns = store.salesReturns;
+    inputs.records.purchases = store.purchases;
+    inputs.records.purchaseReturns = store.purchaseReturns;
+    inputs.records.gtcTransfers = store.gtcTransfers;
+    inputs.records.drafts = dashboard.drafts();
+    inputs.records.activeDate = dashboard.activeBillingDate();
+    for (const BillingRecordPtr<BillingParty>& party : *store.parties) {
+        if (party->type == BillingPartyType::supplier)
+            inputs.suppliers.push_back(party);
+    }
+    inputs.guideMode = dashboard.guideMode();
+    inputs.showGuide = [&dashboard](const GuideInfo& info) { dashboard.showGuide(info); };
+    inputs.requireStaffPermission = [&dashboard](std::string_view key, const QString& actionText) {
+        return dashboard.requireStaffPermission(key, actionText, false);
+    };
+    const BillingPrintProfile profile = dashboard.printerSettings().printProfile();
+    inputs.printStockReport = [&dashboard, profile](const std::string& rangeLabel,
+                                                    const std::vector<BillingStockPrintRow>& rows,
+                                                    const std::string& title) {
+        return printBillingStockReport(PrinterService::instance(), &dashboard, profile, rangeLabel, rows, title);
+    };
+    inputs.printLedger = [&dashboard, profile](const billing_stock::ProductLedgerPrint& ledger, const std::string& title,
+                                               const std::string& debitLabel, const std::string& creditLabel) {
+        return printBillingLedger(PrinterService::instance(), &dashboard, profile,
+                                  {.name = ledger.name,
+                                   .closingText = ledger.closingText,
+                                   .periodLabel = ledger.periodLabel,
+                                   .rows = ledger.rows,
+                                   .title = title,
+                                   .debitLabel = debitLabel,
+                                   .creditLabel = creditLabel});
+    };
+    inputs.openPurchaseEntry = [&dashboard] { dashboard.openPurchaseEntry(); };
+    return inputs;
+}
+
+} // namespace
+
+DashboardStockPage::DashboardStockPage(BillingDashboardScreen& dashboard, QWidget* parent)
+    : QWidget(parent), dashboard_(dashboard)
+{
+    setObjectName("dashboardPage4");
+    section_ = new StockSection(stockSectionInputs(dashboard_), this);
+    auto* layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->addWidget(section_);
+}
+
+void DashboardStockPage::refresh()
+{
+    section_->setInputs(stockSectionInputs(dashboard_));
 }

@@ -11,6 +11,7 @@ class BillingDashboardScreen;
 namespace billing_dashboard_screen {
 class BusinessPresetCard;
 class ProductsSection;
+class StockSection;
 } // namespace billing_dashboard_screen
 
 // The eight pages of the dashboard, in page order: 0 billing home, 1 bills,
@@ -51,4 +52,23 @@ public:
 private:
     BillingDashboardScreen& dashboard_;
     billing_dashboard_screen::ProductsSection* section_;
+};
+
+// The stock page: counter and godown stock over a date span, its prints and
+// the purchases, fed from the dashboard's store and hooks. Object names:
+// dashboardPage4, stockSection.
+class DashboardStockPage : public QWidget
+{
+    Q_OBJECT
+public:
+    DashboardStockPage(BillingDashboardScreen& dashboard, QWidget* parent = nullptr);
+
+    billing_dashboard_screen::StockSection* section() const { return section_; }
+
+    // Follows the dashboard's store, drafts, business date and guide mode.
+    void refresh();
+
+private:
+    BillingDashboardScreen& dashboard_;
+    billing_dashboard_screen::StockSection* section_;
 };

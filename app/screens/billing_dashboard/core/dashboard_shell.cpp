@@ -14,6 +14,7 @@
 #include "screens/billing_dashboard/core/print_progress_overlay.h"
 #include "screens/billing_dashboard/core/stock_alerts_sheet.h"
 #include "screens/billing_dashboard/core/view_kit.h"
+#include "screens/billing_dashboard/stock/stock_section.h"
 #include "services/shell/appearance_service.h"
 #include "utils/billing_formatters.h"
 
@@ -45,11 +46,13 @@ QWidget* withGuideBanner(BillingDashboardScreen& dashboard, int index, QWidget* 
     auto* layout = new QVBoxLayout(column);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(0);
-    // The billing home and the products page explain themselves with their
-    // own guides; the other pages' banners explain their page.
+    // The billing home, the products and the stock page explain themselves
+    // with their own guides; the other pages' banners explain their page.
     const auto bannerGuide = [index] {
         if (index == 0)
             return guideModeBannerGuide();
+        if (index == 4)
+            return stockPageGuide();
         return index == 3 ? productsPageGuide() : bottomNavGuide(index);
     };
     auto* banner = new GuideModeBanner([&dashboard, bannerGuide] { dashboard.showGuide(bannerGuide()); }, column);
@@ -340,6 +343,11 @@ void DashboardShell::updatePage(bool desktop)
             products = page_->findChild<DashboardProductsPage*>();
         if (products)
             products->refresh();
+        auto* stock = qobject_cast<DashboardStockPage*>(page_);
+        if (!stock)
+            stock = page_->findChild<DashboardStockPage*>();
+        if (stock)
+            stock->refresh();
         return;
     }
     QWidget* page = buildDashboardPage(dashboard_, index, nullptr);
