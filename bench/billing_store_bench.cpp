@@ -317,9 +317,10 @@ void loadWholeStore(benchmark::State& state)
         // A fresh connection each time, as when the program starts.
         bench.current = BillingStoreSnapshot::empty();
         useStore(bench);
+        // The peak starts again from what is resident now.
+        resetResidentPeak();
         const double residentBefore = residentPeak();
         const double heapBefore = heapInUse();
-        resetResidentPeak();
         state.ResumeTiming();
 
         const auto start = std::chrono::steady_clock::now();

@@ -1,6 +1,7 @@
 #include "services/billing_store/billing_date_time.h"
 
 #include <algorithm>
+#include <array>
 #include <chrono>
 #include <cstdio>
 #include <ctime>
@@ -47,11 +48,80 @@ struct SplitTime
     std::int64_t micros; // 0 to 999,999
 };
 
+// Days from 1970-01-01 to the given day of the proleptic Gregorian calendar.
+std::int64_t daysFromCivil(std::int64_t year, int month, int day)
+{
+    year -= month <= 2;
+    const std::int64_t era = floorDiv(year, 400);
+    const std::int64_t yearOfEra = year - era * 400;
+    const std::int64_t dayOfYear = (153 * (month + (month > 2 ? -3 : 9)) + 2) / 5 + day - 1;
+    const std::int64_t dayOfEra = yearOfEra * 365 + yearOfEra / 4 - yearOfEra / 100 + dayOfYear;
+    return era * 146097 + dayOfEra - 719468;
+}
+
+std::time_t localToInstant(std::tm tm)
+{
+    tm.tm_isdst = -1;
+    return std::mktime(&tm);
+}
+
+std::tm brokenDownNaive(std::int64_t naiveSeconds)
+{
+    const std::time_t seconds = static_cast<std::time_t>(naiveSeconds);
+    return brokenDown(seconds, true);
+}
+
+// The hours of local time whose offset is known on this thread, while a
+// CachedZoneOffsets lives on it.
+struct ZoneOffsetCache
+{
+    int users = 0;
+    struct Hour
+    {
+        std::int64_t hour = 0;
+        std::int64_t offset = 0;
+        bool known = false;
+    };
+    std::array<Hour, 4> hours{};
+    std::size_t next = 0;
+};
+
+thread_local ZoneOffsetCache zoneOffsets;
+
+// The instant of a local time given as seconds counted as if the zone were
+// UTC, when the whole hour around it has one offset; none otherwise (a zone
+// change within the hour), and then the C library decides.
+std::optional<std::int64_t> cachedLocalInstant(std::int64_t naive)
+{
+    const std::int64_t hour = floorDiv(naive, 3600);
+    for (const ZoneOffsetCache::Hour& known : zoneOffsets.hours)
+        if (known.known && known.hour == hour)
+            return naive - known.offset;
+    const std::int64_t start = hour * 3600;
+    const std::time_t first = localToInstant(brokenDownNaive(start));
+    const std::time_t last = localToInstant(brokenDownNaive(start + 3599));
+    if (first == std::time_t(-1) || last == std::time_t(-1) || start - first != start + 3599 - last)
+        return std::nullopt;
+    zoneOffsets.hours[zoneOffsets.next] = {hour, start - first, true};
+    zoneOffsets.next = (zoneOffsets.next + 1) % zoneOffsets.hours.size();
+    return naive - (start - first);
+}
+
 SplitTime splitFromParts(bool utc, int year, int month, int day, int hour, int minute, int second,
                          std::int64_t subSecondMicros)
 {
     const std::int64_t carry = floorDiv(subSecondMicros, kMicrosPerSecond);
     const std::int64_t micros = subSecondMicros - carry * kMicrosPerSecond;
+    // Parts as read from text, in the years the C library handles the same
+    // way everywhere.
+    const bool plainParts = year >= 1900 && year <= 9999 && month >= 1 && month <= 12 && day >= 1 && day <= 31 &&
+                            hour >= 0 && hour <= 23 && minute >= 0 && minute <= 59 && second >= 0 &&
+                            second <= 59 && carry == 0;
+    if (!utc && plainParts && zoneOffsets.users > 0) {
+        const std::int64_t naive = daysFromCivil(year, month, day) * 86400 + hour * 3600 + minute * 60 + second;
+        if (const std::optional<std::int64_t> seconds = cachedLocalInstant(naive))
+            return {*seconds, micros};
+    }
     std::tm tm{};
     tm.tm_year = year - 1900;
     tm.tm_mon = month - 1;
@@ -308,3 +378,18 @@ std::string BillingDateTime::toIsoString() const
         result += 'Z';
     return result;
 }
+
+namespace billing_date_time::detail {
+
+CachedZoneOffsets::CachedZoneOffsets()
+{
+    if (zoneOffsets.users++ == 0)
+        zoneOffsets.hours = {};
+}
+
+CachedZoneOffsets::~CachedZoneOffsets()
+{
+    --zoneOffsets.users;
+}
+
+} // namespace billing_date_time::detail

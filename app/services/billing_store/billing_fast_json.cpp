@@ -8,7 +8,14 @@ namespace {
 // anything deeper goes the reference way, which refuses or reads it.
 constexpr std::size_t kMaxDepth = 64;
 
+thread_local std::uint64_t parseCount = 0;
+
 } // namespace
+
+std::uint64_t fastJsonParseCount()
+{
+    return parseCount;
+}
 
 FastJsonParser::FastJsonParser()
 {
@@ -18,6 +25,7 @@ FastJsonParser::FastJsonParser()
 
 std::optional<FastJson> FastJsonParser::parse(std::string_view text)
 {
+    ++parseCount;
     simdjson::dom::element root;
     // Row text has no padding after it, so the parser copies it into its own
     // padded buffer first.

@@ -13,6 +13,7 @@
 #include <simdjson.h>
 
 #include <cstddef>
+#include <cstdint>
 #include <optional>
 #include <string_view>
 
@@ -63,6 +64,10 @@ private:
     simdjson::dom::element element_{};
     bool present_ = false;
 };
+
+// Counts the texts parsed on this thread, so a value's position in the
+// parser's buffers tells which text it belongs to.
+std::uint64_t fastJsonParseCount();
 
 // Parses texts one after another into the same buffers; one per thread.
 class FastJsonParser

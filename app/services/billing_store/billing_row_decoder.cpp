@@ -76,6 +76,7 @@ void BillingRowDecoder::submit()
 void BillingRowDecoder::work()
 {
     FastJsonParser parser;
+    const billing_date_time::detail::CachedZoneOffsets zoneOffsets;
     std::unique_lock guard(mutex_);
     while (true) {
         changed_.wait(guard, [&] { return closing_ || !waiting_.empty(); });
@@ -112,6 +113,7 @@ std::vector<DecodedRow> BillingRowDecoder::finish()
     submit();
     if (workers_.empty()) {
         FastJsonParser parser;
+        const billing_date_time::detail::CachedZoneOffsets zoneOffsets;
         for (auto& chunk : chunks_)
             decodeChunk(*chunk, parser);
         waiting_.clear();

@@ -646,6 +646,10 @@ SqlDatabase& openDatabase()
         db.execute("PRAGMA busy_timeout = 5000;");
         db.execute("PRAGMA journal_mode=WAL;");
         db.execute("PRAGMA synchronous=FULL;");
+        // Reads come straight from the mapped file rather than through copies
+        // of every page: a year of bills loads far faster. SQLite keeps the
+        // map within what the platform allows.
+        db.rawQuery("PRAGMA mmap_size=2147418112;");
     };
     options.onCreate = [](SqlDatabase& db, int) { createSchema(db); };
     options.onUpgrade = [](SqlDatabase& db, int oldVersion, int) { upgradeSchema(db, oldVersion); };
@@ -925,34 +929,38 @@ bool syncRowsWithKnownRows(SqlDatabase& transaction, TableState& table,
     }
 
     BatchWriter writer(transaction, Table::name);
-    std::vector<CachedRow*> listedRows(count);
-    // A record of the listed list keeps its row; only a move to another
-    // position may need a write, in the tables that keep their list order.
-    const auto keepRow = [&](std::size_t index, CachedRow* row) {
-        if (!Table::rewriteMovedRows || row->second.sortOrder == std::int64_t(index))
-            return row;
-        const SqlValue key = boundKey<T>(row->first);
-        return queueRow(writer, table.cache, journal, records[index], row->first, index, &key,
-                        &row->second.payload);
-    };
-    for (std::size_t index = 0; index < head; ++index)
-        listedRows[index] = keepRow(index, table.listedRows[index]);
+    // A record of the listed list keeps its row (a write keeps the row's
+    // cache entry too); only a move to another position may need a write, in
+    // the tables that keep their list order. The others cost nothing here,
+    // however long the list.
+    if constexpr (Table::rewriteMovedRows) {
+        const auto keepRow = [&](std::size_t index, CachedRow* row) {
+            if (row->second.sortOrder == std::int64_t(index))
+                return;
+            const SqlValue key = boundKey<T>(row->first);
+            queueRow(writer, table.cache, journal, records[index], row->first, index, &key, &row->second.payload);
+        };
+        for (std::size_t index = 0; index < head; ++index)
+            keepRow(index, table.listedRows[index]);
+        for (std::size_t index = middleEnd; index < count; ++index)
+            keepRow(index, table.listedRows[index - count + listedCount]);
+    }
+    std::vector<CachedRow*> middleRows(middleEnd - head);
     for (std::size_t index = head; index < middleEnd; ++index) {
         const BillingRecordPtr<T>& record = records[index];
         CachedRow* row = rows[index - head];
         const bool unchanged = row && row->second.record.get() == record.get();
         const bool moved = Table::rewriteMovedRows && (!row || row->second.sortOrder != std::int64_t(index));
         if (row && unchanged && !moved) {
-            listedRows[index] = row;
+            middleRows[index - head] = row;
             continue;
         }
         const std::optional<SqlValue> existingKey =
             row ? std::optional<SqlValue>(boundKey<T>(row->first)) : std::nullopt;
-        listedRows[index] = queueRow(writer, table.cache, journal, record, std::move(keys[index - head]), index,
-                                     existingKey ? &*existingKey : nullptr, unchanged ? &row->second.payload : nullptr);
+        middleRows[index - head] = queueRow(writer, table.cache, journal, record, std::move(keys[index - head]),
+                                            index, existingKey ? &*existingKey : nullptr,
+                                            unchanged ? &row->second.payload : nullptr);
     }
-    for (std::size_t index = middleEnd; index < count; ++index)
-        listedRows[index] = keepRow(index, table.listedRows[index - count + listedCount]);
 
     for (std::size_t index = head; index < listedMiddleEnd; ++index) {
         CachedRow* row = table.listedRows[index];
@@ -965,10 +973,20 @@ bool syncRowsWithKnownRows(SqlDatabase& transaction, TableState& table,
     }
     writer.flush();
 
-    table.listedRows = std::move(listedRows);
-    table.listedRecords.resize(count);
-    for (std::size_t index = 0; index < count; ++index)
-        table.listedRecords[index] = records[index].get();
+    // Only the middle of the listed lists changes: the head and the tail
+    // stay where they are.
+    const auto replaceMiddle = [&](auto& listed, auto&& valueAt) {
+        const auto from = listed.begin() + std::ptrdiff_t(head);
+        if (middleEnd - head > listedMiddleEnd - head)
+            listed.insert(from + std::ptrdiff_t(listedMiddleEnd - head), (middleEnd - head) - (listedMiddleEnd - head),
+                          nullptr);
+        else
+            listed.erase(from + std::ptrdiff_t(middleEnd - head), from + std::ptrdiff_t(listedMiddleEnd - head));
+        for (std::size_t index = head; index < middleEnd; ++index)
+            listed[index] = valueAt(index);
+    };
+    replaceMiddle(table.listedRows, [&](std::size_t index) { return middleRows[index - head]; });
+    replaceMiddle(table.listedRecords, [&](std::size_t index) -> const void* { return records[index].get(); });
     table.positionKeys = positionKeys;
     return true;
 }

@@ -7,10 +7,13 @@
 #include "utils/text_utils.h"
 
 #include <algorithm>
+#include <array>
 #include <charconv>
 #include <cmath>
 #include <initializer_list>
 #include <limits>
+#include <utility>
+#include <vector>
 
 namespace billing_store_service {
 
@@ -346,19 +349,75 @@ const BillingJson& valueAt(const BillingJson& object, std::string_view key)
     return it == object.end() ? nullJson() : *it;
 }
 
+namespace {
+
+// The members of an object being read, gathered once: a record's reader asks
+// for each key in turn, nearly in the order they are written, so each is
+// found at or just after the one found before.
+struct ObjectMembers
+{
+    std::uint64_t parse = 0;
+    const char* firstKey = nullptr;
+    std::vector<std::pair<std::string_view, simdjson::dom::element>> members;
+    bool repeatedKeys = false;
+    std::size_t cursor = 0;
+};
+
+// A record and the line it is reading, and a level more.
+thread_local std::array<ObjectMembers, 4> objectMembers;
+thread_local std::size_t nextObjectMembers = 0;
+
+ObjectMembers& membersOf(const simdjson::dom::object& fields, const char* firstKey)
+{
+    const std::uint64_t parse = fastJsonParseCount();
+    for (ObjectMembers& known : objectMembers)
+        if (known.firstKey == firstKey && known.parse == parse)
+            return known;
+    ObjectMembers& entry = objectMembers[nextObjectMembers];
+    nextObjectMembers = (nextObjectMembers + 1) % objectMembers.size();
+    entry.parse = parse;
+    entry.firstKey = firstKey;
+    entry.members.clear();
+    entry.cursor = 0;
+    entry.repeatedKeys = false;
+    for (const simdjson::dom::key_value_pair field : fields) {
+        for (const auto& member : entry.members)
+            entry.repeatedKeys = entry.repeatedKeys || member.first == field.key;
+        entry.members.emplace_back(field.key, field.value);
+    }
+    return entry;
+}
+
+} // namespace
+
 FastJson valueAt(const FastJson& object, std::string_view key)
 {
     if (!object.is_object())
         return FastJson();
-    // A repeated key reads as its last value, as BillingJson reads it.
     simdjson::dom::object fields;
     if (object.element().get_object().get(fields) != simdjson::SUCCESS)
         return FastJson();
-    FastJson found;
-    for (const simdjson::dom::key_value_pair field : fields)
-        if (field.key == key)
-            found = FastJson(field.value);
-    return found;
+    const auto first = fields.begin();
+    if (!(first != fields.end()))
+        return FastJson();
+    ObjectMembers& entry = membersOf(fields, first.key().data());
+    const std::size_t count = entry.members.size();
+    if (entry.repeatedKeys) {
+        // A repeated key reads as its last value, as BillingJson reads it.
+        FastJson found;
+        for (const auto& [name, value] : entry.members)
+            if (name == key)
+                found = FastJson(value);
+        return found;
+    }
+    for (std::size_t step = 0; step < count; ++step) {
+        const std::size_t at = (entry.cursor + step) % count;
+        if (entry.members[at].first == key) {
+            entry.cursor = at + 1;
+            return FastJson(entry.members[at].second);
+        }
+    }
+    return FastJson();
 }
 
 bool hasKey(const BillingJson& object, std::string_view key)
