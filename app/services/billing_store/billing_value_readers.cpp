@@ -363,18 +363,33 @@ struct ObjectMembers
     std::size_t cursor = 0;
 };
 
-// A record and the line it is reading, and a level more.
-thread_local std::array<ObjectMembers, 4> objectMembers;
-thread_local std::size_t nextObjectMembers = 0;
+// The objects of the record being read: the record, its lines and theirs.
+// A record keeps its place while all its lines are read.
+struct MembersCache
+{
+    std::array<ObjectMembers, 16> objects;
+    std::array<std::uint64_t, 16> lastUse{};
+    std::uint64_t clock = 0;
+};
+
+thread_local MembersCache membersCache;
 
 ObjectMembers& membersOf(const simdjson::dom::object& fields, const char* firstKey)
 {
+    MembersCache& cache = membersCache;
     const std::uint64_t parse = fastJsonParseCount();
-    for (ObjectMembers& known : objectMembers)
-        if (known.firstKey == firstKey && known.parse == parse)
+    std::size_t oldest = 0;
+    for (std::size_t i = 0; i < cache.objects.size(); ++i) {
+        ObjectMembers& known = cache.objects[i];
+        if (known.firstKey == firstKey && known.parse == parse) {
+            cache.lastUse[i] = ++cache.clock;
             return known;
-    ObjectMembers& entry = objectMembers[nextObjectMembers];
-    nextObjectMembers = (nextObjectMembers + 1) % objectMembers.size();
+        }
+        if (cache.lastUse[i] < cache.lastUse[oldest])
+            oldest = i;
+    }
+    cache.lastUse[oldest] = ++cache.clock;
+    ObjectMembers& entry = cache.objects[oldest];
     entry.parse = parse;
     entry.firstKey = firstKey;
     entry.members.clear();
