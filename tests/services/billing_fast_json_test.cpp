@@ -372,6 +372,9 @@ TEST(FastJsonReading, ALargeTableLoadsInOrderAndADamagedRowStillRefusesTheLoad)
 // the changes to and from summer time.
 TEST(FastJsonReading, CachedZoneOffsetsGiveTheSameInstants)
 {
+#ifdef _WIN32
+    GTEST_SKIP() << "zones are named by their files here only";
+#else
     if (!std::filesystem::exists("/usr/share/zoneinfo/America/New_York"))
         GTEST_SKIP() << "no zone data on this machine";
     const char* previous = std::getenv("TZ");
@@ -404,4 +407,5 @@ TEST(FastJsonReading, CachedZoneOffsetsGiveTheSameInstants)
     else
         unsetenv("TZ");
     tzset();
+#endif
 }
