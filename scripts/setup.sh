@@ -1,6 +1,9 @@
 #!/usr/bin/env bash
 # Installs the Debian 12 packages the build and the tests need. Idempotent:
 # when every package is already present it changes nothing and returns at once.
+# With --windows it also installs what the Windows check needs
+# (scripts/windows-check.sh): the mingw-w64 cross compiler, wine, and the
+# tools that build SQLite, libsodium and libqrencode from Debian's sources.
 set -euo pipefail
 
 packages=(
@@ -9,7 +12,14 @@ packages=(
   nlohmann-json3-dev libsqlite3-dev libqrencode-dev libsodium-dev
   libgtest-dev libgmock-dev libbenchmark-dev
   fonts-dejavu-core xvfb xauth zbar-tools
+  cups-daemon cups-client libcups2-dev poppler-utils
 )
+if [[ "${1:-}" == "--windows" ]]; then
+  packages+=(
+    g++-mingw-w64-x86-64-posix gcc-mingw-w64-x86-64-posix wine64
+    dpkg-dev tcl autoconf automake libtool make xz-utils bzip2
+  )
+fi
 
 missing=()
 for p in "${packages[@]}"; do

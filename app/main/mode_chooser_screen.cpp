@@ -6,7 +6,7 @@
 #include "components/progress_ring.h"
 #include "components/update_prompt_dialog.h"
 #include "main/app_navigator.h"
-#include "main/placeholder_page.h"
+#include "screens/token/token_mode_selection_screen.h"
 #include "screens/billing_dashboard/core/billing_dashboard_screen.h"
 #include "services/shell/remote_config_service.h"
 
@@ -401,10 +401,8 @@ void StartupScreen::openTokenMode()
     AppNavigator* navigator = AppNavigator::of(this);
     if (!navigator)
         return;
-    auto* page = new PlaceholderPage(QStringLiteral("Token Mode"),
-                                     QStringLiteral("Token mode is not available in this build yet."));
-    page->setObjectName("tokenModePage");
-    navigator->push(page);
+    // The PIN was just verified here, so token mode does not ask again.
+    navigator->push(new TokenModeSelectionScreen(true));
 }
 
 void StartupScreen::openBillingMode()

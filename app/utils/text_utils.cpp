@@ -53,6 +53,18 @@ std::string trim(std::string_view text)
     return std::string(text.substr(begin, end - begin));
 }
 
+std::string trimRight(std::string_view text)
+{
+    std::size_t end = text.size();
+    while (end > 0) {
+        const std::size_t n = spaceBefore(text, end);
+        if (n == 0)
+            break;
+        end -= n;
+    }
+    return std::string(text.substr(0, end));
+}
+
 std::string toLowerAscii(std::string_view text)
 {
     std::string result(text);

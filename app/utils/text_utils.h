@@ -9,6 +9,9 @@ namespace text_utils {
 // space and byte-order mark, which pasted and imported texts often carry.
 std::string trim(std::string_view text);
 
+// Trims the same white space at the end only.
+std::string trimRight(std::string_view text);
+
 // ASCII lower case; other bytes are kept.
 std::string toLowerAscii(std::string_view text);
 

@@ -405,6 +405,7 @@ TEST_F(RootViewTest, TokenCardAsksForThePinBeforeTokenModeOpens)
 {
     bindStore();
     setPin();
+    PreferenceStore::instance()->setBool("startupGuideShown", true);
     auto window = start();
     StartupScreen* screen = chooser();
 
@@ -422,8 +423,17 @@ TEST_F(RootViewTest, TokenCardAsksForThePinBeforeTokenModeOpens)
     EXPECT_TRUE(**verified);
     ASSERT_EQ(root_->navigator()->depth(), 2);
     QWidget* page = root_->navigator()->currentPage();
-    EXPECT_EQ(page->objectName(), "tokenModePage");
+    EXPECT_EQ(page->property("screen").toString(), "tokenModeSelection");
     EXPECT_FALSE(screen->isOpeningBilling()) << "token mode sets no busy state";
+
+    // The PIN was verified on the way in: token mode opens without asking again.
+    PreferenceStore::instance()->setBool("homeGuideShown", true);
+    click(page, "tokenOffButton");
+    ASSERT_EQ(root_->navigator()->depth(), 3);
+    EXPECT_EQ(root_->navigator()->currentPage()->property("screen").toString(), "tokenHome");
+    EXPECT_EQ(pelmar_test::visibleTopLevel("pinVerificationDialog"), nullptr);
+    root_->navigator()->pop();
+    QTRY_COMPARE(root_->navigator()->depth(), 2);
 
     pelmar_test::whenShown("closeBillingModeDialog", [](QWidget* dialog) {
         dialog->findChild<QPushButton*>("closeBillingModeCloseButton")->click();

@@ -6,6 +6,17 @@
 
 #include <gtest/gtest.h>
 
+// Killing a save part-way needs fork(), which Windows lacks; there the program
+// runs and reports the test skipped.
+#ifdef _WIN32
+
+TEST(BillingStoreCrashTest, AKilledSaveLeavesTheWholeOldOrTheWholeNewStore)
+{
+    GTEST_SKIP() << "needs fork()";
+}
+
+#else
+
 #include <signal.h>
 #include <sys/types.h>
 #include <sys/wait.h>
@@ -210,3 +221,5 @@ TEST(BillingStoreCrashTest, AKilledSaveLeavesTheWholeOldOrTheWholeNewStore)
 }
 
 } // namespace
+
+#endif

@@ -212,6 +212,38 @@ TEST(BillingDateTimeText, ReadForms)
     }
 }
 
+// Dates far from the present convert alike on every system (the Windows C
+// library alone converts only 1970 to 3000).
+TEST(BillingDateTimeText, DatesFarFromThePresentKeepTheirParts)
+{
+    struct Case
+    {
+        const char* text;
+        long long secondsSinceEpoch; // for the UTC forms
+        int weekday;
+    };
+    const Case cases[] = {
+        {"1969-12-31T23:59:59.000Z", -1, 3},
+        {"1900-03-01T00:00:00.000Z", -2203891200LL, 4},
+        {"1600-02-29T12:00:00.000Z", -11670955200LL, 2},
+        {"3001-01-01T00:00:00.000Z", 32535216000LL, 4},
+        {"0001-01-01T00:00:00.000Z", -62135596800LL, 1},
+        {"1969-07-20T20:17:40.000", 0, 0},
+        {"3001-01-01T00:00:00.000", 0, 0},
+    };
+    for (const Case& c : cases) {
+        const auto parsed = BillingDateTime::parse(c.text);
+        ASSERT_TRUE(parsed.has_value()) << c.text;
+        EXPECT_EQ(parsed->toIsoString(), c.text);
+        if (!parsed->isUtc())
+            continue;
+        EXPECT_EQ(parsed->microsecondsSinceEpoch(), c.secondsSinceEpoch * 1000000) << c.text;
+        EXPECT_EQ(parsed->weekday(), c.weekday) << c.text;
+    }
+    EXPECT_EQ(BillingDateTime::utc(2024, 13, 0).toIsoString(), "2024-12-31T00:00:00.000Z");
+    EXPECT_EQ(BillingDateTime::local(1960, 6, 1, 12).toIsoString(), "1960-06-01T12:00:00.000");
+}
+
 TEST(BillingDateTimeText, RoundTripKeepsMicroseconds)
 {
     const BillingDateTime now = BillingDateTime::now();

@@ -24,19 +24,86 @@ std::int64_t floorDiv(std::int64_t a, std::int64_t b)
     return q;
 }
 
-std::tm brokenDown(std::time_t seconds, bool utc)
+// Proleptic Gregorian calendar arithmetic on 64-bit day counts: exact for
+// every year the parser accepts, on every system. (The Windows C library's
+// UTC conversions stop at 1970 and 3000.)
+std::int64_t daysFromCivil(std::int64_t year, int month, int day)
 {
+    const std::int64_t carry = floorDiv(month - 1, 12);
+    year += carry;
+    month = int(month - 1 - carry * 12) + 1;
+    const std::int64_t y = month <= 2 ? year - 1 : year;
+    const std::int64_t era = floorDiv(y, 400);
+    const std::int64_t yearOfEra = y - era * 400;
+    const std::int64_t dayOfYear = (153 * ((month + 9) % 12) + 2) / 5; // from 1 March
+    const std::int64_t dayOfEra = yearOfEra * 365 + yearOfEra / 4 - yearOfEra / 100 + dayOfYear;
+    return era * 146097 + dayOfEra - 719468 + (day - 1);
+}
+
+std::int64_t utcSeconds(std::int64_t year, int month, int day, int hour, int minute, std::int64_t second)
+{
+    return daysFromCivil(year, month, day) * 86400 + std::int64_t(hour) * 3600 + std::int64_t(minute) * 60
+           + second;
+}
+
+std::tm utcBrokenDown(std::int64_t seconds)
+{
+    const std::int64_t days = floorDiv(seconds, 86400);
+    const std::int64_t ofDay = seconds - days * 86400;
+    const std::int64_t shifted = days + 719468;
+    const std::int64_t era = floorDiv(shifted, 146097);
+    const std::int64_t dayOfEra = shifted - era * 146097;
+    const std::int64_t yearOfEra = (dayOfEra - dayOfEra / 1460 + dayOfEra / 36524 - dayOfEra / 146096) / 365;
+    const std::int64_t dayOfYear = dayOfEra - (365 * yearOfEra + yearOfEra / 4 - yearOfEra / 100);
+    const std::int64_t monthFromMarch = (5 * dayOfYear + 2) / 153;
+    const int month = int(monthFromMarch < 10 ? monthFromMarch + 3 : monthFromMarch - 9);
     std::tm tm{};
+    tm.tm_year = int(yearOfEra + era * 400 + (month <= 2 ? 1 : 0) - 1900);
+    tm.tm_mon = month - 1;
+    tm.tm_mday = int(dayOfYear - (153 * monthFromMarch + 2) / 5 + 1);
+    tm.tm_hour = int(ofDay / 3600);
+    tm.tm_min = int(ofDay / 60 % 60);
+    tm.tm_sec = int(ofDay % 60);
+    tm.tm_wday = int(days + 4 - floorDiv(days + 4, 7) * 7); // 1 January 1970 was a Thursday
+    return tm;
+}
+
 #if defined(_WIN32)
+// The Windows C library converts local times between 1970 and 3000 only.
+// Outside that range a moment takes the offset from UTC of the nearest moment
+// inside it; a day of margin keeps every zone's offset within range.
+constexpr std::int64_t kFirstLocalSecond = 86400;
+constexpr std::int64_t kLastLocalSecond = 32535215999 - 86400;
+
+bool localTimeConvertible(std::int64_t seconds)
+{
+    return seconds >= kFirstLocalSecond && seconds <= kLastLocalSecond;
+}
+
+std::int64_t localOffsetNear(std::int64_t seconds)
+{
+    const std::time_t inside =
+        std::time_t(seconds < kFirstLocalSecond ? kFirstLocalSecond : kLastLocalSecond);
+    std::tm tm{};
+    localtime_s(&tm, &inside);
+    return utcSeconds(std::int64_t(tm.tm_year) + 1900, tm.tm_mon + 1, tm.tm_mday, tm.tm_hour, tm.tm_min,
+                      tm.tm_sec)
+           - inside;
+}
+#endif
+
+std::tm brokenDown(std::int64_t seconds, bool utc)
+{
     if (utc)
-        gmtime_s(&tm, &seconds);
-    else
-        localtime_s(&tm, &seconds);
+        return utcBrokenDown(seconds);
+    std::tm tm{};
+    const std::time_t time = static_cast<std::time_t>(seconds);
+#if defined(_WIN32)
+    if (!localTimeConvertible(seconds))
+        return utcBrokenDown(seconds + localOffsetNear(seconds));
+    localtime_s(&tm, &time);
 #else
-    if (utc)
-        gmtime_r(&seconds, &tm);
-    else
-        localtime_r(&seconds, &tm);
+    localtime_r(&time, &tm);
 #endif
     return tm;
 }
@@ -52,6 +119,13 @@ SplitTime splitFromParts(bool utc, int year, int month, int day, int hour, int m
 {
     const std::int64_t carry = floorDiv(subSecondMicros, kMicrosPerSecond);
     const std::int64_t micros = subSecondMicros - carry * kMicrosPerSecond;
+    const std::int64_t asUtc = utcSeconds(year, month, day, hour, minute, second + carry);
+    if (utc)
+        return {asUtc, micros};
+#if defined(_WIN32)
+    if (!localTimeConvertible(asUtc))
+        return {asUtc - localOffsetNear(asUtc), micros};
+#endif
     std::tm tm{};
     tm.tm_year = year - 1900;
     tm.tm_mon = month - 1;
@@ -60,11 +134,7 @@ SplitTime splitFromParts(bool utc, int year, int month, int day, int hour, int m
     tm.tm_min = minute;
     tm.tm_sec = static_cast<int>(second + carry);
     tm.tm_isdst = -1;
-#if defined(_WIN32)
-    const std::time_t seconds = utc ? _mkgmtime(&tm) : std::mktime(&tm);
-#else
-    const std::time_t seconds = utc ? timegm(&tm) : std::mktime(&tm);
-#endif
+    const std::time_t seconds = std::mktime(&tm);
     return {static_cast<std::int64_t>(seconds), micros};
 }
 
@@ -264,7 +334,7 @@ std::optional<BillingDateTime> BillingDateTime::parse(std::string_view text)
 
 BillingDateTime::Parts BillingDateTime::parts() const
 {
-    const std::tm tm = brokenDown(static_cast<std::time_t>(floorDiv(micros_, kMicrosPerSecond)), utc_);
+    const std::tm tm = brokenDown(floorDiv(micros_, kMicrosPerSecond), utc_);
     return {tm.tm_year + 1900, tm.tm_mon + 1, tm.tm_mday, tm.tm_hour, tm.tm_min, tm.tm_sec,
             tm.tm_wday == 0 ? 7 : tm.tm_wday};
 }

@@ -118,6 +118,15 @@ std::optional<double> PreferenceStore::getDouble(std::string_view key)
     return value->get<double>();
 }
 
+std::optional<BillingJson> PreferenceStore::getValue(std::string_view key)
+{
+    std::lock_guard lock(mutex_);
+    const BillingJson* value = find(key);
+    if (!value)
+        return std::nullopt;
+    return *value;
+}
+
 std::optional<std::vector<std::string>> PreferenceStore::getStringList(std::string_view key)
 {
     std::lock_guard lock(mutex_);

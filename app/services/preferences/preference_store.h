@@ -47,6 +47,8 @@ public:
     std::optional<std::int64_t> getInt(std::string_view key);
     std::optional<double> getDouble(std::string_view key);
     std::optional<std::vector<std::string>> getStringList(std::string_view key);
+    // The stored value whatever its kind, for readers that accept several.
+    std::optional<BillingJson> getValue(std::string_view key);
 
     // Each returns whether the change was written. When the file could not be
     // written, the change is not made in memory either. setDouble refuses

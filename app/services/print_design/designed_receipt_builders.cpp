@@ -27,11 +27,6 @@ namespace values = designed_receipt_values;
 
 constexpr std::string_view kPoweredBy = "Powered by Pelmar Billing | Android + PC";
 
-std::string shopName(const DesignedReceiptProfile& profile, std::string_view storeLabel)
-{
-    const std::string name = text_utils::trim(profile.shopName);
-    return name.empty() ? std::string(storeLabel) : name;
-}
 
 std::string qrValue(const std::optional<std::string>& qrText)
 {
@@ -53,61 +48,6 @@ const std::vector<TableColumn> kBillColumns = {
 const std::vector<TableColumn> kReturnColumns = {
     {"ITEM", 0.58, "left"}, {"QTY", 0.14, "right"}, {"RATE", 0.14, "right"}, {"AMT", 0.14, "right"}};
 
-PlaceholderMap billTokens(const BillingBill& bill, const DesignedReceiptProfile& profile, std::string_view slotLabel,
-                          std::string_view storeLabel, std::string_view title)
-{
-    const BillingTaxSummary tax = BillingTaxService::buildSummary({bill});
-    std::string footer = text_utils::trim(profile.footerText);
-    if (footer.empty())
-        footer = "Thank you";
-    footer += "\n";
-    footer += kPoweredBy;
-    return {
-        {"store", std::string(storeLabel)},
-        {"shop_name", shopName(profile, storeLabel)},
-        {"address", text_utils::trim(profile.address)},
-        {"mobile", text_utils::trim(profile.mobile)},
-        {"title", text_utils::toUpperAscii(title)},
-        {"bill_no", std::to_string(bill.billNumber)},
-        {"slot", std::string(slotLabel)},
-        {"date", values::formatReceiptDate(bill.createdAt)},
-        {"time", values::formatReceiptTime(bill.createdAt)},
-        {"party", bill.partyName ? text_utils::trim(*bill.partyName) : std::string()},
-        {"subtotal", compact(bill.subtotal)},
-        {"discount", compact(bill.discountAmount)},
-        {"taxable", compact(tax.taxableValue())},
-        {"tax", compact(tax.taxAmount())},
-        {"cess", compact(tax.cessAmount())},
-        {"total_tax", compact(tax.totalTaxAmount())},
-        {"total", compact(bill.total)},
-        {"bill_total", compact(bill.total)},
-        {"tip", compact(bill.waiterTip)},
-        {"payable", compact(bill.total + bill.waiterTip)},
-        {"cash", compact(bill.cashPaid)},
-        {"upi", compact(bill.upiPaid)},
-        {"payment_status", values::paymentStatusForPrint(bill)},
-        {"footer", footer},
-    };
-}
-
-PlaceholderMap billItemTokens(const BillingBillItem& line, std::size_t index, const DesignedReceiptProfile& profile)
-{
-    return {
-        {"serial", std::to_string(index + 1)},
-        {"item", values::printItemName(line.productName, profile.uppercaseItemNames)},
-        {"qty", compact(line.quantity)},
-        {"unit", line.unit},
-        {"rate", compact(line.rate)},
-        {"line_total", compact(line.quantity * line.rate)},
-        {"hsn", text_utils::trim(line.hsnCode)},
-        {"category", text_utils::trim(line.category)},
-        {"tax_rate", compact(line.taxRate)},
-        {"tax", compact(line.taxAmount)},
-        {"cess", compact(line.cessAmount)},
-        {"taxable", compact(line.taxableValue)},
-    };
-}
-
 std::string plainFooter(const DesignedReceiptProfile& profile)
 {
     return text_utils::trim(profile.footerText);
@@ -125,12 +65,12 @@ std::string DesignedReceiptBuilders::buildBillingReceiptJson(const BillingBill& 
     Json layout = layoutOf(layoutText, kind);
     const std::string qr = qrValue(qrText);
 
-    PlaceholderMap tokens = billTokens(bill, profile, slotLabel, storeLabel, title);
+    PlaceholderMap tokens = values::billPlaceholders(bill, profile, slotLabel, storeLabel, title);
     tokens.emplace_back("qr_data", qr);
 
     std::vector<std::vector<std::string>> rows;
     for (std::size_t k = 0; k < bill.items.size(); ++k) {
-        const PlaceholderMap item = billItemTokens(bill.items[k], k, profile);
+        const PlaceholderMap item = values::billItemPlaceholders(bill.items[k], k, profile);
         rows.push_back({item[1].second, item[2].second, item[4].second, item[5].second});
     }
 
@@ -154,7 +94,7 @@ std::string DesignedReceiptBuilders::buildBillingReceiptJson(const BillingBill& 
     if (area != nullptr && !repeats.empty()) {
         const double rowHeight = (*area)["rowHeight"].get<double>();
         for (std::size_t j = 0; j < bill.items.size(); ++j) {
-            const PlaceholderMap lineTokens = design_page_assembly::overlay(tokens, billItemTokens(bill.items[j], j, profile));
+            const PlaceholderMap lineTokens = design_page_assembly::overlay(tokens, values::billItemPlaceholders(bill.items[j], j, profile));
             for (const Json& repeat : repeats) {
                 Json copy = repeat;
                 copy.erase("repeatMode");
@@ -206,7 +146,7 @@ std::string DesignedReceiptBuilders::buildSalesReturnJson(const DesignedReceiptP
     std::string returnId = salesReturn.id.size() > 8 ? salesReturn.id.substr(0, 8) : salesReturn.id;
     const double difference = money_rounding::roundMoney(salesReturn.netExchangeDifference());
     const PlaceholderMap tokens = {
-        {"shop_name", shopName(profile, storeLabel)},
+        {"shop_name", values::shopNameOr(profile.shopName, storeLabel)},
         {"address", text_utils::trim(profile.address)},
         {"mobile", text_utils::trim(profile.mobile)},
         {"title", salesReturn.isExchange() ? "SALES EXCHANGE" : "SALES RETURN"},
@@ -245,7 +185,7 @@ std::string DesignedReceiptBuilders::buildKotJson(const std::vector<BillingBillI
     for (const BillingBillItem& line : items)
         rows.push_back({values::printItemName(line.productName, profile.uppercaseItemNames), compact(line.quantity)});
     const PlaceholderMap tokens = {
-        {"shop_name", shopName(profile, storeLabel)},
+        {"shop_name", values::shopNameOr(profile.shopName, storeLabel)},
         {"title", std::string(title)},
         {"slot", std::string(slotText)},
         {"date", values::formatReceiptDate(time)},
@@ -266,7 +206,7 @@ std::string DesignedReceiptBuilders::buildGtcJson(std::string_view footerText, c
     for (const DesignedGtcRow& row : rows)
         cells.push_back({text_utils::toUpperAscii(row.name), row.godown, row.outgoing, row.counterAfter});
     const PlaceholderMap tokens = {
-        {"shop_name", shopName(profile, storeLabel)},
+        {"shop_name", values::shopNameOr(profile.shopName, storeLabel)},
         {"title", std::string(title)},
         {"gtc_id", transfer.id},
         {"date", values::formatReceiptDate(transfer.date)},
@@ -295,7 +235,7 @@ std::string DesignedReceiptBuilders::buildTokenReceiptJson(const std::vector<Des
         total += line.price;
     }
     const PlaceholderMap tokens = {
-        {"shop_name", shopName(profile, storeLabel)},
+        {"shop_name", values::shopNameOr(profile.shopName, storeLabel)},
         {"date", values::formatReceiptDate(time)},
         {"time", values::formatReceiptTime(time)},
         {"token_id", std::string(tokenId)},
@@ -323,7 +263,7 @@ std::string DesignedReceiptBuilders::buildTokenSummaryJson(
     for (const auto& [name, quantity] : sorted)
         rows.push_back({name, std::to_string(quantity)});
     const PlaceholderMap tokens = {
-        {"shop_name", shopName(profile, storeLabel)},
+        {"shop_name", values::shopNameOr(profile.shopName, storeLabel)},
         {"summary_label", std::string(summaryLabel)},
         {"date", values::formatReceiptDate(time)},
         {"time", values::formatReceiptTime(time)},

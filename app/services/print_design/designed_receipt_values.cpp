@@ -3,6 +3,7 @@
 #include "services/billing_store/billing_bill_records.h"
 #include "services/billing_store/billing_purchase_records.h"
 #include "services/billing_store/billing_value_sets.h"
+#include "services/billing_tax/billing_tax_service.h"
 #include "utils/billing_formatters.h"
 #include "utils/money_rounding.h"
 #include "utils/text_utils.h"
@@ -11,6 +12,12 @@
 #include <cstdio>
 
 namespace designed_receipt_values {
+
+namespace {
+
+constexpr std::string_view kPoweredBy = "Powered by Pelmar Billing | Android + PC";
+
+} // namespace
 
 std::string formatBillingQuantity(double value)
 {
@@ -89,6 +96,67 @@ std::string printItemName(std::string_view name, bool uppercase)
 {
     const std::string trimmed = text_utils::trim(name);
     return uppercase ? text_utils::toUpperAscii(trimmed) : trimmed;
+}
+
+std::string shopNameOr(std::string_view shopName, std::string_view storeLabel)
+{
+    const std::string name = text_utils::trim(shopName);
+    return name.empty() ? std::string(storeLabel) : name;
+}
+
+design_page_assembly::PlaceholderMap billPlaceholders(const BillingBill& bill, const DesignedReceiptProfile& profile, std::string_view slotLabel,
+                          std::string_view storeLabel, std::string_view title)
+{
+    const BillingTaxSummary tax = BillingTaxService::buildSummary({bill});
+    std::string footer = text_utils::trim(profile.footerText);
+    if (footer.empty())
+        footer = "Thank you";
+    footer += "\n";
+    footer += kPoweredBy;
+    return {
+        {"store", std::string(storeLabel)},
+        {"shop_name", shopNameOr(profile.shopName, storeLabel)},
+        {"address", text_utils::trim(profile.address)},
+        {"mobile", text_utils::trim(profile.mobile)},
+        {"title", text_utils::toUpperAscii(title)},
+        {"bill_no", std::to_string(bill.billNumber)},
+        {"slot", std::string(slotLabel)},
+        {"date", formatReceiptDate(bill.createdAt)},
+        {"time", formatReceiptTime(bill.createdAt)},
+        {"party", bill.partyName ? text_utils::trim(*bill.partyName) : std::string()},
+        {"subtotal", formatBillingQuantity(bill.subtotal)},
+        {"discount", formatBillingQuantity(bill.discountAmount)},
+        {"taxable", formatBillingQuantity(tax.taxableValue())},
+        {"tax", formatBillingQuantity(tax.taxAmount())},
+        {"cess", formatBillingQuantity(tax.cessAmount())},
+        {"total_tax", formatBillingQuantity(tax.totalTaxAmount())},
+        {"total", formatBillingQuantity(bill.total)},
+        {"bill_total", formatBillingQuantity(bill.total)},
+        {"tip", formatBillingQuantity(bill.waiterTip)},
+        {"payable", formatBillingQuantity(bill.total + bill.waiterTip)},
+        {"cash", formatBillingQuantity(bill.cashPaid)},
+        {"upi", formatBillingQuantity(bill.upiPaid)},
+        {"payment_status", paymentStatusForPrint(bill)},
+        {"footer", footer},
+    };
+}
+
+design_page_assembly::PlaceholderMap billItemPlaceholders(const BillingBillItem& line, std::size_t index, const DesignedReceiptProfile& profile)
+{
+    return {
+        {"serial", std::to_string(index + 1)},
+        {"item", printItemName(line.productName, profile.uppercaseItemNames)},
+        {"qty", formatBillingQuantity(line.quantity)},
+        {"unit", line.unit},
+        {"rate", formatBillingQuantity(line.rate)},
+        {"line_total", formatBillingQuantity(line.quantity * line.rate)},
+        {"hsn", text_utils::trim(line.hsnCode)},
+        {"category", text_utils::trim(line.category)},
+        {"tax_rate", formatBillingQuantity(line.taxRate)},
+        {"tax", formatBillingQuantity(line.taxAmount)},
+        {"cess", formatBillingQuantity(line.cessAmount)},
+        {"taxable", formatBillingQuantity(line.taxableValue)},
+    };
 }
 
 } // namespace designed_receipt_values

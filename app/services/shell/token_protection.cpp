@@ -130,13 +130,6 @@ Settings& settings()
     return shared;
 }
 
-fs::path keyFolder()
-{
-    auto& shared = settings();
-    std::lock_guard lock(shared.mutex);
-    return shared.keyFolder;
-}
-
 #ifdef _WIN32
 
 std::optional<Bytes> sealBytes(const std::string& plain)
@@ -163,6 +156,15 @@ std::optional<std::string> openBytes(const Bytes& sealed)
 }
 
 #else
+
+// Only the stand-in keeps a key file; the Windows protection is bound to the
+// user's account.
+fs::path keyFolder()
+{
+    auto& shared = settings();
+    std::lock_guard lock(shared.mutex);
+    return shared.keyFolder;
+}
 
 using Key = std::array<unsigned char, crypto_secretbox_KEYBYTES>;
 

@@ -1,6 +1,7 @@
 #include "components/snack_bar.h"
 #include "screens/billing_dashboard/core/billing_dashboard_screen.h"
 #include "screens/billing_dashboard/core/print_progress_overlay.h"
+#include "screens/billing_dashboard/home/logic/print_progress_text.h"
 #include "support/dashboard_fixture.h"
 #include "support/dialog_driver.h"
 
@@ -348,13 +349,65 @@ TEST_F(CheckoutControllerTest, LateDraftSaveDoesNotBringTheSoldBillBack)
     whenShown("saveBillConfirmDialog",
               [](QWidget* dialog) { clickButton(dialog, "saveBillConfirmSaveButton"); });
     screen.saveSelectedBill("paid");
-    // An edit of another slot queued behind the checkout.
+    // Edits queued behind the checkout: one more unit on the sold slot,
+    // scanned while the save ran, and a line on another slot.
+    screen.addItemToSelectedSlot(penLine(1), "manual");
     screen.selectSlot(2);
     screen.addItemToSelectedSlot(penLine(1), "manual");
     waitIdle();
+    ASSERT_EQ(screen.drafts().count(1), 1u);
+    EXPECT_EQ(screen.drafts().at(1).items[0].quantity(), 1) << "only the unit added after the sale stays open";
     const BillingStoreSnapshot stored = reloadFromFile();
-    EXPECT_EQ(storedSlots(stored), std::vector<int>{2});
-    EXPECT_EQ(stored.bills->size(), 1u);
+    EXPECT_EQ(storedSlots(stored), (std::vector<int>{1, 2}));
+    ASSERT_EQ(stored.bills->size(), 1u);
+    EXPECT_DOUBLE_EQ((*stored.bills)[0]->items[0].quantity, 2);
+    EXPECT_EQ((*stored.drafts)[0]->items[0].quantity, 1);
+}
+
+TEST_F(CheckoutControllerTest, TwentyChipThenCashOnATwoFiftyBillSavesTwoSeventy)
+{
+    seedStore({storedDraft(1, {penLine(25)})});
+    BillingDashboardScreen& screen = open();
+    screen.selectSlot(1);
+    ASSERT_TRUE(checkoutPaid([](QWidget* dialog) {
+        clickButton(dialog, "tipChip20");
+        clickButton(dialog, "paidPaymentCashButton");
+    }));
+    const BillingBill& bill = *(*screen.store().bills)[0];
+    EXPECT_DOUBLE_EQ(bill.total, 250);
+    EXPECT_DOUBLE_EQ(bill.cashPaid, 270);
+    EXPECT_DOUBLE_EQ(bill.waiterTip, 20);
+}
+
+TEST_F(CheckoutControllerTest, UpiSplitAndCancelledDialogsSaveNothing)
+{
+    seedStore({storedDraft(1, {penLine(27)})});
+    BillingDashboardScreen& screen = open();
+    screen.selectSlot(1);
+    // Cancel in the split dialog ends the payment.
+    whenShown("paidPaymentModeDialog", [](QWidget* dialog) { clickButton(dialog, "paidPaymentUpiButton"); });
+    whenShown("upiPaymentSplitDialog", [](QWidget* dialog) { clickButton(dialog, "upiSplitCancelButton"); });
+    screen.saveSelectedBill("paid");
+    waitIdle();
+    EXPECT_TRUE(screen.store().bills->empty());
+
+    whenShown("paidPaymentModeDialog", [](QWidget* dialog) { clickButton(dialog, "paidPaymentUpiButton"); });
+    whenShown("upiPaymentSplitDialog", [](QWidget* dialog) {
+        typeInto(dialog, "upiSplitCashField", "100");
+        clickButton(dialog, "upiSplitContinueButton");
+    });
+    whenShown("saveBillConfirmDialog", [this](QWidget* dialog) {
+        confirmation_ = labelTexts(dialog, "saveBillConfirmLine");
+        clickButton(dialog, "saveBillConfirmCancelButton");
+    });
+    screen.saveSelectedBill("paid");
+    waitIdle();
+    EXPECT_TRUE(screen.store().bills->empty());
+    EXPECT_EQ(screen.drafts().count(1), 1u);
+    ASSERT_GE(confirmation_.size(), 7u);
+    EXPECT_EQ(confirmation_[4], "Type: Split");
+    EXPECT_EQ(confirmation_[5], "Cash received: Rs 100.00");
+    EXPECT_EQ(confirmation_[6], "UPI received: Rs 170.00");
 }
 
 TEST_F(CheckoutControllerTest, NothingToSaveAndRefusedGuards)
@@ -435,6 +488,29 @@ TEST_F(CheckoutControllerTest, CollectionWithNobodyOwingOpensNothing)
     EXPECT_EQ(pelmar_test::visibleTopLevel("borrowerCollectionPickerDialog"), nullptr);
 }
 
+TEST_F(CheckoutControllerTest, GuardedActionsOpenNothingWhenRefused)
+{
+    // Admin control on without a PIN; staff may not collect.
+    PreferenceStore::instance()->setBool("billingAdminEnabled", true);
+    PreferenceStore::instance()->setString("billingStaffPermissions", R"({"collectBorrowers": false})");
+    BillingStoreSnapshot::Changes changes;
+    changes.parties = makeRecordList<BillingParty>({party("b1", "Asha")});
+    changes.bills = makeRecordList<BillingBill>({creditBill("b1", 500, 1)});
+    changes.drafts = makeRecordList<BillingDraft>({storedDraft(1, {penLine(2)})});
+    seed(BillingStoreSnapshot::empty().copyWith(changes));
+    BillingDashboardScreen& screen = open();
+    screen.openBorrowerCollectionFromHome();
+    EXPECT_EQ(currentSnackBarText(&screen), "Set an admin PIN first.");
+    EXPECT_EQ(pelmar_test::visibleTopLevel("borrowerCollectionPickerDialog"), nullptr);
+
+    // Credit bills are not a staff permission by default.
+    screen.selectSlot(1);
+    screen.saveSelectedBill("unpaid");
+    EXPECT_EQ(pelmar_test::visibleTopLevel("creditBillDialog"), nullptr);
+    waitIdle();
+    EXPECT_TRUE(screen.store().bills->size() == 1u);
+}
+
 // --- Print progress --------------------------------------------------------------
 
 TEST_F(CheckoutControllerTest, PrintProgressShowsDuringTheJobAndPassesItsOutcome)
@@ -443,7 +519,7 @@ TEST_F(CheckoutControllerTest, PrintProgressShowsDuringTheJobAndPassesItsOutcome
     BillingDashboardScreen& screen = open();
     auto job = std::make_shared<QPromise<bool>>();
     bool shownWhileRunning = false;
-    QFuture<bool> printed = screen.withPrintProgress<bool>(QStringLiteral("Sending KOT to Kitchen..."), [&] {
+    QFuture<bool> printed = screen.withPrintProgress<bool>(QString::fromStdString(billing_home::printProgressMessage("KOT", "Kitchen")), [&] {
         shownWhileRunning = screen.printInProgress();
         job->start();
         return job->future();

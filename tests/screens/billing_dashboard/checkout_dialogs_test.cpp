@@ -276,3 +276,65 @@ TEST_F(CheckoutDialogsTest, CollectionDialogRefusalsAndPickerSearch)
     });
     EXPECT_FALSE(billing_parties::showBorrowerCollectionPickerDialog(&window_, options));
 }
+
+// --- Screenshots -----------------------------------------------------------------
+
+// Writes each checkout dialog as a PNG file for a look by eye, when
+// PELMAR_CHECKOUT_SCREENSHOTS names a folder.
+TEST_F(CheckoutDialogsTest, Screenshots)
+{
+    const QByteArray folder = qgetenv("PELMAR_CHECKOUT_SCREENSHOTS");
+    if (folder.isEmpty())
+        GTEST_SKIP() << "set PELMAR_CHECKOUT_SCREENSHOTS to write screenshots";
+    const QString dir = QString::fromUtf8(folder);
+    const auto grab = [&](const QString& name, std::function<void(QWidget*)> fill) {
+        return [dir, name, fill](QWidget* dialog) {
+            if (fill)
+                fill(dialog);
+            QTest::qWait(50);
+            dialog->grab().save(dir + QStringLiteral("/") + name + QStringLiteral(".png"));
+            reject(dialog);
+        };
+    };
+    whenShown("paidPaymentModeDialog",
+              grab(QStringLiteral("paid_payment"), [](QWidget* d) { clickButton(d, "tipChip20"); }));
+    showPaidPaymentModeDialog(&window_, 250, 0);
+    whenShown("upiPaymentSplitDialog",
+              grab(QStringLiteral("upi_split"), [](QWidget* d) { typeInto(d, "upiSplitCashField", "100"); }));
+    showUpiPaymentSplitDialog(&window_, paidBillSplitInput(270, 20));
+    const std::vector<BillingParty> borrowers = {borrower("b1", "Asha", "9845012345"), borrower("b2", "Ravi", ""),
+                                                 borrower("b3", "Meena", "9900011122")};
+    whenShown("creditBillDialog", grab(QStringLiteral("credit_bill"), [](QWidget* d) {
+                  tapTile(d, "Ravi");
+                  typeInto(d, "creditBillPaidNowField", "200");
+                  clickButton(d, "creditBillModeSplit");
+                  typeInto(d, "creditBillSplitCashField", "50");
+              }));
+    showCreditBillDialog(&window_, 500, borrowers);
+    whenShown("saveBillConfirmDialog", grab(QStringLiteral("confirm_credit"), {}));
+    SaveBillConfirmation confirmation;
+    confirmation.title = "Save credit bill?";
+    confirmation.confirmLabel = "Save Credit";
+    confirmation.lines = {{"Bill #42 for Table 3", true}, {"Items: 2"}, {"Qty: 3"}, {"Total: Rs 100.00"},
+                          {"Type: Part Paid UPI"}, {"UPI received: Rs 30.00"}, {"Due: Rs 70.00"}, {"Borrower: Asha"}};
+    showSaveBillConfirmation(&window_, confirmation);
+    whenShown("borrowerCollectionPickerDialog", grab(QStringLiteral("collection_picker"), {}));
+    billing_parties::showBorrowerCollectionPickerDialog(&window_, {{borrowers[1], 1200}, {borrowers[0], 500}});
+    whenShown("borrowerCollectionDialog", grab(QStringLiteral("collection"), {}));
+    billing_parties::showBorrowerCollectionDialog(&window_, borrowers[0], 1250.5, BillingDateTime::now());
+}
+
+TEST_F(CheckoutDialogsTest, StoredNamesAreShownAsTyped)
+{
+    const BillingParty odd = borrower("b1", "<b>Asha</b> & Co", "<i>98</i>");
+    billing_parties::BorrowerSearchTile tile(odd, false, {});
+    for (auto* label : tile.findChildren<QLabel*>())
+        EXPECT_EQ(label->textFormat(), Qt::PlainText) << label->objectName().toStdString();
+    whenShown("borrowerCollectionDialog", [&](QWidget* dialog) {
+        auto* title = dialog->findChild<QLabel*>("borrowerCollectionDialogTitle");
+        EXPECT_EQ(title->textFormat(), Qt::PlainText);
+        EXPECT_EQ(title->text(), "Collect from <b>Asha</b> & Co");
+        reject(dialog);
+    });
+    billing_parties::showBorrowerCollectionDialog(&window_, odd, 10, BillingDateTime::now());
+}

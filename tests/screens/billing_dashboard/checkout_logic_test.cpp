@@ -1,6 +1,7 @@
 #include "screens/billing_dashboard/home/logic/checkout.h"
 #include "screens/billing_dashboard/home/logic/draft_edits.h"
 #include "screens/billing_dashboard/home/logic/payment_entry.h"
+#include "screens/billing_dashboard/home/logic/print_progress_text.h"
 #include "screens/billing_dashboard/parties/logic/borrower_collections.h"
 #include "utils/amount_text.h"
 
@@ -510,4 +511,28 @@ TEST(BorrowerCollections, SearchByNameOrMobile)
     EXPECT_EQ(byPhone[0].borrower.id, "b1");
     EXPECT_TRUE(filterCollectionOptions(options, "zzzz").empty());
     EXPECT_EQ(borrowerPhoneLine(options[1].borrower), "No mobile number");
+}
+
+TEST(CheckoutSnapshot, WhatStaysOpenAfterTheSale)
+{
+    const BillDraft sold = draftOf({line("pen", "Pen", 2), line("ink", "Ink", 1)});
+    EXPECT_FALSE(draftLeftAfterSale(sold, sold)) << "the sold draft closes";
+
+    // Entered while the save ran: one more pen and a new line.
+    BillDraft current = sold;
+    current.addItem(line("pen", "Pen", 1), "manual");
+    current.addItem(line("tea", "Tea", 2), "quick");
+    const std::optional<BillDraft> left = draftLeftAfterSale(current, sold);
+    ASSERT_TRUE(left);
+    ASSERT_EQ(left->items.size(), 2u);
+    EXPECT_EQ(left->items[0].productName(), "Pen");
+    EXPECT_EQ(left->items[0].quantity(), 1);
+    EXPECT_EQ(left->items[1].productName(), "Tea");
+    EXPECT_EQ(left->items[1].quantity(), 2);
+}
+
+TEST(PrintProgress, MessageNamesThePrinter)
+{
+    EXPECT_EQ(printProgressMessage("KOT", "Kitchen Printer"), "Sending KOT to Kitchen Printer...");
+    EXPECT_EQ(printProgressMessage("GTC slip", "  "), "Sending GTC slip to printer...");
 }

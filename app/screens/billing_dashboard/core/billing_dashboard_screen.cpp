@@ -238,10 +238,14 @@ void BillingDashboardScreen::ensureSlotSettingsCoverDrafts()
 
 void BillingDashboardScreen::loadPrinterSettings()
 {
-    // HOOK(printer settings): the stored printer settings and their print
-    // profile are not part of this build; the dashboard keeps only the store
-    // name that receipt headers carry, which is all the pages need so far.
     printerStoreName_ = StoreService::getStoreName().value_or(std::string());
+    // Reading the preference file is quick. A settings file that cannot be
+    // read at all keeps the defaults the dashboard started with.
+    try {
+        printerSettings_ = BillingPrinterSettings::load(StoreService::getStoreName());
+    } catch (const std::exception& error) {
+        qDebug() << "Printer settings load failed:" << error.what();
+    }
 }
 
 void BillingDashboardScreen::loadBillingStore()

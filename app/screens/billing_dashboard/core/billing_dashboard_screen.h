@@ -11,6 +11,7 @@
 
 #include "screens/billing_dashboard/core/dashboard_store_queue.h"
 #include "screens/billing_dashboard/core/logic/billing_dashboard_index.h"
+#include "screens/billing_dashboard/core/logic/billing_printer_settings.h"
 #include "screens/billing_dashboard/core/logic/slot_sections.h"
 #include "screens/billing_dashboard/core/logic/staff_permissions.h"
 #include "screens/billing_dashboard/home/logic/bill_draft.h"
@@ -89,6 +90,8 @@ public:
     const QString& printProgressMessage() const { return printProgressMessage_; }
     // The store name receipts would carry, read when billing mode opened.
     const std::string& printerStoreName() const { return printerStoreName_; }
+    // The stored printer settings, read when billing mode opened.
+    const BillingPrinterSettings& printerSettings() const { return printerSettings_; }
 
     // The first load has succeeded and no failure is shown.
     bool isStoreReady() const { return storeLoaded_ && !storeLoadError_; }
@@ -182,6 +185,46 @@ public:
     // confirmation, keeping a safety backup of the present data first.
     void restoreBackupFromFile();
 
+    // --- Purchases and parties -------------------------------------------
+    // The guarded hooks answer false, with nothing stored, when a guard
+    // refuses; a failed save leaves the future holding the failure (the
+    // user has been told). Each change is applied to the latest saved
+    // snapshot when its turn comes.
+
+    // The stock page's purchase action: permission, the purchase bill entry
+    // as a full page, and its purchase saved through savePurchase(). The
+    // entry stays open with its lines when the save is refused.
+    void openPurchaseEntry();
+    // Closed-day unlock, then "addPurchase"; stock in, purchase prices and
+    // one movement per line.
+    QFuture<bool> savePurchase(const BillingPurchase& purchase);
+    // Closed-day unlock, "purchaseReturns", then the location must hold what
+    // goes back.
+    QFuture<bool> savePurchaseReturn(const BillingPurchaseReturn& purchaseReturn);
+    // Closed-day unlock, then "paySuppliers".
+    QFuture<bool> saveSupplierPayment(const BillingSupplierPayment& payment);
+    // Neither checks anything: their callers ask "manageParties".
+    QFuture<void> upsertParty(const BillingParty& party);
+    QFuture<void> deleteParty(const std::string& partyId);
+    // The supplier or borrower list as a full page.
+    void openPartyList(std::string_view partyType);
+    // The parties page's add buttons: permission, the party dialog, the save.
+    void openAddPartyDialog(std::string_view partyType);
+
+    // --- Catalogue (billing_dashboard_screen_products.cpp) ------------------
+
+    // The product hooks. Each writes one product log entry and saves the
+    // whole store; they check no permission or closed day (their callers
+    // asked already) and show nothing beyond the common save failure.
+    // Adds or replaces a product and puts it at the head of the catalogue.
+    QFuture<void> upsertProduct(const BillingProduct& product);
+    // Takes a product out; an unknown id saves the store unchanged.
+    QFuture<void> deleteProduct(const std::string& productId);
+    // Replaces the whole catalogue with an imported one, in its order.
+    QFuture<void> replaceBillingProducts(std::vector<BillingRecordPtr<BillingProduct>> products);
+    // The first product of the current snapshot with exactly this id.
+    BillingRecordPtr<BillingProduct> productById(std::string_view id) const;
+
     // --- Shell -----------------------------------------------------------
 
     // The only way to change the page; pages 2, 3, 4, 5 and 7 ask their view
@@ -271,6 +314,7 @@ private:
 
     billing_home::BillDraftMap drafts_;
     std::string printerStoreName_;
+    BillingPrinterSettings printerSettings_ = BillingPrinterSettings::defaults();
     BillingDateTime activeBillingDate_;
     int bottomIndex_ = 0;
     int selectedSlot_ = 1;

@@ -16,18 +16,8 @@
 
 using namespace billing_home;
 using billing_dashboard_screen::readyFuture;
+using billing_dashboard_screen::savedFlag;
 using billing_dashboard_screen::dialog_kit::qText;
-
-namespace {
-
-// Ends with true once `saved` succeeded, false when it failed (the queue has
-// told the user).
-QFuture<bool> savedFlag(QFuture<void> saved, QObject* context)
-{
-    return saved.then(context, [] { return true; }).onFailed(context, [] { return false; });
-}
-
-} // namespace
 
 const BillingStaffShift* BillingDashboardScreen::activeStaffShift() const
 {
@@ -127,10 +117,15 @@ QFuture<bool> BillingDashboardScreen::saveSelectedBill(std::string_view status)
             return change.snapshot;
         },
         QStringLiteral("Bill"),
-        [this, slot, saved] {
-            // Removed before the next queued save runs, so a drafts save
+        [this, slot, saved, draft] {
+            // Settled before the next queued save runs, so a drafts save
             // started meanwhile cannot bring the sold bill back.
-            drafts_.erase(slot);
+            if (const auto current = drafts_.find(slot); current != drafts_.end()) {
+                if (std::optional<BillDraft> left = draftLeftAfterSale(current->second, draft))
+                    current->second = std::move(*left);
+                else
+                    drafts_.erase(current);
+            }
             const int low = productsBelowCounterMinimum(store().products);
             showSnackBar(this, QString::fromStdString(checkoutSavedMessage(**saved, low)));
         });

@@ -4,8 +4,12 @@
 #include "screens/billing_dashboard/core/view_kit.h"
 
 #include <QDialog>
+#include <QHBoxLayout>
 #include <QLabel>
+#include <QIcon>
 #include <QLineEdit>
+#include <QPainter>
+#include <QPixmap>
 #include <QPushButton>
 #include <QVBoxLayout>
 
@@ -23,6 +27,10 @@ QString dialogStyleSheet(const QString& dialogObjectName)
                           "#%1 QLineEdit { background-color: %5; color: %3; border: 1px solid %6;"
                           " border-radius: 8px; padding: 7px 10px; selection-background-color: %7; }"
                           "#%1 QLineEdit:focus { border: 2px solid %7; padding: 6px 9px; }"
+                          "#%1 QComboBox { background-color: %5; color: %3; border: 1px solid %6;"
+                          " border-radius: 8px; padding: 7px 10px; }"
+                          "#%1 QComboBox QAbstractItemView { background-color: %5; color: %3;"
+                          " selection-background-color: %7; }"
                           "#%1 QScrollArea, #%1 QScrollArea > QWidget > QWidget { background: transparent; border: none; }"
                           "#%1 QScrollBar:vertical { background: transparent; width: 8px; margin: 0; }"
                           "#%1 QScrollBar::handle:vertical { background: %6; border-radius: 4px; min-height: 32px; }"
@@ -51,7 +59,10 @@ QVBoxLayout* prepareDialog(QDialog& dialog, const char* objectName, const QStrin
 
 QLabel* label(QWidget* parent, const char* objectName, const QString& text, const char* role, bool bold)
 {
-    auto* result = new QLabel(text, parent);
+    auto* result = new QLabel(parent);
+    // Names and notes come from stored data: never read as markup.
+    result->setTextFormat(Qt::PlainText);
+    result->setText(text);
     result->setObjectName(QString::fromLatin1(objectName));
     result->setProperty("slotRole", QString::fromLatin1(role));
     result->setWordWrap(true);
@@ -87,9 +98,11 @@ QPushButton* outlinedButton(QWidget* parent, const char* objectName, const QStri
     auto* button = new QPushButton(text, parent);
     button->setObjectName(QString::fromLatin1(objectName));
     const QColor accent = pcAccentStrongColor();
+    // A checkable one (a segment of a choice) is filled while chosen.
     button->setStyleSheet(QStringLiteral("QPushButton { background: transparent; color: %1; border: 1px solid %1;"
-                                         " border-radius: 8px; padding: 8px 22px; font-weight: bold; }")
-                              .arg(cssColor(accent)));
+                                         " border-radius: 8px; padding: 8px 22px; font-weight: bold; }"
+                                         "QPushButton:checked { background-color: %1; color: %2; }")
+                              .arg(cssColor(accent), cssColor(pcSurfaceColor())));
     button->setAutoDefault(false);
     button->setCursor(Qt::PointingHandCursor);
     return button;
@@ -114,9 +127,37 @@ QLineEdit* field(QWidget* parent, QVBoxLayout* column, const char* objectName, c
     return edit;
 }
 
+void addSearchIcon(QLineEdit* field)
+{
+    constexpr int kSize = 32;
+    QPixmap pixmap(kSize, kSize);
+    pixmap.fill(Qt::transparent);
+    QPainter painter(&pixmap);
+    painter.setRenderHint(QPainter::Antialiasing);
+    painter.setPen(QPen(pcMutedTextColor(), 3.2, Qt::SolidLine, Qt::RoundCap));
+    painter.drawEllipse(QRectF(6, 6, 15, 15));
+    painter.drawLine(QPointF(19, 19), QPointF(26, 26));
+    painter.end();
+    field->addAction(QIcon(pixmap), QLineEdit::LeadingPosition);
+}
+
 QString qText(std::string_view text)
 {
     return QString::fromUtf8(text.data(), qsizetype(text.size()));
+}
+
+QPushButton* addCancelAndSave(QDialog& dialog, QVBoxLayout* column, const char* cancelName, const char* saveName,
+                              const QString& saveText)
+{
+    auto* actions = new QHBoxLayout;
+    actions->addStretch(1);
+    auto* cancel = textButton(&dialog, cancelName, QStringLiteral("Cancel"));
+    auto* save = filledButton(&dialog, saveName, saveText);
+    actions->addWidget(cancel);
+    actions->addWidget(save);
+    column->addLayout(actions);
+    QObject::connect(cancel, &QPushButton::clicked, &dialog, &QDialog::reject);
+    return save;
 }
 
 } // namespace billing_dashboard_screen::dialog_kit

@@ -1,6 +1,7 @@
 #include "screens/billing_dashboard/core/dashboard_shell.h"
 
 #include "components/progress_ring.h"
+#include "screens/billing_dashboard/catalogue/products_section.h"
 #include "screens/billing_dashboard/core/billing_dashboard_screen.h"
 #include "screens/billing_dashboard/core/dashboard_icons.h"
 #include "screens/billing_dashboard/core/dashboard_pages.h"
@@ -8,6 +9,8 @@
 #include "screens/billing_dashboard/core/dashboard_theme.h"
 #include "screens/billing_dashboard/core/dashboard_top_bar.h"
 #include "screens/billing_dashboard/core/guide_mode.h"
+#include "screens/billing_dashboard/home/billing_home_guides.h"
+#include "screens/billing_dashboard/home/billing_home_page.h"
 #include "screens/billing_dashboard/core/print_progress_overlay.h"
 #include "screens/billing_dashboard/core/stock_alerts_sheet.h"
 #include "screens/billing_dashboard/core/view_kit.h"
@@ -42,7 +45,14 @@ QWidget* withGuideBanner(BillingDashboardScreen& dashboard, int index, QWidget* 
     auto* layout = new QVBoxLayout(column);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(0);
-    auto* banner = new GuideModeBanner([&dashboard, index] { dashboard.showGuide(bottomNavGuide(index)); }, column);
+    // The billing home and the products page explain themselves with their
+    // own guides; the other pages' banners explain their page.
+    const auto bannerGuide = [index] {
+        if (index == 0)
+            return guideModeBannerGuide();
+        return index == 3 ? productsPageGuide() : bottomNavGuide(index);
+    };
+    auto* banner = new GuideModeBanner([&dashboard, bannerGuide] { dashboard.showGuide(bannerGuide()); }, column);
     banner->setObjectName("guideModeBanner");
     auto* bannerRow = new QHBoxLayout;
     bannerRow->setContentsMargins(12, 10, 12, 0);
@@ -320,9 +330,9 @@ void DashboardShell::updatePage(bool desktop)
     if (page_ && index == builtPage_ && desktop == builtDesktop_ && guide == builtGuideMode_) {
         // The page may sit inside the desktop frame or under the guide
         // banner; the pages that follow the state in place refresh.
-        auto* home = qobject_cast<DashboardHomePage*>(page_);
+        auto* home = qobject_cast<BillingHomePage*>(page_);
         if (!home)
-            home = page_->findChild<DashboardHomePage*>();
+            home = page_->findChild<BillingHomePage*>();
         if (home)
             home->refresh();
         auto* products = qobject_cast<DashboardProductsPage*>(page_);

@@ -31,6 +31,8 @@ PrintProgressOverlay::PrintProgressOverlay(QWidget* parent) : QFrame(parent)
     title_ = new QLabel(QStringLiteral("Printing"), card_);
     title_->setObjectName("printProgressTitle");
     message_ = new QLabel(card_);
+    // The message names a printer the user chose: plain text.
+    message_->setTextFormat(Qt::PlainText);
     message_->setObjectName("printProgressMessage");
     message_->setWordWrap(true);
     texts->addWidget(title_);

@@ -38,11 +38,11 @@ CreditBillDialog::CreditBillDialog(double total, std::vector<BillingParty> borro
                                             "", true));
         searchField_ = dialog_kit::field(this, column, "creditBillSearchField",
                                          QStringLiteral("Search by name or mobile"));
-        searchField_->setPlaceholderText(QStringLiteral("\U0001F50D"));
-        auto* scroll = new QScrollArea(this);
+        dialog_kit::addSearchIcon(searchField_);
+        borrowerScroll_ = new QScrollArea(this);
+        auto* scroll = borrowerScroll_;
         scroll->setObjectName("creditBillBorrowerScroll");
         scroll->setWidgetResizable(true);
-        scroll->setMaximumHeight(180);
         borrowerList_ = new QWidget(scroll);
         borrowerList_->setObjectName("creditBillBorrowerList");
         borrowerListLayout_ = new QVBoxLayout(borrowerList_);
@@ -179,6 +179,14 @@ void CreditBillDialog::rebuildBorrowerList()
             shown[i], selectedBorrowerId_ == id, [this, id] { select(id); }, borrowerList_));
     }
     borrowerListLayout_->addStretch(1);
+    // As tall as the rows, up to 180; the rest scrolls. Rows added to a shown
+    // list are shown only later by the layout, so they are shown now to be
+    // measured.
+    for (int i = 0; i < borrowerListLayout_->count(); ++i)
+        if (QWidget* row = borrowerListLayout_->itemAt(i)->widget())
+            row->show();
+    borrowerListLayout_->activate();
+    borrowerScroll_->setFixedHeight(std::min(kBorrowerListMaxHeight, borrowerList_->sizeHint().height() + 2));
 }
 
 void CreditBillDialog::select(const std::string& borrowerId)

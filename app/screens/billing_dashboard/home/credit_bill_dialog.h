@@ -11,6 +11,7 @@
 class QButtonGroup;
 class QLabel;
 class QLineEdit;
+class QScrollArea;
 class QVBoxLayout;
 class QWidget;
 
@@ -46,7 +47,10 @@ private:
     CreditPaymentMode paymentMode_ = CreditPaymentMode::cash;
     std::optional<CreditBillSelection> selection_;
 
+    static constexpr int kBorrowerListMaxHeight = 180;
+
     QLineEdit* searchField_ = nullptr;
+    QScrollArea* borrowerScroll_ = nullptr;
     QWidget* borrowerList_ = nullptr;
     QVBoxLayout* borrowerListLayout_ = nullptr;
     QLabel* selectedLabel_ = nullptr;

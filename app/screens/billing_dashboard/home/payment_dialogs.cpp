@@ -1,6 +1,7 @@
 #include "screens/billing_dashboard/home/payment_dialogs.h"
 
 #include "components/overlay_message.h"
+#include "screens/billing_dashboard/core/dashboard_theme.h"
 #include "screens/billing_dashboard/core/dashboard_dialog_kit.h"
 #include "screens/billing_dashboard/home/logic/payment_entry.h"
 #include "screens/billing_dashboard/home/tip_widgets.h"
@@ -126,7 +127,8 @@ std::optional<PaymentSplit> showUpiPaymentSplitDialog(QWidget* parent, const Upi
     cashField->setText(QStringLiteral("0"));
     cashField->setInputMethodHints(Qt::ImhFormattedNumbersOnly);
     auto* upiBox = dialog_kit::label(&dialog, "upiSplitUpiLabel", QString(), "", true);
-    upiBox->setStyleSheet(QStringLiteral("padding: 8px; border: 1px solid palette(mid); border-radius: 8px;"));
+    upiBox->setStyleSheet(QStringLiteral("padding: 8px; border: 1px solid %1; border-radius: 8px;")
+                              .arg(billing_dashboard_screen::cssColor(billing_dashboard_screen::pcSectionBorderColor())));
     column->addWidget(upiBox);
     column->addWidget(dialog_kit::label(&dialog, "upiSplitNote", input.noteText, "caption"));
     auto* actions = new QHBoxLayout;

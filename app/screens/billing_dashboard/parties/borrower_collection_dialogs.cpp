@@ -15,6 +15,7 @@
 #include <QScrollArea>
 #include <QVBoxLayout>
 
+#include <algorithm>
 #include <cmath>
 
 namespace billing_parties {
@@ -24,6 +25,8 @@ using kit::qText;
 using namespace billing_dashboard_screen;
 
 namespace {
+
+constexpr int kPickerListMaxHeight = 320;
 
 // One picker row; a click answers its option.
 class CollectionOptionRow : public QFrame
@@ -38,10 +41,14 @@ public:
         auto* row = new QHBoxLayout(this);
         row->setContentsMargins(10, 6, 10, 6);
         auto* texts = new QVBoxLayout;
-        auto* name = new QLabel(qText(option.borrower.name), this);
+        auto* name = new QLabel(this);
+        name->setTextFormat(Qt::PlainText);
+        name->setText(qText(option.borrower.name));
         name->setObjectName("collectionOptionName");
         name->setStyleSheet(QStringLiteral("font-weight: bold; color: %1;").arg(cssColor(c.text)));
-        auto* phone = new QLabel(qText(borrowerPhoneLine(option.borrower)), this);
+        auto* phone = new QLabel(this);
+        phone->setTextFormat(Qt::PlainText);
+        phone->setText(qText(borrowerPhoneLine(option.borrower)));
         phone->setObjectName("collectionOptionPhone");
         phone->setStyleSheet(QStringLiteral("font-size: 12px; color: %1;").arg(cssColor(c.mutedText)));
         texts->addWidget(name);
@@ -49,7 +56,9 @@ public:
         row->addLayout(texts, 1);
         auto* amount = new QLabel(QStringLiteral("Rs %1").arg(std::round(option.outstanding), 0, 'f', 0), this);
         amount->setObjectName("collectionOptionAmount");
-        amount->setStyleSheet(QStringLiteral("font-weight: bold; color: #1B5E20;"));
+        // Dark green, lifted on the dark appearance so it stays readable.
+        amount->setStyleSheet(QStringLiteral("font-weight: bold; color: %1;")
+                                  .arg(c.light ? QStringLiteral("#1B5E20") : QStringLiteral("#66BB6A")));
         row->addWidget(amount);
     }
 
@@ -75,10 +84,10 @@ std::optional<BorrowerCollectionOption> showBorrowerCollectionPickerDialog(
         kit::prepareDialog(dialog, "borrowerCollectionPickerDialog", QStringLiteral("Collect borrower payment"), 420);
     QLineEdit* search = kit::field(&dialog, column, "collectionPickerSearchField",
                                    QStringLiteral("Search borrower by name or mobile"));
+    kit::addSearchIcon(search);
     auto* scroll = new QScrollArea(&dialog);
     scroll->setObjectName("collectionPickerScroll");
     scroll->setWidgetResizable(true);
-    scroll->setMaximumHeight(320);
     auto* list = new QWidget(scroll);
     list->setObjectName("collectionPickerList");
     auto* listLayout = new QVBoxLayout(list);
@@ -118,6 +127,11 @@ std::optional<BorrowerCollectionOption> showBorrowerCollectionPickerDialog(
             }, list));
         }
         listLayout->addStretch(1);
+        for (int i = 0; i < listLayout->count(); ++i)
+            if (QWidget* row = listLayout->itemAt(i)->widget())
+                row->show();
+        listLayout->activate();
+        scroll->setFixedHeight(std::min(kPickerListMaxHeight, list->sizeHint().height() + 2));
     };
     rebuild();
     QObject::connect(search, &QLineEdit::textChanged, &dialog, rebuild);
@@ -150,14 +164,7 @@ std::optional<BillingCollection> showBorrowerCollectionDialog(QWidget* parent, c
     mode->addItem(QStringLiteral("UPI"), QStringLiteral("upi"));
     column->addWidget(mode);
     QLineEdit* note = kit::field(&dialog, column, "collectionNoteField", QStringLiteral("Note optional"));
-    auto* actions = new QHBoxLayout;
-    actions->addStretch(1);
-    auto* cancel = kit::textButton(&dialog, "collectionCancelButton", QStringLiteral("Cancel"));
-    auto* save = kit::filledButton(&dialog, "collectionSaveButton", QStringLiteral("Save Collection"));
-    actions->addWidget(cancel);
-    actions->addWidget(save);
-    column->addLayout(actions);
-    QObject::connect(cancel, &QPushButton::clicked, &dialog, &QDialog::reject);
+    QPushButton* save = kit::addCancelAndSave(dialog, column, "collectionCancelButton", "collectionSaveButton", QStringLiteral("Save Collection"));
 
     std::optional<BillingCollection> answer;
     QObject::connect(save, &QPushButton::clicked, &dialog, [&] {

@@ -1,5 +1,6 @@
 #include "screens/billing_dashboard/parties/borrower_search_tile.h"
 
+#include "screens/billing_dashboard/core/dashboard_icons.h"
 #include "screens/billing_dashboard/core/dashboard_theme.h"
 #include "screens/billing_dashboard/parties/logic/borrower_collections.h"
 
@@ -26,19 +27,24 @@ BorrowerSearchTile::BorrowerSearchTile(const BillingParty& borrower, bool select
     row->setContentsMargins(10, 6, 10, 6);
     auto* texts = new QVBoxLayout;
     texts->setSpacing(1);
-    auto* name = new QLabel(QString::fromStdString(borrower.name), this);
+    // Stored names are shown as typed, never read as markup.
+    auto* name = new QLabel(this);
+    name->setTextFormat(Qt::PlainText);
+    name->setText(QString::fromStdString(borrower.name));
     name->setObjectName("borrowerTileName");
     name->setStyleSheet(QStringLiteral("font-weight: bold; color: %1;").arg(cssColor(c.text)));
-    auto* phone = new QLabel(QString::fromStdString(borrowerPhoneLine(borrower)), this);
+    auto* phone = new QLabel(this);
+    phone->setTextFormat(Qt::PlainText);
+    phone->setText(QString::fromStdString(borrowerPhoneLine(borrower)));
     phone->setObjectName("borrowerTilePhone");
     phone->setStyleSheet(QStringLiteral("font-size: 12px; color: %1;").arg(cssColor(c.mutedText)));
     texts->addWidget(name);
     texts->addWidget(phone);
     row->addLayout(texts, 1);
     if (selected) {
-        auto* check = new QLabel(QStringLiteral("\u2714"), this);
+        auto* check = new QLabel(this);
         check->setObjectName("borrowerTileCheck");
-        check->setStyleSheet(QStringLiteral("color: %1; font-size: 16px;").arg(cssColor(c.borrowerAccent)));
+        check->setPixmap(dashboardIconPixmap(DashboardIcon::CheckCircle, c.borrowerAccent, 20));
         row->addWidget(check);
     }
 }

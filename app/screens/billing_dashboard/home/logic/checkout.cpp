@@ -201,6 +201,34 @@ CheckoutChange checkoutSnapshot(const BillingStoreSnapshot& latest, const Billin
     return {latest.copyWith(changes), saved};
 }
 
+std::optional<BillDraft> draftLeftAfterSale(const BillDraft& current, const BillDraft& sold)
+{
+    std::vector<int> soldLeft;
+    soldLeft.reserve(sold.items.size());
+    for (const BillItem& line : sold.items)
+        soldLeft.push_back(line.quantity());
+
+    BillDraft left = current;
+    left.items.clear();
+    for (const BillItem& line : current.items) {
+        int quantity = line.quantity();
+        for (std::size_t i = 0; i < sold.items.size() && quantity > 0; ++i) {
+            if (soldLeft[i] == 0 || !sold.items[i].isSameLine(line))
+                continue;
+            const int taken = std::min(quantity, soldLeft[i]);
+            soldLeft[i] -= taken;
+            quantity -= taken;
+        }
+        if (quantity == line.quantity())
+            left.items.push_back(line);
+        else if (quantity > 0)
+            left.items.push_back(line.copyWith({.quantity = quantity, .quantityChanges = std::vector<BillingQuantityChange>{}}));
+    }
+    if (left.items.empty())
+        return std::nullopt;
+    return left;
+}
+
 std::string checkoutSavedMessage(const BillingBill& bill, int productsBelowMinimum)
 {
     using billing_store_service::billingBillDueAmount;

@@ -86,6 +86,12 @@ CheckoutChange checkoutSnapshot(const BillingStoreSnapshot& latest, const Billin
                                 const std::vector<BillItem>& lines, const std::optional<BillingParty>& creditParty,
                                 BillingRecordList<BillingDraft> remainingDrafts);
 
+// What stays open on a slot once its bill is saved: nothing when the draft
+// is still the one that was sold; otherwise only what was added to it while
+// the save ran (new lines whole, grown lines by the units added), so a line
+// entered at that moment is neither lost nor sold twice.
+std::optional<BillDraft> draftLeftAfterSale(const BillDraft& current, const BillDraft& sold);
+
 // The snack bar after a saved bill, with the low-stock note when any product
 // is below its counter minimum.
 std::string checkoutSavedMessage(const BillingBill& bill, int productsBelowMinimum);

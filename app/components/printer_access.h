@@ -1,0 +1,9 @@
+#pragma once
+
+class PrinterService;
+class QWidget;
+
+// The check a screen makes before it starts a print: true when a printer is
+// chosen; otherwise a snack bar tells the user why (only while `context` is
+// still shown) and the answer is false.
+bool ensurePrinterAccess(PrinterService& service, QWidget* context);

@@ -1,0 +1,65 @@
+#include "components/share_sheet.h"
+
+
+#include <QBoxLayout>
+#include <QDesktopServices>
+#include <QDialog>
+#include <QDir>
+#include <QFileInfo>
+#include <QLabel>
+#include <QPushButton>
+#include <QUrl>
+
+namespace {
+
+ShareFilesHandler& handler()
+{
+    static ShareFilesHandler current;
+    return current;
+}
+
+} // namespace
+
+void setShareFilesHandler(ShareFilesHandler next)
+{
+    handler() = std::move(next);
+}
+
+void shareFiles(QWidget* context, const QStringList& paths, const QString& text)
+{
+    if (handler()) {
+        handler()(paths, text);
+        return;
+    }
+    QDialog dialog(context ? context->window() : nullptr);
+    dialog.setObjectName("shareFilesDialog");
+    dialog.setWindowTitle(QStringLiteral("Share"));
+    dialog.setMinimumWidth(420);
+    auto* layout = new QVBoxLayout(&dialog);
+    auto* caption = new QLabel(text, &dialog);
+    caption->setObjectName("shareFilesCaption");
+    caption->setStyleSheet(QStringLiteral("font-weight: bold;"));
+    layout->addWidget(caption);
+    for (const QString& path : paths) {
+        auto* file = new QLabel(QDir::toNativeSeparators(path), &dialog);
+        file->setTextInteractionFlags(Qt::TextSelectableByMouse);
+        file->setWordWrap(true);
+        layout->addWidget(file);
+    }
+    auto* buttons = new QHBoxLayout;
+    buttons->addStretch(1);
+    auto* open = new QPushButton(QStringLiteral("Open Folder"), &dialog);
+    open->setObjectName("shareFilesOpenFolderButton");
+    auto* close = new QPushButton(QStringLiteral("Close"), &dialog);
+    close->setObjectName("shareFilesCloseButton");
+    close->setDefault(true);
+    buttons->addWidget(open);
+    buttons->addWidget(close);
+    layout->addLayout(buttons);
+    QObject::connect(open, &QPushButton::clicked, &dialog, [paths] {
+        if (!paths.isEmpty())
+            QDesktopServices::openUrl(QUrl::fromLocalFile(QFileInfo(paths.constFirst()).absolutePath()));
+    });
+    QObject::connect(close, &QPushButton::clicked, &dialog, &QDialog::accept);
+    dialog.exec();
+}

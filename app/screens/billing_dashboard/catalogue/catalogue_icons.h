@@ -1,0 +1,28 @@
+#pragma once
+
+#include <QColor>
+#include <QPixmap>
+
+// The few line icons the catalogue views need beyond the dashboard's own set,
+// drawn the same way (24-unit square, 1.8-unit strokes) so they sit beside
+// them unnoticed.
+namespace billing_dashboard_screen {
+
+enum class CatalogueIcon
+{
+    Search,
+    SearchOff,
+    Barcode,
+    Edit,
+    Rupee,
+    AddBox,
+    Upload,
+    Swap,
+    MoveDown,
+    Camera,
+    Category,
+};
+
+QPixmap catalogueIconPixmap(CatalogueIcon icon, const QColor& color, int size, qreal devicePixelRatio = 2.0);
+
+} // namespace billing_dashboard_screen

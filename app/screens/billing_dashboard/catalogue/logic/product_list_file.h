@@ -1,0 +1,55 @@
+#pragma once
+
+// The product list file: the whole catalogue as one JSON document, written by
+// "Export Products" and read back by "Import Products", so a shop can move its
+// catalogue to another machine or keep it as a backup.
+
+#include "services/billing_store/billing_date_time.h"
+#include "services/billing_store/billing_json.h"
+#include "services/billing_store/billing_store_snapshot.h"
+
+#include <filesystem>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace billing_dashboard_screen {
+
+inline constexpr std::string_view kProductExportType = "pelmar_billing_products_export";
+inline constexpr std::string_view kProductExportShareText = "PELMAR billing products backup";
+
+// {"type", "version": 1, "exportedAt", "productCount", "products"}, the
+// products in catalogue order.
+BillingJson productExportPayload(const std::vector<BillingRecordPtr<BillingProduct>>& products,
+                                 const BillingDateTime& exportedAt);
+
+// The payload as file text: indented by two spaces, UTF-8.
+std::string encodeProductExport(const std::vector<BillingRecordPtr<BillingProduct>>& products,
+                                const BillingDateTime& exportedAt);
+
+// "pelmar_billing_products_2026-03-05T14-05-09.123.json".
+std::string productExportFileName(const BillingDateTime& stamp);
+
+// The products of an export file or of a bare array of product objects, in
+// file order. Elements that are not objects and products without a name are
+// dropped; a repeated id keeps the first one's place with the last one's
+// data; products with a blank id get fresh ids and come last. Every id made
+// here differs from every other id of the result. A document of any other
+// shape gives an empty list; text that is not JSON throws
+// BillingJson::parse_error.
+std::vector<BillingRecordPtr<BillingProduct>> decodeImportedProducts(std::string_view text);
+
+// The folder exports are written to: a folder of the current user's own
+// inside `temporaryFolder`, created when missing. On shared systems it is
+// readable by its owner alone, and a folder that another user could have
+// planted (not a real folder, not ours, or open to others) is refused with
+// std::runtime_error rather than written into.
+std::filesystem::path privateExportFolder(const std::filesystem::path& temporaryFolder);
+
+// Writes the export of `products` into the private folder under its exact
+// name (replacing a file of the same name) and gives the file's path.
+std::filesystem::path writeProductExport(const std::filesystem::path& temporaryFolder,
+                                         const std::vector<BillingRecordPtr<BillingProduct>>& products,
+                                         const BillingDateTime& exportedAt, const BillingDateTime& fileStamp);
+
+} // namespace billing_dashboard_screen

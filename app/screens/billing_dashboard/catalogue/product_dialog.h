@@ -1,0 +1,87 @@
+#pragma once
+
+#include "screens/billing_dashboard/catalogue/logic/product_form.h"
+
+#include <QDialog>
+
+#include <optional>
+#include <string>
+#include <vector>
+
+class QComboBox;
+class QLabel;
+class QLineEdit;
+class QPushButton;
+class QToolButton;
+class QWidget;
+
+namespace billing_dashboard_screen {
+
+class InlineNoticeCard;
+class MeasuredStockEditor;
+class ProductTypeHint;
+class RetailStockNote;
+
+// The Add/Edit Product form. It edits one product in memory and, on Save,
+// closes with the finished product once the nine checks pass; a failed check
+// shows its message and leaves everything as it was. Cancel, Escape or
+// closing the window gives nothing. It never writes the store.
+//
+// Object names: productDialog, productNameField, productCategoryField,
+// productCategoryMenuButton, productKotSwitch, productKotTypeCombo,
+// productBarcodeField, productBarcodeCameraButton, barcodeNotNeededCard,
+// countPackChip, looseChip, productTypeHint, productUnitCombo,
+// productSalePriceField, productHsnField, productTaxCategoryCombo,
+// productTaxRateField, productCessRateField, productTaxIncludedSwitch,
+// productPurchasePriceField, productCounterMinField, productGodownMinField,
+// measuredStockEditor (packSizeField, looseSizeField), retailStockNote,
+// productTokenSwitch, productDialogCancelButton, productDialogSaveButton.
+class ProductDialog : public QDialog
+{
+    Q_OBJECT
+public:
+    ProductDialog(const std::optional<BillingProduct>& product, std::vector<BillingRecordPtr<BillingProduct>> products,
+                  const std::string& businessPreset, QWidget* parent = nullptr);
+
+    const ProductForm& form() const { return form_; }
+    const std::optional<BillingProduct>& result() const { return result_; }
+
+    // Save: runs the checks; closes with the product when they pass.
+    void save();
+    // The camera button: desktops scan with a keyboard scanner instead.
+    void scanBarcodeIntoProductForm();
+
+private:
+    QWidget* field(const char* name, const QString& label, std::string ProductForm::*text, const QString& help = {});
+    QWidget* toggle(const char* name, const QString& title, const QString& subtitle, bool ProductForm::*flag);
+    void refresh();
+
+    ProductForm form_;
+    std::vector<BillingRecordPtr<BillingProduct>> products_;
+    std::optional<BillingProduct> result_;
+    bool refreshing_ = false;
+
+    QWidget* content_;
+    QWidget* kotBox_;
+    QComboBox* kotType_;
+    QWidget* barcodeRow_;
+    InlineNoticeCard* barcodeNotNeeded_;
+    QWidget* typeBox_;
+    QPushButton* countChip_;
+    QPushButton* looseChip_;
+    ProductTypeHint* typeHint_;
+    QComboBox* unit_;
+    QComboBox* taxCategory_;
+    QWidget* taxRates_;
+    QWidget* packBox_;
+    MeasuredStockEditor* stockEditor_;
+    RetailStockNote* retailNote_;
+};
+
+// Opens the form for `product` (none for a new one) and gives the saved
+// product, or nothing when cancelled.
+std::optional<BillingProduct> showProductDialog(QWidget* parent, const std::optional<BillingProduct>& product,
+                                                const std::vector<BillingRecordPtr<BillingProduct>>& products,
+                                                const std::string& businessPreset);
+
+} // namespace billing_dashboard_screen

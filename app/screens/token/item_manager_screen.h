@@ -1,0 +1,61 @@
+#pragma once
+
+#include "services/token/token_price_list.h"
+
+#include <QWidget>
+
+#include <filesystem>
+#include <functional>
+#include <optional>
+#include <string>
+#include <vector>
+
+class QFrame;
+class QLineEdit;
+class QVBoxLayout;
+
+// "Manage Products" of token mode: the token price list with search, add,
+// edit, delete, delete all with a 24-hour way back, import and export. Every
+// change is saved to the price list file at once.
+class ItemManagerScreen : public QWidget
+{
+    Q_OBJECT
+public:
+    // What the screen asks of the desktop: a JSON file to import, and handing
+    // an exported file on (by default the folder holding it is opened).
+    struct Calls
+    {
+        std::function<std::optional<std::filesystem::path>(QWidget* parent)> pickImportFile;
+        std::function<bool(QWidget* parent, const std::filesystem::path& file, const QString& text)> shareFile;
+    };
+    static Calls desktopCalls();
+
+    explicit ItemManagerScreen(QWidget* parent = nullptr);
+    ItemManagerScreen(Calls calls, QWidget* parent);
+
+    const TokenPriceList& priceList() const { return priceList_; }
+    bool recoverNoticeShown() const { return recoverNotice_; }
+    std::vector<std::string> listedNames() const;
+
+    void addOrEdit(const std::optional<std::string>& existing = std::nullopt);
+    void deleteProduct(const std::string& name);
+    void deleteAllInventory();
+    void recoverInventory();
+    void importInventory();
+    void exportInventory();
+
+private:
+    void loadInventory();
+    void saveInventory();
+    void rebuildList();
+
+    Calls calls_;
+    TokenPriceList priceList_;
+    bool recoverNotice_ = false;
+    QString searchText_;
+
+    QFrame* notice_;
+    QLineEdit* search_;
+    QWidget* listBox_;
+    QVBoxLayout* listLayout_;
+};

@@ -1,0 +1,66 @@
+#pragma once
+
+#include "services/printer_service/billing_print_profile.h"
+#include "services/printer_service/printer_device.h"
+#include "services/windows_print_service/print_line.h"
+
+#include <memory>
+#include <mutex>
+#include <optional>
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+class WindowsPrintService;
+
+// A text receipt that reached no printer. Its message is the last Windows
+// step's message, ready to be shown.
+class PrintDispatchError : public std::runtime_error
+{
+public:
+    using std::runtime_error::runtime_error;
+};
+
+// The one print service of the program. It knows the chosen printer and
+// whether the last job reached it; every printed document goes through it.
+// Jobs block until the printer took them, so screens run them off the UI
+// thread; the state below is guarded for that.
+class PrinterService
+{
+public:
+    static constexpr std::string_view kNoPrinterMessage = "Select a Windows printer in Printer Settings first.";
+    static constexpr std::string_view kPrinterUnavailablePrefix = "Selected Windows printer is not available: ";
+    static constexpr std::string_view kReceiptJobName = "Pelmar Receipt";
+
+    // The shared instance, printing through WindowsPrintService::instance().
+    static PrinterService& instance();
+    // A service of its own on the given printer access (tests).
+    explicit PrinterService(std::shared_ptr<WindowsPrintService> windows);
+    PrinterService(const PrinterService&) = delete;
+    PrinterService& operator=(const PrinterService&) = delete;
+
+    std::optional<PrinterDevice> selectedPrinter() const;
+    bool isConnected() const;
+    // Print operations record here whether their job reached the printer.
+    void setConnected(bool connected);
+    WindowsPrintService& windowsPrintService() const;
+
+    // Takes the stored printer as the selected one; false when none is
+    // stored. A stored name counts as connected: Windows is not asked.
+    bool verifyPrinterConnection();
+    // What a screen must tell the user before it may print, or none when a
+    // printer is chosen. The screen shows it only while it is still shown.
+    std::optional<std::string> printerAccessProblem();
+
+    // Sends receipt lines to the stored printer: ESC/POS bytes in a RAW job
+    // when the printer takes them, else, or when that fails, plain text.
+    // Without a profile the defaults apply. Throws PrintDispatchError when
+    // nothing was sent.
+    void printReceiptLines(const std::vector<PrintLine>& lines, const BillingPrintProfile* profile);
+
+private:
+    const std::shared_ptr<WindowsPrintService> windows_;
+    mutable std::mutex mutex_;
+    std::optional<PrinterDevice> selectedPrinter_;
+    bool isConnected_ = false;
+};

@@ -1,0 +1,3 @@
+#include "services/windows_print_service/process_runner.h"
+
+ProcessRunner::~ProcessRunner() = default;

@@ -1,0 +1,195 @@
+#!/usr/bin/env bash
+# Builds, once, the Windows (x86_64-w64-mingw32) libraries the core links
+# with, into a cache folder outside the checkout, and prints that folder's
+# prefix. SQLite, libsodium and libqrencode are built from Debian's own
+# source packages, fetched through a private deb-src list kept in the cache
+# (the system's apt configuration is left alone); nlohmann-json and
+# GoogleTest come from the installed Debian headers and sources.
+#
+# A library is rebuilt only when its recipe here, the toolchain file or the
+# cross compiler changes; delete the cache folder to start over.
+set -euo pipefail
+shopt -s inherit_errexit
+root=$(cd "$(dirname "$0")/.." && pwd)
+cache=${PELMAR_WIN_CACHE:-${XDG_CACHE_HOME:-$HOME/.cache}/pelmar-win}
+prefix="$cache/prefix"
+triple=x86_64-w64-mingw32
+toolchain="$root/cmake/mingw-w64-x86_64.cmake"
+script="$root/scripts/windows-deps.sh"
+jobs=${PELMAR_JOBS:-$(nproc 2>/dev/null || echo 2)}
+cross_cc=$triple-gcc-posix
+
+mkdir -p "$cache" "$prefix/include" "$prefix/lib" "$cache/stamps"
+# Two checkouts may run the check at once; one builds, the other waits.
+exec 9>"$cache/lock"
+flock 9
+
+log() { echo "windows-deps: $*" >&2; }
+
+# What a built library depends on besides its sources: a change in any of
+# these rebuilds it.
+recipe_key() {
+  {
+    "$cross_cc" -dumpfullversion
+    sha256sum "$toolchain" "$script" | cut -d' ' -f1
+    printf '%s\n' "$@"
+  } | sha256sum | cut -d' ' -f1
+}
+
+is_built() { [[ -f "$cache/stamps/$1" && $(cat "$cache/stamps/$1") == "$2" ]]; }
+mark_built() { echo "$2" >"$cache/stamps/$1"; }
+
+# --- Debian sources through a private apt state -----------------------------
+apt_dir="$cache/apt"
+apt_opts=(
+  -o "Dir::Etc::SourceList=$apt_dir/sources.list"
+  -o "Dir::Etc::SourceParts=$apt_dir/sources.list.d"
+  -o "Dir::State::Lists=$apt_dir/lists"
+  -o "Dir::Cache=$apt_dir/cache"
+  -o "Debug::NoLocking=1"
+  -o "APT::Sandbox::User=root"
+  -o "Acquire::Retries=3"
+)
+apt_updated=0
+tree=
+
+# The deb-src list mirrors the system's own Debian "deb" entries for this
+# release, so the sources come from wherever its binaries come from.
+write_source_list() {
+  local codename
+  codename=$(. /etc/os-release && echo "${VERSION_CODENAME:-bookworm}")
+  mkdir -p "$apt_dir/sources.list.d" "$apt_dir/lists/partial" "$apt_dir/cache/archives/partial"
+  {
+    local file
+    for file in /etc/apt/sources.list /etc/apt/sources.list.d/*.list; do
+      [[ -f "$file" ]] || continue
+      awk -v c="$codename" '$1 == "deb" && $0 ~ c { $1 = "deb-src"; print }' "$file"
+    done
+  } >"$apt_dir/sources.list"
+  # deb822 files: each stanza whose types include "deb" becomes a deb-src one.
+  local file n=0
+  for file in /etc/apt/sources.list.d/*.sources; do
+    [[ -f "$file" ]] || continue
+    grep -q "$codename" "$file" || continue
+    awk -v RS= -v ORS='\n\n' -v c="$codename" \
+      '/(^|\n)Types:[^\n]*deb([ \n]|$)/ && $0 ~ c {
+         sub(/(^|\n)Types:[^\n]*/, "\nTypes: deb-src"); sub(/^\n/, ""); print }' \
+      "$file" >"$apt_dir/sources.list.d/system-$((n++)).sources"
+  done
+}
+
+apt_update_once() {
+  ((apt_updated)) && return
+  write_source_list
+  log "reading Debian's source index"
+  apt-get "${apt_opts[@]}" -qq update
+  apt_updated=1
+}
+
+# Unpacks Debian's source package $1 into $cache/src and sets tree to it.
+# Where the mirror lacks the packaging tarball but has the upstream one (whose
+# checksum the signed .dsc lists), the upstream tree is used as it is.
+unpack_source() {
+  local package=$1 dir="$cache/src/$1"
+  apt_update_once
+  rm -rf "$dir"
+  mkdir -p "$dir"
+  (cd "$dir" && apt-get "${apt_opts[@]}" -qq source --download-only "$package" >&2) ||
+    log "$package: not every file of the source package could be fetched"
+  local dsc
+  dsc=$(find "$dir" -maxdepth 1 -name '*.dsc' | head -n1)
+  [[ -n "$dsc" ]] || { log "$package: no source package found"; return 1; }
+  tree="$dir/tree"
+  if (cd "$dir" && dpkg-source -x "$(basename "$dsc")" tree >/dev/null 2>&1); then
+    return
+  fi
+  local orig sum
+  orig=$(find "$dir" -maxdepth 1 -name "${package}_*.orig.tar.*" ! -name '*.asc' | head -n1)
+  [[ -n "$orig" ]] || { log "$package: no upstream tarball"; return 1; }
+  sum=$(sha256sum "$orig" | cut -d' ' -f1)
+  grep -q "$sum $(stat -c %s "$orig") $(basename "$orig")" "$dsc" ||
+    { log "$package: upstream tarball does not match the source package"; return 1; }
+  log "$package: building the upstream tree without Debian's packaging"
+  rm -rf "$tree" && mkdir -p "$tree"
+  tar -xf "$orig" -C "$tree" --strip-components=1
+}
+
+# --- the libraries ----------------------------------------------------------
+build_sqlite() {
+  local work flags
+  unpack_source sqlite3
+  work="$cache/work/sqlite3"
+  rm -rf "$work" && mkdir -p "$work"
+  # The amalgamation is generated with the build machine's compiler and
+  # tclsh, then compiled for Windows with Debian's own compile-time options
+  # (the variable limit among them), so both builds behave alike.
+  (cd "$work" && env -u CC -u CFLAGS "$tree/configure" --disable-tcl >/dev/null &&
+    make -j "$jobs" sqlite3.c >/dev/null)
+  flags=()
+  if [[ -f "$tree/debian/rules" ]]; then
+    mapfile -t flags < <(grep -o -- '-DSQLITE_[A-Z0-9_]*\(=[0-9A-Za-z_]*\)\?' "$tree/debian/rules" | sort -u)
+  fi
+  "$cross_cc" -O2 -fno-strict-aliasing "${flags[@]}" -c "$work/sqlite3.c" -o "$work/sqlite3.o"
+  rm -f "$prefix/lib/libsqlite3.a"
+  $triple-ar rcs "$prefix/lib/libsqlite3.a" "$work/sqlite3.o"
+  cp "$work/sqlite3.h" "$work/sqlite3ext.h" "$prefix/include/"
+}
+
+build_autotools() {
+  local package=$1 work
+  shift
+  unpack_source "$package"
+  # Some upstream tarballs ship no configure script; Debian regenerates it.
+  [[ -x "$tree/configure" ]] || (cd "$tree" && autoreconf -fi >/dev/null 2>&1)
+  work="$cache/work/$package"
+  rm -rf "$work" && mkdir -p "$work"
+  (cd "$work" && "$tree/configure" --host=$triple --prefix="$prefix" --disable-shared --enable-static \
+    CC="$cross_cc" AR=$triple-ar RANLIB=$triple-ranlib STRIP=$triple-strip NM=$triple-nm \
+    --disable-dependency-tracking "$@" >/dev/null &&
+    make -j "$jobs" >/dev/null && make install >/dev/null)
+}
+
+build_gtest() {
+  local work="$cache/work/googletest"
+  rm -rf "$work"
+  cmake -S /usr/src/googletest -B "$work" -G Ninja -DCMAKE_BUILD_TYPE=Release \
+    -DCMAKE_TOOLCHAIN_FILE="$toolchain" -DPELMAR_WINDOWS_PREFIX="$prefix" \
+    -DCMAKE_INSTALL_PREFIX="$prefix" -DBUILD_GMOCK=ON -DINSTALL_GTEST=ON >/dev/null
+  cmake --build "$work" -j "$jobs" >/dev/null
+  cmake --install "$work" >/dev/null
+}
+
+# Header-only libraries: the Debian headers serve both systems.
+copy_headers() {
+  local name=$1
+  [[ -d "/usr/include/$name" ]] || { log "/usr/include/$name is missing"; return 1; }
+  rm -rf "${prefix:?}/include/$name"
+  cp -r "/usr/include/$name" "$prefix/include/"
+}
+
+installed_version() { dpkg-query -W -f='${Version}' "$1" 2>/dev/null || echo none; }
+
+step() {
+  local name=$1 key=$2
+  shift 2
+  if is_built "$name" "$key"; then
+    return
+  fi
+  log "building $name for Windows"
+  local started=$SECONDS
+  "$@"
+  mark_built "$name" "$key"
+  log "$name built in $((SECONDS - started)) s"
+}
+
+step sqlite3 "$(recipe_key sqlite3)" build_sqlite
+# Stack protection would need mingw's libssp at every link.
+step libsodium "$(recipe_key libsodium)" build_autotools libsodium --disable-ssp
+step qrencode "$(recipe_key qrencode)" build_autotools qrencode --without-tools
+step googletest "$(recipe_key googletest "$(installed_version googletest)")" build_gtest
+step nlohmann "$(recipe_key nlohmann "$(installed_version nlohmann-json3-dev)")" copy_headers nlohmann
+# Benchmark programs are only compiled for Windows, never linked: the headers
+# are enough.
+step benchmark "$(recipe_key benchmark "$(installed_version libbenchmark-dev)")" copy_headers benchmark
+
+echo "$prefix"

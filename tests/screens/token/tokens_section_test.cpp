@@ -1,0 +1,181 @@
+#include "components/guide_overlay.h"
+#include "components/snack_bar.h"
+#include "screens/billing_dashboard/tokens/tokens_section.h"
+#include "screens/token/logic/token_cycle_figures.h"
+#include "screens/token/token_fixture.h"
+#include "screens/token/token_history_screen.h"
+#include "screens/token/token_mode_selection_screen.h"
+
+#include <QLabel>
+#include <QMouseEvent>
+
+using namespace pelmar_test;
+using billing_dashboard_screen::GuideInfo;
+using billing_dashboard_screen::TokensSection;
+
+namespace {
+
+std::shared_ptr<TokenEntry> token(const BillingDateTime& time, double price, const char* mode = "Token OFF",
+                                  bool voided = false)
+{
+    auto entry = std::make_shared<TokenEntry>(std::vector<TokenItem>{TokenItem("Tea", 1, price)}, mode, time,
+                                              TokenEntry::buildTokenId(time));
+    if (voided)
+        entry->markVoided();
+    return entry;
+}
+
+class TokensSectionTest : public TokenFixture
+{
+protected:
+    TokensSection* open(bool guideMode = false)
+    {
+        TokensSection::Calls calls;
+        calls.printer = printer_;
+        calls.guideMode = guideMode;
+        calls.showGuide = [this](const GuideInfo& info) { guides_.push_back(info.title); };
+        calls.requireAccess = [this](const QString& action) {
+            asked_.push_back(action);
+            return allow_;
+        };
+        auto* section = new TokensSection(std::move(calls));
+        show(section);
+        return section;
+    }
+
+    QString text(const char* name) { return find<QLabel>(name)->text(); }
+
+    void tap(const char* name)
+    {
+        QWidget* card = find<QWidget>(name);
+        QTest::mouseClick(card, Qt::LeftButton, {}, card->rect().center());
+        QApplication::processEvents();
+    }
+
+    const BillingDateTime now_ = BillingDateTime::now();
+    const BillingDateTime yesterday_ = now_.addMicroseconds(-86'400'000'000LL);
+    std::vector<QString> guides_;
+    std::vector<QString> asked_;
+    bool allow_ = true;
+};
+
+TEST_F(TokensSectionTest, EmptyHistory)
+{
+    open();
+    EXPECT_EQ(text("tokensSubtitle"), "0 today | 0 open cycles");
+    EXPECT_EQ(text("activeTokensCardValue"), "0");
+    EXPECT_EQ(text("billingTokensCardValue"), "0");
+    EXPECT_EQ(text("tokenAmountCardValue"), "Rs 0");
+    EXPECT_TRUE(find<QWidget>("tokenHistoryCard")->isVisibleTo(top()));
+    tap("tokenHistoryCard");
+    EXPECT_NE(qobject_cast<TokenHistoryScreen*>(top()), nullptr) << "the cards work on an empty history";
+}
+
+TEST_F(TokensSectionTest, FiguresFollowVoidedBillingTokensAndClosedDays)
+{
+    TokenStoreService::save({{token(now_, 100.5), token(now_, 20), token(now_, 40, "From Billing", true),
+                              token(yesterday_, 7)},
+                             {TokenStoreService::dateKeyFor(yesterday_)}});
+    open();
+    EXPECT_EQ(text("tokensSubtitle"), "2 today | 1 open cycles");
+    EXPECT_EQ(text("activeTokensCardValue"), "3");
+    EXPECT_EQ(text("billingTokensCardValue"), "1");
+    EXPECT_EQ(text("tokenAmountCardValue"), "Rs 128");
+}
+
+TEST_F(TokensSectionTest, HistoryRefusesModifyReprintsAndReloadsAfterClosingAll)
+{
+    TokenStoreService::save({{token(now_, 10), token(now_, 30, "From Billing", true)}, {}});
+    TokensSection* section = open();
+    QWidget* page = top();
+    tap("tokenHistoryCard");
+    ASSERT_NE(qobject_cast<TokenHistoryScreen*>(top()), nullptr);
+    click("reprintButton");
+    ASSERT_EQ(printer_->audits.size(), 1u);
+    EXPECT_EQ(currentSnackBarText(top()), "Duplicate token printed.");
+    printer_->connected = false;
+    click("reprintButton");
+    EXPECT_EQ(currentSnackBarText(top()), "Printer not connected or not responding");
+    click("modifyButton");
+    EXPECT_EQ(currentSnackBarText(top()), "Modify tokens from Token Mode for now.");
+    EXPECT_TRUE(TokenStoreService::load().entries[0]->modifications.empty());
+
+    answerNextQuestion(true);
+    click("closeAllCyclesAction");
+    EXPECT_EQ(asked_, (std::vector<QString>{"close token cycles"}));
+    navigator_->pop();
+    QApplication::processEvents();
+    ASSERT_EQ(top(), page);
+    EXPECT_EQ(text("tokensSubtitle"), "1 today | 0 open cycles");
+    EXPECT_TRUE(section->snapshot()->closedDateKeys.contains(TokenStoreService::dateKeyFor(now_)));
+}
+
+TEST_F(TokensSectionTest, RefusedAdminAccessChangesNothing)
+{
+    TokenStoreService::save({{token(now_, 10)}, {}});
+    open();
+    allow_ = false;
+    tap("tokenHistoryCard");
+    click("clearHistoryButton");
+    click("cancelProductButton");
+    click("closeCycleButton");
+    EXPECT_EQ(asked_, (std::vector<QString>{"clear token history", "cancel token lines", "close token cycles"}));
+    const TokenStoreSnapshot stored = TokenStoreService::load();
+    ASSERT_EQ(stored.entries.size(), 1u);
+    EXPECT_FALSE(stored.entries[0]->items[0].canceled);
+    EXPECT_TRUE(stored.closedDateKeys.empty());
+}
+
+TEST_F(TokensSectionTest, GuideModeShowsSheetsInsteadOfActions)
+{
+    TokenStoreService::save({{token(now_, 10)}, {}});
+    open(true);
+    tap("tokenHistoryCard");
+    tap("tokenSummaryCard");
+    click("refreshTokensButton");
+    EXPECT_EQ(guides_, (std::vector<QString>{"Token History", "Token Summary", "Refresh Tokens"}));
+    EXPECT_NE(qobject_cast<TokensSection*>(top()), nullptr);
+}
+
+TEST_F(TokensSectionTest, SelectionScreenGuideNoticeAndBusyReset)
+{
+    PreferenceStore::instance()->remove("startupGuideShown");
+    auto* screen = new TokenModeSelectionScreen(true, printer_);
+    whenShown(QStringLiteral("guideOverlay"), [](QWidget* overlay) {
+        static_cast<GuideOverlay*>(overlay)->next();
+        static_cast<GuideOverlay*>(overlay)->next();
+    });
+    show(screen);
+    QTRY_VERIFY(PreferenceStore::instance()->getBool("startupGuideShown").value_or(false));
+
+    click("tokenModeButton");
+    EXPECT_EQ(currentSnackBarText(top()),
+              "PC token mode opens without Bluetooth printing. Windows printer support is separate.");
+    EXPECT_TRUE(screen->isBusy());
+    EXPECT_EQ(screen->busyMessage(), "Preparing printer mode...");
+    navigator_->pop();
+    QApplication::processEvents();
+    EXPECT_FALSE(screen->isBusy());
+    EXPECT_EQ(screen->busyMessage(), "Please wait...");
+    EXPECT_TRUE(screen->tokenOffButton()->isEnabled());
+
+    showSnackBar(top(), QString());
+    click("tokenOffButton", screen);
+    EXPECT_EQ(screen->busyMessage(), "Opening token mode...");
+    EXPECT_TRUE(currentSnackBarText(top()).isEmpty());
+}
+
+TEST_F(TokensSectionTest, SelectionScreenAsksThePinWhenNotYetVerified)
+{
+    auto* screen = new TokenModeSelectionScreen(false, printer_);
+    show(screen);
+    whenShown(QStringLiteral("pinVerificationDialog"), [](QWidget* dialog) {
+        dialog->findChild<QPushButton*>("pinVerificationCancelButton")->click();
+    });
+    click("tokenOffButton");
+    EXPECT_FALSE(screen->isBusy());
+    EXPECT_EQ(top(), screen);
+    EXPECT_TRUE(screen->tokenModeButton()->isEnabled());
+}
+
+} // namespace

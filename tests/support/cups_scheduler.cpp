@@ -1,0 +1,187 @@
+#include "support/cups_scheduler.h"
+
+#include <QDeadlineTimer>
+#include <QTcpServer>
+#include <QTcpSocket>
+#include <QThread>
+
+#include <algorithm>
+#include <cstdlib>
+#include <fstream>
+#include <sstream>
+
+namespace fs = std::filesystem;
+
+namespace pelmar_test {
+
+namespace {
+
+constexpr const char* kCaptureBackend = R"sh(#!/bin/sh
+# Writes each job's data into the folder named by the device URI.
+if [ $# -eq 0 ]; then
+  echo 'direct capture "Unknown" "Capture backend"'
+  exit 0
+fi
+dir="${DEVICE_URI#capture:}"
+part="$dir/.job-$1.part"
+if [ $# -ge 6 ]; then cat "$6" > "$part"; else cat > "$part"; fi
+chmod 644 "$part"
+mv "$part" "$dir/job-$1.bin"
+exit 0
+)sh";
+
+int freePort()
+{
+    QTcpServer probe;
+    probe.listen(QHostAddress::LocalHost, 0);
+    const int port = probe.serverPort();
+    probe.close();
+    return port;
+}
+
+void write(const fs::path& path, const std::string& content)
+{
+    std::ofstream file(path, std::ios::binary | std::ios::trunc);
+    file << content;
+}
+
+} // namespace
+
+CupsScheduler::CupsScheduler()
+{
+    const fs::path root = dir_.path();
+    for (const char* folder : {"conf", "spool", "tmp", "cache", "state", "logs", "bin/backend", "bin/daemon", "jobs"})
+        fs::create_directories(root / folder);
+    // Backends run as the scheduler's unprivileged user; it must reach the
+    // folders the captured jobs go to.
+    fs::permissions(root, fs::perms::owner_all | fs::perms::group_exec | fs::perms::others_exec);
+    fs::permissions(root / "jobs", fs::perms::all);
+    write(root / "bin/backend/capture", kCaptureBackend);
+    fs::permissions(root / "bin/backend/capture", fs::perms::owner_all | fs::perms::group_read |
+                                                      fs::perms::group_exec | fs::perms::others_read |
+                                                      fs::perms::others_exec);
+    std::error_code ignored;
+    fs::create_symlink("/usr/lib/cups/daemon/cups-exec", root / "bin/daemon/cups-exec", ignored);
+
+    port_ = freePort();
+    std::ostringstream cupsd;
+    cupsd << "Listen 127.0.0.1:" << port_ << "\nLogLevel warn\nBrowsing No\nDefaultAuthType None\nWebInterface No\n"
+          << "<Location />\n  Order allow,deny\n  Allow all\n</Location>\n"
+          << "<Policy default>\n  <Limit All>\n    Order deny,allow\n  </Limit>\n</Policy>\n";
+    write(root / "conf/cupsd.conf", cupsd.str());
+    std::ostringstream files;
+    files << "ServerRoot " << (root / "conf").string() << "\nServerBin " << (root / "bin").string()
+          << "\nRequestRoot " << (root / "spool").string() << "\nTempDir " << (root / "tmp").string()
+          << "\nCacheDir " << (root / "cache").string() << "\nStateDir " << (root / "state").string()
+          << "\nErrorLog " << (root / "logs/error_log").string() << "\nAccessLog "
+          << (root / "logs/access_log").string() << "\nPageLog " << (root / "logs/page_log").string()
+          << "\nSandboxing Relaxed\n";
+    write(root / "conf/cups-files.conf", files.str());
+
+    cupsd_.setProcessChannelMode(QProcess::MergedChannels);
+    cupsd_.start(QStringLiteral("/usr/sbin/cupsd"),
+                 {QStringLiteral("-f"), QStringLiteral("-c"), QString::fromStdString((root / "conf/cupsd.conf").string()),
+                  QStringLiteral("-s"), QString::fromStdString((root / "conf/cups-files.conf").string())});
+    if (!cupsd_.waitForStarted(5000)) {
+        problem_ = "cupsd could not be started: " + cupsd_.errorString().toStdString();
+        return;
+    }
+    QDeadlineTimer deadline(10000);
+    while (!deadline.hasExpired()) {
+        QTcpSocket socket;
+        socket.connectToHost(QHostAddress::LocalHost, static_cast<quint16>(port_));
+        if (socket.waitForConnected(200)) {
+            // A scheduler that could not take the port exits at once; the
+            // one answering must be ours, not another test's.
+            QThread::msleep(200);
+            running_ = cupsd_.state() == QProcess::Running;
+            break;
+        }
+        if (cupsd_.state() == QProcess::NotRunning)
+            break;
+        QThread::msleep(100);
+    }
+    if (!running_) {
+        problem_ = "cupsd did not answer: " + cupsd_.readAll().toStdString();
+        return;
+    }
+    setenv("CUPS_SERVER", server().c_str(), 1);
+}
+
+CupsScheduler::~CupsScheduler()
+{
+    unsetenv("CUPS_SERVER");
+    if (cupsd_.state() != QProcess::NotRunning) {
+        cupsd_.terminate(); // SIGTERM to the scheduler's own process id
+        if (!cupsd_.waitForFinished(10000)) {
+            cupsd_.kill();
+            cupsd_.waitForFinished(5000);
+        }
+    }
+}
+
+std::string CupsScheduler::server() const
+{
+    return "127.0.0.1:" + std::to_string(port_);
+}
+
+bool CupsScheduler::runTool(const std::string& program, const std::vector<std::string>& arguments)
+{
+    QProcess tool;
+    QStringList list = {QStringLiteral("-h"), QString::fromStdString(server())};
+    for (const std::string& argument : arguments)
+        list << QString::fromStdString(argument);
+    tool.start(QString::fromStdString(program), list);
+    return tool.waitForFinished(15000) && tool.exitStatus() == QProcess::NormalExit && tool.exitCode() == 0;
+}
+
+void CupsScheduler::addRawQueue(const std::string& name)
+{
+    const fs::path folder = dir_.path() / "jobs" / name;
+    fs::create_directories(folder);
+    fs::permissions(folder, fs::perms::all);
+    runTool("/usr/sbin/lpadmin", {"-p", name, "-E", "-v", "capture:" + folder.string()});
+}
+
+void CupsScheduler::stopQueue(const std::string& name)
+{
+    runTool("/usr/sbin/cupsdisable", {name});
+}
+
+std::vector<std::string> CupsScheduler::waitForJobs(const std::string& queue, std::size_t count,
+                                                    std::chrono::milliseconds limit)
+{
+    const fs::path folder = dir_.path() / "jobs" / queue;
+    QDeadlineTimer deadline(static_cast<qint64>(limit.count()));
+    std::vector<fs::path> files;
+    while (true) {
+        files.clear();
+        std::error_code error;
+        for (const auto& entry : fs::directory_iterator(folder, error))
+            if (entry.path().extension() == ".bin")
+                files.push_back(entry.path());
+        if (files.size() >= count || deadline.hasExpired())
+            break;
+        QThread::msleep(50);
+    }
+    std::sort(files.begin(), files.end(), [](const fs::path& a, const fs::path& b) {
+        return std::stoi(a.stem().string().substr(4)) < std::stoi(b.stem().string().substr(4));
+    });
+    std::vector<std::string> jobs;
+    for (const fs::path& file : files)
+        jobs.push_back(readFile(file));
+    return jobs;
+}
+
+std::string pdfText(const std::string& pdfBytes)
+{
+    TempDir dir;
+    writeFile(dir.file("page.pdf"), pdfBytes);
+    QProcess tool;
+    tool.start(QStringLiteral("pdftotext"),
+               {QStringLiteral("-layout"), QString::fromStdString(dir.file("page.pdf").string()), QStringLiteral("-")});
+    tool.waitForFinished(15000);
+    return tool.readAllStandardOutput().toStdString();
+}
+
+} // namespace pelmar_test
