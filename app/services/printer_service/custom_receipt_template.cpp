@@ -2,6 +2,7 @@
 
 #include "services/billing_store/billing_bill_records.h"
 #include "services/print_design/designed_receipt_values.h"
+#include "services/printer_service/designed_profile.h"
 #include "services/printer_service/escpos_bytes.h"
 #include "services/printer_service/receipt_text_kit.h"
 #include "utils/text_utils.h"
@@ -10,18 +11,6 @@
 namespace printer_detail {
 
 namespace {
-
-// What the shared placeholder maps read of a print profile.
-DesignedReceiptProfile designedReceiptProfile(const BillingPrintProfile& profile)
-{
-    DesignedReceiptProfile designed;
-    designed.shopName = profile.shopName;
-    designed.address = profile.address;
-    designed.mobile = profile.mobile;
-    designed.footerText = profile.footerText;
-    designed.uppercaseItemNames = profile.uppercaseItemNames;
-    return designed;
-}
 
 std::vector<std::string> templateLines(const BillingPrintProfile& profile)
 {

@@ -9,9 +9,14 @@
 #include <optional>
 #include <stdexcept>
 #include <string>
+#include <string_view>
+#include <utility>
 #include <vector>
 
+class BillingDateTime;
 class WindowsPrintService;
+struct TokenEntry;
+struct TokenItem;
 
 // A text receipt that reached no printer. Its message is the last Windows
 // step's message, ready to be shown.
@@ -58,7 +63,32 @@ public:
     // nothing was sent.
     void printReceiptLines(const std::vector<PrintLine>& lines, const BillingPrintProfile* profile);
 
+    // Tokens. Each yields true when the job was sent and false, after a
+    // debug line, when no printer is chosen or the job failed. Tokens and
+    // the summary refresh the profile from the stored settings and print as
+    // designed pages in the designer style; badges and audit copies print
+    // with the defaults.
+    bool printToken(const std::string& itemName, int quantity, const BillingDateTime& time,
+                    const std::string& tokenId, double amount, const BillingPrintProfile* profile = nullptr,
+                    const std::optional<std::string>& qrData = std::nullopt);
+    bool printMultiItemToken(const std::vector<TokenItem>& items, const BillingDateTime& time,
+                             const std::string& tokenId, const BillingPrintProfile* profile = nullptr,
+                             const std::optional<std::string>& qrData = std::nullopt);
+    bool printStatusBadge(const std::string& word);
+    // Refuses a voided entry.
+    bool printAuditToken(const TokenEntry& entry, const std::string& title, const std::string& watermark);
+    // Catches nothing: a failed job throws. Without a printer nothing is sent.
+    void printSummary(const std::vector<std::pair<std::string, int>>& itemQuantities,
+                      const BillingPrintProfile* profile, const std::string& scopeLabel, int tokenCount,
+                      double totalAmount);
+
 private:
+    // Sends a designed page to the stored printer; throws the job's message
+    // when it failed.
+    void printDesignedPage(const std::string& json, std::string_view jobName, const BillingPrintProfile& profile);
+    // The debug line, the printer marked not connected, and false.
+    bool failedJob(std::string_view debugPrefix, const std::exception& error);
+
     const std::shared_ptr<WindowsPrintService> windows_;
     mutable std::mutex mutex_;
     std::optional<PrinterDevice> selectedPrinter_;
