@@ -33,19 +33,10 @@ void ServiceTokenPrinter::selectPrinter(QWidget* context)
     ::selectPrinter(service_, context);
 }
 
-bool ServiceTokenPrinter::checkConnected(QWidget* context)
-{
-    if (service_.verifyPrinterConnection() && service_.selectedPrinter())
-        return true;
-    if (context && context->isVisible())
-        showSnackBar(context, QStringLiteral("Printer not connected"), 4000);
-    return false;
-}
-
 bool ServiceTokenPrinter::printAuditToken(QWidget* context, const TokenEntry& entry, const std::string& title,
                                           const std::string& frameWord)
 {
-    if (!checkConnected(context))
+    if (!checkPrinterConnected(service_, context))
         return false;
     if (entry.voided) {
         if (context && context->isVisible())
@@ -58,7 +49,7 @@ bool ServiceTokenPrinter::printAuditToken(QWidget* context, const TokenEntry& en
 void ServiceTokenPrinter::printSummary(QWidget* context, const std::vector<std::pair<std::string, int>>& itemQuantities,
                                        const std::string& scopeLabel, int tokenCount, double totalAmount)
 {
-    if (!checkConnected(context))
+    if (!checkPrinterConnected(service_, context))
         return;
     // The summary screen adds no message of its own, so a failed job is
     // told here rather than left to end the event loop.

@@ -21,9 +21,5 @@ public:
                       const std::string& scopeLabel, int tokenCount, double totalAmount) override;
 
 private:
-    // False, after "Printer not connected" on a shown screen, when no
-    // printer is chosen.
-    bool checkConnected(QWidget* context);
-
     PrinterService& service_;
 };

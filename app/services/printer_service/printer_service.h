@@ -15,6 +15,10 @@
 
 class BillingDateTime;
 class WindowsPrintService;
+struct BillingLedgerPrintRow;
+struct BillingPartyPrintRow;
+struct BillingSalesPrintRow;
+struct BillingStockPrintRow;
 struct TokenEntry;
 struct TokenItem;
 
@@ -81,6 +85,22 @@ public:
     void printSummary(const std::vector<std::pair<std::string, int>>& itemQuantities,
                       const BillingPrintProfile* profile, const std::string& scopeLabel, int tokenCount,
                       double totalAmount);
+
+    // Reports. Each yields false without a printer or rows, and false after
+    // a debug line when the job failed. The stock report refreshes its
+    // profile from the stored settings and tries its designed page first;
+    // the others print with the profile handed over.
+    bool printBillingLedger(const std::string& name, const std::string& closingText, const std::string& periodLabel,
+                            const BillingPrintProfile& profile, const std::vector<BillingLedgerPrintRow>& rows,
+                            const std::string& title, const std::string& debitLabel = "Dr",
+                            const std::string& creditLabel = "Cr");
+    bool printBillingStockReport(const BillingPrintProfile* profile, const std::string& rangeLabel,
+                                 const std::vector<BillingStockPrintRow>& rows, const std::string& title);
+    bool printBillingPartyList(const BillingPrintProfile& profile, const std::vector<BillingPartyPrintRow>& rows,
+                               const std::string& filterLabel, const std::string& title);
+    bool printBillingSoldItemsReport(const BillingPrintProfile& profile, const std::string& periodLabel,
+                                     const std::vector<BillingSalesPrintRow>& rows, double totalAmount,
+                                     double totalQuantity);
 
 private:
     // Sends a designed page to the stored printer; throws the job's message
