@@ -15,6 +15,7 @@
 
 class BillingDateTime;
 class WindowsPrintService;
+struct BillingBill;
 struct BillingLedgerPrintRow;
 struct BillingPartyPrintRow;
 struct BillingSalesPrintRow;
@@ -66,6 +67,12 @@ public:
     // Without a profile the defaults apply. Throws PrintDispatchError when
     // nothing was sent.
     void printReceiptLines(const std::vector<PrintLine>& lines, const BillingPrintProfile* profile);
+
+    // A bill or an estimate in the profile's style, refreshed from the stored
+    // settings; a QR text adds the payment code. A designed bill whose job
+    // fails is not printed as text instead.
+    bool printBillingReceipt(const BillingBill& bill, const BillingPrintProfile* profile, const std::string& slotLabel,
+                             const std::string& title, const std::optional<std::string>& qrData = std::nullopt);
 
     // Tokens. Each yields true when the job was sent and false, after a
     // debug line, when no printer is chosen or the job failed. Tokens and
