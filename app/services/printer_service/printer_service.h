@@ -16,6 +16,9 @@
 class BillingDateTime;
 class WindowsPrintService;
 struct BillingBill;
+struct BillingBillItem;
+struct BillingGtcStockPrintRow;
+struct BillingGtcTransfer;
 struct BillingLedgerPrintRow;
 struct BillingPartyPrintRow;
 struct BillingSalesPrintRow;
@@ -73,6 +76,17 @@ public:
     // fails is not printed as text instead.
     bool printBillingReceipt(const BillingBill& bill, const BillingPrintProfile* profile, const std::string& slotLabel,
                              const std::string& title, const std::optional<std::string>& qrData = std::nullopt);
+
+    // Kitchen order tickets of the given lines, one section per KOT type.
+    // `printedTypes` receives the KOT types whose tickets went out, also
+    // when a later station failed. False without a printer or lines.
+    bool printBillingKot(const std::vector<BillingBillItem>& items, const BillingPrintProfile* profile,
+                         const BillingDateTime& time, const std::string& slotLabel, long long slotNumber,
+                         std::vector<std::string>* printedTypes = nullptr);
+    // The godown-to-counter slip; without rows one row per transfer line.
+    bool printBillingGtc(const BillingPrintProfile* profile, const std::vector<BillingGtcStockPrintRow>& rows,
+                         const std::string& title, const BillingGtcTransfer& transfer,
+                         const std::optional<std::string>& footer = std::nullopt);
 
     // Tokens. Each yields true when the job was sent and false, after a
     // debug line, when no printer is chosen or the job failed. Tokens and
