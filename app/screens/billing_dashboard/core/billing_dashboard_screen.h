@@ -36,6 +36,7 @@ struct GuideInfo;
 } // namespace billing_dashboard_screen
 class DashboardShell;
 class DashboardRecoveryView;
+class PrinterService;
 class QStackedWidget;
 
 // The root page of billing mode and its controller. It holds the whole
@@ -156,6 +157,20 @@ public:
     template <class T>
     QFuture<T> withPrintProgress(const QString& message, std::function<QFuture<T>()> action);
 
+    // --- Counter prints (dashboard_print_actions.cpp) -------------------------
+    // Each prints from the selected slot's open bill and says how it went in
+    // a snack bar; only what went out is marked printed.
+
+    QFuture<void> printSelectedKot();
+    // Asks "Confirm Token Print" after the job and stores the token, voided
+    // when the user says it did not print.
+    QFuture<void> printSelectedBillingToken();
+    QFuture<void> printSelectedEstimate();
+    // The print service of the counter's jobs: the program's own unless a
+    // test handed one over.
+    PrinterService& printerService();
+    void setPrinterService(std::shared_ptr<PrinterService> service);
+
     // --- Checkout ----------------------------------------------------------
 
     // Paid ("paid") or credit ("unpaid") checkout of the selected slot's
@@ -266,6 +281,7 @@ protected:
     void keyPressEvent(QKeyEvent* event) override;
 
 private:
+    std::shared_ptr<PrinterService> printerService_;
     void loadSlotSettings();
     void loadPrinterSettings();
     void ensureSlotSettingsCoverDrafts();
