@@ -17,9 +17,11 @@ void append(std::vector<PrintLine>& lines, std::vector<PrintLine> more)
         lines.push_back(std::move(line));
 }
 
+} // namespace
+
 // A 58 mm two-column figure or an 80 mm "Label: Rs 0.00" line.
-PrintLine amountLine(bool is58, int width, std::string_view shortLabel, std::string_view longText, double value,
-                     int weight, int align80, std::string_view sign = "")
+PrintLine receiptAmountLine(bool is58, int width, std::string_view shortLabel, std::string_view longText, double value,
+                            int weight, int align80, std::string_view sign)
 {
     if (is58)
         return receiptTextLine(twoColumnReceiptLine(shortLabel, std::string(sign) + compactMoney(value), width), 0, 1,
@@ -27,7 +29,12 @@ PrintLine amountLine(bool is58, int width, std::string_view shortLabel, std::str
     return receiptTextLine(std::string(longText) + twoDecimalMoney(value), align80, 1, weight);
 }
 
-} // namespace
+PrintLine billTableHeaderLine(const BillingPrintProfile& profile, int width)
+{
+    return receiptTextLine(receiptTableLine(billTableHeaderValues(profile), billTableWidthsForProfile(width, profile),
+                                            billTableRightAligned(profile)),
+                           0, 1, 1);
+}
 
 std::string receiptSlotText(const BillingBill& bill, std::string_view slotLabel)
 {
@@ -35,43 +42,68 @@ std::string receiptSlotText(const BillingBill& bill, std::string_view slotLabel)
     return trimmed.empty() ? "S" + std::to_string(bill.slotNumber) : trimmed;
 }
 
-std::vector<PrintLine> classicBillItemLines(const BillingBillItem& line, int index, const BillingPrintProfile& profile,
-                                            int width)
+std::vector<PrintLine> classicItemLines(std::string_view productName, double quantity, double rate, int index,
+                                       const BillingPrintProfile& profile, int width)
 {
     const bool is58 = profile.is58mm();
-    std::string name = printItemName(line.productName, profile);
+    std::string name = printItemName(productName, profile);
     if (profile.showItemSerial)
         name = std::to_string(index + 1) + ". " + name;
     std::vector<PrintLine> lines = wrappedReceiptTextLines(name, is58 ? 2 : 3, width, 0, 1, 1);
-    std::string figures = "Qty " + formatBillingQuantity(line.quantity);
+    std::string figures = "Qty " + formatBillingQuantity(quantity);
     if (profile.showItemRate)
-        figures += " Rate " + compactMoney(line.rate);
+        figures += " Rate " + compactMoney(rate);
     if (profile.showItemTotal)
-        figures += " Amt " + compactMoney(line.quantity * line.rate);
+        figures += " Amt " + compactMoney(quantity * rate);
     lines.push_back(receiptTextLine(fitReceiptText(figures, width), 2));
     return lines;
 }
 
-std::vector<PrintLine> detailedBillItemLines(const BillingBillItem& line, const BillingPrintProfile& profile,
-                                             int width)
+std::vector<PrintLine> classicBillItemLines(const BillingBillItem& line, int index, const BillingPrintProfile& profile,
+                                            int width)
+{
+    return classicItemLines(line.productName, line.quantity, line.rate, index, profile, width);
+}
+
+std::vector<PrintLine> tableItemLines(const std::vector<std::string>& cells, const BillingPrintProfile& profile,
+                                      int width)
+{
+    std::vector<PrintLine> lines;
+    for (const std::string& row :
+         receiptTableWrappedRows(profile.is58mm() ? 2 : 3, billTableRightAligned(profile), cells,
+                                 billTableWidthsForProfile(width, profile), profile.showItemSerial ? 1 : 0))
+        lines.push_back(receiptTextLine(row));
+    return lines;
+}
+
+std::vector<PrintLine> detailedItemLines(std::string_view category, std::string_view hsnCode,
+                                        std::string_view taxCategory, double taxRate, double cessRate,
+                                        const BillingPrintProfile& profile, int width)
 {
     if (!profile.useDetailedItemLayout())
         return {};
     std::vector<std::string> parts;
-    const std::string category = text_utils::trim(line.category);
-    if (!category.empty() && text_utils::toLowerAscii(category) != "general")
-        parts.push_back(category);
-    const std::string hsn = text_utils::trim(line.hsnCode);
+    const std::string trimmedCategory = text_utils::trim(category);
+    if (!trimmedCategory.empty() && text_utils::toLowerAscii(trimmedCategory) != "general")
+        parts.push_back(trimmedCategory);
+    const std::string hsn = text_utils::trim(hsnCode);
     if (!hsn.empty())
         parts.push_back("HSN " + hsn);
-    if (line.taxCategory == "gst" || line.taxCategory == "vat")
-        parts.push_back(taxRateLabel(line.taxCategory, line.taxRate, line.cessRate));
+    if (taxCategory == "gst" || taxCategory == "vat")
+        parts.push_back(taxRateLabel(taxCategory, taxRate, cessRate));
     if (parts.empty())
         return {};
     std::string joined;
     for (const std::string& part : parts)
         joined += (joined.empty() ? "" : " | ") + part;
     return {receiptTextLine(fitReceiptText(joined, width))};
+}
+
+std::vector<PrintLine> detailedBillItemLines(const BillingBillItem& line, const BillingPrintProfile& profile,
+                                             int width)
+{
+    return detailedItemLines(line.category, line.hsnCode, line.taxCategory, line.taxRate, line.cessRate, profile,
+                             width);
 }
 
 std::vector<PrintLine> billQrLines(const BillingBill& bill, const std::optional<std::string>& qrData,
@@ -125,41 +157,35 @@ std::vector<PrintLine> billingReceiptLines(const BillingBill& bill, const Billin
         lines.push_back(receiptTextLine(fitReceiptText("Party: " + party, width)));
     lines.push_back(receiptTextLine(separator, 1));
 
-    const std::vector<int> widths = billTableWidthsForProfile(width, profile);
-    const std::set<int> right = billTableRightAligned(profile);
     if (!profile.useClassicItemLayout())
-        lines.push_back(receiptTextLine(receiptTableLine(billTableHeaderValues(profile), widths, right), 0, 1, 1));
+        lines.push_back(billTableHeaderLine(profile, width));
     for (std::size_t i = 0; i < bill.items.size(); ++i) {
         const BillingBillItem& item = bill.items[i];
         const int index = static_cast<int>(i);
-        if (profile.useClassicItemLayout()) {
+        if (profile.useClassicItemLayout())
             append(lines, classicBillItemLines(item, index, profile, width));
-        } else {
-            for (const std::string& row :
-                 receiptTableWrappedRows(is58 ? 2 : 3, right, billItemTableValues(item, index, profile), widths,
-                                         profile.showItemSerial ? 1 : 0))
-                lines.push_back(receiptTextLine(row));
-        }
+        else
+            append(lines, tableItemLines(billItemTableValues(item, index, profile), profile, width));
         append(lines, detailedBillItemLines(item, profile, width));
     }
     lines.push_back(receiptTextLine(separator, 1));
 
     const int align = is58 ? 0 : 2;
-    lines.push_back(amountLine(is58, width, "SUB", "Subtotal: Rs ", bill.subtotal, 0, align));
+    lines.push_back(receiptAmountLine(is58, width, "SUB", "Subtotal: Rs ", bill.subtotal, 0, align));
     if (bill.discountAmount > 0)
-        lines.push_back(amountLine(is58, width, "DISC", "Discount: -Rs ", bill.discountAmount, 0, align, "-"));
+        lines.push_back(receiptAmountLine(is58, width, "DISC", "Discount: -Rs ", bill.discountAmount, 0, align, "-"));
     append(lines, billingReceiptTaxLines(bill, is58, width, separator, profile.showTaxBreakup));
     if (bill.waiterTip > 0) {
-        lines.push_back(amountLine(is58, width, "BILL TOTAL", "Bill Total: Rs ", bill.total, 0, align));
-        lines.push_back(amountLine(is58, width, "TIP", "Waiter Tip: Rs ", bill.waiterTip, 0, align));
-        lines.push_back(amountLine(is58, width, "PAYABLE", "PAYABLE: Rs ", bill.total + bill.waiterTip, 2, align));
+        lines.push_back(receiptAmountLine(is58, width, "BILL TOTAL", "Bill Total: Rs ", bill.total, 0, align));
+        lines.push_back(receiptAmountLine(is58, width, "TIP", "Waiter Tip: Rs ", bill.waiterTip, 0, align));
+        lines.push_back(receiptAmountLine(is58, width, "PAYABLE", "PAYABLE: Rs ", bill.total + bill.waiterTip, 2, align));
     } else {
-        lines.push_back(amountLine(is58, width, "TOTAL", "TOTAL: Rs ", bill.total, 2, align));
+        lines.push_back(receiptAmountLine(is58, width, "TOTAL", "TOTAL: Rs ", bill.total, 2, align));
     }
     if (bill.cashPaid > 0)
-        lines.push_back(amountLine(is58, width, "CASH", "Cash: Rs ", bill.cashPaid, 0, 0));
+        lines.push_back(receiptAmountLine(is58, width, "CASH", "Cash: Rs ", bill.cashPaid, 0, 0));
     if (bill.upiPaid > 0)
-        lines.push_back(amountLine(is58, width, "UPI", "UPI: Rs ", bill.upiPaid, 0, 0));
+        lines.push_back(receiptAmountLine(is58, width, "UPI", "UPI: Rs ", bill.upiPaid, 0, 0));
     if (profile.showPaymentStatus)
         lines.push_back(receiptTextLine(paymentStatusForPrint(bill), 1, 1, 2));
     append(lines, billQrLines(bill, qrData, profile));

@@ -18,6 +18,19 @@ namespace printer_detail {
 // The slot label trimmed, or "S" + the slot number when it is blank.
 std::string receiptSlotText(const BillingBill& bill, std::string_view slotLabel);
 
+// A 58 mm two-column figure (compact, after `sign`) or an 80 mm
+// `longText` + the amount with 2 decimals.
+PrintLine receiptAmountLine(bool is58, int width, std::string_view shortLabel, std::string_view longText, double value,
+                            int weight, int align80, std::string_view sign = "");
+PrintLine billTableHeaderLine(const BillingPrintProfile& profile, int width);
+// The rows of one line in the bill table, the name wrapping in its column.
+std::vector<PrintLine> tableItemLines(const std::vector<std::string>& cells, const BillingPrintProfile& profile,
+                                      int width);
+std::vector<PrintLine> classicItemLines(std::string_view productName, double quantity, double rate, int index,
+                                        const BillingPrintProfile& profile, int width);
+std::vector<PrintLine> detailedItemLines(std::string_view category, std::string_view hsnCode,
+                                         std::string_view taxCategory, double taxRate, double cessRate,
+                                         const BillingPrintProfile& profile, int width);
 std::vector<PrintLine> classicBillItemLines(const BillingBillItem& line, int index, const BillingPrintProfile& profile,
                                             int width);
 // The category, HSN and tax rate of a line; only in the detailed style.

@@ -19,6 +19,7 @@ struct BillingBill;
 struct BillingBillItem;
 struct BillingGtcStockPrintRow;
 struct BillingGtcTransfer;
+struct BillingSalesReturn;
 struct BillingLedgerPrintRow;
 struct BillingPartyPrintRow;
 struct BillingSalesPrintRow;
@@ -76,6 +77,10 @@ public:
     // fails is not printed as text instead.
     bool printBillingReceipt(const BillingBill& bill, const BillingPrintProfile* profile, const std::string& slotLabel,
                              const std::string& title, const std::optional<std::string>& qrData = std::nullopt);
+
+    // A sales return or exchange; a designed page that fails is printed as
+    // text instead.
+    bool printBillingSalesReturn(const BillingSalesReturn& salesReturn, const BillingPrintProfile* profile);
 
     // Kitchen order tickets of the given lines, one section per KOT type.
     // `printedTypes` receives the KOT types whose tickets went out, also

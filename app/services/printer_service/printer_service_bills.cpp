@@ -6,6 +6,10 @@
 #include "services/printer_service/bill_receipt_lines.h"
 #include "services/printer_service/designed_profile.h"
 #include "services/printer_service/receipt_text_kit.h"
+#include "services/printer_service/return_receipt_lines.h"
+#include "services/windows_print_service/print_debug_log.h"
+#include "services/windows_print_service/windows_print_service.h"
+#include "services/billing_store/billing_purchase_records.h"
 
 using namespace printer_detail;
 
@@ -30,5 +34,30 @@ bool PrinterService::printBillingReceipt(const BillingBill& bill, const BillingP
         return true;
     } catch (const std::exception& error) {
         return failedJob("Billing receipt print failed: ", error);
+    }
+}
+
+bool PrinterService::printBillingSalesReturn(const BillingSalesReturn& salesReturn, const BillingPrintProfile* profile)
+{
+    if (!verifyPrinterConnection())
+        return false;
+    try {
+        const BillingPrintProfile resolved = resolveActivePrintProfile(profile);
+        const std::string storeLabel = getStoreLabel();
+        if (resolved.useDesignerReceiptTemplate()) {
+            const std::string json =
+                DesignedReceiptBuilders::buildSalesReturnJson(designedReceiptProfile(resolved), salesReturn, storeLabel);
+            const WindowsPrintResult sent = windows_->printDesignJson(
+                json, "Pelmar Return " + std::to_string(salesReturn.originalBillNumber), resolved.windowsOptions());
+            if (sent.success) {
+                setConnected(true);
+                return true;
+            }
+            print_debug_log::write("Billing sales return design print failed, using fallback: " + sent.message);
+        }
+        printReceiptLines(salesReturnReceiptLines(salesReturn, resolved, storeLabel), &resolved);
+        return true;
+    } catch (const std::exception& error) {
+        return failedJob("Billing sales return print failed: ", error);
     }
 }
