@@ -166,6 +166,11 @@ public:
     // when the user says it did not print.
     QFuture<void> printSelectedBillingToken();
     QFuture<void> printSelectedEstimate();
+    // The transfer slot: saves its lines as a godown-to-counter transfer
+    // (stock moved, one movement per line), printing the slip when asked;
+    // or prints them as a draft slip without saving anything.
+    QFuture<void> saveSelectedGtc(bool print);
+    QFuture<void> printSelectedGtcDraft();
     // The print service of the counter's jobs: the program's own unless a
     // test handed one over.
     PrinterService& printerService();
