@@ -129,6 +129,19 @@ TEST_F(PrintActionsTest, FailedKotLeavesTheLinesPending)
     EXPECT_EQ(screen.drafts().at(1).items[0].kotPendingQuantity(), 2);
 }
 
+TEST_F(PrintActionsTest, KotWhoseMarkCannotBeStoredStaysPending)
+{
+    seedDraft({dosa(2, 0)});
+    BillingDashboardScreen& screen = openWithPrinter();
+    for (const char* event : {"INSERT", "UPDATE", "DELETE"})
+        pelmar_test::execSqlOn(databaseFile(), std::string("CREATE TRIGGER refuse_drafts_") + event + " BEFORE " +
+                                                   event + " ON billing_drafts BEGIN SELECT RAISE(ABORT, 'disk is full'); END;");
+    finish(screen.printSelectedKot());
+    EXPECT_TRUE(QTest::qWaitFor([&] { return currentSnackBarText(&screen) == "KOT printed but draft save failed."; }));
+    EXPECT_EQ(printer_->rawJobs.size(), 1u);
+    EXPECT_EQ(screen.drafts().at(1).items[0].kotPendingQuantity(), 2);
+}
+
 TEST_F(PrintActionsTest, UnitsAddedWhileTheKotPrintedStayPending)
 {
     BillDraft draft(1);

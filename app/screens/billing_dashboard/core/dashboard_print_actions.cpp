@@ -117,16 +117,27 @@ QFuture<void> BillingDashboardScreen::printSelectedKot()
             return;
         // A designed KOT may have sent some stations before one failed;
         // those must not be sent again.
-        if (!printedTypes->empty()) {
-            const auto draft = self->drafts_.find(slot);
-            if (draft != self->drafts_.end()) {
-                markKotSent(draft->second, *sent, *printedTypes);
-                self->rebuild();
-                self->persistDrafts();
-            }
-        }
         showSnackBar(self, QString::fromStdString(printed ? "KOT printed for " + slotText + "."
                                                           : "KOT print failed for " + slotText + "."));
+        if (printedTypes->empty())
+            return;
+        const auto draft = self->drafts_.find(slot);
+        if (draft == self->drafts_.end())
+            return;
+        markKotSent(draft->second, *sent, *printedTypes);
+        self->rebuild();
+        // A mark that was never stored would be lost on a restart; the lines
+        // stay pending instead and the user hears why.
+        self->persistDrafts().onFailed(self, [self, slot, sent, printedTypes] {
+            if (!self)
+                return;
+            const auto failed = self->drafts_.find(slot);
+            if (failed != self->drafts_.end()) {
+                markKotSent(failed->second, *sent, *printedTypes, true);
+                self->rebuild();
+            }
+            showSnackBar(self, QStringLiteral("KOT printed but draft save failed."));
+        });
     });
 }
 

@@ -40,7 +40,7 @@ BillItem* findLine(BillDraft& draft, const SentQuantity& sent)
     return it == draft.items.end() ? nullptr : &*it;
 }
 
-void markSent(BillDraft& draft, const std::vector<SentQuantity>& sent, bool kot,
+void markSent(BillDraft& draft, const std::vector<SentQuantity>& sent, bool kot, int sign,
               const std::function<bool(const SentQuantity&)>& include)
 {
     for (const SentQuantity& piece : sent) {
@@ -50,10 +50,12 @@ void markSent(BillDraft& draft, const std::vector<SentQuantity>& sent, bool kot,
         if (!line)
             continue;
         BillItem::CopyWith change;
+        const int printed = (kot ? line->kotPrintedQuantity() : line->tokenPrintedQuantity()) + sign * piece.quantity;
+        const int bounded = std::clamp(printed, 0, line->quantity());
         if (kot)
-            change.kotPrintedQuantity = std::min(line->quantity(), line->kotPrintedQuantity() + piece.quantity);
+            change.kotPrintedQuantity = bounded;
         else
-            change.tokenPrintedQuantity = std::min(line->quantity(), line->tokenPrintedQuantity() + piece.quantity);
+            change.tokenPrintedQuantity = bounded;
         *line = line->copyWith(change);
     }
 }
@@ -147,9 +149,9 @@ std::vector<TokenItem> tokenPrintLines(const BillDraft& draft, std::vector<SentQ
 }
 
 void markKotSent(BillDraft& draft, const std::vector<SentQuantity>& sent,
-                 const std::optional<std::vector<std::string>>& onlyKotTypes)
+                 const std::optional<std::vector<std::string>>& onlyKotTypes, bool undo)
 {
-    markSent(draft, sent, true, [&](const SentQuantity& piece) {
+    markSent(draft, sent, true, undo ? -1 : 1, [&](const SentQuantity& piece) {
         return !onlyKotTypes ||
                std::find(onlyKotTypes->begin(), onlyKotTypes->end(), piece.kotType) != onlyKotTypes->end();
     });
@@ -157,7 +159,7 @@ void markKotSent(BillDraft& draft, const std::vector<SentQuantity>& sent,
 
 void markTokenSent(BillDraft& draft, const std::vector<SentQuantity>& sent)
 {
-    markSent(draft, sent, false, [](const SentQuantity&) { return true; });
+    markSent(draft, sent, false, 1, [](const SentQuantity&) { return true; });
 }
 
 } // namespace billing_home

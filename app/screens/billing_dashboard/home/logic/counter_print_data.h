@@ -45,9 +45,10 @@ std::vector<BillingBillItem> kotPrintLines(const BillDraft& draft, std::vector<S
 // The token lines of the pending lines and what each takes.
 std::vector<TokenItem> tokenPrintLines(const BillDraft& draft, std::vector<SentQuantity>& sent);
 // Raises the printed quantities by what was sent, never above a line's
-// quantity. `onlyKotTypes`, when given, limits the KOT marks to those types.
+// quantity. `onlyKotTypes`, when given, limits the KOT marks to those types;
+// `undo` takes the marks back (a save that failed after the print).
 void markKotSent(BillDraft& draft, const std::vector<SentQuantity>& sent,
-                 const std::optional<std::vector<std::string>>& onlyKotTypes = std::nullopt);
+                 const std::optional<std::vector<std::string>>& onlyKotTypes = std::nullopt, bool undo = false);
 void markTokenSent(BillDraft& draft, const std::vector<SentQuantity>& sent);
 
 } // namespace billing_home
