@@ -7,6 +7,9 @@ set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 cache=${PELMAR_WIN_CACHE:-${XDG_CACHE_HOME:-$HOME/.cache}/pelmar-win}
 build="$root/build-windows"
+# ccache keys on paths relative to the checkout, so a fresh clone in another
+# folder (as CI makes) reuses what an earlier build compiled.
+export CCACHE_BASEDIR=${CCACHE_BASEDIR:-$root}
 jobs=${PELMAR_JOBS:-$(nproc 2>/dev/null || echo 2)}
 started=$SECONDS
 
@@ -32,7 +35,9 @@ echo "windows-check: built for Windows ($(grep -c 'warning:' "$log" || true) com
 
 wine=$(command -v wine64 || command -v wine || echo /usr/lib/wine/wine64)
 wineserver=$(command -v wineserver || echo /usr/lib/wine/wineserver)
-export WINEPREFIX="$cache/wine" WINEDEBUG=-all WINEARCH=win64
+# Each checkout has its own wine prefix, so checks running side by side on
+# one machine never share a wine server.
+export WINEPREFIX="$build/wine-prefix" WINEDEBUG=-all WINEARCH=win64
 # No Mono or Gecko prompts: the tests are console programs.
 export WINEDLLOVERRIDES="mscoree=;mshtml="
 unset DISPLAY WAYLAND_DISPLAY
@@ -42,11 +47,10 @@ if [[ ! -f "$WINEPREFIX/system.reg" ]]; then
   # The registry is written when the server stops.
   "$wineserver" -w
 fi
-# One wine server for the whole run, stopped when the run ends; its services
-# are started before the tests, which then run side by side.
-"$wineserver" -p
-trap '"$wineserver" -k 2>/dev/null || true' EXIT
-"$wine" wineboot >/dev/null 2>&1
+# The prefix is brought up to date and its services started before the
+# tests, which then run side by side; the wine server stops by itself when
+# idle.
+"$wine" wineboot >/dev/null 2>&1 || true
 
 # A wine process that hangs on its way out is tried once more; a test that
 # hangs every time still fails.

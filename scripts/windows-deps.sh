@@ -6,18 +6,31 @@
 # (the system's apt configuration is left alone); nlohmann-json and
 # GoogleTest come from the installed Debian headers and sources.
 #
-# A library is rebuilt only when its recipe here, the toolchain file or the
-# cross compiler changes; delete the cache folder to start over.
+# Everything is kept in a folder named after what the libraries depend on
+# besides their sources (this script, the toolchain file, the cross compiler
+# and the Debian headers copied), so checkouts at different versions sharing
+# the cache never build into each other's folder. Delete the cache folder to
+# start over.
 set -euo pipefail
 shopt -s inherit_errexit
 root=$(cd "$(dirname "$0")/.." && pwd)
-cache=${PELMAR_WIN_CACHE:-${XDG_CACHE_HOME:-$HOME/.cache}/pelmar-win}
-prefix="$cache/prefix"
+base=${PELMAR_WIN_CACHE:-${XDG_CACHE_HOME:-$HOME/.cache}/pelmar-win}
 triple=x86_64-w64-mingw32
 toolchain="$root/cmake/mingw-w64-x86_64.cmake"
 script="$root/scripts/windows-deps.sh"
 jobs=${PELMAR_JOBS:-$(nproc 2>/dev/null || echo 2)}
 cross_cc=$triple-gcc-posix
+
+installed_version() { dpkg-query -W -f='${Version}' "$1" 2>/dev/null || echo none; }
+key=$({
+  "$cross_cc" -dumpfullversion
+  sha256sum "$toolchain" "$script" | cut -d' ' -f1
+  installed_version googletest
+  installed_version nlohmann-json3-dev
+  installed_version libbenchmark-dev
+} | sha256sum | cut -c1-16)
+cache="$base/$key"
+prefix="$cache/prefix"
 
 mkdir -p "$cache" "$prefix/include" "$prefix/lib" "$cache/stamps"
 # Two checkouts may run the check at once; one builds, the other waits.
@@ -25,19 +38,6 @@ exec 9>"$cache/lock"
 flock 9
 
 log() { echo "windows-deps: $*" >&2; }
-
-# What a built library depends on besides its sources: a change in any of
-# these rebuilds it.
-recipe_key() {
-  {
-    "$cross_cc" -dumpfullversion
-    sha256sum "$toolchain" "$script" | cut -d' ' -f1
-    printf '%s\n' "$@"
-  } | sha256sum | cut -d' ' -f1
-}
-
-is_built() { [[ -f "$cache/stamps/$1" && $(cat "$cache/stamps/$1") == "$2" ]]; }
-mark_built() { echo "$2" >"$cache/stamps/$1"; }
 
 # --- Debian sources through a private apt state -----------------------------
 apt_dir="$cache/apt"
@@ -167,29 +167,28 @@ copy_headers() {
   cp -r "/usr/include/$name" "$prefix/include/"
 }
 
-installed_version() { dpkg-query -W -f='${Version}' "$1" 2>/dev/null || echo none; }
-
+# A stamp marks a library whose build finished; an interrupted one is redone.
 step() {
-  local name=$1 key=$2
-  shift 2
-  if is_built "$name" "$key"; then
+  local name=$1
+  shift
+  if [[ -f "$cache/stamps/$name" ]]; then
     return
   fi
   log "building $name for Windows"
   local started=$SECONDS
   "$@"
-  mark_built "$name" "$key"
+  touch "$cache/stamps/$name"
   log "$name built in $((SECONDS - started)) s"
 }
 
-step sqlite3 "$(recipe_key sqlite3)" build_sqlite
+step sqlite3 build_sqlite
 # Stack protection would need mingw's libssp at every link.
-step libsodium "$(recipe_key libsodium)" build_autotools libsodium --disable-ssp
-step qrencode "$(recipe_key qrencode)" build_autotools qrencode --without-tools
-step googletest "$(recipe_key googletest "$(installed_version googletest)")" build_gtest
-step nlohmann "$(recipe_key nlohmann "$(installed_version nlohmann-json3-dev)")" copy_headers nlohmann
+step libsodium build_autotools libsodium --disable-ssp
+step qrencode build_autotools qrencode --without-tools
+step googletest build_gtest
+step nlohmann copy_headers nlohmann
 # Benchmark programs are only compiled for Windows, never linked: the headers
 # are enough.
-step benchmark "$(recipe_key benchmark "$(installed_version libbenchmark-dev)")" copy_headers benchmark
+step benchmark copy_headers benchmark
 
 echo "$prefix"

@@ -3,8 +3,12 @@
 #   - a source "uses Qt" when it, or any project header it reaches through
 #     quoted includes, includes a Qt header (<QString>, <QtCore/...>) or a
 #     moc output;
-#   - a source "has a Windows branch" when any file of that closure mentions
-#     _WIN32 or Q_OS_WIN.
+#   - a source "has a Windows branch" when it, or its own header (the same
+#     name with .h), mentions _WIN32 or Q_OS_WIN. A source that merely
+#     includes some other header with a Windows branch does not count: that
+#     header's own source compiles the branch, and Linux-only sources (the
+#     CUPS printing and its test) stay out. A header with a Windows branch and
+#     no source of its own counts for every source that includes it.
 # Headers are looked up beside the including file, then in the include roots.
 # The caller sets PELMAR_SCAN_ROOTS, the folders quoted includes are looked up in.
 
@@ -42,6 +46,9 @@ function(pelmar_scan_source file prefix)
   set(seen "")
   set(qt FALSE)
   set(windows FALSE)
+  get_filename_component(folder "${file}" DIRECTORY)
+  get_filename_component(stem "${file}" NAME_WE)
+  set(own_files "${file}" "${folder}/${stem}.h")
   while(pending)
     list(POP_FRONT pending current)
     if(current IN_LIST seen)
@@ -70,8 +77,17 @@ function(pelmar_scan_source file prefix)
     if(file_qt)
       set(qt TRUE)
     endif()
-    if(file_windows)
+    if(file_windows AND current IN_LIST own_files)
       set(windows TRUE)
+    endif()
+    if(current STREQUAL file)
+      foreach(header IN LISTS includes)
+        get_filename_component(header_folder "${header}" DIRECTORY)
+        get_filename_component(header_stem "${header}" NAME_WE)
+        if(NOT EXISTS "${header_folder}/${header_stem}.cpp")
+          list(APPEND own_files "${header}")
+        endif()
+      endforeach()
     endif()
     list(APPEND pending ${includes})
   endwhile()

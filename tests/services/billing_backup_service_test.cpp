@@ -10,7 +10,9 @@
 #include <chrono>
 #include <set>
 
+#ifndef _WIN32
 #include <sys/resource.h>
+#endif
 
 namespace fs = std::filesystem;
 using pelmar_test::readFile;
@@ -349,6 +351,8 @@ TEST_F(BillingBackupServiceTest, AutoBackupFailureIsRaisedAndRetried)
     EXPECT_TRUE(BillingBackupService::createDailyAutoBackupIfNeeded(sampleSnapshot(), preferences));
 }
 
+#ifndef _WIN32
+// A file size limit is how these tests stop a write part-way; Windows has none.
 // Lowers the largest file this process may write, as a full disk would stop
 // a write part-way; the old limit comes back at the end of the scope.
 class FileSizeLimit
@@ -397,6 +401,7 @@ TEST_F(BillingBackupServiceTest, AutoBackupKeysAreStoredTogetherOrNotAtAll)
     EXPECT_EQ(preferences.getString("billingAutoBackupLastDate"), "20240501");
     EXPECT_EQ(preferences.getString("billingAutoBackupLastPath"), file->string());
 }
+#endif
 
 TEST_F(BillingBackupServiceTest, AutoBackupKeepsTheNewestFourteenDays)
 {

@@ -13,9 +13,11 @@
 
 #include <gtest/gtest.h>
 
+#ifndef _WIN32
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
+#endif
 
 #include <set>
 
@@ -47,6 +49,7 @@ std::string wideBackup(std::size_t keys)
            + wide + "}}";
 }
 
+#ifndef _WIN32
 unsigned modeOf(const fs::path& path)
 {
     struct stat info {};
@@ -54,6 +57,8 @@ unsigned modeOf(const fs::path& path)
         return 07777;
     return info.st_mode & 0777;
 }
+
+#endif
 
 std::set<std::string> namesIn(const fs::path& folder)
 {
@@ -63,6 +68,7 @@ std::set<std::string> namesIn(const fs::path& folder)
     return names;
 }
 
+#ifndef _WIN32
 // The number of a process that has ended.
 long long endedProcess()
 {
@@ -73,6 +79,7 @@ long long endedProcess()
     ::waitpid(child, &status, 0);
     return child;
 }
+#endif
 
 class HostileFilesTest : public ::testing::Test
 {
@@ -161,6 +168,8 @@ TEST_F(HostileFilesTest, APreferenceFileNestedTooDeeplyIsCopiedAsideBeforeTheFir
 
 // ---- file modes -------------------------------------------------------------------
 
+#ifndef _WIN32
+// File modes, links and process ids of other programs are POSIX matters.
 TEST_F(HostileFilesTest, TheDatabaseAndItsLogFilesAreTheOwnersAlone)
 {
     const mode_t previous = ::umask(022);
@@ -271,6 +280,7 @@ TEST_F(HostileFilesTest, TemporaryFilesOfKilledWritesAreRemovedAtTheNextStart)
     EXPECT_EQ(atomic_file::removeStaleTemporaryFiles(shared, "pelmar_billing_backup_"), 1u);
     EXPECT_EQ(namesIn(shared), std::set<std::string>{".other_program.json.tmp-" + ended + "-abc"});
 }
+#endif
 
 TEST_F(HostileFilesTest, RestoreSafetyBackupsOfOneSecondKeepNamesOfTheirOwn)
 {

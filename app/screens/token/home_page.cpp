@@ -2,6 +2,7 @@
 
 #include "components/layout_frames.h"
 #include "components/modal_dialog.h"
+#include "components/progress_ring.h"
 #include "components/snack_bar.h"
 #include "screens/token/home_page_guide.h"
 #include "screens/token/modify_token_screen.h"
@@ -89,6 +90,10 @@ HomePage::HomePage(std::shared_ptr<TokenPrinter> printer, QWidget* parent)
     generateButton_->setIcon(icon(DashboardIcon::Printer, kOnAccent));
     generateButton_->setMinimumHeight(46);
     connect(generateButton_, &QPushButton::clicked, this, &HomePage::generateToken);
+    generateRing_ = new ProgressRing(generateButton_, 16);
+    generateRing_->setObjectName("generateTokenSpinner");
+    generateRing_->setColor(kOnAccent);
+    generateRing_->hide();
     bodyColumn->addWidget(generateButton_);
 
     addButton_ = new QPushButton(QStringLiteral("Add to Token"), body);
@@ -179,6 +184,10 @@ void HomePage::setBusy(bool busy)
     busy_ = busy;
     generateButton_->setText(busy ? QStringLiteral("Printing...") : QStringLiteral("Generate Token"));
     generateButton_->setIcon(busy ? QIcon() : icon(DashboardIcon::Printer, kOnAccent));
+    // The spinner stands where the icon was, left of the text.
+    const int textWidth = generateButton_->fontMetrics().horizontalAdvance(generateButton_->text());
+    generateRing_->move((generateButton_->width() - textWidth) / 2 - 24, (generateButton_->height() - 16) / 2);
+    generateRing_->setVisible(busy);
     generateButton_->setEnabled(!busy);
     addButton_->setEnabled(!busy);
 }

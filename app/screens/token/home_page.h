@@ -12,6 +12,7 @@
 #include <vector>
 
 class CompactAppBarIcon;
+class ProgressRing;
 class QLabel;
 class QPushButton;
 class QVBoxLayout;
@@ -88,6 +89,7 @@ private:
     CompactAppBarIcon* productsAction_;
     TokenLineForm* form_;
     QPushButton* generateButton_;
+    ProgressRing* generateRing_;
     QPushButton* addButton_;
     QWidget* totalBar_;
     QLabel* totalLabel_;

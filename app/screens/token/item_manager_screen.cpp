@@ -2,6 +2,7 @@
 
 #include "components/layout_frames.h"
 #include "components/modal_dialog.h"
+#include "components/share_sheet.h"
 #include "components/snack_bar.h"
 #include "screens/token/token_page_kit.h"
 #include "services/token/inventory_service.h"
@@ -10,16 +11,16 @@
 #include "utils/fuzzy_search.h"
 #include "utils/text_utils.h"
 
-#include <QDesktopServices>
 #include <QDialogButtonBox>
 #include <QFileDialog>
+#include <QBoxLayout>
+#include <QEvent>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPointer>
 #include <QPushButton>
 #include <QToolButton>
-#include <QUrl>
 #include <QVBoxLayout>
 
 #include <cmath>
@@ -86,8 +87,9 @@ ItemManagerScreen::Calls ItemManagerScreen::desktopCalls()
             return std::nullopt;
         return std::filesystem::path(file.toStdString());
     };
-    calls.shareFile = [](QWidget*, const std::filesystem::path& file, const QString&) {
-        return QDesktopServices::openUrl(QUrl::fromLocalFile(QString::fromStdString(file.parent_path().string())));
+    calls.shareFile = [](QWidget* parent, const std::filesystem::path& file, const QString& text) {
+        shareFiles(parent, {QString::fromStdString(file.string())}, text);
+        return true;
     };
     return calls;
 }
@@ -124,7 +126,7 @@ ItemManagerScreen::ItemManagerScreen(Calls calls, QWidget* parent) : QWidget(par
     notice_->setAttribute(Qt::WA_StyledBackground);
     notice_->setStyleSheet(QStringLiteral("QFrame#recoverNotice { background-color: #FFEDD5; border: 1px solid #F97316;"
                                           " border-radius: 10px; } QFrame#recoverNotice QLabel { color: #7C2D12; }"));
-    auto* noticeRow = new QHBoxLayout(notice_);
+    auto* noticeRow = new QBoxLayout(QBoxLayout::LeftToRight, notice_);
     noticeRow->setContentsMargins(12, 8, 8, 8);
     auto* noticeText = new QLabel(QStringLiteral("Products deleted. You can recover them for 24 hours."), notice_);
     noticeText->setWordWrap(true);
@@ -137,7 +139,8 @@ ItemManagerScreen::ItemManagerScreen(Calls calls, QWidget* parent) : QWidget(par
                                           " font-weight: bold; padding: 6px 10px; }"));
     connect(recover, &QPushButton::clicked, this, &ItemManagerScreen::recoverInventory);
     noticeRow->addWidget(noticeText, 1);
-    noticeRow->addWidget(recover);
+    noticeRow->addWidget(recover, 0, Qt::AlignRight);
+    notice_->installEventFilter(this);
     bodyColumn->addWidget(notice_);
 
     search_ = new QLineEdit(body);
@@ -172,6 +175,18 @@ ItemManagerScreen::ItemManagerScreen(Calls calls, QWidget* parent) : QWidget(par
     scroll->setFrameShape(QFrame::NoFrame);
     column->addWidget(scroll, 1);
     loadInventory();
+}
+
+bool ItemManagerScreen::eventFilter(QObject* watched, QEvent* event)
+{
+    // On a narrow band the button goes under the text.
+    if (watched == notice_ && event->type() == QEvent::Resize) {
+        auto* row = static_cast<QBoxLayout*>(notice_->layout());
+        const auto direction = notice_->width() < 330 ? QBoxLayout::TopToBottom : QBoxLayout::LeftToRight;
+        if (row->direction() != direction)
+            row->setDirection(direction);
+    }
+    return QWidget::eventFilter(watched, event);
 }
 
 void ItemManagerScreen::loadInventory()

@@ -22,7 +22,7 @@ class ItemManagerScreen : public QWidget
     Q_OBJECT
 public:
     // What the screen asks of the desktop: a JSON file to import, and handing
-    // an exported file on (by default the folder holding it is opened).
+    // an exported file on (by default the program's share window).
     struct Calls
     {
         std::function<std::optional<std::filesystem::path>(QWidget* parent)> pickImportFile;
@@ -43,6 +43,9 @@ public:
     void recoverInventory();
     void importInventory();
     void exportInventory();
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
     void loadInventory();

@@ -14,8 +14,8 @@ class QWidget;
 // duplicate audit copies of saved tokens and the cycle summary. Every
 // operation shows its own messages on the context and never throws.
 //
-// The process-wide printer is a stand-in that refuses every job until the
-// print service is registered with setShared.
+// The process-wide printer prints through the program's print service;
+// tests put a recording printer in its place.
 class TokenPrinter
 {
 public:

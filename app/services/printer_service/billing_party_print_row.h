@@ -2,12 +2,12 @@
 
 #include <string>
 
-// One party of a printed party list.
+// One party of a printed party list, its texts ready to print.
 struct BillingPartyPrintRow
 {
     std::string name;
     // May be blank.
     std::string phone;
     // The balance text the list shows.
-    std::string metric;
+    std::string metricText;
 };

@@ -1,7 +1,9 @@
 #pragma once
 
 #include "services/print_design/design_page_assembly.h"
+#include "services/print_design/designed_receipt_inputs.h"
 #include "services/printer_service/billing_print_profile.h"
+#include "services/printer_service/designed_profile.h"
 #include "services/windows_print_service/print_line.h"
 
 #include <string>

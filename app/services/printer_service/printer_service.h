@@ -20,10 +20,8 @@ struct BillingBillItem;
 struct BillingGtcStockPrintRow;
 struct BillingGtcTransfer;
 struct BillingSalesReturn;
-struct BillingLedgerPrintRow;
 struct BillingPartyPrintRow;
 struct BillingSalesPrintRow;
-struct BillingStockPrintRow;
 struct TokenEntry;
 struct TokenItem;
 
@@ -112,16 +110,9 @@ public:
                       const BillingPrintProfile* profile, const std::string& scopeLabel, int tokenCount,
                       double totalAmount);
 
-    // Reports. Each yields false without a printer or rows, and false after
-    // a debug line when the job failed. The stock report refreshes its
-    // profile from the stored settings and tries its designed page first;
-    // the others print with the profile handed over.
-    bool printBillingLedger(const std::string& name, const std::string& closingText, const std::string& periodLabel,
-                            const BillingPrintProfile& profile, const std::vector<BillingLedgerPrintRow>& rows,
-                            const std::string& title, const std::string& debitLabel = "Dr",
-                            const std::string& creditLabel = "Cr");
-    bool printBillingStockReport(const BillingPrintProfile* profile, const std::string& rangeLabel,
-                                 const std::vector<BillingStockPrintRow>& rows, const std::string& title);
+    // The party list and the sold items report, with the profile handed
+    // over. Each yields false without a printer or rows, and false after a
+    // debug line when the job failed.
     bool printBillingPartyList(const BillingPrintProfile& profile, const std::vector<BillingPartyPrintRow>& rows,
                                const std::string& filterLabel, const std::string& title);
     bool printBillingSoldItemsReport(const BillingPrintProfile& profile, const std::string& periodLabel,

@@ -11,8 +11,6 @@ namespace printer_detail {
 
 namespace {
 
-constexpr int kStockFixedColumnWidth = 6;
-
 void append(std::vector<PrintLine>& lines, std::vector<PrintLine> more)
 {
     for (PrintLine& line : more)
@@ -30,110 +28,6 @@ PrintLine printedOn(const BillingDateTime& printedAt, int align, int feeds)
 }
 
 } // namespace
-
-std::vector<ReceiptColumn> stockTableColumns()
-{
-    return {{"ITEM NAME", 0, false, true},
-            {"OP", kStockFixedColumnWidth, true, false},
-            {"REC", kStockFixedColumnWidth, true, false},
-            {"SALE", kStockFixedColumnWidth, true, false},
-            {"CLO", kStockFixedColumnWidth, true, false}};
-}
-
-std::vector<std::string> stockTableHeaderValues()
-{
-    std::vector<std::string> labels;
-    for (const ReceiptColumn& column : stockTableColumns())
-        labels.push_back(column.label);
-    return labels;
-}
-
-std::set<int> stockTableRightAligned()
-{
-    return {1, 2, 3, 4};
-}
-
-std::vector<int> stockTableWidthsForProfile(int lineWidth, const BillingPrintProfile&)
-{
-    const std::vector<ReceiptColumn> columns = stockTableColumns();
-    int fixed = 0;
-    for (const ReceiptColumn& column : columns)
-        if (!column.flexible)
-            fixed += column.width;
-    const int gaps = static_cast<int>(columns.size()) - 1;
-    std::vector<int> widths;
-    for (const ReceiptColumn& column : columns)
-        widths.push_back(column.flexible ? std::max(8, lineWidth - fixed - gaps) : column.width);
-    return widths;
-}
-
-BillingPrintProfile stockPrintProfileWithSmallerFont(const BillingPrintProfile& profile)
-{
-    BillingPrintProfile stock = profile;
-    stock.windowsPrintMode = "windowsGraphics";
-    stock.windowsFontSize = std::clamp(profile.windowsFontSize - 6, 5.0, 16.0);
-    stock.lineWidthChars = std::max(profile.lineWidthChars, profile.is58mm() ? 38 : 50);
-    stock.marginLeft = 0;
-    stock.marginRight = 0;
-    stock.marginTop = 0;
-    stock.marginBottom = 0;
-    return stock;
-}
-
-std::vector<PrintLine> billingLedgerLines(const BillingPrintProfile& profile, std::string_view storeLabel,
-                                          std::string_view name, std::string_view closingText,
-                                          std::string_view periodLabel, const std::vector<BillingLedgerPrintRow>& rows,
-                                          std::string_view title, const LedgerLabels& labels,
-                                          const BillingDateTime& printedAt)
-{
-    const int width = billingLineWidth(&profile);
-    std::vector<PrintLine> lines = buildBillingHeaderLines(profile, storeLabel);
-    lines.push_back(receiptTextLine(fitReceiptText(upper(title), width), 1, 1, 2));
-    append(lines, wrappedReceiptTextLines(name, 2, width, 0, 1, 1));
-    lines.push_back(receiptTextLine("Period: " + std::string(periodLabel)));
-    lines.push_back(receiptTextLine(separatorLine(width), 1));
-    for (const BillingLedgerPrintRow& row : rows) {
-        lines.push_back(receiptTextLine(row.dateText));
-        lines.push_back(receiptTextLine(fitReceiptText(row.title, width), 0, 1, 1));
-        const std::string detail = text_utils::trim(row.detail);
-        if (!detail.empty())
-            append(lines, wrappedReceiptTextLines(detail, 2, width));
-        lines.push_back(receiptTextLine(twoColumnReceiptLine(labels.debit + " " + formatBillingQuantity(row.debit),
-                                                             labels.credit + " " + formatBillingQuantity(row.credit),
-                                                             width)));
-        lines.push_back(receiptTextLine(fitReceiptText("Bal: " + row.balanceText, width)));
-    }
-    lines.push_back(receiptTextLine(separatorLine(width), 1));
-    append(lines, wrappedReceiptTextLines("Closing: " + std::string(closingText), 2, width, 0, 1, 2));
-    lines.push_back(printedOn(printedAt, 1, 3));
-    return lines;
-}
-
-std::vector<PrintLine> billingStockReportLines(const BillingPrintProfile& stockProfile, std::string_view rangeLabel,
-                                               const std::vector<BillingStockPrintRow>& rows, std::string_view title,
-                                               const BillingDateTime& printedAt)
-{
-    const int width = billingLineWidth(&stockProfile);
-    const std::vector<int> widths = stockTableWidthsForProfile(width, stockProfile);
-    const std::set<int> right = stockTableRightAligned();
-    std::vector<PrintLine> lines;
-    lines.push_back(receiptTextLine(fitReceiptText(upper(title), width), 1, 1, 2));
-    lines.push_back(receiptTextLine(fitReceiptText(rangeLabel, width)));
-    lines.push_back(receiptTextLine("Items: " + std::to_string(rows.size())));
-    lines.push_back(receiptTextLine(separatorLine(width), 1));
-    lines.push_back(receiptTextLine(receiptTableLine(stockTableHeaderValues(), widths, right), 0, 1, 1));
-    lines.push_back(receiptTextLine(separatorLine(width), 1));
-    for (const BillingStockPrintRow& row : rows) {
-        std::string name = text_utils::trim(row.name);
-        if (stockProfile.uppercaseItemNames)
-            name = upper(name);
-        lines.push_back(
-            receiptTextLine(receiptTableLine({name, row.opening, row.received, row.sold, row.closing}, widths, right)));
-        lines.push_back(receiptTextLine(separatorLine(width), 1));
-    }
-    lines.push_back(printedOn(printedAt, 1, 3));
-    return lines;
-}
 
 std::vector<PrintLine> billingPartyListLines(const BillingPrintProfile& profile, std::string_view storeLabel,
                                              const std::vector<BillingPartyPrintRow>& rows,
@@ -155,7 +49,7 @@ std::vector<PrintLine> billingPartyListLines(const BillingPrintProfile& profile,
         const std::string phone = text_utils::trim(row.phone);
         if (!phone.empty())
             lines.push_back(receiptTextLine("Mob: " + phone));
-        append(lines, wrappedReceiptTextLines(row.metric, 2, width));
+        append(lines, wrappedReceiptTextLines(row.metricText, 2, width));
     }
     lines.push_back(receiptTextLine(separatorLine(width), 1, 3));
     return lines;

@@ -1,5 +1,6 @@
 #include "services/token/inventory_service.h"
 
+#include "screens/billing_dashboard/catalogue/logic/product_list_file.h"
 #include "services/billing_store/billing_backup_service.h"
 #include "services/billing_store/billing_json.h"
 #include "services/billing_store/billing_value_readers.h"
@@ -213,20 +214,18 @@ fs::path InventoryService::exportDirectory()
 {
     {
         std::lock_guard lock(settingsMutex);
-        if (!exportFolder.empty())
+        if (!exportFolder.empty()) {
+            atomic_file::createPrivateDirectories(exportFolder);
             return exportFolder;
+        }
     }
-    return fs::path(PreferenceStore::instance()->filePath()).parent_path() / "pelmar-exports";
+    // The same private folder as the product list exports.
+    return billing_dashboard_screen::privateExportFolder(BillingBackupService::temporaryDirectory());
 }
 
 fs::path InventoryService::exportToFile(const TokenPriceList& list)
 {
-    const fs::path folder = exportDirectory();
-    if (fs::is_symlink(folder))
-        throw std::runtime_error("The exports folder is a link: " + folder.string());
-    fs::create_directories(folder);
-    fs::permissions(folder, fs::perms::owner_all, fs::perm_options::replace);
-    const fs::path path = folder / exportFileName(BillingDateTime::now());
+    const fs::path path = exportDirectory() / exportFileName(BillingDateTime::now());
     writeList(path, list);
     return path;
 }

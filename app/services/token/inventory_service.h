@@ -45,8 +45,8 @@ public:
     // A missing file gives an empty list.
     static TokenPriceList importFromFile(const std::filesystem::path& path);
 
-    // Exports go to a folder only this user can read; by default
-    // "pelmar-exports" in the data folder beside the preference file.
+    // Exports go to a folder only this user can read: by default the private
+    // exports folder of the temporary folder that product exports use.
     static void setExportDirectory(const std::filesystem::path& path);
     static std::filesystem::path exportDirectory();
 

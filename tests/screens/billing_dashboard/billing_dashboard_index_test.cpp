@@ -246,26 +246,31 @@ TEST(BillingDashboardIndex, PopularTiesGoByLowerCasedName)
 
 TEST(BillingDashboardIndex, SupplierBalances)
 {
+    // A return lowers the payable only when it is set against the supplier's
+    // due; a cash or UPI refund has settled it already.
     struct Case
     {
         const char* refundMode;
+        double payable;
     };
-    const Case cases[] = {{"cash"}, {"upi"}, {"credit_adjustment"}};
+    const Case cases[] = {{"cash", 500}, {"upi", 500}, {"credit_adjustment", 350}};
     for (const Case& c : cases) {
         BillingStoreSnapshot snapshot;
         snapshot.purchases =
             listOf<BillingPurchase>({purchase("s1", 1000, 400), purchase("s2", 200, 500), purchase("", 90, 0)});
         snapshot.supplierPayments = listOf<BillingSupplierPayment>({supplierPayment("s1", 100)});
-        snapshot.purchaseReturns =
-            listOf<BillingPurchaseReturn>({purchaseReturn("s1", 150, c.refundMode), purchaseReturn("s3", 20, "cash")});
+        snapshot.purchaseReturns = listOf<BillingPurchaseReturn>(
+            {purchaseReturn("s1", 150, c.refundMode), purchaseReturn("s3", 20, "credit_adjustment"),
+             purchaseReturn("s4", 20, "cash")});
 
         const BillingDashboardIndex index = BillingDashboardIndex::fromStore(snapshot);
-        EXPECT_DOUBLE_EQ(index.supplierPayableByPartyId().at("s1"), 350) << c.refundMode;
+        EXPECT_DOUBLE_EQ(index.supplierPayableByPartyId().at("s1"), c.payable) << c.refundMode;
         EXPECT_DOUBLE_EQ(index.supplierPurchaseTotalByPartyId().at("s1"), 1000) << c.refundMode;
         // Overpaid purchases and returns alone leave nothing owed.
         EXPECT_EQ(index.supplierPayableByPartyId().at("s2"), 0) << c.refundMode;
         EXPECT_DOUBLE_EQ(index.supplierPurchaseTotalByPartyId().at("s2"), 200) << c.refundMode;
         EXPECT_EQ(index.supplierPayableByPartyId().at("s3"), 0) << c.refundMode;
+        EXPECT_FALSE(index.supplierPayableByPartyId().contains("s4")) << c.refundMode;
         EXPECT_FALSE(index.supplierPurchaseTotalByPartyId().contains("")) << c.refundMode;
         EXPECT_EQ(index.supplierPayableByPartyId().size(), 3u) << c.refundMode;
     }

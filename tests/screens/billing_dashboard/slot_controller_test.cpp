@@ -7,6 +7,7 @@
 #include "screens/billing_dashboard/core/guide_sheet.h"
 #include "screens/billing_dashboard/core/logic/business_presets.h"
 #include "screens/billing_dashboard/core/logic/slot_sections.h"
+#include "screens/billing_dashboard/home/billing_home_page.h"
 #include "screens/billing_dashboard/home/desktop_slot_board.h"
 #include "screens/billing_dashboard/home/slot_board.h"
 #include "screens/billing_dashboard/home/slot_side_rail.h"
@@ -583,7 +584,7 @@ TEST_F(SlotControllerTest, HomeShowsTheBoardOfTheWindowWidth)
         preferences()->setInt(kSlotCountPreferenceKey, c.slotCount);
         preferences()->setBool(kVerticalSlotsPreferenceKey, c.verticalSlots);
         BillingDashboardScreen& screen = open(c.size.width(), c.size.height());
-        auto* home = screen.findChild<DashboardHomePage*>();
+        auto* home = screen.findChild<BillingHomePage*>();
         ASSERT_NE(home, nullptr);
         QApplication::processEvents();
         EXPECT_EQ(home->slotBoard()->inputs().desktopLayout, c.desktopBoard);
@@ -606,12 +607,13 @@ TEST_F(SlotControllerTest, TappingATileSelectsAndTheBillAreaFollows)
 {
     seed(storeWithDrafts({draftOf(4, {tea(2)})}));
     BillingDashboardScreen& screen = open(800, 600);
-    auto* home = screen.findChild<DashboardHomePage*>();
+    auto* home = screen.findChild<BillingHomePage*>();
     ASSERT_NE(home, nullptr);
     emit home->slotBoard()->slotTapped(4);
     EXPECT_EQ(screen.selectedSlot(), 4);
-    EXPECT_EQ(screen.findChild<QLabel*>("homeBillTitle")->text(), "Bill4");
-    EXPECT_EQ(screen.findChild<QLabel*>("homeBillNote")->text(), "2 items - Rs 40.00");
+    EXPECT_EQ(screen.findChild<QLabel*>("currentBillTitle")->text(), "Current Bill - Bill4");
+    EXPECT_EQ(screen.findChild<QLabel*>("currentBillCounts")->text(), "1 lines - 2 qty");
+    EXPECT_EQ(screen.findChild<QLabel*>("billItemAmount")->text(), "Rs 40");
     EXPECT_TRUE(home->slotBoard()->tile(4)->isSelected());
 }
 

@@ -231,17 +231,19 @@ TEST_F(SlotWidgets, CompactBoardShowsFiguresLabelsAndAmounts)
     inputs.slotLabels = {{4, " Garden 1 "}};
     inputs.selectedSlot = 2;
 
-    EXPECT_EQ(inputs.activeCount, 2) << "slot 0 and slots beyond the count do not count";
+    // Slot 0 never counts; a bill left in slot 30 after the slot count was
+    // lowered still does, as on the billing home.
+    EXPECT_EQ(inputs.activeCount, 3);
     EXPECT_EQ(inputs.estimateCount, 1);
-    EXPECT_DOUBLE_EQ(inputs.openTotal, 470);
+    EXPECT_DOUBLE_EQ(inputs.openTotal, 569);
 
     SlotBoard board;
     board.resize(800, 140);
     board.setInputs(inputs);
     board.show();
     EXPECT_EQ(labelText(&board, "slotBoardDate"), "01 Jan 2026");
-    EXPECT_EQ(labelText(&board, "slotBoardOpenTotal"), "Rs 470");
-    EXPECT_EQ(labelText(&board, "slotBoardActiveBadge"), "2 active");
+    EXPECT_EQ(labelText(&board, "slotBoardOpenTotal"), "Rs 569");
+    EXPECT_EQ(labelText(&board, "slotBoardActiveBadge"), "3 active");
     EXPECT_EQ(labelText(&board, "slotBoardEstimateBadge"), "1 estimate");
     EXPECT_TRUE(board.findChild<QLabel*>("slotBoardClosedBadge")->isHidden());
     EXPECT_EQ(labelText(&board, "slotBoardHint").toStdString(), slotBoardHintText("restaurant", false));

@@ -2,6 +2,7 @@
 #include "screens/token/item_manager_screen.h"
 #include "screens/token/token_fixture.h"
 
+#include <QBoxLayout>
 #include <QLabel>
 
 using namespace pelmar_test;
@@ -101,6 +102,13 @@ TEST_F(ItemManagerScreenTest, DeleteAllThenRecoverBringsTheOldListBack)
     EXPECT_TRUE(InventoryService::load().empty());
     EXPECT_TRUE(screen->recoverNoticeShown());
     EXPECT_TRUE(find<QWidget>("recoverNotice")->isVisibleTo(top()));
+    QWidget* notice = find<QWidget>("recoverNotice");
+    navigator_->resize(300, 800);
+    QApplication::processEvents();
+    EXPECT_EQ(static_cast<QBoxLayout*>(notice->layout())->direction(), QBoxLayout::TopToBottom);
+    navigator_->resize(900, 860);
+    QApplication::processEvents();
+    EXPECT_EQ(static_cast<QBoxLayout*>(notice->layout())->direction(), QBoxLayout::LeftToRight);
 
     fillProductDialog(QStringLiteral("Chai"), QStringLiteral("9"));
     screen->addOrEdit();

@@ -182,12 +182,20 @@ TEST_F(TokenModeFlowTest, NewNameIsOfferedForThePriceListAfterIssue)
     }
     EXPECT_EQ(find<QLabel>("multiItemTotalLabel")->text(), "Rs 60.00");
     QString asked;
-    whenShown(QStringLiteral("confirmDialog"), [&asked](QWidget* dialog) {
+    QString busyText;
+    bool spinning = false;
+    whenShown(QStringLiteral("confirmDialog"), [&, home](QWidget* dialog) {
         asked = dialog->findChild<QLabel*>("confirmMessage")->text();
+        auto* button = home->findChild<QPushButton*>("generateTokenButton");
+        busyText = button->text();
+        spinning = home->findChild<QWidget*>("generateTokenSpinner")->isVisible() && !button->isEnabled();
         dialog->findChild<QPushButton*>("confirmYesButton")->click();
     });
     click("generateTokenButton");
     EXPECT_EQ(asked, "Do you want to save \"Samosa\" with price Rs 13?");
+    EXPECT_EQ(busyText, "Printing...");
+    EXPECT_TRUE(spinning);
+    EXPECT_FALSE(find<QWidget>("generateTokenSpinner")->isVisible());
     EXPECT_NEAR(*InventoryService::load().price("Samosa"), 40.0 / 3, 1e-12);
     EXPECT_TRUE(home->buffer().isEmpty());
     EXPECT_EQ(stored().back()->items.size(), 2u);

@@ -1,3 +1,5 @@
+// CUPS printing exists on Linux only; Windows prints through its spooler.
+#ifndef _WIN32
 #include "services/preferences/preference_store.h"
 #include "services/printer_service/escpos_bytes.h"
 #include "services/printer_service/printer_service.h"
@@ -179,3 +181,4 @@ TEST(CupsPrintServiceHang, AHangingRawJobTimesOutAndIsNotSentAgain)
 }
 
 } // namespace
+#endif

@@ -156,11 +156,32 @@ TEST_F(InventoryServiceTest, ExportThenImportRoundTrip)
     const fs::path exported = InventoryService::exportToFile(list);
     EXPECT_EQ(exported.parent_path(), dir_.path() / "exports");
     EXPECT_TRUE(exported.filename().string().starts_with("pelmar_inventory_"));
+#ifndef _WIN32
+    // Windows keeps the folder private through the user's profile, not modes.
     EXPECT_EQ(fs::status(exported.parent_path()).permissions() & fs::perms::all, fs::perms::owner_all);
+#endif
     EXPECT_EQ(InventoryService::importFromFile(exported), list);
     EXPECT_TRUE(InventoryService::importFromFile(dir_.path() / "missing.json").empty());
     writeFile(dir_.path() / "array.json", "[1]");
     EXPECT_TRUE(InventoryService::importFromFile(dir_.path() / "array.json").empty());
+}
+
+TEST_F(InventoryServiceTest, ExportsGoToThePrivateFolderOfTheTemporaryFolder)
+{
+    InventoryService::setExportDirectory({});
+    fs::create_directories(dir_.path() / "tmp");
+    BillingBackupService::setTemporaryDirectory(dir_.path() / "tmp");
+    const fs::path exported = InventoryService::exportToFile(TokenPriceList({{"Tea", 10}}));
+    BillingBackupService::setTemporaryDirectory({});
+#ifdef _WIN32
+    // A Windows account's temporary folder is its own already.
+    EXPECT_EQ(exported.parent_path(), dir_.path() / "tmp");
+#else
+    EXPECT_EQ(exported.parent_path().parent_path(), dir_.path() / "tmp");
+    EXPECT_TRUE(exported.parent_path().filename().string().starts_with("pelmar_exports_"));
+    EXPECT_EQ(fs::status(exported.parent_path()).permissions() & fs::perms::all, fs::perms::owner_all);
+#endif
+    EXPECT_EQ(readFile(exported), R"({"Tea":10.0})");
 }
 
 TEST_F(InventoryServiceTest, ExportNameFollowsTheLocalTime)

@@ -205,6 +205,32 @@ public:
     // confirmation, keeping a safety backup of the present data first.
     void restoreBackupFromFile();
 
+    // --- Purchases and parties -------------------------------------------
+    // The guarded hooks answer false, with nothing stored, when a guard
+    // refuses; a failed save leaves the future holding the failure (the
+    // user has been told). Each change is applied to the latest saved
+    // snapshot when its turn comes.
+
+    // The stock page's purchase action: permission, the purchase bill entry
+    // as a full page, and its purchase saved through savePurchase(). The
+    // entry stays open with its lines when the save is refused.
+    void openPurchaseEntry();
+    // Closed-day unlock, then "addPurchase"; stock in, purchase prices and
+    // one movement per line.
+    QFuture<bool> savePurchase(const BillingPurchase& purchase);
+    // Closed-day unlock, "purchaseReturns", then the location must hold what
+    // goes back.
+    QFuture<bool> savePurchaseReturn(const BillingPurchaseReturn& purchaseReturn);
+    // Closed-day unlock, then "paySuppliers".
+    QFuture<bool> saveSupplierPayment(const BillingSupplierPayment& payment);
+    // Neither checks anything: their callers ask "manageParties".
+    QFuture<void> upsertParty(const BillingParty& party);
+    QFuture<void> deleteParty(const std::string& partyId);
+    // The supplier or borrower list as a full page.
+    void openPartyList(std::string_view partyType);
+    // The parties page's add buttons: permission, the party dialog, the save.
+    void openAddPartyDialog(std::string_view partyType);
+
     // --- Catalogue (billing_dashboard_screen_products.cpp) ------------------
 
     // The product hooks. Each writes one product log entry and saves the

@@ -16,18 +16,8 @@
 
 using namespace billing_home;
 using billing_dashboard_screen::readyFuture;
+using billing_dashboard_screen::savedFlag;
 using billing_dashboard_screen::dialog_kit::qText;
-
-namespace {
-
-// Ends with true once `saved` succeeded, false when it failed (the queue has
-// told the user).
-QFuture<bool> savedFlag(QFuture<void> saved, QObject* context)
-{
-    return saved.then(context, [] { return true; }).onFailed(context, [] { return false; });
-}
-
-} // namespace
 
 const BillingStaffShift* BillingDashboardScreen::activeStaffShift() const
 {

@@ -4,6 +4,7 @@
 #include "screens/billing_dashboard/core/view_kit.h"
 
 #include <QDialog>
+#include <QHBoxLayout>
 #include <QLabel>
 #include <QIcon>
 #include <QLineEdit>
@@ -143,6 +144,20 @@ void addSearchIcon(QLineEdit* field)
 QString qText(std::string_view text)
 {
     return QString::fromUtf8(text.data(), qsizetype(text.size()));
+}
+
+QPushButton* addCancelAndSave(QDialog& dialog, QVBoxLayout* column, const char* cancelName, const char* saveName,
+                              const QString& saveText)
+{
+    auto* actions = new QHBoxLayout;
+    actions->addStretch(1);
+    auto* cancel = textButton(&dialog, cancelName, QStringLiteral("Cancel"));
+    auto* save = filledButton(&dialog, saveName, saveText);
+    actions->addWidget(cancel);
+    actions->addWidget(save);
+    column->addLayout(actions);
+    QObject::connect(cancel, &QPushButton::clicked, &dialog, &QDialog::reject);
+    return save;
 }
 
 } // namespace billing_dashboard_screen::dialog_kit

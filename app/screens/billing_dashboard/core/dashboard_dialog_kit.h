@@ -40,6 +40,11 @@ QLineEdit* field(QWidget* parent, QVBoxLayout* column, const char* objectName, c
 // Puts a magnifier at the start of a search field.
 void addSearchIcon(QLineEdit* field);
 
+// The closing row of a form dialog: "Cancel" (rejects the dialog) and the
+// filled save button, at the right; returns the save button.
+QPushButton* addCancelAndSave(QDialog& dialog, QVBoxLayout* column, const char* cancelName, const char* saveName,
+                              const QString& saveText);
+
 QString qText(std::string_view text);
 
 } // namespace billing_dashboard_screen::dialog_kit

@@ -9,9 +9,12 @@
 #include "screens/billing_dashboard/core/dashboard_theme.h"
 #include "screens/billing_dashboard/core/dashboard_top_bar.h"
 #include "screens/billing_dashboard/core/guide_mode.h"
+#include "screens/billing_dashboard/home/billing_home_guides.h"
+#include "screens/billing_dashboard/home/billing_home_page.h"
 #include "screens/billing_dashboard/core/print_progress_overlay.h"
 #include "screens/billing_dashboard/core/stock_alerts_sheet.h"
 #include "screens/billing_dashboard/core/view_kit.h"
+#include "screens/billing_dashboard/stock/stock_section.h"
 #include "services/shell/appearance_service.h"
 #include "utils/billing_formatters.h"
 
@@ -43,9 +46,16 @@ QWidget* withGuideBanner(BillingDashboardScreen& dashboard, int index, QWidget* 
     auto* layout = new QVBoxLayout(column);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(0);
-    // The products page explains itself with its own guide.
-    auto* banner = new GuideModeBanner(
-        [&dashboard, index] { dashboard.showGuide(index == 3 ? productsPageGuide() : bottomNavGuide(index)); }, column);
+    // The billing home, the products and the stock page explain themselves
+    // with their own guides; the other pages' banners explain their page.
+    const auto bannerGuide = [index] {
+        if (index == 0)
+            return guideModeBannerGuide();
+        if (index == 4)
+            return stockPageGuide();
+        return index == 3 ? productsPageGuide() : bottomNavGuide(index);
+    };
+    auto* banner = new GuideModeBanner([&dashboard, bannerGuide] { dashboard.showGuide(bannerGuide()); }, column);
     banner->setObjectName("guideModeBanner");
     auto* bannerRow = new QHBoxLayout;
     bannerRow->setContentsMargins(12, 10, 12, 0);
@@ -323,9 +333,9 @@ void DashboardShell::updatePage(bool desktop)
     if (page_ && index == builtPage_ && desktop == builtDesktop_ && guide == builtGuideMode_) {
         // The page may sit inside the desktop frame or under the guide
         // banner; the pages that follow the state in place refresh.
-        auto* home = qobject_cast<DashboardHomePage*>(page_);
+        auto* home = qobject_cast<BillingHomePage*>(page_);
         if (!home)
-            home = page_->findChild<DashboardHomePage*>();
+            home = page_->findChild<BillingHomePage*>();
         if (home)
             home->refresh();
         auto* products = qobject_cast<DashboardProductsPage*>(page_);
@@ -333,6 +343,11 @@ void DashboardShell::updatePage(bool desktop)
             products = page_->findChild<DashboardProductsPage*>();
         if (products)
             products->refresh();
+        auto* stock = qobject_cast<DashboardStockPage*>(page_);
+        if (!stock)
+            stock = page_->findChild<DashboardStockPage*>();
+        if (stock)
+            stock->refresh();
         return;
     }
     QWidget* page = buildDashboardPage(dashboard_, index, nullptr);

@@ -27,4 +27,11 @@ inline QFuture<void> readyFuture()
     return promise.future();
 }
 
+// Ends with true once `saved` succeeded, false when it failed (the store
+// queue has told the user).
+inline QFuture<bool> savedFlag(QFuture<void> saved, QObject* context)
+{
+    return saved.then(context, [] { return true; }).onFailed(context, [] { return false; });
+}
+
 } // namespace billing_dashboard_screen

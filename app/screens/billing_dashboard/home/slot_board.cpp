@@ -1,5 +1,7 @@
 #include "screens/billing_dashboard/home/slot_board.h"
 
+#include "screens/billing_dashboard/home/logic/billing_home_state.h"
+
 #include "screens/billing_dashboard/core/logic/business_presets.h"
 #include "screens/billing_dashboard/core/logic/slot_operations_logic.h"
 #include "screens/billing_dashboard/home/desktop_slot_board.h"
@@ -52,19 +54,13 @@ QColor boardGreenBottom()
 } // namespace slot_board_detail
 // --- Figures and texts ---------------------------------------------------
 
-SlotBoardFigures slotBoardFigures(const billing_home::BillDraftMap& drafts, int slotCount)
+SlotBoardFigures slotBoardFigures(const billing_home::BillDraftMap& drafts, int /*slotCount*/)
 {
-    SlotBoardFigures figures;
-    for (const auto& [slot, draft] : drafts) {
-        if (slot < 1 || slot > slotCount || draft.isEmpty())
-            continue;
-        if (draft.estimatePrinted)
-            ++figures.estimateCount;
-        else
-            ++figures.activeCount;
-        figures.openTotal += draft.total();
-    }
-    return figures;
+    // The same figures as the billing home's slot summary: every bill slot
+    // counts, also one beyond a slot count that was lowered while it held a
+    // bill, so the board never hides money still owed.
+    const billing_home::BillingHomeSlotSummary summary = billing_home::billingHomeSlotSummary(drafts);
+    return {summary.runningBillCount, summary.estimateBillCount, summary.openBillsTotal};
 }
 
 void SlotBoardInputs::computeFigures()

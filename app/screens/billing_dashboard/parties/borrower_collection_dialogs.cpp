@@ -164,14 +164,7 @@ std::optional<BillingCollection> showBorrowerCollectionDialog(QWidget* parent, c
     mode->addItem(QStringLiteral("UPI"), QStringLiteral("upi"));
     column->addWidget(mode);
     QLineEdit* note = kit::field(&dialog, column, "collectionNoteField", QStringLiteral("Note optional"));
-    auto* actions = new QHBoxLayout;
-    actions->addStretch(1);
-    auto* cancel = kit::textButton(&dialog, "collectionCancelButton", QStringLiteral("Cancel"));
-    auto* save = kit::filledButton(&dialog, "collectionSaveButton", QStringLiteral("Save Collection"));
-    actions->addWidget(cancel);
-    actions->addWidget(save);
-    column->addLayout(actions);
-    QObject::connect(cancel, &QPushButton::clicked, &dialog, &QDialog::reject);
+    QPushButton* save = kit::addCancelAndSave(dialog, column, "collectionCancelButton", "collectionSaveButton", QStringLiteral("Save Collection"));
 
     std::optional<BillingCollection> answer;
     QObject::connect(save, &QPushButton::clicked, &dialog, [&] {

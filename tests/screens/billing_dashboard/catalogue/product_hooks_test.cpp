@@ -8,7 +8,9 @@
 
 #include <set>
 
+#ifndef _WIN32
 #include <sys/stat.h>
+#endif
 
 using namespace billing_dashboard_screen;
 using namespace catalogue_test;
@@ -215,14 +217,18 @@ TEST(ProductListFile, WritesIntoAPrivateFolderOfTheUser)
     const auto file = writeProductExport(dir.path(), catalogue, kTime, kTime);
     EXPECT_EQ(file.filename().string(), productExportFileName(kTime));
     EXPECT_EQ(decodeImportedProducts(pelmar_test::readFile(file)).size(), 1u);
+#ifndef _WIN32
     struct stat info{};
     ASSERT_EQ(::stat(file.parent_path().c_str(), &info), 0);
     EXPECT_EQ(info.st_mode & 0777, 0700u);
+#endif
     // The same name again replaces the file.
     EXPECT_EQ(writeProductExport(dir.path(), products({kTea, {{"id", "b"}, {"name", "B"}}}), kTime, kTime), file);
     EXPECT_EQ(decodeImportedProducts(pelmar_test::readFile(file)).size(), 2u);
 }
 
+#ifndef _WIN32
+// Folder modes and links planted by another user are a POSIX matter.
 TEST(ProductListFile, RefusesAFolderOthersCouldHavePlanted)
 {
     pelmar_test::TempDir dir;
@@ -233,5 +239,6 @@ TEST(ProductListFile, RefusesAFolderOthersCouldHavePlanted)
     std::filesystem::create_directory_symlink(dir.path(), planted);
     EXPECT_THROW(privateExportFolder(dir.path()), std::runtime_error);
 }
+#endif
 
 } // namespace

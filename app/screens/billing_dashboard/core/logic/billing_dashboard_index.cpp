@@ -139,6 +139,11 @@ BillingAmountById salesReturnTotalByOriginalBillId(const std::vector<BillingReco
 // ---------------------------------------------------------------------------
 // BillingDashboardIndex
 
+double supplierPayableReduction(const BillingPurchaseReturn& purchaseReturn)
+{
+    return purchaseReturn.refundMode == BillingRefundMode::creditAdjustment ? purchaseReturn.total() : 0.0;
+}
+
 BillingDashboardIndex BillingDashboardIndex::empty()
 {
     static const BillingDashboardIndex kEmpty(std::make_shared<const Data>());
@@ -262,12 +267,12 @@ void BillingDashboardIndexBuilder::finishAfterBills()
             supplierPayments[payment->supplierId] += payment->amount;
     }
 
-    // A return lowers what is owed whether it was refunded or set against the
-    // supplier's account.
+    // Only a return set against the supplier's account lowers what is owed;
+    // one the supplier refunded in cash or UPI has been settled already.
     BillingAmountById supplierDeductions;
     for (const BillingRecordPtr<BillingPurchaseReturn>& purchaseReturn : *snapshot_.purchaseReturns) {
-        if (!purchaseReturn->supplierId.empty())
-            supplierDeductions[purchaseReturn->supplierId] += purchaseReturn->total();
+        if (!purchaseReturn->supplierId.empty() && purchaseReturn->refundMode == BillingRefundMode::creditAdjustment)
+            supplierDeductions[purchaseReturn->supplierId] += supplierPayableReduction(*purchaseReturn);
     }
 
     for (const BillingRecordPtr<BillingGtcTransfer>& transfer : *snapshot_.gtcTransfers)

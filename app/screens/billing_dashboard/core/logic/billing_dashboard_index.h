@@ -18,6 +18,11 @@ using BillingAmountById = std::unordered_map<std::string, double>;
 // that name no bill are left out.
 BillingAmountById salesReturnTotalByOriginalBillId(const std::vector<BillingRecordPtr<BillingSalesReturn>>& returns);
 
+// What a supplier return takes off the supplier's payable: its total when the
+// value is set off against the supplier's due ("credit_adjustment"), nothing
+// when the supplier paid it back in cash or UPI.
+double supplierPayableReduction(const BillingPurchaseReturn& purchaseReturn);
+
 // A read-only summary of a store snapshot that the dashboard keeps beside it,
 // so pages need not walk every bill on each rebuild: the most sold products,
 // what borrowers owe, what suppliers billed and are owed, and the business

@@ -1,7 +1,8 @@
 #include "screens/billing_dashboard/core/logic/stock_alerts.h"
 
+#include "screens/billing_dashboard/core/logic/business_date.h"
+#include "screens/billing_dashboard/core/logic/product_line_lookup.h"
 #include "utils/stock_quantity.h"
-#include "utils/text_utils.h"
 
 #include <algorithm>
 
@@ -16,42 +17,17 @@ using ProductList = std::vector<BillingRecordPtr<BillingProduct>>;
 
 constexpr int kTransferSlot = 0;
 
-std::string nameUnitKey(std::string_view name, std::string_view unit)
-{
-    std::string key = text_utils::toLowerAscii(text_utils::trim(name));
-    key += '|';
-    key += unit;
-    return key;
-}
-
-// Finds the product of a draft line: by id, else by name and unit, since a
-// line typed by hand carries no id. Built once per computation.
-class DraftProductLookup
+// Draft lines carry the product's id, name and unit like stored lines.
+class DraftProductLookup : public ProductLineLookup
 {
 public:
-    explicit DraftProductLookup(const ProductList& products)
-        : byId_(stock_quantity::stockProductsById(products))
-    {
-        byNameUnit_.reserve(products.size());
-        for (const BillingRecordPtr<BillingProduct>& product : products)
-            byNameUnit_.insert_or_assign(nameUnitKey(product->name, product->unit), product.get());
-    }
-
-    const stock_quantity::StockProductsById& byId() const { return byId_; }
+    using ProductLineLookup::ProductLineLookup;
+    using ProductLineLookup::find;
 
     const BillingProduct* find(const BillItem& line) const
     {
-        if (const auto found = byId_.find(line.productId()); found != byId_.end())
-            return found->second;
-        if (const auto found = byNameUnit_.find(nameUnitKey(line.productName(), line.unit()));
-            found != byNameUnit_.end())
-            return found->second;
-        return nullptr;
+        return find(line.productId(), line.productName(), line.unit());
     }
-
-private:
-    stock_quantity::StockProductsById byId_;
-    std::unordered_map<std::string, const BillingProduct*> byNameUnit_;
 };
 
 StockQuantityById pendingCounterDeduction(const DraftProductLookup& lookup, const BillDraftMap& drafts)
@@ -61,12 +37,9 @@ StockQuantityById pendingCounterDeduction(const DraftProductLookup& lookup, cons
         if (slot == kTransferSlot)
             continue;
         for (const BillItem& line : draft.items) {
-            const BillingProduct* product = lookup.find(line);
-            if (!product)
-                continue;
-            const stock_quantity::StockDeduction deduction = stock_quantity::stockDeductionForSoldProduct(
-                line.stockSourceProductId(), lookup.byId(), *product, line.quantity());
-            if (deduction.targetProductId.empty() || !(deduction.quantity > 0))
+            const stock_quantity::StockDeduction deduction = lookup.lineDeduction(
+                line.productId(), line.productName(), line.unit(), line.stockSourceProductId(), line.quantity());
+            if (deduction.targetProductId.empty())
                 continue;
             pending[deduction.targetProductId] += deduction.quantity;
         }
@@ -98,11 +71,17 @@ double quantityOr0(const StockQuantityById& quantities, const std::string& id)
 
 StockQuantityById pendingCounterDeductionByProduct(const ProductList& products, const BillDraftMap& drafts)
 {
+    // The stock page asks on every rebuild; without an open line there is no
+    // lookup to build over the whole catalogue.
+    if (!billing_dashboard_screen::hasActiveBills(drafts))
+        return {};
     return pendingCounterDeduction(DraftProductLookup(products), drafts);
 }
 
 StockQuantityById pendingGtcQuantityByProduct(const ProductList& products, const BillDraftMap& drafts)
 {
+    if (const auto transfer = drafts.find(kTransferSlot); transfer == drafts.end() || transfer->second.isEmpty())
+        return {};
     return pendingGtcQuantity(DraftProductLookup(products), drafts);
 }
 

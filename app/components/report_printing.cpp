@@ -1,0 +1,89 @@
+#include "components/report_printing.h"
+
+#include "components/snack_bar.h"
+#include "services/printer_service/active_print_profile.h"
+#include "services/printer_service/printer_service.h"
+#include "services/printer_service/receipt_text_kit.h"
+#include "services/windows_print_service/print_debug_log.h"
+#include "services/windows_print_service/windows_print_service.h"
+
+#include <QPointer>
+#include <QPromise>
+#include <QWidget>
+#include <QtConcurrent/QtConcurrentRun>
+
+#include <exception>
+
+namespace {
+
+constexpr int kNoPrinterMilliseconds = 4000;
+
+QFuture<bool> answered(bool value)
+{
+    QPromise<bool> promise;
+    promise.start();
+    promise.addResult(value);
+    promise.finish();
+    return promise.future();
+}
+
+bool printerReady(PrinterService& service, QWidget* context)
+{
+    if (service.verifyPrinterConnection() && service.selectedPrinter())
+        return true;
+    if (context && context->isVisible())
+        showSnackBar(context, QStringLiteral("Printer not connected"), kNoPrinterMilliseconds);
+    return false;
+}
+
+} // namespace
+
+QFuture<bool> printBillingStockReport(PrinterService& service, QWidget* context, const BillingPrintProfile& profile,
+                                      const std::string& rangeLabel, const std::vector<BillingStockPrintRow>& rows,
+                                      const std::string& title)
+{
+    if (!printerReady(service, context))
+        return answered(false);
+    if (rows.empty())
+        return answered(false);
+    // The stored settings are read here, on the thread that owns them.
+    const BillingPrintProfile stock =
+        printer_detail::stockPrintProfileWithSmallerFont(printer_detail::resolveActivePrintProfile(&profile));
+    return QtConcurrent::run([&service, stock, rangeLabel, rows, title] {
+        try {
+            const BillingDateTime now = BillingDateTime::now();
+            const WindowsPrintResult designed = service.windowsPrintService().printDesignJson(
+                printer_detail::stockReportDesignJson(stock, rangeLabel, rows, title, now), "Pelmar " + title,
+                stock.windowsOptions());
+            if (designed.success)
+                return true;
+            print_debug_log::write("Billing stock report design print failed, using fallback: " + designed.message);
+            service.printReceiptLines(printer_detail::billingStockReportLines(stock, rangeLabel, rows, title, now),
+                                      &stock);
+            return true;
+        } catch (const std::exception& error) {
+            print_debug_log::write(std::string("Billing stock report print failed: ") + error.what());
+            return false;
+        }
+    });
+}
+
+QFuture<bool> printBillingLedger(PrinterService& service, QWidget* context, const BillingPrintProfile& profile,
+                                 const printer_detail::BillingLedgerDocument& ledger)
+{
+    if (!printerReady(service, context))
+        return answered(false);
+    if (ledger.rows.empty())
+        return answered(false);
+    const std::string storeLabel = printer_detail::getStoreLabel();
+    return QtConcurrent::run([&service, profile, ledger, storeLabel] {
+        try {
+            service.printReceiptLines(
+                printer_detail::billingLedgerLines(profile, storeLabel, ledger, BillingDateTime::now()), &profile);
+            return true;
+        } catch (const std::exception& error) {
+            print_debug_log::write(std::string("Billing ledger print failed: ") + error.what());
+            return false;
+        }
+    });
+}

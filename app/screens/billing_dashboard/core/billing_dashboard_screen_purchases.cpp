@@ -1,0 +1,185 @@
+// The dashboard's hooks for purchases, supplier returns, supplier payments
+// and parties, and the full pages of purchase entry and the party lists.
+// Every hook runs its guards first, then one whole-store save through the
+// store queue, applied to the snapshot current when the save runs.
+
+#include "screens/billing_dashboard/core/billing_dashboard_screen.h"
+
+#include "components/snack_bar.h"
+#include "main/app_navigator.h"
+#include "screens/billing_dashboard/core/dashboard_dialog_kit.h"
+#include "screens/billing_dashboard/core/ready_future.h"
+#include "screens/billing_dashboard/parties/party_dialog.h"
+#include "screens/billing_dashboard/parties/party_list_printer.h"
+#include "screens/billing_dashboard/parties/party_list_screen.h"
+#include "screens/billing_dashboard/parties/purchase_entry_screen.h"
+#include "screens/billing_dashboard/parties/logic/party_rules.h"
+#include "screens/billing_dashboard/parties/logic/purchase_stock_changes.h"
+#include "utils/stock_quantity.h"
+
+#include <QPointer>
+
+#include <stdexcept>
+
+using billing_dashboard_screen::readyFuture;
+using billing_dashboard_screen::savedFlag;
+using billing_dashboard_screen::dialog_kit::qText;
+using namespace billing_parties;
+
+namespace {
+
+// A full page above the dashboard; on its own (as in tests, where the
+// dashboard stands in no navigator) it opens as a window.
+void showFullPage(QWidget* dashboard, QWidget* page)
+{
+    if (AppNavigator* navigator = AppNavigator::of(dashboard)) {
+        navigator->push(page);
+        return;
+    }
+    page->setAttribute(Qt::WA_DeleteOnClose);
+    page->resize(dashboard->size());
+    page->show();
+}
+
+void closeFullPage(QWidget* page)
+{
+    AppNavigator* navigator = AppNavigator::of(page);
+    if (navigator && navigator->currentPage() == page)
+        navigator->pop();
+    else
+        page->close();
+}
+
+// The two guards of a dated save: the closed-day unlock, then the staff
+// permission (not remembered for the session).
+bool passesSaveGuards(BillingDashboardScreen* dashboard, const BillingDateTime& date, std::string_view actionText,
+                      std::string_view permissionKey, std::string_view permissionText)
+{
+    QPointer<BillingDashboardScreen> self(dashboard);
+    return dashboard->requireClosedDayUnlock(date, qText(actionText)) && self
+        && dashboard->requireStaffPermission(permissionKey, qText(permissionText)) && self;
+}
+
+} // namespace
+
+void BillingDashboardScreen::openPurchaseEntry()
+{
+    QPointer<BillingDashboardScreen> self(this);
+    if (!requireStaffPermission(kAddPurchasePermissionKey, qText(kCreatePurchaseActionText)) || !self)
+        return;
+    std::vector<ProductPtr> products;
+    for (const BillingRecordPtr<BillingProduct>& product : *store().products)
+        if (stock_quantity::isStockManagedProduct(*product))
+            products.push_back(product);
+    std::vector<BillingParty> suppliers;
+    for (const BillingRecordPtr<BillingParty>& party : *store().parties)
+        if (party->type == BillingPartyType::supplier)
+            suppliers.push_back(*party);
+    if (products.empty()) {
+        showSnackBar(this, qText(kNoStockProductsMessage));
+        return;
+    }
+    if (suppliers.empty()) {
+        showSnackBar(this, qText(kNoSuppliersMessage));
+        return;
+    }
+    auto* page = new PurchaseEntryScreen(std::move(products), std::move(suppliers), activeBillingDate_);
+    page->setSaveHandler([self](const BillingPurchase& purchase) {
+        return self ? self->savePurchase(purchase) : readyFuture(false);
+    });
+    page->setCloseHandler([page] { closeFullPage(page); });
+    showFullPage(this, page);
+}
+
+QFuture<bool> BillingDashboardScreen::savePurchase(const BillingPurchase& purchase)
+{
+    if (!passesSaveGuards(this, purchase.date, kSavePurchaseActionText, kAddPurchasePermissionKey,
+                          kSavePurchasePermissionText))
+        return readyFuture(false);
+    QFuture<void> done = storeQueue_->save(
+        [purchase](const BillingStoreSnapshot& latest) { return snapshotWithPurchase(latest, purchase); },
+        QStringLiteral("Purchase"));
+    return savedFlag(std::move(done), this);
+}
+
+QFuture<bool> BillingDashboardScreen::savePurchaseReturn(const BillingPurchaseReturn& purchaseReturn)
+{
+    if (!passesSaveGuards(this, purchaseReturn.date, kSavePurchaseReturnActionText, kPurchaseReturnsPermissionKey,
+                          kSavePurchaseReturnActionText))
+        return readyFuture(false);
+    if (const std::optional<std::string> shortfall = purchaseReturnStockShortfall(store(), purchaseReturn)) {
+        showSnackBar(this, QString::fromStdString(*shortfall));
+        return readyFuture(false);
+    }
+    // A save still waiting when the check ran may take the stock first; the
+    // check is made again on the snapshot the return is saved into.
+    QFuture<void> done = storeQueue_->save(
+        [purchaseReturn](const BillingStoreSnapshot& latest) {
+            if (const std::optional<std::string> shortfall = purchaseReturnStockShortfall(latest, purchaseReturn))
+                throw std::runtime_error(*shortfall);
+            return snapshotWithPurchaseReturn(latest, purchaseReturn);
+        },
+        QStringLiteral("Purchase return"));
+    return savedFlag(std::move(done), this);
+}
+
+QFuture<bool> BillingDashboardScreen::saveSupplierPayment(const BillingSupplierPayment& payment)
+{
+    if (!passesSaveGuards(this, payment.date, kSaveSupplierPaymentActionText, kPaySuppliersPermissionKey,
+                          kSaveSupplierPaymentActionText))
+        return readyFuture(false);
+    QFuture<void> done = storeQueue_->save(
+        [payment](const BillingStoreSnapshot& latest) { return snapshotWithSupplierPayment(latest, payment); },
+        QStringLiteral("Supplier payment"));
+    return savedFlag(std::move(done), this);
+}
+
+QFuture<void> BillingDashboardScreen::upsertParty(const BillingParty& party)
+{
+    return storeQueue_->save([party](const BillingStoreSnapshot& latest) { return snapshotWithParty(latest, party); },
+                             QStringLiteral("Party"));
+}
+
+QFuture<void> BillingDashboardScreen::deleteParty(const std::string& partyId)
+{
+    return storeQueue_->save(
+        [partyId](const BillingStoreSnapshot& latest) { return snapshotWithoutParty(latest, partyId); },
+        QStringLiteral("Party"));
+}
+
+void BillingDashboardScreen::openPartyList(std::string_view partyType)
+{
+    QPointer<BillingDashboardScreen> self(this);
+    PartyListHooks hooks;
+    hooks.requireStaffPermission = [self](std::string_view key, const QString& actionText) {
+        return self && self->requireStaffPermission(key, actionText);
+    };
+    hooks.upsertParty = [self](const BillingParty& party) {
+        return self ? self->upsertParty(party) : readyFuture();
+    };
+    hooks.deleteParty = [self](const std::string& id) { return self ? self->deleteParty(id) : readyFuture(); };
+    hooks.saveCollection = [self](const BillingCollection& collection) {
+        return self ? self->saveCollection(collection) : readyFuture(false);
+    };
+    hooks.saveSupplierPayment = [self](const BillingSupplierPayment& payment) {
+        return self ? self->saveSupplierPayment(payment) : readyFuture(false);
+    };
+    hooks.savePurchaseReturn = [self](const BillingPurchaseReturn& purchaseReturn) {
+        return self ? self->savePurchaseReturn(purchaseReturn) : readyFuture(false);
+    };
+    hooks.printPartyList = printPartyListOrReport;
+    hooks.now = [self] { return self ? self->activeDateTimeNow() : BillingDateTime::now(); };
+
+    auto* page = new PartyListScreen(PartyListData::fromStore(partyType, store(), index()), std::move(hooks));
+    page->setCloseHandler([page] { closeFullPage(page); });
+    showFullPage(this, page);
+}
+
+void BillingDashboardScreen::openAddPartyDialog(std::string_view partyType)
+{
+    QPointer<BillingDashboardScreen> self(this);
+    if (!requireStaffPermission(kManagePartiesPermissionKey, QStringLiteral("add a party")) || !self)
+        return;
+    if (const std::optional<BillingParty> party = showPartyDialog(this, nullptr, partyType); party && self)
+        upsertParty(*party);
+}

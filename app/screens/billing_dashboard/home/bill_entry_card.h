@@ -1,0 +1,169 @@
+#pragma once
+
+#include "screens/billing_dashboard/core/guide_sheet.h"
+#include "screens/billing_dashboard/home/logic/item_entry.h"
+
+#include <QFrame>
+
+#include <functional>
+#include <memory>
+#include <optional>
+#include <utility>
+
+class QLabel;
+class QLineEdit;
+class QPushButton;
+class QToolButton;
+
+namespace billing_dashboard_screen {
+
+class DesktopQuantityStepper;
+class ProductCategoryFilterButton;
+class ProductEntryStatusLine;
+class ProductSuggestionStrip;
+class ScanModeToggle;
+
+// What the billing home hands the entry card on every rebuild.
+struct BillEntryCardInputs
+{
+    billing_home::ProductList products;
+    billing_home::ProductList popularProducts;
+    int entryQuantity = 1;
+    bool transferMode = false;
+    bool scannerMode = true;
+    bool guideMode = false;
+    bool desktopLayout = true;
+    bool usesKot = false;
+    int quantityFocusRequest = 0;
+};
+
+struct BillEntryCardActions
+{
+    std::function<void(const BillingRecordPtr<BillingProduct>&)> quickAdd;
+    std::function<void(int)> setEntryQuantity;
+    std::function<void(const BillingProduct&)> productChosen;
+    std::function<void(bool)> setScannerMode;
+    std::function<void()> cameraScan;
+    std::function<void()> decrease;
+    std::function<void()> increase;
+    std::function<void()> add;
+    std::function<void(const GuideInfo&)> showGuide;
+};
+
+// The item-entry block of the billing home: the product field (a name, a
+// barcode or "3 x tea"), its status line and suggestions, the quantity
+// controls, the rate field and Add. It decides what a key, a submit or a
+// pick means and hands the result to the home's actions; it keeps only view
+// state (category filter, tools toggle, highlighted suggestion, the desktop
+// quantity text). The product and rate fields are the home's entry texts.
+//
+// Object names: billEntryCard, productField, productFieldLabel, rateField,
+// entryAddButton, entryQuantityText, entryCompactDecrease,
+// entryCompactIncrease, clearProductButton, posGridButton, toolsToggleButton,
+// cameraScannerButton, entryToolsRow, entryCategoryFilter.
+class BillEntryCard : public QFrame
+{
+    Q_OBJECT
+public:
+    // Up to this many products a keystroke's search stays on the UI thread:
+    // it takes well under a frame there.
+    static constexpr std::size_t kInlineSearchLimit = 4000;
+
+    BillEntryCard(BillEntryCardActions actions, QWidget* parent = nullptr);
+
+    void setInputs(const BillEntryCardInputs& inputs);
+
+    QLineEdit* productField() const { return productField_; }
+    QLineEdit* rateField() const { return rateField_; }
+    QLineEdit* quantityField() const;
+    ProductSuggestionStrip* suggestionStrip() const { return strip_; }
+    ProductEntryStatusLine* statusLine() const { return status_; }
+    ScanModeToggle* scanToggle() const { return scanToggle_; }
+    QString categoryFilter() const { return category_; }
+
+    // The derived values of the present product text.
+    billing_home::ProductEntryCommand entryCommand() const;
+    BillingRecordPtr<BillingProduct> selectedProduct() const;
+    const billing_home::ProductList& currentMatches() const { return matches_; }
+    // The matches shown are those of the present text (no search running).
+    bool matchesAreCurrent() const;
+    BillingRecordPtr<BillingProduct> highlightedProduct() const;
+
+    void changeCategoryFilter(const QString& category);
+    void openPosProductGrid();
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+private:
+    void buildTitleRow(class QVBoxLayout* column);
+    void buildToolsRow(QVBoxLayout* column);
+    void buildProductRow(QVBoxLayout* column);
+    void buildEntryRow(QVBoxLayout* column);
+    void applyColors();
+
+    void refreshSuggestions();
+    // Brings the matches to the present text at once (submit, Up, Down).
+    void recomputeMatches();
+    // Starts the search of the present text; over a large catalogue it runs
+    // on a worker and the newest text wins.
+    void requestMatches();
+    void applyMatches(const QString& query, const QString& category, billing_home::ProductList matches);
+    void updateView();
+    bool showGuide(const GuideInfo& guide);
+    void moveHighlightedSuggestion(int step);
+    void selectSuggestedProduct(const BillingRecordPtr<BillingProduct>& product);
+    void addSuggestedProduct(const BillingRecordPtr<BillingProduct>& product);
+    void applyCommandQuantity(const billing_home::ProductEntryCommand& command);
+    void handleProductSubmitted();
+    bool handleProductFieldKey(class QKeyEvent* event);
+    void syncQuantityText(int quantity);
+    int commitQuantityText();
+    void handleQuantityTextChanged(const QString& text);
+    void submitQuantityAndAdd();
+    void focusQuantityField();
+    void focusProductField();
+    void clearProduct();
+    void toggleAdvancedTools();
+    void toggleScanMode(bool on);
+
+    BillEntryCardActions actions_;
+    BillEntryCardInputs inputs_;
+    bool hasInputs_ = false;
+    std::shared_ptr<const billing_home::ProductSearchPool> pool_ =
+        std::make_shared<const billing_home::ProductSearchPool>();
+    // Raised by every search started; a result of an older one is dropped.
+    int searchGeneration_ = 0;
+    // The text and category of the search running on a worker, if any.
+    std::optional<std::pair<QString, QString>> runningSearch_;
+    QStringList categoryOptions_;
+
+    QString category_ = QStringLiteral("All");
+    bool toolsShown_ = false;
+    int highlightedIndex_ = 0;
+    QString lastQuery_;
+    billing_home::ProductList matches_;
+    QString matchesQuery_;
+    QString matchesCategory_;
+
+    QWidget* titleRow_;
+    QWidget* toolsRow_;
+    ProductCategoryFilterButton* categoryFilter_;
+    ScanModeToggle* scanToggle_;
+    QLabel* productLabel_;
+    QLineEdit* productField_;
+    QToolButton* clearButton_;
+    QToolButton* gridButton_;
+    QToolButton* toolsButton_;
+    QToolButton* cameraButton_;
+    ProductEntryStatusLine* status_;
+    ProductSuggestionStrip* strip_;
+    DesktopQuantityStepper* stepper_;
+    QToolButton* compactDecrease_;
+    QLabel* compactQuantity_;
+    QToolButton* compactIncrease_;
+    QLineEdit* rateField_;
+    QPushButton* addButton_;
+};
+
+} // namespace billing_dashboard_screen

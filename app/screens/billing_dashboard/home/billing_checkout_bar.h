@@ -1,0 +1,120 @@
+#pragma once
+
+#include "screens/billing_dashboard/core/guide_sheet.h"
+
+#include <QFrame>
+
+#include <functional>
+#include <string>
+
+class QLabel;
+class QLineEdit;
+class QPushButton;
+class QStackedLayout;
+
+namespace billing_dashboard_screen {
+
+struct BillingCheckoutBarInputs
+{
+    QString slotLabel;
+    int lineCount = 0;
+    int itemCount = 0;
+    double subtotal = 0;
+    double discountAmount = 0;
+    double total = 0;
+    double waiterTip = 0;
+    QString discountText;
+    std::string discountType = "amount";
+    bool transferMode = false;
+    std::string businessPreset = "general";
+    bool guideMode = false;
+    // The window's logical width, which picks the layout.
+    int windowWidth = 1366;
+};
+
+struct BillingCheckoutBarActions
+{
+    std::function<void(const std::string&)> changeDiscountType;
+    // The new discount text; the home stores it and commits the discount.
+    std::function<void(const QString&)> discountTextChanged;
+    std::function<void()> estimate, token, kot;
+    std::function<void()> transferPrintOnly, transferSave, transferSaveAndPrint;
+    std::function<void()> shift, merge, paid, credit, collect;
+    std::function<void(const GuideInfo&)> showGuide;
+};
+
+enum class CheckoutBarLayout
+{
+    Transfer,
+    Wide,
+    Compact,
+};
+
+CheckoutBarLayout checkoutBarLayout(int windowWidth, bool transferMode);
+
+// The band at the bottom of the billing home: the bill's figures, the
+// discount controls and the buttons that finish or print it; in the transfer
+// slot the transfer counts and buttons. It keeps no state: every control
+// runs an action of the home.
+//
+// Object names (wide / compact / transfer): checkoutPaidButton,
+// checkoutCreditButton, checkoutCollectButton, checkoutPrintButton,
+// checkoutEstimateButton, homeShiftButton, homeMergeButton, discountField,
+// discountAmountChip, discountPercentChip, checkoutSummaryLabel_<name>;
+// compactPaidButton, compactCreditButton, compactCollectButton,
+// compactPrintButton, compactEstimateButton, compactShiftButton,
+// compactMergeButton, compactDiscountField, compactAmountChip,
+// compactPercentChip; transferPrintOnlyButton, transferSaveButton,
+// transferSaveAndPrintButton. Figures: checkoutFigure_<label>.
+class BillingCheckoutBar : public QFrame
+{
+    Q_OBJECT
+public:
+    explicit BillingCheckoutBar(BillingCheckoutBarActions actions, QWidget* parent = nullptr);
+
+    void setInputs(const BillingCheckoutBarInputs& inputs);
+    CheckoutBarLayout currentLayout() const { return layout_; }
+    // The figure shown under a label in the layout now shown ("Subtotal",
+    // "Total", "Pay", "Qty", ...); empty when that label is not shown.
+    QString figure(const QString& label) const;
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+private:
+    QWidget* buildWide();
+    QWidget* buildCompact();
+    QWidget* buildTransfer();
+    QPushButton* button(QWidget* parent, const char* name, const QString& label, const QString& shortcut,
+                        const QColor& fill, const QColor& foreground, bool outlined, int height);
+    bool showGuide(const GuideInfo& guide);
+    void runOrGuide(const GuideInfo& guide, const std::function<void()>& action);
+    void printButtonStep();
+    void showKotTokenMenu();
+    void updateFigures();
+    void applyColors();
+
+    BillingCheckoutBarActions actions_;
+    BillingCheckoutBarInputs inputs_;
+    CheckoutBarLayout layout_ = CheckoutBarLayout::Wide;
+    QStackedLayout* stack_;
+    QWidget* wide_;
+    QWidget* compact_;
+    QWidget* transfer_;
+    QWidget* wideSummary_;
+    QWidget* wideDiscountBox_;
+    QLabel* wideFigures_;
+    QLabel* compactFigures_;
+    QLabel* transferFigures_;
+    QPushButton* widePrint_;
+    QPushButton* compactPrint_;
+    QLineEdit* wideDiscount_;
+    QLineEdit* compactDiscount_;
+    QPushButton* wideAmountChip_;
+    QPushButton* widePercentChip_;
+    QPushButton* compactAmountChip_;
+    QPushButton* compactPercentChip_;
+    QLabel* compactDiscountLabel_;
+};
+
+} // namespace billing_dashboard_screen

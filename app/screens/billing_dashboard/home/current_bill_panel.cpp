@@ -1,0 +1,254 @@
+#include "screens/billing_dashboard/home/current_bill_panel.h"
+
+#include "screens/billing_dashboard/core/dashboard_theme.h"
+#include "screens/billing_dashboard/core/logic/slot_operations_logic.h"
+#include "utils/billing_formatters.h"
+#include "utils/stock_quantity.h"
+
+#include <QBoxLayout>
+#include <QLabel>
+#include <QMouseEvent>
+#include <QScrollArea>
+#include <QToolButton>
+
+namespace billing_dashboard_screen {
+
+namespace {
+
+const QColor kPendingOrange(0xC4, 0x5A, 0x1D);
+const QColor kPrintedGreen(0x0F, 0x7B, 0x5F);
+
+QString qty(double value)
+{
+    return QString::fromStdString(stock_quantity::formatStockQty(value));
+}
+
+QString rupees(double amount)
+{
+    return QStringLiteral("Rs ") + QString::fromStdString(wholeRupeesText(amount));
+}
+
+QLabel* label(const QString& text, const char* name, QWidget* parent)
+{
+    auto* l = new QLabel(text, parent);
+    l->setObjectName(QString::fromUtf8(name));
+    return l;
+}
+
+} // namespace
+
+QString billItemPrintStatus(const billing_home::BillItem& line)
+{
+    QStringList parts;
+    if (line.kotEnabled())
+        parts << (line.kotPendingQuantity() < 1 ? QStringLiteral("KOT printed")
+                                                : QStringLiteral("KOT pending %1").arg(line.kotPendingQuantity()));
+    if (line.tokenEnabled())
+        parts << (line.tokenPendingQuantity() < 1 ? QStringLiteral("Token printed")
+                                                  : QStringLiteral("Token pending %1").arg(line.tokenPendingQuantity()));
+    return parts.join(QStringLiteral(" | "));
+}
+
+QColor billItemPrintStatusColor(const billing_home::BillItem& line)
+{
+    return line.kotPendingQuantity() >= 1 || line.tokenPendingQuantity() >= 1 ? kPendingOrange : kPrintedGreen;
+}
+
+// --- Line tile -----------------------------------------------------------------
+
+BillItemTile::BillItemTile(const billing_home::BillItem& line, bool transferMode, bool desktopLayout, QWidget* parent)
+    : QFrame(parent)
+{
+    setCursor(Qt::PointingHandCursor);
+    setProperty("billTile", true);
+    auto* row = new QHBoxLayout(this);
+    row->setContentsMargins(10, desktopLayout ? 6 : 8, 6, desktopLayout ? 6 : 8);
+    row->setSpacing(6);
+    auto* text = new QVBoxLayout;
+    text->setSpacing(1);
+    auto* name = label(QString::fromStdString(line.productName()), "billItemName", this);
+    QFont bold = name->font();
+    bold.setBold(true);
+    name->setFont(bold);
+    text->addWidget(name);
+    const QString detail = transferMode
+        ? QStringLiteral("Transfer Qty ") + qty(line.quantity())
+        : QStringLiteral("Qty ") + qty(line.quantity()) + QStringLiteral(" x Rs ")
+            + QString::fromStdString(billing_formatters::formatTwoDecimals(line.rate()));
+    text->addWidget(label(detail, "billItemDetail", this));
+    if (line.quantityChanges().size() >= 2)
+        text->addWidget(label(QString::fromStdString(line.quantityExpression()), "billItemHistory", this));
+    if (line.kotEnabled() || line.tokenEnabled()) {
+        auto* status = label(billItemPrintStatus(line), "billItemPrintStatus", this);
+        status->setStyleSheet(QStringLiteral("color: %1;").arg(cssColor(billItemPrintStatusColor(line))));
+        text->addWidget(status);
+    }
+    row->addLayout(text, 1);
+    auto* amount = label(transferMode ? QStringLiteral("Qty ") + qty(line.quantity()) : rupees(line.total()),
+                         "billItemAmount", this);
+    amount->setFont(bold);
+    amount->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+    amount->setFixedWidth(desktopLayout ? 108 : 70);
+    row->addWidget(amount);
+    const auto stepButton = [this](const char* name, const QString& glyph, const QString& tip) {
+        auto* button = new QToolButton(this);
+        button->setObjectName(QString::fromUtf8(name));
+        button->setText(glyph);
+        button->setToolTip(tip);
+        button->setFixedSize(24, 24);
+        button->setFocusPolicy(Qt::NoFocus);
+        return button;
+    };
+    auto* minus = stepButton("billItemDecrease", QStringLiteral("\u2212"), QStringLiteral("Decrease quantity"));
+    auto* plus = stepButton("billItemIncrease", QStringLiteral("+"), QStringLiteral("Increase quantity"));
+    row->addWidget(minus);
+    row->addWidget(plus);
+    connect(minus, &QToolButton::clicked, this, &BillItemTile::decreaseRequested);
+    connect(plus, &QToolButton::clicked, this, &BillItemTile::increaseRequested);
+}
+
+void BillItemTile::mouseReleaseEvent(QMouseEvent* event)
+{
+    QFrame::mouseReleaseEvent(event);
+    if (event->button() == Qt::LeftButton && rect().contains(event->position().toPoint()))
+        emit tapped();
+}
+
+// --- Panel -------------------------------------------------------------------------
+
+CurrentBillPanel::CurrentBillPanel(QWidget* parent) : QFrame(parent)
+{
+    setObjectName("currentBillPanel");
+    auto* column = new QVBoxLayout(this);
+    column->setContentsMargins(12, 10, 12, 10);
+    column->setSpacing(6);
+
+    header_ = new QWidget(this);
+    auto* headerRow = new QHBoxLayout(header_);
+    headerRow->setContentsMargins(0, 0, 0, 0);
+    auto* icon = label(QStringLiteral("\u2630"), "currentBillIcon", header_);
+    icon->setFixedSize(30, 30);
+    icon->setAlignment(Qt::AlignCenter);
+    headerRow->addWidget(icon);
+    auto* titles = new QVBoxLayout;
+    titles->setSpacing(0);
+    title_ = label(QString(), "currentBillTitle", header_);
+    QFont bold = title_->font();
+    bold.setBold(true);
+    bold.setPointSizeF(bold.pointSizeF() * 1.1);
+    title_->setFont(bold);
+    title_->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
+    counts_ = label(QString(), "currentBillCounts", header_);
+    titles->addWidget(title_);
+    titles->addWidget(counts_);
+    headerRow->addLayout(titles, 1);
+    badge_ = label(QString(), "currentBillBadge", header_);
+    badge_->setFont(bold);
+    headerRow->addWidget(badge_);
+    column->addWidget(header_);
+
+    plainTitle_ = label(QStringLiteral("Current Items"), "currentItemsTitle", this);
+    plainTitle_->setFont(bold);
+    column->addWidget(plainTitle_);
+
+    tableHeader_ = new QWidget(this);
+    tableHeader_->setObjectName("desktopBillTableHeader");
+    auto* columns = new QHBoxLayout(tableHeader_);
+    columns->setContentsMargins(10, 4, 6, 0);
+    QFont small = font();
+    small.setBold(true);
+    small.setPointSizeF(small.pointSizeF() * 0.8);
+    auto* product = label(QStringLiteral("PRODUCT"), "billColumnProduct", tableHeader_);
+    auto* amount = label(QStringLiteral("AMOUNT"), "billColumnAmount", tableHeader_);
+    auto* quantity = label(QStringLiteral("QTY"), "billColumnQuantity", tableHeader_);
+    amount->setFixedWidth(126);
+    amount->setAlignment(Qt::AlignRight);
+    quantity->setFixedWidth(66);
+    quantity->setAlignment(Qt::AlignCenter);
+    for (QLabel* l : {product, amount, quantity})
+        l->setFont(small);
+    columns->addWidget(product, 1);
+    columns->addWidget(amount);
+    columns->addWidget(quantity);
+    column->addWidget(tableHeader_);
+
+    scroll_ = new QScrollArea(this);
+    scroll_->setObjectName("currentBillScroll");
+    scroll_->setWidgetResizable(true);
+    scroll_->setFrameShape(QFrame::NoFrame);
+    scroll_->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    listHost_ = new QWidget;
+    listHost_->setObjectName("currentBillList");
+    list_ = new QVBoxLayout(listHost_);
+    list_->setContentsMargins(0, 0, 0, 0);
+    list_->setSpacing(6);
+    scroll_->setWidget(listHost_);
+    column->addWidget(scroll_, 1);
+    applyColors();
+}
+
+void CurrentBillPanel::setInputs(const Inputs& inputs)
+{
+    desktop_ = inputs.desktopLayout;
+    header_->setVisible(desktop_);
+    plainTitle_->setVisible(!desktop_);
+    title_->setText(QStringLiteral("Current Bill - ") + inputs.slotLabel);
+    counts_->setText(QStringLiteral("%1 lines - %2 qty").arg(inputs.lines.size()).arg(inputs.itemCount));
+    badge_->setText(inputs.transferMode ? QStringLiteral("%1 items").arg(inputs.itemCount) : rupees(inputs.total));
+    tableHeader_->setVisible(desktop_ && !inputs.lines.empty());
+
+    // A tile's own tap or step button may be what rebuilds the list: the old
+    // tiles go once that event has returned.
+    while (QLayoutItem* item = list_->takeAt(0)) {
+        if (QWidget* widget = item->widget()) {
+            widget->hide();
+            widget->deleteLater();
+        }
+        delete item;
+    }
+    tiles_.clear();
+    if (inputs.lines.empty()) {
+        auto* empty = new QLabel(QStringLiteral("\u2630\n\nNo items in this %1 yet. Choose a %1 above, then add products here.")
+                                     .arg(inputs.slotTerm),
+                                 listHost_);
+        empty->setObjectName("emptyBillState");
+        empty->setAlignment(Qt::AlignCenter);
+        empty->setWordWrap(true);
+        empty->setMinimumHeight(120);
+        list_->addWidget(empty);
+    } else {
+        for (std::size_t i = 0; i < inputs.lines.size(); ++i) {
+            auto* tile = new BillItemTile(inputs.lines[i], inputs.transferMode, desktop_, listHost_);
+            tile->setObjectName(QStringLiteral("billItemTile%1").arg(i));
+            const int index = int(i);
+            connect(tile, &BillItemTile::tapped, this, [this, index] { emit lineTapped(index); });
+            connect(tile, &BillItemTile::decreaseRequested, this, [this, index] { emit lineStepRequested(index, -1); });
+            connect(tile, &BillItemTile::increaseRequested, this, [this, index] { emit lineStepRequested(index, 1); });
+            list_->addWidget(tile);
+            tiles_.push_back(tile);
+        }
+    }
+    list_->addStretch(1);
+    applyColors();
+}
+
+void CurrentBillPanel::applyColors()
+{
+    const DashboardColors colors = dashboardColors();
+    setStyleSheet(QStringLiteral("QFrame#currentBillPanel { background: %1; border: 1px solid %2; border-radius: 12px; }"
+                                 "QScrollArea, QWidget#currentBillList { background: transparent; }"
+                                 "QLabel { color: %3; background: transparent; }"
+                                 "QLabel#currentBillCounts, QLabel#billItemDetail, QLabel#billItemHistory,"
+                                 " QLabel#emptyBillState, QLabel#billColumnProduct, QLabel#billColumnAmount,"
+                                 " QLabel#billColumnQuantity { color: %4; }"
+                                 "QLabel#currentBillBadge { background: %5; color: %6; border-radius: 10px; padding: 4px 10px; }"
+                                 "QLabel#currentBillIcon { background: %5; color: %6; border-radius: 8px; }"
+                                 "QFrame[billTile=\"true\"] { background: %7; border: 1px solid %8;"
+                                 " border-radius: 10px; }"
+                                 "QToolButton { color: %6; border: 1px solid %8; border-radius: 12px; font-weight: bold; }")
+                      .arg(cssColor(colors.surface), cssColor(colors.sectionBorder), cssColor(colors.text),
+                           cssColor(colors.mutedText), cssColor(colors.surfaceAlt), cssColor(colors.accentStrong),
+                           cssColor(colors.surfaceAlt), cssColor(colors.slotBorder)));
+}
+
+} // namespace billing_dashboard_screen

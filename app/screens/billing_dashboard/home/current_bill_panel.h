@@ -1,0 +1,85 @@
+#pragma once
+
+#include "screens/billing_dashboard/home/logic/bill_draft.h"
+
+#include <QFrame>
+
+#include <vector>
+
+class QLabel;
+class QScrollArea;
+class QVBoxLayout;
+
+namespace billing_dashboard_screen {
+
+// The KOT and token print state of a line: "KOT pending 2 | Token printed",
+// empty when the line goes on neither.
+QString billItemPrintStatus(const billing_home::BillItem& line);
+// Burnt orange while something is still to print, green otherwise.
+QColor billItemPrintStatusColor(const billing_home::BillItem& line);
+
+// One line of the bill: name, quantity and rate, its change history and
+// print state, the amount, and - and + buttons. A tap anywhere else loads
+// it for a correction. Object names: billItemTile<n>, billItemName,
+// billItemDetail, billItemHistory, billItemPrintStatus, billItemAmount,
+// billItemDecrease, billItemIncrease.
+class BillItemTile : public QFrame
+{
+    Q_OBJECT
+public:
+    BillItemTile(const billing_home::BillItem& line, bool transferMode, bool desktopLayout, QWidget* parent = nullptr);
+
+signals:
+    void tapped();
+    void decreaseRequested();
+    void increaseRequested();
+
+protected:
+    void mouseReleaseEvent(class QMouseEvent* event) override;
+};
+
+// The bill of the selected slot. In the desktop layout a panel with the
+// header "Current Bill - <slot>" and the column titles; otherwise the title
+// "Current Items" over the same list. Object names: currentBillPanel,
+// currentBillTitle, currentBillCounts, currentBillBadge,
+// desktopBillTableHeader, emptyBillState.
+class CurrentBillPanel : public QFrame
+{
+    Q_OBJECT
+public:
+    explicit CurrentBillPanel(QWidget* parent = nullptr);
+
+    struct Inputs
+    {
+        QString slotLabel;
+        std::vector<billing_home::BillItem> lines;
+        int itemCount = 0;
+        double total = 0;
+        bool transferMode = false;
+        bool desktopLayout = true;
+        QString slotTerm;
+    };
+    void setInputs(const Inputs& inputs);
+    std::vector<BillItemTile*> tiles() const { return tiles_; }
+
+signals:
+    void lineTapped(int index);
+    void lineStepRequested(int index, int delta);
+
+private:
+    void applyColors();
+
+    QWidget* header_;
+    QLabel* title_;
+    QLabel* counts_;
+    QLabel* badge_;
+    QLabel* plainTitle_;
+    QWidget* tableHeader_;
+    QScrollArea* scroll_;
+    QWidget* listHost_;
+    QVBoxLayout* list_;
+    std::vector<BillItemTile*> tiles_;
+    bool desktop_ = true;
+};
+
+} // namespace billing_dashboard_screen

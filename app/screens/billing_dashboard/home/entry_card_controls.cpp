@@ -1,0 +1,287 @@
+#include "screens/billing_dashboard/home/entry_card_controls.h"
+
+#include "screens/billing_dashboard/core/dashboard_theme.h"
+
+#include <QBoxLayout>
+#include <QCheckBox>
+#include <QDialog>
+#include <QDialogButtonBox>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QRegularExpressionValidator>
+#include <QScrollArea>
+#include <QToolButton>
+
+namespace billing_dashboard_screen {
+
+namespace {
+
+const QColor kStatusGreen(0x0F, 0x7B, 0x5F);
+const QColor kStatusRed(0xD8, 0x45, 0x2F);
+const QColor kStatusBrown(0x8A, 0x6D, 0x2E);
+const QColor kReadyGreen(0x22, 0xC5, 0x5E);
+const QColor kReadyBox(0x12, 0x3A, 0x24);
+
+} // namespace
+
+QStringList toQStringList(const std::vector<std::string>& texts)
+{
+    QStringList list;
+    for (const std::string& text : texts)
+        list << QString::fromStdString(text);
+    return list;
+}
+
+// --- Key cap -----------------------------------------------------------------
+
+ShortcutKeyCap::ShortcutKeyCap(const QString& label, bool inlineCap, QWidget* parent) : QLabel(label, parent)
+{
+    setObjectName("shortcutKeyCap");
+    setAlignment(Qt::AlignCenter);
+    setFixedHeight(inlineCap ? 22 : 24);
+    setMinimumWidth(inlineCap ? 54 : 40);
+    QFont bold = font();
+    bold.setBold(true);
+    bold.setPointSizeF(bold.pointSizeF() * 0.85);
+    setFont(bold);
+    const DashboardColors colors = dashboardColors();
+    setColors(colors.surfaceAlt, colors.text);
+}
+
+void ShortcutKeyCap::setColors(const QColor& background, const QColor& foreground)
+{
+    setStyleSheet(QStringLiteral("QLabel { background: %1; color: %2; border: 1px solid %3; border-bottom-width: 2px;"
+                                 " border-radius: 5px; padding: 0 6px; }")
+                      .arg(cssColor(background), cssColor(foreground), cssColor(dashboardColors().slotBorder)));
+}
+
+// --- Scanner toggle ------------------------------------------------------------
+
+ScanModeToggle::ScanModeToggle(QWidget* parent) : QFrame(parent)
+{
+    setObjectName("scanModeToggle");
+    setFixedSize(142, 36);
+    auto* row = new QHBoxLayout(this);
+    row->setContentsMargins(8, 0, 4, 0);
+    row->setSpacing(4);
+    icon_ = new QLabel(QStringLiteral("\u2759\u2759"), this);
+    word_ = new QLabel(this);
+    word_->setObjectName("scanModeWord");
+    help_ = new QToolButton(this);
+    help_->setObjectName("scanModeHelpButton");
+    help_->setText(QStringLiteral("i"));
+    help_->setToolTip(QStringLiteral("Scanner machine setup"));
+    help_->setAutoRaise(true);
+    help_->setFocusPolicy(Qt::NoFocus);
+    switch_ = new QCheckBox(this);
+    switch_->setObjectName("scanModeSwitch");
+    switch_->setFocusPolicy(Qt::NoFocus);
+    row->addWidget(icon_);
+    row->addWidget(word_, 1);
+    row->addWidget(help_);
+    row->addWidget(switch_);
+    connect(help_, &QToolButton::clicked, this, &ScanModeToggle::helpRequested);
+    connect(switch_, &QCheckBox::clicked, this, [this](bool checked) {
+        // The switch shows the home's mode, not its own click.
+        switch_->setChecked(!checked);
+        emit changeRequested(checked);
+    });
+    setMode(true);
+}
+
+void ScanModeToggle::setMode(bool on)
+{
+    switch_->setChecked(on);
+    word_->setText(on ? QStringLiteral("Ready") : QStringLiteral("Machine"));
+    const DashboardColors colors = dashboardColors();
+    const QColor fore = on ? kReadyGreen : colors.mutedText;
+    const QColor back = on ? kReadyBox : colors.surfaceAlt;
+    setStyleSheet(QStringLiteral("QFrame#scanModeToggle { background: %1; border: 1px solid %2; border-radius: 8px; }"
+                                 "QLabel { color: %2; background: transparent; font-weight: bold; }"
+                                 "QToolButton { color: %2; font-weight: bold; border: 1px solid %2; border-radius: 8px;"
+                                 " min-width: 14px; max-width: 14px; min-height: 14px; max-height: 14px; }")
+                      .arg(cssColor(back), cssColor(fore)));
+}
+
+QString ScanModeToggle::word() const
+{
+    return word_->text();
+}
+
+void showScannerMachineSetupDialog(QWidget* parent)
+{
+    QDialog dialog(parent);
+    dialog.setObjectName("scannerMachineSetupDialog");
+    dialog.setWindowTitle(QStringLiteral("Scanner Machine Setup"));
+    auto* layout = new QVBoxLayout(&dialog);
+    auto* title = new QLabel(QStringLiteral("Scanner Machine Setup"), &dialog);
+    QFont titleFont = title->font();
+    titleFont.setBold(true);
+    titleFont.setPointSizeF(titleFont.pointSizeF() * 1.2);
+    title->setFont(titleFont);
+    layout->addWidget(title);
+    auto* scroll = new QScrollArea(&dialog);
+    scroll->setWidgetResizable(true);
+    scroll->setFrameShape(QFrame::NoFrame);
+    auto* body = new QWidget;
+    auto* steps = new QVBoxLayout(body);
+    struct Step
+    {
+        const char* icon;
+        const char* title;
+        const char* text;
+    };
+    const Step kSteps[] = {
+        {"\u25C9", "Pair the scanner",
+         "Connect the scanner through USB or pair it from Windows Bluetooth settings. The scanner should type into "
+         "the focused field."},
+        {"\u2328", "Use HID Keyboard mode",
+         "Most Bluetooth scanners have a setup barcode for HID Keyboard mode. Scan that setup barcode from the scanner "
+         "manual."},
+        {"\u21B5", "Set suffix to Enter/CR",
+         "Set the scanner suffix to Enter or CR so the product is added to the bill immediately after a scan."},
+        {"\u25A3", "Save product barcodes",
+         "Add the barcode inside each product first. Unknown barcodes will not be added in Scanner Machine Mode."},
+        {"\u2301", "Scanner on PC",
+         "USB scanners usually work immediately. Bluetooth scanners must be paired in Windows and configured as HID "
+         "Keyboard scanners."},
+    };
+    int index = 0;
+    for (const Step& step : kSteps) {
+        auto* row = new QHBoxLayout;
+        auto* icon = new QLabel(QString::fromUtf8(step.icon), body);
+        icon->setFixedSize(32, 32);
+        icon->setAlignment(Qt::AlignCenter);
+        icon->setStyleSheet(QStringLiteral("background: %1; border-radius: 8px;").arg(cssColor(pcSurfaceAltColor())));
+        auto* text = new QLabel(QStringLiteral("<b>%1</b><br><span style='color:%3'>%2</span>")
+                                    .arg(QString::fromUtf8(step.title), QString::fromUtf8(step.text),
+                                         cssColor(pcMutedTextColor())),
+                                body);
+        text->setObjectName(QStringLiteral("scannerSetupStep%1").arg(index++));
+        text->setWordWrap(true);
+        row->addWidget(icon, 0, Qt::AlignTop);
+        row->addWidget(text, 1);
+        steps->addLayout(row);
+    }
+    scroll->setWidget(body);
+    layout->addWidget(scroll, 1);
+    auto* gotIt = new QPushButton(QStringLiteral("Got it"), &dialog);
+    gotIt->setObjectName("scannerSetupGotItButton");
+    QObject::connect(gotIt, &QPushButton::clicked, &dialog, &QDialog::accept);
+    layout->addWidget(gotIt, 0, Qt::AlignRight);
+    dialog.resize(460, 520);
+    dialog.exec();
+}
+
+// --- Status line -----------------------------------------------------------------
+
+ProductEntryStatusLine::ProductEntryStatusLine(QWidget* parent) : QFrame(parent)
+{
+    setObjectName("productEntryStatus");
+    auto* row = new QHBoxLayout(this);
+    row->setContentsMargins(4, 0, 4, 0);
+    row->setSpacing(6);
+    icon_ = new QLabel(this);
+    text_ = new QLabel(this);
+    text_->setObjectName("productEntryStatusText");
+    text_->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
+    row->addWidget(icon_);
+    row->addWidget(text_, 1);
+    hide();
+}
+
+void ProductEntryStatusLine::setStatus(const std::optional<billing_home::ProductEntryStatusText>& status)
+{
+    if (!status) {
+        fullText_.clear();
+        hide();
+        return;
+    }
+    using billing_home::EntryStatusTone;
+    fullText_ = QString::fromStdString(status->text);
+    color_ = status->tone == EntryStatusTone::Matched ? kStatusGreen
+        : status->tone == EntryStatusTone::Refused    ? kStatusRed
+                                                      : kStatusBrown;
+    QString glyph = QStringLiteral("\u270E");
+    if (status->hint)
+        glyph = QStringLiteral("\u21B5");
+    else if (status->tone == EntryStatusTone::Matched)
+        glyph = QStringLiteral("\u2714");
+    else if (status->tone == EntryStatusTone::Refused)
+        glyph = QStringLiteral("\u26A0");
+    icon_->setText(glyph);
+    const QString style = QStringLiteral("color: %1; background: transparent;").arg(cssColor(color_));
+    icon_->setStyleSheet(style);
+    text_->setStyleSheet(style);
+    show();
+    elide();
+}
+
+QString ProductEntryStatusLine::text() const
+{
+    return isHidden() ? QString() : fullText_;
+}
+
+QColor ProductEntryStatusLine::textColor() const
+{
+    return color_;
+}
+
+void ProductEntryStatusLine::resizeEvent(QResizeEvent* event)
+{
+    QFrame::resizeEvent(event);
+    elide();
+}
+
+void ProductEntryStatusLine::elide()
+{
+    text_->setText(text_->fontMetrics().elidedText(fullText_, Qt::ElideRight, std::max(text_->width(), 40)));
+    text_->setToolTip(fullText_);
+}
+
+// --- Quantity stepper ------------------------------------------------------------
+
+DesktopQuantityStepper::DesktopQuantityStepper(QWidget* parent) : QFrame(parent)
+{
+    setObjectName("desktopQuantityStepper");
+    setFixedSize(104, 38);
+    auto* row = new QHBoxLayout(this);
+    row->setContentsMargins(0, 0, 0, 0);
+    row->setSpacing(0);
+    const auto button = [this](const char* name, const QString& glyph, const QString& tip) {
+        auto* b = new QToolButton(this);
+        b->setObjectName(QString::fromUtf8(name));
+        b->setText(glyph);
+        b->setToolTip(tip);
+        b->setFixedSize(30, 38);
+        b->setAutoRaise(true);
+        b->setFocusPolicy(Qt::NoFocus);
+        return b;
+    };
+    auto* minus = button("entryQuantityDecrease", QStringLiteral("\u2212"), QStringLiteral("Decrease quantity"));
+    auto* plus = button("entryQuantityIncrease", QStringLiteral("+"), QStringLiteral("Increase quantity"));
+    field_ = new QLineEdit(this);
+    field_->setObjectName("entryQuantityField");
+    field_->setAlignment(Qt::AlignCenter);
+    field_->setMaxLength(4);
+    field_->setPlaceholderText(QStringLiteral("QTY"));
+    field_->setToolTip(QStringLiteral("QTY"));
+    field_->setValidator(new QRegularExpressionValidator(QRegularExpression(QStringLiteral("[-0-9]{0,4}")), field_));
+    QFont bold = field_->font();
+    bold.setBold(true);
+    field_->setFont(bold);
+    row->addWidget(minus);
+    row->addWidget(field_, 1);
+    row->addWidget(plus);
+    connect(minus, &QToolButton::clicked, this, &DesktopQuantityStepper::decreaseRequested);
+    connect(plus, &QToolButton::clicked, this, &DesktopQuantityStepper::increaseRequested);
+    const DashboardColors colors = dashboardColors();
+    setStyleSheet(QStringLiteral("QFrame#desktopQuantityStepper { border: 1px solid %1; border-radius: 8px;"
+                                 " background: %2; }"
+                                 "QLineEdit { border: none; background: transparent; color: %3; }"
+                                 "QToolButton { color: %4; font-weight: bold; font-size: 16px; border: none; }")
+                      .arg(cssColor(colors.slotBorder), cssColor(colors.surfaceAlt), cssColor(colors.text),
+                           cssColor(colors.accentStrong)));
+}
+
+} // namespace billing_dashboard_screen

@@ -1,0 +1,93 @@
+#pragma once
+
+#include "screens/billing_dashboard/home/logic/item_entry.h"
+
+#include <QFrame>
+#include <QLabel>
+
+#include <optional>
+
+class QCheckBox;
+class QLineEdit;
+class QToolButton;
+
+namespace billing_dashboard_screen {
+
+// A small key-shaped label naming a keyboard shortcut ("F2", "Enter").
+class ShortcutKeyCap : public QLabel
+{
+    Q_OBJECT
+public:
+    ShortcutKeyCap(const QString& label, bool inlineCap, QWidget* parent = nullptr);
+    // The colours of the cap on a button of this background.
+    void setColors(const QColor& background, const QColor& foreground);
+};
+
+// The scanner machine mode toggle: "Ready" (on) or "Machine" (off), a help
+// button and a switch. Object names: scanModeToggle, scanModeSwitch,
+// scanModeHelpButton.
+class ScanModeToggle : public QFrame
+{
+    Q_OBJECT
+public:
+    explicit ScanModeToggle(QWidget* parent = nullptr);
+    void setMode(bool on);
+    QString word() const;
+
+signals:
+    void changeRequested(bool on);
+    void helpRequested();
+
+private:
+    QLabel* icon_;
+    QLabel* word_;
+    QToolButton* help_;
+    QCheckBox* switch_;
+};
+
+// "Scanner Machine Setup": five steps and "Got it".
+void showScannerMachineSetupDialog(QWidget* parent);
+
+// The one-line status under the product field; takes no room when there is
+// nothing to say. Object name: productEntryStatus.
+class ProductEntryStatusLine : public QFrame
+{
+    Q_OBJECT
+public:
+    explicit ProductEntryStatusLine(QWidget* parent = nullptr);
+    void setStatus(const std::optional<billing_home::ProductEntryStatusText>& status);
+    QString text() const;
+    QColor textColor() const;
+
+protected:
+    void resizeEvent(QResizeEvent* event) override;
+
+private:
+    void elide();
+    QLabel* icon_;
+    QLabel* text_;
+    QString fullText_;
+    QColor color_;
+};
+
+// The desktop quantity stepper: minus, the quantity field and plus.
+// Object names: entryQuantityField, entryQuantityDecrease,
+// entryQuantityIncrease.
+class DesktopQuantityStepper : public QFrame
+{
+    Q_OBJECT
+public:
+    explicit DesktopQuantityStepper(QWidget* parent = nullptr);
+    QLineEdit* field() const { return field_; }
+
+signals:
+    void decreaseRequested();
+    void increaseRequested();
+
+private:
+    QLineEdit* field_;
+};
+
+QStringList toQStringList(const std::vector<std::string>& texts);
+
+} // namespace billing_dashboard_screen

@@ -1,0 +1,141 @@
+#pragma once
+
+// The rules of item entry on the billing home, with no widgets: reading what
+// the cashier typed or scanned, finding the saved product, choosing the line
+// a correction applies to, the candidates a loose product may be taken from,
+// the suggestions and grid tiles, and the status texts under the field.
+
+#include "screens/billing_dashboard/home/logic/bill_draft.h"
+#include "screens/billing_dashboard/home/logic/billing_home_state.h"
+#include "services/billing_store/billing_catalogue_records.h"
+#include "services/billing_store/billing_store_snapshot.h"
+
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace billing_home {
+
+using ProductList = std::vector<BillingRecordPtr<BillingProduct>>;
+
+// The product text read as "3 x tea": up to three digits, an x or an
+// asterisk, then the name. Anything else is a name with quantity 1.
+struct ProductEntryCommand
+{
+    std::string name;
+    // 1..999.
+    int quantity = 1;
+    bool isCommand = false;
+
+    bool operator==(const ProductEntryCommand&) const = default;
+};
+
+ProductEntryCommand parseProductEntryCommand(std::string_view text);
+
+// A number typed into the rate, discount or quantity field: plain decimals
+// with an optional sign. None for anything else.
+std::optional<double> readEntryNumber(std::string_view text);
+// The entry quantity a set-quantity request leaves: 0 becomes 1, anything
+// else is held within -999..999.
+int clampEntryQuantity(long long quantity);
+
+// The first product, in catalogue order, whose name equals the trimmed text
+// ignoring case, or a stock product whose barcode equals it ignoring blanks
+// and case. Loose and kitchen products are found by name only.
+BillingRecordPtr<BillingProduct> findProductByNameOrBarcode(const ProductList& products, std::string_view text);
+
+// The line of the selected slot's draft a correction applies to: the line
+// loaded for correction while it is unchanged at its place, else the first
+// line of the same name (trimmed, ignoring case) and exactly that rate; -1
+// when none matches; none when the slot has no draft.
+std::optional<int> matchingCorrectionItemIndex(const BillDraftMap& drafts, int selectedSlot,
+                                               const std::optional<BillingHomeCorrection>& correction,
+                                               std::string_view name, double rate);
+
+// The packs a loose product may be taken from, in catalogue order: other
+// stock products with a pack size whose pack unit can supply its unit.
+ProductList looseSourceCandidates(const ProductList& products, const BillingProduct& loose);
+
+// The line an entry of a saved product (or, without one, a manual item)
+// makes.
+BillItem buildEntryLine(const BillingProduct* product, const std::string& name, int quantity, double rate,
+                        const std::string& stockSourceProductId);
+
+// --- Entry card --------------------------------------------------------------
+
+// The products suggestions are taken from: all, or the stock products in the
+// transfer slot.
+ProductList categoryProductPool(const ProductList& products, bool transferMode);
+// The popular products the grid shows; the stock ones only in the transfer
+// slot.
+ProductList popularProductPool(const ProductList& popular, bool transferMode);
+// A pool with each product's search terms worked out once, so a keystroke
+// only scores.
+struct ProductSearchPool
+{
+    ProductList products;
+    std::vector<std::vector<std::string>> terms;
+};
+ProductSearchPool makeProductSearchPool(ProductList products);
+
+// The pool narrowed to the category and ranked by the fuzzy search on the
+// command's name; empty for an empty name.
+ProductList matchingProducts(const ProductSearchPool& pool, std::string_view category, std::string_view commandName);
+ProductList matchingProducts(const ProductList& pool, std::string_view category, std::string_view commandName);
+
+enum class EntryStatusTone
+{
+    Matched,
+    Refused,
+    Manual,
+};
+
+struct ProductEntryStatusText
+{
+    std::string text;
+    EntryStatusTone tone = EntryStatusTone::Manual;
+    // The Enter hint of the highlighted suggestion.
+    bool hint = false;
+};
+
+// "Saved | loose | KOT | token | C 12".
+std::string billingProductStatus(const BillingProduct& product, bool usesKot);
+ProductEntryStatusText productEntryStatus(const BillingProduct* matched, const BillingProduct* suggestion,
+                                          int commandQuantity, bool transferMode, bool scannerMode, bool usesKot);
+
+// A chip of the suggestion row: "Tea - Rs 12", or "Tea - G 4" in the
+// transfer slot.
+std::string suggestionChipLabel(const BillingProduct& product, bool transferMode);
+// The caption under a desktop suggestion: category, stock, barcode.
+std::string suggestionRowCaption(const BillingProduct& product, bool transferMode);
+// The figure at the end of a desktop suggestion row.
+std::string suggestionRowFigure(const BillingProduct& product, bool transferMode);
+// The caption of a grid tile: category, then price or godown stock.
+std::string gridTileCaption(const BillingProduct& product, bool transferMode);
+
+// The desktop strip's box for n matches: 22 n + 10, at most 322.
+int suggestionStripHeight(int matchCount);
+// Where the desktop strip scrolls to keep the row at `index` in view; none
+// when it is in view already.
+std::optional<double> suggestionScrollTarget(int index, double offset, double viewport, double maxOffset);
+
+// --- POS product grid and pack picker ---------------------------------------
+
+inline constexpr int kPosGridSearchLimit = 24;
+
+ProductList posGridVisibleProducts(const ProductList& products, const ProductList& popular,
+                                   std::string_view category, std::string_view searchText);
+int posGridColumns(int availableWidth);
+
+// "Pack 1 kg | Counter 4 | Deduct 0.25 kg".
+std::string looseSourceSubtitle(const BillingProduct& loose, const BillingProduct& pack);
+// "Sugar loose deducts 250 gram."
+std::string looseSourceHeader(const BillingProduct& loose);
+ProductList looseSourceVisibleOptions(const ProductList& candidates, std::string_view category,
+                                      std::string_view searchText);
+
+// (index + step) modulo count, never negative; the index is clamped first.
+int wrapHighlight(int index, int step, int count);
+
+} // namespace billing_home

@@ -1,0 +1,261 @@
+#include "screens/billing_dashboard/home/product_suggestion_strip.h"
+
+#include "screens/billing_dashboard/core/dashboard_theme.h"
+
+#include <QAbstractListModel>
+#include <QPainter>
+#include <QPainterPath>
+#include <QScrollBar>
+#include <QStyledItemDelegate>
+#include <QTimer>
+#include <QWheelEvent>
+
+namespace billing_dashboard_screen {
+
+namespace {
+
+constexpr int kRowHeight = 28;
+constexpr int kRowPitch = 31;
+constexpr int kChipRowHeight = 38;
+constexpr int kChipGap = 7;
+
+} // namespace
+
+class SuggestionModel : public QAbstractListModel
+{
+public:
+    using QAbstractListModel::QAbstractListModel;
+
+    int rowCount(const QModelIndex& parent = QModelIndex()) const override
+    {
+        return parent.isValid() ? 0 : int(products.size());
+    }
+    QVariant data(const QModelIndex& index, int role) const override
+    {
+        if (role != Qt::DisplayRole || !index.isValid())
+            return {};
+        return QString::fromStdString(products[std::size_t(index.row())]->name);
+    }
+    void reset(billing_home::ProductList next)
+    {
+        beginResetModel();
+        products = std::move(next);
+        endResetModel();
+    }
+
+    billing_home::ProductList products;
+    bool transferMode = false;
+    std::string selectedId;
+    bool desktop = true;
+};
+
+namespace {
+
+class SuggestionDelegate : public QStyledItemDelegate
+{
+public:
+    explicit SuggestionDelegate(SuggestionModel* model, QObject* parent) : QStyledItemDelegate(parent), model_(model) {}
+
+    QSize sizeHint(const QStyleOptionViewItem& option, const QModelIndex& index) const override
+    {
+        if (model_->desktop)
+            return {option.rect.width() > 0 ? option.rect.width() : 200, kRowPitch};
+        const auto& product = *model_->products[std::size_t(index.row())];
+        QFont font = option.font;
+        font.setBold(true);
+        const QString label = QString::fromStdString(billing_home::suggestionChipLabel(product, model_->transferMode));
+        const int text = QFontMetrics(font).horizontalAdvance(label);
+        return {std::min(text + 44, 280) + kChipGap, kChipRowHeight - 8};
+    }
+
+    void paint(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const override
+    {
+        const auto& product = *model_->products[std::size_t(index.row())];
+        const bool selected = product.id == model_->selectedId;
+        const DashboardColors colors = dashboardColors();
+        painter->save();
+        painter->setRenderHint(QPainter::Antialiasing);
+        if (model_->desktop)
+            paintRow(painter, option, product, selected, colors);
+        else
+            paintChip(painter, option, product, selected, colors);
+        painter->restore();
+    }
+
+private:
+    void paintRow(QPainter* painter, const QStyleOptionViewItem& option, const BillingProduct& product, bool selected,
+                  const DashboardColors& colors) const
+    {
+        const QRectF row(option.rect.x() + 2, option.rect.y(), option.rect.width() - 4, kRowHeight);
+        if (selected) {
+            painter->setPen(Qt::NoPen);
+            painter->setBrush(colors.accentStrong);
+            painter->drawRoundedRect(row, 6, 6);
+        }
+        const QColor text = selected ? QColor(Qt::white) : colors.text;
+        const QColor muted = selected ? QColor(255, 255, 255, 200) : colors.mutedText;
+        const QRectF icon(row.x() + 4, row.y() + 4, 20, 20);
+        painter->setPen(QPen(text, 1.2));
+        painter->setBrush(Qt::NoBrush);
+        painter->drawRoundedRect(icon, 4, 4);
+        painter->drawText(icon, Qt::AlignCenter, selected ? QStringLiteral("\u21B5") : QStringLiteral("\u25A4"));
+
+        QFont nameFont = option.font;
+        nameFont.setBold(true);
+        nameFont.setPointSizeF(nameFont.pointSizeF() * 0.92);
+        QFont captionFont = option.font;
+        captionFont.setPointSizeF(captionFont.pointSizeF() * 0.78);
+        const QString figure = QString::fromStdString(billing_home::suggestionRowFigure(product, model_->transferMode));
+        const int capWidth = selected ? 58 : 0;
+        const int figureWidth = QFontMetrics(nameFont).horizontalAdvance(figure) + 8;
+        const QRectF figureBox(row.right() - capWidth - figureWidth - 4, row.y(), figureWidth, row.height());
+        const QRectF textBox(icon.right() + 8, row.y(), figureBox.left() - icon.right() - 12, row.height());
+        painter->setFont(nameFont);
+        painter->setPen(text);
+        painter->drawText(QRectF(textBox.x(), row.y() + 1, textBox.width(), 14), Qt::AlignLeft | Qt::AlignVCenter,
+                          QFontMetrics(nameFont).elidedText(QString::fromStdString(product.name), Qt::ElideRight,
+                                                            int(textBox.width())));
+        painter->setFont(captionFont);
+        painter->setPen(muted);
+        const QString caption = QString::fromStdString(billing_home::suggestionRowCaption(product, model_->transferMode));
+        painter->drawText(QRectF(textBox.x(), row.y() + 14, textBox.width(), 13), Qt::AlignLeft | Qt::AlignVCenter,
+                          QFontMetrics(captionFont).elidedText(caption, Qt::ElideRight, int(textBox.width())));
+        painter->setFont(nameFont);
+        painter->setPen(text);
+        painter->drawText(figureBox, Qt::AlignRight | Qt::AlignVCenter, figure);
+        if (selected) {
+            const QRectF cap(row.right() - capWidth, row.y() + 3, capWidth - 4, 22);
+            painter->setPen(QPen(QColor(255, 255, 255, 160), 1));
+            painter->setBrush(QColor(255, 255, 255, 40));
+            painter->drawRoundedRect(cap, 5, 5);
+            painter->setPen(Qt::white);
+            painter->drawText(cap, Qt::AlignCenter, QStringLiteral("Enter"));
+        }
+    }
+
+    void paintChip(QPainter* painter, const QStyleOptionViewItem& option, const BillingProduct& product, bool selected,
+                   const DashboardColors& colors) const
+    {
+        const QRectF chip(option.rect.x(), option.rect.y() + 2, option.rect.width() - kChipGap, option.rect.height() - 4);
+        QColor tint = colors.accent;
+        tint.setAlpha(selected ? 60 : 0);
+        painter->setBrush(selected ? tint : colors.surfaceAlt);
+        painter->setPen(QPen(selected ? colors.accentStrong : colors.slotBorder, 1));
+        painter->drawRoundedRect(chip, 8, 8);
+        QFont font = option.font;
+        font.setBold(selected);
+        painter->setFont(font);
+        painter->setPen(colors.text);
+        QString label = QString::fromStdString(billing_home::suggestionChipLabel(product, model_->transferMode));
+        if (selected)
+            label = QStringLiteral("\u21B5 ") + label;
+        painter->drawText(chip.adjusted(10, 0, -10, 0), Qt::AlignVCenter | Qt::AlignLeft,
+                          QFontMetrics(font).elidedText(label, Qt::ElideRight, int(chip.width()) - 20));
+    }
+
+    SuggestionModel* model_;
+};
+
+} // namespace
+
+ProductSuggestionStrip::ProductSuggestionStrip(QWidget* parent) : QListView(parent), model_(new SuggestionModel(this))
+{
+    setObjectName("productSuggestionStrip");
+    setModel(model_);
+    setItemDelegate(new SuggestionDelegate(model_, this));
+    setFocusPolicy(Qt::NoFocus);
+    setSelectionMode(QAbstractItemView::NoSelection);
+    setVerticalScrollMode(QAbstractItemView::ScrollPerPixel);
+    setHorizontalScrollMode(QAbstractItemView::ScrollPerPixel);
+    setUniformItemSizes(true);
+    setFrameShape(QFrame::NoFrame);
+    setEditTriggers(QAbstractItemView::NoEditTriggers);
+    connect(this, &QListView::clicked, this, [this](const QModelIndex& index) {
+        if (index.isValid() && index.row() < int(model_->products.size()))
+            emit chosen(model_->products[std::size_t(index.row())]);
+    });
+}
+
+ProductSuggestionStrip::~ProductSuggestionStrip() = default;
+
+void ProductSuggestionStrip::setMatches(const billing_home::ProductList& matches, bool transferMode,
+                                        const std::string& selectedId, bool desktopLayout)
+{
+    const bool formChanged = desktopLayout != desktop_;
+    desktop_ = desktopLayout;
+    model_->desktop = desktopLayout;
+    model_->transferMode = transferMode;
+    const bool moved = selectedId != selectedId_ || int(matches.size()) != shownCount_;
+    const bool firstShow = shownCount_ < 0;
+    selectedId_ = selectedId;
+    model_->selectedId = selectedId;
+    const bool same = matches.size() == model_->products.size()
+        && std::equal(matches.begin(), matches.end(), model_->products.begin());
+    if (!same || formChanged)
+        model_->reset(matches);
+    else
+        viewport()->update();
+    shownCount_ = int(matches.size());
+    if (formChanged) {
+        setFlow(desktopLayout ? QListView::TopToBottom : QListView::LeftToRight);
+        setWrapping(false);
+    }
+    if (desktopLayout) {
+        setFixedHeight(billing_home::suggestionStripHeight(int(matches.size())));
+        setViewportMargins(2, 2, 2, 2);
+        setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+        setVerticalScrollBarPolicy(matches.size() > 7 ? Qt::ScrollBarAlwaysOn : Qt::ScrollBarAsNeeded);
+    } else {
+        setFixedHeight(kChipRowHeight);
+        setViewportMargins(0, 0, 0, 0);
+        setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+        setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    }
+    if (desktopLayout && moved && !firstShow) {
+        QPointer<ProductSuggestionStrip> self(this);
+        QTimer::singleShot(0, this, [self] {
+            if (self && self->isVisible())
+                self->ensureSelectedVisible();
+        });
+    }
+}
+
+const billing_home::ProductList& ProductSuggestionStrip::matches() const
+{
+    return model_->products;
+}
+
+void ProductSuggestionStrip::resetScroll()
+{
+    verticalScrollBar()->setValue(0);
+    horizontalScrollBar()->setValue(0);
+    shownCount_ = -1;
+}
+
+void ProductSuggestionStrip::ensureSelectedVisible()
+{
+    if (selectedId_.empty())
+        return;
+    const auto& products = model_->products;
+    const auto found = std::find_if(products.begin(), products.end(),
+                                    [&](const auto& product) { return product->id == selectedId_; });
+    if (found == products.end())
+        return;
+    QScrollBar* bar = verticalScrollBar();
+    const auto target = billing_home::suggestionScrollTarget(int(found - products.begin()), bar->value(),
+                                                             viewport()->height(), bar->maximum());
+    if (target)
+        bar->setValue(int(std::lround(*target)));
+}
+
+void ProductSuggestionStrip::wheelEvent(QWheelEvent* event)
+{
+    // The wheel moves the list by its own delta and stops at both ends.
+    QScrollBar* bar = desktop_ ? verticalScrollBar() : horizontalScrollBar();
+    const QPoint pixels = event->pixelDelta();
+    const int delta = pixels.isNull() ? event->angleDelta().y() / 4 : pixels.y();
+    bar->setValue(std::clamp(bar->value() - delta, 0, bar->maximum()));
+    event->accept();
+}
+
+} // namespace billing_dashboard_screen

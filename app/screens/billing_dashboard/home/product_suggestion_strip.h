@@ -1,0 +1,48 @@
+#pragma once
+
+#include "screens/billing_dashboard/home/logic/item_entry.h"
+
+#include <QListView>
+
+class QAbstractListModel;
+
+namespace billing_dashboard_screen {
+
+class SuggestionModel;
+
+// The entry card's matches under the product field. On desktop a short
+// vertical list whose highlighted row follows the card's Up and Down keys; on
+// other layouts a row of chips. It never takes the keyboard focus. The list
+// draws its rows itself, so tens of thousands of matches cost no widgets.
+// Object name: productSuggestionStrip.
+class ProductSuggestionStrip : public QListView
+{
+    Q_OBJECT
+public:
+    explicit ProductSuggestionStrip(QWidget* parent = nullptr);
+    ~ProductSuggestionStrip() override;
+
+    void setMatches(const billing_home::ProductList& matches, bool transferMode, const std::string& selectedId,
+                    bool desktopLayout);
+    const billing_home::ProductList& matches() const;
+    bool isDesktopForm() const { return desktop_; }
+    // Starts the next showing at the top.
+    void resetScroll();
+    int rowPitch() const { return 31; }
+
+signals:
+    void chosen(const BillingRecordPtr<BillingProduct>& product);
+
+protected:
+    void wheelEvent(QWheelEvent* event) override;
+
+private:
+    void ensureSelectedVisible();
+
+    SuggestionModel* model_;
+    bool desktop_ = true;
+    std::string selectedId_;
+    int shownCount_ = -1;
+};
+
+} // namespace billing_dashboard_screen

@@ -1,0 +1,201 @@
+#include "screens/billing_dashboard/parties/purchase_entry_widgets.h"
+
+#include "screens/billing_dashboard/core/dashboard_theme.h"
+#include "screens/billing_dashboard/parties/logic/purchase_entry_rules.h"
+#include "utils/billing_formatters.h"
+#include "utils/stock_quantity.h"
+
+#include <QGridLayout>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QPushButton>
+#include <QToolButton>
+#include <QVBoxLayout>
+
+namespace billing_parties {
+
+using namespace billing_dashboard_screen;
+
+namespace {
+
+const QColor kConfirmColor(0xFF15803D);
+const QColor kWarningColor(0xFFD97706);
+
+QString qText(std::string_view text)
+{
+    return QString::fromUtf8(text.data(), qsizetype(text.size()));
+}
+
+} // namespace
+
+QPushButton* purchaseChoiceButton(QWidget* parent, const char* name, const QString& text)
+{
+    auto* button = new QPushButton(text, parent);
+    button->setObjectName(QString::fromLatin1(name));
+    button->setCheckable(true);
+    button->setAutoDefault(false);
+    button->setFocusPolicy(Qt::TabFocus);
+    button->setCursor(Qt::PointingHandCursor);
+    return button;
+}
+
+PurchaseEntryCard::PurchaseEntryCard(const char* objectName, const QString& title, DashboardIcon icon, QWidget* parent)
+    : QFrame(parent)
+{
+    setObjectName(QString::fromLatin1(objectName));
+    setAttribute(Qt::WA_StyledBackground);
+    const DashboardColors c = dashboardColors();
+    setStyleSheet(QStringLiteral("QFrame#%1 { background-color: %2; border: 1px solid %3; border-radius: 14px; }"
+                                 "QFrame#%1 QLabel { background: transparent; color: %4; }")
+                      .arg(objectName, cssColor(c.surface), cssColor(c.sectionBorder), cssColor(c.text)));
+    auto* column = new QVBoxLayout(this);
+    column->setContentsMargins(16, 14, 16, 16);
+    column->setSpacing(10);
+    auto* header = new QHBoxLayout;
+    auto* iconLabel = new QLabel(this);
+    iconLabel->setPixmap(dashboardIconPixmap(icon, c.accentStrong, 22));
+    header->addWidget(iconLabel);
+    title_ = new QLabel(title, this);
+    title_->setObjectName(QString::fromLatin1(objectName) + QStringLiteral("Title"));
+    title_->setStyleSheet(QStringLiteral("font-size: 16px; font-weight: bold;"));
+    header->addWidget(title_, 1);
+    column->addLayout(header);
+    body_ = new QVBoxLayout;
+    body_->setSpacing(8);
+    column->addLayout(body_);
+}
+
+void PurchaseEntryCard::setTitle(const QString& title)
+{
+    title_->setText(title);
+}
+
+PurchaseSelectionStatus::PurchaseSelectionStatus(const char* objectName, QWidget* parent) : QFrame(parent)
+{
+    setObjectName(QString::fromLatin1(objectName));
+    auto* row = new QHBoxLayout(this);
+    row->setContentsMargins(0, 0, 0, 0);
+    row->setSpacing(6);
+    icon_ = new QLabel(this);
+    label_ = new QLabel(this);
+    label_->setObjectName(QString::fromLatin1(objectName) + QStringLiteral("Text"));
+    label_->setMinimumWidth(40);
+    // Supplier and product names come from stored data: never read as markup.
+    label_->setTextFormat(Qt::PlainText);
+    row->addWidget(icon_);
+    row->addWidget(label_, 1);
+}
+
+void PurchaseSelectionStatus::setStatus(bool satisfied, const QString& text, const QString& hint)
+{
+    satisfied_ = satisfied;
+    fullText_ = satisfied ? text : hint;
+    const QColor color = satisfied ? kConfirmColor : kWarningColor;
+    icon_->setPixmap(dashboardIconPixmap(satisfied ? DashboardIcon::CheckCircle : DashboardIcon::Info, color, 16));
+    label_->setStyleSheet(QStringLiteral("color: %1; font-size: 12px; font-weight: bold;").arg(cssColor(color)));
+    label_->setToolTip(fullText_);
+    elide();
+}
+
+void PurchaseSelectionStatus::resizeEvent(QResizeEvent* event)
+{
+    QFrame::resizeEvent(event);
+    elide();
+}
+
+void PurchaseSelectionStatus::elide()
+{
+    label_->setText(label_->fontMetrics().elidedText(fullText_, Qt::ElideRight, std::max(40, label_->width())));
+}
+
+PurchaseEntryItemTile::PurchaseEntryItemTile(const BillingPurchaseItem& line, std::function<void()> onRemove,
+                                             QWidget* parent)
+    : QFrame(parent)
+{
+    setObjectName("purchaseEntryItemTile");
+    setAttribute(Qt::WA_StyledBackground);
+    const DashboardColors c = dashboardColors();
+    setStyleSheet(QStringLiteral("QFrame#purchaseEntryItemTile { background-color: %1; border-radius: 10px; }"
+                                 "QLabel { background: transparent; }")
+                      .arg(cssColor(c.surfaceAlt)));
+    auto* row = new QHBoxLayout(this);
+    row->setContentsMargins(12, 8, 8, 8);
+    auto* texts = new QVBoxLayout;
+    texts->setSpacing(2);
+    auto* name = new QLabel(qText(line.productName), this);
+    name->setObjectName("purchaseEntryItemName");
+    name->setTextFormat(Qt::PlainText);
+    name->setStyleSheet(QStringLiteral("font-weight: bold; color: %1;").arg(cssColor(c.text)));
+    texts->addWidget(name);
+    auto* quantity = new QLabel(QStringLiteral("%1 %2 x Rs %3")
+                                    .arg(qText(stock_quantity::formatStockQty(line.quantity)), qText(line.unit),
+                                         qText(billing_formatters::formatTwoDecimals(line.rate))),
+                                this);
+    quantity->setObjectName("purchaseEntryItemQuantity");
+    quantity->setTextFormat(Qt::PlainText);
+    quantity->setStyleSheet(QStringLiteral("color: %1; font-size: 12px;").arg(cssColor(c.mutedText)));
+    texts->addWidget(quantity);
+    const double tax = line.taxAmount + line.cessAmount;
+    if (tax > 0) {
+        const double goods = line.taxableValue > 0 ? line.taxableValue : line.quantity * line.rate;
+        auto* taxLine = new QLabel(QStringLiteral("Input tax %1 | Goods %2")
+                                       .arg(qText(formatWholeRupees(tax)), qText(formatWholeRupees(goods))),
+                                   this);
+        taxLine->setObjectName("purchaseEntryItemTax");
+        taxLine->setStyleSheet(QStringLiteral("color: %1; font-size: 12px;").arg(cssColor(c.mutedText)));
+        texts->addWidget(taxLine);
+    }
+    row->addLayout(texts, 1);
+    auto* total = new QLabel(qText(formatWholeRupees(line.total())), this);
+    total->setObjectName("purchaseEntryItemTotal");
+    total->setStyleSheet(QStringLiteral("font-weight: bold; color: %1;").arg(cssColor(c.text)));
+    row->addWidget(total);
+    auto* remove = new QToolButton(this);
+    remove->setObjectName("purchaseEntryItemRemoveButton");
+    remove->setToolTip(QStringLiteral("Remove"));
+    remove->setIcon(dashboardIconSet(DashboardIcon::Close, QColor(0xFFDC2626), 18));
+    remove->setStyleSheet(QStringLiteral("QToolButton { border: none; background: transparent; padding: 4px; }"));
+    connect(remove, &QToolButton::clicked, this, [onRemove = std::move(onRemove)] { onRemove(); });
+    row->addWidget(remove);
+}
+
+PurchaseTotalsCard::PurchaseTotalsCard(QWidget* parent) : QFrame(parent)
+{
+    setObjectName("purchaseTotalsCard");
+    setAttribute(Qt::WA_StyledBackground);
+    const DashboardColors c = dashboardColors();
+    setStyleSheet(QStringLiteral("QFrame#purchaseTotalsCard { background-color: %1; border-radius: 12px; }"
+                                 "QLabel { background: transparent; color: %2; }")
+                      .arg(cssColor(c.surfaceAlt), cssColor(c.text)));
+    auto* grid = new QGridLayout(this);
+    grid->setContentsMargins(14, 10, 14, 10);
+    grid->setHorizontalSpacing(18);
+    const auto figure = [&](int column, const QString& caption, const char* name) {
+        auto* label = new QLabel(caption, this);
+        label->setStyleSheet(QStringLiteral("color: %1; font-size: 12px;").arg(cssColor(c.mutedText)));
+        auto* value = new QLabel(this);
+        value->setObjectName(QString::fromLatin1(name));
+        value->setStyleSheet(QStringLiteral("font-weight: bold; font-size: 15px;"));
+        grid->addWidget(label, 0, column);
+        grid->addWidget(value, 1, column);
+        return value;
+    };
+    goods_ = figure(0, QStringLiteral("Goods"), "purchaseTotalsGoods");
+    inputTax_ = figure(1, QStringLiteral("Input Tax"), "purchaseTotalsInputTax");
+    total_ = figure(2, QStringLiteral("Total"), "purchaseTotalsTotal");
+    paid_ = figure(3, QStringLiteral("Paid"), "purchaseTotalsPaid");
+    due_ = figure(4, QStringLiteral("Due"), "purchaseTotalsDue");
+}
+
+void PurchaseTotalsCard::setAmounts(double total, double goods, double inputTax, double paid, double due)
+{
+    goods_->setText(qText(formatWholeRupees(goods)));
+    inputTax_->setText(qText(formatWholeRupees(inputTax)));
+    total_->setText(qText(formatWholeRupees(total)));
+    paid_->setText(qText(formatWholeRupees(paid)));
+    due_->setText(qText(formatWholeRupees(due)));
+    due_->setStyleSheet(QStringLiteral("font-weight: bold; font-size: 15px;%1")
+                            .arg(due > 0 ? QStringLiteral(" color: %1;").arg(cssColor(kWarningColor)) : QString()));
+}
+
+} // namespace billing_parties

@@ -1,0 +1,22 @@
+#pragma once
+
+#include "services/billing_store/billing_catalogue_records.h"
+#include "services/billing_store/billing_purchase_records.h"
+
+#include <optional>
+#include <vector>
+
+class QWidget;
+
+namespace billing_parties {
+
+// "Return to <supplier>": one of the supplier's purchases (newest first), a
+// quantity per line never above what is still returnable after `returns`,
+// the refund mode and a note. Answers the new return dated `date`, or none
+// on Cancel; a refused entry keeps it open with a message.
+std::optional<BillingPurchaseReturn> showPurchaseReturnDialog(QWidget* parent, const BillingParty& supplier,
+                                                              const std::vector<BillingPurchase>& purchases,
+                                                              const std::vector<BillingPurchaseReturn>& returns,
+                                                              const BillingDateTime& date);
+
+} // namespace billing_parties

@@ -1,0 +1,361 @@
+#include "screens/billing_dashboard/home/bill_entry_card.h"
+#include "screens/billing_dashboard/home/billing_checkout_bar.h"
+#include "screens/billing_dashboard/home/current_bill_panel.h"
+#include "screens/billing_dashboard/home/entry_card_controls.h"
+#include "screens/billing_dashboard/home/loose_source_picker_dialog.h"
+#include "screens/billing_dashboard/home/product_suggestion_strip.h"
+#include "services/preferences/preference_store.h"
+#include "services/shell/appearance_service.h"
+#include "support/dialog_driver.h"
+#include "support/temp_dir.h"
+
+#include <QApplication>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTest>
+
+#include <gtest/gtest.h>
+
+using namespace billing_dashboard_screen;
+using billing_home::ProductList;
+
+namespace {
+
+BillingRecordPtr<BillingProduct> product(std::string id, std::string name, double price = 10)
+{
+    BillingProduct p;
+    p.id = std::move(id);
+    p.name = std::move(name);
+    p.salePrice = price;
+    return std::make_shared<const BillingProduct>(p);
+}
+
+struct Recorder
+{
+    int adds = 0;
+    int entryQuantity = 1;
+    std::vector<std::string> chosen;
+    std::vector<QString> guides;
+    BillEntryCard* card = nullptr;
+
+    BillEntryCardActions actions()
+    {
+        BillEntryCardActions a;
+        a.quickAdd = [](const BillingRecordPtr<BillingProduct>&) {};
+        a.setEntryQuantity = [this](int n) { entryQuantity = n; };
+        a.productChosen = [this](const BillingProduct& p) {
+            chosen.push_back(p.name);
+            card->productField()->setText(QString::fromStdString(p.name));
+        };
+        a.setScannerMode = [](bool) {};
+        a.cameraScan = a.decrease = a.increase = [] {};
+        a.add = [this] { ++adds; };
+        a.showGuide = [this](const GuideInfo& g) { guides.push_back(g.title); };
+        return a;
+    }
+};
+
+class BillEntryCardTest : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        PreferenceStore::setInstancePath(dir_.file("prefs.json").string());
+        AppearanceService::instance().setLightMode(true);
+    }
+
+    pelmar_test::TempDir dir_;
+
+    BillEntryCard* makeCard(ProductList products, bool desktop = true, bool guide = false)
+    {
+        card_ = std::make_unique<BillEntryCard>(recorder_.actions());
+        recorder_.card = card_.get();
+        inputs_.products = std::move(products);
+        inputs_.scannerMode = false;
+        inputs_.desktopLayout = desktop;
+        inputs_.guideMode = guide;
+        card_->resize(590, 520);
+        card_->setInputs(inputs_);
+        card_->show();
+        card_->activateWindow();
+        EXPECT_TRUE(QTest::qWaitForWindowActive(card_.get()));
+        card_->productField()->setFocus();
+        return card_.get();
+    }
+
+    Recorder recorder_;
+    BillEntryCardInputs inputs_;
+    std::unique_ptr<BillEntryCard> card_;
+};
+
+} // namespace
+
+TEST_F(BillEntryCardTest, HighlightWrapsAndEscapeClears)
+{
+    BillEntryCard* card = makeCard({product("a", "Tea"), product("b", "Tea Cake"), product("c", "Teacup")});
+    QTest::keyClicks(card->productField(), "te");
+    ASSERT_EQ(card->currentMatches().size(), 3u);
+    EXPECT_TRUE(card->suggestionStrip()->isVisible());
+    EXPECT_EQ(card->highlightedProduct()->id, card->currentMatches()[0]->id);
+    QTest::keyClick(card->productField(), Qt::Key_Up);
+    EXPECT_EQ(card->highlightedProduct()->id, card->currentMatches()[2]->id) << "Up on the first goes to the last";
+    QTest::keyClick(card->productField(), Qt::Key_Down);
+    EXPECT_EQ(card->highlightedProduct()->id, card->currentMatches()[0]->id);
+    EXPECT_TRUE(card->statusLine()->text().startsWith("Enter selects ")) << card->statusLine()->text().toStdString();
+
+    // Enter picks the highlighted match and moves on to the quantity field.
+    QTest::keyClick(card->productField(), Qt::Key_Return);
+    EXPECT_EQ(recorder_.chosen.size(), 1u);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return card->quantityField()->hasFocus(); }));
+    EXPECT_FALSE(card->suggestionStrip()->isVisible()) << "hidden while the quantity field has focus";
+
+    card->productField()->setFocus();
+    QTest::keyClick(card->productField(), Qt::Key_Escape);
+    EXPECT_TRUE(card->productField()->text().isEmpty());
+    EXPECT_EQ(recorder_.entryQuantity, 1);
+    EXPECT_FALSE(card->statusLine()->isVisible()) << "no status without text";
+}
+
+TEST_F(BillEntryCardTest, QuantityFieldRewritesWhatItCannotHold)
+{
+    BillEntryCard* card = makeCard({product("a", "Tea")});
+    QLineEdit* quantity = card->quantityField();
+    const struct
+    {
+        const char* typed;
+        const char* shown;
+        int entry;
+    } cases[] = {{"007", "7", 7}, {"5000", "999", 999}, {"-3", "-3", -3}, {"abc", "", 1}};
+    for (const auto& c : cases) {
+        recorder_.entryQuantity = 1;
+        quantity->clear();
+        QTest::keyClicks(quantity, c.typed);
+        EXPECT_EQ(quantity->text().toStdString(), c.shown) << c.typed;
+        EXPECT_EQ(recorder_.entryQuantity, c.entry) << c.typed;
+    }
+    quantity->clear();
+    QTest::keyClick(quantity, Qt::Key_Return);
+    EXPECT_EQ(quantity->text(), "1") << "an empty field adds 1";
+    EXPECT_EQ(recorder_.adds, 1);
+}
+
+TEST_F(BillEntryCardTest, LargeCatalogueSearchKeepsTheNewestText)
+{
+    ProductList products;
+    for (int i = 0; i < 6000; ++i)
+        products.push_back(product("p" + std::to_string(i), (i % 2 ? "Masala Tea " : "Paneer Roll ") + std::to_string(i)));
+    products.push_back(product("chai", "Ginger Chai"));
+    BillEntryCard* card = makeCard(products);
+    QTest::keyClicks(card->productField(), "paneer");
+    QTest::keyClicks(card->productField(), "\b\b\b\b\b\bginger ch");
+    EXPECT_TRUE(QTest::qWaitFor([&] { return card->matchesAreCurrent(); }, 10000));
+    ASSERT_FALSE(card->currentMatches().empty());
+    EXPECT_EQ(card->currentMatches().front()->id, "chai") << "an older search never replaces the newest";
+    QTest::qWait(200);
+    EXPECT_EQ(card->currentMatches().front()->id, "chai");
+}
+
+TEST_F(BillEntryCardTest, GuideModeExplainsTheCardButtons)
+{
+    BillEntryCard* card = makeCard({product("a", "Tea")}, true, true);
+    card->productField()->setText("Tea");
+    QTest::keyClick(card->productField(), Qt::Key_Escape);
+    card->changeCategoryFilter("General");
+    card->openPosProductGrid();
+    EXPECT_EQ(recorder_.guides,
+              (std::vector<QString>{"Clear Product", "Billing Category Filter", "POS Product Grid"}));
+    EXPECT_EQ(card->productField()->text(), "Tea");
+    EXPECT_EQ(card->categoryFilter(), "All");
+}
+
+TEST_F(BillEntryCardTest, SuggestionStripForms)
+{
+    ProductList many;
+    for (int i = 0; i < 20; ++i)
+        many.push_back(product("p" + std::to_string(i), "Item " + std::to_string(i), 12.4));
+    ProductSuggestionStrip strip;
+    strip.setMatches({many[0]}, false, "", true);
+    EXPECT_EQ(strip.height(), 32);
+    strip.setMatches(ProductList(many.begin(), many.begin() + 14), false, "", true);
+    EXPECT_EQ(strip.height(), 318);
+    strip.setMatches(many, false, "", true);
+    EXPECT_EQ(strip.height(), 322);
+    EXPECT_EQ(strip.verticalScrollBarPolicy(), Qt::ScrollBarAlwaysOn);
+    strip.setMatches(many, false, "", false);
+    EXPECT_EQ(strip.height(), 38) << "the chip row of the narrow layouts";
+}
+
+TEST_F(BillEntryCardTest, PackPickerKeyboardFlow)
+{
+    BillingProduct loose;
+    loose.id = "loose";
+    loose.name = "Sugar loose";
+    loose.unit = "gram";
+    loose.stockDeductionQuantity = 250;
+    BillingProduct first;
+    first.id = "kilo";
+    first.name = "Sugar 1 kg";
+    first.packUnit = "kg";
+    first.packSize = 1;
+    BillingProduct second = first;
+    second.id = "half";
+    second.name = "Sugar 500 g";
+    second.packUnit = "gram";
+    second.packSize = 500;
+    const ProductList candidates = {std::make_shared<const BillingProduct>(second),
+                                    std::make_shared<const BillingProduct>(first)};
+
+    {
+        LooseSourcePickerDialog dialog(loose, candidates);
+        dialog.show();
+        EXPECT_EQ(dialog.findChild<QLabel*>("looseSourceHeader")->text(), "Sugar loose deducts 250 gram.");
+        QLineEdit* search = dialog.searchField();
+        QTest::keyClick(search, Qt::Key_Up);
+        EXPECT_EQ(dialog.highlightedIndex(), 1) << "with 2 options Up on the first highlights the second";
+        QTest::keyClicks(search, "s");
+        EXPECT_EQ(dialog.highlightedIndex(), 0) << "typing returns to the first option";
+        QTest::keyClick(search, Qt::Key_Return, Qt::ControlModifier);
+        EXPECT_TRUE(dialog.isVisible()) << "Ctrl+Enter neither picks nor closes";
+        QTest::keyClicks(search, "zzzz");
+        EXPECT_TRUE(dialog.visibleOptions().empty());
+        EXPECT_TRUE(dialog.findChild<QLabel*>("looseSourceEmpty")->isVisible());
+        QTest::keyClick(search, Qt::Key_Return);
+        EXPECT_TRUE(dialog.isVisible()) << "Enter with no option leaves it open";
+        QTest::keyClick(search, Qt::Key_Escape);
+        EXPECT_TRUE(search->text().isEmpty());
+        EXPECT_EQ(dialog.visibleOptions().size(), 2u);
+        QTest::keyClick(search, Qt::Key_Down);
+        QTest::keyClick(search, Qt::Key_Return);
+        ASSERT_NE(dialog.chosen(), nullptr);
+        EXPECT_EQ(dialog.chosen()->id, "half") << "Down then Enter picks the second option";
+    }
+    {
+        LooseSourcePickerDialog dialog(loose, candidates);
+        dialog.show();
+        QTest::keyClick(dialog.searchField(), Qt::Key_Escape);
+        EXPECT_EQ(dialog.result(), QDialog::Rejected);
+        EXPECT_EQ(dialog.chosen(), nullptr);
+    }
+}
+
+TEST_F(BillEntryCardTest, ScannerToggleAndSetupDialog)
+{
+    ScanModeToggle toggle;
+    toggle.setMode(true);
+    EXPECT_EQ(toggle.word(), "Ready");
+    toggle.setMode(false);
+    EXPECT_EQ(toggle.word(), "Machine");
+
+    QStringList steps;
+    pelmar_test::whenShown("scannerMachineSetupDialog", [&](QWidget* dialog) {
+        for (int i = 0; i < 5; ++i)
+            steps << dialog->findChild<QLabel*>(QStringLiteral("scannerSetupStep%1").arg(i))->text();
+        dialog->findChild<QPushButton*>("scannerSetupGotItButton")->click();
+    });
+    showScannerMachineSetupDialog(nullptr);
+    ASSERT_EQ(steps.size(), 5);
+    EXPECT_TRUE(steps[0].contains("Pair the scanner"));
+    EXPECT_TRUE(steps[2].contains("Set suffix to Enter/CR"));
+}
+
+TEST_F(BillEntryCardTest, LineTilesShowHistoryAndPrintState)
+{
+    using billing_home::BillItem;
+    BillItem kot({.productName = "Dosa", .quantity = 4, .rate = 12.5, .kotEnabled = true, .tokenEnabled = true,
+                  .kotPrintedQuantity = 4, .tokenPrintedQuantity = 1});
+    EXPECT_EQ(billItemPrintStatus(kot), "KOT printed | Token pending 3");
+    EXPECT_EQ(billItemPrintStatusColor(kot), QColor(0xC4, 0x5A, 0x1D));
+    BillItem printed({.productName = "Dosa", .quantity = 2, .rate = 12.5, .kotEnabled = true, .kotPrintedQuantity = 2});
+    EXPECT_EQ(billItemPrintStatus(printed), "KOT printed");
+    EXPECT_EQ(billItemPrintStatusColor(printed), QColor(0x0F, 0x7B, 0x5F));
+
+    BillItem stepped = BillItem({.productName = "Tea", .quantity = 3, .rate = 12.5}).applyQuantityChange(1, "step").value();
+    CurrentBillPanel panel;
+    panel.setInputs({QStringLiteral("Bill 2"), {stepped}, 4, 50, false, true, QStringLiteral("hold bill")});
+    EXPECT_EQ(panel.findChild<QLabel*>("billItemDetail")->text(), "Qty 4 x Rs 12.50");
+    EXPECT_EQ(panel.findChild<QLabel*>("billItemAmount")->text(), "Rs 50");
+    EXPECT_EQ(panel.findChild<QLabel*>("billItemHistory")->text(), "3+1=4");
+    panel.setInputs({QStringLiteral("GTC"), {}, 0, 0, true, true, QStringLiteral("table")});
+    EXPECT_EQ(panel.findChild<QLabel*>("currentBillBadge")->text(), "0 items");
+    EXPECT_TRUE(panel.findChild<QLabel*>("emptyBillState")->text().contains(
+        "No items in this table yet. Choose a table above, then add products here."));
+    EXPECT_TRUE(panel.findChild<QWidget*>("desktopBillTableHeader")->isHidden());
+}
+
+TEST_F(BillEntryCardTest, CheckoutBarLayoutsAndFigures)
+{
+    std::vector<QString> ran;
+    BillingCheckoutBarActions actions;
+    actions.changeDiscountType = [&](const std::string& type) { ran.push_back(QString::fromStdString(type)); };
+    actions.discountTextChanged = [](const QString&) {};
+    const auto record = [&](const char* name) { return [&ran, name] { ran.push_back(QString::fromUtf8(name)); }; };
+    actions.estimate = record("estimate");
+    actions.token = record("token");
+    actions.kot = record("kot");
+    actions.transferPrintOnly = record("print only");
+    actions.transferSave = record("save");
+    actions.transferSaveAndPrint = record("save and print");
+    actions.shift = record("shift");
+    actions.merge = record("merge");
+    actions.paid = record("paid");
+    actions.credit = record("credit");
+    actions.collect = record("collect");
+    actions.showGuide = [&](const GuideInfo& guide) { ran.push_back("guide " + guide.title); };
+    BillingCheckoutBar bar(actions);
+    BillingCheckoutBarInputs inputs;
+    inputs.slotLabel = "Bill 1";
+    inputs.subtotal = 99.5;
+    inputs.total = 99.5;
+    inputs.windowWidth = 1180;
+    bar.setInputs(inputs);
+    EXPECT_EQ(bar.currentLayout(), CheckoutBarLayout::Wide);
+    EXPECT_EQ(bar.figure("Subtotal"), "Rs 100");
+    EXPECT_EQ(bar.figure("Discount"), "Rs 0");
+    EXPECT_EQ(bar.figure("Total"), "Rs 100");
+    inputs.waiterTip = 20;
+    inputs.discountAmount = 50;
+    inputs.windowWidth = 1179;
+    bar.setInputs(inputs);
+    EXPECT_EQ(bar.currentLayout(), CheckoutBarLayout::Compact);
+    EXPECT_EQ(bar.figure("Disc"), "-Rs 50");
+    EXPECT_EQ(bar.figure("Pay"), "Rs 120");
+    EXPECT_EQ(bar.figure("Tip"), "Rs 20");
+    bar.findChild<QPushButton*>("compactPrintButton")->click();
+    bar.findChild<QPushButton*>("compactPercentChip")->click();
+    EXPECT_EQ(ran, (std::vector<QString>{"token", "percent"}));
+
+    inputs.transferMode = true;
+    inputs.businessPreset = "restaurant";
+    inputs.lineCount = 2;
+    inputs.itemCount = 7;
+    bar.setInputs(inputs);
+    EXPECT_EQ(bar.currentLayout(), CheckoutBarLayout::Transfer);
+    EXPECT_EQ(bar.figure("Products"), "2");
+    EXPECT_EQ(bar.figure("Qty"), "7");
+
+    // In the restaurant preset the print button opens the KOT / Token menu;
+    // in guide mode it only explains.
+    inputs.transferMode = false;
+    inputs.guideMode = true;
+    inputs.windowWidth = 1366;
+    bar.setInputs(inputs);
+    ran.clear();
+    bar.findChild<QPushButton*>("checkoutPrintButton")->click();
+    bar.findChild<QPushButton*>("checkoutCollectButton")->click();
+    EXPECT_EQ(ran, (std::vector<QString>{"guide KOT / Token", "guide Collect"}));
+
+    // Outside guide mode the menu "Print Action" offers Token and KOT.
+    inputs.guideMode = false;
+    bar.setInputs(inputs);
+    bar.show();
+    ran.clear();
+    for (const char* entry : {"printActionKot", "printActionToken"}) {
+        pelmar_test::whenShown("printActionSheet",
+                               [entry](QWidget* sheet) { sheet->findChild<QPushButton*>(entry)->click(); });
+        bar.findChild<QPushButton*>("checkoutPrintButton")->click();
+        QTest::qWait(50);
+    }
+    EXPECT_TRUE(QTest::qWaitFor([&] { return ran.size() == 2; }));
+    EXPECT_EQ(ran, (std::vector<QString>{"kot", "token"}));
+}

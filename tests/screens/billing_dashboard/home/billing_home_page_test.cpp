@@ -1,0 +1,593 @@
+#include "components/overlay_message.h"
+#include "components/snack_bar.h"
+#include "screens/billing_dashboard/core/billing_dashboard_screen.h"
+#include "screens/billing_dashboard/home/bill_entry_card.h"
+#include "screens/billing_dashboard/home/billing_checkout_bar.h"
+#include "screens/billing_dashboard/home/billing_home_page.h"
+#include "screens/billing_dashboard/home/current_bill_panel.h"
+#include "screens/billing_dashboard/home/entry_card_controls.h"
+#include "screens/billing_dashboard/home/product_suggestion_strip.h"
+#include "screens/billing_dashboard/home/slot_side_rail.h"
+#include "support/dashboard_fixture.h"
+#include "support/dialog_driver.h"
+
+#include <QApplication>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTest>
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <string>
+#include <vector>
+
+using billing_home::BillDraft;
+using billing_home::BillItem;
+using namespace billing_dashboard_screen;
+using pelmar_test::clickButton;
+using pelmar_test::whenShown;
+
+namespace {
+
+BillingRecordPtr<BillingProduct> stockProduct(std::string id, std::string name, double price, double counter,
+                                              std::string barcode = {})
+{
+    BillingProduct p;
+    p.id = std::move(id);
+    p.name = std::move(name);
+    p.salePrice = price;
+    p.counterStock = counter;
+    p.godownStock = 40;
+    p.barcode = std::move(barcode);
+    return std::make_shared<const BillingProduct>(p);
+}
+
+BillingRecordPtr<BillingProduct> kitchenDosa()
+{
+    BillingProduct p = *stockProduct("dosa", "Dosa", 60, 0);
+    p.kotEnabled = true;
+    p.kotType = "Kitchen";
+    return std::make_shared<const BillingProduct>(p);
+}
+
+std::vector<BillingRecordPtr<BillingProduct>> catalogue()
+{
+    return {stockProduct("tea", "Tea", 15, 100, "8901001"), stockProduct("coffee", "Coffee", 30, 50, "8901002"),
+            stockProduct("samosa", "Samosa", 20, 60), stockProduct("biscuit", "Biscuit", 10, 80, "8901004"),
+            stockProduct("lassi", "Lassi", 40, 30), kitchenDosa()};
+}
+
+BillingRecordPtr<BillingDraft> storedDraft(int slot, std::vector<BillItem> items)
+{
+    BillDraft draft(slot);
+    draft.items = std::move(items);
+    return std::make_shared<const BillingDraft>(draft.toStoredDraft());
+}
+
+BillItem teaLine(int quantity)
+{
+    return BillItem({.productId = "tea", .productName = "Tea", .quantity = quantity, .rate = 45});
+}
+
+class BillingHomePageTest : public pelmar_test::DashboardFixture
+{
+protected:
+    void seedStore(std::vector<BillingRecordPtr<BillingDraft>> drafts = {})
+    {
+        BillingStoreSnapshot::Changes changes;
+        changes.drafts = makeRecordList(std::move(drafts));
+        changes.products = makeRecordList(catalogue());
+        changes.nextBillNumber = 7;
+        seed(BillingStoreSnapshot::empty().copyWith(changes));
+    }
+
+    BillingHomePage* openHome(int width = 1366, int height = 768)
+    {
+        BillingDashboardScreen& screen = open(width, height);
+        screen.activateWindow();
+        EXPECT_TRUE(QTest::qWaitForWindowActive(&screen));
+        home_ = screen.findChild<BillingHomePage*>();
+        EXPECT_NE(home_, nullptr);
+        EXPECT_TRUE(QTest::qWaitFor([&] { return field()->hasFocus(); })) << "the product field takes focus";
+        return home_;
+    }
+
+    QLineEdit* field() const { return home_->entryCard()->productField(); }
+
+    // A key as the keyboard sends it: to whatever has the focus.
+    void press(int key, Qt::KeyboardModifiers modifiers = Qt::NoModifier)
+    {
+        QWidget* target = QApplication::focusWidget();
+        ASSERT_NE(target, nullptr);
+        QTest::keyClick(target, Qt::Key(key), modifiers);
+    }
+
+    void type(const QString& text)
+    {
+        QWidget* target = QApplication::focusWidget();
+        ASSERT_NE(target, nullptr);
+        QTest::keyClicks(target, text);
+    }
+
+    int quantityIn(int slot, const std::string& name) const
+    {
+        const auto found = screen_->drafts().find(slot);
+        if (found == screen_->drafts().end())
+            return 0;
+        for (const BillItem& line : found->second.items)
+            if (line.productName() == name)
+                return line.quantity();
+        return 0;
+    }
+
+    // The offscreen platform does not hand the focus back to the window when
+    // a dialog closes, as a desktop does.
+    void reactivate()
+    {
+        QTest::qWait(20);
+        screen_->activateWindow();
+        EXPECT_TRUE(QTest::qWaitForWindowActive(screen_.get()));
+        if (!QApplication::focusWidget())
+            field()->setFocus();
+    }
+
+    void settle()
+    {
+        QTest::qWait(10);
+        waitIdle();
+    }
+
+    BillingHomePage* home_ = nullptr;
+};
+
+} // namespace
+
+// --- Entry ---------------------------------------------------------------------------
+
+TEST_F(BillingHomePageTest, FiveItemSaleByKeyboardOnly)
+{
+    seedStore();
+    openHome();
+    press(Qt::Key_M, Qt::ControlModifier); // scanner mode off: names pick, the quantity field confirms
+    EXPECT_FALSE(home_->state().scannerMode);
+    const std::vector<std::pair<QString, QString>> sale = {
+        {"Tea", "3"}, {"Coffee", "2"}, {"Samosa", "4"}, {"Biscuit", "1"}, {"Lassi", "2"}};
+    for (const auto& [name, quantity] : sale) {
+        ASSERT_TRUE(QTest::qWaitFor([&] { return field()->hasFocus(); })) << name.toStdString();
+        type(name);
+        press(Qt::Key_Return);
+        ASSERT_TRUE(QTest::qWaitFor([&] { return home_->entryCard()->quantityField()->hasFocus(); }));
+        EXPECT_EQ(home_->entryCard()->quantityField()->selectedText(), "1");
+        type(quantity);
+        press(Qt::Key_Return);
+    }
+    settle();
+    ASSERT_EQ(screen_->drafts().at(1).items.size(), 5u);
+    EXPECT_EQ(quantityIn(1, "Samosa"), 4);
+    EXPECT_TRUE(field()->text().isEmpty());
+    EXPECT_EQ(home_->state().entryQuantity, 1);
+
+    whenShown("paidPaymentModeDialog", [](QWidget* dialog) { clickButton(dialog, "paidPaymentCashButton"); });
+    whenShown("saveBillConfirmDialog", [](QWidget* dialog) { clickButton(dialog, "saveBillConfirmSaveButton"); });
+    press(Qt::Key_F9);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return screen_->store().bills->size() == 1; }));
+    settle();
+    const BillingStoreSnapshot stored = reloadFromFile();
+    ASSERT_EQ(stored.bills->size(), 1u);
+    const BillingBill& bill = *(*stored.bills)[0];
+    EXPECT_EQ(bill.status, "paid");
+    EXPECT_EQ(bill.billNumber, 7);
+    EXPECT_DOUBLE_EQ(bill.total, 3 * 15 + 2 * 30 + 4 * 20 + 10 + 2 * 40);
+    std::map<std::string, double> stock;
+    for (const auto& p : *stored.products)
+        stock[p->id] = p->counterStock;
+    EXPECT_EQ(stock, (std::map<std::string, double>{
+                         {"tea", 97}, {"coffee", 48}, {"samosa", 56}, {"biscuit", 79}, {"lassi", 28}, {"dosa", 0}}));
+    EXPECT_TRUE(stored.drafts->empty());
+}
+
+TEST_F(BillingHomePageTest, ScannerAddsAtOnceAndABurstOfScansLandsInItsSlot)
+{
+    seedStore();
+    openHome();
+    screen_->selectSlot(3);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return field()->hasFocus(); }));
+    type(" 890 1001 ");
+    press(Qt::Key_Return);
+    EXPECT_EQ(quantityIn(3, "Tea"), 1) << "the scanned code adds without a second key";
+    EXPECT_TRUE(field()->hasFocus());
+
+    // Twenty scans as fast as a scanner types them: no wait between keys.
+    for (int i = 0; i < 20; ++i) {
+        QTest::keyClicks(field(), i % 2 ? "8901002" : "8901004");
+        QTest::keyClick(field(), Qt::Key_Return);
+    }
+    EXPECT_EQ(quantityIn(3, "Coffee"), 10);
+    EXPECT_EQ(quantityIn(3, "Biscuit"), 10);
+    settle();
+    const BillingStoreSnapshot stored = reloadFromFile();
+    ASSERT_EQ(stored.drafts->size(), 1u);
+    EXPECT_EQ((*stored.drafts)[0]->slotNumber, 3);
+    double saved = 0;
+    for (const auto& line : (*stored.drafts)[0]->items)
+        saved += line.quantity;
+    EXPECT_DOUBLE_EQ(saved, 21);
+}
+
+TEST_F(BillingHomePageTest, UnknownScanIsRefusedAndCommandAddsThree)
+{
+    seedStore();
+    openHome(1000, 700);
+    type("Masala Chai");
+    press(Qt::Key_Return);
+    EXPECT_EQ(currentOverlayMessage(), "No saved product found for this barcode.");
+    EXPECT_EQ(field()->text(), "Masala Chai") << "kept for correction";
+    EXPECT_EQ(home_->entryCard()->statusLine()->text(), "No saved product found for this barcode.");
+
+    field()->clear();
+    type("3 x Tea");
+    press(Qt::Key_Return);
+    EXPECT_EQ(quantityIn(1, "Tea"), 3);
+    EXPECT_EQ(home_->state().entryQuantity, 1);
+}
+
+TEST_F(BillingHomePageTest, NegativeCorrectionReducesTheTappedLine)
+{
+    seedStore({storedDraft(2, {teaLine(1), teaLine(5).copyWith({.quantity = 5})})});
+    openHome();
+    screen_->selectSlot(2);
+    settle();
+    // Two equal lines cannot stay apart in a draft, so build the second one
+    // as another product of the same name at another rate.
+    screen_->drafts().at(2).items = {BillItem({.productName = "Tea", .quantity = 2, .rate = 30}), teaLine(5)};
+    home_->refresh();
+    ASSERT_EQ(home_->billPanel()->tiles().size(), 2u);
+    QTest::mouseClick(home_->billPanel()->tiles()[1], Qt::LeftButton, {}, QPoint(20, 10));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return home_->entryCard()->quantityField()->hasFocus(); }));
+    EXPECT_EQ(field()->text(), "Tea");
+    EXPECT_EQ(home_->entryCard()->rateField()->text(), "45.00");
+    type("-2");
+    press(Qt::Key_Return);
+    EXPECT_EQ(screen_->drafts().at(2).items[1].quantity(), 3);
+    EXPECT_EQ(screen_->drafts().at(2).items[0].quantity(), 2) << "the other Tea line is untouched";
+
+    // Without a loaded line: the first line of that name and exact rate.
+    home_->setEntryQuantity(-1);
+    field()->setText("tea");
+    home_->entryCard()->rateField()->setText("45.5");
+    home_->addItem();
+    EXPECT_EQ(currentOverlayMessage(), "No matching item found in this bill.");
+    home_->entryCard()->rateField()->setText("45");
+    home_->addItem();
+    EXPECT_EQ(screen_->drafts().at(2).items[1].quantity(), 2);
+    home_->setEntryQuantity(-1);
+    home_->addItem();
+    EXPECT_EQ(currentOverlayMessage(), "Click an item first, then enter -qty.");
+}
+
+TEST_F(BillingHomePageTest, TransferSlotTakesStockProductsOnly)
+{
+    seedStore();
+    openHome();
+    screen_->selectSlot(0);
+    settle();
+    EXPECT_EQ(home_->checkoutBar()->currentLayout(), CheckoutBarLayout::Transfer);
+    const struct
+    {
+        const char* text;
+        bool scanner;
+        const char* message;
+    } cases[] = {
+        {"Masala Chai", true, "Select a saved product for GTC."},
+        {"Masala Chai", false, "Select a saved product for GTC."},
+        {"Dosa", false, "GTC should use pack/stock products."},
+    };
+    for (const auto& c : cases) {
+        home_->setScanMode(c.scanner);
+        field()->setText(QString::fromUtf8(c.text));
+        home_->addItem();
+        EXPECT_EQ(currentOverlayMessage(), c.message) << c.text;
+    }
+    EXPECT_EQ(screen_->drafts().count(0), 0u);
+    field()->setText(QStringLiteral("Tea"));
+    home_->addItem();
+    EXPECT_EQ(quantityIn(0, "Tea"), 1);
+}
+
+TEST_F(BillingHomePageTest, ManualItemNeedsScannerOffAndItsPermission)
+{
+    seedStore();
+    openHome();
+    home_->setScanMode(false);
+    field()->setText(QStringLiteral("Masala Chai"));
+    home_->entryCard()->rateField()->setText(QStringLiteral("25"));
+    home_->addItem();
+    ASSERT_EQ(screen_->drafts().at(1).items.size(), 1u);
+    const BillItem& line = screen_->drafts().at(1).items[0];
+    EXPECT_EQ(line.productName(), "Masala Chai");
+    EXPECT_EQ(line.category(), "General");
+    EXPECT_DOUBLE_EQ(line.rate(), 25);
+
+    settle();
+
+    // With admin control on and no admin PIN the permission is refused.
+    closeScreen();
+    PreferenceStore::instance()->setBool("billingAdminEnabled", true);
+    openHome();
+    home_->setScanMode(false);
+    screen_->selectSlot(2);
+    settle();
+    field()->setText(QStringLiteral("Ginger Tea"));
+    home_->entryCard()->rateField()->setText(QStringLiteral("20"));
+    home_->addItem();
+    EXPECT_EQ(currentSnackBarText(screen_.get()), "Set an admin PIN first.");
+    EXPECT_EQ(screen_->drafts().count(2), 0u);
+    EXPECT_EQ(field()->text(), "Ginger Tea") << "a refused entry stays for the user";
+}
+
+TEST_F(BillingHomePageTest, SlotTapsAndTheCameraButton)
+{
+    seedStore();
+    openHome();
+    type("Tea");
+    home_->handleBillingSlotTap(1);
+    EXPECT_TRUE(field()->hasFocus());
+    EXPECT_EQ(field()->selectedText(), "Tea") << "a tap on the selected slot selects the entry";
+
+    home_->openCameraBarcodeScanner();
+    EXPECT_EQ(currentOverlayMessage(), "Camera barcode scanning is Android-only in this build. On PC, use a "
+                                       "USB/Bluetooth HID barcode scanner or type the barcode.");
+
+    // Another slot: a fresh entry.
+    home_->changeQuantity(2);
+    home_->handleBillingSlotTap(4);
+    settle();
+    EXPECT_EQ(screen_->selectedSlot(), 4);
+    EXPECT_TRUE(field()->text().isEmpty());
+    EXPECT_EQ(home_->state().entryQuantity, 1);
+}
+
+// --- Shortcuts ------------------------------------------------------------------------
+
+TEST_F(BillingHomePageTest, EveryShortcutDoesItsActionOrItsNoOp)
+{
+    seedStore({storedDraft(1, {teaLine(2)})});
+    openHome();
+    home_->setScanMode(false);
+
+    const auto pressed = [&](int key, Qt::KeyboardModifiers modifiers) {
+        press(key, modifiers);
+        QTest::qWait(5);
+    };
+    // Printing goes through the print seam until a printer is connected.
+    for (int key : {Qt::Key_F6, Qt::Key_F7, Qt::Key_F8}) {
+        showOverlayMessage(screen_.get(), QStringLiteral("-"));
+        pressed(key, Qt::NoModifier);
+        EXPECT_EQ(currentOverlayMessage(), "Printer not connected") << key;
+    }
+    // F9 with Ctrl held is not F9.
+    showOverlayMessage(screen_.get(), QStringLiteral("-"));
+    pressed(Qt::Key_F9, Qt::ControlModifier);
+    EXPECT_EQ(pelmar_test::visibleTopLevel("paidPaymentModeDialog"), nullptr);
+
+    const struct
+    {
+        const char* name;
+        int key;
+        Qt::KeyboardModifiers modifiers;
+        const char* dialog;
+        const char* cancel;
+    } dialogs[] = {
+        {"F9", Qt::Key_F9, Qt::NoModifier, "paidPaymentModeDialog", "paidPaymentCancelButton"},
+        {"Ctrl+Enter", Qt::Key_Return, Qt::ControlModifier, "paidPaymentModeDialog", "paidPaymentCancelButton"},
+        {"Ctrl+keypad Enter", Qt::Key_Enter, Qt::ControlModifier | Qt::KeypadModifier, "paidPaymentModeDialog",
+         "paidPaymentCancelButton"},
+        {"F10", Qt::Key_F10, Qt::NoModifier, "creditBillDialog", "creditBillCancelButton"},
+        {"Ctrl+Shift+Enter", Qt::Key_Return, Qt::ControlModifier | Qt::ShiftModifier, "creditBillDialog",
+         "creditBillCancelButton"},
+    };
+    for (const auto& c : dialogs) {
+        bool shown = false;
+        whenShown(c.dialog, [&](QWidget* dialog) {
+            shown = true;
+            clickButton(dialog, c.cancel);
+        });
+        pressed(c.key, c.modifiers);
+        EXPECT_TRUE(QTest::qWaitFor([&] { return shown; })) << c.name;
+        reactivate();
+    }
+    pressed(Qt::Key_F11, Qt::NoModifier);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return currentSnackBarText(screen_.get()) == "No borrower has outstanding credit."; }));
+    reactivate();
+
+    // Entry keys.
+    pressed(Qt::Key_Up, Qt::AltModifier);
+    pressed(Qt::Key_Up, Qt::AltModifier);
+    EXPECT_EQ(home_->state().entryQuantity, 3);
+    pressed(Qt::Key_Down, Qt::AltModifier);
+    pressed(Qt::Key_Down, Qt::AltModifier);
+    pressed(Qt::Key_Down, Qt::AltModifier);
+    EXPECT_EQ(home_->state().entryQuantity, 1) << "the stepper never crosses below 1";
+    field()->setText(QStringLiteral("Coffee"));
+    pressed(Qt::Key_Return, Qt::AltModifier);
+    EXPECT_EQ(quantityIn(1, "Coffee"), 1) << "Alt+Enter adds";
+    field()->setText(QStringLiteral("Samosa"));
+    pressed(Qt::Key_F4, Qt::NoModifier);
+    EXPECT_EQ(quantityIn(1, "Samosa"), 1) << "F4 adds";
+    field()->setText(QStringLiteral("Tea"));
+    home_->entryCard()->rateField()->setFocus();
+    pressed(Qt::Key_F2, Qt::NoModifier);
+    EXPECT_TRUE(field()->hasFocus());
+    EXPECT_EQ(field()->selectedText(), "Tea");
+    pressed(Qt::Key_M, Qt::ControlModifier);
+    EXPECT_TRUE(home_->state().scannerMode);
+    pressed(Qt::Key_M, Qt::ControlModifier);
+    EXPECT_FALSE(home_->state().scannerMode);
+
+    // An empty slot: the bill keys only explain.
+    screen_->selectSlot(5);
+    settle();
+    pressed(Qt::Key_F9, Qt::NoModifier);
+    EXPECT_EQ(currentOverlayMessage(), "Add at least one item first.");
+}
+
+TEST_F(BillingHomePageTest, TransferSlotBillKeysAreNoOps)
+{
+    seedStore({storedDraft(0, {teaLine(2)})});
+    openHome();
+    screen_->selectSlot(0);
+    settle();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return field()->hasFocus(); }));
+    for (int key : {Qt::Key_F9, Qt::Key_F10, Qt::Key_F8, Qt::Key_F7, Qt::Key_F6}) {
+        showOverlayMessage(screen_.get(), QStringLiteral("-"));
+        press(key);
+        QTest::qWait(20);
+        EXPECT_EQ(currentOverlayMessage(), "-") << key;
+        EXPECT_EQ(pelmar_test::visibleTopLevel("paidPaymentModeDialog"), nullptr);
+        EXPECT_EQ(pelmar_test::visibleTopLevel("creditBillDialog"), nullptr);
+    }
+    field()->setText(QStringLiteral("Coffee"));
+    press(Qt::Key_F4);
+    EXPECT_EQ(quantityIn(0, "Coffee"), 1) << "F4 adds in the transfer slot";
+}
+
+TEST_F(BillingHomePageTest, GuideModeShowsGuidesInsteadOfActions)
+{
+    seedStore();
+    PreferenceStore::instance()->setBool("billingGuideMode", true);
+    openHome();
+    ASSERT_TRUE(screen_->guideMode());
+    QString title;
+    whenShown("guideInfoSheet", [&](QWidget* sheet) {
+        if (auto* label = sheet->findChild<QLabel*>("guideSheetTitle"))
+            title = label->text();
+        QMetaObject::invokeMethod(sheet, "reject", Qt::QueuedConnection);
+    });
+    home_->handleBillingSlotTap(4);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return !title.isEmpty(); }));
+    EXPECT_EQ(screen_->selectedSlot(), 1) << "a slot tap in guide mode selects nothing";
+    home_->changeQuantity(-1);
+    EXPECT_EQ(home_->state().entryQuantity, 1);
+}
+
+// --- Layouts -----------------------------------------------------------------------------
+
+TEST_F(BillingHomePageTest, LayoutsFollowTheWindowWidth)
+{
+    const struct
+    {
+        const char* name;
+        QSize size;
+        bool vertical;
+        int slotCount;
+        BillingHomeLayout layout;
+        CheckoutBarLayout bar;
+    } cases[] = {
+        {"1366 x 768", {1366, 768}, false, 20, BillingHomeLayout::Wide, CheckoutBarLayout::Wide},
+        {"exactly 1180", {1180, 768}, true, 20, BillingHomeLayout::Wide, CheckoutBarLayout::Wide},
+        {"1179 with reverse L", {1179, 768}, true, 20, BillingHomeLayout::ReverseL, CheckoutBarLayout::Compact},
+        {"1179 without", {1179, 768}, false, 20, BillingHomeLayout::Narrow, CheckoutBarLayout::Compact},
+        {"800 x 600", {800, 600}, false, 20, BillingHomeLayout::Narrow, CheckoutBarLayout::Compact},
+        {"reverse L needs five slots", {800, 600}, true, 4, BillingHomeLayout::Narrow, CheckoutBarLayout::Compact},
+    };
+    seedStore();
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        PreferenceStore::instance()->setInt("billingSlotCount", c.slotCount);
+        PreferenceStore::instance()->setBool("billingVerticalSlots", c.vertical);
+        open(c.size.width(), c.size.height());
+        auto* home = screen_->findChild<BillingHomePage*>();
+        ASSERT_NE(home, nullptr);
+        QApplication::processEvents();
+        EXPECT_EQ(home->currentLayout(), c.layout);
+        EXPECT_EQ(home->checkoutBar()->currentLayout(), c.bar);
+        EXPECT_EQ(home->sideRail()->isVisible(), c.layout == BillingHomeLayout::ReverseL);
+        EXPECT_EQ(home->findChild<QWidget*>("homeDivider")->isVisible(), c.layout == BillingHomeLayout::Wide);
+        if (c.layout == BillingHomeLayout::Wide) {
+            EXPECT_EQ(home->leftColumn()->width(), int(billingHomeLeftColumnWidth(home->width() - 24)));
+        }
+        closeScreen();
+    }
+    EXPECT_EQ(billingHomeLeftColumnWidth(1220), 590);
+    EXPECT_EQ(billingHomeLeftColumnWidth(1219), 540);
+    EXPECT_EQ(billingHomeLeftColumnWidth(1080), 540);
+    EXPECT_EQ(billingHomeLeftColumnWidth(1000), 450);
+    EXPECT_DOUBLE_EQ(billingHomeLeftColumnWidth(1060), 466.4);
+}
+
+TEST_F(BillingHomePageTest, CheckoutBarFiguresAndDiscountFollowTheSlot)
+{
+    BillDraft percent(3);
+    percent.items = {teaLine(2)};
+    percent.setDiscount("percent", 12.5);
+    BillDraft amount(4);
+    amount.items = {teaLine(1)};
+    amount.setDiscount("amount", 10);
+    seedStore({std::make_shared<const BillingDraft>(percent.toStoredDraft()),
+               std::make_shared<const BillingDraft>(amount.toStoredDraft())});
+    openHome();
+    screen_->selectSlot(3);
+    settle();
+    EXPECT_EQ(home_->state().discountType, "percent");
+    EXPECT_EQ(home_->discountText(), "12.50");
+    EXPECT_EQ(home_->checkoutBar()->figure("Subtotal"), "Rs 90");
+    EXPECT_EQ(home_->checkoutBar()->figure("Discount"), "-Rs 11");
+    EXPECT_EQ(home_->checkoutBar()->figure("Total"), "Rs 79");
+    screen_->selectSlot(4);
+    settle();
+    EXPECT_EQ(home_->state().discountType, "amount");
+    EXPECT_EQ(home_->discountText(), "10");
+    screen_->selectSlot(6);
+    settle();
+    EXPECT_EQ(home_->discountText(), "");
+    EXPECT_EQ(home_->checkoutBar()->figure("Discount"), "Rs 0");
+
+    // Unreadable text removes the discount without asking.
+    screen_->selectSlot(4);
+    settle();
+    auto* discount = home_->findChild<QLineEdit*>("discountField");
+    discount->clear();
+    QTest::keyClicks(discount, "abc");
+    settle();
+    EXPECT_DOUBLE_EQ(screen_->drafts().at(4).discountValue, 0);
+}
+
+// --- Screenshots ---------------------------------------------------------------------------
+
+// Writes the billing home with a half-filled bill as PNG files for a look by
+// eye, when PELMAR_HOME_SCREENSHOTS names a folder (run it under Xvfb).
+TEST_F(BillingHomePageTest, Screenshots)
+{
+    const QByteArray folder = qgetenv("PELMAR_HOME_SCREENSHOTS");
+    if (folder.isEmpty())
+        GTEST_SKIP() << "set PELMAR_HOME_SCREENSHOTS to write screenshots";
+    std::filesystem::create_directories(folder.toStdString());
+    BillItem dosa({.productId = "dosa", .productName = "Masala Dosa", .quantity = 2, .rate = 60, .kotEnabled = true,
+                   .kotPrintedQuantity = 1});
+    BillItem coffee = BillItem({.productId = "coffee", .productName = "Coffee", .quantity = 2, .rate = 30})
+                          .applyQuantityChange(1, "step")
+                          .value();
+    seedStore({storedDraft(2, {teaLine(3), coffee, dosa, BillItem({.productId = "samosa", .productName = "Samosa",
+                                                                   .quantity = 4, .rate = 20})}),
+               storedDraft(5, {teaLine(1)}), storedDraft(9, {teaLine(6)})});
+    for (const QSize size : {QSize(1366, 768), QSize(1920, 1080), QSize(1000, 700)}) {
+        for (const bool light : {true, false}) {
+            AppearanceService::instance().setLightMode(light);
+            openHome(size.width(), size.height());
+            screen_->selectSlot(2);
+            settle();
+            field()->setFocus();
+            QTest::keyClicks(field(), "co");
+            QTest::qWait(150);
+            const QString name = QStringLiteral("%1/home_%2x%3_%4.png")
+                                     .arg(QString::fromUtf8(folder))
+                                     .arg(size.width())
+                                     .arg(size.height())
+                                     .arg(light ? QStringLiteral("light") : QStringLiteral("dark"));
+            EXPECT_TRUE(screen_->grab().save(name)) << name.toStdString();
+            closeScreen();
+        }
+    }
+}

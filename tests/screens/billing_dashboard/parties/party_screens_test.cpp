@@ -1,0 +1,424 @@
+#include "components/overlay_message.h"
+#include "components/snack_bar.h"
+#include "screens/billing_dashboard/core/view_kit.h"
+#include "screens/billing_dashboard/parties/borrower_picker_dialog.h"
+#include "screens/billing_dashboard/parties/party_list_screen.h"
+#include "screens/billing_dashboard/parties/purchase_entry_screen.h"
+#include "screens/billing_dashboard/parties/purchase_panel_widgets.h"
+#include "screens/billing_dashboard/parties/purchase_return_dialog.h"
+#include "screens/billing_dashboard/core/ready_future.h"
+#include "services/preferences/preference_store.h"
+#include "services/shell/appearance_service.h"
+#include "support/temp_dir.h"
+#include "support/dashboard_fixture.h"
+#include "support/dialog_driver.h"
+
+#include <QComboBox>
+#include <QDir>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTest>
+#include <QToolButton>
+
+#include <gtest/gtest.h>
+
+using namespace billing_parties;
+using billing_dashboard_screen::readyFuture;
+using pelmar_test::whenShown;
+
+namespace {
+
+BillingParty borrower(std::string id, std::string name, std::string phone)
+{
+    return BillingParty{std::move(id), std::move(name), std::move(phone), "borrower"};
+}
+
+PartyListData borrowerList()
+{
+    PartyListData data;
+    data.partyType = "borrower";
+    data.title = "Borrowers";
+    data.parties = {borrower("a", "Asha", "98450"), borrower("b", "bala", "77001"), borrower("c", "Chitra", "")};
+    data.borrowerOutstanding = {{"a", 250}, {"b", 250}};
+    return data;
+}
+
+struct RecordedPrint
+{
+    std::vector<BillingPartyPrintRow> rows;
+    std::string filterLabel;
+    int calls = 0;
+};
+
+PartyListHooks hooksRecording(RecordedPrint* print, bool printAnswer = true)
+{
+    PartyListHooks hooks;
+    hooks.requireStaffPermission = [](std::string_view, const QString&) { return true; };
+    hooks.upsertParty = [](const BillingParty&) { return readyFuture(); };
+    hooks.deleteParty = [](const std::string&) { return readyFuture(); };
+    hooks.saveCollection = [](const BillingCollection&) { return readyFuture(true); };
+    hooks.saveSupplierPayment = [](const BillingSupplierPayment&) { return readyFuture(true); };
+    hooks.savePurchaseReturn = [](const BillingPurchaseReturn&) { return readyFuture(true); };
+    hooks.printPartyList = [print, printAnswer](QWidget*, const std::vector<BillingPartyPrintRow>& rows,
+                                                const std::string& label, const std::string&) {
+        print->rows = rows;
+        print->filterLabel = label;
+        ++print->calls;
+        return printAnswer;
+    };
+    hooks.now = [] { return BillingDateTime::local(2026, 3, 5, 10); };
+    return hooks;
+}
+
+// The rows shown once the event loop has placed the new ones.
+QStringList tileNames(QWidget* screen)
+{
+    QTest::qWait(10);
+    QStringList names;
+    for (auto* label : screen->findChildren<QLabel*>("partyTileName"))
+        if (label->parentWidget()->isVisible())
+            names << label->text();
+    return names;
+}
+
+} // namespace
+
+TEST(PartyListScreenTest, SortsSearchesAndPrintsTheVisibleParties)
+{
+    RecordedPrint print;
+    PartyListScreen screen(borrowerList(), hooksRecording(&print));
+    screen.resize(900, 700);
+    screen.show();
+    QTest::qWait(10);
+    EXPECT_EQ(screen.findChild<QLabel*>("partyListTitle")->text(), "Borrowers (3)");
+    EXPECT_EQ(tileNames(&screen), (QStringList{"Asha", "bala", "Chitra"}));
+    EXPECT_EQ(screen.findChild<QLabel*>("partyListBalanceValue")->text(), "Rs 500");
+    // Stored names are shown as written, never as markup.
+    for (auto* label : screen.findChildren<QLabel*>("partyTileName"))
+        EXPECT_EQ(label->textFormat(), Qt::PlainText);
+
+    auto* search = screen.findChild<QLineEdit*>("partyListSearchField");
+    search->setText("7700");
+    QTest::qWait(10);
+    EXPECT_EQ(tileNames(&screen), (QStringList{"bala"}));
+    EXPECT_EQ(screen.findChild<QLabel*>("partyListShowingValue")->text(), "1 / 3");
+    screen.printPartyList();
+    EXPECT_EQ(print.filterLabel, "Filtered: 7700");
+    ASSERT_EQ(print.rows.size(), 1u);
+    EXPECT_EQ(print.rows[0].metricText, "Credit Rs 250.00");
+    EXPECT_EQ(currentSnackBarText(&screen), "Borrowers list sent to printer.");
+
+    search->setText("zzzzzz");
+    QTest::qWait(10);
+    auto* empty = screen.findChild<billing_dashboard_screen::InlineEmptyState*>();
+    ASSERT_NE(empty, nullptr);
+    EXPECT_EQ(empty->title(), "No borrowers found");
+    screen.printPartyList();
+    EXPECT_EQ(currentSnackBarText(&screen), "No borrowers to print.");
+    EXPECT_EQ(print.calls, 1);
+}
+
+TEST(PartyListScreenTest, EmptyListShowsOnlyTheHeaderCard)
+{
+    RecordedPrint print;
+    PartyListData data;
+    data.partyType = "supplier";
+    data.title = "Suppliers";
+    PartyListScreen screen(data, hooksRecording(&print, false));
+    screen.show();
+    QTest::qWait(10);
+    auto* empty = screen.findChild<billing_dashboard_screen::InlineEmptyState*>();
+    ASSERT_NE(empty, nullptr);
+    EXPECT_EQ(empty->title(), "No suppliers added");
+    EXPECT_FALSE(screen.findChild<QWidget*>("partyListSummary")->isVisible());
+    EXPECT_FALSE(screen.findChild<QLineEdit*>("partyListSearchField")->isVisible());
+}
+
+TEST(PartyListScreenTest, CollectionLowersTheRowAtOnce)
+{
+    RecordedPrint print;
+    PartyListScreen screen(borrowerList(), hooksRecording(&print));
+    screen.show();
+    whenShown("borrowerCollectionDialog", [](QWidget* dialog) {
+        EXPECT_EQ(dialog->findChild<QLineEdit*>("collectionAmountField")->text(), "250.00");
+        pelmar_test::clickButton(dialog, "collectionSaveButton");
+    });
+    screen.openCollectionDialog(screen.data().parties[0]);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return currentSnackBarText(&screen).startsWith("Collected"); }));
+    EXPECT_EQ(currentSnackBarText(&screen), "Collected Rs 250.00 from Asha.");
+    EXPECT_EQ(tileNames(&screen), (QStringList{"bala", "Asha", "Chitra"}));
+    EXPECT_EQ(screen.findChild<QLabel*>("partyListActivityValue")->text(), "Rs 500");
+}
+
+TEST(PartyListScreenTest, PrintWithoutAPrinterSaysSo)
+{
+    RecordedPrint print;
+    PartyListHooks hooks = hooksRecording(&print);
+    hooks.printPartyList = [](QWidget*, const std::vector<BillingPartyPrintRow>&, const std::string&,
+                              const std::string&) { return false; };
+    PartyListScreen screen(borrowerList(), hooks);
+    screen.show();
+    screen.printPartyList();
+    EXPECT_EQ(currentSnackBarText(&screen), "Borrowers list print failed.");
+}
+
+TEST(BorrowerPickerTest, SelectsSearchesAndAddsBorrowers)
+{
+    const std::vector<BillingParty> borrowers{borrower("a", "Asha", "98450"), borrower("b", "Bala", " ")};
+    std::optional<BillingParty> picked;
+    whenShown("borrowerPickerDialog", [](QWidget* dialog) {
+        const auto tiles = dialog->findChildren<QFrame*>("borrowerSearchTile");
+        ASSERT_EQ(tiles.size(), 2);
+        QTest::mouseClick(tiles[1], Qt::LeftButton);
+        QTest::qWait(20);
+        EXPECT_EQ(dialog->findChild<QLabel*>("borrowerPickerSelectedLine")->text(), "Selected: Bala");
+        pelmar_test::clickButton(dialog, "borrowerPickerSaveButton");
+        EXPECT_EQ(currentOverlayMessage(), "Selected borrower has no mobile number. Edit borrower details first.");
+        // A search that hides the selection drops it.
+        dialog->findChild<QLineEdit*>("borrowerPickerSearchField")->setText("asha");
+        QTest::qWait(20);
+        EXPECT_FALSE(dialog->findChild<QLabel*>("borrowerPickerSelectedLine")->isVisible());
+        QTest::mouseClick(dialog->findChildren<QFrame*>("borrowerSearchTile").front(), Qt::LeftButton);
+        QTest::qWait(20);
+        pelmar_test::clickButton(dialog, "borrowerPickerSaveButton");
+    });
+    picked = showBorrowerPickerDialog(nullptr, borrowers);
+    ASSERT_TRUE(picked);
+    EXPECT_EQ(picked->id, "a");
+
+    whenShown("borrowerPickerDialog", [](QWidget* dialog) {
+        EXPECT_EQ(dialog->findChild<QLabel*>("borrowerPickerAddHeading")->text(), "Add borrower");
+        pelmar_test::clickButton(dialog, "borrowerPickerSaveButton");
+        EXPECT_EQ(currentOverlayMessage(), "Select or add a borrower.");
+        dialog->findChild<QLineEdit*>("borrowerPickerNameField")->setText("Chitra");
+        dialog->findChild<QLineEdit*>("borrowerPickerPhoneField")->setText("12345");
+        pelmar_test::clickButton(dialog, "borrowerPickerSaveButton");
+    });
+    picked = showBorrowerPickerDialog(nullptr, {});
+    ASSERT_TRUE(picked);
+    EXPECT_EQ(picked->name, "Chitra");
+    EXPECT_EQ(picked->type, "borrower");
+}
+
+TEST(PurchaseReturnDialogTest, FullyReturnedPurchaseShowsTheEmptyStateAndChoosingAnotherClears)
+{
+    BillingPurchase returned;
+    returned.id = "p1";
+    BillingPurchaseItem line;
+    line.productId = "rice";
+    line.productName = "Rice";
+    line.quantity = 2;
+    line.rate = 10;
+    returned.items = {line};
+    BillingPurchase open = returned;
+    open.id = "p2";
+    BillingPurchaseReturn earlier;
+    earlier.originalPurchaseId = "p1";
+    BillingPurchaseReturnItem back;
+    back.productId = "rice";
+    back.quantity = 2;
+    back.rate = 10;
+    earlier.items = {back};
+    const BillingParty supplier{"s1", "Ravi", "", "supplier"};
+
+    whenShown("purchaseReturnDialog", [](QWidget* dialog) {
+        auto* combo = dialog->findChild<QComboBox*>("purchaseReturnPurchaseCombo");
+        // The first bill with something returnable is offered first.
+        EXPECT_EQ(combo->currentIndex(), 1);
+        dialog->findChild<QLineEdit*>("purchaseReturnQty_rice")->setText("1");
+        combo->setCurrentIndex(0);
+        QTest::qWait(20);
+        EXPECT_FALSE(dialog->findChild<QPushButton*>("purchaseReturnAllButton")->isEnabled());
+        EXPECT_NE(dialog->findChild<billing_dashboard_screen::InlineEmptyState*>(), nullptr);
+        combo->setCurrentIndex(1);
+        QTest::qWait(20);
+        EXPECT_EQ(dialog->findChild<QLineEdit*>("purchaseReturnQty_rice")->text(), "");
+        pelmar_test::clickButton(dialog, "purchaseReturnSaveButton");
+        EXPECT_EQ(currentOverlayMessage(), "Enter quantity for at least one item.");
+        pelmar_test::clickButton(dialog, "purchaseReturnAllButton");
+        QTest::qWait(20);
+        EXPECT_EQ(dialog->findChild<QLineEdit*>("purchaseReturnQty_rice")->text(), "2");
+        pelmar_test::clickButton(dialog, "purchaseReturnSaveButton");
+    });
+    const std::optional<BillingPurchaseReturn> made =
+        showPurchaseReturnDialog(nullptr, supplier, {returned, open}, {earlier}, BillingDateTime::local(2026, 3, 5));
+    ASSERT_TRUE(made);
+    EXPECT_EQ(made->originalPurchaseId, "p2");
+    EXPECT_EQ(made->refundMode, "credit_adjustment");
+    EXPECT_DOUBLE_EQ(made->items.at(0).quantity, 2);
+}
+
+// Writes the purchase entry and the party list as PNG files for a look by
+// eye, when PELMAR_PARTY_SCREENSHOTS names a folder.
+TEST(PartyScreensTest, Screenshots)
+{
+    const QByteArray folder = qgetenv("PELMAR_PARTY_SCREENSHOTS");
+    if (folder.isEmpty())
+        GTEST_SKIP() << "set PELMAR_PARTY_SCREENSHOTS to write screenshots";
+    QDir().mkpath(QString::fromUtf8(folder));
+    pelmar_test::TempDir dir;
+    PreferenceStore::setInstancePath(dir.file("prefs.json").string());
+    std::vector<ProductPtr> products;
+    for (const auto& [id, name, price, category] :
+         std::vector<std::tuple<std::string, std::string, double, std::string>>{
+             {"rice", "Basmati Rice 5kg", 410, "Grocery"}, {"dal", "Toor Dal 1kg", 118, "Grocery"},
+             {"oil", "Sunflower Oil 1L", 145, "Oil"}, {"soap", "Neem Soap", 32, "Personal"}}) {
+        BillingProduct p;
+        p.id = id;
+        p.name = name;
+        p.category = category;
+        p.purchasePrice = price;
+        p.godownStock = 12;
+        p.counterStock = 4;
+        if (id == "oil") {
+            p.taxCategory = "gst";
+            p.taxRate = 5;
+            p.taxIncluded = false;
+        }
+        products.push_back(std::make_shared<const BillingProduct>(p));
+    }
+    const std::vector<BillingParty> suppliers{{"s1", "Ravi Traders", "9845012345", "supplier"},
+                                              {"s2", "Asha Wholesale", "", "supplier"}};
+    for (const bool light : {false, true}) {
+        AppearanceService::instance().setLightMode(light);
+        PurchaseEntryScreen entry(products, suppliers, BillingDateTime::local(2026, 3, 5));
+        entry.resize(1180, 1500);
+        entry.show();
+        QTest::qWait(50);
+        entry.selectProduct(products[0]);
+        entry.findChild<QLineEdit*>("purchaseQuantityField")->setText("3");
+        entry.addItem();
+        entry.selectProduct(products[2]);
+        entry.findChild<QLineEdit*>("purchaseQuantityField")->setText("12");
+        entry.addItem();
+        QTest::mouseClick(entry.findChild<QPushButton*>("purchasePayment_credit"), Qt::LeftButton);
+        entry.findChild<QLineEdit*>("purchasePaidField")->setText("1000");
+        entry.selectProduct(products[1]);
+        QTest::qWait(100);
+        EXPECT_TRUE(entry.grab().save(QStringLiteral("%1/purchase_entry_%2.png")
+                                          .arg(QString::fromUtf8(folder), light ? "light" : "dark")));
+
+        RecordedPrint print;
+        PartyListData data;
+        data.partyType = "supplier";
+        data.title = "Suppliers";
+        data.parties = {suppliers[0], suppliers[1], {"s3", "Kaveri Dairy", "9900112233", "supplier"}};
+        data.supplierPayable = {{"s1", 2450}, {"s2", 0}, {"s3", 610.5}};
+        data.supplierPurchaseTotal = {{"s1", 8200}, {"s2", 1500}, {"s3", 610.5}};
+        PartyListScreen list(data, hooksRecording(&print));
+        list.resize(1100, 640);
+        list.show();
+        QTest::qWait(100);
+        EXPECT_TRUE(list.grab().save(QStringLiteral("%1/party_list_%2.png")
+                                         .arg(QString::fromUtf8(folder), light ? "light" : "dark")));
+    }
+}
+
+TEST(PurchasePanelTest, ActionCardAndHistoryShowTheListedPurchases)
+{
+    BillingPurchase credit;
+    credit.supplierName = "Ravi Traders";
+    credit.paymentMode = "credit";
+    credit.paidAmount = 200;
+    BillingPurchaseItem line;
+    line.quantity = 5;
+    line.rate = 100;
+    credit.items = {line};
+    BillingPurchase cash = credit;
+    cash.paymentMode = "cash";
+    cash.paidAmount = 500;
+    const std::vector<BillingRecordPtr<BillingPurchase>> purchases{std::make_shared<const BillingPurchase>(credit),
+                                                                   std::make_shared<const BillingPurchase>(cash)};
+    EXPECT_EQ(purchaseHistoryLine(purchaseListFigures(purchases)),
+              "2 bills | Qty 10 | Rs 1000 | Input tax Rs 0 | Due Rs 300");
+
+    bool opened = false;
+    PurchaseActionCard card(QStringLiteral("Godown"), 2, 10, 1000, 300, [&] { opened = true; });
+    EXPECT_EQ(card.findChild<QLabel*>("purchaseActionDue")->text(), "Rs 300");
+    card.findChild<QPushButton*>("purchaseActionButton")->click();
+    EXPECT_TRUE(opened);
+
+    PurchaseHistoryReport report(QStringLiteral("Godown"), purchases);
+    QStringList labels;
+    for (auto* label : report.findChildren<QLabel*>("purchaseHistoryPaymentLabel"))
+        labels << label->text();
+    EXPECT_EQ(labels, (QStringList{"Part credit", "Cash"}));
+    PurchaseHistoryReport empty(QStringLiteral("Counter"), {});
+    ASSERT_NE(empty.findChild<billing_dashboard_screen::InlineEmptyState*>(), nullptr);
+    EXPECT_EQ(empty.findChild<billing_dashboard_screen::InlineEmptyState*>()->title(), "No purchases in this range");
+}
+
+TEST(PurchaseEntryKeysTest, ArrowsWrapEscapeAndCategory)
+{
+    std::vector<ProductPtr> products;
+    for (int i = 0; i < 7; ++i) {
+        BillingProduct p;
+        p.id = "p" + std::to_string(i);
+        p.name = "Item " + std::to_string(i);
+        p.category = i == 6 ? "Oil" : "Grocery";
+        p.salePrice = 10 + i;
+        products.push_back(std::make_shared<const BillingProduct>(p));
+    }
+    const std::vector<BillingParty> suppliers{{"s1", "Ravi", "", "supplier"}};
+    PurchaseEntryScreen entry(products, suppliers, BillingDateTime::local(2026, 3, 5));
+    entry.show();
+    QTest::qWait(20);
+    auto* product = entry.findChild<QLineEdit*>("purchaseProductField");
+    product->setFocus();
+    // Escape clears a typed search, then is left to the page.
+    QTest::keyClick(product, Qt::Key_Escape);
+    EXPECT_EQ(product->text(), "");
+    EXPECT_FALSE(entry.selectedProduct());
+    QKeyEvent escape(QEvent::KeyPress, Qt::Key_Escape, Qt::NoModifier);
+    QCoreApplication::sendEvent(product, &escape);
+    EXPECT_FALSE(escape.isAccepted());
+    // Up from the first of six matches highlights the last; Enter picks it.
+    QTest::keyClick(product, Qt::Key_Up);
+    QTest::keyClick(product, Qt::Key_Return);
+    ASSERT_TRUE(entry.selectedProduct());
+    EXPECT_EQ(entry.selectedProduct()->id, "p5");
+    EXPECT_EQ(entry.findChild<QLineEdit*>("purchaseRateField")->text(), "15.00");
+    // A category that hides the selection clears it and the rate.
+    entry.selectProductCategory("Oil");
+    EXPECT_FALSE(entry.selectedProduct());
+    EXPECT_EQ(entry.findChild<QLineEdit*>("purchaseRateField")->text(), "");
+    // With no product, submitting the quantity moves on to the rate.
+    auto* quantity = entry.findChild<QLineEdit*>("purchaseQuantityField");
+    quantity->setFocus();
+    QTest::keyClick(quantity, Qt::Key_Return);
+    QTest::qWait(10);
+    EXPECT_TRUE(entry.findChild<QLineEdit*>("purchaseRateField")->hasFocus());
+    EXPECT_TRUE(entry.items().empty());
+}
+
+TEST(PurchaseEntryKeysTest, SetupIncompleteWithoutSuppliersOrProducts)
+{
+    BillingProduct rice;
+    rice.id = "rice";
+    rice.name = "Rice";
+    const std::vector<ProductPtr> products{std::make_shared<const BillingProduct>(rice)};
+    struct Case
+    {
+        bool withProducts;
+        bool withSuppliers;
+        const char* message;
+    };
+    const Case cases[] = {
+        {true, false, "Add at least one supplier in Parties & Ledgers before creating purchase bills."},
+        {false, true, "Add stock-managed products before creating purchase bills."},
+        {false, false, "Add stock-managed products before creating purchase bills."},
+    };
+    for (const Case& c : cases) {
+        std::vector<BillingParty> suppliers;
+        if (c.withSuppliers)
+            suppliers.push_back({"s1", "Ravi", "", "supplier"});
+        PurchaseEntryScreen entry(c.withProducts ? products : std::vector<ProductPtr>{}, suppliers,
+                                  BillingDateTime::local(2026, 3, 5));
+        auto* empty = entry.findChild<billing_dashboard_screen::InlineEmptyState*>();
+        ASSERT_NE(empty, nullptr);
+        EXPECT_EQ(empty->title(), "Purchase setup is incomplete");
+        EXPECT_EQ(empty->message(), c.message);
+        EXPECT_EQ(entry.findChild<QPushButton*>("purchaseSaveButton"), nullptr);
+    }
+}

@@ -1,0 +1,103 @@
+#include "components/guide_overlay.h"
+#include "components/share_sheet.h"
+#include "components/snack_bar.h"
+#include "screens/token/home_page.h"
+#include "screens/token/item_manager_screen.h"
+#include "screens/token/suggestion_field.h"
+#include "screens/token/token_fixture.h"
+#include "screens/token/token_line_form.h"
+
+#include <QLabel>
+#include <QTimer>
+
+using namespace pelmar_test;
+
+namespace {
+
+class HomePageActionsTest : public TokenFixture
+{
+};
+
+TEST_F(HomePageActionsTest, FirstOpeningShowsTheNineStepGuideOnce)
+{
+    PreferenceStore::instance()->remove("homeGuideShown");
+    QStringList titles;
+    std::function<void(QWidget*)> walk = [&titles, &walk](QWidget* widget) {
+        auto* overlay = static_cast<GuideOverlay*>(widget);
+        titles << overlay->findChild<QLabel*>("guideTitle")->text();
+        if (overlay->currentIndex() + 1 < overlay->stepCount()) {
+            overlay->next();
+            QTimer::singleShot(0, [overlay, &walk] { walk(overlay); });
+        } else {
+            overlay->next();
+        }
+    };
+    whenShown(QStringLiteral("guideOverlay"), walk);
+    show(new HomePage(printer_));
+    QTRY_VERIFY(PreferenceStore::instance()->getBool("homeGuideShown").value_or(false));
+    EXPECT_EQ(titles, (QStringList{"Daily Summary", "Token History", "Settings", "Manage Products", "Product Name",
+                                   "Quantity", "Price", "Add to Token", "Generate Token"}));
+}
+
+TEST_F(HomePageActionsTest, ProductsAddedInManageProductsAreOfferedAtOnce)
+{
+    auto* home = new HomePage(printer_);
+    show(home);
+    setShareFilesHandler([](const QStringList&, const QString&) {});
+    click("manageProductsAction");
+    auto* manager = qobject_cast<ItemManagerScreen*>(top());
+    ASSERT_NE(manager, nullptr);
+    whenShown(QStringLiteral("productDialog"), [](QWidget* dialog) {
+        dialog->findChild<QLineEdit*>("productNameInput")->setText("Masala Dosa");
+        dialog->findChild<QLineEdit*>("productPriceInput")->setText("60");
+        dialog->findChild<QPushButton*>("productDialogSave")->click();
+    });
+    click("addProductAction");
+    navigator_->pop();
+    QApplication::processEvents();
+    ASSERT_EQ(top(), home);
+    QTest::keyClicks(home->form()->nameField()->lineEdit(), "dosa");
+    EXPECT_EQ(home->form()->nameField()->suggestions(), QStringList{"Masala Dosa"});
+    QTest::keyClick(home->form()->nameField()->lineEdit(), Qt::Key_Return);
+    EXPECT_EQ(home->form()->priceField()->text(), "60");
+    setShareFilesHandler({});
+}
+
+TEST_F(HomePageActionsTest, SettingsSheetRowsAndTheAccountDeletionForm)
+{
+    auto* home = new HomePage(printer_);
+    show(home);
+    click("settingsAction");
+    QWidget* sheet = visibleTopLevel(QStringLiteral("tokenSettingsSheet"));
+    ASSERT_NE(sheet, nullptr);
+    QStringList rows;
+    for (auto* button : sheet->findChildren<QPushButton*>())
+        rows << button->text();
+    EXPECT_EQ(rows, (QStringList{"Change PIN", "Privacy Policy", "Terms & Conditions", "Logout",
+                                 "Request Account Deletion"}));
+
+    QString asked;
+    whenShown(QStringLiteral("confirmDialog"), [&asked](QWidget* dialog) {
+        asked = dialog->findChild<QLabel*>("confirmMessage")->text();
+        dialog->findChild<QPushButton*>("confirmNoButton")->click();
+    });
+    sheet->findChild<QPushButton*>("accountDeletionRow")->click();
+    QTRY_VERIFY(!asked.isEmpty());
+    EXPECT_EQ(asked, "This will open the PELMAR account deletion request form. Your local app data on this device "
+                     "will remain unless you clear it manually.");
+
+    // Logout cancelled changes nothing.
+    click("settingsAction");
+    sheet = visibleTopLevel(QStringLiteral("tokenSettingsSheet"));
+    ASSERT_NE(sheet, nullptr);
+    asked.clear();
+    whenShown(QStringLiteral("confirmDialog"), [&asked](QWidget* dialog) {
+        asked = dialog->findChild<QLabel*>("confirmTitle")->text();
+        dialog->findChild<QPushButton*>("confirmNoButton")->click();
+    });
+    sheet->findChild<QPushButton*>("logoutRow")->click();
+    QTRY_COMPARE(asked, QStringLiteral("Logout"));
+    EXPECT_EQ(top(), home);
+}
+
+} // namespace
