@@ -14,3 +14,12 @@ bool ensurePrinterAccess(PrinterService& service, QWidget* context)
         showSnackBar(context, QString::fromStdString(*problem), 4000);
     return false;
 }
+
+bool checkPrinterConnected(PrinterService& service, QWidget* context)
+{
+    if (service.verifyPrinterConnection() && service.selectedPrinter())
+        return true;
+    if (context && context->isVisible())
+        showSnackBar(context, QStringLiteral("Printer not connected"), 4000);
+    return false;
+}

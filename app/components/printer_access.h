@@ -7,3 +7,8 @@ class QWidget;
 // chosen; otherwise a snack bar tells the user why (only while `context` is
 // still shown) and the answer is false.
 bool ensurePrinterAccess(PrinterService& service, QWidget* context);
+
+// The check every print operation makes of the stored printer: true when one
+// is chosen; otherwise "Printer not connected" (only while `context` is still
+// shown) and false.
+bool checkPrinterConnected(PrinterService& service, QWidget* context);

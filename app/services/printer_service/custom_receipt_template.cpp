@@ -2,23 +2,13 @@
 
 #include "services/billing_store/billing_bill_records.h"
 #include "services/print_design/designed_receipt_values.h"
+#include "services/printer_service/designed_profile.h"
 #include "services/printer_service/escpos_bytes.h"
 #include "services/printer_service/receipt_text_kit.h"
 #include "utils/text_utils.h"
 #include "utils/utf16_text.h"
 
 namespace printer_detail {
-
-DesignedReceiptProfile designedReceiptProfile(const BillingPrintProfile& profile)
-{
-    DesignedReceiptProfile designed;
-    designed.shopName = profile.shopName;
-    designed.address = profile.address;
-    designed.mobile = profile.mobile;
-    designed.footerText = profile.footerText;
-    designed.uppercaseItemNames = profile.uppercaseItemNames;
-    return designed;
-}
 
 namespace {
 

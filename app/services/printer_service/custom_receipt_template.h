@@ -3,6 +3,7 @@
 #include "services/print_design/design_page_assembly.h"
 #include "services/print_design/designed_receipt_inputs.h"
 #include "services/printer_service/billing_print_profile.h"
+#include "services/printer_service/designed_profile.h"
 #include "services/windows_print_service/print_line.h"
 
 #include <string>
@@ -19,10 +20,6 @@ struct BillingBillItem;
 // the designed bill pages, so their keys and value forms bind both.
 // Internal to the print service.
 namespace printer_detail {
-
-// What the designed-page builders read of a print profile: the shop header
-// and footer and the item name case.
-DesignedReceiptProfile designedReceiptProfile(const BillingPrintProfile& profile);
 
 // Placeholder values in the order they are applied.
 using ReceiptTokens = design_page_assembly::PlaceholderMap;

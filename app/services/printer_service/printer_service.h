@@ -9,9 +9,21 @@
 #include <optional>
 #include <stdexcept>
 #include <string>
+#include <string_view>
+#include <utility>
 #include <vector>
 
+class BillingDateTime;
 class WindowsPrintService;
+struct BillingBill;
+struct BillingBillItem;
+struct BillingGtcStockPrintRow;
+struct BillingGtcTransfer;
+struct BillingSalesReturn;
+struct BillingPartyPrintRow;
+struct BillingSalesPrintRow;
+struct TokenEntry;
+struct TokenItem;
 
 // A text receipt that reached no printer. Its message is the last Windows
 // step's message, ready to be shown.
@@ -58,7 +70,62 @@ public:
     // nothing was sent.
     void printReceiptLines(const std::vector<PrintLine>& lines, const BillingPrintProfile* profile);
 
+    // A bill or an estimate in the profile's style, refreshed from the stored
+    // settings; a QR text adds the payment code. A designed bill whose job
+    // fails is not printed as text instead.
+    bool printBillingReceipt(const BillingBill& bill, const BillingPrintProfile* profile, const std::string& slotLabel,
+                             const std::string& title, const std::optional<std::string>& qrData = std::nullopt);
+
+    // A sales return or exchange; a designed page that fails is printed as
+    // text instead.
+    bool printBillingSalesReturn(const BillingSalesReturn& salesReturn, const BillingPrintProfile* profile);
+
+    // Kitchen order tickets of the given lines, one section per KOT type.
+    // `printedTypes` receives the KOT types whose tickets went out, also
+    // when a later station failed. False without a printer or lines.
+    bool printBillingKot(const std::vector<BillingBillItem>& items, const BillingPrintProfile* profile,
+                         const BillingDateTime& time, const std::string& slotLabel, long long slotNumber,
+                         std::vector<std::string>* printedTypes = nullptr);
+    // The godown-to-counter slip; without rows one row per transfer line.
+    bool printBillingGtc(const BillingPrintProfile* profile, const std::vector<BillingGtcStockPrintRow>& rows,
+                         const std::string& title, const BillingGtcTransfer& transfer,
+                         const std::optional<std::string>& footer = std::nullopt);
+
+    // Tokens. Each yields true when the job was sent and false, after a
+    // debug line, when no printer is chosen or the job failed. Tokens and
+    // the summary refresh the profile from the stored settings and print as
+    // designed pages in the designer style; badges and audit copies print
+    // with the defaults.
+    bool printToken(const std::string& itemName, int quantity, const BillingDateTime& time,
+                    const std::string& tokenId, double amount, const BillingPrintProfile* profile = nullptr,
+                    const std::optional<std::string>& qrData = std::nullopt);
+    bool printMultiItemToken(const std::vector<TokenItem>& items, const BillingDateTime& time,
+                             const std::string& tokenId, const BillingPrintProfile* profile = nullptr,
+                             const std::optional<std::string>& qrData = std::nullopt);
+    bool printStatusBadge(const std::string& word);
+    // Refuses a voided entry.
+    bool printAuditToken(const TokenEntry& entry, const std::string& title, const std::string& watermark);
+    // Catches nothing: a failed job throws. Without a printer nothing is sent.
+    void printSummary(const std::vector<std::pair<std::string, int>>& itemQuantities,
+                      const BillingPrintProfile* profile, const std::string& scopeLabel, int tokenCount,
+                      double totalAmount);
+
+    // The party list and the sold items report, with the profile handed
+    // over. Each yields false without a printer or rows, and false after a
+    // debug line when the job failed.
+    bool printBillingPartyList(const BillingPrintProfile& profile, const std::vector<BillingPartyPrintRow>& rows,
+                               const std::string& filterLabel, const std::string& title);
+    bool printBillingSoldItemsReport(const BillingPrintProfile& profile, const std::string& periodLabel,
+                                     const std::vector<BillingSalesPrintRow>& rows, double totalAmount,
+                                     double totalQuantity);
+
 private:
+    // Sends a designed page to the stored printer; throws the job's message
+    // when it failed.
+    void printDesignedPage(const std::string& json, std::string_view jobName, const BillingPrintProfile& profile);
+    // The debug line, the printer marked not connected, and false.
+    bool failedJob(std::string_view debugPrefix, const std::exception& error);
+
     const std::shared_ptr<WindowsPrintService> windows_;
     mutable std::mutex mutex_;
     std::optional<PrinterDevice> selectedPrinter_;

@@ -295,9 +295,14 @@ std::string formatReceiptTime(const BillingDateTime& dateTime)
     return designed_receipt_values::formatReceiptTime(dateTime);
 }
 
+std::string storedStoreName()
+{
+    return PreferenceStore::instance()->getString(kStoreNameKey).value_or(std::string());
+}
+
 std::string getStoreLabel()
 {
-    return formatStoreLabel(PreferenceStore::instance()->getString(kStoreNameKey).value_or(std::string()));
+    return formatStoreLabel(storedStoreName());
 }
 
 std::string formatStoreLabel(std::string_view storeName)

@@ -66,6 +66,8 @@ double roundReceiptMoney(double value);
 std::string formatReceiptDate(const BillingDateTime& dateTime);
 std::string formatReceiptTime(const BillingDateTime& dateTime);
 
+// The store name as stored; empty when none.
+std::string storedStoreName();
 // The stored store name dressed for printing, read afresh for each document.
 std::string getStoreLabel();
 // "* V E L N O   M A R T *"; "* S T O R E *" for a blank name.

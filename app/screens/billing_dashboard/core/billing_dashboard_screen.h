@@ -36,6 +36,7 @@ struct GuideInfo;
 } // namespace billing_dashboard_screen
 class DashboardShell;
 class DashboardRecoveryView;
+class PrinterService;
 class QStackedWidget;
 
 // The root page of billing mode and its controller. It holds the whole
@@ -155,6 +156,25 @@ public:
     // `message`) and hands back its value or its failure unchanged.
     template <class T>
     QFuture<T> withPrintProgress(const QString& message, std::function<QFuture<T>()> action);
+
+    // --- Counter prints (dashboard_print_actions.cpp) -------------------------
+    // Each prints from the selected slot's open bill and says how it went in
+    // a snack bar; only what went out is marked printed.
+
+    QFuture<void> printSelectedKot();
+    // Asks "Confirm Token Print" after the job and stores the token, voided
+    // when the user says it did not print.
+    QFuture<void> printSelectedBillingToken();
+    QFuture<void> printSelectedEstimate();
+    // The transfer slot: saves its lines as a godown-to-counter transfer
+    // (stock moved, one movement per line), printing the slip when asked;
+    // or prints them as a draft slip without saving anything.
+    QFuture<void> saveSelectedGtc(bool print);
+    QFuture<void> printSelectedGtcDraft();
+    // The print service of the counter's jobs: the program's own unless a
+    // test handed one over.
+    PrinterService& printerService();
+    void setPrinterService(std::shared_ptr<PrinterService> service);
 
     // --- Checkout ----------------------------------------------------------
 
@@ -292,6 +312,7 @@ protected:
     void keyPressEvent(QKeyEvent* event) override;
 
 private:
+    std::shared_ptr<PrinterService> printerService_;
     void loadSlotSettings();
     void loadPrinterSettings();
     void ensureSlotSettingsCoverDrafts();

@@ -1,21 +1,28 @@
 #include "screens/billing_dashboard/home/billing_home_print_actions.h"
 
-#include "components/overlay_message.h"
 #include "screens/billing_dashboard/core/billing_dashboard_screen.h"
+
+#include <QPointer>
 
 namespace billing_home {
 
 BillingHomePrintActions makeBillingHomePrintActions(BillingDashboardScreen& dashboard)
 {
-    // No printer is reachable from this build yet: each action says so
-    // rather than pretending to have printed or saved.
-    const auto notConnected = [&dashboard] { showOverlayMessage(&dashboard, QStringLiteral("Printer not connected")); };
-    // Saving a transfer without printing is not a print action: it says
-    // plainly that this build cannot do it yet.
-    const auto transferSave = [&dashboard] {
-        showOverlayMessage(&dashboard, QStringLiteral("Saving a stock transfer is not available in this build yet."));
+    // The page may outlive a rebuild of the dashboard's pages, never the
+    // dashboard; the guard keeps a late tap harmless all the same.
+    QPointer<BillingDashboardScreen> screen(&dashboard);
+    const auto action = [screen](auto run) {
+        return [screen, run] {
+            if (screen)
+                run(*screen);
+        };
     };
-    return {notConnected, notConnected, notConnected, notConnected, transferSave, notConnected};
+    return {action([](BillingDashboardScreen& s) { s.printSelectedEstimate(); }),
+            action([](BillingDashboardScreen& s) { s.printSelectedBillingToken(); }),
+            action([](BillingDashboardScreen& s) { s.printSelectedKot(); }),
+            action([](BillingDashboardScreen& s) { s.printSelectedGtcDraft(); }),
+            action([](BillingDashboardScreen& s) { s.saveSelectedGtc(false); }),
+            action([](BillingDashboardScreen& s) { s.saveSelectedGtc(true); })};
 }
 
 } // namespace billing_home

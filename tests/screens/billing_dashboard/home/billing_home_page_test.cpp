@@ -361,12 +361,22 @@ TEST_F(BillingHomePageTest, EveryShortcutDoesItsActionOrItsNoOp)
         press(key, modifiers);
         QTest::qWait(5);
     };
-    // Printing goes through the print seam until a printer is connected.
-    for (int key : {Qt::Key_F6, Qt::Key_F7, Qt::Key_F8}) {
-        showOverlayMessage(screen_.get(), QStringLiteral("-"));
+    // The print actions answer from the open bill: tea goes on no token or
+    // KOT, and the estimate first asks for the tip.
+    const std::pair<int, const char*> printKeys[] = {{Qt::Key_F6, "No new token-enabled items."},
+                                                     {Qt::Key_F7, "No new KOT items for this slot."}};
+    for (const auto& [key, message] : printKeys) {
         pressed(key, Qt::NoModifier);
-        EXPECT_EQ(currentOverlayMessage(), "Printer not connected") << key;
+        EXPECT_EQ(currentSnackBarText(screen_.get()), message) << key;
     }
+    bool tipAsked = false;
+    whenShown("waiterTipDialog", [&](QWidget* dialog) {
+        tipAsked = true;
+        clickButton(dialog, "waiterTipCancelButton");
+    });
+    pressed(Qt::Key_F8, Qt::NoModifier);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return tipAsked && !pelmar_test::visibleTopLevel("waiterTipDialog"); }));
+    reactivate();
     // F9 with Ctrl held is not F9.
     showOverlayMessage(screen_.get(), QStringLiteral("-"));
     pressed(Qt::Key_F9, Qt::ControlModifier);

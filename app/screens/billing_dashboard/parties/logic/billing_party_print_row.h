@@ -1,11 +1,3 @@
 #pragma once
 
-#include <string>
-
-// One party of a printed party list, its texts ready to print.
-struct BillingPartyPrintRow
-{
-    std::string name;
-    std::string phone;
-    std::string metricText;
-};
+#include "services/printer_service/billing_party_print_row.h"

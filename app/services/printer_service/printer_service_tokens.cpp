@@ -1,0 +1,140 @@
+#include "services/printer_service/printer_service.h"
+
+#include "models/token_entry.h"
+#include "services/billing_store/billing_date_time.h"
+#include "services/print_design/designed_receipt_builders.h"
+#include "services/printer_service/active_print_profile.h"
+#include "services/printer_service/designed_profile.h"
+#include "services/printer_service/receipt_text_kit.h"
+#include "services/printer_service/token_receipt_lines.h"
+#include "services/windows_print_service/print_debug_log.h"
+#include "services/windows_print_service/windows_print_service.h"
+#include "utils/text_utils.h"
+
+using namespace printer_detail;
+
+namespace {
+
+std::vector<DesignedTokenLine> designedLines(const std::vector<TokenItem>& items)
+{
+    std::vector<DesignedTokenLine> lines;
+    lines.reserve(items.size());
+    for (const TokenItem& item : items)
+        lines.push_back({item.liquor, item.quantity, item.price});
+    return lines;
+}
+
+std::string tokenJobName(const std::string& tokenId)
+{
+    return "Pelmar Token " + tokenId;
+}
+
+} // namespace
+
+void PrinterService::printDesignedPage(const std::string& json, std::string_view jobName,
+                                       const BillingPrintProfile& profile)
+{
+    const WindowsPrintResult sent = windows_->printDesignJson(json, jobName, profile.windowsOptions());
+    if (!sent.success)
+        throw PrintDispatchError(sent.message);
+    setConnected(true);
+}
+
+bool PrinterService::failedJob(std::string_view debugPrefix, const std::exception& error)
+{
+    print_debug_log::write(std::string(debugPrefix) + error.what());
+    setConnected(false);
+    return false;
+}
+
+bool PrinterService::printToken(const std::string& itemName, int quantity, const BillingDateTime& time,
+                                const std::string& tokenId, double amount, const BillingPrintProfile* profile,
+                                const std::optional<std::string>& qrData)
+{
+    if (!verifyPrinterConnection())
+        return false;
+    try {
+        const BillingPrintProfile resolved = resolveActivePrintProfile(profile);
+        const std::string storeLabel = getStoreLabel();
+        if (resolved.useDesignerReceiptTemplate()) {
+            const std::string json = DesignedReceiptBuilders::buildTokenReceiptJson(
+                designedLines({TokenItem(itemName, quantity, amount)}), designedReceiptProfile(resolved), time,
+                qrData, storeLabel, tokenId);
+            printDesignedPage(json, tokenJobName(tokenId), resolved);
+            return true;
+        }
+        printReceiptLines(singleTokenLines(storeLabel, itemName, quantity, time, tokenId, amount, qrData), &resolved);
+        return true;
+    } catch (const std::exception& error) {
+        return failedJob("[PRINT ERROR]: ", error);
+    }
+}
+
+bool PrinterService::printMultiItemToken(const std::vector<TokenItem>& items, const BillingDateTime& time,
+                                         const std::string& tokenId, const BillingPrintProfile* profile,
+                                         const std::optional<std::string>& qrData)
+{
+    if (!verifyPrinterConnection())
+        return false;
+    try {
+        const BillingPrintProfile resolved = resolveActivePrintProfile(profile);
+        const std::string storeLabel = getStoreLabel();
+        if (resolved.useDesignerReceiptTemplate()) {
+            const std::string json = DesignedReceiptBuilders::buildTokenReceiptJson(
+                designedLines(items), designedReceiptProfile(resolved), time, qrData, storeLabel, tokenId);
+            printDesignedPage(json, tokenJobName(tokenId), resolved);
+            return true;
+        }
+        printReceiptLines(multiItemTokenLines(storeLabel, items, time, tokenId, qrData), &resolved);
+        return true;
+    } catch (const std::exception& error) {
+        return failedJob("Multi-item print failed: ", error);
+    }
+}
+
+bool PrinterService::printStatusBadge(const std::string& word)
+{
+    if (!verifyPrinterConnection())
+        return false;
+    try {
+        printReceiptLines({statusBadgeLine(word)}, nullptr);
+        return true;
+    } catch (const std::exception& error) {
+        return failedJob("Status badge print failed: ", error);
+    }
+}
+
+bool PrinterService::printAuditToken(const TokenEntry& entry, const std::string& title, const std::string& watermark)
+{
+    if (!verifyPrinterConnection() || entry.voided)
+        return false;
+    try {
+        printReceiptLines(auditTokenLines(getStoreLabel(), entry, title, watermark, BillingDateTime::now()), nullptr);
+        return true;
+    } catch (const std::exception& error) {
+        return failedJob("Audit token print failed: ", error);
+    }
+}
+
+void PrinterService::printSummary(const std::vector<std::pair<std::string, int>>& itemQuantities,
+                                  const BillingPrintProfile* profile, const std::string& scopeLabel, int tokenCount,
+                                  double totalAmount)
+{
+    if (!verifyPrinterConnection())
+        return;
+    const BillingDateTime now = BillingDateTime::now();
+    const std::string heading = tokenSummaryHeading(storedStoreName());
+    const std::string storeLabel = getStoreLabel();
+    const BillingPrintProfile resolved = resolveActivePrintProfile(profile);
+    if (resolved.useDesignerReceiptTemplate()) {
+        const std::string scope = text_utils::trim(scopeLabel).empty() ? "All cycles" : text_utils::trim(scopeLabel);
+        std::vector<std::pair<std::string, std::int64_t>> quantities;
+        for (const auto& [name, quantity] : itemQuantities)
+            quantities.emplace_back(name, quantity);
+        const std::string json = DesignedReceiptBuilders::buildTokenSummaryJson(
+            designedReceiptProfile(resolved), now, storeLabel, quantities, scope, totalAmount, tokenCount);
+        printDesignedPage(json, "Pelmar Token Summary", resolved);
+        return;
+    }
+    printReceiptLines(tokenSummaryLines(heading, now, scopeLabel, tokenCount, itemQuantities, totalAmount), &resolved);
+}

@@ -1,0 +1,124 @@
+#include "services/billing_store/billing_bill_records.h"
+#include "services/billing_store/billing_purchase_records.h"
+#include "services/printer_service/return_receipt_lines.h"
+#include "support/receipt_print_fixture.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+
+using namespace printer_detail;
+using pelmar_test::ReceiptPrintFixture;
+
+namespace {
+
+class ReturnReceiptsTest : public ReceiptPrintFixture
+{
+protected:
+    void SetUp() override
+    {
+        ReceiptPrintFixture::SetUp();
+        store()->setBool("billingPrinterShowStoreUid", false);
+    }
+    std::vector<std::string> rowsFrom(const std::string& first) const
+    {
+        const std::vector<std::string> rows = printedRows();
+        const auto at = std::find_if(rows.begin(), rows.end(),
+                                     [&](const std::string& row) { return row.rfind(first, 0) == 0; });
+        EXPECT_NE(at, rows.end()) << first << " in " << ::testing::PrintToString(rows);
+        return {at, rows.end()};
+    }
+};
+
+BillingSalesReturn cashReturn()
+{
+    BillingSalesReturn salesReturn;
+    salesReturn.id = "ab12cd34ef56gh78";
+    salesReturn.date = BillingDateTime::local(2025, 3, 6, 11, 0, 0);
+    salesReturn.originalBillNumber = 42;
+    BillingSalesReturnItem item;
+    item.productName = "Masala Tea";
+    item.quantity = 2;
+    item.rate = 20;
+    salesReturn.items = {item};
+    salesReturn.subtotal = salesReturn.total = 40;
+    salesReturn.cashRefund = 40;
+    return salesReturn;
+}
+
+TEST_F(ReturnReceiptsTest, RefundOn58mm)
+{
+    ASSERT_TRUE(service_.printBillingSalesReturn(cashReturn(), nullptr));
+    const std::string rule(32, '-');
+    EXPECT_EQ(rowsFrom("SALES RET"),
+              (std::vector<std::string>{"SALES RET  BILL #42 RTN AB12CD34", "06/03/2025 11:00:00",
+                                        "Return ID: AB12CD34", rule, "Item          Qty   Rate   Total",
+                                        "MASALA TEA      2     20      40", rule, "RETURN SUB                    40",
+                                        "REFUND                        40", "CASH                          40",
+                                        "REFUND CASH", "Thank you", "Powered by Pelmar Billing |",
+                                        "Android + PC"}));
+}
+
+TEST_F(ReturnReceiptsTest, EvenExchangeOn58And80mm)
+{
+    BillingSalesReturn exchange = cashReturn();
+    exchange.cashRefund = 0;
+    BillingBillItem swap;
+    swap.productName = "Coffee";
+    swap.quantity = 1;
+    swap.rate = 40;
+    exchange.exchangeItems = {swap};
+    exchange.exchangeSubtotal = exchange.exchangeTotal = 40;
+    ASSERT_TRUE(service_.printBillingSalesReturn(exchange, nullptr));
+    const std::string rule(32, '-');
+    const std::vector<std::string> rows = rowsFrom("RETURN ITEMS");
+    EXPECT_EQ(rows, (std::vector<std::string>{"RETURN ITEMS", "MASALA TEA      2     20      40", rule,
+                                              "RETURN SUB                    40", "EXCHANGE ITEMS",
+                                              "Item          Qty   Rate   Total", "COFFEE          1     40      40",
+                                              rule, "EXCH TOTAL                    40",
+                                              "RETURN VAL                    40", "DIFF                           0",
+                                              "EVEN EXCHANGE", "Thank you", "Powered by Pelmar Billing |",
+                                              "Android + PC"}));
+    EXPECT_FALSE(rowsFrom("SALES EX").empty());
+
+    BillingPrintProfile wide;
+    wide.paperSize = "80mm";
+    std::vector<std::string> texts;
+    for (const PrintLine& line : salesReturnReceiptLines(exchange, wide, "L"))
+        texts.push_back(line.content);
+    EXPECT_NE(std::find(texts.begin(), texts.end(), "Even Exchange"), texts.end());
+    EXPECT_NE(std::find(texts.begin(), texts.end(), "Return Value: Rs 40.00"), texts.end());
+    EXPECT_EQ(std::find(texts.begin(), texts.end(), "Return ID: AB12CD34"), texts.end());
+}
+
+TEST_F(ReturnReceiptsTest, SmallerExchangeReturnsTheDifference)
+{
+    BillingSalesReturn exchange = cashReturn();
+    exchange.items[0].quantity = 15;
+    exchange.subtotal = exchange.total = 300;
+    exchange.cashRefund = 50;
+    BillingBillItem swap;
+    swap.productName = "Coffee";
+    swap.quantity = 1;
+    swap.rate = 250;
+    exchange.exchangeItems = {swap};
+    exchange.exchangeTotal = 250;
+    std::vector<std::string> texts;
+    for (const PrintLine& line : salesReturnReceiptLines(exchange, BillingPrintProfile{}, "L"))
+        texts.push_back(line.content);
+    EXPECT_NE(std::find(texts.begin(), texts.end(), "RETURNED                      50"), texts.end());
+    EXPECT_NE(std::find(texts.begin(), texts.end(), "REFUND CASH"), texts.end());
+    EXPECT_EQ(returnIdText("abc"), "ABC");
+}
+
+TEST_F(ReturnReceiptsTest, FailedDesignedReturnFallsBackToText)
+{
+    store()->setString("billingPrinterTemplateStyle", "designer");
+    printer_->designFailure = "Design script failed.";
+    ASSERT_TRUE(service_.printBillingSalesReturn(cashReturn(), nullptr));
+    EXPECT_EQ(printer_->designJobs.at(0).jobName, "Pelmar Return 42");
+    EXPECT_EQ(debug_.front(), "Billing sales return design print failed, using fallback: Design script failed.");
+    EXPECT_EQ(printer_->rawJobs.size(), 1u);
+}
+
+} // namespace
