@@ -1,7 +1,16 @@
-// The billing store at the size of a busy shop's years: 100,000 bills of five
-// lines and 20,000 products. Measures the save after one new bill, the save
-// with nothing changed and the load of the whole store, and prints the
-// database size.
+// The billing store at a busy shop's scale: 100,000 bills (a few months) and
+// 550,000 bills (a year of 1,500 a day), five lines each, and 20,000
+// products. For each size it measures, beside its floor in the same run:
+// - the load of the whole store, beside a bare read of every row with a
+//   simdjson parse of every payload (plain SQLite, no records);
+// - the peak memory of the load (resident and heap), beside the payload text;
+// - the save of one new bill, beside a bare durable commit of the same rows
+//   (the bill's row and the meta value) on the same file.
+// The saves with nothing changed and with every table's keys read are
+// measured at 100,000 bills.
+//
+// A store file takes long to build, so each size is built once into
+// $TMPDIR/pelmar-store-bench-cache and copied into a fresh folder per run.
 
 #include "services/billing_store/billing_store_service.h"
 
@@ -11,12 +20,16 @@
 #include "services/sql/sql_database.h"
 
 #include <benchmark/benchmark.h>
+#include <simdjson.h>
+#include <sqlite3.h>
 
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
+#include <fstream>
+#include <map>
 #include <stdexcept>
 #include <string>
 #include <vector>
@@ -31,19 +44,21 @@ using pelmar_bench::millisecondsSince;
 
 namespace {
 
-constexpr int kBills = 100'000;
 constexpr int kProducts = 20'000;
 constexpr int kLinesPerBill = 5;
+constexpr int kSmall = 100'000;
+constexpr int kLarge = 550'000;
 
 struct BenchStore
 {
     fs::path folder;
+    int bills = 0;
     BillingStoreSnapshot current;
 };
 
-BenchStore& store()
+std::map<int, BenchStore>& stores()
 {
-    static BenchStore shared;
+    static std::map<int, BenchStore> shared;
     return shared;
 }
 
@@ -97,73 +112,240 @@ BillingRecordPtr<BillingBill> makeBill(int number, BillingDateTime createdAt)
     return std::make_shared<const BillingBill>(bill);
 }
 
-std::uintmax_t databaseBytes()
+std::uintmax_t databaseBytes(const fs::path& folder)
 {
     std::uintmax_t total = 0;
     for (const char* suffix : {"", "-wal", "-shm"}) {
         std::error_code error;
-        const auto size = fs::file_size(store().folder / (std::string("pelmar_billing.db") + suffix), error);
+        const auto size = fs::file_size(folder / (std::string("pelmar_billing.db") + suffix), error);
         if (!error)
             total += size;
     }
     return total;
 }
 
-// Heap bytes in use, in MiB, where the C library tells it (0 elsewhere).
-double heapInUseMiB()
+double mib(double bytes)
+{
+    return bytes / (1024.0 * 1024.0);
+}
+
+// Heap bytes in use, where the C library tells it (0 elsewhere).
+double heapInUse()
 {
 #if defined(__GLIBC__)
-    return double(mallinfo2().uordblks) / (1024.0 * 1024.0);
+    return double(mallinfo2().uordblks);
 #else
     return 0;
 #endif
 }
 
-void buildStore()
+// The resident set's high-water mark in bytes since the last reset, where the
+// system tells it (0 elsewhere).
+double residentPeak()
 {
-    BenchStore& bench = store();
-    bench.folder = pelmar_bench::makeTemporaryFolder("pelmar-store-bench-");
+    std::ifstream status("/proc/self/status");
+    std::string line;
+    while (std::getline(status, line))
+        if (line.rfind("VmHWM:", 0) == 0)
+            return std::atof(line.c_str() + 6) * 1024.0;
+    return 0;
+}
+
+void resetResidentPeak()
+{
+    std::ofstream("/proc/self/clear_refs") << "5";
+}
+
+void useStore(const BenchStore& bench)
+{
+    billing_store_service::detail::resetForTesting();
     SqlDatabase::setDatabasesPath(bench.folder.string());
     PreferenceStore::setInstancePath((bench.folder / "shared_preferences.json").string());
+}
+
+// The cached store file of `bills` bills, built when missing.
+fs::path cachedStore(int bills)
+{
+    const fs::path cache = fs::temp_directory_path() / "pelmar-store-bench-cache" / std::to_string(bills);
+    if (fs::exists(cache / "pelmar_billing.db") && fs::exists(cache / "complete"))
+        return cache;
+    fs::remove_all(cache);
+    fs::create_directories(cache);
+    BenchStore building{cache, bills, {}};
+    useStore(building);
 
     std::vector<BillingRecordPtr<BillingProduct>> products;
     products.reserve(kProducts);
     for (int i = 0; i < kProducts; ++i)
         products.push_back(makeProduct(i));
-    std::vector<BillingRecordPtr<BillingBill>> bills;
-    bills.reserve(kBills);
+    std::vector<BillingRecordPtr<BillingBill>> list;
+    list.reserve(std::size_t(bills));
     const BillingDateTime first = BillingDateTime::local(2022, 1, 1, 9);
-    for (int number = kBills; number >= 1; --number)
-        bills.push_back(makeBill(number, first.addMicroseconds(std::int64_t(number) * 900'000'000)));
-    const BillingStoreSnapshot built = BillingStoreSnapshot::empty().copyWith({
+    // About 1,500 bills a day over the shop's opening hours.
+    for (int number = bills; number >= 1; --number)
+        list.push_back(makeBill(number, first.addMicroseconds(std::int64_t(number) * 57'600'000)));
+    const auto start = std::chrono::steady_clock::now();
+    BillingStoreService::save(BillingStoreSnapshot::empty().copyWith({
         .products = makeRecordList(std::move(products)),
-        .bills = makeRecordList(std::move(bills)),
-        .nextBillNumber = kBills + 1,
-    });
-
-    auto start = std::chrono::steady_clock::now();
-    BillingStoreService::save(built);
-    std::printf("first save of %d bills and %d products: %.0f ms\n", kBills, kProducts, millisecondsSince(start));
-
-    // Start the measured saves from a freshly loaded store, as the dashboard
-    // does.
+        .bills = makeRecordList(std::move(list)),
+        .nextBillNumber = bills + 1,
+    }));
     billing_store_service::detail::resetForTesting();
-    start = std::chrono::steady_clock::now();
-    bench.current = BillingStoreService::load();
-    const double loadMs = millisecondsSince(start);
-    const double withCache = heapInUseMiB();
-    // The snapshot alone, without the store's payload cache.
-    billing_store_service::detail::resetForTesting();
-    const double snapshotOnly = heapInUseMiB();
-    bench.current = BillingStoreService::load();
-    std::printf("first load: %.0f ms; heap in use: %.0f MiB, of which the payload cache %.0f MiB\n", loadMs,
-                withCache, withCache - snapshotOnly);
-    std::printf("database size: %.1f MiB\n", double(databaseBytes()) / (1024.0 * 1024.0));
+    std::ofstream(cache / "complete") << "built\n";
+    std::printf("built the %d-bill store once in %.0f ms (%s)\n", bills, millisecondsSince(start),
+                cache.string().c_str());
+    return cache;
+}
+
+void prepareStore(int bills)
+{
+    BenchStore& bench = stores()[bills];
+    bench.bills = bills;
+    const fs::path cache = cachedStore(bills);
+    bench.folder = pelmar_bench::makeTemporaryFolder("pelmar-store-bench-");
+    for (const char* name : {"pelmar_billing.db", "pelmar_billing.db-wal", "shared_preferences.json"})
+        if (fs::exists(cache / name))
+            fs::copy_file(cache / name, bench.folder / name);
+    std::printf("%d bills: database size %.1f MiB\n", bills, mib(double(databaseBytes(bench.folder))));
+}
+
+// --- Floors ---------------------------------------------------------------
+
+sqlite3* openBare(const BenchStore& bench)
+{
+    sqlite3* db = nullptr;
+    if (sqlite3_open((bench.folder / "pelmar_billing.db").string().c_str(), &db) != SQLITE_OK)
+        throw std::runtime_error("cannot open the store file");
+    sqlite3_exec(db, "PRAGMA journal_mode=WAL; PRAGMA synchronous=FULL;", nullptr, nullptr, nullptr);
+    return db;
+}
+
+// Every payload of every table read and parsed by simdjson; no records.
+void floorReadAndParse(benchmark::State& state)
+{
+    const BenchStore& bench = stores().at(int(state.range(0)));
+    std::vector<double> times;
+    double payloadBytes = 0;
+    for (auto _ : state) {
+        const auto start = std::chrono::steady_clock::now();
+        sqlite3* db = openBare(bench);
+        simdjson::dom::parser parser;
+        payloadBytes = 0;
+        for (const std::string_view table : billing_store_service::detail::kRecordTables) {
+            sqlite3_stmt* statement = nullptr;
+            const std::string sql = "SELECT payload FROM " + std::string(table);
+            sqlite3_prepare_v2(db, sql.c_str(), -1, &statement, nullptr);
+            while (sqlite3_step(statement) == SQLITE_ROW) {
+                const auto* text = reinterpret_cast<const char*>(sqlite3_column_text(statement, 0));
+                const auto size = std::size_t(sqlite3_column_bytes(statement, 0));
+                simdjson::dom::element root;
+                if (parser.parse(text, size, true).get(root) != simdjson::SUCCESS)
+                    throw std::runtime_error("unreadable payload");
+                benchmark::DoNotOptimize(root);
+                payloadBytes += double(size);
+            }
+            sqlite3_finalize(statement);
+        }
+        sqlite3_close(db);
+        times.push_back(millisecondsSince(start));
+    }
+    state.counters["median_ms"] = median(times);
+    state.counters["payload_MiB"] = mib(payloadBytes);
+}
+
+// The rows one new bill's save writes, committed durably by plain SQLite.
+void floorCommitOneBill(benchmark::State& state)
+{
+    const BenchStore& bench = stores().at(int(state.range(0)));
+    sqlite3* db = openBare(bench);
+    sqlite3_stmt* insert = nullptr;
+    sqlite3_prepare_v2(db,
+                       "INSERT INTO billing_bills (id, sort_order, bill_number, created_at, status, party_id, "
+                       "payload) VALUES (?, 0, ?, ?, ?, NULL, ?)",
+                       -1, &insert, nullptr);
+    sqlite3_stmt* meta = nullptr;
+    sqlite3_prepare_v2(db, "INSERT OR REPLACE INTO billing_meta (key, value) VALUES ('nextBillNumber', ?)", -1,
+                       &meta, nullptr);
+    std::vector<double> times;
+    int number = 50'000'000;
+    for (auto _ : state) {
+        state.PauseTiming();
+        const BillingRecordPtr<BillingBill> bill = makeBill(++number, BillingDateTime::now());
+        const std::string payload = bill->toJson().dump();
+        const std::string createdAt = bill->createdAt.toIsoString();
+        const std::string next = std::to_string(number + 1);
+        state.ResumeTiming();
+
+        const auto start = std::chrono::steady_clock::now();
+        sqlite3_exec(db, "BEGIN IMMEDIATE", nullptr, nullptr, nullptr);
+        sqlite3_bind_text(insert, 1, bill->id.c_str(), int(bill->id.size()), SQLITE_STATIC);
+        sqlite3_bind_int64(insert, 2, bill->billNumber);
+        sqlite3_bind_text(insert, 3, createdAt.c_str(), int(createdAt.size()), SQLITE_STATIC);
+        sqlite3_bind_text(insert, 4, bill->status.c_str(), int(bill->status.size()), SQLITE_STATIC);
+        sqlite3_bind_text(insert, 5, payload.c_str(), int(payload.size()), SQLITE_STATIC);
+        if (sqlite3_step(insert) != SQLITE_DONE)
+            throw std::runtime_error(sqlite3_errmsg(db));
+        sqlite3_reset(insert);
+        sqlite3_bind_text(meta, 1, next.c_str(), int(next.size()), SQLITE_STATIC);
+        sqlite3_step(meta);
+        sqlite3_reset(meta);
+        sqlite3_exec(db, "COMMIT", nullptr, nullptr, nullptr);
+        times.push_back(millisecondsSince(start));
+
+        // The floor's rows go again, so the store's file stays as it was.
+        state.PauseTiming();
+        const std::string remove = "DELETE FROM billing_bills WHERE bill_number > 49999999";
+        sqlite3_exec(db, remove.c_str(), nullptr, nullptr, nullptr);
+        state.ResumeTiming();
+    }
+    sqlite3_finalize(insert);
+    sqlite3_finalize(meta);
+    sqlite3_close(db);
+    state.counters["median_ms"] = median(times);
+}
+
+// --- The store ------------------------------------------------------------
+
+void loadWholeStore(benchmark::State& state)
+{
+    BenchStore& bench = stores().at(int(state.range(0)));
+    std::vector<double> times;
+    double peakResident = 0;
+    double heapAfter = 0;
+    for (auto _ : state) {
+        state.PauseTiming();
+        // A fresh connection each time, as when the program starts.
+        bench.current = BillingStoreSnapshot::empty();
+        useStore(bench);
+        // The peak starts again from what is resident now.
+        resetResidentPeak();
+        const double residentBefore = residentPeak();
+        const double heapBefore = heapInUse();
+        state.ResumeTiming();
+
+        const auto start = std::chrono::steady_clock::now();
+        BillingStoreSnapshot loaded = BillingStoreService::load();
+        times.push_back(millisecondsSince(start));
+
+        state.PauseTiming();
+        peakResident = std::max(peakResident, residentPeak() - residentBefore);
+        heapAfter = heapInUse() - heapBefore;
+        bench.current = std::move(loaded);
+        state.ResumeTiming();
+    }
+    state.counters["median_ms"] = median(times);
+    state.counters["bills"] = double(bench.current.bills->size());
+    state.counters["peak_rss_MiB"] = mib(peakResident);
+    state.counters["heap_MiB"] = mib(heapAfter);
 }
 
 void saveOneNewBillAtHead(benchmark::State& state)
 {
-    BenchStore& bench = store();
+    BenchStore& bench = stores().at(int(state.range(0)));
+    if (!bench.current.bills || bench.current.bills->empty()) {
+        useStore(bench);
+        bench.current = BillingStoreService::load();
+    }
     std::vector<double> times;
     for (auto _ : state) {
         state.PauseTiming();
@@ -198,44 +380,58 @@ void saveOneNewBillReadingAllKeys(benchmark::State& state)
 
 void saveUnchanged(benchmark::State& state)
 {
+    BenchStore& bench = stores().at(int(state.range(0)));
     std::vector<double> times;
     for (auto _ : state) {
         const auto start = std::chrono::steady_clock::now();
-        BillingStoreService::save(store().current);
+        BillingStoreService::save(bench.current);
         times.push_back(millisecondsSince(start));
     }
     state.counters["median_ms"] = median(times);
 }
 
-void loadWholeStore(benchmark::State& state)
+// Sizes run one after the other: the larger store is loaded only once the
+// smaller one's records are gone.
+void releaseStore(benchmark::State& state)
 {
-    std::vector<double> times;
     for (auto _ : state) {
-        const auto start = std::chrono::steady_clock::now();
-        BillingStoreSnapshot loaded = BillingStoreService::load();
-        times.push_back(millisecondsSince(start));
-        state.PauseTiming();
-        // The loaded records are the ones the cache now refers to.
-        store().current = std::move(loaded);
-        state.ResumeTiming();
+        BenchStore& bench = stores().at(int(state.range(0)));
+        bench.current = BillingStoreSnapshot::empty();
+        billing_store_service::detail::resetForTesting();
+#if defined(__GLIBC__)
+        malloc_trim(0);
+#endif
     }
-    state.counters["median_ms"] = median(times);
-    state.counters["bills"] = double(store().current.bills->size());
 }
 
-BENCHMARK(saveOneNewBillAtHead)->Unit(benchmark::kMillisecond)->Iterations(30);
-BENCHMARK(saveOneNewBillReadingAllKeys)->Unit(benchmark::kMillisecond)->Iterations(30);
-BENCHMARK(saveUnchanged)->Unit(benchmark::kMillisecond)->Iterations(30);
-BENCHMARK(loadWholeStore)->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK(floorReadAndParse)->Arg(kSmall)->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK(loadWholeStore)->Arg(kSmall)->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK(floorCommitOneBill)->Arg(kSmall)->Unit(benchmark::kMillisecond)->Iterations(30);
+BENCHMARK(saveOneNewBillAtHead)->Arg(kSmall)->Unit(benchmark::kMillisecond)->Iterations(30);
+BENCHMARK(saveOneNewBillReadingAllKeys)->Arg(kSmall)->Unit(benchmark::kMillisecond)->Iterations(10);
+BENCHMARK(saveUnchanged)->Arg(kSmall)->Unit(benchmark::kMillisecond)->Iterations(30);
+BENCHMARK(releaseStore)->Arg(kSmall)->Iterations(1);
+BENCHMARK(floorReadAndParse)->Arg(kLarge)->Unit(benchmark::kMillisecond)->Iterations(2);
+BENCHMARK(loadWholeStore)->Arg(kLarge)->Unit(benchmark::kMillisecond)->Iterations(2);
+BENCHMARK(floorCommitOneBill)->Arg(kLarge)->Unit(benchmark::kMillisecond)->Iterations(30);
+BENCHMARK(saveOneNewBillAtHead)->Arg(kLarge)->Unit(benchmark::kMillisecond)->Iterations(30);
+BENCHMARK(releaseStore)->Arg(kLarge)->Iterations(1);
 
 } // namespace
 
 int main(int argc, char** argv)
 {
-    return pelmar_bench::runBenchmarkProgram(argc, argv, buildStore, [] {
-        std::printf("database size after the runs: %.1f MiB\n", double(databaseBytes()) / (1024.0 * 1024.0));
-        billing_store_service::detail::resetForTesting();
-        std::error_code ignored;
-        fs::remove_all(store().folder, ignored);
-    });
+    return pelmar_bench::runBenchmarkProgram(
+        argc, argv,
+        [] {
+            prepareStore(kSmall);
+            prepareStore(kLarge);
+        },
+        [] {
+            billing_store_service::detail::resetForTesting();
+            for (auto& [bills, bench] : stores()) {
+                std::error_code ignored;
+                fs::remove_all(bench.folder, ignored);
+            }
+        });
 }

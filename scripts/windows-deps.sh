@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # Builds, once, the Windows (x86_64-w64-mingw32) libraries the core links
 # with, into a cache folder outside the checkout, and prints that folder's
-# prefix. SQLite, libsodium and libqrencode are built from Debian's own
+# prefix. SQLite, libsodium, libqrencode and simdjson are built from Debian's own
 # source packages, fetched through a private deb-src list kept in the cache
 # (the system's apt configuration is left alone); nlohmann-json and
 # GoogleTest come from the installed Debian headers and sources.
@@ -159,6 +159,20 @@ build_gtest() {
   cmake --install "$work" >/dev/null
 }
 
+build_simdjson() {
+  local work
+  unpack_source simdjson
+  work="$cache/work/simdjson"
+  rm -rf "$work" && mkdir -p "$work"
+  # Upstream's own single-source build: src/simdjson.cpp pulls in every
+  # implementation; the headers under include/ serve the callers.
+  $triple-g++-posix -O2 -std=c++17 -DNDEBUG -I"$tree/include" -I"$tree/src" \
+    -c "$tree/src/simdjson.cpp" -o "$work/simdjson.o"
+  rm -f "$prefix/lib/libsimdjson.a"
+  $triple-ar rcs "$prefix/lib/libsimdjson.a" "$work/simdjson.o"
+  cp -r "$tree/include/." "$prefix/include/"
+}
+
 # Header-only libraries: the Debian headers serve both systems.
 copy_headers() {
   local name=$1
@@ -185,6 +199,7 @@ step sqlite3 build_sqlite
 # Stack protection would need mingw's libssp at every link.
 step libsodium build_autotools libsodium --disable-ssp
 step qrencode build_autotools qrencode --without-tools
+step simdjson build_simdjson
 step googletest build_gtest
 step nlohmann copy_headers nlohmann
 # Benchmark programs are only compiled for Windows, never linked: the headers

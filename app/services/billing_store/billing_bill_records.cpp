@@ -1,5 +1,6 @@
 #include "services/billing_store/billing_bill_records.h"
 
+#include "services/billing_store/billing_fast_json.h"
 #include "services/billing_store/billing_value_readers.h"
 #include "utils/money_rounding.h"
 
@@ -46,12 +47,22 @@ double clampToSubtotal(double value, double subtotal)
 // ---------------------------------------------------------------------------
 // BillingQuantityChange
 
-BillingQuantityChange BillingQuantityChange::fromJson(const BillingJson& json)
+namespace {
+
+template <class Json>
+BillingQuantityChange readQuantityChange(const Json& json)
 {
     BillingQuantityChange change;
     change.amount = readInt(valueAt(json, "amount"));
     change.source = readText(valueAt(json, "source"), kManualSource);
     return change;
+}
+
+} // namespace
+
+BillingQuantityChange BillingQuantityChange::fromJson(const BillingJson& json)
+{
+    return readQuantityChange(json);
 }
 
 BillingJson BillingQuantityChange::toJson() const
@@ -65,7 +76,10 @@ BillingJson BillingQuantityChange::toJson() const
 // ---------------------------------------------------------------------------
 // BillingBillItem
 
-BillingBillItem BillingBillItem::fromJson(const BillingJson& json)
+namespace {
+
+template <class Json>
+BillingBillItem readBillItem(const Json& json)
 {
     BillingBillItem item;
     item.productId = readText(valueAt(json, "productId"));
@@ -85,9 +99,21 @@ BillingBillItem BillingBillItem::fromJson(const BillingJson& json)
         std::clamp<std::int64_t>(readInt(valueAt(json, "tokenPrintedQuantity")), 0, printedBound);
 
     item.quantityChanges = normalizeQuantityChanges(
-        decodeList(valueAt(json, "quantityChanges"), &BillingQuantityChange::fromJson), item.quantity);
+        decodeList(valueAt(json, "quantityChanges"), [](const auto& element) { return readQuantityChange(element); }), item.quantity);
     readLineTax(item, json);
     return item;
+}
+
+} // namespace
+
+BillingBillItem BillingBillItem::fromJson(const BillingJson& json)
+{
+    return readBillItem(json);
+}
+
+void billing_store_service::readRecord(const FastJson& json, BillingBillItem& record)
+{
+    record = readBillItem(json);
 }
 
 BillingJson BillingBillItem::toJson() const
@@ -127,7 +153,10 @@ BillingBillItem BillingBillItem::copyWith(const CopyWith& changes) const
 // ---------------------------------------------------------------------------
 // BillingPaymentSwapLog
 
-BillingPaymentSwapLog BillingPaymentSwapLog::fromJson(const BillingJson& json)
+namespace {
+
+template <class Json>
+BillingPaymentSwapLog readPaymentSwapLog(const Json& json)
 {
     BillingPaymentSwapLog log;
     log.time = readDateTime(valueAt(json, "time"));
@@ -138,6 +167,13 @@ BillingPaymentSwapLog BillingPaymentSwapLog::fromJson(const BillingJson& json)
     log.newCashPaid = readDouble(valueAt(json, "newCashPaid"));
     log.newUpiPaid = readDouble(valueAt(json, "newUpiPaid"));
     return log;
+}
+
+} // namespace
+
+BillingPaymentSwapLog BillingPaymentSwapLog::fromJson(const BillingJson& json)
+{
+    return readPaymentSwapLog(json);
 }
 
 BillingJson BillingPaymentSwapLog::toJson() const
@@ -156,14 +192,17 @@ BillingJson BillingPaymentSwapLog::toJson() const
 // ---------------------------------------------------------------------------
 // BillingBill
 
-BillingBill BillingBill::fromJson(const BillingJson& json)
+namespace {
+
+template <class Json>
+BillingBill readBill(const Json& json)
 {
     BillingBill bill;
     bill.id = readId(valueAt(json, "id"));
     bill.billNumber = readInt(valueAt(json, "billNumber"));
     bill.slotNumber = readInt(valueAt(json, "slotNumber"));
     bill.createdAt = readDateTime(valueAt(json, "createdAt"));
-    bill.items = decodeList(valueAt(json, "items"), &BillingBillItem::fromJson);
+    bill.items = decodeList(valueAt(json, "items"), [](const auto& element) { return readBillItem(element); });
 
     // Older bills were stored without their computed amounts; they are
     // rebuilt from the lines and the discount as entered.
@@ -194,8 +233,20 @@ BillingBill BillingBill::fromJson(const BillingJson& json)
     bill.partyName = readOptionalText(valueAt(json, "partyName"));
     bill.staffShiftId = readText(valueAt(json, "staffShiftId"));
     bill.staffName = readText(valueAt(json, "staffName"));
-    bill.paymentSwapLogs = decodeList(valueAt(json, "paymentSwapLogs"), &BillingPaymentSwapLog::fromJson);
+    bill.paymentSwapLogs = decodeList(valueAt(json, "paymentSwapLogs"), [](const auto& element) { return readPaymentSwapLog(element); });
     return bill;
+}
+
+} // namespace
+
+BillingBill BillingBill::fromJson(const BillingJson& json)
+{
+    return readBill(json);
+}
+
+void billing_store_service::readRecord(const FastJson& json, BillingBill& record)
+{
+    record = readBill(json);
 }
 
 BillingJson BillingBill::toJson() const
@@ -251,17 +302,32 @@ BillingBill BillingBill::copyWith(const CopyWith& changes) const
 // ---------------------------------------------------------------------------
 // BillingDraft
 
-BillingDraft BillingDraft::fromJson(const BillingJson& json)
+namespace {
+
+template <class Json>
+BillingDraft readDraft(const Json& json)
 {
     BillingDraft draft;
     draft.slotNumber = readInt(valueAt(json, "slotNumber"));
     draft.updatedAt = readDateTime(valueAt(json, "updatedAt"));
-    draft.items = decodeList(valueAt(json, "items"), &BillingBillItem::fromJson);
+    draft.items = decodeList(valueAt(json, "items"), [](const auto& element) { return readBillItem(element); });
     draft.discountType = readDiscountType(valueAt(json, "discountType"));
     draft.discountValue = readDouble(valueAt(json, "discountValue"));
     draft.waiterTip = readNonNegative(valueAt(json, "waiterTip"));
     draft.estimatePrinted = readTrueOnly(valueAt(json, "estimatePrinted"));
     return draft;
+}
+
+} // namespace
+
+BillingDraft BillingDraft::fromJson(const BillingJson& json)
+{
+    return readDraft(json);
+}
+
+void billing_store_service::readRecord(const FastJson& json, BillingDraft& record)
+{
+    record = readDraft(json);
 }
 
 BillingJson BillingDraft::toJson() const
@@ -280,7 +346,10 @@ BillingJson BillingDraft::toJson() const
 // ---------------------------------------------------------------------------
 // BillingKotCancelLog
 
-BillingKotCancelLog BillingKotCancelLog::fromJson(const BillingJson& json)
+namespace {
+
+template <class Json>
+BillingKotCancelLog readKotCancelLog(const Json& json)
 {
     BillingKotCancelLog log;
     log.id = readId(valueAt(json, "id"));
@@ -304,6 +373,18 @@ BillingKotCancelLog BillingKotCancelLog::fromJson(const BillingJson& json)
     log.previousQuantity = readInt(valueAt(json, "previousQuantity"));
     log.newQuantity = readInt(valueAt(json, "newQuantity"));
     return log;
+}
+
+} // namespace
+
+BillingKotCancelLog BillingKotCancelLog::fromJson(const BillingJson& json)
+{
+    return readKotCancelLog(json);
+}
+
+void billing_store_service::readRecord(const FastJson& json, BillingKotCancelLog& record)
+{
+    record = readKotCancelLog(json);
 }
 
 BillingJson BillingKotCancelLog::toJson() const

@@ -1,5 +1,6 @@
 #include "services/billing_store/billing_catalogue_records.h"
 
+#include "services/billing_store/billing_fast_json.h"
 #include "services/billing_store/billing_value_readers.h"
 #include "utils/text_utils.h"
 
@@ -11,7 +12,8 @@ namespace {
 
 // Log actions are matched exactly; anything unknown is kept as "added" so an
 // entry from newer or damaged data still shows up in the log.
-std::string readProductLogAction(const BillingJson& value)
+template <class Json>
+std::string readProductLogAction(const Json& value)
 {
     static constexpr std::array<std::string_view, 7> kActions = {
         BillingProductLogAction::added,         BillingProductLogAction::edited,
@@ -51,7 +53,10 @@ std::string BillingTaxCategory::label(std::string_view category)
 
 // BillingProduct
 
-BillingProduct BillingProduct::fromJson(const BillingJson& json)
+namespace {
+
+template <class Json>
+BillingProduct readProduct(const Json& json)
 {
     BillingProduct product;
     product.id = readId(valueAt(json, "id"));
@@ -60,7 +65,7 @@ BillingProduct BillingProduct::fromJson(const BillingJson& json)
     product.unit = readText(valueAt(json, "unit"), "pcs");
     product.barcode = readTrimmedText(valueAt(json, "barcode"));
     product.salePrice = readDouble(valueAt(json, "salePrice"));
-    const BillingJson& purchasePrice = valueAt(json, "purchasePrice");
+    const auto& purchasePrice = valueAt(json, "purchasePrice");
     if (!purchasePrice.is_null())
         product.purchasePrice = readDouble(purchasePrice);
     product.counterStock = readDouble(valueAt(json, "counterStock"));
@@ -89,6 +94,18 @@ BillingProduct BillingProduct::fromJson(const BillingJson& json)
     product.cessRate = readRate(valueAt(json, "cessRate"));
     product.taxIncluded = readFalseOnly(valueAt(json, "taxIncluded"));
     return product;
+}
+
+} // namespace
+
+BillingProduct BillingProduct::fromJson(const BillingJson& json)
+{
+    return readProduct(json);
+}
+
+void billing_store_service::readRecord(const FastJson& json, BillingProduct& record)
+{
+    record = readProduct(json);
 }
 
 BillingJson BillingProduct::toJson() const
@@ -139,7 +156,10 @@ BillingProduct BillingProduct::copyWith(const CopyWith& changes) const
 
 // BillingParty
 
-BillingParty BillingParty::fromJson(const BillingJson& json)
+namespace {
+
+template <class Json>
+BillingParty readParty(const Json& json)
 {
     BillingParty party;
     party.id = readId(valueAt(json, "id"));
@@ -147,6 +167,18 @@ BillingParty BillingParty::fromJson(const BillingJson& json)
     party.phone = readText(valueAt(json, "phone"));
     party.type = readPartyType(valueAt(json, "type"));
     return party;
+}
+
+} // namespace
+
+BillingParty BillingParty::fromJson(const BillingJson& json)
+{
+    return readParty(json);
+}
+
+void billing_store_service::readRecord(const FastJson& json, BillingParty& record)
+{
+    record = readParty(json);
 }
 
 BillingJson BillingParty::toJson() const
@@ -161,7 +193,10 @@ BillingJson BillingParty::toJson() const
 
 // BillingProductLog
 
-BillingProductLog BillingProductLog::fromJson(const BillingJson& json)
+namespace {
+
+template <class Json>
+BillingProductLog readProductLog(const Json& json)
 {
     BillingProductLog log;
     log.id = readId(valueAt(json, "id"));
@@ -171,6 +206,18 @@ BillingProductLog BillingProductLog::fromJson(const BillingJson& json)
     log.productName = readText(valueAt(json, "productName"));
     log.details = readText(valueAt(json, "details"));
     return log;
+}
+
+} // namespace
+
+BillingProductLog BillingProductLog::fromJson(const BillingJson& json)
+{
+    return readProductLog(json);
+}
+
+void billing_store_service::readRecord(const FastJson& json, BillingProductLog& record)
+{
+    record = readProductLog(json);
 }
 
 BillingJson BillingProductLog::toJson() const
@@ -187,7 +234,10 @@ BillingJson BillingProductLog::toJson() const
 
 // BillingStockMovement
 
-BillingStockMovement BillingStockMovement::fromJson(const BillingJson& json)
+namespace {
+
+template <class Json>
+BillingStockMovement readStockMovement(const Json& json)
 {
     BillingStockMovement movement;
     movement.id = readId(valueAt(json, "id"));
@@ -200,6 +250,18 @@ BillingStockMovement BillingStockMovement::fromJson(const BillingJson& json)
     movement.toLocation = readStockLocation(valueAt(json, "toLocation"));
     movement.reason = readText(valueAt(json, "reason"));
     return movement;
+}
+
+} // namespace
+
+BillingStockMovement BillingStockMovement::fromJson(const BillingJson& json)
+{
+    return readStockMovement(json);
+}
+
+void billing_store_service::readRecord(const FastJson& json, BillingStockMovement& record)
+{
+    record = readStockMovement(json);
 }
 
 BillingJson BillingStockMovement::toJson() const
@@ -219,7 +281,10 @@ BillingJson BillingStockMovement::toJson() const
 
 // BillingGtcItem
 
-BillingGtcItem BillingGtcItem::fromJson(const BillingJson& json)
+namespace {
+
+template <class Json>
+BillingGtcItem readGtcItem(const Json& json)
 {
     BillingGtcItem item;
     item.productId = readText(valueAt(json, "productId"));
@@ -227,6 +292,13 @@ BillingGtcItem BillingGtcItem::fromJson(const BillingJson& json)
     item.unit = readText(valueAt(json, "unit"), "pcs");
     item.quantity = readDouble(valueAt(json, "quantity"));
     return item;
+}
+
+} // namespace
+
+BillingGtcItem BillingGtcItem::fromJson(const BillingJson& json)
+{
+    return readGtcItem(json);
 }
 
 BillingJson BillingGtcItem::toJson() const
@@ -241,13 +313,28 @@ BillingJson BillingGtcItem::toJson() const
 
 // BillingGtcTransfer
 
-BillingGtcTransfer BillingGtcTransfer::fromJson(const BillingJson& json)
+namespace {
+
+template <class Json>
+BillingGtcTransfer readGtcTransfer(const Json& json)
 {
     BillingGtcTransfer transfer;
     transfer.id = readId(valueAt(json, "id"));
     transfer.date = readDateTime(valueAt(json, "date"));
-    transfer.items = decodeList(valueAt(json, "items"), &BillingGtcItem::fromJson);
+    transfer.items = decodeList(valueAt(json, "items"), [](const auto& element) { return readGtcItem(element); });
     return transfer;
+}
+
+} // namespace
+
+BillingGtcTransfer BillingGtcTransfer::fromJson(const BillingJson& json)
+{
+    return readGtcTransfer(json);
+}
+
+void billing_store_service::readRecord(const FastJson& json, BillingGtcTransfer& record)
+{
+    record = readGtcTransfer(json);
 }
 
 BillingJson BillingGtcTransfer::toJson() const

@@ -1,6 +1,8 @@
 #include "services/billing_store/billing_date_time.h"
 
 #include <algorithm>
+#include <array>
+#include <optional>
 #include <chrono>
 #include <cstdio>
 #include <ctime>
@@ -114,6 +116,48 @@ struct SplitTime
     std::int64_t micros; // 0 to 999,999
 };
 
+// The hours of local time whose offset is known on this thread, while a
+// CachedZoneOffsets lives on it.
+struct ZoneOffsetCache
+{
+    int users = 0;
+    struct Hour
+    {
+        std::int64_t hour = 0;
+        std::int64_t offset = 0;
+        bool known = false;
+    };
+    std::array<Hour, 4> hours{};
+    std::size_t next = 0;
+};
+
+thread_local ZoneOffsetCache zoneOffsets;
+
+std::time_t localToInstant(std::tm tm)
+{
+    tm.tm_isdst = -1;
+    return std::mktime(&tm);
+}
+
+// The instant of a local time given as seconds counted as if the zone were
+// UTC, when the whole hour around it has one offset; none otherwise (a zone
+// change within the hour), and then the C library decides.
+std::optional<std::int64_t> cachedLocalInstant(std::int64_t naive)
+{
+    const std::int64_t hour = floorDiv(naive, 3600);
+    for (const ZoneOffsetCache::Hour& known : zoneOffsets.hours)
+        if (known.known && known.hour == hour)
+            return naive - known.offset;
+    const std::int64_t start = hour * 3600;
+    const std::time_t first = localToInstant(utcBrokenDown(start));
+    const std::time_t last = localToInstant(utcBrokenDown(start + 3599));
+    if (first == std::time_t(-1) || last == std::time_t(-1) || start - first != start + 3599 - last)
+        return std::nullopt;
+    zoneOffsets.hours[zoneOffsets.next] = {hour, start - first, true};
+    zoneOffsets.next = (zoneOffsets.next + 1) % zoneOffsets.hours.size();
+    return naive - (start - first);
+}
+
 SplitTime splitFromParts(bool utc, int year, int month, int day, int hour, int minute, int second,
                          std::int64_t subSecondMicros)
 {
@@ -126,6 +170,14 @@ SplitTime splitFromParts(bool utc, int year, int month, int day, int hour, int m
     if (!localTimeConvertible(asUtc))
         return {asUtc - localOffsetNear(asUtc), micros};
 #endif
+    // Parts as read from text, in the years the C library handles the same
+    // way everywhere.
+    const bool plainParts = year >= 1900 && year <= 9999 && month >= 1 && month <= 12 && day >= 1 && day <= 31 &&
+                            hour >= 0 && hour <= 23 && minute >= 0 && minute <= 59 && second >= 0 &&
+                            second <= 59 && carry == 0;
+    if (plainParts && zoneOffsets.users > 0)
+        if (const std::optional<std::int64_t> seconds = cachedLocalInstant(asUtc))
+            return {*seconds, micros};
     std::tm tm{};
     tm.tm_year = year - 1900;
     tm.tm_mon = month - 1;
@@ -378,3 +430,18 @@ std::string BillingDateTime::toIsoString() const
         result += 'Z';
     return result;
 }
+
+namespace billing_date_time::detail {
+
+CachedZoneOffsets::CachedZoneOffsets()
+{
+    if (zoneOffsets.users++ == 0)
+        zoneOffsets.hours = {};
+}
+
+CachedZoneOffsets::~CachedZoneOffsets()
+{
+    --zoneOffsets.users;
+}
+
+} // namespace billing_date_time::detail

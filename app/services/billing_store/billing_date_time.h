@@ -73,3 +73,21 @@ private:
     std::int64_t micros_ = 0;
     bool utc_ = false;
 };
+
+namespace billing_date_time::detail {
+
+// While one lives on a thread, local times read on that thread take the
+// zone's offset from a small cache of whole hours instead of asking the C
+// library for each one (which reads the zone's settings anew every time and
+// holds a process-wide lock meanwhile). For bulk reads, such as the store's
+// load, during which the zone does not change.
+class CachedZoneOffsets
+{
+public:
+    CachedZoneOffsets();
+    ~CachedZoneOffsets();
+    CachedZoneOffsets(const CachedZoneOffsets&) = delete;
+    CachedZoneOffsets& operator=(const CachedZoneOffsets&) = delete;
+};
+
+} // namespace billing_date_time::detail

@@ -1,12 +1,16 @@
 #include "services/billing_store/billing_payment_records.h"
 
+#include "services/billing_store/billing_fast_json.h"
 #include "services/billing_store/billing_value_readers.h"
 
 #include <utility>
 
 using namespace billing_store_service;
 
-BillingCollection BillingCollection::fromJson(const BillingJson& json)
+namespace {
+
+template <class Json>
+BillingCollection readCollection(const Json& json)
 {
     BillingCollection record;
     record.id = readId(valueAt(json, "id"));
@@ -17,6 +21,18 @@ BillingCollection BillingCollection::fromJson(const BillingJson& json)
     record.paymentMode = readCollectionMode(valueAt(json, "paymentMode"));
     record.note = readText(valueAt(json, "note"));
     return record;
+}
+
+} // namespace
+
+BillingCollection BillingCollection::fromJson(const BillingJson& json)
+{
+    return readCollection(json);
+}
+
+void billing_store_service::readRecord(const FastJson& json, BillingCollection& record)
+{
+    record = readCollection(json);
 }
 
 BillingJson BillingCollection::toJson() const
@@ -32,7 +48,10 @@ BillingJson BillingCollection::toJson() const
     return json;
 }
 
-BillingSupplierPayment BillingSupplierPayment::fromJson(const BillingJson& json)
+namespace {
+
+template <class Json>
+BillingSupplierPayment readSupplierPayment(const Json& json)
 {
     BillingSupplierPayment record;
     record.id = readId(valueAt(json, "id"));
@@ -43,6 +62,18 @@ BillingSupplierPayment BillingSupplierPayment::fromJson(const BillingJson& json)
     record.paymentMode = readCollectionMode(valueAt(json, "paymentMode"));
     record.note = readText(valueAt(json, "note"));
     return record;
+}
+
+} // namespace
+
+BillingSupplierPayment BillingSupplierPayment::fromJson(const BillingJson& json)
+{
+    return readSupplierPayment(json);
+}
+
+void billing_store_service::readRecord(const FastJson& json, BillingSupplierPayment& record)
+{
+    record = readSupplierPayment(json);
 }
 
 BillingJson BillingSupplierPayment::toJson() const
@@ -58,7 +89,10 @@ BillingJson BillingSupplierPayment::toJson() const
     return json;
 }
 
-BillingExpense BillingExpense::fromJson(const BillingJson& json)
+namespace {
+
+template <class Json>
+BillingExpense readExpense(const Json& json)
 {
     BillingExpense record;
     record.id = readId(valueAt(json, "id"));
@@ -69,6 +103,18 @@ BillingExpense BillingExpense::fromJson(const BillingJson& json)
     record.paymentMode = readCollectionMode(valueAt(json, "paymentMode"));
     record.note = readText(valueAt(json, "note"));
     return record;
+}
+
+} // namespace
+
+BillingExpense BillingExpense::fromJson(const BillingJson& json)
+{
+    return readExpense(json);
+}
+
+void billing_store_service::readRecord(const FastJson& json, BillingExpense& record)
+{
+    record = readExpense(json);
 }
 
 BillingJson BillingExpense::toJson() const
@@ -84,7 +130,10 @@ BillingJson BillingExpense::toJson() const
     return json;
 }
 
-BillingDayClose BillingDayClose::fromJson(const BillingJson& json)
+namespace {
+
+template <class Json>
+BillingDayClose readDayClose(const Json& json)
 {
     BillingDayClose record;
     record.id = readId(valueAt(json, "id"));
@@ -113,6 +162,18 @@ BillingDayClose BillingDayClose::fromJson(const BillingJson& json)
     record.supplierPaymentCount = readInt(valueAt(json, "supplierPaymentCount"));
     record.note = readText(valueAt(json, "note"));
     return record;
+}
+
+} // namespace
+
+BillingDayClose BillingDayClose::fromJson(const BillingJson& json)
+{
+    return readDayClose(json);
+}
+
+void billing_store_service::readRecord(const FastJson& json, BillingDayClose& record)
+{
+    record = readDayClose(json);
 }
 
 BillingJson BillingDayClose::toJson() const
@@ -146,7 +207,10 @@ BillingJson BillingDayClose::toJson() const
     return json;
 }
 
-BillingStaffShift BillingStaffShift::fromJson(const BillingJson& json)
+namespace {
+
+template <class Json>
+BillingStaffShift readStaffShift(const Json& json)
 {
     BillingStaffShift record;
     record.id = readId(valueAt(json, "id"));
@@ -156,11 +220,23 @@ BillingStaffShift BillingStaffShift::fromJson(const BillingJson& json)
     record.closedAt = readOptionalDateTime(valueAt(json, "closedAt"));
     // Null means still open; any other value, even an unreadable text, means
     // the shift was closed, so it keeps a closing cash (0 when unreadable).
-    const BillingJson& closingCash = valueAt(json, "closingCash");
+    const auto& closingCash = valueAt(json, "closingCash");
     if (!closingCash.is_null())
         record.closingCash = readDouble(closingCash);
     record.note = readText(valueAt(json, "note"));
     return record;
+}
+
+} // namespace
+
+BillingStaffShift BillingStaffShift::fromJson(const BillingJson& json)
+{
+    return readStaffShift(json);
+}
+
+void billing_store_service::readRecord(const FastJson& json, BillingStaffShift& record)
+{
+    record = readStaffShift(json);
 }
 
 BillingJson BillingStaffShift::toJson() const

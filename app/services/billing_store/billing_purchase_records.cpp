@@ -1,5 +1,6 @@
 #include "services/billing_store/billing_purchase_records.h"
 
+#include "services/billing_store/billing_fast_json.h"
 #include "services/billing_store/billing_value_readers.h"
 #include "utils/money_rounding.h"
 
@@ -11,8 +12,8 @@ namespace {
 
 // Purchase lines and purchase return lines share one stored form, so one
 // reader and one writer serve both.
-template <class Line>
-Line readPurchaseLine(const BillingJson& json)
+template <class Line, class Json>
+Line readPurchaseLine(const Json& json)
 {
     Line line;
     line.productId = readText(valueAt(json, "productId"));
@@ -84,9 +85,19 @@ double clampToSubtotal(double value, double subtotal)
 // ---------------------------------------------------------------------------
 // BillingPurchaseItem
 
-BillingPurchaseItem BillingPurchaseItem::fromJson(const BillingJson& json)
+namespace {
+
+template <class Json>
+BillingPurchaseItem readPurchaseItem(const Json& json)
 {
     return readPurchaseLine<BillingPurchaseItem>(json);
+}
+
+} // namespace
+
+BillingPurchaseItem BillingPurchaseItem::fromJson(const BillingJson& json)
+{
+    return readPurchaseItem(json);
 }
 
 BillingJson BillingPurchaseItem::toJson() const
@@ -115,9 +126,19 @@ double BillingPurchaseItem::total() const
 // ---------------------------------------------------------------------------
 // BillingPurchaseReturnItem
 
-BillingPurchaseReturnItem BillingPurchaseReturnItem::fromJson(const BillingJson& json)
+namespace {
+
+template <class Json>
+BillingPurchaseReturnItem readPurchaseReturnItem(const Json& json)
 {
     return readPurchaseLine<BillingPurchaseReturnItem>(json);
+}
+
+} // namespace
+
+BillingPurchaseReturnItem BillingPurchaseReturnItem::fromJson(const BillingJson& json)
+{
+    return readPurchaseReturnItem(json);
 }
 
 BillingJson BillingPurchaseReturnItem::toJson() const
@@ -138,7 +159,10 @@ double BillingPurchaseReturnItem::inventoryCost() const
 // ---------------------------------------------------------------------------
 // BillingPurchase
 
-BillingPurchase BillingPurchase::fromJson(const BillingJson& json)
+namespace {
+
+template <class Json>
+BillingPurchase readPurchase(const Json& json)
 {
     BillingPurchase purchase;
     purchase.id = readId(valueAt(json, "id"));
@@ -146,7 +170,7 @@ BillingPurchase BillingPurchase::fromJson(const BillingJson& json)
     purchase.supplierId = readText(valueAt(json, "supplierId"));
     purchase.supplierName = readText(valueAt(json, "supplierName"));
     purchase.stockLocation = readStockLocation(valueAt(json, "stockLocation"));
-    purchase.items = decodeList(valueAt(json, "items"), &BillingPurchaseItem::fromJson);
+    purchase.items = decodeList(valueAt(json, "items"), [](const auto& element) { return readPurchaseItem(element); });
     purchase.invoiceNumber = readText(valueAt(json, "invoiceNumber"));
     purchase.paymentMode = readPurchasePaymentMode(valueAt(json, "paymentMode"));
     // Older purchases did not store what was paid: a credit purchase was
@@ -156,6 +180,18 @@ BillingPurchase BillingPurchase::fromJson(const BillingJson& json)
     purchase.paidAmount = readDouble(valueAt(json, "paidAmount"), paidFallback);
     purchase.note = readText(valueAt(json, "note"));
     return purchase;
+}
+
+} // namespace
+
+BillingPurchase BillingPurchase::fromJson(const BillingJson& json)
+{
+    return readPurchase(json);
+}
+
+void billing_store_service::readRecord(const FastJson& json, BillingPurchase& record)
+{
+    record = readPurchase(json);
 }
 
 BillingJson BillingPurchase::toJson() const
@@ -197,7 +233,10 @@ double BillingPurchase::inputTaxAmount() const
 // ---------------------------------------------------------------------------
 // BillingPurchaseReturn
 
-BillingPurchaseReturn BillingPurchaseReturn::fromJson(const BillingJson& json)
+namespace {
+
+template <class Json>
+BillingPurchaseReturn readPurchaseReturn(const Json& json)
 {
     BillingPurchaseReturn purchaseReturn;
     purchaseReturn.id = readId(valueAt(json, "id"));
@@ -207,7 +246,7 @@ BillingPurchaseReturn BillingPurchaseReturn::fromJson(const BillingJson& json)
     purchaseReturn.supplierId = readText(valueAt(json, "supplierId"));
     purchaseReturn.supplierName = readText(valueAt(json, "supplierName"));
     purchaseReturn.stockLocation = readStockLocation(valueAt(json, "stockLocation"));
-    purchaseReturn.items = decodeList(valueAt(json, "items"), &BillingPurchaseReturnItem::fromJson);
+    purchaseReturn.items = decodeList(valueAt(json, "items"), [](const auto& element) { return readPurchaseReturnItem(element); });
     purchaseReturn.refundMode = readRefundMode(valueAt(json, "refundMode"));
     // Without stored amounts, the supplier refunded the whole return in the
     // mode named; any other mode refunded nothing in money.
@@ -219,6 +258,18 @@ BillingPurchaseReturn BillingPurchaseReturn::fromJson(const BillingJson& json)
     purchaseReturn.upiRefund = readDouble(valueAt(json, "upiRefund"), refundFallback(BillingRefundMode::upi));
     purchaseReturn.note = readText(valueAt(json, "note"));
     return purchaseReturn;
+}
+
+} // namespace
+
+BillingPurchaseReturn BillingPurchaseReturn::fromJson(const BillingJson& json)
+{
+    return readPurchaseReturn(json);
+}
+
+void billing_store_service::readRecord(const FastJson& json, BillingPurchaseReturn& record)
+{
+    record = readPurchaseReturn(json);
 }
 
 BillingJson BillingPurchaseReturn::toJson() const
@@ -257,7 +308,10 @@ double BillingPurchaseReturn::inputTaxAmount() const
 // ---------------------------------------------------------------------------
 // BillingSalesReturnItem
 
-BillingSalesReturnItem BillingSalesReturnItem::fromJson(const BillingJson& json)
+namespace {
+
+template <class Json>
+BillingSalesReturnItem readSalesReturnItem(const Json& json)
 {
     BillingSalesReturnItem line;
     line.productId = readText(valueAt(json, "productId"));
@@ -269,6 +323,13 @@ BillingSalesReturnItem BillingSalesReturnItem::fromJson(const BillingJson& json)
     line.rate = readNonNegative(valueAt(json, "rate"));
     readLineTax(line, json);
     return line;
+}
+
+} // namespace
+
+BillingSalesReturnItem BillingSalesReturnItem::fromJson(const BillingJson& json)
+{
+    return readSalesReturnItem(json);
 }
 
 BillingJson BillingSalesReturnItem::toJson() const
@@ -288,7 +349,27 @@ BillingJson BillingSalesReturnItem::toJson() const
 // ---------------------------------------------------------------------------
 // BillingSalesReturn
 
-BillingSalesReturn BillingSalesReturn::fromJson(const BillingJson& json)
+namespace {
+
+// An exchange line is a bill line, read by the bill's own reader.
+BillingBillItem readBillItem(const BillingJson& json)
+{
+    return BillingBillItem::fromJson(json);
+}
+
+BillingBillItem readBillItem(const FastJson& json)
+{
+    BillingBillItem item;
+    readRecord(json, item);
+    return item;
+}
+
+} // namespace
+
+namespace {
+
+template <class Json>
+BillingSalesReturn readSalesReturn(const Json& json)
 {
     BillingSalesReturn salesReturn;
     salesReturn.id = readId(valueAt(json, "id"));
@@ -297,7 +378,7 @@ BillingSalesReturn BillingSalesReturn::fromJson(const BillingJson& json)
     salesReturn.originalBillNumber = readInt(valueAt(json, "originalBillNumber"));
     salesReturn.partyId = readOptionalText(valueAt(json, "partyId"));
     salesReturn.partyName = readOptionalText(valueAt(json, "partyName"));
-    salesReturn.items = decodeList(valueAt(json, "items"), &BillingSalesReturnItem::fromJson);
+    salesReturn.items = decodeList(valueAt(json, "items"), [](const auto& element) { return readSalesReturnItem(element); });
     salesReturn.subtotal = readDouble(valueAt(json, "subtotal"), quantityTimesRate(salesReturn.items));
     salesReturn.discountAmount =
         clampToSubtotal(readDouble(valueAt(json, "discountAmount")), salesReturn.subtotal);
@@ -307,7 +388,7 @@ BillingSalesReturn BillingSalesReturn::fromJson(const BillingJson& json)
     salesReturn.refundMode = readRefundMode(valueAt(json, "refundMode"));
     salesReturn.cashRefund = readNonNegative(valueAt(json, "cashRefund"));
     salesReturn.upiRefund = readNonNegative(valueAt(json, "upiRefund"));
-    salesReturn.exchangeItems = decodeList(valueAt(json, "exchangeItems"), &BillingBillItem::fromJson);
+    salesReturn.exchangeItems = decodeList(valueAt(json, "exchangeItems"), [](const auto& element) { return readBillItem(element); });
     // Exchanges stored without their amounts had no discount taken off, so
     // the total falls back to the same sum as the subtotal.
     const double exchangeSum = quantityTimesRate(salesReturn.exchangeItems);
@@ -319,6 +400,18 @@ BillingSalesReturn BillingSalesReturn::fromJson(const BillingJson& json)
     salesReturn.upiReceived = readNonNegative(valueAt(json, "upiReceived"));
     salesReturn.note = readText(valueAt(json, "note"));
     return salesReturn;
+}
+
+} // namespace
+
+BillingSalesReturn BillingSalesReturn::fromJson(const BillingJson& json)
+{
+    return readSalesReturn(json);
+}
+
+void billing_store_service::readRecord(const FastJson& json, BillingSalesReturn& record)
+{
+    record = readSalesReturn(json);
 }
 
 BillingJson BillingSalesReturn::toJson() const

@@ -1,6 +1,7 @@
 #include "services/billing_store/billing_store_service.h"
 
 #include "services/billing_store/billing_json.h"
+#include "services/billing_store/billing_row_decoder.h"
 #include "services/preferences/preference_store.h"
 #include "services/sql/sql_database.h"
 #include "utils/text_utils.h"
@@ -29,6 +30,7 @@
 #endif
 
 namespace fs = std::filesystem;
+using namespace billing_store_service;
 using namespace billing_store_service::detail;
 
 // ---------------------------------------------------------------------------
@@ -644,6 +646,10 @@ SqlDatabase& openDatabase()
         db.execute("PRAGMA busy_timeout = 5000;");
         db.execute("PRAGMA journal_mode=WAL;");
         db.execute("PRAGMA synchronous=FULL;");
+        // Reads come straight from the mapped file rather than through copies
+        // of every page: a year of bills loads far faster. SQLite keeps the
+        // map within what the platform allows.
+        db.rawQuery("PRAGMA mmap_size=2147418112;");
     };
     options.onCreate = [](SqlDatabase& db, int) { createSchema(db); };
     options.onUpgrade = [](SqlDatabase& db, int oldVersion, int) { upgradeSchema(db, oldVersion); };
@@ -923,34 +929,38 @@ bool syncRowsWithKnownRows(SqlDatabase& transaction, TableState& table,
     }
 
     BatchWriter writer(transaction, Table::name);
-    std::vector<CachedRow*> listedRows(count);
-    // A record of the listed list keeps its row; only a move to another
-    // position may need a write, in the tables that keep their list order.
-    const auto keepRow = [&](std::size_t index, CachedRow* row) {
-        if (!Table::rewriteMovedRows || row->second.sortOrder == std::int64_t(index))
-            return row;
-        const SqlValue key = boundKey<T>(row->first);
-        return queueRow(writer, table.cache, journal, records[index], row->first, index, &key,
-                        &row->second.payload);
-    };
-    for (std::size_t index = 0; index < head; ++index)
-        listedRows[index] = keepRow(index, table.listedRows[index]);
+    // A record of the listed list keeps its row (a write keeps the row's
+    // cache entry too); only a move to another position may need a write, in
+    // the tables that keep their list order. The others cost nothing here,
+    // however long the list.
+    if constexpr (Table::rewriteMovedRows) {
+        const auto keepRow = [&](std::size_t index, CachedRow* row) {
+            if (row->second.sortOrder == std::int64_t(index))
+                return;
+            const SqlValue key = boundKey<T>(row->first);
+            queueRow(writer, table.cache, journal, records[index], row->first, index, &key, &row->second.payload);
+        };
+        for (std::size_t index = 0; index < head; ++index)
+            keepRow(index, table.listedRows[index]);
+        for (std::size_t index = middleEnd; index < count; ++index)
+            keepRow(index, table.listedRows[index - count + listedCount]);
+    }
+    std::vector<CachedRow*> middleRows(middleEnd - head);
     for (std::size_t index = head; index < middleEnd; ++index) {
         const BillingRecordPtr<T>& record = records[index];
         CachedRow* row = rows[index - head];
         const bool unchanged = row && row->second.record.get() == record.get();
         const bool moved = Table::rewriteMovedRows && (!row || row->second.sortOrder != std::int64_t(index));
         if (row && unchanged && !moved) {
-            listedRows[index] = row;
+            middleRows[index - head] = row;
             continue;
         }
         const std::optional<SqlValue> existingKey =
             row ? std::optional<SqlValue>(boundKey<T>(row->first)) : std::nullopt;
-        listedRows[index] = queueRow(writer, table.cache, journal, record, std::move(keys[index - head]), index,
-                                     existingKey ? &*existingKey : nullptr, unchanged ? &row->second.payload : nullptr);
+        middleRows[index - head] = queueRow(writer, table.cache, journal, record, std::move(keys[index - head]),
+                                            index, existingKey ? &*existingKey : nullptr,
+                                            unchanged ? &row->second.payload : nullptr);
     }
-    for (std::size_t index = middleEnd; index < count; ++index)
-        listedRows[index] = keepRow(index, table.listedRows[index - count + listedCount]);
 
     for (std::size_t index = head; index < listedMiddleEnd; ++index) {
         CachedRow* row = table.listedRows[index];
@@ -963,10 +973,20 @@ bool syncRowsWithKnownRows(SqlDatabase& transaction, TableState& table,
     }
     writer.flush();
 
-    table.listedRows = std::move(listedRows);
-    table.listedRecords.resize(count);
-    for (std::size_t index = 0; index < count; ++index)
-        table.listedRecords[index] = records[index].get();
+    // Only the middle of the listed lists changes: the head and the tail
+    // stay where they are.
+    const auto replaceMiddle = [&](auto& listed, auto&& valueAt) {
+        const auto from = listed.begin() + std::ptrdiff_t(head);
+        if (middleEnd - head > listedMiddleEnd - head)
+            listed.insert(from + std::ptrdiff_t(listedMiddleEnd - head), (middleEnd - head) - (listedMiddleEnd - head),
+                          nullptr);
+        else
+            listed.erase(from + std::ptrdiff_t(middleEnd - head), from + std::ptrdiff_t(listedMiddleEnd - head));
+        for (std::size_t index = head; index < middleEnd; ++index)
+            listed[index] = valueAt(index);
+    };
+    replaceMiddle(table.listedRows, [&](std::size_t index) { return middleRows[index - head]; });
+    replaceMiddle(table.listedRecords, [&](std::size_t index) -> const void* { return records[index].get(); });
     table.positionKeys = positionKeys;
     return true;
 }
@@ -1051,78 +1071,114 @@ void insertKotCancelLogs(SqlDatabase& transaction, const std::vector<BillingReco
 // ---------------------------------------------------------------------------
 // Reading
 
+// One payload read into its record: the fast way, or the reference way for
+// text the fast reader does not take. Never throws; a failure is a damaged row.
+template <class T>
+DecodedRow decodePayload(std::string_view payload, FastJsonParser& parser)
+{
+    using Outcome = DecodedRow::Outcome;
+    try {
+        if (const std::optional<FastJson> json = parser.parse(payload)) {
+            if (!json->is_object())
+                return {Outcome::NotObject, nullptr};
+            auto record = std::make_shared<T>();
+            readRecord(*json, *record);
+            return {Outcome::Record, std::move(record)};
+        }
+        const std::optional<BillingJson> parsed = outside_json::tryParse(payload);
+        if (!parsed)
+            return {Outcome::Malformed, nullptr};
+        if (!parsed->is_object())
+            return {Outcome::NotObject, nullptr};
+        return {Outcome::Record, std::make_shared<const T>(T::fromJson(*parsed))};
+    } catch (...) {
+        return {Outcome::Malformed, nullptr};
+    }
+}
+
 template <class T>
 BillingRecordList<T> readRows(SqlDatabase& db, std::string_view orderBy = "sort_order ASC")
 {
     using Table = TableOf<T>;
     SqlSelect select;
     select.orderBy = std::string(orderBy);
-    SqlRows rows = db.query(Table::name, select);
     TableState& table = tableState(Table::name);
     table.forgetKnownRows();
-    std::vector<BillingRecordPtr<T>> records;
-    records.reserve(rows.size());
-    if (rows.empty()) {
-        table.knowsRows = true;
-        return makeRecordList<T>();
-    }
 
-    const auto& columns = rows.front().columns();
-    std::size_t keyColumn = columns.size();
-    std::size_t sortOrderColumn = columns.size();
-    std::size_t payloadColumn = columns.size();
-    for (std::size_t i = 0; i < columns.size(); ++i) {
-        if (columns[i] == Table::keyColumn)
-            keyColumn = i;
-        else if (columns[i] == "sort_order")
-            sortOrderColumn = i;
-        else if (columns[i] == "payload")
-            payloadColumn = i;
-    }
-    if (keyColumn == columns.size() || sortOrderColumn == columns.size() || payloadColumn == columns.size())
-        throw std::runtime_error("The table " + std::string(Table::name) + " lacks one of its columns");
-    // Rows are let go as soon as they are decoded, so a large table is not
-    // held twice, as rows and as records.
-    const auto noColumns = std::make_shared<const std::vector<std::string>>();
+    struct RowKey
+    {
+        std::optional<std::string> key;
+        std::int64_t sortOrder;
+        // Kept only where moved rows are rewritten with it.
+        std::string payload;
+    };
+    std::vector<RowKey> keys;
+    BillingRowDecoder decoder(&decodePayload<T>);
+    int keyColumn = -1;
+    int sortOrderColumn = -1;
+    int payloadColumn = -1;
+    db.forEachRow(Table::name, select, [&](const SqlRowView& row) {
+        if (payloadColumn < 0) {
+            for (int i = 0; i < row.columnCount(); ++i) {
+                const std::string_view column = row.columnName(i);
+                if (column == Table::keyColumn)
+                    keyColumn = i;
+                else if (column == "sort_order")
+                    sortOrderColumn = i;
+                else if (column == "payload")
+                    payloadColumn = i;
+            }
+            if (keyColumn < 0 || sortOrderColumn < 0 || payloadColumn < 0)
+                throw std::runtime_error("The table " + std::string(Table::name) + " lacks one of its columns");
+        }
+        RowKey& entry = keys.emplace_back(
+            RowKey{valueText(row.value(keyColumn)), sqlInt(row.value(sortOrderColumn)).value_or(-1), {}});
+        // Text is read where SQLite holds it; other kinds (never written by
+        // the store) go through their text form.
+        std::optional<std::string> converted;
+        std::optional<std::string_view> payload = row.bytes(payloadColumn);
+        if (!payload && (converted = valueText(row.value(payloadColumn))))
+            payload = *converted;
+        // The columns are NOT NULL and every write stores a record's JSON
+        // object, so a row without a key or payload is a damaged one.
+        if (!entry.key || !payload || payload->empty()) {
+            decoder.addMalformed();
+            return;
+        }
+        if constexpr (Table::rewriteMovedRows)
+            entry.payload = std::string(*payload);
+        decoder.add(*payload);
+    });
+    std::vector<DecodedRow> decoded = decoder.finish();
+
+    std::vector<BillingRecordPtr<T>> records;
+    records.reserve(decoded.size());
+    table.listedRecords.reserve(decoded.size());
+    table.listedRows.reserve(decoded.size());
+    table.cache.reserve(decoded.size());
     // Whether every row became a record stored under that record's own key.
     bool rowsAreRecords = true;
     bool positionKeys = false;
-
-    for (SqlRow& row : rows) {
-        std::optional<std::string> key = valueText(row.at(keyColumn));
-        const std::int64_t sortOrder = sqlInt(row.at(sortOrderColumn)).value_or(-1);
-        std::optional<std::string> payload = valueText(row.at(payloadColumn));
-        row = SqlRow(noColumns, {});
-        const auto malformed = [&] {
-            return std::runtime_error("Malformed row payload in " + std::string(Table::name) + " for id "
-                                      + key.value_or("(none)"));
-        };
-        // The columns are NOT NULL and every write stores a record's JSON
-        // object, so a row without a key or payload is a damaged one. Skipping
-        // it would open the store without that record, and the next save
-        // would delete the row for good.
-        if (!key || !payload || payload->empty())
-            throw malformed();
-        const std::optional<BillingJson> parsed = outside_json::tryParse(*payload);
-        if (!parsed)
-            throw malformed();
-        const BillingJson& json = *parsed;
-        if (!json.is_object()) {
+    for (std::size_t i = 0; i < decoded.size(); ++i) {
+        RowKey& row = keys[i];
+        switch (decoded[i].outcome) {
+        case DecodedRow::Outcome::Malformed:
+            // Skipping it would open the store without that record, and the
+            // next save would delete the row for good.
+            throw std::runtime_error("Malformed row payload in " + std::string(Table::name) + " for id " +
+                                     row.key.value_or("(none)"));
+        case DecodedRow::Outcome::NotObject:
             rowsAreRecords = false;
             continue;
+        case DecodedRow::Outcome::Record:
+            break;
         }
-        BillingRecordPtr<T> record;
-        try {
-            record = std::make_shared<const T>(T::fromJson(json));
-        } catch (const std::exception&) {
-            throw malformed();
-        }
+        BillingRecordPtr<T> record = std::static_pointer_cast<const T>(std::move(decoded[i].record));
         bool byPosition = false;
-        rowsAreRecords = rowsAreRecords && rowKeyOf(*record, records.size(), &byPosition) == *key;
+        rowsAreRecords = rowsAreRecords && rowKeyOf(*record, records.size(), &byPosition) == *row.key;
         positionKeys = positionKeys || byPosition;
         auto [entry, added] = table.cache.insert_or_assign(
-            std::move(*key),
-            CachedRowPayload{record, Table::rewriteMovedRows ? std::move(*payload) : std::string(), sortOrder});
+            std::move(*row.key), CachedRowPayload{record, std::move(row.payload), row.sortOrder});
         table.listedRecords.push_back(record.get());
         table.listedRows.push_back(&*entry);
         records.push_back(std::move(record));

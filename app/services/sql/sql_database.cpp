@@ -120,6 +120,33 @@ SqlValue columnValue(sqlite3_stmt* statement, int column)
 
 } // namespace
 
+int SqlRowView::columnCount() const
+{
+    return sqlite3_column_count(statement_);
+}
+
+std::string_view SqlRowView::columnName(int column) const
+{
+    const char* name = sqlite3_column_name(statement_, column);
+    return name ? std::string_view(name) : std::string_view();
+}
+
+SqlValue SqlRowView::value(int column) const
+{
+    return columnValue(statement_, column);
+}
+
+std::optional<std::string_view> SqlRowView::bytes(int column) const
+{
+    const int type = sqlite3_column_type(statement_, column);
+    if (type != SQLITE_TEXT && type != SQLITE_BLOB)
+        return std::nullopt;
+    const void* data = type == SQLITE_TEXT ? static_cast<const void*>(sqlite3_column_text(statement_, column))
+                                           : sqlite3_column_blob(statement_, column);
+    const auto size = std::size_t(sqlite3_column_bytes(statement_, column));
+    return data ? std::string_view(static_cast<const char*>(data), size) : std::string_view();
+}
+
 // Puts a cached statement back to its unused state however its run ends, so
 // the next use starts clean and no binding points at freed memory.
 class SqlDatabase::StatementRun
@@ -282,6 +309,17 @@ SqlRows SqlDatabase::query(std::string_view table, const SqlSelect& select)
     return rawQuery(sql, args);
 }
 
+void SqlDatabase::forEachRow(std::string_view table, const SqlSelect& select,
+                             const std::function<void(const SqlRowView&)>& row)
+{
+    const std::string sql =
+        sql_detail::selectSql(table, select.columns, select.where, select.orderBy, select.limit.has_value());
+    std::vector<SqlValue> args = select.whereArgs;
+    if (select.limit)
+        args.emplace_back(*select.limit);
+    run(sql, args, nullptr, &row);
+}
+
 std::int64_t SqlDatabase::insert(std::string_view table, const SqlColumnValues& values, SqlConflict conflict)
 {
     run(sql_detail::insertSql(table, values, conflict), sql_detail::boundValues(values), nullptr);
@@ -429,7 +467,8 @@ void SqlDatabase::count(StatementKind kind)
     }
 }
 
-void SqlDatabase::run(std::string_view sql, const std::vector<SqlValue>& args, SqlRows* rows)
+void SqlDatabase::run(std::string_view sql, const std::vector<SqlValue>& args, SqlRows* rows,
+                      const std::function<void(const SqlRowView&)>* visit)
 {
     CachedStatement& statement = prepare(sql);
     sqlite3_stmt* handle = statement.handle;
@@ -451,6 +490,8 @@ void SqlDatabase::run(std::string_view sql, const std::vector<SqlValue>& args, S
             break;
         if (code != SQLITE_ROW)
             raise();
+        if (visit)
+            (*visit)(SqlRowView(handle));
         if (!rows)
             continue;
         const int columnCount = sqlite3_column_count(handle);

@@ -21,6 +21,25 @@ struct sqlite3_stmt;
 
 class SqlDatabase;
 
+// One row of a select being stepped through, read where SQLite holds it: no
+// column is copied unless asked for. Valid only while the callback that got
+// it runs.
+class SqlRowView
+{
+public:
+    explicit SqlRowView(sqlite3_stmt* statement) : statement_(statement) {}
+
+    int columnCount() const;
+    std::string_view columnName(int column) const;
+    // A copy of the column's value.
+    SqlValue value(int column) const;
+    // The bytes of a text or blob column; none for other kinds.
+    std::optional<std::string_view> bytes(int column) const;
+
+private:
+    sqlite3_stmt* statement_;
+};
+
 // How a database file is opened. With a version above 0, a file whose stored
 // version (PRAGMA user_version) is lower gets onCreate (stored version 0, a
 // new file) or onUpgrade (stored version 1 or more), and the new version
@@ -100,6 +119,11 @@ public:
     void execute(std::string_view sql, const std::vector<SqlValue>& args = {});
     SqlRows rawQuery(std::string_view sql, const std::vector<SqlValue>& args = {});
     SqlRows query(std::string_view table, const SqlSelect& select = {});
+    // The same select, each row handed to `row` in turn instead of being
+    // collected: a large table is never held twice, as rows and as what the
+    // caller makes of them. An exception from `row` ends the select.
+    void forEachRow(std::string_view table, const SqlSelect& select,
+                    const std::function<void(const SqlRowView&)>& row);
     // Returns the row id of the inserted row.
     std::int64_t insert(std::string_view table, const SqlColumnValues& values,
                         SqlConflict conflict = SqlConflict::None);
@@ -151,7 +175,8 @@ private:
     CachedStatement& prepare(std::string_view sql);
     void count(StatementKind kind);
     // Runs a statement to its end; collects its rows when rows is given.
-    void run(std::string_view sql, const std::vector<SqlValue>& args, SqlRows* rows);
+    void run(std::string_view sql, const std::vector<SqlValue>& args, SqlRows* rows,
+             const std::function<void(const SqlRowView&)>* visit = nullptr);
     void finalizeAll();
 
     void begin(const char* sql);

@@ -7,6 +7,7 @@
 #include "services/preferences/preference_store.h"
 #include "utils/amount_text.h"
 #include "utils/atomic_file.h"
+#include "utils/outside_json.h"
 #include "utils/text_utils.h"
 
 #include <cmath>
@@ -62,7 +63,7 @@ std::optional<BillingJson> parseObject(std::string_view text)
     if (text_utils::trim(text).empty())
         return std::nullopt;
     try {
-        BillingJson decoded = BillingJson::parse(text);
+        BillingJson decoded = outside_json::parse(text);
         if (decoded.is_object())
             return decoded;
     } catch (const BillingJson::exception&) {

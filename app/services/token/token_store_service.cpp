@@ -4,6 +4,7 @@
 #include "services/billing_store/billing_value_readers.h"
 #include "services/preferences/preference_store.h"
 #include "utils/atomic_file.h"
+#include "utils/outside_json.h"
 #include "utils/text_utils.h"
 
 #include <algorithm>
@@ -95,7 +96,7 @@ std::vector<std::shared_ptr<TokenEntry>> TokenStoreService::decodeHistory(const 
 std::vector<std::shared_ptr<TokenEntry>> TokenStoreService::decodeHistoryJson(std::string_view text)
 {
     try {
-        return decodeHistory(BillingJson::parse(text));
+        return decodeHistory(outside_json::parse(text));
     } catch (const std::exception& error) {
         std::cerr << "Stored token history could not be decoded: " << error.what() << '\n';
         return {};
@@ -115,7 +116,7 @@ std::set<std::string> TokenStoreService::decodeClosedDateKeys(const std::optiona
         if (value->is_array()) {
             takeList(*value);
         } else if (value->is_string() && !isBlank(value->get_ref<const std::string&>())) {
-            const BillingJson decoded = BillingJson::parse(value->get_ref<const std::string&>());
+            const BillingJson decoded = outside_json::parse(value->get_ref<const std::string&>());
             if (decoded.is_array())
                 takeList(decoded);
         }
@@ -153,7 +154,7 @@ TokenStoreSnapshot TokenStoreService::loadFileFallback()
         const std::string text = buffer.str();
         if (isBlank(text))
             return {};
-        const BillingJson decoded = BillingJson::parse(text);
+        const BillingJson decoded = outside_json::parse(text);
         if (!decoded.is_object())
             return {};
         TokenStoreSnapshot snapshot;
@@ -195,7 +196,7 @@ void TokenStoreService::keepUnreadableHistoryAside()
         if (isBlank(text))
             return;
         try {
-            if (BillingJson::parse(text).is_array())
+            if (outside_json::parse(text).is_array())
                 return;
         } catch (const std::exception&) {
         }

@@ -1,6 +1,7 @@
 #include "services/windows_print_service/design_qr_assets.h"
 
 #include "services/windows_print_service/printable_path.h"
+#include "utils/outside_json.h"
 #include "utils/text_utils.h"
 
 #include "services/print_design/design_qr_matrix.h"
@@ -63,7 +64,7 @@ BillingJson materializeDesignerAssets(const BillingJson& design)
 
 BillingJson printableDesign(const std::string& json)
 {
-    const BillingJson decoded = BillingJson::parse(json);
+    const BillingJson decoded = outside_json::parse(json);
     if (!decoded.is_object())
         throw std::runtime_error("Design is not a JSON object.");
     BillingJson design = materializeDesignerAssets(decoded);

@@ -208,6 +208,9 @@ TEST(ProductListFile, MadeIdsAreFreshAndDistinct)
 TEST(ProductListFile, InvalidJsonThrows)
 {
     EXPECT_THROW(decodeImportedProducts("{\"products\": ["), BillingJson::parse_error);
+    // A file nested 100,000 levels deep is refused the same way.
+    EXPECT_THROW(decodeImportedProducts(std::string(100'000, '[') + std::string(100'000, ']')),
+                 BillingJson::parse_error);
 }
 
 TEST(ProductListFile, WritesIntoAPrivateFolderOfTheUser)

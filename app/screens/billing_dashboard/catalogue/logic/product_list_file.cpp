@@ -2,6 +2,7 @@
 
 #include "services/billing_store/billing_store_service.h"
 #include "utils/atomic_file.h"
+#include "utils/outside_json.h"
 #include "utils/text_utils.h"
 
 #include <cerrno>
@@ -53,7 +54,7 @@ std::string productExportFileName(const BillingDateTime& stamp)
 
 std::vector<BillingRecordPtr<BillingProduct>> decodeImportedProducts(std::string_view text)
 {
-    const BillingJson document = BillingJson::parse(text);
+    const BillingJson document = outside_json::parse(text);
     const BillingJson* list = nullptr;
     if (document.is_array()) {
         list = &document;

@@ -1,0 +1,411 @@
+// The load's fast reader against the reference one: generated records of every
+// table, written, then spoiled key by key (missing keys, numbers as text,
+// wrong kinds, repeated keys, odd numbers), must read the same both ways.
+
+#include "services/billing_store/billing_fast_json.h"
+#include "services/billing_store/billing_store_service.h"
+#include "services/billing_store/billing_value_readers.h"
+#include "support/billing_store_folder.h"
+#include "utils/outside_json.h"
+
+#include <gtest/gtest.h>
+
+#include <charconv>
+#include <cstdlib>
+#include <ctime>
+#include <filesystem>
+#include <functional>
+#include <map>
+#include <random>
+#include <string>
+#include <vector>
+
+using namespace billing_store_service;
+
+namespace {
+
+// What one kind of record looks like: its keys with default values, and the
+// element shape of each list it holds.
+struct Shape
+{
+    BillingJson defaults;
+    std::map<std::string, const Shape*> lists;
+};
+
+const Shape& quantityChangeShape()
+{
+    static const Shape shape{BillingQuantityChange{}.toJson(), {}};
+    return shape;
+}
+
+const Shape& billItemShape()
+{
+    static const Shape shape{BillingBillItem{}.toJson(), {{"quantityChanges", &quantityChangeShape()}}};
+    return shape;
+}
+
+const Shape& lineShape(const BillingJson& defaults)
+{
+    static std::map<std::string, Shape> shapes;
+    auto [entry, added] = shapes.try_emplace(defaults.dump(), Shape{defaults, {}});
+    return entry->second;
+}
+
+// Texts that exercise the readers: value-set members, date forms, numbers as
+// text, padding, escapes and characters beyond ASCII.
+const std::vector<std::string>& textPool()
+{
+    static const std::vector<std::string> pool = {
+        "", "plain", "  padded  ", "₹ ünïcødé", "quote\" back\\slash\nline\ttab", "gst", "vat", "none", "paid",
+        "saved", "cash", "upi", "split", "credit", "credit_adjustment", "percent", "amount", "supplier",
+        "borrower", "loose", "pack", "counter", "godown", "purchase", "edited", "priceChanged",
+        "2024-05-01T10:20:30.123", "2024-05-01T10:20:30.123456Z", "2024-05-01", "20240501", "2024-05-01 10:20",
+        "2024-05-01T10:20:30+05:30", "not a date", "42", " 12 ", "-7.5", "1e3", "+5", "0x10", "4 2",
+    };
+    return pool;
+}
+
+class Generator
+{
+public:
+    explicit Generator(unsigned seed) : random_(seed) {}
+
+    BillingJson record(const Shape& shape, int depth = 0)
+    {
+        BillingJson json = BillingJson::object();
+        for (const auto& [key, value] : shape.defaults.items()) {
+            if (const auto list = shape.lists.find(key); list != shape.lists.end()) {
+                BillingJson elements = BillingJson::array();
+                const int count = depth < 2 ? pick(4) : 0;
+                for (int i = 0; i < count; ++i)
+                    elements.push_back(record(*list->second, depth + 1));
+                json[key] = std::move(elements);
+            } else {
+                json[key] = valueLike(value);
+            }
+        }
+        return json;
+    }
+
+    BillingJson valueLike(const BillingJson& value)
+    {
+        switch (value.type()) {
+        case BillingJson::value_t::string:
+            return text();
+        case BillingJson::value_t::number_integer:
+        case BillingJson::value_t::number_unsigned:
+            return std::int64_t(pick(2000)) - 500;
+        case BillingJson::value_t::number_float:
+            return real();
+        case BillingJson::value_t::boolean:
+            return pick(2) == 0;
+        default:
+            return pick(3) == 0 ? BillingJson() : (pick(2) == 0 ? BillingJson(text()) : BillingJson(pick(100)));
+        }
+    }
+
+    std::string text() { return textPool()[std::size_t(pick(int(textPool().size())))]; }
+
+    double real()
+    {
+        switch (pick(5)) {
+        case 0:
+            return pick(1000);
+        case 1:
+            return pick(100000) / 100.0;
+        case 2:
+            return -pick(1000) / 7.0;
+        case 3:
+            return 0.1 + 0.2;
+        default:
+            return pick(1000) * 1e10;
+        }
+    }
+
+    int pick(int below) { return std::uniform_int_distribution<int>(0, below - 1)(random_); }
+
+private:
+    std::mt19937 random_;
+};
+
+// Values put in place of one key's value. Each is JSON text, so numbers the
+// program never writes (unsigned, negative zero, huge) can be given.
+const std::vector<std::string>& replacements()
+{
+    static const std::vector<std::string> texts = {
+        "true", "false", "null", "[]", "{}", "[1,\"a\"]", "{\"a\":{\"b\":[1.5]}}", "\"abc\"", "\" 12 \"",
+        "\"12.5\"", "\"-3\"", "9223372036854775808", "18446744073709551615", "-0", "-0.0", "1e300", "1E2",
+        "-9223372036854775808", "0.30000000000000004", "2.5", "\"\\u00e9\\u20b9\"", "\"2024-05-01T10:20:30Z\"",
+    };
+    return texts;
+}
+
+// The text of `object` with one key's value replaced by JSON text, or with
+// the key left out (`value` empty), keeping the other keys in their order.
+std::string textWith(const BillingJson& object, const std::string& key, const std::string& value)
+{
+    std::string text = "{";
+    bool first = true;
+    for (const auto& [name, member] : object.items()) {
+        if (name == key && value.empty())
+            continue;
+        if (!first)
+            text += ',';
+        first = false;
+        text += BillingJson(name).dump() + ':' + (name == key ? value : member.dump());
+    }
+    return text + '}';
+}
+
+// The same object with a key repeated at its end: the later value counts.
+std::string textWithRepeatedKey(const BillingJson& object, const std::string& key, const std::string& value)
+{
+    std::string text = object.dump();
+    text.pop_back();
+    return text + (object.empty() ? "" : ",") + BillingJson(key).dump() + ':' + value + '}';
+}
+
+// Ids and times that a reader makes up for missing values differ between two
+// reads; they match when both were made during the test.
+struct FreshWindow
+{
+    std::int64_t firstId = 0;
+    std::int64_t lastId = 0;
+    BillingDateTime firstTime;
+    BillingDateTime lastTime;
+
+    bool fresh(const std::string& text) const
+    {
+        std::int64_t id = 0;
+        const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), id);
+        if (error == std::errc() && end == text.data() + text.size())
+            return id >= firstId && id <= lastId;
+        const auto time = BillingDateTime::parse(text);
+        return time && time->microsecondsSinceEpoch() >= firstTime.microsecondsSinceEpoch() &&
+               time->microsecondsSinceEpoch() <= lastTime.microsecondsSinceEpoch();
+    }
+};
+
+bool sameReading(const BillingJson& a, const BillingJson& b, const FreshWindow& window)
+{
+    if (a.type() != b.type())
+        return false;
+    if (a.is_object()) {
+        if (a.size() != b.size())
+            return false;
+        for (auto left = a.begin(), right = b.begin(); left != a.end(); ++left, ++right)
+            if (left.key() != right.key() || !sameReading(left.value(), right.value(), window))
+                return false;
+        return true;
+    }
+    if (a.is_array()) {
+        if (a.size() != b.size())
+            return false;
+        for (std::size_t i = 0; i < a.size(); ++i)
+            if (!sameReading(a[i], b[i], window))
+                return false;
+        return true;
+    }
+    if (a == b)
+        return true;
+    return a.is_string() && window.fresh(a.get<std::string>()) && window.fresh(b.get<std::string>());
+}
+
+struct Tally
+{
+    int compared = 0;
+    int readTheReferenceWay = 0;
+};
+
+// Reads `text` both ways and compares what each record writes back.
+template <class T>
+void expectSameReading(const std::string& text, FastJsonParser& parser, Tally& tally)
+{
+    FreshWindow window;
+    window.firstId = std::stoll(BillingStoreService::newId());
+    window.firstTime = BillingDateTime::now();
+    const std::optional<BillingJson> reference = outside_json::tryParse(text);
+    const std::optional<FastJson> fast = parser.parse(text);
+    if (!fast) {
+        // The store reads such text the reference way.
+        if (std::getenv("SHOW_REFERENCE_WAY") && tally.readTheReferenceWay < 5)
+            std::printf("%s\n", text.c_str());
+        ++tally.readTheReferenceWay;
+        return;
+    }
+    ASSERT_TRUE(reference.has_value()) << "the fast reader took text the reference refuses: " << text;
+    ASSERT_EQ(reference->is_object(), fast->is_object()) << text;
+    if (!reference->is_object())
+        return;
+    const BillingJson expected = T::fromJson(*reference).toJson();
+    T record;
+    readRecord(*fast, record);
+    const BillingJson actual = record.toJson();
+    window.lastTime = BillingDateTime::now();
+    window.lastId = std::stoll(BillingStoreService::newId());
+    ++tally.compared;
+    EXPECT_TRUE(sameReading(expected, actual, window)) << "payload: " << text << "\nfromJson: " << expected.dump()
+                                                       << "\nfast:     " << actual.dump();
+}
+
+template <class T>
+void checkTable(const Shape& shape, unsigned seed)
+{
+    SCOPED_TRACE(T{}.toJson().dump().substr(0, 60));
+    Generator generator(seed);
+    FastJsonParser parser;
+    Tally tally;
+    for (int n = 0; n < 12; ++n) {
+        const BillingJson record = generator.record(shape);
+        expectSameReading<T>(record.dump(), parser, tally);
+        for (const auto& [key, value] : record.items()) {
+            expectSameReading<T>(textWith(record, key, ""), parser, tally);
+            if (value.is_number() || value.is_boolean())
+                expectSameReading<T>(textWith(record, key, BillingJson(value.dump()).dump()), parser, tally);
+            for (const std::string& replacement : replacements())
+                expectSameReading<T>(textWith(record, key, replacement), parser, tally);
+            expectSameReading<T>(textWithRepeatedKey(record, key, replacements()[std::size_t(n) % 8]), parser,
+                                 tally);
+            // Lines spoiled the same way, inside their list.
+            if (value.is_array() && !value.empty() && value[0].is_object()) {
+                for (const auto& [lineKey, lineValue] : value[0].items()) {
+                    BillingJson spoiled = record;
+                    spoiled[key][0].erase(lineKey);
+                    expectSameReading<T>(spoiled.dump(), parser, tally);
+                    const std::string line = textWith(value[0], lineKey, replacements()[std::size_t(n) % 22]);
+                    spoiled[key][0] = 0;
+                    std::string text = spoiled.dump();
+                    text.replace(text.find(BillingJson(key).dump() + ":[0"), BillingJson(key).dump().size() + 3,
+                                 BillingJson(key).dump() + ":[" + line);
+                    expectSameReading<T>(text, parser, tally);
+                }
+            }
+        }
+    }
+    // Whole-document oddities.
+    for (const char* text : {"[]", "42", "\"text\"", "null", "{}", " { } ", "{\"id\":\"a\",\"id\":\"b\"}",
+                             "{\"id\":\"\\ud800\"}", "{\"a\":1e400}", "{\"a\":18446744073709551616}", "{\"a\":",
+                             "{\"id\":\"x\"} trailing"})
+        expectSameReading<T>(text, parser, tally);
+    EXPECT_GT(tally.compared, 500);
+    // Only the odd numbers and strings above take the reference way.
+    EXPECT_LT(tally.readTheReferenceWay * 20, tally.compared);
+}
+
+} // namespace
+
+TEST(FastJsonReading, EveryTableReadsAsFromJsonDoes)
+{
+    const Shape bill{BillingBill{}.toJson(),
+                     {{"items", &billItemShape()}, {"paymentSwapLogs", &lineShape(BillingPaymentSwapLog{}.toJson())}}};
+    const Shape draft{BillingDraft{}.toJson(), {{"items", &billItemShape()}}};
+    const Shape purchase{BillingPurchase{}.toJson(), {{"items", &lineShape(BillingPurchaseItem{}.toJson())}}};
+    const Shape purchaseReturn{BillingPurchaseReturn{}.toJson(),
+                               {{"items", &lineShape(BillingPurchaseReturnItem{}.toJson())}}};
+    const Shape salesReturn{BillingSalesReturn{}.toJson(),
+                            {{"items", &lineShape(BillingSalesReturnItem{}.toJson())},
+                             {"exchangeItems", &billItemShape()}}};
+    const Shape gtcTransfer{BillingGtcTransfer{}.toJson(), {{"items", &lineShape(BillingGtcItem{}.toJson())}}};
+
+    checkTable<BillingProduct>(lineShape(BillingProduct{}.toJson()), 1);
+    checkTable<BillingParty>(lineShape(BillingParty{}.toJson()), 2);
+    checkTable<BillingBill>(bill, 3);
+    checkTable<BillingSalesReturn>(salesReturn, 4);
+    checkTable<BillingDraft>(draft, 5);
+    checkTable<BillingPurchase>(purchase, 6);
+    checkTable<BillingPurchaseReturn>(purchaseReturn, 7);
+    checkTable<BillingCollection>(lineShape(BillingCollection{}.toJson()), 8);
+    checkTable<BillingExpense>(lineShape(BillingExpense{}.toJson()), 9);
+    checkTable<BillingSupplierPayment>(lineShape(BillingSupplierPayment{}.toJson()), 10);
+    checkTable<BillingDayClose>(lineShape(BillingDayClose{}.toJson()), 11);
+    checkTable<BillingStaffShift>(lineShape(BillingStaffShift{}.toJson()), 12);
+    checkTable<BillingGtcTransfer>(gtcTransfer, 13);
+    checkTable<BillingStockMovement>(lineShape(BillingStockMovement{}.toJson()), 14);
+    checkTable<BillingKotCancelLog>(lineShape(BillingKotCancelLog{}.toJson()), 15);
+    checkTable<BillingProductLog>(lineShape(BillingProductLog{}.toJson()), 16);
+}
+
+// A table large enough to be decoded on several threads comes back whole and
+// in its order, and one damaged row far into it still refuses the load.
+TEST(FastJsonReading, ALargeTableLoadsInOrderAndADamagedRowStillRefusesTheLoad)
+{
+    pelmar_test::BillingStoreFolder folder;
+    std::vector<BillingRecordPtr<BillingBill>> bills;
+    const BillingDateTime first = BillingDateTime::local(2024, 1, 1, 9);
+    for (int number = 2600; number >= 1; --number) {
+        BillingBill bill;
+        bill.id = "bill-" + std::to_string(number);
+        bill.billNumber = number;
+        bill.createdAt = first.addMicroseconds(std::int64_t(number) * 60'000'000);
+        bill.status = "paid";
+        BillingBillItem item;
+        item.productName = "Tea " + std::to_string(number);
+        item.quantity = 1 + number % 3;
+        item.rate = 10;
+        bill.items.push_back(item);
+        bills.push_back(std::make_shared<const BillingBill>(bill));
+    }
+    const BillingStoreSnapshot saved =
+        BillingStoreSnapshot::empty().copyWith({.bills = makeRecordList(bills), .nextBillNumber = 2601});
+    BillingStoreService::save(saved);
+    billing_store_service::detail::resetForTesting();
+
+    const BillingStoreSnapshot loaded = BillingStoreService::load();
+    ASSERT_EQ(loaded.bills->size(), bills.size());
+    for (std::size_t i = 0; i < bills.size(); ++i)
+        ASSERT_EQ((*loaded.bills)[i]->toJson().dump(), BillingBill::fromJson(bills[i]->toJson()).toJson().dump())
+            << i;
+
+    billing_store_service::detail::openDatabaseHandle()->execute(
+        "UPDATE billing_bills SET payload = '{\"id\":' WHERE id = 'bill-700'");
+    billing_store_service::detail::resetForTesting();
+    try {
+        BillingStoreService::load();
+        FAIL() << "the load went on with a damaged row";
+    } catch (const BillingStoreLoadException& error) {
+        EXPECT_EQ(error.databasePath(), billing_store_service::detail::databaseFilePath());
+    }
+}
+
+// Local times read during a load take the zone's offset from a cache of whole
+// hours; they must name the very instants the C library gives, also around
+// the changes to and from summer time.
+TEST(FastJsonReading, CachedZoneOffsetsGiveTheSameInstants)
+{
+#ifdef _WIN32
+    GTEST_SKIP() << "zones are named by their files here only";
+#else
+    if (!std::filesystem::exists("/usr/share/zoneinfo/America/New_York"))
+        GTEST_SKIP() << "no zone data on this machine";
+    const char* previous = std::getenv("TZ");
+    const std::string saved = previous ? previous : "";
+    for (const char* zone : {"America/New_York", "Asia/Kolkata", "Australia/Lord_Howe", "UTC"}) {
+        setenv("TZ", zone, 1);
+        tzset();
+        std::vector<std::string> texts = {"2024-03-10T01:59:59", "2024-03-10T02:30:00", "2024-03-10T03:00:00",
+                                          "2024-11-03T00:59:59", "2024-11-03T01:30:00", "2024-11-03T02:00:00",
+                                          "2024-04-07T01:45:00", "2024-10-06T02:15:00", "1942-09-01T00:00:00",
+                                          "1900-01-01T00:00:00", "9999-12-31T23:59:59", "2024-02-31T10:00:00",
+                                          "2024-05-01T10:20:30.123456", "20240501T134512,5", "2024-05-01"};
+        for (int day = 0; day < 400; day += 3)
+            for (const char* time : {"T00:00:00", "T01:30:00", "T02:30:00", "T12:00:00", "T23:59:59"}) {
+                char text[32];
+                const BillingDateTime date = BillingDateTime::utc(2024, 1, 1).addMicroseconds(
+                    std::int64_t(day) * 86'400'000'000);
+                std::snprintf(text, sizeof text, "%04d-%02d-%02d%s", date.year(), date.month(), date.day(), time);
+                texts.push_back(text);
+            }
+        std::vector<std::optional<BillingDateTime>> expected;
+        for (const std::string& text : texts)
+            expected.push_back(BillingDateTime::parse(text));
+        const billing_date_time::detail::CachedZoneOffsets cached;
+        for (std::size_t i = 0; i < texts.size(); ++i)
+            EXPECT_EQ(BillingDateTime::parse(texts[i]), expected[i]) << zone << " " << texts[i];
+    }
+    if (previous)
+        setenv("TZ", saved.c_str(), 1);
+    else
+        unsetenv("TZ");
+    tzset();
+#endif
+}
