@@ -2,8 +2,6 @@
 
 #include "main/app_start_up_qt.h"
 #include "main/root_view.h"
-#include "screens/token/service_token_printer.h"
-#include "services/printer_service/printer_service.h"
 
 #include <QGuiApplication>
 #include <QMessageBox>
@@ -36,6 +34,5 @@ QWidget* pelmarAppMain(int argc, const char* const* argv)
         return nullptr;
     }
     app_main::setPlatformStartupFuture(app_main::initializePlatformServices());
-    TokenPrinter::setShared(std::make_shared<ServiceTokenPrinter>(PrinterService::instance()));
     return new PelmarApp;
 }

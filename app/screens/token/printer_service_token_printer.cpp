@@ -3,10 +3,8 @@
 #include "components/printer_access.h"
 #include "components/printer_picker_dialog.h"
 #include "components/snack_bar.h"
-#include "services/printer_service/active_print_profile.h"
 #include "services/printer_service/printer_service.h"
-#include "services/shell/store_service.h"
-#include "services/token/token_print_lines.h"
+#include "services/windows_print_service/print_debug_log.h"
 
 #include <QEventLoop>
 #include <QWidget>
@@ -14,7 +12,6 @@
 #include <QPointer>
 #include <QtConcurrent>
 
-#include <iostream>
 
 PrinterServiceTokenPrinter::PrinterServiceTokenPrinter(PrinterService& service) : service_(service) {}
 
@@ -40,52 +37,38 @@ void PrinterServiceTokenPrinter::selectPrinter(QWidget* context)
     ::selectPrinter(service_, context);
 }
 
-std::optional<std::string> PrinterServiceTokenPrinter::send(std::vector<PrintLine> lines,
-                                                            const BillingPrintProfile& profile)
+namespace {
+
+// Runs a blocking print job off the UI thread and waits for it without
+// freezing the screen.
+template <class T, class Job>
+T waitForJob(Job job)
 {
-    PrinterService* service = &service_;
-    QFuture<std::optional<std::string>> job = QtConcurrent::run([service, profile, lines = std::move(lines)]()
-                                                                    -> std::optional<std::string> {
-        try {
-            service->printReceiptLines(lines, &profile);
-            return std::nullopt;
-        } catch (const std::exception& error) {
-            return std::string(error.what());
-        }
-    });
-    QFutureWatcher<std::optional<std::string>> watcher;
+    QFuture<T> future = QtConcurrent::run(std::move(job));
+    QFutureWatcher<T> watcher;
     QEventLoop loop;
     QObject::connect(&watcher, &QFutureWatcherBase::finished, &loop, &QEventLoop::quit);
-    watcher.setFuture(job);
-    if (!job.isFinished())
+    watcher.setFuture(future);
+    if (!future.isFinished())
         loop.exec();
-    return job.result();
+    return future.result();
 }
+
+} // namespace
 
 bool PrinterServiceTokenPrinter::printAuditToken(QWidget* context, const TokenEntry& entry, const std::string& title,
                                                  const std::string& frameWord)
 {
     QPointer<QWidget> target(context);
+    if (!checkPrinterConnected(service_, context))
+        return false;
     if (entry.voided) {
-        if (target)
+        if (target && target->isVisible())
             showSnackBar(target, QStringLiteral("Voided tokens cannot be printed again"));
         return false;
     }
-    if (!service_.verifyPrinterConnection()) {
-        if (target)
-            showSnackBar(target, QStringLiteral("Printer not connected"));
-        return false;
-    }
-    const BillingPrintProfile profile = printer_detail::resolveActivePrintProfile(nullptr);
-    const std::optional<std::string> failure =
-        send(token_print_lines::auditToken(entry, title, frameWord, StoreService::getStoreName().value_or(""),
-                                           printer_detail::billingLineWidth(&profile)),
-             profile);
-    if (failure) {
-        std::cerr << "Token audit print failed: " << *failure << '\n';
-        return false;
-    }
-    return true;
+    PrinterService* service = &service_;
+    return waitForJob<bool>([service, entry, title, frameWord] { return service->printAuditToken(entry, title, frameWord); });
 }
 
 void PrinterServiceTokenPrinter::printSummary(QWidget* context,
@@ -93,20 +76,24 @@ void PrinterServiceTokenPrinter::printSummary(QWidget* context,
                                               const std::string& scopeLabel, int tokenCount, double totalAmount)
 {
     QPointer<QWidget> target(context);
-    if (!service_.verifyPrinterConnection()) {
-        if (target)
-            showSnackBar(target, QStringLiteral("Printer not connected"));
+    if (!checkPrinterConnected(service_, context))
         return;
-    }
-    const BillingPrintProfile profile = printer_detail::resolveActivePrintProfile(nullptr);
+    PrinterService* service = &service_;
+    // The summary screen adds no message of its own, so a failed job is
+    // told here rather than left to end the event loop.
     const std::optional<std::string> failure =
-        send(token_print_lines::summary(itemQuantities, scopeLabel, tokenCount, totalAmount,
-                                        StoreService::getStoreName().value_or(""), BillingDateTime::now(),
-                                        printer_detail::billingLineWidth(&profile)),
-             profile);
-    if (failure) {
-        std::cerr << "Token summary print failed: " << *failure << '\n';
-        if (target)
-            showSnackBar(target, QString::fromStdString(*failure));
-    }
+        waitForJob<std::optional<std::string>>([=]() -> std::optional<std::string> {
+            try {
+                service->printSummary(itemQuantities, nullptr, scopeLabel, tokenCount, totalAmount);
+                return std::nullopt;
+            } catch (const std::exception& error) {
+                return std::string(error.what());
+            }
+        });
+    if (!failure)
+        return;
+    print_debug_log::write("Token summary print failed: " + *failure);
+    service_.setConnected(false);
+    if (target && target->isVisible())
+        showSnackBar(target, QString::fromStdString(*failure));
 }

@@ -1,14 +1,12 @@
 #pragma once
 
 #include "screens/token/token_printer.h"
-#include "services/printer_service/billing_print_profile.h"
-#include "services/windows_print_service/print_line.h"
 
 class PrinterService;
 
 // Token prints through the program's print service: its printer choice and
-// picker, and receipt jobs sent off the UI thread with the stored print
-// settings.
+// picker, and the audit copies and summaries of the print service, their
+// jobs run off the UI thread.
 class PrinterServiceTokenPrinter final : public TokenPrinter
 {
 public:
@@ -24,9 +22,5 @@ public:
                       const std::string& scopeLabel, int tokenCount, double totalAmount) override;
 
 private:
-    // Sends the lines and waits for the job without blocking the screen;
-    // none when sent, else the reason.
-    std::optional<std::string> send(std::vector<PrintLine> lines, const BillingPrintProfile& profile);
-
     PrinterService& service_;
 };

@@ -125,6 +125,20 @@ private:
     void printDesignedPage(const std::string& json, std::string_view jobName, const BillingPrintProfile& profile);
     // The debug line, the printer marked not connected, and false.
     bool failedJob(std::string_view debugPrefix, const std::exception& error);
+    // Runs a print job once a printer is chosen: true when it went out,
+    // false when no printer is chosen or the job threw.
+    template <class Job>
+    bool guardedJob(std::string_view debugPrefix, Job&& job)
+    {
+        if (!verifyPrinterConnection())
+            return false;
+        try {
+            job();
+            return true;
+        } catch (const std::exception& error) {
+            return failedJob(debugPrefix, error);
+        }
+    }
 
     const std::shared_ptr<WindowsPrintService> windows_;
     mutable std::mutex mutex_;

@@ -17,9 +17,7 @@ bool PrinterService::printBillingReceipt(const BillingBill& bill, const BillingP
                                          const std::string& slotLabel, const std::string& title,
                                          const std::optional<std::string>& qrData)
 {
-    if (!verifyPrinterConnection())
-        return false;
-    try {
+    return guardedJob("Billing receipt print failed: ", [&] {
         const BillingPrintProfile resolved = resolveActivePrintProfile(profile);
         const std::string storeLabel = getStoreLabel();
         const std::string slotText = receiptSlotText(bill, slotLabel);
@@ -28,20 +26,15 @@ bool PrinterService::printBillingReceipt(const BillingBill& bill, const BillingP
                 bill, designedReceiptProfile(resolved), qrData, slotText, storeLabel,
                 resolved.designerReceiptTemplateFor(bill), title);
             printDesignedPage(json, "Pelmar Bill " + std::to_string(bill.billNumber), resolved);
-            return true;
+            return;
         }
         printReceiptLines(billingReceiptLines(bill, resolved, slotText, storeLabel, title, qrData), &resolved);
-        return true;
-    } catch (const std::exception& error) {
-        return failedJob("Billing receipt print failed: ", error);
-    }
+    });
 }
 
 bool PrinterService::printBillingSalesReturn(const BillingSalesReturn& salesReturn, const BillingPrintProfile* profile)
 {
-    if (!verifyPrinterConnection())
-        return false;
-    try {
+    return guardedJob("Billing sales return print failed: ", [&] {
         const BillingPrintProfile resolved = resolveActivePrintProfile(profile);
         const std::string storeLabel = getStoreLabel();
         if (resolved.useDesignerReceiptTemplate()) {
@@ -51,13 +44,10 @@ bool PrinterService::printBillingSalesReturn(const BillingSalesReturn& salesRetu
                 json, "Pelmar Return " + std::to_string(salesReturn.originalBillNumber), resolved.windowsOptions());
             if (sent.success) {
                 setConnected(true);
-                return true;
+                return;
             }
             print_debug_log::write("Billing sales return design print failed, using fallback: " + sent.message);
         }
         printReceiptLines(salesReturnReceiptLines(salesReturn, resolved, storeLabel), &resolved);
-        return true;
-    } catch (const std::exception& error) {
-        return failedJob("Billing sales return print failed: ", error);
-    }
+    });
 }

@@ -14,30 +14,24 @@ bool PrinterService::printBillingPartyList(const BillingPrintProfile& profile,
                                            const std::vector<BillingPartyPrintRow>& rows,
                                            const std::string& filterLabel, const std::string& title)
 {
-    if (!verifyPrinterConnection() || rows.empty())
+    if (rows.empty())
         return false;
-    try {
+    return guardedJob("Billing party list print failed: ", [&] {
         printReceiptLines(
             billingPartyListLines(profile, getStoreLabel(), rows, filterLabel, title, BillingDateTime::now()),
             &profile);
-        return true;
-    } catch (const std::exception& error) {
-        return failedJob("Billing party list print failed: ", error);
-    }
+    });
 }
 
 bool PrinterService::printBillingSoldItemsReport(const BillingPrintProfile& profile, const std::string& periodLabel,
                                                  const std::vector<BillingSalesPrintRow>& rows, double totalAmount,
                                                  double totalQuantity)
 {
-    if (!verifyPrinterConnection() || rows.empty())
+    if (rows.empty())
         return false;
-    try {
+    return guardedJob("Billing sold items report print failed: ", [&] {
         printReceiptLines(billingSoldItemsLines(profile, getStoreLabel(), periodLabel, rows, totalAmount,
                                                 totalQuantity, BillingDateTime::now()),
                           &profile);
-        return true;
-    } catch (const std::exception& error) {
-        return failedJob("Billing sold items report print failed: ", error);
-    }
+    });
 }

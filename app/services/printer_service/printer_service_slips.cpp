@@ -18,9 +18,9 @@ bool PrinterService::printBillingKot(const std::vector<BillingBillItem>& items, 
                                      const BillingDateTime& time, const std::string& slotLabel, long long slotNumber,
                                      std::vector<std::string>* printedTypes)
 {
-    if (!verifyPrinterConnection() || items.empty())
+    if (items.empty())
         return false;
-    try {
+    return guardedJob("Billing KOT print failed: ", [&] {
         const BillingPrintProfile resolved = resolveActivePrintProfile(profile);
         const std::string storeLabel = getStoreLabel();
         const std::vector<KotGroup> groups = kotGroups(items);
@@ -48,7 +48,7 @@ bool PrinterService::printBillingKot(const std::vector<BillingBillItem>& items, 
             }
             if (!fallBack) {
                 setConnected(true);
-                return true;
+                return;
             }
         }
         std::vector<PrintLine> lines;
@@ -59,19 +59,16 @@ bool PrinterService::printBillingKot(const std::vector<BillingBillItem>& items, 
         if (printedTypes)
             for (const KotGroup& group : groups)
                 printedTypes->push_back(group.key);
-        return true;
-    } catch (const std::exception& error) {
-        return failedJob("Billing KOT print failed: ", error);
-    }
+    });
 }
 
 bool PrinterService::printBillingGtc(const BillingPrintProfile* profile,
                                      const std::vector<BillingGtcStockPrintRow>& rows, const std::string& title,
                                      const BillingGtcTransfer& transfer, const std::optional<std::string>& footer)
 {
-    if (!verifyPrinterConnection() || transfer.items.empty())
+    if (transfer.items.empty())
         return false;
-    try {
+    return guardedJob("Billing GTC print failed: ", [&] {
         const BillingPrintProfile resolved = resolveActivePrintProfile(profile);
         const std::string storeLabel = getStoreLabel();
         const std::vector<BillingGtcStockPrintRow> slipRows = rows.empty() ? gtcRowsFromTransfer(transfer) : rows;
@@ -87,13 +84,10 @@ bool PrinterService::printBillingGtc(const BillingPrintProfile* profile,
                 windows_->printDesignJson(json, "Pelmar GTC " + transfer.id, resolved.windowsOptions());
             if (sent.success) {
                 setConnected(true);
-                return true;
+                return;
             }
             print_debug_log::write("Billing GTC design print failed, using fallback: " + sent.message);
         }
         printReceiptLines(gtcSlipLines(resolved, storeLabel, slipRows, title, transfer, footer), &resolved);
-        return true;
-    } catch (const std::exception& error) {
-        return failedJob("Billing GTC print failed: ", error);
-    }
+    });
 }

@@ -51,9 +51,7 @@ bool PrinterService::printToken(const std::string& itemName, int quantity, const
                                 const std::string& tokenId, double amount, const BillingPrintProfile* profile,
                                 const std::optional<std::string>& qrData)
 {
-    if (!verifyPrinterConnection())
-        return false;
-    try {
+    return guardedJob("[PRINT ERROR]: ", [&] {
         const BillingPrintProfile resolved = resolveActivePrintProfile(profile);
         const std::string storeLabel = getStoreLabel();
         if (resolved.useDesignerReceiptTemplate()) {
@@ -61,59 +59,43 @@ bool PrinterService::printToken(const std::string& itemName, int quantity, const
                 designedLines({TokenItem(itemName, quantity, amount)}), designedReceiptProfile(resolved), time,
                 qrData, storeLabel, tokenId);
             printDesignedPage(json, tokenJobName(tokenId), resolved);
-            return true;
+            return;
         }
         printReceiptLines(singleTokenLines(storeLabel, itemName, quantity, time, tokenId, amount, qrData), &resolved);
-        return true;
-    } catch (const std::exception& error) {
-        return failedJob("[PRINT ERROR]: ", error);
-    }
+    });
 }
 
 bool PrinterService::printMultiItemToken(const std::vector<TokenItem>& items, const BillingDateTime& time,
                                          const std::string& tokenId, const BillingPrintProfile* profile,
                                          const std::optional<std::string>& qrData)
 {
-    if (!verifyPrinterConnection())
-        return false;
-    try {
+    return guardedJob("Multi-item print failed: ", [&] {
         const BillingPrintProfile resolved = resolveActivePrintProfile(profile);
         const std::string storeLabel = getStoreLabel();
         if (resolved.useDesignerReceiptTemplate()) {
             const std::string json = DesignedReceiptBuilders::buildTokenReceiptJson(
                 designedLines(items), designedReceiptProfile(resolved), time, qrData, storeLabel, tokenId);
             printDesignedPage(json, tokenJobName(tokenId), resolved);
-            return true;
+            return;
         }
         printReceiptLines(multiItemTokenLines(storeLabel, items, time, tokenId, qrData), &resolved);
-        return true;
-    } catch (const std::exception& error) {
-        return failedJob("Multi-item print failed: ", error);
-    }
+    });
 }
 
 bool PrinterService::printStatusBadge(const std::string& word)
 {
-    if (!verifyPrinterConnection())
-        return false;
-    try {
+    return guardedJob("Status badge print failed: ", [&] {
         printReceiptLines({statusBadgeLine(word)}, nullptr);
-        return true;
-    } catch (const std::exception& error) {
-        return failedJob("Status badge print failed: ", error);
-    }
+    });
 }
 
 bool PrinterService::printAuditToken(const TokenEntry& entry, const std::string& title, const std::string& watermark)
 {
-    if (!verifyPrinterConnection() || entry.voided)
+    if (entry.voided)
         return false;
-    try {
+    return guardedJob("Audit token print failed: ", [&] {
         printReceiptLines(auditTokenLines(getStoreLabel(), entry, title, watermark, BillingDateTime::now()), nullptr);
-        return true;
-    } catch (const std::exception& error) {
-        return failedJob("Audit token print failed: ", error);
-    }
+    });
 }
 
 void PrinterService::printSummary(const std::vector<std::pair<std::string, int>>& itemQuantities,
