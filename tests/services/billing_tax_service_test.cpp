@@ -22,7 +22,7 @@ struct LineSpec
     std::string hsnCode{};
 };
 
-// A line of any kind with the spec's quantity, rate and tax data.
+// A line of any kind with the given quantity, rate and tax data.
 template <class Line>
 Line lineOf(const LineSpec& spec)
 {
