@@ -33,6 +33,8 @@ void initializeDesktopDatabaseFactory();
 // The one-time merge of the legacy preference file. Throws when a file
 // cannot be written.
 app_start_up::PreferenceMergeResult migrateWindowsSharedPreferencesIfNeeded();
+// Removes what writes killed mid-way left in the program's folders.
+void removeStaleTemporaryFiles();
 
 struct StartUpResult
 {
@@ -45,9 +47,6 @@ struct StartUpResult
 // appearance, in that order, each waiting for the one before. Nothing reads
 // a preference before the merge has ended: the store reads its file once, at
 // its first use.
-// Removes what writes killed mid-way left in the program's folders.
-void removeStaleTemporaryFiles();
-
 StartUpResult runStartUp();
 
 // The platform step that the start-up router waits for before deciding
