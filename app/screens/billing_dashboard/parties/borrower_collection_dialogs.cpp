@@ -3,6 +3,7 @@
 #include "components/overlay_message.h"
 #include "screens/billing_dashboard/core/dashboard_theme.h"
 #include "screens/billing_dashboard/core/dashboard_dialog_kit.h"
+#include "screens/billing_dashboard/parties/tappable_frame.h"
 #include "utils/billing_formatters.h"
 
 #include <QComboBox>
@@ -10,7 +11,6 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
-#include <QMouseEvent>
 #include <QPushButton>
 #include <QScrollArea>
 #include <QVBoxLayout>
@@ -29,14 +29,13 @@ namespace {
 constexpr int kPickerListMaxHeight = 320;
 
 // One picker row; a click answers its option.
-class CollectionOptionRow : public QFrame
+class CollectionOptionRow : public TappableFrame
 {
 public:
     CollectionOptionRow(const BorrowerCollectionOption& option, std::function<void()> onTap, QWidget* parent)
-        : QFrame(parent), onTap_(std::move(onTap))
+        : TappableFrame(std::move(onTap), parent)
     {
         setObjectName("collectionOptionRow");
-        setCursor(Qt::PointingHandCursor);
         const DashboardColors c = dashboardColors();
         auto* row = new QHBoxLayout(this);
         row->setContentsMargins(10, 6, 10, 6);
@@ -61,17 +60,6 @@ public:
                                   .arg(c.light ? QStringLiteral("#1B5E20") : QStringLiteral("#66BB6A")));
         row->addWidget(amount);
     }
-
-protected:
-    void mouseReleaseEvent(QMouseEvent* event) override
-    {
-        QFrame::mouseReleaseEvent(event);
-        if (event->button() == Qt::LeftButton && onTap_)
-            onTap_();
-    }
-
-private:
-    std::function<void()> onTap_;
 };
 
 } // namespace

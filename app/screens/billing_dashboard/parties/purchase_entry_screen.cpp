@@ -173,15 +173,7 @@ bool PurchaseEntryScreen::handleSearchFieldKey(QLineEdit* field, int key)
             supplierField_->clear();
             return true;
         }
-        syncing_ = true;
-        productField_->clear();
-        syncing_ = false;
-        selectedProduct_.reset();
-        productHighlight_ = 0;
-        productQuery_.clear();
-        syncRateFromProduct();
-        syncTaxFromProduct();
-        refresh();
+        clearProductChoice();
         return true;
     default:
         return false;
@@ -293,8 +285,14 @@ void PurchaseEntryScreen::addItem()
         return;
     }
     items_ = std::move(*outcome.items);
-    syncing_ = true;
     quantityField_->setText(QStringLiteral("1"));
+    clearProductChoice();
+    requestFocusAndSelect(productField_);
+}
+
+void PurchaseEntryScreen::clearProductChoice()
+{
+    syncing_ = true;
     productField_->clear();
     syncing_ = false;
     selectedProduct_.reset();
@@ -303,7 +301,6 @@ void PurchaseEntryScreen::addItem()
     syncRateFromProduct();
     syncTaxFromProduct();
     refresh();
-    requestFocusAndSelect(productField_);
 }
 
 void PurchaseEntryScreen::save()

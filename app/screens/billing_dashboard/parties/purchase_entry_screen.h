@@ -78,6 +78,8 @@ private:
     // Arrows move the highlight, Enter picks, Escape clears a typed search;
     // true when the key was used.
     bool handleSearchFieldKey(QLineEdit* field, int key);
+    // Empties the product search and forgets the chosen product, with the rate and tax it set.
+    void clearProductChoice();
     void syncRateFromProduct();
     void syncTaxFromProduct();
     void requestFocusAndSelect(QLineEdit* field);

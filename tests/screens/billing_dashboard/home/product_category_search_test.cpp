@@ -13,7 +13,7 @@ namespace {
 
 using ProductPtr = BillingRecordPtr<BillingProduct>;
 
-struct ProductSpec
+struct ProductFields
 {
     std::string name;
     std::string category = "General";
@@ -22,26 +22,26 @@ struct ProductSpec
     bool kitchenKot = false;
 };
 
-BillingProduct productOf(const ProductSpec& spec)
+BillingProduct productOf(const ProductFields& fields)
 {
     BillingProduct product;
-    product.id = spec.name;
-    product.name = spec.name;
-    product.category = spec.category;
-    product.barcode = spec.barcode;
-    product.stockMode = spec.stockMode;
-    if (spec.stockMode == "loose")
+    product.id = fields.name;
+    product.name = fields.name;
+    product.category = fields.category;
+    product.barcode = fields.barcode;
+    product.stockMode = fields.stockMode;
+    if (fields.stockMode == "loose")
         product.stockSourceProductId = "source";
-    product.kotEnabled = spec.kitchenKot;
+    product.kotEnabled = fields.kitchenKot;
     product.kotType = "Kitchen";
     return product;
 }
 
-std::vector<ProductPtr> catalogue(const std::vector<ProductSpec>& specs)
+std::vector<ProductPtr> catalogue(const std::vector<ProductFields>& rows)
 {
     std::vector<ProductPtr> products;
-    for (const ProductSpec& spec : specs)
-        products.push_back(std::make_shared<const BillingProduct>(productOf(spec)));
+    for (const ProductFields& fields : rows)
+        products.push_back(std::make_shared<const BillingProduct>(productOf(fields)));
     return products;
 }
 
