@@ -41,6 +41,20 @@ int clampToInt(long long value)
     return static_cast<int>(value);
 }
 
+// Stored lists keep their readable entries and skip anything that is not an
+// object.
+template <typename Record>
+std::vector<Record> readObjects(const BillingJson& value)
+{
+    std::vector<Record> records;
+    if (!value.is_array())
+        return records;
+    for (const BillingJson& element : value)
+        if (element.is_object())
+            records.push_back(Record::fromJson(element));
+    return records;
+}
+
 } // namespace
 
 BillingDateTime readDateTime(const BillingJson& value)
@@ -87,24 +101,12 @@ bool readBool(const BillingJson& value)
 
 std::vector<TokenItem> readItems(const BillingJson& value)
 {
-    std::vector<TokenItem> items;
-    if (!value.is_array())
-        return items;
-    for (const BillingJson& element : value)
-        if (element.is_object())
-            items.push_back(TokenItem::fromJson(element));
-    return items;
+    return readObjects<TokenItem>(value);
 }
 
 std::vector<TokenModification> readModifications(const BillingJson& value)
 {
-    std::vector<TokenModification> modifications;
-    if (!value.is_array())
-        return modifications;
-    for (const BillingJson& element : value)
-        if (element.is_object())
-            modifications.push_back(TokenModification::fromJson(element));
-    return modifications;
+    return readObjects<TokenModification>(value);
 }
 
 } // namespace token_entry
