@@ -123,8 +123,7 @@ BillingJson TokenItem::toJson() const
 
 TokenItem TokenItem::fromJson(const BillingJson& object)
 {
-    const BillingJson& name = bsv::valueAt(object, "liquor");
-    return TokenItem(name.is_null() ? std::string() : bsv::readText(name),
+    return TokenItem(bsv::readText(bsv::valueAt(object, "liquor")),
                      token_entry::readInt(bsv::valueAt(object, "quantity")),
                      token_entry::readDouble(bsv::valueAt(object, "price")),
                      token_entry::readBool(bsv::valueAt(object, "canceled")));
@@ -228,8 +227,7 @@ TokenEntry TokenEntry::fromJson(const BillingJson& object)
     const BillingJson& id = bsv::valueAt(object, "tokenId");
     std::string tokenId = id.is_null() ? buildTokenId(time) : bsv::readText(id);
     const bool voided = token_entry::readBool(bsv::valueAt(object, "voided"));
-    const BillingJson& modeValue = bsv::valueAt(object, "mode");
-    std::string mode = modeValue.is_null() ? std::string(kModeUnknown) : bsv::readText(modeValue);
+    std::string mode = bsv::readText(bsv::valueAt(object, "mode"), kModeUnknown);
     return TokenEntry(std::move(items), std::move(mode), time, std::move(tokenId), voided,
                       token_entry::readModifications(bsv::valueAt(object, "modifications")));
 }
