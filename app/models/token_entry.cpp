@@ -41,6 +41,20 @@ int clampToInt(long long value)
     return static_cast<int>(value);
 }
 
+// Stored lists keep their readable entries and skip anything that is not an
+// object.
+template <typename Record>
+std::vector<Record> readObjects(const BillingJson& value)
+{
+    std::vector<Record> records;
+    if (!value.is_array())
+        return records;
+    for (const BillingJson& element : value)
+        if (element.is_object())
+            records.push_back(Record::fromJson(element));
+    return records;
+}
+
 } // namespace
 
 BillingDateTime readDateTime(const BillingJson& value)
@@ -87,24 +101,12 @@ bool readBool(const BillingJson& value)
 
 std::vector<TokenItem> readItems(const BillingJson& value)
 {
-    std::vector<TokenItem> items;
-    if (!value.is_array())
-        return items;
-    for (const BillingJson& element : value)
-        if (element.is_object())
-            items.push_back(TokenItem::fromJson(element));
-    return items;
+    return readObjects<TokenItem>(value);
 }
 
 std::vector<TokenModification> readModifications(const BillingJson& value)
 {
-    std::vector<TokenModification> modifications;
-    if (!value.is_array())
-        return modifications;
-    for (const BillingJson& element : value)
-        if (element.is_object())
-            modifications.push_back(TokenModification::fromJson(element));
-    return modifications;
+    return readObjects<TokenModification>(value);
 }
 
 } // namespace token_entry
@@ -121,8 +123,7 @@ BillingJson TokenItem::toJson() const
 
 TokenItem TokenItem::fromJson(const BillingJson& object)
 {
-    const BillingJson& name = bsv::valueAt(object, "liquor");
-    return TokenItem(name.is_null() ? std::string() : bsv::readText(name),
+    return TokenItem(bsv::readText(bsv::valueAt(object, "liquor")),
                      token_entry::readInt(bsv::valueAt(object, "quantity")),
                      token_entry::readDouble(bsv::valueAt(object, "price")),
                      token_entry::readBool(bsv::valueAt(object, "canceled")));
@@ -226,8 +227,7 @@ TokenEntry TokenEntry::fromJson(const BillingJson& object)
     const BillingJson& id = bsv::valueAt(object, "tokenId");
     std::string tokenId = id.is_null() ? buildTokenId(time) : bsv::readText(id);
     const bool voided = token_entry::readBool(bsv::valueAt(object, "voided"));
-    const BillingJson& modeValue = bsv::valueAt(object, "mode");
-    std::string mode = modeValue.is_null() ? std::string(kModeUnknown) : bsv::readText(modeValue);
+    std::string mode = bsv::readText(bsv::valueAt(object, "mode"), kModeUnknown);
     return TokenEntry(std::move(items), std::move(mode), time, std::move(tokenId), voided,
                       token_entry::readModifications(bsv::valueAt(object, "modifications")));
 }

@@ -4,11 +4,11 @@
 #include "services/billing_store/billing_value_readers.h"
 #include "services/preferences/preference_store.h"
 #include "utils/atomic_file.h"
+#include "utils/billing_formatters.h"
 #include "utils/outside_json.h"
 #include "utils/text_utils.h"
 
 #include <algorithm>
-#include <cstdio>
 #include <fstream>
 #include <iostream>
 #include <sstream>
@@ -47,9 +47,7 @@ std::optional<int> parseKeyPart(std::string_view part)
 
 std::string TokenStoreService::dateKeyFor(const BillingDateTime& dateTime)
 {
-    char buffer[32];
-    std::snprintf(buffer, sizeof buffer, "%04d-%02d-%02d", dateTime.year(), dateTime.month(), dateTime.day());
-    return buffer;
+    return billing_formatters::dateKey(dateTime);
 }
 
 std::optional<BillingDateTime> TokenStoreService::dateFromKey(std::string_view key)
