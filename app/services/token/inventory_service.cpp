@@ -1,6 +1,6 @@
 #include "services/token/inventory_service.h"
 
-#include "screens/billing_dashboard/catalogue/logic/product_list_file.h"
+#include "utils/private_export_folder.h"
 #include "services/billing_store/billing_backup_service.h"
 #include "services/billing_store/billing_json.h"
 #include "services/billing_store/billing_value_readers.h"
@@ -221,7 +221,7 @@ fs::path InventoryService::exportDirectory()
         }
     }
     // The same private folder as the product list exports.
-    return billing_dashboard_screen::privateExportFolder(BillingBackupService::temporaryDirectory());
+    return private_export_folder::privateExportFolder(BillingBackupService::temporaryDirectory());
 }
 
 fs::path InventoryService::exportToFile(const TokenPriceList& list)

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "utils/private_export_folder.h"
+
 // The product list file: the whole catalogue as one JSON document, written by
 // "Export Products" and read back by "Import Products", so a shop can move its
 // catalogue to another machine or keep it as a backup.
@@ -39,12 +41,8 @@ std::string productExportFileName(const BillingDateTime& stamp);
 // BillingJson::parse_error.
 std::vector<BillingRecordPtr<BillingProduct>> decodeImportedProducts(std::string_view text);
 
-// The folder exports are written to: a folder of the current user's own
-// inside `temporaryFolder`, created when missing. On shared systems it is
-// readable by its owner alone, and a folder that another user could have
-// planted (not a real folder, not ours, or open to others) is refused with
-// std::runtime_error rather than written into.
-std::filesystem::path privateExportFolder(const std::filesystem::path& temporaryFolder);
+// Exports share one private folder of the user with the token price list.
+using private_export_folder::privateExportFolder;
 
 // Writes the export of `products` into the private folder under its exact
 // name (replacing a file of the same name) and gives the file's path.

@@ -1,0 +1,14 @@
+#pragma once
+
+#include <filesystem>
+
+namespace private_export_folder {
+
+// The folder exports are written to: a folder of the current user's own
+// inside `temporaryFolder`, created when missing. On shared systems it is
+// readable by its owner alone, and a folder that another user could have
+// planted (not a real folder, not ours, or open to others) is refused with
+// std::runtime_error rather than written into.
+std::filesystem::path privateExportFolder(const std::filesystem::path& temporaryFolder);
+
+} // namespace private_export_folder
