@@ -102,12 +102,12 @@ void PageAssembler::expandTable(const Json& element, const TableContent& table)
     const auto addRow = [&](double rowY, bool header, const std::vector<std::string>* values) {
         double left = x;
         for (std::size_t column = 0; column < table.columns.size(); ++column) {
-            const TableColumn& spec = table.columns[column];
-            const double width = w * spec.fraction;
-            const std::string text = header ? spec.title
+            const TableColumn& columnStyle = table.columns[column];
+            const double width = w * columnStyle.fraction;
+            const std::string text = header ? columnStyle.title
                                      : column < values->size() ? (*values)[column]
                                                                : std::string();
-            append(textCell(left, rowY, width, rowHeight, text, fontSize, spec.align, header, color));
+            append(textCell(left, rowY, width, rowHeight, text, fontSize, columnStyle.align, header, color));
             raiseHeight(rowY + rowHeight + elementMargin_);
             left += width;
         }

@@ -9,16 +9,6 @@
 
 namespace printer_detail {
 
-namespace {
-
-void append(std::vector<PrintLine>& lines, std::vector<PrintLine> more)
-{
-    for (PrintLine& line : more)
-        lines.push_back(std::move(line));
-}
-
-} // namespace
-
 // A 58 mm two-column figure or an 80 mm "Label: Rs 0.00" line.
 PrintLine receiptAmountLine(bool is58, int width, std::string_view shortLabel, std::string_view longText, double value,
                             int weight, int align80, std::string_view sign)
@@ -129,7 +119,7 @@ std::vector<PrintLine> billingReceiptLines(const BillingBill& bill, const Billin
     if (profile.useCustomReceiptTemplate()) {
         std::vector<PrintLine> lines =
             buildCustomBillingReceiptLines(bill, profile, width, slotText, storeLabel, title);
-        append(lines, billQrLines(bill, qrData, profile));
+        appendPrintLines(lines, billQrLines(bill, qrData, profile));
         return lines;
     }
     const bool is58 = profile.is58mm();
@@ -163,10 +153,10 @@ std::vector<PrintLine> billingReceiptLines(const BillingBill& bill, const Billin
         const BillingBillItem& item = bill.items[i];
         const int index = static_cast<int>(i);
         if (profile.useClassicItemLayout())
-            append(lines, classicBillItemLines(item, index, profile, width));
+            appendPrintLines(lines, classicBillItemLines(item, index, profile, width));
         else
-            append(lines, tableItemLines(billItemTableValues(item, index, profile), profile, width));
-        append(lines, detailedBillItemLines(item, profile, width));
+            appendPrintLines(lines, tableItemLines(billItemTableValues(item, index, profile), profile, width));
+        appendPrintLines(lines, detailedBillItemLines(item, profile, width));
     }
     lines.push_back(receiptTextLine(separator, 1));
 
@@ -174,7 +164,7 @@ std::vector<PrintLine> billingReceiptLines(const BillingBill& bill, const Billin
     lines.push_back(receiptAmountLine(is58, width, "SUB", "Subtotal: Rs ", bill.subtotal, 0, align));
     if (bill.discountAmount > 0)
         lines.push_back(receiptAmountLine(is58, width, "DISC", "Discount: -Rs ", bill.discountAmount, 0, align, "-"));
-    append(lines, billingReceiptTaxLines(bill, is58, width, separator, profile.showTaxBreakup));
+    appendPrintLines(lines, billingReceiptTaxLines(bill, is58, width, separator, profile.showTaxBreakup));
     if (bill.waiterTip > 0) {
         lines.push_back(receiptAmountLine(is58, width, "BILL TOTAL", "Bill Total: Rs ", bill.total, 0, align));
         lines.push_back(receiptAmountLine(is58, width, "TIP", "Waiter Tip: Rs ", bill.waiterTip, 0, align));
@@ -188,9 +178,9 @@ std::vector<PrintLine> billingReceiptLines(const BillingBill& bill, const Billin
         lines.push_back(receiptAmountLine(is58, width, "UPI", "UPI: Rs ", bill.upiPaid, 0, 0));
     if (profile.showPaymentStatus)
         lines.push_back(receiptTextLine(paymentStatusForPrint(bill), 1, 1, 2));
-    append(lines, billQrLines(bill, qrData, profile));
-    append(lines, billingFooterLines(is58 ? "Thank you" : "Thank you for your business", is58, is58 ? 1 : 2, profile,
-                                     width));
+    appendPrintLines(lines, billQrLines(bill, qrData, profile));
+    appendPrintLines(lines, billingFooterLines(is58 ? "Thank you" : "Thank you for your business", is58,
+                                               is58 ? 1 : 2, profile, width));
     return lines;
 }
 

@@ -2,6 +2,7 @@
 
 #include "services/printer_service/active_print_profile.h"
 #include "services/windows_print_service/print_debug_log.h"
+#include "services/windows_print_service/raw_text_bytes.h"
 #include "services/windows_print_service/thermal_text.h"
 #include "utils/text_utils.h"
 #include "utils/utf16_text.h"
@@ -140,8 +141,7 @@ Bytes escPosEmptyLines(int count)
 
 Bytes escPosDotCommand(std::uint8_t command, long long dots)
 {
-    const long long clamped = std::clamp(dots, 0LL, 65535LL);
-    return {29, command, lowByte(clamped), highByte(clamped)};
+    return windows_print_detail::rawEscPosDotCommand(command, dots);
 }
 
 Bytes escPosThermalLeftOffset(int lineWidth, int offsetChars, int paperDots)

@@ -15,6 +15,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <iterator>
 
 namespace printer_detail {
 
@@ -428,6 +429,11 @@ std::vector<PrintLine> billingReceiptTaxLines(const BillingBill& bill, bool is58
         twoColumnReceiptLine(is58 ? "TOTAL TAX" : "Total Tax", amount(tax.totalTaxAmount()), width), 0, 1, 1));
     lines.push_back(receiptTextLine(separator, 1, 1, 0));
     return lines;
+}
+
+void appendPrintLines(std::vector<PrintLine>& lines, std::vector<PrintLine> more)
+{
+    lines.insert(lines.end(), std::make_move_iterator(more.begin()), std::make_move_iterator(more.end()));
 }
 
 } // namespace printer_detail

@@ -38,6 +38,7 @@ std::string separatorLine(int width);
 std::vector<std::string> compactProfileLines(std::string_view text, int width);
 std::vector<PrintLine> wrappedReceiptTextLines(std::string_view text, int maximum, int width, int align = 0,
                                                int linefeed = 1, int weight = 0);
+void appendPrintLines(std::vector<PrintLine>& lines, std::vector<PrintLine> more);
 std::string fitReceiptColumn(std::string_view cell, int width, bool rightAligned);
 std::string receiptTableLine(const std::vector<std::string>& cells, const std::vector<int>& widths,
                              const std::set<int>& rightAligned);

@@ -17,11 +17,6 @@ constexpr int kStockFigureWidth = 6;
 constexpr int kStockFigureColumns = 4;
 constexpr int kStockNameMinimum = 8;
 
-void append(std::vector<PrintLine>& lines, std::vector<PrintLine> more)
-{
-    lines.insert(lines.end(), std::make_move_iterator(more.begin()), std::make_move_iterator(more.end()));
-}
-
 } // namespace
 
 std::vector<PrintLine> billingLedgerLines(const BillingPrintProfile& profile, std::string_view storeLabel,
@@ -30,7 +25,7 @@ std::vector<PrintLine> billingLedgerLines(const BillingPrintProfile& profile, st
     const int width = billingLineWidth(&profile);
     std::vector<PrintLine> lines = buildBillingHeaderLines(profile, storeLabel);
     lines.push_back(receiptTextLine(fitReceiptText(utf16_text::toUpperUtf8(ledger.title), width), 1, 1, 2));
-    append(lines, wrappedReceiptTextLines(ledger.name, 2, width, 0, 1, 1));
+    appendPrintLines(lines, wrappedReceiptTextLines(ledger.name, 2, width, 0, 1, 1));
     lines.push_back(receiptTextLine("Period: " + ledger.periodLabel, 0, 1, 0));
     lines.push_back(receiptTextLine(separatorLine(width), 1, 1, 0));
     for (const BillingLedgerPrintRow& row : ledger.rows) {
@@ -38,7 +33,7 @@ std::vector<PrintLine> billingLedgerLines(const BillingPrintProfile& profile, st
         lines.push_back(receiptTextLine(fitReceiptText(row.title, width), 0, 1, 1));
         const std::string detail = text_utils::trim(row.detail);
         if (!detail.empty())
-            append(lines, wrappedReceiptTextLines(detail, 2, width, 0, 1, 0));
+            appendPrintLines(lines, wrappedReceiptTextLines(detail, 2, width, 0, 1, 0));
         lines.push_back(receiptTextLine(
             twoColumnReceiptLine(ledger.debitLabel + " " + formatBillingQuantity(row.debit),
                                  ledger.creditLabel + " " + formatBillingQuantity(row.credit), width),
@@ -46,7 +41,7 @@ std::vector<PrintLine> billingLedgerLines(const BillingPrintProfile& profile, st
         lines.push_back(receiptTextLine(fitReceiptText("Bal: " + row.balanceText, width), 0, 1, 0));
     }
     lines.push_back(receiptTextLine(separatorLine(width), 1, 1, 0));
-    append(lines, wrappedReceiptTextLines("Closing: " + ledger.closingText, 2, width, 0, 1, 2));
+    appendPrintLines(lines, wrappedReceiptTextLines("Closing: " + ledger.closingText, 2, width, 0, 1, 2));
     lines.push_back(receiptTextLine("Printed " + formatReceiptDate(printedAt), 1, 3, 0));
     return lines;
 }

@@ -11,12 +11,6 @@ namespace printer_detail {
 
 namespace {
 
-void append(std::vector<PrintLine>& lines, std::vector<PrintLine> more)
-{
-    for (PrintLine& line : more)
-        lines.push_back(std::move(line));
-}
-
 std::string upper(std::string_view text)
 {
     return utf16_text::toUpperUtf8(text);
@@ -39,17 +33,18 @@ std::vector<PrintLine> billingPartyListLines(const BillingPrintProfile& profile,
     lines.push_back(receiptTextLine(fitReceiptText(upper(title), width), 1, 1, 2));
     const std::string filter = text_utils::trim(filterLabel);
     if (!filter.empty())
-        append(lines, wrappedReceiptTextLines(filter, 2, width));
+        appendPrintLines(lines, wrappedReceiptTextLines(filter, 2, width));
     lines.push_back(receiptTextLine("Parties: " + std::to_string(rows.size())));
     lines.push_back(printedOn(printedAt, 0, 1));
     lines.push_back(receiptTextLine(separatorLine(width), 1));
     int number = 0;
     for (const BillingPartyPrintRow& row : rows) {
-        append(lines, wrappedReceiptTextLines(std::to_string(++number) + ". " + upper(row.name), 2, width, 0, 1, 1));
+        appendPrintLines(lines,
+                         wrappedReceiptTextLines(std::to_string(++number) + ". " + upper(row.name), 2, width, 0, 1, 1));
         const std::string phone = text_utils::trim(row.phone);
         if (!phone.empty())
             lines.push_back(receiptTextLine("Mob: " + phone));
-        append(lines, wrappedReceiptTextLines(row.metricText, 2, width));
+        appendPrintLines(lines, wrappedReceiptTextLines(row.metricText, 2, width));
     }
     lines.push_back(receiptTextLine(separatorLine(width), 1, 3));
     return lines;
@@ -71,8 +66,8 @@ std::vector<PrintLine> billingSoldItemsLines(const BillingPrintProfile& profile,
     lines.push_back(receiptTextLine("Sorted by demand qty"));
     lines.push_back(receiptTextLine(separatorLine(width), 1));
     for (const BillingSalesPrintRow& row : rows) {
-        append(lines, wrappedReceiptTextLines("#" + std::to_string(row.rank) + " " + upper(row.name), 2, width, 0, 1,
-                                              row.rank == 1 ? 2 : 1));
+        appendPrintLines(lines, wrappedReceiptTextLines("#" + std::to_string(row.rank) + " " + upper(row.name), 2,
+                                                        width, 0, 1, row.rank == 1 ? 2 : 1));
         lines.push_back(receiptTextLine(twoColumnReceiptLine("Qty " + formatBillingQuantity(row.quantity),
                                                              "Bills " + std::to_string(row.billCount), width)));
         const double average = row.quantity > 0 ? row.amount / row.quantity : 0;

@@ -11,16 +11,6 @@
 
 namespace printer_detail {
 
-namespace {
-
-void append(std::vector<PrintLine>& lines, std::vector<PrintLine> more)
-{
-    for (PrintLine& line : more)
-        lines.push_back(std::move(line));
-}
-
-} // namespace
-
 std::string returnIdText(std::string_view id)
 {
     return utf16_text::toUpperUtf8(utf16_text::leftUnits(id, 8));
@@ -75,11 +65,13 @@ std::vector<PrintLine> salesReturnReceiptLines(const BillingSalesReturn& salesRe
         const BillingSalesReturnItem& item = salesReturn.items[i];
         const int index = static_cast<int>(i);
         if (classic)
-            append(lines, classicItemLines(item.productName, item.quantity, item.rate, index, profile, width));
+            appendPrintLines(lines,
+                             classicItemLines(item.productName, item.quantity, item.rate, index, profile, width));
         else
-            append(lines, tableItemLines(billItemTableValues(item.productName, item.quantity, item.rate, index, profile),
-                                         profile, width));
-        append(lines, detailedSalesReturnItemLines(item, profile, width));
+            appendPrintLines(lines, tableItemLines(billItemTableValues(item.productName, item.quantity, item.rate,
+                                                                       index, profile),
+                                                   profile, width));
+        appendPrintLines(lines, detailedSalesReturnItemLines(item, profile, width));
     }
     lines.push_back(receiptTextLine(separator, 1));
     const int align = is58 ? 0 : 2;
@@ -92,10 +84,10 @@ std::vector<PrintLine> salesReturnReceiptLines(const BillingSalesReturn& salesRe
             const BillingBillItem& item = salesReturn.exchangeItems[i];
             const int index = static_cast<int>(i);
             if (classic)
-                append(lines, classicBillItemLines(item, index, profile, width));
+                appendPrintLines(lines, classicBillItemLines(item, index, profile, width));
             else
-                append(lines, tableItemLines(billItemTableValues(item, index, profile), profile, width));
-            append(lines, detailedBillItemLines(item, profile, width));
+                appendPrintLines(lines, tableItemLines(billItemTableValues(item, index, profile), profile, width));
+            appendPrintLines(lines, detailedBillItemLines(item, profile, width));
         }
         lines.push_back(receiptTextLine(separator, 1));
         lines.push_back(
@@ -128,8 +120,8 @@ std::vector<PrintLine> salesReturnReceiptLines(const BillingSalesReturn& salesRe
         lines.push_back(receiptTextLine(designed_receipt_values::salesReturnStatusForPrint(salesReturn), 1, 1, 2));
     const std::string note = text_utils::trim(salesReturn.note);
     if (!note.empty())
-        append(lines, wrappedReceiptTextLines("Note: " + note, is58 ? 2 : 4, width));
-    append(lines, billingFooterLines("RETURN RECEIPT", is58, is58 ? 1 : 2, profile, width));
+        appendPrintLines(lines, wrappedReceiptTextLines("Note: " + note, is58 ? 2 : 4, width));
+    appendPrintLines(lines, billingFooterLines("RETURN RECEIPT", is58, is58 ? 1 : 2, profile, width));
     return lines;
 }
 

@@ -13,12 +13,6 @@ namespace printer_detail {
 
 namespace {
 
-void append(std::vector<PrintLine>& lines, std::vector<PrintLine> more)
-{
-    for (PrintLine& line : more)
-        lines.push_back(std::move(line));
-}
-
 PrintLine zoomed(PrintLine line, int zoom)
 {
     if (zoom > 1) {
@@ -67,8 +61,8 @@ std::vector<PrintLine> kotSectionLines(const KotGroup& group, const BillingPrint
         std::string name = text_utils::trim(item.productName);
         if (profile.uppercaseItemNames)
             name = utf16_text::toUpperUtf8(name);
-        append(lines, wrappedReceiptTextLines(name, profile.kotLargeItems ? 2 : 1, width, 0, 1,
-                                              profile.kotLargeItems ? 2 : 1));
+        appendPrintLines(lines, wrappedReceiptTextLines(name, profile.kotLargeItems ? 2 : 1, width, 0, 1,
+                                                        profile.kotLargeItems ? 2 : 1));
         lines.push_back(receiptTextLine(" Qty " + formatBillingQuantity(item.quantity)));
     }
     lines.push_back(receiptTextLine(separator, 1, 2));
