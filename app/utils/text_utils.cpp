@@ -43,14 +43,7 @@ std::string trim(std::string_view text)
             break;
         begin += n;
     }
-    std::size_t end = text.size();
-    while (end > begin) {
-        const std::size_t n = spaceBefore(text, end);
-        if (n == 0)
-            break;
-        end -= n;
-    }
-    return std::string(text.substr(begin, end - begin));
+    return trimRight(text.substr(begin));
 }
 
 std::string trimRight(std::string_view text)

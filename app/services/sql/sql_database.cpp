@@ -298,26 +298,33 @@ SqlRows SqlDatabase::rawQuery(std::string_view sql, const std::vector<SqlValue>&
     return rows;
 }
 
+namespace {
+
+// The limit is bound after the where arguments.
+std::vector<SqlValue> selectArgs(const SqlSelect& select)
+{
+    std::vector<SqlValue> args = select.whereArgs;
+    if (select.limit)
+        args.emplace_back(*select.limit);
+    return args;
+}
+
+std::string selectSql(std::string_view table, const SqlSelect& select)
+{
+    return sql_detail::selectSql(table, select.columns, select.where, select.orderBy, select.limit.has_value());
+}
+
+} // namespace
+
 SqlRows SqlDatabase::query(std::string_view table, const SqlSelect& select)
 {
-    const std::string sql =
-        sql_detail::selectSql(table, select.columns, select.where, select.orderBy, select.limit.has_value());
-    if (!select.limit)
-        return rawQuery(sql, select.whereArgs);
-    std::vector<SqlValue> args = select.whereArgs;
-    args.emplace_back(*select.limit);
-    return rawQuery(sql, args);
+    return rawQuery(selectSql(table, select), selectArgs(select));
 }
 
 void SqlDatabase::forEachRow(std::string_view table, const SqlSelect& select,
                              const std::function<void(const SqlRowView&)>& row)
 {
-    const std::string sql =
-        sql_detail::selectSql(table, select.columns, select.where, select.orderBy, select.limit.has_value());
-    std::vector<SqlValue> args = select.whereArgs;
-    if (select.limit)
-        args.emplace_back(*select.limit);
-    run(sql, args, nullptr, &row);
+    run(selectSql(table, select), selectArgs(select), nullptr, &row);
 }
 
 std::int64_t SqlDatabase::insert(std::string_view table, const SqlColumnValues& values, SqlConflict conflict)
