@@ -5,6 +5,7 @@
 #include "screens/billing_dashboard/core/dashboard_icons.h"
 #include "screens/billing_dashboard/core/dashboard_theme.h"
 #include "screens/billing_dashboard/core/dashboard_top_bar.h"
+#include "screens/billing_dashboard/core/view_kit.h"
 
 #include <QHBoxLayout>
 #include <QLabel>
@@ -49,14 +50,7 @@ DashboardRecoveryView::DashboardRecoveryView(BillingDashboardScreen& dashboard, 
     auto* bar = new QHBoxLayout(appBar_);
     bar->setContentsMargins(4, 0, 16, 0);
     bar->setSpacing(8);
-    backButton_ = new QToolButton(appBar_);
-    backButton_->setObjectName("recoveryBackButton");
-    backButton_->setToolTip(QStringLiteral("Back"));
-    backButton_->setAccessibleName(QStringLiteral("Back"));
-    backButton_->setAutoRaise(true);
-    backButton_->setCursor(Qt::PointingHandCursor);
-    backButton_->setFixedSize(40, 40);
-    backButton_->setIconSize(QSize(22, 22));
+    backButton_ = makeAppBarBackButton(appBar_, "recoveryBackButton", 22);
     connect(backButton_, &QToolButton::clicked, this, [this] { dashboard_.navigateBack(); });
     bar->addWidget(backButton_);
     appBarIcon_ = new QLabel(appBar_);

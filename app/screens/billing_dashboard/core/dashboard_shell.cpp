@@ -81,14 +81,7 @@ DashboardShell::DashboardShell(BillingDashboardScreen& dashboard, QWidget* paren
     bar->setSpacing(4);
 
     // Leading, in both layouts, so the way back out needs no keyboard.
-    backButton_ = new QToolButton(appBar_);
-    backButton_->setObjectName("dashboardBackButton");
-    backButton_->setToolTip(QStringLiteral("Back"));
-    backButton_->setAccessibleName(QStringLiteral("Back"));
-    backButton_->setAutoRaise(true);
-    backButton_->setCursor(Qt::PointingHandCursor);
-    backButton_->setFixedSize(40, 40);
-    backButton_->setIconSize(QSize(kActionIconSize, kActionIconSize));
+    backButton_ = makeAppBarBackButton(appBar_, "dashboardBackButton", kActionIconSize);
     connect(backButton_, &QToolButton::clicked, this, [this] { dashboard_.navigateBack(); });
 
     compactTitle_ = new QLabel(QStringLiteral("Billing Mode"), appBar_);

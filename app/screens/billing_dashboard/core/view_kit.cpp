@@ -1,5 +1,7 @@
 #include "screens/billing_dashboard/core/view_kit.h"
 
+#include <QToolButton>
+
 #include "screens/billing_dashboard/core/dashboard_theme.h"
 #include "services/shell/appearance_service.h"
 
@@ -267,6 +269,19 @@ bool confirmDeleteAction(QWidget* context, const QString& title, const QString& 
     dialog.setMaximumWidth(520);
     cancel->setFocus();
     return dialog.exec() == QDialog::Accepted;
+}
+
+QToolButton* makeAppBarBackButton(QWidget* parent, const char* objectName, int iconSize)
+{
+    auto* button = new QToolButton(parent);
+    button->setObjectName(objectName);
+    button->setToolTip(QStringLiteral("Back"));
+    button->setAccessibleName(QStringLiteral("Back"));
+    button->setAutoRaise(true);
+    button->setCursor(Qt::PointingHandCursor);
+    button->setFixedSize(40, 40);
+    button->setIconSize(QSize(iconSize, iconSize));
+    return button;
 }
 
 } // namespace billing_dashboard_screen

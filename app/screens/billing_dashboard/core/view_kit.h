@@ -7,6 +7,8 @@
 #include <QString>
 #include <QWidget>
 
+class QToolButton;
+
 class QLabel;
 
 // The small widgets every dashboard page shares. Each follows the appearance
@@ -111,6 +113,10 @@ bool confirmDeleteAction(QWidget* context, const QString& title, const QString& 
 // A filled button in the strong accent colour of the current appearance,
 // and a borderless text button in the given colour, for the kit's dialogs
 // and sheets.
+// The back button that leads the dashboard's app bars: 40 px, flat, named
+// for tests; the caller connects it and gives it its themed icon.
+QToolButton* makeAppBarBackButton(QWidget* parent, const char* objectName, int iconSize);
+
 QString filledButtonStyle();
 QString textButtonStyle(const QColor& color);
 
