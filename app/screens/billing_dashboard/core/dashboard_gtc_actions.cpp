@@ -45,11 +45,7 @@ QFuture<void> BillingDashboardScreen::saveSelectedGtc(bool print)
     if (!requireClosedDayUnlock(transfer.date, QStringLiteral("save GTC transfer")) || !self)
         return readyFuture();
 
-    std::vector<BillingRecordPtr<BillingDraft>> kept;
-    for (const auto& [slot, draft] : drafts_)
-        if (slot != kTransferSlot && !draft.isEmpty())
-            kept.push_back(std::make_shared<const BillingDraft>(draft.toStoredDraft()));
-    const BillingRecordList<BillingDraft> storedDrafts = makeRecordList(std::move(kept));
+    const BillingRecordList<BillingDraft> storedDrafts = storedDraftsWithout(kTransferSlot);
     const std::vector<BillingGtcStockPrintRow> rows = gtcStockPrintRows(transfer, store());
     const std::vector<BillingStockMovement> movements = gtcMovements(transfer, [] { return BillingStoreService::newId(); });
 
