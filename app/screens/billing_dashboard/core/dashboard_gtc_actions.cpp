@@ -5,6 +5,7 @@
 
 #include "components/printer_access.h"
 #include "components/snack_bar.h"
+#include "screens/billing_dashboard/core/print_progress_overlay.h"
 #include "screens/billing_dashboard/core/ready_future.h"
 #include "screens/billing_dashboard/home/logic/gtc_transfer.h"
 #include "services/billing_store/billing_store_service.h"
@@ -14,17 +15,12 @@
 #include <QtConcurrent/QtConcurrentRun>
 
 using namespace billing_home;
+using billing_dashboard_screen::printProgressText;
 using billing_dashboard_screen::readyFuture;
 
 namespace {
 
 constexpr int kTransferSlot = 0;
-
-QString printerNameOf(PrinterService& service)
-{
-    const std::optional<PrinterDevice> printer = service.selectedPrinter();
-    return printer ? QString::fromStdString(printer->name) : QStringLiteral("printer");
-}
 
 } // namespace
 
@@ -45,11 +41,7 @@ QFuture<void> BillingDashboardScreen::saveSelectedGtc(bool print)
     if (!requireClosedDayUnlock(transfer.date, QStringLiteral("save GTC transfer")) || !self)
         return readyFuture();
 
-    std::vector<BillingRecordPtr<BillingDraft>> kept;
-    for (const auto& [slot, draft] : drafts_)
-        if (slot != kTransferSlot && !draft.isEmpty())
-            kept.push_back(std::make_shared<const BillingDraft>(draft.toStoredDraft()));
-    const BillingRecordList<BillingDraft> storedDrafts = makeRecordList(std::move(kept));
+    const BillingRecordList<BillingDraft> storedDrafts = storedDraftsWithout(kTransferSlot);
     const std::vector<BillingGtcStockPrintRow> rows = gtcStockPrintRows(transfer, store());
     const std::vector<BillingStockMovement> movements = gtcMovements(transfer, [] { return BillingStoreService::newId(); });
 
@@ -68,7 +60,7 @@ QFuture<void> BillingDashboardScreen::saveSelectedGtc(bool print)
         PrinterService* service = &self->printerService();
         const BillingPrintProfile profile = self->printerSettings_.printProfile();
         QFuture<bool> job = self->withPrintProgress<bool>(
-            QStringLiteral("Sending GTC slip to ") + printerNameOf(*service) + QStringLiteral("..."),
+            printProgressText(*service, "GTC slip"),
             [self, service, profile, rows, transfer]() -> QFuture<bool> {
                 if (!self || !ensurePrinterAccess(*service, self))
                     return readyFuture(false);
@@ -99,7 +91,7 @@ QFuture<void> BillingDashboardScreen::printSelectedGtcDraft()
     const BillingPrintProfile profile = printerSettings_.printProfile();
     QPointer<BillingDashboardScreen> self(this);
     QFuture<bool> job = withPrintProgress<bool>(
-        QStringLiteral("Sending draft GTC to ") + printerNameOf(*service) + QStringLiteral("..."),
+        printProgressText(*service, "draft GTC"),
         [self, service, profile, rows, transfer]() -> QFuture<bool> {
             if (!self || !ensurePrinterAccess(*service, self))
                 return readyFuture(false);

@@ -7,6 +7,7 @@
 #include "components/snack_bar.h"
 #include "models/token_entry.h"
 #include "screens/billing_dashboard/core/dashboard_dialog_kit.h"
+#include "screens/billing_dashboard/core/print_progress_overlay.h"
 #include "screens/billing_dashboard/core/ready_future.h"
 #include "screens/billing_dashboard/home/logic/checkout.h"
 #include "screens/billing_dashboard/home/logic/counter_print_data.h"
@@ -28,16 +29,11 @@
 #include <thread>
 
 using namespace billing_home;
+using billing_dashboard_screen::printProgressText;
 using billing_dashboard_screen::readyFuture;
 using namespace billing_dashboard_screen::dialog_kit;
 
 namespace {
-
-QString printerNameForMessage(PrinterService& service)
-{
-    const std::optional<PrinterDevice> printer = service.selectedPrinter();
-    return printer ? QString::fromStdString(printer->name) : QStringLiteral("printer");
-}
 
 // "Did the billing token print successfully?"; closing it answers no.
 bool confirmTokenPrinted(QWidget* parent)
@@ -104,7 +100,7 @@ QFuture<void> BillingDashboardScreen::printSelectedKot()
     QPointer<BillingDashboardScreen> self(this);
 
     QFuture<bool> job = withPrintProgress<bool>(
-        QStringLiteral("Sending KOT to ") + printerNameForMessage(*service) + QStringLiteral("..."),
+        printProgressText(*service, "KOT"),
         [self, service, lines, profile, time, slotText, slot, printedTypes]() -> QFuture<bool> {
             if (!self || !ensurePrinterAccess(*service, self))
                 return readyFuture(false);
@@ -169,7 +165,7 @@ QFuture<void> BillingDashboardScreen::printSelectedBillingToken()
     QPointer<BillingDashboardScreen> self(this);
 
     QFuture<bool> job = withPrintProgress<bool>(
-        QStringLiteral("Sending token to ") + printerNameForMessage(*service) + QStringLiteral("..."),
+        printProgressText(*service, "token"),
         [self, service, lines, profile, time, tokenId, qrData]() -> QFuture<bool> {
             if (!self || !ensurePrinterAccess(*service, self))
                 return readyFuture(false);
@@ -260,7 +256,7 @@ QFuture<void> BillingDashboardScreen::printSelectedEstimate()
     PrinterService* service = &printerService();
 
     QFuture<bool> job = withPrintProgress<bool>(
-        QStringLiteral("Sending estimate to ") + printerNameForMessage(*service) + QStringLiteral("..."),
+        printProgressText(*service, "estimate"),
         [self, service, bill, profile, slotText, qrData]() -> QFuture<bool> {
             if (!self || !ensurePrinterAccess(*service, self))
                 return readyFuture(false);

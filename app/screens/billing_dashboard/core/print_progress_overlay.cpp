@@ -2,6 +2,8 @@
 
 #include "components/progress_ring.h"
 #include "screens/billing_dashboard/core/dashboard_theme.h"
+#include "screens/billing_dashboard/home/logic/print_progress_text.h"
+#include "services/printer_service/printer_service.h"
 #include "services/shell/appearance_service.h"
 
 #include <QHBoxLayout>
@@ -12,6 +14,12 @@
 #include <QWheelEvent>
 
 namespace billing_dashboard_screen {
+
+QString printProgressText(PrinterService& service, std::string_view document)
+{
+    const std::optional<PrinterDevice> printer = service.selectedPrinter();
+    return QString::fromStdString(billing_home::printProgressMessage(document, printer ? printer->name : std::string()));
+}
 
 PrintProgressOverlay::PrintProgressOverlay(QWidget* parent) : QFrame(parent)
 {

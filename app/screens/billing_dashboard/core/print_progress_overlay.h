@@ -2,9 +2,16 @@
 
 #include <QFrame>
 
+#include <string_view>
+
+class PrinterService;
 class QLabel;
 
 namespace billing_dashboard_screen {
+
+// The overlay's message for a job that sends `document` to the selected
+// printer: "Sending KOT to Kitchen Printer...".
+QString printProgressText(PrinterService& service, std::string_view document);
 
 // What the dashboard lays over everything while a print job runs: the whole
 // dashboard dimmed (black at 22 % in the light appearance, 42 % in the dark

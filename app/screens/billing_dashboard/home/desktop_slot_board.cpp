@@ -6,6 +6,7 @@
 #include "screens/billing_dashboard/home/desktop_slot_tile.h"
 #include "services/shell/appearance_service.h"
 #include "utils/billing_formatters.h"
+#include "utils/text_utils.h"
 
 #include <QHBoxLayout>
 #include <QLabel>
@@ -18,24 +19,12 @@
 #include <QWheelEvent>
 
 #include <algorithm>
-#include <cctype>
 
 namespace billing_dashboard_screen {
 
 using namespace desktop_slot_board_detail;
 
 namespace desktop_slot_board_detail {
-
-namespace {
-
-std::string upperAscii(std::string text)
-{
-    for (char& c : text)
-        c = char(std::toupper(static_cast<unsigned char>(c)));
-    return text;
-}
-
-} // namespace
 
 std::vector<DesktopSlotGroup> desktopSlotGroups(int slotCount, const SlotSections& sections,
                                                 std::string_view businessPreset)
@@ -49,7 +38,7 @@ std::vector<DesktopSlotGroup> desktopSlotGroups(int slotCount, const SlotSection
     };
     if (sections.empty()) {
         if (slotCount >= 1)
-            groups.push_back({upperAscii(businessPresetSlotTermPlural(businessPreset)), run(1, slotCount)});
+            groups.push_back({text_utils::toUpperAscii(businessPresetSlotTermPlural(businessPreset)), run(1, slotCount)});
         return groups;
     }
     int next = 1;
@@ -58,7 +47,7 @@ std::vector<DesktopSlotGroup> desktopSlotGroups(int slotCount, const SlotSection
             break;
         const int last = std::min(next + std::max(section.count, 0) - 1, slotCount);
         if (last >= next)
-            groups.push_back({upperAscii(section.name), run(next, last)});
+            groups.push_back({text_utils::toUpperAscii(section.name), run(next, last)});
         next = std::max(next, last + 1);
     }
     if (next <= slotCount)
