@@ -11,7 +11,7 @@
 
 namespace {
 
-struct LineSpec
+struct LineFields
 {
     double quantity = 1;
     double rate = 0;
@@ -24,29 +24,29 @@ struct LineSpec
 
 // A line of any kind with the given quantity, rate and tax data.
 template <class Line>
-Line lineOf(const LineSpec& spec)
+Line lineOf(const LineFields& fields)
 {
     Line item;
-    item.productId = "p-" + std::to_string(spec.rate);
+    item.productId = "p-" + std::to_string(fields.rate);
     item.productName = "Item";
-    item.quantity = spec.quantity;
-    item.rate = spec.rate;
-    item.taxCategory = spec.category;
-    item.taxRate = spec.taxRate;
-    item.cessRate = spec.cessRate;
-    item.taxIncluded = spec.taxIncluded;
-    item.hsnCode = spec.hsnCode;
+    item.quantity = fields.quantity;
+    item.rate = fields.rate;
+    item.taxCategory = fields.category;
+    item.taxRate = fields.taxRate;
+    item.cessRate = fields.cessRate;
+    item.taxIncluded = fields.taxIncluded;
+    item.hsnCode = fields.hsnCode;
     return item;
 }
 
-BillingBillItem billLine(const LineSpec& spec)
+BillingBillItem billLine(const LineFields& fields)
 {
-    return lineOf<BillingBillItem>(spec);
+    return lineOf<BillingBillItem>(fields);
 }
 
-BillingPurchaseItem purchaseLine(const LineSpec& spec)
+BillingPurchaseItem purchaseLine(const LineFields& fields)
 {
-    return lineOf<BillingPurchaseItem>(spec);
+    return lineOf<BillingPurchaseItem>(fields);
 }
 
 BillingBill billOf(std::string id, std::vector<BillingBillItem> items, double discountAmount)
@@ -72,9 +72,9 @@ void expectBreakdown(const BillingItemTaxBreakdown& actual, double gross, double
 }
 
 // The three lines of a bill of 338.00 with a discount of 16.90.
-const LineSpec kLineA{2, 59.00, "gst", 18, 0, true, "1905"};
-const LineSpec kLineB{1, 100.00, "gst", 28, 12, true, "2202"};
-const LineSpec kLineC{3, 40.00, "vat", 5, 1, false, ""};
+const LineFields kLineA{2, 59.00, "gst", 18, 0, true, "1905"};
+const LineFields kLineB{1, 100.00, "gst", 28, 12, true, "2202"};
+const LineFields kLineC{3, 40.00, "vat", 5, 1, false, ""};
 
 // ---------------------------------------------------------------------------
 // Splitting one bill line
@@ -82,7 +82,7 @@ const LineSpec kLineC{3, 40.00, "vat", 5, 1, false, ""};
 struct ItemTaxCase
 {
     const char* name;
-    LineSpec line;
+    LineFields line;
     double discountAmount;
     double subtotal;
     double gross, taxable, tax, cess;
@@ -171,7 +171,7 @@ TEST(BillingTaxService, StampingReplacesOnlyTheTaxFields)
 struct StampCase
 {
     const char* name;
-    LineSpec line;
+    LineFields line;
     const char* category;
     double taxRate, cessRate, taxable, tax, cess;
 };
