@@ -11,13 +11,6 @@ namespace billing_returns {
 
 namespace {
 
-std::string rateKey(double rate)
-{
-    char text[64];
-    std::snprintf(text, sizeof text, "%.4f", rate);
-    return text;
-}
-
 std::string lowerTrimmed(const std::string& text)
 {
     return text_utils::toLowerAscii(text_utils::trim(text));
@@ -28,11 +21,11 @@ std::string lineKey(const Line& line)
 {
     std::string productId = text_utils::trim(line.productId);
     if (!productId.empty()) {
-        return productId + '|' + text_utils::trim(line.stockSourceProductId) + '|' + rateKey(line.rate) + '|'
+        return productId + '|' + text_utils::trim(line.stockSourceProductId) + '|' + lineKeyRate(line.rate) + '|'
              + lowerTrimmed(line.unit);
     }
     return lowerTrimmed(line.productName) + '|' + lowerTrimmed(line.category) + '|' + lowerTrimmed(line.unit) + '|'
-         + rateKey(line.rate) + '|' + text_utils::trim(line.stockSourceProductId);
+         + lineKeyRate(line.rate) + '|' + text_utils::trim(line.stockSourceProductId);
 }
 
 template <class Line>
@@ -43,6 +36,13 @@ stock_quantity::StockDeduction lineDeduction(const billing_dashboard::ProductLin
 }
 
 } // namespace
+
+std::string lineKeyRate(double rate)
+{
+    char text[64];
+    std::snprintf(text, sizeof text, "%.4f", rate);
+    return text;
+}
 
 std::string salesReturnBillItemKey(const BillingBillItem& line)
 {

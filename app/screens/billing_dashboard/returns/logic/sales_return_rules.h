@@ -30,6 +30,8 @@ using ReturnedTotalByBillId = std::unordered_map<std::string, double>;
 // two keys.
 std::string salesReturnBillItemKey(const BillingBillItem& line);
 std::string salesReturnBillItemKey(const BillingSalesReturnItem& line);
+// A rate as the line keys write it: "12.5000".
+std::string lineKeyRate(double rate);
 
 // The returns and exchanges whose original bill id is exactly the bill's id,
 // in the given order.
