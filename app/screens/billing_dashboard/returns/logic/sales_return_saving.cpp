@@ -80,13 +80,10 @@ BillingStoreSnapshot snapshotWithSalesReturn(const BillingStoreSnapshot& latest,
 {
     if (const std::optional<std::string> refusal = salesReturnExceedsRemaining(latest, bill, record))
         throw std::runtime_error(*refusal);
-    std::vector<BillingRecordPtr<BillingSalesReturn>> returns;
-    returns.reserve(latest.salesReturns->size() + 1);
-    returns.push_back(std::make_shared<const BillingSalesReturn>(record));
-    returns.insert(returns.end(), latest.salesReturns->begin(), latest.salesReturns->end());
     BillingStoreSnapshot::Changes changes;
     changes.products = productsAfterSalesReturn(latest.products, record);
-    changes.salesReturns = makeRecordList(std::move(returns));
+    changes.salesReturns = prependRecords<BillingSalesReturn>({std::make_shared<const BillingSalesReturn>(record)},
+                                                              latest.salesReturns);
     return latest.copyWith(changes);
 }
 
