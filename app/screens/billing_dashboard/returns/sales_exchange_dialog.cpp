@@ -67,6 +67,9 @@ protected:
 private:
     void buildLeft(QVBoxLayout* column);
     QWidget* buildRight();
+    // The rows for the present search and category; the rest of the dialog
+    // reads them, so a keystroke ranks the catalogue once.
+    void recomputeVisible();
     void refresh();
     void refreshLines();
     void searchChanged();
@@ -78,6 +81,8 @@ private:
 
     ExchangeItemSelection selection_;
     std::vector<ExchangeItemSelection::ProductPtr> visible_;
+    // The catalogue does not change while the dialog is open.
+    QStringList categoryOptions_;
 
     QLineEdit* search_ = nullptr;
     QPushButton* clear_ = nullptr;
@@ -93,7 +98,8 @@ private:
 };
 
 SalesExchangeDialog::SalesExchangeDialog(QWidget* parent, std::vector<BillingRecordPtr<BillingProduct>> products)
-    : QDialog(parent ? parent->window() : nullptr), selection_(std::move(products))
+    : QDialog(parent ? parent->window() : nullptr), selection_(std::move(products)),
+      categoryOptions_(toQStringList(selection_.categoryOptions()))
 {
     QVBoxLayout* column = kit::prepareDialog(*this, "salesExchangeDialog", QStringLiteral("Select exchange items"), 900);
     setMaximumHeight(760);
@@ -157,6 +163,7 @@ SalesExchangeDialog::SalesExchangeDialog(QWidget* parent, std::vector<BillingRec
     });
     connect(category_, &billing_dashboard_screen::ProductCategoryFilterButton::categorySelected, this, [this](const QString& option) {
         selection_.setCategory(option.toStdString());
+        recomputeVisible();
         refresh();
         search_->setFocus();
     });
@@ -167,6 +174,7 @@ SalesExchangeDialog::SalesExchangeDialog(QWidget* parent, std::vector<BillingRec
     connect(addButton, &QPushButton::clicked, this, [this] { add(); });
     connect(cancel, &QPushButton::clicked, this, &QDialog::reject);
     connect(save, &QPushButton::clicked, this, [this] { submit(); });
+    recomputeVisible();
     refresh();
     focusLater(search_);
 }
@@ -213,11 +221,15 @@ QWidget* SalesExchangeDialog::buildRight()
     return pane;
 }
 
-void SalesExchangeDialog::refresh()
+void SalesExchangeDialog::recomputeVisible()
 {
     selection_.ensureCategoryOffered();
-    category_->setState(toQStringList(selection_.categoryOptions()), qText(selection_.category()));
     visible_ = selection_.visibleProducts(search_->text().toStdString());
+}
+
+void SalesExchangeDialog::refresh()
+{
+    category_->setState(categoryOptions_, qText(selection_.category()));
     list_->setRows(visible_, selection_.highlight(visible_.size()), selection_.selectedProduct());
     list_->setVisible(!visible_.empty());
     noProducts_->setVisible(visible_.empty());
@@ -298,8 +310,8 @@ void SalesExchangeDialog::refreshLines()
 
 void SalesExchangeDialog::searchChanged()
 {
-    const std::string text = search_->text().toStdString();
-    selection_.handleSearchChanged(text, selection_.visibleProducts(text).size());
+    recomputeVisible();
+    selection_.handleSearchChanged(search_->text().toStdString(), visible_.size());
     refresh();
 }
 
@@ -328,6 +340,7 @@ void SalesExchangeDialog::add()
             search_->clear();
         }
         quantity_->setText(QStringLiteral("1"));
+        recomputeVisible();
         refresh();
         focusLater(search_);
         return;
@@ -342,6 +355,7 @@ void SalesExchangeDialog::clearSearch()
     }
     selection_.clear();
     quantity_->setText(QStringLiteral("1"));
+    recomputeVisible();
     refresh();
 }
 

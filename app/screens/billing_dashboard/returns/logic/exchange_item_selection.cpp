@@ -52,17 +52,12 @@ ExchangeItemSelection::ExchangeItemSelection(std::vector<ProductPtr> products)
     for (const ProductPtr& product : products_)
         if (product && stock_quantity::isStockManagedProduct(*product))
             candidates_.push_back(product);
-}
-
-std::vector<std::string> ExchangeItemSelection::categoryOptions() const
-{
-    return billing_dashboard_screen::productCategoryOptions(candidates_);
+    categoryOptions_ = billing_dashboard_screen::productCategoryOptions(candidates_);
 }
 
 void ExchangeItemSelection::ensureCategoryOffered()
 {
-    const std::vector<std::string> options = categoryOptions();
-    if (std::find(options.begin(), options.end(), category_) == options.end())
+    if (std::find(categoryOptions_.begin(), categoryOptions_.end(), category_) == categoryOptions_.end())
         category_ = billing_dashboard_screen::kAllCategoriesLabel;
 }
 
