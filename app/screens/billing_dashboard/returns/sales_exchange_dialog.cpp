@@ -7,6 +7,7 @@
 #include "screens/billing_dashboard/home/logic/product_category_search.h"
 #include "screens/billing_dashboard/returns/exchange_product_list.h"
 #include "screens/billing_dashboard/returns/logic/exchange_item_selection.h"
+#include "screens/billing_dashboard/returns/note_field.h"
 #include "utils/billing_formatters.h"
 #include "utils/text_utils.h"
 
@@ -208,9 +209,7 @@ QWidget* SalesExchangeDialog::buildRight()
     noLines_ = kit::label(pane, "salesExchangeNoLinesLabel", QStringLiteral("No exchange items added yet."), "muted");
     column->addWidget(noLines_);
     column->addWidget(kit::label(pane, "salesExchangeNoteLabel", QStringLiteral("Exchange note"), "caption"));
-    note_ = new QPlainTextEdit(pane);
-    note_->setObjectName("salesExchangeNoteField");
-    note_->setFixedHeight(note_->fontMetrics().lineSpacing() * 2 + 18);
+    note_ = makeNoteField(pane, "salesExchangeNoteField");
     column->addWidget(note_);
     auto* totalRow = new QHBoxLayout;
     totalRow->addWidget(kit::label(pane, "salesExchangeTotalCaption", QStringLiteral("Exchange total"), "", true));
