@@ -1,5 +1,6 @@
 #include "screens/designer/designer_properties_panel.h"
 
+#include "components/pin_dialog_parts.h"
 #include "services/print_design/billing_print_design_template.h"
 
 #include <QButtonGroup>
@@ -141,19 +142,6 @@ QLineEdit* denseLine(QWidget* parent, const char* objectName, const QString& lab
     return line;
 }
 
-QWidget* labelled(QWidget* parent, const QString& label, QWidget* field)
-{
-    auto* box = new QWidget(parent);
-    auto* layout = new QVBoxLayout(box);
-    layout->setContentsMargins(0, 0, 0, 0);
-    layout->setSpacing(2);
-    auto* caption = new QLabel(label, box);
-    caption->setProperty("role", "muted");
-    layout->addWidget(caption);
-    layout->addWidget(field);
-    return box;
-}
-
 } // namespace
 
 DesignerPropertiesPanel::DesignerPropertiesPanel(QString helpText, Actions actions, QWidget* parent)
@@ -257,13 +245,13 @@ void DesignerPropertiesPanel::rebuild(const Json* element)
                 if (!field->updating())
                     send(key, block->toPlainText().toStdString());
             });
-            column->addWidget(labelled(body, label, block));
+            column->addWidget(pin_dialog_parts::captioned(body, label, block));
         } else {
             QLineEdit* line = denseLine(body, objectName, label);
             fields_.push_back(std::make_shared<TextField>(key, fallback, line, nullptr));
             QObject::connect(line, &QLineEdit::textEdited, this,
                              [this, key](const QString& text) { send(key, text.toStdString()); });
-            column->addWidget(labelled(body, label, line));
+            column->addWidget(pin_dialog_parts::captioned(body, label, line));
         }
     };
     const auto numberProperty = [&](const QString& label, const char* key, const char* objectName) {
@@ -277,7 +265,7 @@ void DesignerPropertiesPanel::rebuild(const Json* element)
             if (ok && std::isfinite(value))
                 send(key, value);
         });
-        return labelled(body, label, line);
+        return pin_dialog_parts::captioned(body, label, line);
     };
     const auto addRow = [&](QWidget* left, QWidget* right) {
         auto* row = new QHBoxLayout;
@@ -325,7 +313,7 @@ void DesignerPropertiesPanel::rebuild(const Json* element)
             const QString value = index < 0 ? QStringLiteral("none") : repeat->itemData(index).toString();
             send("repeatMode", value.toStdString());
         });
-        column->addWidget(labelled(body, QStringLiteral("Repeat mode"), repeat));
+        column->addWidget(pin_dialog_parts::captioned(body, QStringLiteral("Repeat mode"), repeat));
     }
 
     if (textual) {
@@ -354,6 +342,7 @@ void DesignerPropertiesPanel::rebuild(const Json* element)
             auto* button = new QPushButton(label.left(1).toUpper() + label.mid(1), body);
             button->setObjectName(name);
             button->setCheckable(true);
+            button->setStyleSheet(QStringLiteral("QPushButton:checked { background: #0F766E; color: white; }"));
             group->addButton(button);
             alignRow->addWidget(button);
             buttons.emplace_back(label, button);
