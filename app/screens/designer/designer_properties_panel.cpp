@@ -19,15 +19,6 @@
 
 namespace print_template_designer_screen {
 
-QColor parseColor(const QString& text)
-{
-    const QString digits = QString(text).remove(u'#').trimmed();
-    bool ok = digits.size() == 6;
-    for (const QChar c : digits)
-        ok = ok && (c.isDigit() || (c.toLower() >= u'a' && c.toLower() <= u'f'));
-    return ok ? QColor::fromRgb(static_cast<QRgb>(digits.toUInt(nullptr, 16))) : QColor(0x11, 0x18, 0x20);
-}
-
 namespace {
 
 using Json = DesignerPropertiesPanel::Json;

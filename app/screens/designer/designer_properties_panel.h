@@ -2,7 +2,6 @@
 
 #include <nlohmann/json.hpp>
 
-#include <QColor>
 #include <QString>
 #include <QWidget>
 
@@ -16,10 +15,6 @@ class QLabel;
 class QVBoxLayout;
 
 namespace print_template_designer_screen {
-
-// Colour text of a layout to an opaque colour: "#" removed and trimmed, six
-// hex digits, else the ink colour #111820.
-QColor parseColor(const QString& text);
 
 class PropertyField;
 

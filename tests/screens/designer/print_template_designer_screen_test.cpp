@@ -352,6 +352,34 @@ TEST(PrintTemplateDesignerScreen, APictureThatCannotBeCopiedIsReported)
     EXPECT_EQ(currentSnackBarText(designer.screen.get()), "Image could not be added.");
 }
 
+TEST(ReceiptCanvas, QrCodesWithoutARealTextShowTheSampleLink)
+{
+    const auto grab = [](const std::string& text) {
+        ReceiptCanvas canvas({});
+        canvas.setContent({{"elements", {{{"id", "q"}, {"type", "qrcode"}, {"x", 40}, {"y", 40}, {"w", 200},
+                                          {"h", 200}, {"text", text}}}}},
+                          "58mm", std::nullopt);
+        return canvas.grab().toImage();
+    };
+    const QImage sample = grab(print_template_designer_screen::previewSampleLink());
+    EXPECT_EQ(grab("{qr_data}"), sample);
+    EXPECT_EQ(grab("  "), sample);
+    EXPECT_EQ(grab("pay {nothing}"), sample);
+    EXPECT_NE(grab("https://example.org/other"), sample);
+}
+
+TEST(ReceiptCanvas, TinyElementsStayVisibleAndNothingSnapsToTheGrid)
+{
+    ReceiptCanvas canvas({});
+    canvas.setContent(Json::object(), "58mm", std::nullopt);
+    const QRectF box = canvas.elementBox({{"x", 10}, {"y", 20}, {"w", 2}, {"h", 1}});
+    EXPECT_DOUBLE_EQ(box.width(), 4);
+    EXPECT_DOUBLE_EQ(box.height(), 4);
+    EXPECT_DOUBLE_EQ(box.left() - canvas.pageRect().left(), 10 * 0.78125);
+    // An empty page of 680 units on 58 mm paper.
+    EXPECT_DOUBLE_EQ(canvas.pageRect().height(), 531.25);
+}
+
 TEST(PrintTemplateDesignerScreen, TheOpenerWaitsForTheSavedLayout)
 {
     QWidget opener;
