@@ -139,10 +139,6 @@ DesignerPropertiesPanel::DesignerPropertiesPanel(QString helpText, Actions actio
     : QWidget(parent), helpText_(std::move(helpText)), actions_(std::move(actions))
 {
     setObjectName("propertiesPanel");
-    setAutoFillBackground(true);
-    QPalette palette = this->palette();
-    palette.setColor(QPalette::Window, Qt::white);
-    setPalette(palette);
     outer_ = new QVBoxLayout(this);
     outer_->setContentsMargins(0, 0, 0, 0);
     rebuild(nullptr);
