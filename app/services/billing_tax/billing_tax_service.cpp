@@ -245,6 +245,12 @@ BillingItemTaxBreakdown billItemSnapshotOrTaxBreakdown(const BillingBillItem& it
     return snapshotOrSplit(lineTaxOf(item), bill.discountAmount, bill.subtotal);
 }
 
+BillingItemTaxBreakdown billItemSnapshotOrTaxBreakdown(const BillingBillItem& item, double discountAmount,
+                                                       double subtotal)
+{
+    return snapshotOrSplit(lineTaxOf(item), discountAmount, subtotal);
+}
+
 BillingItemTaxBreakdown purchaseSnapshotOrCalculatedBreakdown(const BillingPurchaseItem& item)
 {
     return snapshotOrSplit(lineTaxOf(item), 0, 0);
