@@ -25,17 +25,6 @@ std::string nameUnitKey(std::string_view name, std::string_view unit)
     return text_utils::toLowerAscii(text_utils::trim(name)) + "|" + text_utils::toLowerAscii(text_utils::trim(unit));
 }
 
-struct ProfitAccumulator
-{
-    std::string productName;
-    std::string category;
-    std::string unit;
-    double quantity = 0;
-    double revenue = 0;
-    double knownCost = 0;
-    bool unknownCost = false;
-};
-
 class Catalogue
 {
 public:
@@ -127,13 +116,14 @@ BillingProfitabilitySummary BillingProfitabilityService::buildSummary(const Reco
     const Catalogue catalogue(records.products);
     std::unordered_map<std::string, std::size_t> accumulatorIndex;
     std::unordered_map<const BillingProduct*, SoldProduct> soldProducts;
-    std::vector<ProfitAccumulator> accumulators;
+    // Rows with running, unrounded sums until every line is in.
+    std::vector<BillingProfitabilityRow> accumulators;
 
     // The row of a key, created by the first line with it.
     const auto rowFor = [&](const std::string& rowKey, const BillingProduct* product, const BillingBillItem& item) {
         const auto [slot, inserted] = accumulatorIndex.try_emplace(rowKey, accumulators.size());
         if (inserted) {
-            ProfitAccumulator created;
+            BillingProfitabilityRow created;
             created.productName = product ? product->name : item.productName;
             created.category = product ? product->category : item.category;
             created.unit = product ? product->unit : item.unit;
@@ -165,23 +155,22 @@ BillingProfitabilitySummary BillingProfitabilityService::buildSummary(const Reco
             } else {
                 row = rowFor(lineKey, nullptr, item);
             }
-            ProfitAccumulator& accumulator = accumulators[row];
+            BillingProfitabilityRow& accumulator = accumulators[row];
             accumulator.quantity += item.quantity;
             accumulator.revenue += revenue;
             if (cost)
                 accumulator.knownCost += *cost;
             else
-                accumulator.unknownCost = true;
+                accumulator.costKnown = false;
         }
     }
 
-    std::vector<BillingProfitabilityRow> rows;
-    rows.reserve(accumulators.size());
-    for (ProfitAccumulator& accumulator : accumulators)
-        rows.push_back({std::move(accumulator.productName), std::move(accumulator.category),
-                        std::move(accumulator.unit), roundQuantity(accumulator.quantity),
-                        roundMoney(accumulator.revenue), roundMoney(accumulator.knownCost),
-                        !accumulator.unknownCost});
+    std::vector<BillingProfitabilityRow> rows = std::move(accumulators);
+    for (BillingProfitabilityRow& row : rows) {
+        row.quantity = roundQuantity(row.quantity);
+        row.revenue = roundMoney(row.revenue);
+        row.knownCost = roundMoney(row.knownCost);
+    }
     std::stable_sort(rows.begin(), rows.end(), [](const BillingProfitabilityRow& a, const BillingProfitabilityRow& b) {
         if (a.category != b.category)
             return a.category < b.category;
