@@ -90,7 +90,10 @@ void shareText(QWidget* context, const QString& text, const QString& subject)
     dialog->setWindowTitle(subject);
     dialog->setMinimumSize(420, 360);
     auto* layout = new QVBoxLayout(dialog);
-    auto* caption = new QLabel(subject, dialog);
+    auto* caption = new QLabel(dialog);
+    // Subjects may carry party names: never read as markup.
+    caption->setTextFormat(Qt::PlainText);
+    caption->setText(subject);
     caption->setObjectName("shareTextSubject");
     caption->setStyleSheet(QStringLiteral("font-weight: bold;"));
     layout->addWidget(caption);

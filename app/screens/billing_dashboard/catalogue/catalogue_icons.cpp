@@ -123,4 +123,21 @@ QPixmap catalogueIconPixmap(CatalogueIcon icon, const QColor& color, int size, q
     return pixmap;
 }
 
+QPixmap tintedIconBadge(const QPixmap& icon, const QColor& color, double tint, int size)
+{
+    QPixmap badge(QSize(size, size) * 2);
+    badge.setDevicePixelRatio(2);
+    badge.fill(Qt::transparent);
+    QPainter painter(&badge);
+    painter.setRenderHint(QPainter::Antialiasing);
+    QColor fill = color;
+    fill.setAlphaF(tint);
+    painter.setPen(Qt::NoPen);
+    painter.setBrush(fill);
+    painter.drawRoundedRect(QRectF(0, 0, size, size), 8, 8);
+    const int inner = size * 6 / 10;
+    painter.drawPixmap(QRect((size - inner) / 2, (size - inner) / 2, inner, inner), icon);
+    return badge;
+}
+
 } // namespace billing_dashboard_screen

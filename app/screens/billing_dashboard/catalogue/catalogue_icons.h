@@ -31,4 +31,8 @@ enum class CatalogueIcon
 
 QPixmap catalogueIconPixmap(CatalogueIcon icon, const QColor& color, int size, qreal devicePixelRatio = 2.0);
 
+// An icon centred on a rounded square of `color` at opacity `tint`, `size`
+// logical pixels wide: the badge in front of log and history rows.
+QPixmap tintedIconBadge(const QPixmap& icon, const QColor& color, double tint, int size);
+
 } // namespace billing_dashboard_screen
