@@ -78,8 +78,8 @@ BillsFlowSummaryCard::BillsFlowSummaryCard(const BillsFlowTexts& texts, QWidget*
                            QColor(kCreditColor), this),
                     0, 1);
     const QColor darkTeal(colors.light ? 0xFF063B35 : 0xFF5EEAD4);
-    grid->addWidget(flowMetric("billsFlowCashUpi", texts.cashAndUpi, catalogue(CatalogueIcon::Payments, darkTeal.rgba()),
-                           darkTeal, this),
+    grid->addWidget(flowMetric("billsFlowCashUpi", texts.cashAndUpi,
+                           catalogue(CatalogueIcon::Payments, darkTeal.rgba()), darkTeal, this),
                     1, 0);
     const QColor purple(0xFF5E35B1);
     grid->addWidget(flowMetric("billsFlowCollect", texts.collectionsAndTransfers,

@@ -7,18 +7,15 @@
 #include "screens/billing_dashboard/core/dashboard_theme.h"
 
 #include <QBoxLayout>
-#include <QMouseEvent>
 
 namespace billing_bills {
 
 using namespace view_kit;
 
 CollectionHistoryBillTile::CollectionHistoryBillTile(BillingRecordPtr<BillingCollection> collection, QWidget* parent)
-    : QFrame(parent), collection_(std::move(collection))
+    : billing_parties::TappableFrame([this] { openDetails(); }, parent), collection_(std::move(collection))
 {
     setObjectName("collectionHistoryBillTile");
-    setAttribute(Qt::WA_StyledBackground);
-    setCursor(Qt::PointingHandCursor);
     const QColor teal(kCollectionColor);
     const auto colors = billing_dashboard_screen::dashboardColors();
     setStyleSheet(QStringLiteral("QFrame#collectionHistoryBillTile { background-color: %1; border: 1px solid %2;"
@@ -50,13 +47,6 @@ void CollectionHistoryBillTile::openDetails()
 {
     CollectionDetailsDialog dialog(*collection_, this);
     dialog.exec();
-}
-
-void CollectionHistoryBillTile::mouseReleaseEvent(QMouseEvent* event)
-{
-    QFrame::mouseReleaseEvent(event);
-    if (event->button() == Qt::LeftButton && rect().contains(event->position().toPoint()))
-        openDetails();
 }
 
 } // namespace billing_bills

@@ -2,14 +2,14 @@
 
 #include "services/billing_store/billing_store_snapshot.h"
 
-#include <QFrame>
+#include "screens/billing_dashboard/parties/tappable_frame.h"
 
 namespace billing_bills {
 
 // A borrower collection in the bills history, in teal; a click opens its
 // details. Object names: collectionHistoryBillTile, collectionHistoryTitle,
 // collectionHistoryLine, collectionHistoryNote, collectionHistoryAmount.
-class CollectionHistoryBillTile : public QFrame
+class CollectionHistoryBillTile : public billing_parties::TappableFrame
 {
     Q_OBJECT
 public:
@@ -17,9 +17,6 @@ public:
 
     // Opens the collection details (what a click does).
     void openDetails();
-
-protected:
-    void mouseReleaseEvent(QMouseEvent* event) override;
 
 private:
     BillingRecordPtr<BillingCollection> collection_;

@@ -49,41 +49,19 @@ void saveSwappedBill(QPointer<QWidget> page, std::shared_ptr<const BillingBill> 
 
 std::optional<PaymentSwapChoice> showPaymentSwapChoiceDialog(QWidget* parent, const BillingBill& bill)
 {
-    QDialog dialog(parent);
-    QVBoxLayout* column = kit::prepareDialog(dialog, "paymentSwapChoiceDialog", qs(paymentSwapTitle(bill)), 360);
-    column->addWidget(kit::label(&dialog, "paymentSwapCurrent", qs(paymentSwapCurrentLine(bill)), "", true));
-    std::optional<PaymentSwapChoice> choice;
-    const struct
-    {
-        const char* name;
-        const char* text;
-        PaymentSwapChoice value;
-    } options[] = {
-        {"paymentSwapCashButton", "Cash", PaymentSwapChoice::cash},
-        {"paymentSwapUpiButton", "UPI", PaymentSwapChoice::upi},
-        {"paymentSwapSplitButton", "Split Cash / UPI", PaymentSwapChoice::split},
-        {"paymentSwapCreditButton", "Credit / Unpaid", PaymentSwapChoice::credit},
-    };
-    for (const auto& option : options) {
-        QPushButton* button = option.value == PaymentSwapChoice::cash
-                                ? kit::filledButton(&dialog, option.name, QString::fromLatin1(option.text))
-                                : kit::outlinedButton(&dialog, option.name, QString::fromLatin1(option.text));
-        column->addWidget(button);
-        const PaymentSwapChoice value = option.value;
-        QObject::connect(button, &QPushButton::clicked, &dialog, [&dialog, &choice, value] {
-            choice = value;
-            dialog.accept();
-        });
-    }
-    auto* actions = new QHBoxLayout;
-    actions->addStretch(1);
-    QPushButton* cancel = kit::textButton(&dialog, "paymentSwapCancelButton", QStringLiteral("Cancel"));
-    actions->addWidget(cancel);
-    column->addLayout(actions);
-    QObject::connect(cancel, &QPushButton::clicked, &dialog, &QDialog::reject);
-    if (dialog.exec() != QDialog::Accepted)
+    static constexpr PaymentSwapChoice kChoices[] = {PaymentSwapChoice::cash, PaymentSwapChoice::upi,
+                                                     PaymentSwapChoice::split, PaymentSwapChoice::credit};
+    const std::optional<std::size_t> chosen = kit::chooseOne(
+        parent, "paymentSwapChoiceDialog", qs(paymentSwapTitle(bill)), "paymentSwapCurrent",
+        qs(paymentSwapCurrentLine(bill)),
+        {{"paymentSwapCashButton", QStringLiteral("Cash"), true},
+         {"paymentSwapUpiButton", QStringLiteral("UPI")},
+         {"paymentSwapSplitButton", QStringLiteral("Split Cash / UPI")},
+         {"paymentSwapCreditButton", QStringLiteral("Credit / Unpaid")}},
+        "paymentSwapCancelButton");
+    if (!chosen)
         return std::nullopt;
-    return choice;
+    return kChoices[*chosen];
 }
 
 bool confirmPaymentSwap(QWidget* parent, const BillingBill& bill, const PaymentSwapTarget& target)

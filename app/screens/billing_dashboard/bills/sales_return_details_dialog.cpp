@@ -51,7 +51,8 @@ SalesReturnDetailsDialog::SalesReturnDetailsDialog(const BillingSalesReturn& sal
     addLines(content, body, texts.returnedLines);
     if (salesReturn.isExchange()) {
         body->addWidget(view_kit::divider(content));
-        body->addWidget(label(content, "salesReturnDetailsExchangeHeading", QStringLiteral("Exchange items"), "", true));
+        body->addWidget(
+            label(content, "salesReturnDetailsExchangeHeading", QStringLiteral("Exchange items"), "", true));
         addLines(content, body, texts.exchangeLines);
     }
     body->addWidget(view_kit::divider(content));

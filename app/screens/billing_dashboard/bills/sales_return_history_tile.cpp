@@ -6,18 +6,15 @@
 #include "screens/billing_dashboard/bills/sales_return_details_dialog.h"
 
 #include <QBoxLayout>
-#include <QMouseEvent>
 
 namespace billing_bills {
 
 using namespace view_kit;
 
 SalesReturnHistoryTile::SalesReturnHistoryTile(BillingRecordPtr<BillingSalesReturn> salesReturn, QWidget* parent)
-    : QFrame(parent), salesReturn_(std::move(salesReturn))
+    : billing_parties::TappableFrame([this] { openDetails(); }, parent), salesReturn_(std::move(salesReturn))
 {
     setObjectName("salesReturnHistoryTile");
-    setAttribute(Qt::WA_StyledBackground);
-    setCursor(Qt::PointingHandCursor);
     const SalesReturnRowTexts texts = salesReturnRowTexts(*salesReturn_);
     const QColor red(kReturnColor);
     setStyleSheet(QStringLiteral("QFrame#salesReturnHistoryTile { background-color: %1; border: 1px solid %2;"
@@ -56,13 +53,6 @@ void SalesReturnHistoryTile::openDetails()
 {
     SalesReturnDetailsDialog dialog(*salesReturn_, this);
     dialog.exec();
-}
-
-void SalesReturnHistoryTile::mouseReleaseEvent(QMouseEvent* event)
-{
-    QFrame::mouseReleaseEvent(event);
-    if (event->button() == Qt::LeftButton && rect().contains(event->position().toPoint()))
-        openDetails();
 }
 
 } // namespace billing_bills

@@ -2,7 +2,7 @@
 
 #include "services/billing_store/billing_store_snapshot.h"
 
-#include <QFrame>
+#include "screens/billing_dashboard/parties/tappable_frame.h"
 
 namespace billing_bills {
 
@@ -10,16 +10,13 @@ namespace billing_bills {
 // dark teal for an exchange, white text in either appearance. A click opens
 // its details. Object names: salesReturnHistoryTile, salesReturnTitle,
 // historyTypePill, salesReturnLine, salesReturnSummary, salesReturnAmount.
-class SalesReturnHistoryTile : public QFrame
+class SalesReturnHistoryTile : public billing_parties::TappableFrame
 {
     Q_OBJECT
 public:
     explicit SalesReturnHistoryTile(BillingRecordPtr<BillingSalesReturn> salesReturn, QWidget* parent = nullptr);
 
     void openDetails();
-
-protected:
-    void mouseReleaseEvent(QMouseEvent* event) override;
 
 private:
     BillingRecordPtr<BillingSalesReturn> salesReturn_;

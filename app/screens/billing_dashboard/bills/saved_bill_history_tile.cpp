@@ -8,7 +8,6 @@
 #include "screens/billing_dashboard/core/dashboard_theme.h"
 
 #include <QBoxLayout>
-#include <QMouseEvent>
 #include <QToolButton>
 
 namespace billing_bills {
@@ -18,11 +17,12 @@ using billing_dashboard_screen::cssColor;
 
 SavedBillHistoryTile::SavedBillHistoryTile(BillingRecordPtr<BillingBill> bill, double due, std::string slotLabel,
                                            SavedBillActions actions, QWidget* parent)
-    : QFrame(parent), bill_(std::move(bill)), due_(due), slotLabel_(std::move(slotLabel))
+    : billing_parties::TappableFrame([this] { openDetails(); }, parent),
+      bill_(std::move(bill)),
+      due_(due),
+      slotLabel_(std::move(slotLabel))
 {
     setObjectName("savedBillHistoryTile");
-    setAttribute(Qt::WA_StyledBackground);
-    setCursor(Qt::PointingHandCursor);
     const SavedBillRowTexts texts = savedBillRowTexts(*bill_, slotLabel_, due_);
     const QColor accent(texts.credit ? kCreditColor : kBillColor);
     const auto colors = billing_dashboard_screen::dashboardColors();
@@ -98,13 +98,6 @@ void SavedBillHistoryTile::openDetails()
 {
     BillDetailsDialog dialog(*bill_, slotLabel_, due_, this);
     dialog.exec();
-}
-
-void SavedBillHistoryTile::mouseReleaseEvent(QMouseEvent* event)
-{
-    QFrame::mouseReleaseEvent(event);
-    if (event->button() == Qt::LeftButton && rect().contains(event->position().toPoint()))
-        openDetails();
 }
 
 } // namespace billing_bills

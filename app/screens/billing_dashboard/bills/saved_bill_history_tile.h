@@ -2,7 +2,7 @@
 
 #include "services/billing_store/billing_store_snapshot.h"
 
-#include <QFrame>
+#include "screens/billing_dashboard/parties/tappable_frame.h"
 
 #include <functional>
 #include <string>
@@ -25,7 +25,7 @@ struct SavedBillActions
 // Object names: savedBillHistoryTile, savedBillTitle, historyTypePill,
 // savedBillSubtitle, savedBillAmount, savedBillReturnButton,
 // savedBillExchangeButton, savedBillSwapButton.
-class SavedBillHistoryTile : public QFrame
+class SavedBillHistoryTile : public billing_parties::TappableFrame
 {
     Q_OBJECT
 public:
@@ -36,9 +36,6 @@ public:
     double due() const { return due_; }
     // Opens the bill details (what a click does).
     void openDetails();
-
-protected:
-    void mouseReleaseEvent(QMouseEvent* event) override;
 
 private:
     BillingRecordPtr<BillingBill> bill_;

@@ -21,7 +21,9 @@ QFuture<bool> BillingDashboardScreen::updateBill(const BillingBill& bill)
         return readyFuture(false);
     auto changed = std::make_shared<const BillingBill>(bill);
     QFuture<void> done = storeQueue_->save(
-        [changed](const BillingStoreSnapshot& latest) { return billing_bills::snapshotWithReplacedBill(latest, changed); },
+        [changed](const BillingStoreSnapshot& latest) {
+            return billing_bills::snapshotWithReplacedBill(latest, changed);
+        },
         QStringLiteral("Bill"));
     return savedFlag(std::move(done), this);
 }

@@ -1,5 +1,6 @@
 #include "screens/billing_dashboard/bills/logic/payment_swap.h"
 
+#include "screens/billing_dashboard/bills/logic/bill_history_texts.h"
 #include "screens/billing_dashboard/home/logic/checkout.h"
 #include "utils/money_rounding.h"
 
@@ -100,13 +101,14 @@ std::string paymentSwapTitle(const BillingBill& bill)
 
 std::string paymentSwapCurrentLine(const BillingBill& bill)
 {
-    return "Current: " + billing_home::paymentLabelFor(bill.status, bill.cashPaid, bill.upiPaid);
+    return "Current: " + billPaymentLabel(bill);
 }
 
 std::string paymentSwapConfirmationText(const BillingBill& bill, const PaymentSwapTarget& target)
 {
-    return "Change " + billTitle(bill) + " from " + billing_home::paymentLabelFor(bill.status, bill.cashPaid, bill.upiPaid)
-         + " to " + targetLabel(target) + "?\n\nA swap log will be saved on this bill.";
+    return "Change " + billTitle(bill) + " from "
+         + billPaymentLabel(bill) + " to " + targetLabel(target)
+         + "?\n\nA swap log will be saved on this bill.";
 }
 
 std::string paymentSwappedMessage(const BillingBill& bill)
