@@ -494,7 +494,7 @@ TEST_F(BillingDashboardScreenTest, SlotSettingsAreOfferedOnlyOnTheBillingHome)
     ASSERT_TRUE(shown(&screen, "dashboardPage1"));
     auto* empty = child<QWidget>(&screen, "dashboardPage1")->findChild<InlineEmptyState*>();
     ASSERT_NE(empty, nullptr);
-    EXPECT_EQ(empty->title(), "Bills & Returns");
+    EXPECT_EQ(empty->title(), "No saved bills yet");
 }
 
 // --- Shortcuts -----------------------------------------------------------------

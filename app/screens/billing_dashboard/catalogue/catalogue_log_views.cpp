@@ -71,27 +71,10 @@ QLabel* elided(const QString& text, const char* name, QWidget* parent, bool bold
     return result;
 }
 
-QPixmap tinted(const QPixmap& icon, const QColor& color, double tint, int size)
-{
-    QPixmap badge(QSize(size, size) * 2);
-    badge.setDevicePixelRatio(2);
-    badge.fill(Qt::transparent);
-    QPainter painter(&badge);
-    painter.setRenderHint(QPainter::Antialiasing);
-    QColor fill = color;
-    fill.setAlphaF(tint);
-    painter.setPen(Qt::NoPen);
-    painter.setBrush(fill);
-    painter.drawRoundedRect(QRectF(0, 0, size, size), 8, 8);
-    const int inner = size * 6 / 10;
-    painter.drawPixmap(QRect((size - inner) / 2, (size - inner) / 2, inner, inner), icon);
-    return badge;
-}
-
 QLabel* badge(CatalogueIcon icon, const QColor& color, const QColor& tint, double alpha, QWidget* parent)
 {
     auto* result = new QLabel(parent);
-    result->setPixmap(tinted(catalogueIconPixmap(icon, color, 22), tint, alpha, 36));
+    result->setPixmap(tintedIconBadge(catalogueIconPixmap(icon, color, 22), tint, alpha, 36));
     result->setFixedSize(36, 36);
     return result;
 }

@@ -266,6 +266,14 @@ public:
     // The first product of the current snapshot with exactly this id.
     BillingRecordPtr<BillingProduct> productById(std::string_view id) const;
 
+    // --- Bills (dashboard_bills.cpp) ------------------------------------------
+
+    // Replaces the stored bill of the same id by `bill`, in place, after the
+    // closed-day unlock of the bill's creation date ("update bill"). Asks no
+    // staff permission (its callers do) and shows no message of its own.
+    // True once saved; false when the lock refused or the save failed.
+    QFuture<bool> updateBill(const BillingBill& bill);
+
     // --- Shell -----------------------------------------------------------
 
     // The only way to change the page; pages 2, 3, 4, 5 and 7 ask their view

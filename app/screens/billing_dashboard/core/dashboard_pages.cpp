@@ -78,6 +78,8 @@ QWidget* buildDashboardPage(BillingDashboardScreen& dashboard, int index, QWidge
 {
     if (index == 0)
         return new BillingHomePage(dashboard, parent);
+    if (index == 1)
+        return buildDashboardBillsPage(dashboard, parent);
     if (index == 2)
         return new billing_parties::PartiesPage(dashboard, parent);
     if (index == 3)

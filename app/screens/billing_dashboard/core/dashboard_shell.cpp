@@ -1,6 +1,7 @@
 #include "screens/billing_dashboard/core/dashboard_shell.h"
 
 #include "components/progress_ring.h"
+#include "screens/billing_dashboard/bills/bills_guides.h"
 #include "screens/billing_dashboard/catalogue/products_section.h"
 #include "screens/billing_dashboard/core/billing_dashboard_screen.h"
 #include "screens/billing_dashboard/core/dashboard_icons.h"
@@ -51,6 +52,8 @@ QWidget* withGuideBanner(BillingDashboardScreen& dashboard, int index, QWidget* 
     const auto bannerGuide = [index] {
         if (index == 0)
             return guideModeBannerGuide();
+        if (index == 1)
+            return billing_bills::billsPageGuide();
         if (index == 4)
             return stockPageGuide();
         return index == 3 ? productsPageGuide() : bottomNavGuide(index);
