@@ -1,0 +1,87 @@
+#include "screens/billing_dashboard/logs/kot_cancel_log_screen.h"
+
+#include "screens/billing_dashboard/core/dashboard_icons.h"
+#include "screens/billing_dashboard/core/view_kit.h"
+#include "screens/billing_dashboard/logs/log_entry_parts.h"
+
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QVBoxLayout>
+
+namespace billing_logs {
+
+using namespace billing_dashboard_screen;
+using namespace log_entry_parts;
+
+KotCancelLogScreen::KotCancelLogScreen(const RecordPtrs<BillingKotCancelLog>& logs, const QString& rangeText,
+                                       QWidget* parent)
+    : CatalogueLogScreen(QStringLiteral("Kitchen KOT Cancel Log (%1)").arg(logs.size()), rangeText,
+                         qs(kotCancelSummary(logs).first), parent)
+{
+    setObjectName("kotCancelLogScreen");
+    addEntry(mutedLabel(kotCancelSummary(logs).second, "kotCancelTotals", panel()));
+    if (logs.empty()) {
+        auto* empty = new InlineEmptyState(
+            DashboardIcon::Close, QStringLiteral("No kitchen KOT cancel logs"),
+            QStringLiteral("When a Kitchen KOT item is reduced or removed from an active bill, it will appear here."));
+        empty->setObjectName("kotCancelLogEmpty");
+        addEntry(empty);
+        return;
+    }
+    for (const KotCancelGroupSpec& group : kotCancelGroups())
+        addEntry(new KotCancelLogGroup(group, logs));
+}
+
+KotCancelLogGroup::KotCancelLogGroup(const KotCancelGroupSpec& spec, const RecordPtrs<BillingKotCancelLog>& logs,
+                                     QWidget* parent)
+    : QFrame(parent)
+{
+    const QColor accent = QColor::fromRgba(spec.accent);
+    const RecordPtrs<BillingKotCancelLog> groupLogs = kotCancelGroupLogs(spec, logs);
+    QVBoxLayout* column = nullptr;
+    QFrame* box = entryBox("kotCancelGroup", this, &column);
+    auto* outer = new QVBoxLayout(this);
+    outer->setContentsMargins(0, 0, 0, 0);
+    outer->addWidget(box);
+
+    auto* header = new QHBoxLayout;
+    auto* icon = new QLabel(box);
+    icon->setPixmap(dashboardIconPixmap(DashboardIcon::Receipt, accent, 20));
+    header->addWidget(icon);
+    header->addWidget(boldLabel(spec.title, "kotCancelGroupTitle", box), 1);
+    header->addWidget(pill(kotCancelGroupBadge(spec, groupLogs), "kotCancelGroupBadge", accent, box));
+    column->addLayout(header);
+    column->addWidget(mutedLabel(spec.description, "kotCancelGroupDescription", box));
+    if (groupLogs.empty()) {
+        auto* empty = new InlineEmptyState(DashboardIcon::Inbox, qs(spec.emptyTitle), qs(spec.emptyMessage), box);
+        empty->setObjectName("kotCancelGroupEmpty");
+        column->addWidget(empty);
+        return;
+    }
+    for (const auto& log : groupLogs)
+        column->addWidget(new KotCancelLogTile(*log, spec.quantityOf(*log), spec.title, accent, box));
+}
+
+KotCancelLogTile::KotCancelLogTile(const BillingKotCancelLog& log, std::int64_t quantity,
+                                   const std::string& groupTitle, const QColor& accent, QWidget* parent)
+    : QFrame(parent)
+{
+    QVBoxLayout* column = nullptr;
+    QFrame* box = entryBox("kotCancelTile", this, &column);
+    auto* outer = new QVBoxLayout(this);
+    outer->setContentsMargins(0, 0, 0, 0);
+    outer->addWidget(box);
+
+    auto* first = new QHBoxLayout;
+    auto* icon = new QLabel(box);
+    icon->setPixmap(dashboardIconPixmap(DashboardIcon::Close, accent, 18));
+    first->addWidget(icon);
+    first->addWidget(boldLabel(log.productName + " cancelled", "kotCancelTitle", box), 1);
+    first->addWidget(amountLabel("-" + std::to_string(quantity) + " " + log.unit, "kotCancelQuantity", box, accent));
+    column->addLayout(first);
+    column->addWidget(pill(groupTitle, "kotCancelGroupPill", accent, box), 0, Qt::AlignLeft);
+    column->addWidget(mutedLabel(kotCancelDetail(log), "kotCancelDetail", box));
+    column->addWidget(mutedLabel(kotCancelQuantityChange(log), "kotCancelChange", box));
+}
+
+} // namespace billing_logs

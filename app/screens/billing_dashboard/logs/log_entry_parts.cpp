@@ -1,0 +1,102 @@
+#include "screens/billing_dashboard/logs/log_entry_parts.h"
+
+#include "components/elided_label.h"
+#include "screens/billing_dashboard/core/dashboard_theme.h"
+#include "screens/billing_dashboard/parties/tappable_frame.h"
+
+#include <QLabel>
+#include <QVBoxLayout>
+
+namespace billing_logs::log_entry_parts {
+
+using namespace billing_dashboard_screen;
+
+namespace {
+
+QString rgba(QColor color, double alpha)
+{
+    color.setAlphaF(alpha);
+    return QStringLiteral("rgba(%1, %2, %3, %4)")
+        .arg(color.red())
+        .arg(color.green())
+        .arg(color.blue())
+        .arg(QString::number(alpha, 'f', 2));
+}
+
+} // namespace
+
+QString qs(const std::string& text)
+{
+    return QString::fromStdString(text);
+}
+
+QLabel* textLabel(const std::string& text, const char* objectName, QWidget* parent, int maxLines)
+{
+    QLabel* label = nullptr;
+    if (maxLines > 0) {
+        label = new ElidedLabel(qs(text), parent, maxLines);
+    } else {
+        label = new QLabel(parent);
+        label->setTextFormat(Qt::PlainText);
+        label->setText(qs(text));
+        label->setWordWrap(true);
+    }
+    label->setObjectName(QString::fromLatin1(objectName));
+    return label;
+}
+
+QLabel* boldLabel(const std::string& text, const char* objectName, QWidget* parent, int maxLines, const QColor& color)
+{
+    QLabel* label = textLabel(text, objectName, parent, maxLines);
+    QFont font = label->font();
+    font.setBold(true);
+    label->setFont(font);
+    if (color.isValid())
+        label->setStyleSheet(QStringLiteral("color: %1; background: transparent; border: none;").arg(cssColor(color)));
+    return label;
+}
+
+QLabel* amountLabel(const std::string& text, const char* objectName, QWidget* parent, const QColor& color)
+{
+    QLabel* label = boldLabel(text, objectName, parent, 0, color);
+    label->setWordWrap(false);
+    label->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+    return label;
+}
+
+QLabel* mutedLabel(const std::string& text, const char* objectName, QWidget* parent, int maxLines)
+{
+    QLabel* label = textLabel(text, objectName, parent, maxLines);
+    label->setStyleSheet(QStringLiteral("color: %1; font-size: 12px; background: transparent; border: none;")
+                             .arg(cssColor(pcMutedTextColor())));
+    return label;
+}
+
+QFrame* entryBox(const char* objectName, QWidget* parent, QVBoxLayout** column, std::function<void()> onTap)
+{
+    QFrame* box = onTap ? new billing_parties::TappableFrame(std::move(onTap), parent) : new QFrame(parent);
+    box->setObjectName(QString::fromLatin1(objectName));
+    box->setAttribute(Qt::WA_StyledBackground);
+    box->setStyleSheet(QStringLiteral("QFrame#%1 { %2 } QFrame#%1 QLabel { background: transparent; border: none; }")
+                           .arg(box->objectName(), auditEntryStyle()));
+    auto* layout = new QVBoxLayout(box);
+    layout->setContentsMargins(12, 10, 12, 10);
+    layout->setSpacing(4);
+    *column = layout;
+    return box;
+}
+
+QLabel* pill(const std::string& text, const char* objectName, const QColor& color, QWidget* parent)
+{
+    auto* label = new QLabel(parent);
+    label->setObjectName(QString::fromLatin1(objectName));
+    label->setTextFormat(Qt::PlainText);
+    label->setText(qs(text));
+    label->setSizePolicy(QSizePolicy::Maximum, QSizePolicy::Fixed);
+    label->setStyleSheet(QStringLiteral("QLabel { color: %1; background-color: %2; border: 1px solid %3;"
+                                        " border-radius: 9px; padding: 1px 8px; font-size: 11px; font-weight: bold; }")
+                             .arg(cssColor(color), rgba(color, 0.12), rgba(color, 0.22)));
+    return label;
+}
+
+} // namespace billing_logs::log_entry_parts

@@ -1,0 +1,36 @@
+#pragma once
+
+#include <QColor>
+#include <QFrame>
+#include <QString>
+
+#include <functional>
+#include <string>
+
+class QLabel;
+class QVBoxLayout;
+
+// The small pieces the audit log entries are made of.
+namespace billing_logs::log_entry_parts {
+
+QString qs(const std::string& text);
+
+// A plain-text label; `maxLines` above 0 cuts it with an ellipsis there.
+QLabel* textLabel(const std::string& text, const char* objectName, QWidget* parent, int maxLines = 0);
+// The same in bold, in `color` when valid.
+QLabel* boldLabel(const std::string& text, const char* objectName, QWidget* parent, int maxLines = 1,
+                  const QColor& color = QColor());
+// An amount at the end of a row: bold, one line, never cut.
+QLabel* amountLabel(const std::string& text, const char* objectName, QWidget* parent, const QColor& color);
+// Small muted text.
+QLabel* mutedLabel(const std::string& text, const char* objectName, QWidget* parent, int maxLines = 0);
+
+// An entry box in the audit entry style; with `onTap` the whole box runs it
+// when clicked. Its column is returned through `column`.
+QFrame* entryBox(const char* objectName, QWidget* parent, QVBoxLayout** column,
+                 std::function<void()> onTap = {});
+
+// A pill: its text in small bold `color` over a 12 % tint with a 22 % border.
+QLabel* pill(const std::string& text, const char* objectName, const QColor& color, QWidget* parent);
+
+} // namespace billing_logs::log_entry_parts
