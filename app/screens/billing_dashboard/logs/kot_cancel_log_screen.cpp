@@ -1,6 +1,7 @@
 #include "screens/billing_dashboard/logs/kot_cancel_log_screen.h"
 
 #include "screens/billing_dashboard/core/dashboard_icons.h"
+#include "screens/billing_dashboard/core/status_badge.h"
 #include "screens/billing_dashboard/core/view_kit.h"
 #include "screens/billing_dashboard/logs/log_entry_parts.h"
 
@@ -49,7 +50,8 @@ KotCancelLogGroup::KotCancelLogGroup(const KotCancelGroupSpec& spec, const Recor
     icon->setPixmap(dashboardIconPixmap(DashboardIcon::Receipt, accent, 20));
     header->addWidget(icon);
     header->addWidget(boldLabel(spec.title, "kotCancelGroupTitle", box), 1);
-    header->addWidget(pill(kotCancelGroupBadge(spec, groupLogs), "kotCancelGroupBadge", accent, box));
+    header->addWidget(
+        makeStatusBadge(qs(kotCancelGroupBadge(spec, groupLogs)), QStringLiteral("kotCancelGroupBadge"), accent, box));
     column->addLayout(header);
     column->addWidget(mutedLabel(spec.description, "kotCancelGroupDescription", box));
     if (groupLogs.empty()) {
@@ -79,7 +81,8 @@ KotCancelLogTile::KotCancelLogTile(const BillingKotCancelLog& log, std::int64_t 
     first->addWidget(boldLabel(log.productName + " cancelled", "kotCancelTitle", box), 1);
     first->addWidget(amountLabel("-" + std::to_string(quantity) + " " + log.unit, "kotCancelQuantity", box, accent));
     column->addLayout(first);
-    column->addWidget(pill(groupTitle, "kotCancelGroupPill", accent, box), 0, Qt::AlignLeft);
+    column->addWidget(makeStatusBadge(qs(groupTitle), QStringLiteral("kotCancelGroupPill"), accent, box), 0,
+                      Qt::AlignLeft);
     column->addWidget(mutedLabel(kotCancelDetail(log), "kotCancelDetail", box));
     column->addWidget(mutedLabel(kotCancelQuantityChange(log), "kotCancelChange", box));
 }

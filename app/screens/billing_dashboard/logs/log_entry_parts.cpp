@@ -11,20 +11,6 @@ namespace billing_logs::log_entry_parts {
 
 using namespace billing_dashboard_screen;
 
-namespace {
-
-QString rgba(QColor color, double alpha)
-{
-    color.setAlphaF(alpha);
-    return QStringLiteral("rgba(%1, %2, %3, %4)")
-        .arg(color.red())
-        .arg(color.green())
-        .arg(color.blue())
-        .arg(QString::number(alpha, 'f', 2));
-}
-
-} // namespace
-
 QString qs(const std::string& text)
 {
     return QString::fromStdString(text);
@@ -84,19 +70,6 @@ QFrame* entryBox(const char* objectName, QWidget* parent, QVBoxLayout** column, 
     layout->setSpacing(4);
     *column = layout;
     return box;
-}
-
-QLabel* pill(const std::string& text, const char* objectName, const QColor& color, QWidget* parent)
-{
-    auto* label = new QLabel(parent);
-    label->setObjectName(QString::fromLatin1(objectName));
-    label->setTextFormat(Qt::PlainText);
-    label->setText(qs(text));
-    label->setSizePolicy(QSizePolicy::Maximum, QSizePolicy::Fixed);
-    label->setStyleSheet(QStringLiteral("QLabel { color: %1; background-color: %2; border: 1px solid %3;"
-                                        " border-radius: 9px; padding: 1px 8px; font-size: 11px; font-weight: bold; }")
-                             .arg(cssColor(color), rgba(color, 0.12), rgba(color, 0.22)));
-    return label;
 }
 
 } // namespace billing_logs::log_entry_parts

@@ -30,7 +30,4 @@ QLabel* mutedLabel(const std::string& text, const char* objectName, QWidget* par
 QFrame* entryBox(const char* objectName, QWidget* parent, QVBoxLayout** column,
                  std::function<void()> onTap = {});
 
-// A pill: its text in small bold `color` over a 12 % tint with a 22 % border.
-QLabel* pill(const std::string& text, const char* objectName, const QColor& color, QWidget* parent);
-
 } // namespace billing_logs::log_entry_parts

@@ -2,6 +2,7 @@
 
 #include "screens/billing_dashboard/core/business_date_widgets.h"
 #include "screens/billing_dashboard/core/dashboard_icons.h"
+#include "screens/billing_dashboard/core/status_badge.h"
 #include "screens/billing_dashboard/core/dashboard_theme.h"
 #include "screens/billing_dashboard/core/date_range_filter_card.h"
 #include "screens/billing_dashboard/logs/kot_cancel_log_screen.h"
@@ -151,9 +152,8 @@ QFrame* logTypeCard(const LogCardSpec& spec, std::size_t count, const QString& r
     texts->setSpacing(4);
     auto* titleRow = new QHBoxLayout;
     titleRow->addWidget(boldLabel(spec.title.toStdString(), "logTypeCardTitle", card), 1);
-    QLabel* badge = pill(std::to_string(count) + " logs", "logTypeCardCount", accent, card);
-    badge->setStyleSheet(badge->styleSheet().replace(QStringLiteral("0.12"), QStringLiteral("0.10")));
-    titleRow->addWidget(badge);
+    titleRow->addWidget(
+        makeStatusBadge(qs(std::to_string(count) + " logs"), QStringLiteral("logTypeCardCount"), accent, card, 0.10));
     texts->addLayout(titleRow);
     QString description = spec.description;
     description.replace(QStringLiteral("{range}"), rangeText);
