@@ -116,6 +116,19 @@ BackupSummaryPanel::BackupSummaryPanel(const QString& title, const BillingBackup
     column->addWidget(next);
 }
 
+QString backupSummaryPanelStyle()
+{
+    const DashboardColors colors = dashboardColors();
+    return QStringLiteral("QLabel#backupMetricLabel, QLabel#backupSummaryNextBill { color: %1; }"
+                          "QFrame#backupSummaryPanel { background-color: %2; border: 1px solid %3; border-radius: 12px; }"
+                          "QLabel#backupSummaryTitle { font-weight: bold; }"
+                          "QFrame#backupMetric { background-color: %4; border: 1px solid %3; border-radius: 10px; }"
+                          "QLabel#backupMetricValue { color: %5; font-size: 17px; font-weight: bold; }"
+                          "QLabel#backupMetricLabel { font-size: 11px; }")
+        .arg(cssColor(colors.mutedText), cssColor(colors.surfaceAlt), cssColor(colors.sectionBorder),
+             cssColor(colors.surface), cssColor(colors.accentStrong));
+}
+
 bool showBackupRestorePreview(QWidget* parent, const BillingBackupSummary& current, const BillingBackupPreview& preview)
 {
     QDialog dialog(parent);
@@ -180,17 +193,13 @@ bool showBackupRestorePreview(QWidget* parent, const BillingBackupSummary& curre
             "QLabel#restorePreviewTitle { font-size: 18px; font-weight: bold; }"
             "QLabel#restorePreviewWarning { color: %3; border: 1px solid %3; border-radius: 10px; padding: 10px; }"
             "QLabel#restorePreviewFileName { font-weight: bold; }"
-            "QLabel#restorePreviewSource, QLabel#backupMetricLabel, QLabel#backupSummaryNextBill { color: %4; }"
-            "QFrame#backupSummaryPanel { background-color: %5; border: 1px solid %6; border-radius: 12px; }"
-            "QLabel#backupSummaryTitle { font-weight: bold; }"
-            "QFrame#backupMetric { background-color: %1; border: 1px solid %6; border-radius: 10px; }"
-            "QLabel#backupMetricValue { color: %7; font-size: 17px; font-weight: bold; }"
-            "QLabel#backupMetricLabel { font-size: 11px; }"
-            "QPushButton#restorePreviewCancelButton { background: transparent; color: %7; border: none; padding: 8px 16px; }"
+            "QLabel#restorePreviewSource { color: %4; }"
+            "QPushButton#restorePreviewCancelButton { background: transparent; color: %5; border: none; padding: 8px 16px; }"
             "QPushButton#restorePreviewRestoreButton { background-color: %3; color: white; border: none;"
             " border-radius: 10px; padding: 8px 18px; font-weight: bold; }")
             .arg(cssColor(colors.surface), cssColor(colors.text), cssColor(kDangerRed), cssColor(colors.mutedText),
-                 cssColor(colors.surfaceAlt), cssColor(colors.sectionBorder), cssColor(colors.accentStrong)));
+                 cssColor(colors.accentStrong))
+        + backupSummaryPanelStyle());
     dialog.resize(640, 620);
     return dialog.exec() == QDialog::Accepted;
 }
