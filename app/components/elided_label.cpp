@@ -13,6 +13,19 @@ ElidedLabel::ElidedLabel(const QString& text, QWidget* parent, int maxLines)
     setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
 }
 
+ElidedLabel* ElidedLabel::make(const QString& text, const QString& objectName, QWidget* parent, bool bold,
+                               int maxLines)
+{
+    auto* label = new ElidedLabel(text, parent, maxLines);
+    label->setObjectName(objectName);
+    if (bold) {
+        QFont font = label->font();
+        font.setBold(true);
+        label->setFont(font);
+    }
+    return label;
+}
+
 QStringList ElidedLabel::visibleLines(int width) const
 {
     const QFontMetrics metrics = fontMetrics();

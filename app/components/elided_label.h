@@ -11,6 +11,10 @@ class ElidedLabel : public QLabel
 public:
     explicit ElidedLabel(const QString& text = QString(), QWidget* parent = nullptr, int maxLines = 1);
 
+    // A named label, bold when asked.
+    static ElidedLabel* make(const QString& text, const QString& objectName, QWidget* parent, bool bold = false,
+                             int maxLines = 1);
+
     int maxLines() const { return maxLines_; }
 
     QSize sizeHint() const override;

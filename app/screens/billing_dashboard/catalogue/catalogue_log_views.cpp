@@ -43,14 +43,7 @@ QLabel* label(const QString& text, const char* name, QWidget* parent, bool bold 
 
 QLabel* elided(const QString& text, const char* name, QWidget* parent, bool bold = true)
 {
-    auto* result = new ElidedLabel(text, parent);
-    result->setObjectName(QString::fromLatin1(name));
-    if (bold) {
-        QFont font = result->font();
-        font.setBold(true);
-        result->setFont(font);
-    }
-    return result;
+    return ElidedLabel::make(text, QString::fromLatin1(name), parent, bold);
 }
 
 QPixmap tinted(const QPixmap& icon, const QColor& color, double tint, int size)

@@ -38,20 +38,16 @@ BillSwapLogScreen::BillSwapLogScreen(const std::vector<BillSwapLogEntry>& entrie
 }
 
 BillSwapLogTile::BillSwapLogTile(const BillSwapLogEntry& entry, std::function<void()> onTap, QWidget* parent)
-    : QFrame(parent)
+    : LogEntryBox("billSwapLogTile", std::move(onTap), parent)
 {
-    QVBoxLayout* column = nullptr;
-    QFrame* box = entryBox("billSwapLogTile", this, &column, std::move(onTap));
-    auto* outer = new QVBoxLayout(this);
-    outer->setContentsMargins(0, 0, 0, 0);
-    outer->addWidget(box);
+    QVBoxLayout* column = this->column();
 
     auto* first = new QHBoxLayout;
-    first->addWidget(boldLabel(billSwapTitle(entry), "billSwapTitle", box), 1);
-    first->addWidget(amountLabel(billSwapAmount(entry), "billSwapAmount", box, pcAccentColor()));
+    first->addWidget(boldLabel(billSwapTitle(entry), "billSwapTitle", this), 1);
+    first->addWidget(amountLabel(billSwapAmount(entry), "billSwapAmount", this, pcAccentColor()));
     column->addLayout(first);
-    column->addWidget(mutedLabel(billSwapDetail(entry), "billSwapDetail", box));
-    auto* change = textLabel(billSwapChange(entry), "billSwapChange", box);
+    column->addWidget(mutedLabel(billSwapDetail(entry), "billSwapDetail", this));
+    auto* change = textLabel(billSwapChange(entry), "billSwapChange", this);
     change->setStyleSheet(QStringLiteral("QLabel#billSwapChange { border: 1px solid %1; border-radius: 8px;"
                                          " padding: 6px 10px; font-weight: bold; }")
                               .arg(cssColor(pcSectionBorderColor())));

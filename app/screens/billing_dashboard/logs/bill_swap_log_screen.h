@@ -1,6 +1,7 @@
 #pragma once
 
 #include "screens/billing_dashboard/catalogue/catalogue_log_views.h"
+#include "screens/billing_dashboard/logs/log_entry_box.h"
 #include "screens/billing_dashboard/logs/logic/audit_log_lists.h"
 
 #include <functional>
@@ -25,7 +26,7 @@ public:
 // One swap; a click opens the bill's details.
 // Object names: billSwapLogTile, billSwapTitle, billSwapAmount, billSwapDetail,
 // billSwapChange.
-class BillSwapLogTile : public QFrame
+class BillSwapLogTile : public LogEntryBox
 {
     Q_OBJECT
 public:

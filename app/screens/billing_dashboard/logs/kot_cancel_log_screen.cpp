@@ -35,56 +35,48 @@ KotCancelLogScreen::KotCancelLogScreen(const RecordPtrs<BillingKotCancelLog>& lo
 
 KotCancelLogGroup::KotCancelLogGroup(const KotCancelGroupSpec& spec, const RecordPtrs<BillingKotCancelLog>& logs,
                                      QWidget* parent)
-    : QFrame(parent)
+    : LogEntryBox("kotCancelGroup", {}, parent)
 {
     const QColor accent = QColor::fromRgba(spec.accent);
     const RecordPtrs<BillingKotCancelLog> groupLogs = kotCancelGroupLogs(spec, logs);
-    QVBoxLayout* column = nullptr;
-    QFrame* box = entryBox("kotCancelGroup", this, &column);
-    auto* outer = new QVBoxLayout(this);
-    outer->setContentsMargins(0, 0, 0, 0);
-    outer->addWidget(box);
+    QVBoxLayout* column = this->column();
 
     auto* header = new QHBoxLayout;
-    auto* icon = new QLabel(box);
+    auto* icon = new QLabel(this);
     icon->setPixmap(dashboardIconPixmap(DashboardIcon::Receipt, accent, 20));
     header->addWidget(icon);
-    header->addWidget(boldLabel(spec.title, "kotCancelGroupTitle", box), 1);
+    header->addWidget(boldLabel(spec.title, "kotCancelGroupTitle", this), 1);
     header->addWidget(
-        makeStatusBadge(qs(kotCancelGroupBadge(spec, groupLogs)), QStringLiteral("kotCancelGroupBadge"), accent, box));
+        makeStatusBadge(qs(kotCancelGroupBadge(spec, groupLogs)), QStringLiteral("kotCancelGroupBadge"), accent, this));
     column->addLayout(header);
-    column->addWidget(mutedLabel(spec.description, "kotCancelGroupDescription", box));
+    column->addWidget(mutedLabel(spec.description, "kotCancelGroupDescription", this));
     if (groupLogs.empty()) {
-        auto* empty = new InlineEmptyState(DashboardIcon::Inbox, qs(spec.emptyTitle), qs(spec.emptyMessage), box);
+        auto* empty = new InlineEmptyState(DashboardIcon::Inbox, qs(spec.emptyTitle), qs(spec.emptyMessage), this);
         empty->setObjectName("kotCancelGroupEmpty");
         column->addWidget(empty);
         return;
     }
     for (const auto& log : groupLogs)
-        column->addWidget(new KotCancelLogTile(*log, spec.quantityOf(*log), spec.title, accent, box));
+        column->addWidget(new KotCancelLogTile(*log, spec.quantityOf(*log), spec.title, accent, this));
 }
 
 KotCancelLogTile::KotCancelLogTile(const BillingKotCancelLog& log, std::int64_t quantity,
                                    const std::string& groupTitle, const QColor& accent, QWidget* parent)
-    : QFrame(parent)
+    : LogEntryBox("kotCancelTile", {}, parent)
 {
-    QVBoxLayout* column = nullptr;
-    QFrame* box = entryBox("kotCancelTile", this, &column);
-    auto* outer = new QVBoxLayout(this);
-    outer->setContentsMargins(0, 0, 0, 0);
-    outer->addWidget(box);
+    QVBoxLayout* column = this->column();
 
     auto* first = new QHBoxLayout;
-    auto* icon = new QLabel(box);
+    auto* icon = new QLabel(this);
     icon->setPixmap(dashboardIconPixmap(DashboardIcon::Close, accent, 18));
     first->addWidget(icon);
-    first->addWidget(boldLabel(log.productName + " cancelled", "kotCancelTitle", box), 1);
-    first->addWidget(amountLabel("-" + std::to_string(quantity) + " " + log.unit, "kotCancelQuantity", box, accent));
+    first->addWidget(boldLabel(log.productName + " cancelled", "kotCancelTitle", this), 1);
+    first->addWidget(amountLabel("-" + std::to_string(quantity) + " " + log.unit, "kotCancelQuantity", this, accent));
     column->addLayout(first);
-    column->addWidget(makeStatusBadge(qs(groupTitle), QStringLiteral("kotCancelGroupPill"), accent, box), 0,
+    column->addWidget(makeStatusBadge(qs(groupTitle), QStringLiteral("kotCancelGroupPill"), accent, this), 0,
                       Qt::AlignLeft);
-    column->addWidget(mutedLabel(kotCancelDetail(log), "kotCancelDetail", box));
-    column->addWidget(mutedLabel(kotCancelQuantityChange(log), "kotCancelChange", box));
+    column->addWidget(mutedLabel(kotCancelDetail(log), "kotCancelDetail", this));
+    column->addWidget(mutedLabel(kotCancelQuantityChange(log), "kotCancelChange", this));
 }
 
 } // namespace billing_logs

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "screens/billing_dashboard/catalogue/catalogue_log_views.h"
+#include "screens/billing_dashboard/logs/log_entry_box.h"
 #include "screens/billing_dashboard/logs/logic/audit_log_texts.h"
 
 namespace billing_logs {
@@ -20,7 +21,7 @@ public:
 // One group: header with its badge, description, then its tiles or its
 // empty state. Object names: kotCancelGroup, kotCancelGroupTitle,
 // kotCancelGroupBadge, kotCancelGroupEmpty.
-class KotCancelLogGroup : public QFrame
+class KotCancelLogGroup : public LogEntryBox
 {
     Q_OBJECT
 public:
@@ -31,7 +32,7 @@ public:
 // One cancelled item within a group. Not clickable.
 // Object names: kotCancelTile, kotCancelTitle, kotCancelQuantity,
 // kotCancelGroupPill, kotCancelDetail, kotCancelChange.
-class KotCancelLogTile : public QFrame
+class KotCancelLogTile : public LogEntryBox
 {
     Q_OBJECT
 public:

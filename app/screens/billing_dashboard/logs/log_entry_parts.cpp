@@ -2,10 +2,8 @@
 
 #include "components/elided_label.h"
 #include "screens/billing_dashboard/core/dashboard_theme.h"
-#include "screens/billing_dashboard/parties/tappable_frame.h"
 
 #include <QLabel>
-#include <QVBoxLayout>
 
 namespace billing_logs::log_entry_parts {
 
@@ -56,20 +54,6 @@ QLabel* mutedLabel(const std::string& text, const char* objectName, QWidget* par
     label->setStyleSheet(QStringLiteral("color: %1; font-size: 12px; background: transparent; border: none;")
                              .arg(cssColor(pcMutedTextColor())));
     return label;
-}
-
-QFrame* entryBox(const char* objectName, QWidget* parent, QVBoxLayout** column, std::function<void()> onTap)
-{
-    QFrame* box = onTap ? new billing_parties::TappableFrame(std::move(onTap), parent) : new QFrame(parent);
-    box->setObjectName(QString::fromLatin1(objectName));
-    box->setAttribute(Qt::WA_StyledBackground);
-    box->setStyleSheet(QStringLiteral("QFrame#%1 { %2 } QFrame#%1 QLabel { background: transparent; border: none; }")
-                           .arg(box->objectName(), auditEntryStyle()));
-    auto* layout = new QVBoxLayout(box);
-    layout->setContentsMargins(12, 10, 12, 10);
-    layout->setSpacing(4);
-    *column = layout;
-    return box;
 }
 
 } // namespace billing_logs::log_entry_parts

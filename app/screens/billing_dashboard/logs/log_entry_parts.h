@@ -4,7 +4,6 @@
 #include <QFrame>
 #include <QString>
 
-#include <functional>
 #include <string>
 
 class QLabel;
@@ -24,10 +23,5 @@ QLabel* boldLabel(const std::string& text, const char* objectName, QWidget* pare
 QLabel* amountLabel(const std::string& text, const char* objectName, QWidget* parent, const QColor& color);
 // Small muted text.
 QLabel* mutedLabel(const std::string& text, const char* objectName, QWidget* parent, int maxLines = 0);
-
-// An entry box in the audit entry style; with `onTap` the whole box runs it
-// when clicked. Its column is returned through `column`.
-QFrame* entryBox(const char* objectName, QWidget* parent, QVBoxLayout** column,
-                 std::function<void()> onTap = {});
 
 } // namespace billing_logs::log_entry_parts

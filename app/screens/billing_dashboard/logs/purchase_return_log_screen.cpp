@@ -71,27 +71,23 @@ PurchaseReturnLogScreen::PurchaseReturnLogScreen(const RecordPtrs<BillingPurchas
 
 PurchaseReturnLogTile::PurchaseReturnLogTile(const BillingPurchaseReturn& purchaseReturn, std::function<void()> onTap,
                                              QWidget* parent)
-    : QFrame(parent)
+    : LogEntryBox("purchaseReturnLogTile", std::move(onTap), parent)
 {
-    QVBoxLayout* column = nullptr;
-    QFrame* box = entryBox("purchaseReturnLogTile", this, &column, std::move(onTap));
-    auto* outer = new QVBoxLayout(this);
-    outer->setContentsMargins(0, 0, 0, 0);
-    outer->addWidget(box);
+    QVBoxLayout* column = this->column();
 
     auto* first = new QHBoxLayout;
-    auto* icon = new QLabel(box);
+    auto* icon = new QLabel(this);
     icon->setPixmap(dashboardIconPixmap(DashboardIcon::Receipt, kReturnAccent, 20));
     first->addWidget(icon);
-    first->addWidget(boldLabel(purchaseReturnTitle(purchaseReturn), "purchaseReturnTitle", box), 1);
-    first->addWidget(amountLabel(purchaseReturnAmount(purchaseReturn), "purchaseReturnAmount", box, kReturnAccent));
+    first->addWidget(boldLabel(purchaseReturnTitle(purchaseReturn), "purchaseReturnTitle", this), 1);
+    first->addWidget(amountLabel(purchaseReturnAmount(purchaseReturn), "purchaseReturnAmount", this, kReturnAccent));
     column->addLayout(first);
-    column->addWidget(mutedLabel(purchaseReturnDetail(purchaseReturn), "purchaseReturnDetail", box));
+    column->addWidget(mutedLabel(purchaseReturnDetail(purchaseReturn), "purchaseReturnDetail", this));
     if (!purchaseReturn.items.empty())
-        column->addWidget(textLabel(purchaseReturnPreview(purchaseReturn), "purchaseReturnPreview", box, 2));
+        column->addWidget(textLabel(purchaseReturnPreview(purchaseReturn), "purchaseReturnPreview", this, 2));
     const std::string note = noteLine(purchaseReturn.note);
     if (!note.empty())
-        column->addWidget(mutedLabel(note, "purchaseReturnNote", box, 2));
+        column->addWidget(mutedLabel(note, "purchaseReturnNote", this, 2));
 }
 
 PurchaseReturnDetailsDialog::PurchaseReturnDetailsDialog(const BillingPurchaseReturn& purchaseReturn,

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "screens/billing_dashboard/catalogue/catalogue_log_views.h"
+#include "screens/billing_dashboard/logs/log_entry_box.h"
 #include "screens/billing_dashboard/logs/logic/audit_log_lists.h"
 
 #include <QDialog>
@@ -23,7 +24,7 @@ public:
 // One supplier return. Object names: purchaseReturnLogTile,
 // purchaseReturnTitle, purchaseReturnAmount, purchaseReturnDetail,
 // purchaseReturnPreview, purchaseReturnNote.
-class PurchaseReturnLogTile : public QFrame
+class PurchaseReturnLogTile : public LogEntryBox
 {
     Q_OBJECT
 public:

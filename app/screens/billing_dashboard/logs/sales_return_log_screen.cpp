@@ -46,28 +46,24 @@ SalesReturnLogScreen::SalesReturnLogScreen(const RecordPtrs<BillingSalesReturn>&
 
 SalesReturnLogTile::SalesReturnLogTile(const BillingSalesReturn& salesReturn, const std::string& settlementLabel,
                                        std::function<void()> onTap, QWidget* parent)
-    : QFrame(parent)
+    : LogEntryBox("salesReturnLogTile", std::move(onTap), parent)
 {
-    QVBoxLayout* column = nullptr;
-    QFrame* box = entryBox("salesReturnLogTile", this, &column, std::move(onTap));
-    auto* outer = new QVBoxLayout(this);
-    outer->setContentsMargins(0, 0, 0, 0);
-    outer->addWidget(box);
+    QVBoxLayout* column = this->column();
 
     auto* first = new QHBoxLayout;
-    auto* icon = new QLabel(box);
+    auto* icon = new QLabel(this);
     icon->setPixmap(dashboardIconPixmap(DashboardIcon::Receipt, kReturnRed, 20));
     first->addWidget(icon);
-    first->addWidget(boldLabel(salesReturnTitle(salesReturn), "salesReturnTitle", box), 1);
-    first->addWidget(amountLabel(salesReturnAmount(salesReturn), "salesReturnAmount", box, kReturnRed));
+    first->addWidget(boldLabel(salesReturnTitle(salesReturn), "salesReturnTitle", this), 1);
+    first->addWidget(amountLabel(salesReturnAmount(salesReturn), "salesReturnAmount", this, kReturnRed));
     column->addLayout(first);
-    column->addWidget(mutedLabel(salesReturnDetail(salesReturn, settlementLabel), "salesReturnDetail", box));
+    column->addWidget(mutedLabel(salesReturnDetail(salesReturn, settlementLabel), "salesReturnDetail", this));
     const std::string preview = salesReturnPreview(salesReturn);
     if (!preview.empty())
-        column->addWidget(textLabel(preview, "salesReturnPreview", box, 2));
+        column->addWidget(textLabel(preview, "salesReturnPreview", this, 2));
     const std::string note = noteLine(salesReturn.note);
     if (!note.empty())
-        column->addWidget(mutedLabel(note, "salesReturnNote", box, 2));
+        column->addWidget(mutedLabel(note, "salesReturnNote", this, 2));
 }
 
 } // namespace billing_logs

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "screens/billing_dashboard/catalogue/catalogue_log_views.h"
+#include "screens/billing_dashboard/logs/log_entry_box.h"
 #include "screens/billing_dashboard/logs/logic/audit_log_lists.h"
 
 #include <functional>
@@ -31,7 +32,7 @@ public:
 // One return or exchange; a click opens its details.
 // Object names: salesReturnLogTile, salesReturnTitle, salesReturnAmount,
 // salesReturnDetail, salesReturnPreview, salesReturnNote.
-class SalesReturnLogTile : public QFrame
+class SalesReturnLogTile : public LogEntryBox
 {
     Q_OBJECT
 public:

@@ -24,14 +24,7 @@ QString qs(const std::string& text)
 
 QLabel* line(const std::string& text, const char* name, QWidget* parent, bool bold = false, int maxLines = 1)
 {
-    auto* label = new ElidedLabel(qs(text), parent, maxLines);
-    label->setObjectName(QString::fromLatin1(name));
-    if (bold) {
-        QFont font = label->font();
-        font.setBold(true);
-        label->setFont(font);
-    }
-    return label;
+    return ElidedLabel::make(qs(text), QString::fromLatin1(name), parent, bold, maxLines);
 }
 
 // A label that keeps its whole text, at the end of a row.

@@ -42,6 +42,9 @@ QStringList allTexts(const QWidget* parent, const char* name)
 void click(QWidget* widget)
 {
     ASSERT_NE(widget, nullptr);
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(widget->window()));
+    // Laid out first: a click counts only inside the entry.
+    ASSERT_TRUE(QTest::qWaitFor([widget] { return widget->height() > 8; }));
     QTest::mouseClick(widget, Qt::LeftButton, {}, QPoint(8, 8));
 }
 

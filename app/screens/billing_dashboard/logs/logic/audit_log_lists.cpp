@@ -25,24 +25,6 @@ RecordPtrs<T> inSpanNewestFirst(const BillingRecordList<T>& records, const DateS
     return result;
 }
 
-double salesReturnedQuantity(const RecordPtrs<BillingSalesReturn>& returns)
-{
-    double quantity = 0;
-    for (const auto& salesReturn : returns)
-        for (const BillingSalesReturnItem& item : salesReturn->items)
-            quantity += item.quantity;
-    return quantity;
-}
-
-double purchaseReturnedQuantity(const RecordPtrs<BillingPurchaseReturn>& returns)
-{
-    double quantity = 0;
-    for (const auto& purchaseReturn : returns)
-        for (const BillingPurchaseReturnItem& item : purchaseReturn->items)
-            quantity += item.quantity;
-    return quantity;
-}
-
 std::string count(std::size_t n, const char* what)
 {
     return std::to_string(n) + " " + what;
@@ -84,14 +66,14 @@ std::vector<std::string> auditLogChips(const AuditLogLists& lists)
         double amount = 0;
         for (const auto& salesReturn : lists.salesReturns)
             amount += salesReturn->total;
-        chips.push_back("Return Qty " + formatStockQty(salesReturnedQuantity(lists.salesReturns)) + " | Rs "
+        chips.push_back("Return Qty " + formatStockQty(returnedQuantity(lists.salesReturns)) + " | Rs "
                         + wholeAmountText(amount));
     }
     if (!lists.purchaseReturns.empty()) {
         double amount = 0;
         for (const auto& purchaseReturn : lists.purchaseReturns)
             amount += purchaseReturn->total();
-        chips.push_back("Supplier Return Qty " + formatStockQty(purchaseReturnedQuantity(lists.purchaseReturns))
+        chips.push_back("Supplier Return Qty " + formatStockQty(returnedQuantity(lists.purchaseReturns))
                         + " | Rs " + wholeAmountText(amount));
     }
     std::int64_t generated = 0;

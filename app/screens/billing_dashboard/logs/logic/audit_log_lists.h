@@ -54,6 +54,26 @@ AuditLogLists auditLogLists(const AuditLogRecords& records, const billing_dashbo
 // quantity.
 std::vector<std::string> auditLogChips(const AuditLogLists& lists);
 
+// The sum of the quantities of a record's lines.
+template <class Item>
+double lineQuantity(const std::vector<Item>& items)
+{
+    double quantity = 0;
+    for (const Item& item : items)
+        quantity += item.quantity;
+    return quantity;
+}
+
+// The sum of the quantities of every line of the records.
+template <class Record>
+double returnedQuantity(const RecordPtrs<Record>& records)
+{
+    double quantity = 0;
+    for (const auto& record : records)
+        quantity += lineQuantity(record->items);
+    return quantity;
+}
+
 // An amount rounded to whole rupees, without "Rs ": "1250".
 std::string wholeAmountText(double amount);
 

@@ -35,15 +35,6 @@ std::string linePreview(const std::vector<Item>& items, std::size_t limit)
     return text;
 }
 
-template <class Item>
-double quantitySum(const std::vector<Item>& items)
-{
-    double quantity = 0;
-    for (const Item& item : items)
-        quantity += item.quantity;
-    return quantity;
-}
-
 bool isDueAdjustment(const BillingPurchaseReturn& purchaseReturn)
 {
     return purchaseReturn.refundMode == BillingRefundMode::creditAdjustment;
@@ -94,7 +85,7 @@ SummaryLines salesReturnSummary(const RecordPtrs<BillingSalesReturn>& returns)
     double receivedUpi = 0;
     double creditAdjusted = 0;
     for (const auto& salesReturn : returns) {
-        quantity += quantitySum(salesReturn->items);
+        quantity += lineQuantity(salesReturn->items);
         returned += salesReturn->total;
         refundCash += salesReturn->cashRefund;
         refundUpi += salesReturn->upiRefund;
@@ -131,7 +122,7 @@ std::string salesReturnAmount(const BillingSalesReturn& salesReturn)
 std::string salesReturnDetail(const BillingSalesReturn& salesReturn, const std::string& settlementLabel)
 {
     std::string text = formatDateTime(salesReturn.date) + " | Return " + std::to_string(salesReturn.items.size())
-                       + " lines | Qty " + formatStockQty(quantitySum(salesReturn.items));
+                       + " lines | Qty " + formatStockQty(lineQuantity(salesReturn.items));
     if (salesReturn.isExchange())
         text += " | Exchange " + std::to_string(salesReturn.exchangeItems.size()) + " lines";
     if (!settlementLabel.empty())
@@ -225,7 +216,7 @@ SummaryLines purchaseReturnSummary(const RecordPtrs<BillingPurchaseReturn>& retu
     double upi = 0;
     double dueAdjusted = 0;
     for (const auto& purchaseReturn : returns) {
-        quantity += quantitySum(purchaseReturn->items);
+        quantity += lineQuantity(purchaseReturn->items);
         const double total = purchaseReturn->total();
         returned += total;
         cash += purchaseReturn->cashRefund;
@@ -253,7 +244,7 @@ std::string purchaseReturnAmount(const BillingPurchaseReturn& purchaseReturn)
 std::string purchaseReturnDetail(const BillingPurchaseReturn& purchaseReturn)
 {
     return formatDateTime(purchaseReturn.date) + " | " + std::to_string(purchaseReturn.items.size()) + " lines | Qty "
-           + formatStockQty(quantitySum(purchaseReturn.items)) + " | " + purchaseReturnRefundLabel(purchaseReturn);
+           + formatStockQty(lineQuantity(purchaseReturn.items)) + " | " + purchaseReturnRefundLabel(purchaseReturn);
 }
 
 std::string purchaseReturnPreview(const BillingPurchaseReturn& purchaseReturn)

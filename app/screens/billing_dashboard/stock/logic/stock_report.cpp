@@ -264,8 +264,7 @@ BillingDateTime effectiveTo(const StockReportFilter& filter, const BillingDateTi
 
 StockSpan stockReportSpan(const StockReportFilter& filter, const BillingDateTime& activeDate)
 {
-    const billing_dashboard_screen::DateSpan span = billing_dashboard_screen::dateRangeSpan(dateFilter(filter), activeDate);
-    return {span.from, span.end};
+    return billing_dashboard_screen::dateRangeSpan(dateFilter(filter), activeDate);
 }
 
 bool rangeIncludesActiveDate(const BillingDateTime& activeDate, const StockSpan& span)
