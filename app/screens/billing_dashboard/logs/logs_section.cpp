@@ -1,5 +1,6 @@
 #include "screens/billing_dashboard/logs/logs_section.h"
 
+#include "screens/billing_dashboard/catalogue/catalogue_icons.h"
 #include "screens/billing_dashboard/core/business_date_widgets.h"
 #include "screens/billing_dashboard/core/dashboard_icons.h"
 #include "screens/billing_dashboard/core/status_badge.h"
@@ -30,22 +31,53 @@ struct LogCardSpec
     QString title;
     // "{range}" stands for the range text.
     QString description;
-    DashboardIcon icon;
+    // Drawn in the accent colour.
+    QPixmap (*icon)(const QColor& color);
     QRgb accent;
     GuideInfo guide;
 };
+
+QPixmap swapIcon(const QColor& color)
+{
+    return catalogueIconPixmap(CatalogueIcon::Swap, color, 22);
+}
+
+QPixmap receiptIcon(const QColor& color)
+{
+    return dashboardIconPixmap(DashboardIcon::Receipt, color, 22);
+}
+
+QPixmap warehouseIcon(const QColor& color)
+{
+    return dashboardIconPixmap(DashboardIcon::Warehouse, color, 22);
+}
+
+QPixmap inventoryIcon(const QColor& color)
+{
+    return dashboardIconPixmap(DashboardIcon::Inventory, color, 22);
+}
+
+QPixmap cancelIcon(const QColor& color)
+{
+    return dashboardIconPixmap(DashboardIcon::Close, color, 22);
+}
+
+QPixmap transferIcon(const QColor& color)
+{
+    return catalogueIconPixmap(CatalogueIcon::MoveDown, color, 22);
+}
 
 const std::vector<LogCardSpec>& logCards()
 {
     static const std::vector<LogCardSpec> cards = {
         {LogType::BillSwap, "billSwapLogCard", QStringLiteral("Bill Swap Log"),
-         QStringLiteral("Payment type corrections made in {range} only."), DashboardIcon::History, 0xFFE87922,
+         QStringLiteral("Payment type corrections made in {range} only."), swapIcon, 0xFFE87922,
          {QStringLiteral("Bill Swap Log"),
           QStringLiteral("Shows saved bill payment corrections like Cash to UPI or Credit to Paid."),
           {QStringLiteral("Every swap keeps old and new payment values."),
            QStringLiteral("Use this to audit staff corrections.")}}},
         {LogType::SalesReturn, "salesReturnLogCard", QStringLiteral("Sales Return Log"),
-         QStringLiteral("Returned stock items and refund modes recorded in {range}."), DashboardIcon::Receipt,
+         QStringLiteral("Returned stock items and refund modes recorded in {range}."), receiptIcon,
          0xFFD8452F,
          {QStringLiteral("Sales Return Log"),
           QStringLiteral("Shows stock items returned from saved bills with refund details."),
@@ -53,7 +85,7 @@ const std::vector<LogCardSpec>& logCards()
            QStringLiteral("Each log shows item quantities, refund mode and refund amount."),
            QStringLiteral("Use this to audit stock coming back to counter stock.")}}},
         {LogType::PurchaseReturn, "purchaseReturnLogCard", QStringLiteral("Purchase Return Log"),
-         QStringLiteral("Supplier stock returns and refund modes recorded in {range}."), DashboardIcon::Warehouse,
+         QStringLiteral("Supplier stock returns and refund modes recorded in {range}."), warehouseIcon,
          0xFFC45A1D,
          {QStringLiteral("Purchase Return Log"),
           QStringLiteral("Shows stock returned to suppliers with refund or due adjustment details."),
@@ -61,7 +93,7 @@ const std::vector<LogCardSpec>& logCards()
            QStringLiteral("Due adjustment returns reduce supplier payable balance."),
            QStringLiteral("Cash or UPI refund returns are visible in accounting reports.")}}},
         {LogType::Product, "productLogCard", QStringLiteral("Product & Security Log"),
-         QStringLiteral("Product edits, imports and security changes in {range}."), DashboardIcon::Inventory,
+         QStringLiteral("Product edits, imports and security changes in {range}."), inventoryIcon,
          0xFF2E7D32,
          {QStringLiteral("Product Change Log"),
           QStringLiteral("Shows products added, edited, deleted, imported, preset changes and security resets."),
@@ -69,14 +101,14 @@ const std::vector<LogCardSpec>& logCards()
            QStringLiteral("Helps detect accidental product edits.")}}},
         {LogType::KotCancel, "kotCancelLogCard", QStringLiteral("Kitchen KOT Cancel Log"),
          QStringLiteral("Kitchen cancellations in {range}, split by KOT generated and not generated."),
-         DashboardIcon::Close, 0xFFD8452F,
+         cancelIcon, 0xFFD8452F,
          {QStringLiteral("Kitchen KOT Cancel Log"),
           QStringLiteral("Shows Kitchen KOT items reduced or removed from active bills."),
           {QStringLiteral("Generated KOT items were already sent to kitchen."),
            QStringLiteral("Not generated KOT items were removed before KOT print."),
            QStringLiteral("This helps detect kitchen/bar item manipulation.")}}},
         {LogType::Gtc, "gtcLogCard", QStringLiteral("GTC Transfer Log"),
-         QStringLiteral("Godown to counter transfers made in {range} only."), DashboardIcon::PointOfSale, 0xFF5E35B1,
+         QStringLiteral("Godown to counter transfers made in {range} only."), transferIcon, 0xFF5E35B1,
          {QStringLiteral("GTC Transfer Log"), QStringLiteral("Shows godown to counter stock transfer records."),
           {QStringLiteral("Use it to audit stock moved from godown to counter."),
            QStringLiteral("GTC also appears in Bills with clear GTC color and name.")}}},
@@ -144,7 +176,7 @@ QFrame* logTypeCard(const LogCardSpec& spec, std::size_t count, const QString& r
     icon->setObjectName("logTypeCardIcon");
     icon->setFixedSize(40, 40);
     icon->setAlignment(Qt::AlignCenter);
-    icon->setPixmap(dashboardIconPixmap(spec.icon, accent, 22));
+    icon->setPixmap(spec.icon(accent));
     icon->setStyleSheet(QStringLiteral("QLabel#logTypeCardIcon { background-color: %1; border-radius: 10px; }")
                             .arg(tint(accent, 0.08)));
     row->addWidget(icon, 0, Qt::AlignTop);

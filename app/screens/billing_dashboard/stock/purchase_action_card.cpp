@@ -1,6 +1,7 @@
 #include "screens/billing_dashboard/stock/purchase_action_card.h"
 
 #include "components/elided_label.h"
+#include "screens/billing_dashboard/catalogue/catalogue_icons.h"
 #include "screens/billing_dashboard/core/dashboard_theme.h"
 #include "screens/billing_dashboard/core/view_kit.h"
 #include "screens/billing_dashboard/parties/logic/purchase_entry_rules.h"
@@ -42,6 +43,7 @@ PurchaseActionCard::PurchaseActionCard(const QString& locationLabel, std::size_t
     header->addLayout(texts, 1);
     auto* purchase = new QPushButton(QStringLiteral("Purchase"), this);
     purchase->setObjectName("purchaseActionButton");
+    purchase->setIcon(QIcon(catalogueIconPixmap(CatalogueIcon::AddBox, Qt::white, 18)));
     purchase->setStyleSheet(filledButtonStyle());
     purchase->setAutoDefault(false);
     connect(purchase, &QPushButton::clicked, this, [onPurchase = std::move(onPurchase)] {
