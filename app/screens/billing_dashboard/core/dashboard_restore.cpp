@@ -4,11 +4,11 @@
 #include "screens/billing_dashboard/core/billing_dashboard_screen.h"
 #include "screens/billing_dashboard/core/dashboard_icons.h"
 #include "screens/billing_dashboard/core/dashboard_theme.h"
+#include "screens/billing_dashboard/core/slot_operation_dialogs.h"
 #include "services/billing_store/billing_store_service.h"
 #include "utils/billing_formatters.h"
 
 #include <QFileDialog>
-#include <QGridLayout>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPointer>
@@ -91,8 +91,8 @@ BackupSummaryPanel::BackupSummaryPanel(const QString& title, const BillingBackup
     auto* heading = new QLabel(title, this);
     heading->setObjectName("backupSummaryTitle");
     column->addWidget(heading);
-    auto* grid = new QGridLayout;
-    grid->setSpacing(8);
+    // As many tiles to a row as the width holds.
+    auto* tiles = new detail::ChipFlowLayout(nullptr, 8);
     const std::pair<QString, std::int64_t> metrics[] = {
         {QStringLiteral("Products"), summary.products},
         {QStringLiteral("Parties"), summary.parties},
@@ -105,12 +105,9 @@ BackupSummaryPanel::BackupSummaryPanel(const QString& title, const BillingBackup
         {QStringLiteral("Shifts"), summary.staffShifts},
         {QStringLiteral("Logs"), summary.auditLogs},
     };
-    int position = 0;
-    for (const auto& [label, count] : metrics) {
-        grid->addWidget(metricTile(label, count, this), position / 5, position % 5);
-        ++position;
-    }
-    column->addLayout(grid);
+    for (const auto& [label, count] : metrics)
+        tiles->addWidget(metricTile(label, count, this));
+    column->addLayout(tiles);
     auto* next = new QLabel(QStringLiteral("Next bill #%1").arg(summary.nextBillNumber), this);
     next->setObjectName("backupSummaryNextBill");
     column->addWidget(next);

@@ -20,6 +20,11 @@ BillSwapLogScreen::BillSwapLogScreen(const std::vector<BillSwapLogEntry>& entrie
                          QStringLiteral("Bill Swap Log"), parent)
 {
     setObjectName("billSwapLogScreen");
+    if (auto* heading = findChild<QLabel*>("logScreenHeading")) {
+        QFont large = heading->font();
+        large.setPointSizeF(large.pointSizeF() * 1.3);
+        heading->setFont(large);
+    }
     addEntry(mutedLabel(std::to_string(entries.size()) + " payment swap records", "billSwapLogCount", panel()));
     if (entries.empty()) {
         auto* empty = new InlineEmptyState(

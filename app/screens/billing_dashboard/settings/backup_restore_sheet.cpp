@@ -133,7 +133,6 @@ BackupRestoreSheet::BackupRestoreSheet(QWidget* context, const BillingBackupSumm
                                          QStringLiteral("Preview the backup carefully. Restoring replaces bills, stock, "
                                                         "parties, reports, active drafts and logs."),
                                          actionPanel);
-    warning->setObjectName("restoreWarningCard");
     actionColumn->addWidget(warning);
     column->addWidget(actionPanel);
     column->addStretch(1);

@@ -46,7 +46,7 @@ private:
 //
 // Object names: backupRestoreSheet, backupSheetCloseButton,
 // backupSummaryPanel (current data), autoBackupPanel, manualBackupButton,
-// restoreBackupButton, restoreWarningCard.
+// restoreBackupButton, inlineNoticeCard (the warning).
 class BackupRestoreSheet : public DashboardBottomSheet
 {
     Q_OBJECT

@@ -24,8 +24,9 @@ PurchaseActionCard::PurchaseActionCard(const QString& locationLabel, std::size_t
     setStyleSheet(QStringLiteral("QFrame#purchaseActionCard { background-color: %1; border: 1px solid %2;"
                                  " border-radius: 14px; }"
                                  "QFrame#purchaseActionCard QLabel { background: transparent; border: none; color: %3; }"
-                                 "QLabel#purchaseActionTitle { font-size: 16px; font-weight: bold; }"
-                                 "QLabel#purchaseActionLine, QLabel[metricLabel=\"true\"] { color: %4; font-size: 12px; }")
+                                 "QFrame#purchaseActionCard QLabel#purchaseActionTitle { font-size: 16px; font-weight: bold; }"
+                                 "QFrame#purchaseActionCard QLabel#purchaseActionLine,"
+                                 " QFrame#purchaseActionCard QLabel[metricLabel=\"true\"] { color: %4; font-size: 12px; }")
                       .arg(cssColor(c.surface), cssColor(c.sectionBorder), cssColor(c.text), cssColor(c.mutedText)));
     auto* column = new QVBoxLayout(this);
     column->setContentsMargins(16, 14, 16, 14);

@@ -56,9 +56,13 @@ PurchaseHistoryReport::PurchaseHistoryReport(const QString& locationLabel,
     setStyleSheet(QStringLiteral("QFrame#purchaseHistoryReport { background-color: %1; border: 1px solid %2;"
                                  " border-radius: 14px; }"
                                  "QFrame#purchaseHistoryReport QLabel { background: transparent; border: none; color: %3; }"
-                                 "QLabel#purchaseHistoryTitle { font-size: 16px; font-weight: bold; }"
-                                 "QLabel#purchaseHistoryLine, QLabel#purchaseTileSubtitle, QLabel#purchaseLineDetail,"
-                                 " QLabel#purchaseTileAmounts, QLabel#purchaseTileNote { color: %4; font-size: 12px; }")
+                                 "QFrame#purchaseHistoryReport QLabel#purchaseHistoryTitle { font-size: 16px;"
+                                 " font-weight: bold; }"
+                                 "QFrame#purchaseHistoryReport QLabel#purchaseHistoryLine,"
+                                 " QFrame#purchaseHistoryReport QLabel#purchaseTileSubtitle,"
+                                 " QFrame#purchaseHistoryReport QLabel#purchaseLineDetail,"
+                                 " QFrame#purchaseHistoryReport QLabel#purchaseTileAmounts,"
+                                 " QFrame#purchaseHistoryReport QLabel#purchaseTileNote { color: %4; font-size: 12px; }")
                       .arg(cssColor(c.surface), cssColor(c.sectionBorder), cssColor(c.text), cssColor(c.mutedText)));
     auto* column = new QVBoxLayout(this);
     column->setContentsMargins(16, 14, 16, 14);

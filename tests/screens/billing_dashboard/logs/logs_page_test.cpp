@@ -288,3 +288,34 @@ TEST_F(LogsDashboardPage, PageFiveListsTheStoreOfTheBusinessDate)
     EXPECT_EQ(labelText(shown, "logScreenTitle"), "Kitchen KOT Cancel Log (1)");
     shown->close();
 }
+
+TEST(LogsPage, Screenshots)
+{
+    const QString folder = qEnvironmentVariable("PELMAR_SCREENSHOT_DIR");
+    if (folder.isEmpty())
+        GTEST_SKIP() << "set PELMAR_SCREENSHOT_DIR to write screenshots";
+    Page page;
+    page.inputs.records = sampleRecords();
+    LogsSection& section = page.open();
+    section.resize(1000, 900);
+    QTest::qWait(100);
+    EXPECT_TRUE(section.grab().save(folder + QStringLiteral("/logs_page.png")));
+    const char* cards[] = {"billSwapLogCard", "salesReturnLogCard", "purchaseReturnLogCard", "kotCancelLogCard"};
+    for (const char* card : cards) {
+        QWidget* screen = page.openCard(card);
+        ASSERT_NE(screen, nullptr);
+        screen->resize(1000, 800);
+        screen->show();
+        QTest::qWait(100);
+        EXPECT_TRUE(screen->grab().save(folder + QStringLiteral("/%1.png").arg(QString::fromLatin1(card))));
+    }
+    BillingJson taxed = returnLine("Oil", 2, 100);
+    taxed["taxIncluded"] = false;
+    taxed["taxAmount"] = 10;
+    PurchaseReturnDetailsDialog details(
+        *purchaseReturn("abcdefghijk", "2026-03-05T09:15:00.000", "credit_adjustment", {taxed, returnLine("Salt", 1, 20)},
+                        "", "damaged packs"));
+    details.show();
+    QTest::qWait(100);
+    EXPECT_TRUE(details.grab().save(folder + QStringLiteral("/purchase_return_details.png")));
+}

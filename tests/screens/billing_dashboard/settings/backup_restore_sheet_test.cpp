@@ -187,3 +187,19 @@ TEST_F(BackupSheetTest, LatestAutoBackupIsSharedWhileItExists)
     EXPECT_FALSE(again->autoBackupPanel()->shareButton()->isEnabled());
     again->reject();
 }
+
+TEST_F(BackupSheetTest, Screenshots)
+{
+    const QString folder = qEnvironmentVariable("PELMAR_SCREENSHOT_DIR");
+    if (folder.isEmpty())
+        GTEST_SKIP() << "set PELMAR_SCREENSHOT_DIR to write screenshots";
+    seed(sampleStore());
+    open();
+    ASSERT_TRUE(QTest::qWaitFor([] { return BillingBackupService::latestAutoBackupFile().has_value(); }));
+    BackupRestoreSheet* sheet = openSheet();
+    ASSERT_NE(sheet, nullptr);
+    QTest::qWait(300);
+    EXPECT_TRUE(screen_->window()->grab().save(folder + QStringLiteral("/backup_sheet_window.png")));
+    EXPECT_TRUE(sheet->grab().save(folder + QStringLiteral("/backup_sheet.png")));
+    sheet->reject();
+}

@@ -196,3 +196,32 @@ TEST(PurchasePanel, StockPageFiguresFollowTheLocation)
     EXPECT_EQ(labelText(&section, "purchaseHistoryTitle"), "Godown Stock Purchase History");
     EXPECT_EQ(section.findChildren<PurchaseTile*>().size(), 2);
 }
+
+TEST(PurchasePanel, Screenshots)
+{
+    const QString folder = qEnvironmentVariable("PELMAR_SCREENSHOT_DIR");
+    if (folder.isEmpty())
+        GTEST_SKIP() << "set PELMAR_SCREENSHOT_DIR to write screenshots";
+    StockSectionInputs inputs;
+    inputs.records.products = makeRecordList<BillingProduct>({product("p1", "Tea", 4)});
+    inputs.records.activeDate = day(5, 9);
+    BillingPurchase credit = purchaseOf("credit", 200, {line("Rice 25kg", 5, 1250), line("Oil", 2, 500, false, 150, 30)});
+    credit.date = day(5, 10);
+    credit.note = "Second lot of the week";
+    BillingPurchase cash = purchaseOf("cash", 60, {line("Salt", 3, 20)});
+    cash.date = day(5, 11);
+    cash.invoiceNumber.clear();
+    inputs.records.purchases = makeRecordList<BillingPurchase>(
+        {std::make_shared<const BillingPurchase>(credit), std::make_shared<const BillingPurchase>(cash)});
+    StockSection section(inputs);
+    section.resize(900, 1100);
+    section.show();
+    section.selectPanel("purchase");
+    section.selectLocation("godown");
+    QTest::qWait(50);
+    auto* tile = section.findChild<PurchaseTile*>();
+    ASSERT_NE(tile, nullptr);
+    tile->setExpanded(true);
+    QTest::qWait(100);
+    EXPECT_TRUE(section.grab().save(folder + QStringLiteral("/purchase_panel.png")));
+}
