@@ -8,6 +8,7 @@
 #include "components/snack_bar.h"
 #include "main/app_navigator.h"
 #include "screens/billing_dashboard/core/dashboard_dialog_kit.h"
+#include "screens/billing_dashboard/core/full_page.h"
 #include "screens/billing_dashboard/core/ready_future.h"
 #include "screens/billing_dashboard/parties/party_dialog.h"
 #include "screens/billing_dashboard/parties/party_list_printer.h"
@@ -21,34 +22,14 @@
 
 #include <stdexcept>
 
+using billing_dashboard_screen::closeFullPage;
 using billing_dashboard_screen::readyFuture;
 using billing_dashboard_screen::savedFlag;
+using billing_dashboard_screen::showFullPage;
 using billing_dashboard_screen::dialog_kit::qText;
 using namespace billing_parties;
 
 namespace {
-
-// A full page above the dashboard; on its own (as in tests, where the
-// dashboard stands in no navigator) it opens as a window.
-void showFullPage(QWidget* dashboard, QWidget* page)
-{
-    if (AppNavigator* navigator = AppNavigator::of(dashboard)) {
-        navigator->push(page);
-        return;
-    }
-    page->setAttribute(Qt::WA_DeleteOnClose);
-    page->resize(dashboard->size());
-    page->show();
-}
-
-void closeFullPage(QWidget* page)
-{
-    AppNavigator* navigator = AppNavigator::of(page);
-    if (navigator && navigator->currentPage() == page)
-        navigator->pop();
-    else
-        page->close();
-}
 
 // The two guards of a dated save: the closed-day unlock, then the staff
 // permission (not remembered for the session).

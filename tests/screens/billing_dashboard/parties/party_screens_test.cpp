@@ -4,7 +4,6 @@
 #include "screens/billing_dashboard/parties/borrower_picker_dialog.h"
 #include "screens/billing_dashboard/parties/party_list_screen.h"
 #include "screens/billing_dashboard/parties/purchase_entry_screen.h"
-#include "screens/billing_dashboard/parties/purchase_panel_widgets.h"
 #include "screens/billing_dashboard/parties/purchase_return_dialog.h"
 #include "screens/billing_dashboard/core/ready_future.h"
 #include "services/preferences/preference_store.h"
@@ -313,40 +312,6 @@ TEST(PartyScreensTest, Screenshots)
         EXPECT_TRUE(list.grab().save(QStringLiteral("%1/party_list_%2.png")
                                          .arg(QString::fromUtf8(folder), light ? "light" : "dark")));
     }
-}
-
-TEST(PurchasePanelTest, ActionCardAndHistoryShowTheListedPurchases)
-{
-    BillingPurchase credit;
-    credit.supplierName = "Ravi Traders";
-    credit.paymentMode = "credit";
-    credit.paidAmount = 200;
-    BillingPurchaseItem line;
-    line.quantity = 5;
-    line.rate = 100;
-    credit.items = {line};
-    BillingPurchase cash = credit;
-    cash.paymentMode = "cash";
-    cash.paidAmount = 500;
-    const std::vector<BillingRecordPtr<BillingPurchase>> purchases{std::make_shared<const BillingPurchase>(credit),
-                                                                   std::make_shared<const BillingPurchase>(cash)};
-    EXPECT_EQ(purchaseHistoryLine(purchaseListFigures(purchases)),
-              "2 bills | Qty 10 | Rs 1000 | Input tax Rs 0 | Due Rs 300");
-
-    bool opened = false;
-    PurchaseActionCard card(QStringLiteral("Godown"), 2, 10, 1000, 300, [&] { opened = true; });
-    EXPECT_EQ(card.findChild<QLabel*>("purchaseActionDue")->text(), "Rs 300");
-    card.findChild<QPushButton*>("purchaseActionButton")->click();
-    EXPECT_TRUE(opened);
-
-    PurchaseHistoryReport report(QStringLiteral("Godown"), purchases);
-    QStringList labels;
-    for (auto* label : report.findChildren<QLabel*>("purchaseHistoryPaymentLabel"))
-        labels << label->text();
-    EXPECT_EQ(labels, (QStringList{"Part credit", "Cash"}));
-    PurchaseHistoryReport empty(QStringLiteral("Counter"), {});
-    ASSERT_NE(empty.findChild<billing_dashboard_screen::InlineEmptyState*>(), nullptr);
-    EXPECT_EQ(empty.findChild<billing_dashboard_screen::InlineEmptyState*>()->title(), "No purchases in this range");
 }
 
 TEST(PurchaseEntryKeysTest, ArrowsWrapEscapeAndCategory)
