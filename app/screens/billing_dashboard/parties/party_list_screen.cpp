@@ -345,12 +345,7 @@ void PartyListScreen::openPartyDetails(const BillingParty& shown)
     // The row that asked may be rebuilt away while a dialog is open.
     const BillingParty party = shown;
     QPointer<PartyListScreen> self(this);
-    PartyDetailsSummary summary;
-    summary.party = party;
-    summary.balance = data_.balanceOf(party);
-    summary.metricText = data_.metricFor(party);
-    summary.purchaseCount = data_.purchasesOf(party).size();
-    const std::optional<std::string> action = showPartyDetailsDialog(this, summary);
+    const std::optional<std::string> action = showPartyDetailsDialog(this, data_.ledgerRecordsOf(party), hooks_.details);
     if (!action || !self)
         return;
     if (*action == "edit")
