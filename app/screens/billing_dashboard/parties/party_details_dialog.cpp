@@ -6,6 +6,7 @@
 #include "screens/billing_dashboard/parties/logic/bill_payment_history.h"
 #include "screens/billing_dashboard/parties/logic/party_ledger_texts.h"
 #include "screens/billing_dashboard/parties/logic/party_rules.h"
+#include "screens/billing_dashboard/parties/party_colors.h"
 #include "utils/billing_formatters.h"
 
 #include <QDialog>
@@ -26,21 +27,11 @@ using kit::qText;
 
 namespace {
 
-const QColor kOwedRed(0xFFD8452F);
-const QColor kSettledGreen(0xFF0F7B5F);
-const QColor kPendingOrange(0xFFC45A1D);
-const QColor kBalanceTeal(0xFF063B35);
-
-QString tint(const QColor& color, double opacity)
-{
-    QColor tinted = color;
-    tinted.setAlphaF(opacity);
-    return QStringLiteral("rgba(%1, %2, %3, %4)")
-        .arg(tinted.red())
-        .arg(tinted.green())
-        .arg(tinted.blue())
-        .arg(QString::number(tinted.alphaF(), 'f', 2));
-}
+using party_colors::tint;
+const QColor kOwedRed = party_colors::kOwed;
+const QColor kSettledGreen = party_colors::kSettled;
+const QColor kPendingOrange = party_colors::kPending;
+const QColor kBalanceTeal = party_colors::kBalance;
 
 // A card of the colour at 8 % with a border of it at 22 %.
 QFrame* tintedCard(QWidget* parent, const char* name, const QColor& color)

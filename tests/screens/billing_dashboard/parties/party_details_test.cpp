@@ -1,6 +1,8 @@
 #include "components/report_printing.h"
 #include "components/snack_bar.h"
 #include "main/app_navigator.h"
+#include "screens/billing_dashboard/core/guide_mode.h"
+#include "screens/billing_dashboard/core/guide_sheet.h"
 #include "screens/billing_dashboard/core/billing_dashboard_screen.h"
 #include "screens/billing_dashboard/core/ready_future.h"
 #include "screens/billing_dashboard/parties/logic/party_ledger_texts.h"
@@ -184,6 +186,44 @@ TEST_F(PartyDetailsFlowTest, BorrowerDetailsShowFiguresLedgerAndHistoryThenColle
     borrowers->close();
 }
 
+TEST_F(PartyDetailsFlowTest, PartiesPageCountsPartiesAndShowsTheGuideBanner)
+{
+    BillingStoreSnapshot::Changes changes;
+    changes.parties = listOf<BillingParty>({{"b1", "Meena", "", "borrower"}});
+    seed(BillingStoreSnapshot::empty().copyWith(changes));
+    BillingDashboardScreen& screen = open();
+    screen.selectBottomIndex(2);
+    QWidget* page = screen.findChild<QWidget*>("dashboardPage2");
+    ASSERT_NE(page, nullptr);
+    EXPECT_EQ(labelText(page, "partiesBorrowersCardBadge"), "1 parties");
+    EXPECT_EQ(labelText(page, "partiesBorrowersCardAmount"), "Outstanding Rs 0.00");
+    EXPECT_EQ(labelText(page, "partiesSuppliersCardBadge"), "0 parties");
+    EXPECT_EQ(labelText(page, "partiesSuppliersCardAmount"), "Payable Rs 0.00 | Purchased Rs 0.00");
+    EXPECT_EQ(page->findChild<billing_dashboard_screen::GuideModeBanner*>(), nullptr);
+
+    screen.setGuideMode(true);
+    billing_dashboard_screen::GuideModeBanner* banner = nullptr;
+    EXPECT_TRUE(QTest::qWaitFor([&] {
+        for (QWidget* shown : screen.findChildren<QWidget*>("dashboardPage2"))
+            if (shown->isVisible())
+                banner = shown->findChild<billing_dashboard_screen::GuideModeBanner*>();
+        return banner != nullptr;
+    }));
+    ASSERT_NE(banner, nullptr);
+    QTest::mouseClick(banner->findChild<QLabel*>("guideModeBannerText"), Qt::LeftButton);
+    QStringList sheets;
+    EXPECT_TRUE(QTest::qWaitFor([&] {
+        for (QWidget* widget : QApplication::topLevelWidgets())
+            if (auto* sheet = qobject_cast<billing_dashboard_screen::GuideInfoSheet*>(widget); sheet && sheet->isVisible())
+                sheets << sheet->info().title;
+        return sheets.contains("Parties Guide");
+    }));
+    for (QWidget* widget : QApplication::topLevelWidgets())
+        if (auto* sheet = qobject_cast<billing_dashboard_screen::GuideInfoSheet*>(widget))
+            sheet->reject();
+    screen.setGuideMode(false);
+}
+
 struct Recorded
 {
     std::vector<std::pair<QString, QString>> shares;
@@ -212,6 +252,12 @@ TEST(PartyDetailsDialogTest, SupplierWithoutRecordsOffersNeitherPayNorReturn)
     Recorded recorded;
     PartyListScreen list(data, recordingHooks(&recorded));
     list.show();
+    // Nothing payable: the pill and the summary balance are green.
+    QTest::qWait(10);
+    EXPECT_EQ(labelText(&list, "partyTileAmount"), "Payable Rs 0");
+    EXPECT_TRUE(list.findChild<QLabel*>("partyTileAmount")->styleSheet().contains("#0F7B5F"));
+    EXPECT_EQ(labelText(&list, "partyListBalanceValue"), "Rs 0");
+    EXPECT_TRUE(list.findChild<QLabel*>("partyListBalanceValue")->styleSheet().contains("#0F7B5F"));
     whenShown("partyDetailsDialog", [](QWidget* dialog) {
         EXPECT_EQ(labelText(dialog, "partyDetailsKind"), "Supplier");
         EXPECT_EQ(dialog->findChild<QLabel*>("partyDetailsPhone"), nullptr);
