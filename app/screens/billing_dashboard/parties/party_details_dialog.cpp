@@ -33,16 +33,19 @@ const QColor kSettledGreen = party_colors::kSettled;
 const QColor kPendingOrange = party_colors::kPending;
 const QColor kBalanceTeal = party_colors::kBalance;
 
-// A card of the colour at 8 % with a border of it at 22 %.
-QFrame* tintedCard(QWidget* parent, const char* name, const QColor& color)
+// A card of the colour at 8 % with a border of it at 22 %, and its column.
+QVBoxLayout* tintedCard(QWidget* parent, const char* name, const QColor& color, QFrame*& card)
 {
-    auto* card = new QFrame(parent);
+    card = new QFrame(parent);
     card->setObjectName(QString::fromLatin1(name));
     card->setAttribute(Qt::WA_StyledBackground);
     card->setStyleSheet(QStringLiteral("QFrame#%1 { background-color: %2; border: 1px solid %3; border-radius: 10px; }"
                                        "QFrame#%1 QLabel { background: transparent; border: none; }")
                             .arg(card->objectName(), tint(color, 0.08), tint(color, 0.22)));
-    return card;
+    auto* column = new QVBoxLayout(card);
+    column->setContentsMargins(10, 8, 10, 8);
+    column->setSpacing(3);
+    return column;
 }
 
 QLabel* textLabel(QWidget* parent, const char* name, const QString& text, const QString& style)
@@ -53,6 +56,11 @@ QLabel* textLabel(QWidget* parent, const char* name, const QString& text, const 
     label->setTextFormat(Qt::PlainText);
     label->setStyleSheet(style);
     return label;
+}
+
+QString smallMutedStyle()
+{
+    return QStringLiteral("color: %1; font-size: 11px;").arg(cssColor(billing_dashboard_screen::pcMutedTextColor()));
 }
 
 QColor ledgerColor(const LedgerEntryData& entry, bool supplier)
@@ -67,11 +75,9 @@ QColor ledgerColor(const LedgerEntryData& entry, bool supplier)
 QWidget* ledgerFlowTile(QWidget* parent, const LedgerEntryData& entry, double balance, bool supplier)
 {
     const QColor color = ledgerColor(entry, supplier);
-    const QString muted = QStringLiteral("color: %1; font-size: 11px;").arg(cssColor(billing_dashboard_screen::pcMutedTextColor()));
-    QFrame* tile = tintedCard(parent, "ledgerFlowTile", color);
-    auto* column = new QVBoxLayout(tile);
-    column->setContentsMargins(10, 8, 10, 8);
-    column->setSpacing(3);
+    const QString muted = smallMutedStyle();
+    QFrame* tile = nullptr;
+    QVBoxLayout* column = tintedCard(parent, "ledgerFlowTile", color, tile);
     auto* top = new QHBoxLayout;
     top->addWidget(textLabel(tile, "ledgerFlowLabel", qText(ledgerFlowLabel(entry, supplier)),
                              QStringLiteral("color: white; background-color: %1; border-radius: 8px;"
@@ -103,11 +109,9 @@ QWidget* billPaymentHistoryTile(QWidget* parent, const BillPaymentHistoryRow& ro
 {
     const bool pending = row.isPending();
     const QColor color = pending ? kPendingOrange : kSettledGreen;
-    const QString muted = QStringLiteral("color: %1; font-size: 11px;").arg(cssColor(billing_dashboard_screen::pcMutedTextColor()));
-    QFrame* tile = tintedCard(parent, "billPaymentHistoryTile", color);
-    auto* column = new QVBoxLayout(tile);
-    column->setContentsMargins(10, 8, 10, 8);
-    column->setSpacing(3);
+    const QString muted = smallMutedStyle();
+    QFrame* tile = nullptr;
+    QVBoxLayout* column = tintedCard(parent, "billPaymentHistoryTile", color, tile);
     auto* top = new QHBoxLayout;
     top->addWidget(textLabel(tile, "billPaymentHistoryBill", QStringLiteral("Bill #%1").arg(row.bill.billNumber),
                              QStringLiteral("font-weight: bold;")),

@@ -13,6 +13,7 @@
 #include "support/receipt_print_fixture.h"
 
 #include <QApplication>
+#include <QPromise>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -104,16 +105,6 @@ QString labelText(QWidget* root, const char* name)
     return label ? label->text() : QString();
 }
 
-template <class T>
-T* topLevel(const char* name)
-{
-    for (QWidget* widget : QApplication::topLevelWidgets())
-        if (widget->objectName() == QLatin1String(name) && widget->isVisible())
-            if (auto* typed = qobject_cast<T*>(widget))
-                return typed;
-    return nullptr;
-}
-
 class PartyDetailsFlowTest : public pelmar_test::DashboardFixture
 {
 };
@@ -128,7 +119,7 @@ TEST_F(PartyDetailsFlowTest, BorrowerDetailsShowFiguresLedgerAndHistoryThenColle
     seed(store);
     BillingDashboardScreen& screen = open();
     screen.openPartyList("borrower");
-    auto* borrowers = topLevel<PartyListScreen>("partyListScreen");
+    auto* borrowers = qobject_cast<PartyListScreen*>(pelmar_test::visibleTopLevel("partyListScreen"));
     ASSERT_NE(borrowers, nullptr);
 
     bool checked = false;
@@ -313,6 +304,31 @@ TEST(PartyDetailsDialogTest, SupplierPrintsSharesAndRemindsWhileOpen)
     EXPECT_EQ(recorded.shares[0].second, "Supplier payment reminder");
     EXPECT_EQ(recorded.shares[0].first,
               "Hello Ravi Traders,\nAs per our PELMAR records, payable balance is Rs 700. Please confirm the statement.");
+}
+
+TEST(PartyDetailsDialogTest, ClosedWhilePrintingShowsNoMessage)
+{
+    PartyLedgerRecords records;
+    records.party = {"b1", "Meena", "", "borrower"};
+    records.collections = {collection("col-1", 100, day(5))};
+    QWidget context;
+    context.show();
+    QPromise<bool> job;
+    PartyDetailsHooks hooks;
+    hooks.printLedger = [&](QWidget*, const printer_detail::BillingLedgerDocument&) { return job.future(); };
+    job.start();
+    whenShown("partyDetailsDialog", [](QWidget* dialog) {
+        // A collection alone leaves nothing owed: no reminder.
+        EXPECT_EQ(dialog->findChild<QPushButton*>("partyDetailsReminderButton"), nullptr);
+        EXPECT_EQ(labelTexts(dialog, "ledgerFlowBalance"), (QStringList{"Balance Rs 0.00"}));
+        clickButton(dialog, "partyDetailsPrintButton");
+        clickButton(dialog, "partyDetailsEditButton");
+    });
+    EXPECT_EQ(showPartyDetailsDialog(&context, records, hooks), std::optional<std::string>("edit"));
+    job.addResult(true);
+    job.finish();
+    QTest::qWait(20);
+    EXPECT_EQ(currentSnackBarText(&context), "");
 }
 
 class PartyLedgerPrintTest : public pelmar_test::ReceiptPrintFixture
