@@ -262,7 +262,7 @@ std::optional<std::string> showPartyDetailsDialog(QWidget* parent, const PartyLe
     QPushButton* share = kit::outlinedButton(&dialog, "partyDetailsShareButton", QStringLiteral("Share"));
     QObject::connect(share, &QPushButton::clicked, &dialog, [&] {
         if (hooks.shareText)
-            hooks.shareText(qText(buildPartyLedgerShareText(entries, supplier, party, figures.balance)),
+            hooks.shareText(&dialog, qText(buildPartyLedgerShareText(entries, supplier, party, figures.balance)),
                             qText(partyLedgerShareSubject(supplier, party)));
     });
     actions->addWidget(share);
@@ -270,7 +270,7 @@ std::optional<std::string> showPartyDetailsDialog(QWidget* parent, const PartyLe
         QPushButton* remind = kit::outlinedButton(&dialog, "partyDetailsReminderButton", QStringLiteral("Reminder"));
         QObject::connect(remind, &QPushButton::clicked, &dialog, [&] {
             if (hooks.shareText)
-                hooks.shareText(qText(buildPaymentReminderShareText(supplier, party, figures.balance)),
+                hooks.shareText(&dialog, qText(buildPaymentReminderShareText(supplier, party, figures.balance)),
                                 qText(paymentReminderSubject(supplier)));
         });
         actions->addWidget(remind);

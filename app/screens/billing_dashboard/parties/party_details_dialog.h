@@ -21,7 +21,7 @@ struct PartyDetailsHooks
     // whether the job went out.
     std::function<QFuture<bool>(QWidget* context, const printer_detail::BillingLedgerDocument& ledger)> printLedger;
     // Hands a text to the share sheet; its outcome is not reported.
-    std::function<void(const QString& text, const QString& subject)> shareText;
+    std::function<void(QWidget* context, const QString& text, const QString& subject)> shareText;
 };
 
 // A party's figures, its ledger flow with the running balance and, for a

@@ -226,7 +226,7 @@ PartyListHooks recordingHooks(Recorded* recorded)
     PartyListHooks hooks;
     hooks.requireStaffPermission = [](std::string_view, const QString&) { return true; };
     hooks.now = [] { return day(9); };
-    hooks.details.shareText = [recorded](const QString& text, const QString& subject) {
+    hooks.details.shareText = [recorded](QWidget*, const QString& text, const QString& subject) {
         recorded->shares.emplace_back(text, subject);
     };
     hooks.details.printLedger = [recorded](QWidget*, const printer_detail::BillingLedgerDocument& ledger) {
