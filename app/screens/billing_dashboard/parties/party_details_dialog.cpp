@@ -205,7 +205,12 @@ std::optional<std::string> showPartyDetailsDialog(QWidget* parent, const PartyLe
         column->addWidget(textLabel(body, "partyDetailsTotal",
                                     QStringLiteral("Total purchases: Rs ") + qText(formatTwoDecimals(figures.totalPurchases)),
                                     bold));
-        const QString figureColor = figures.payable > 0 ? cssColor(kOwedRed) : QStringLiteral("rgba(0, 0, 0, 0.54)");
+        // Settled is black at 54 %; on the dark surface that would vanish, so
+        // the dark appearance uses its muted text instead.
+        const QString settledColor = billing_dashboard_screen::pcLightMode()
+                                         ? QStringLiteral("rgba(0, 0, 0, 0.54)")
+                                         : cssColor(billing_dashboard_screen::pcMutedTextColor());
+        const QString figureColor = figures.payable > 0 ? cssColor(kOwedRed) : settledColor;
         column->addWidget(textLabel(body, "partyDetailsFigures",
                                     QStringLiteral("Paid Rs %1 | Returned Rs %2 | Payable Rs %3")
                                         .arg(qText(formatTwoDecimals(figures.paid)),
