@@ -58,6 +58,12 @@ QLabel* textLabel(QWidget* parent, const char* name, const QString& text, const 
     return label;
 }
 
+// Dark teal on the light surface; the dark one needs the lighter accent.
+QColor balanceColor()
+{
+    return billing_dashboard_screen::pcLightMode() ? kBalanceTeal : billing_dashboard_screen::pcAccentColor();
+}
+
 QString smallMutedStyle()
 {
     return QStringLiteral("color: %1; font-size: 11px;").arg(cssColor(billing_dashboard_screen::pcMutedTextColor()));
@@ -100,7 +106,7 @@ QWidget* ledgerFlowTile(QWidget* parent, const LedgerEntryData& entry, double ba
     bottom->addWidget(textLabel(tile, "ledgerFlowBalance",
                                 (supplier ? QStringLiteral("Payable Rs ") : QStringLiteral("Balance Rs "))
                                     + qText(formatTwoDecimals(std::max(0.0, balance))),
-                                QStringLiteral("color: %1; font-weight: bold;").arg(cssColor(kBalanceTeal))));
+                                QStringLiteral("color: %1; font-weight: bold;").arg(cssColor(balanceColor()))));
     column->addLayout(bottom);
     return tile;
 }
@@ -240,8 +246,14 @@ std::optional<std::string> showPartyDetailsDialog(QWidget* parent, const PartyLe
     column->addStretch(1);
 
     std::optional<std::string> answer;
-    auto* actions = new QHBoxLayout;
-    actions->setSpacing(6);
+    // The party's actions on one row, closing the dialog on the next, so
+    // every label fits a narrow dialog.
+    auto* partyActions = new QHBoxLayout;
+    partyActions->setSpacing(6);
+    QHBoxLayout* actions = partyActions;
+    auto* closing = new QHBoxLayout;
+    closing->setSpacing(6);
+    closing->addStretch(1);
     const auto closeWith = [&](QPushButton* button, const char* word) {
         QObject::connect(button, &QPushButton::clicked, &dialog, [&dialog, &answer, word] {
             answer = word;
@@ -281,9 +293,17 @@ std::optional<std::string> showPartyDetailsDialog(QWidget* parent, const PartyLe
         actions->addWidget(remind);
     }
     actions->addStretch(1);
+    actions = closing;
     closeWith(kit::textButton(&dialog, "partyDetailsCloseButton", QStringLiteral("Close")), "close");
     closeWith(kit::outlinedButton(&dialog, "partyDetailsEditButton", QStringLiteral("Edit")), "edit");
-    outer->addLayout(actions);
+    for (QHBoxLayout* row : {partyActions, closing}) {
+        // Every action keeps its whole label.
+        for (int i = 0; i < row->count(); ++i)
+            if (QWidget* button = row->itemAt(i)->widget())
+                button->setMinimumWidth(button->sizeHint().width());
+    }
+    outer->addLayout(partyActions);
+    outer->addLayout(closing);
 
     if (dialog.exec() != QDialog::Accepted)
         return std::nullopt;

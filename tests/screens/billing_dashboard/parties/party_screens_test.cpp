@@ -2,6 +2,7 @@
 #include "components/snack_bar.h"
 #include "screens/billing_dashboard/core/view_kit.h"
 #include "screens/billing_dashboard/parties/borrower_picker_dialog.h"
+#include "screens/billing_dashboard/parties/party_details_dialog.h"
 #include "screens/billing_dashboard/parties/party_list_screen.h"
 #include "screens/billing_dashboard/parties/purchase_entry_screen.h"
 #include "screens/billing_dashboard/parties/purchase_entry_widgets.h"
@@ -313,6 +314,59 @@ TEST(PartyScreensTest, Screenshots)
         QTest::qWait(100);
         EXPECT_TRUE(list.grab().save(QStringLiteral("%1/party_list_%2.png")
                                          .arg(QString::fromUtf8(folder), light ? "light" : "dark")));
+
+        PartyLedgerRecords borrowerBook;
+        borrowerBook.party = {"b1", "Meena Stores", "9845011111", "borrower"};
+        for (int i = 1; i <= 3; ++i) {
+            BillingBill bill;
+            bill.id = "bill-" + std::to_string(i);
+            bill.billNumber = 40 + i;
+            bill.status = "unpaid";
+            bill.partyId = "b1";
+            bill.total = 300.0 * i;
+            bill.createdAt = BillingDateTime::local(2026, 3, i, 11, 15);
+            bill.items.resize(std::size_t(i));
+            borrowerBook.creditBills.push_back(bill);
+        }
+        BillingCollection paid;
+        paid.id = "c1";
+        paid.borrowerId = "b1";
+        paid.amount = 700;
+        paid.paymentMode = "upi";
+        paid.note = "GPay";
+        paid.date = BillingDateTime::local(2026, 3, 4, 18, 30);
+        borrowerBook.collections = {paid};
+        PartyLedgerRecords supplierBook;
+        supplierBook.party = suppliers[0];
+        BillingPurchase bought;
+        bought.supplierId = "s1";
+        bought.paymentMode = "credit";
+        bought.paidAmount = 500;
+        bought.invoiceNumber = "RT-118";
+        bought.date = BillingDateTime::local(2026, 3, 2, 10);
+        BillingPurchaseItem rice;
+        rice.productName = "Basmati Rice 5kg";
+        rice.quantity = 6;
+        rice.rate = 410;
+        bought.items = {rice};
+        supplierBook.purchases = {bought};
+        BillingSupplierPayment settled;
+        settled.supplierId = "s1";
+        settled.amount = 1000;
+        settled.date = BillingDateTime::local(2026, 3, 3, 17);
+        supplierBook.supplierPayments = {settled};
+        for (const PartyLedgerRecords* book : {&borrowerBook, &supplierBook}) {
+            const QString shot = QStringLiteral("%1/party_details_%2_%3.png")
+                                     .arg(QString::fromUtf8(folder), book->isSupplier() ? "supplier" : "borrower",
+                                          light ? "light" : "dark");
+            whenShown("partyDetailsDialog", [shot](QWidget* dialog) {
+                dialog->resize(620, 760);
+                QTest::qWait(50);
+                EXPECT_TRUE(dialog->grab().save(shot));
+                pelmar_test::clickButton(dialog, "partyDetailsCloseButton");
+            });
+            showPartyDetailsDialog(&list, *book, {});
+        }
     }
 }
 
