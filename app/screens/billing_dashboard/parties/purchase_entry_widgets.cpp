@@ -151,7 +151,9 @@ PurchaseEntryItemTile::PurchaseEntryItemTile(const BillingPurchaseItem& line, st
     row->addLayout(texts, 1);
     auto* total = new QLabel(qText(formatWholeRupees(line.total())), this);
     total->setObjectName("purchaseEntryItemTotal");
-    total->setStyleSheet(QStringLiteral("font-weight: bold; color: %1;").arg(cssColor(kAmountGreen)));
+    // Dark green on the light tile; the dark tile needs the lighter accent.
+    total->setStyleSheet(QStringLiteral("font-weight: bold; color: %1;")
+                             .arg(cssColor(c.light ? kAmountGreen : pcAccentColor())));
     row->addWidget(total);
     auto* remove = new QToolButton(this);
     remove->setObjectName("purchaseEntryItemRemoveButton");
