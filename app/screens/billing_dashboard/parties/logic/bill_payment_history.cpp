@@ -1,26 +1,15 @@
 #include "screens/billing_dashboard/parties/logic/bill_payment_history.h"
 
 #include "screens/billing_dashboard/parties/logic/purchase_entry_rules.h"
+#include "screens/billing_dashboard/returns/logic/sales_return_rules.h"
 #include "utils/billing_formatters.h"
 #include "utils/money_rounding.h"
 
 #include <algorithm>
-#include <unordered_map>
 
 namespace billing_parties {
 
-namespace {
-
 using money_rounding::roundMoney;
-
-} // namespace
-
-double billOwedAfterReturns(const BillingBill& bill, const billing_dashboard::BillingAmountById& returnsByBill)
-{
-    const auto returned = returnsByBill.find(bill.id);
-    const double returnedTotal = returned == returnsByBill.end() ? 0.0 : returned->second;
-    return std::max(0.0, bill.total - billing_store_service::billingBillReceivedAmount(bill) - returnedTotal);
-}
 
 bool BillPaymentHistoryRow::isPending() const
 {
@@ -34,7 +23,7 @@ buildBillPaymentHistoryRows(const std::vector<BillingBill>& bills, const std::ve
     std::vector<BillPaymentHistoryRow> rows;
     rows.reserve(bills.size());
     for (const BillingBill& bill : bills)
-        rows.push_back({bill, 0, roundMoney(billOwedAfterReturns(bill, returnsByBill)), {}});
+        rows.push_back({bill, 0, roundMoney(billing_returns::billOutstandingAfterReturns(bill, returnsByBill)), {}});
     std::stable_sort(rows.begin(), rows.end(), [](const BillPaymentHistoryRow& a, const BillPaymentHistoryRow& b) {
         return a.bill.createdAt < b.bill.createdAt;
     });

@@ -37,10 +37,6 @@ struct BillPaymentHistoryRow
     bool isPending() const;
 };
 
-// What a bill still owes after the money received at sale and its returns,
-// never below 0.
-double billOwedAfterReturns(const BillingBill& bill, const billing_dashboard::BillingAmountById& returnsByBill);
-
 // One row per credit bill, oldest bill first. `returnsByBill` is the returned
 // total of each bill (`salesReturnTotalByOriginalBillId` over the borrower's
 // returns). What is left of a collection after the last open bill goes to

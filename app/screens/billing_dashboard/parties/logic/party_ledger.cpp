@@ -2,6 +2,7 @@
 
 #include "screens/billing_dashboard/parties/logic/bill_payment_history.h"
 #include "screens/billing_dashboard/parties/logic/purchase_entry_rules.h"
+#include "screens/billing_dashboard/returns/logic/sales_return_rules.h"
 #include "utils/text_utils.h"
 
 #include <algorithm>
@@ -69,7 +70,7 @@ void addBorrowerEntries(const PartyLedgerRecords& records, const billing_dashboa
 {
     for (const BillingBill& bill : records.creditBills)
         entries.push_back({bill.createdAt, creditBillLine, "Credit bill #" + std::to_string(bill.billNumber),
-                           std::to_string(bill.items.size()) + " items", billOwedAfterReturns(bill, returnsByBill), 0});
+                           std::to_string(bill.items.size()) + " items", billing_returns::billOutstandingAfterReturns(bill, returnsByBill), 0});
     for (const BillingCollection& collection : records.collections)
         entries.push_back({collection.date, collectionLine, "Collection",
                            paymentDetail(collection.paymentMode, collection.note), 0, collection.amount});
