@@ -5,6 +5,7 @@
 
 #include "screens/billing_dashboard/core/billing_dashboard_screen.h"
 
+#include "components/report_printing.h"
 #include "components/snack_bar.h"
 #include "main/app_navigator.h"
 #include "screens/billing_dashboard/core/dashboard_dialog_kit.h"
@@ -16,6 +17,7 @@
 #include "screens/billing_dashboard/parties/purchase_entry_screen.h"
 #include "screens/billing_dashboard/parties/logic/party_rules.h"
 #include "screens/billing_dashboard/parties/logic/purchase_stock_changes.h"
+#include "services/printer_service/printer_service.h"
 #include "utils/stock_quantity.h"
 
 #include <QPointer>
@@ -150,6 +152,10 @@ void BillingDashboardScreen::openPartyList(std::string_view partyType)
     };
     hooks.printPartyList = printPartyListOrReport;
     hooks.now = [self] { return self ? self->activeDateTimeNow() : BillingDateTime::now(); };
+    hooks.details.printLedger = [profile = printerSettings().printProfile()](
+                                    QWidget* context, const printer_detail::BillingLedgerDocument& ledger) {
+        return printBillingLedger(PrinterService::instance(), context, profile, ledger);
+    };
 
     auto* page = new PartyListScreen(PartyListData::fromStore(partyType, store(), index()), std::move(hooks));
     page->setCloseHandler([page] { closeFullPage(page); });
