@@ -1,0 +1,281 @@
+#include "screens/billing_dashboard/reports/reports_section.h"
+
+#include "screens/billing_dashboard/catalogue/product_category_filter_button.h"
+#include "screens/billing_dashboard/core/business_date_widgets.h"
+#include "screens/billing_dashboard/core/dashboard_theme.h"
+#include "screens/billing_dashboard/core/date_range_filter_card.h"
+#include "screens/billing_dashboard/home/logic/checkout.h"
+#include "screens/billing_dashboard/reports/accounts_boards.h"
+#include "screens/billing_dashboard/reports/expense_board.h"
+#include "screens/billing_dashboard/reports/report_guides.h"
+#include "screens/billing_dashboard/reports/report_widgets.h"
+#include "screens/billing_dashboard/reports/staff_boards.h"
+#include "services/billing_tax/billing_tax_service.h"
+#include "utils/billing_formatters.h"
+
+#include <QBoxLayout>
+#include <QPointer>
+#include <QScrollArea>
+#include <QScrollBar>
+
+#include <algorithm>
+
+using namespace billing_dashboard_screen;
+
+namespace billing_reports {
+
+ReportsSection::ReportsSection(ReportsSectionInputs inputs, QWidget* parent)
+    : QWidget(parent), inputs_(std::move(inputs))
+{
+    setObjectName(QStringLiteral("reportsSection"));
+    auto* layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    scroll_ = new QScrollArea(this);
+    scroll_->setObjectName(QStringLiteral("reportsScrollArea"));
+    scroll_->setWidgetResizable(true);
+    scroll_->setFrameShape(QFrame::NoFrame);
+    scroll_->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    layout->addWidget(scroll_);
+    rebuild();
+}
+
+void ReportsSection::setInputs(ReportsSectionInputs inputs)
+{
+    inputs_ = std::move(inputs);
+    rebuild();
+}
+
+bool ReportsSection::showGuide(const GuideInfo& info)
+{
+    if (!inputs_.guideMode)
+        return false;
+    if (inputs_.showGuide)
+        inputs_.showGuide(info);
+    return true;
+}
+
+DatePicker ReportsSection::datePicker() const
+{
+    if (inputs_.pickDate)
+        return inputs_.pickDate;
+    return [](QWidget* context, const QString& helpText, const BillingDateTime& initial) {
+        return showBillingDateFilterPicker(context, helpText, initial);
+    };
+}
+
+const BillingStaffShift* ReportsSection::activeShift() const
+{
+    return billing_home::activeStaffShift(inputs_.store);
+}
+
+void ReportsSection::compute()
+{
+    range_ = reportRangeFor(dates_.from, dates_.to, inputs_.activeDate);
+    selection_ = selectReportRecords(inputs_.store, range_);
+    figures_ = reportFiguresFor(selection_);
+    categoryOptions_ = soldItemCategoryOptions(selection_.bills);
+    if (std::find(categoryOptions_.begin(), categoryOptions_.end(), category_) == categoryOptions_.end())
+        category_ = "All";
+    soldRows_ = buildSoldItemRows(selection_.bills, category_);
+    soldQuantity_ = 0;
+    soldAmount_ = 0;
+    for (const SoldItemReportRow& row : soldRows_) {
+        soldQuantity_ += row.quantity;
+        soldAmount_ += row.amount;
+    }
+}
+
+void ReportsSection::rebuild()
+{
+    compute();
+    const int scrolled = scroll_->verticalScrollBar()->value();
+    // The old boards may still be running the click that led here.
+    if (QWidget* old = scroll_->takeWidget())
+        old->deleteLater();
+    scroll_->setWidget(buildContent());
+    scroll_->verticalScrollBar()->setValue(scrolled);
+}
+
+QWidget* ReportsSection::buildContent()
+{
+    auto* content = new QWidget;
+    content->setObjectName(QStringLiteral("reportsContent"));
+    content->setAutoFillBackground(false);
+    auto* column = new QVBoxLayout(content);
+    column->setContentsMargins(16, 14, 16, 24);
+    column->setSpacing(12);
+    const QString label = qs(range_.label);
+
+    auto* filter = new DateRangeFilterCard(content);
+    filter->setObjectName(QStringLiteral("dateRangeFilterCard"));
+    QStringList chips;
+    chips << QString::number(figures_.billCount) + QStringLiteral(" bills")
+          << QStringLiteral("Paid ") + QString::number(figures_.paidCount);
+    const auto chipIf = [&chips](std::size_t count, const char* word) {
+        if (count > 0)
+            chips << QString::fromLatin1(word) + QString::number(count);
+    };
+    chipIf(selection_.creditBills.size(), "Credit ");
+    chipIf(selection_.collections.size(), "Collections ");
+    chipIf(selection_.expenses.size(), "Expenses ");
+    chipIf(selection_.salesReturns.size(), "Returns ");
+    chipIf(selection_.purchases.size(), "Purchases ");
+    chipIf(selection_.purchaseReturns.size(), "Purchase returns ");
+    if (const BillingStaffShift* shift = activeShift())
+        chips << QStringLiteral("Shift ") + qs(shift->staffName);
+    if (storedCloseFor(inputs_.store, range_))
+        chips << QStringLiteral("Closed");
+    filter->setState(label,
+                     dates_.from ? qs(billing_formatters::formatDateOnly(*dates_.from)) : QStringLiteral("From"),
+                     dates_.to ? qs(billing_formatters::formatDateOnly(*dates_.to)) : QStringLiteral("To"), chips,
+                     dates_.from || dates_.to || category_ != "All");
+    connect(filter, &DateRangeFilterCard::pickFromRequested, this, &ReportsSection::pickFromDate);
+    connect(filter, &DateRangeFilterCard::pickToRequested, this, &ReportsSection::pickToDate);
+    connect(filter, &DateRangeFilterCard::clearRequested, this, &ReportsSection::clearFilter);
+    column->addWidget(filter);
+
+    column->addWidget(reportExportCard(content, label, [] {}));
+    column->addWidget(reportKpiPanel(content, label, figures_));
+    column->addWidget(reportFocusSelector(content, focus_, [this](ReportFocus focus) { setReportFocus(focus); }));
+    addFocusBoards(content, column);
+    column->addStretch(1);
+    return content;
+}
+
+void ReportsSection::addFocusBoards(QWidget* content, QVBoxLayout* column)
+{
+    const QString label = qs(range_.label);
+    switch (focus_) {
+    case ReportFocus::overview: {
+        column->addWidget(reportSectionHeader(content, QStringLiteral("Payment Mix"),
+                                              QStringLiteral("Cash and UPI received in the selected date range")));
+        auto* mix = new QHBoxLayout;
+        mix->setSpacing(12);
+        mix->addWidget(reportMixCard(content, "reportCashMixCard", QStringLiteral("Cash"), figures_.cashNet,
+                                     figures_.cashShare, kReportGreen),
+                       1);
+        mix->addWidget(reportMixCard(content, "reportUpiMixCard", QStringLiteral("UPI"), figures_.upiNet,
+                                     figures_.upiShare, kReportBlue),
+                       1);
+        column->addLayout(mix);
+        column->addWidget(reportReceiptBoard(content, figures_));
+        column->addWidget(reportCreditBoard(content, figures_, label));
+        column->addWidget(reportDiscountBoard(content, figures_));
+        break;
+    }
+    case ReportFocus::accounting: {
+        column->addWidget(reportSectionHeader(content, QStringLiteral("Expenses"),
+                                              QStringLiteral("Rent, salary, electricity and other operating costs")));
+        QPointer<ReportsSection> self(this);
+        ExpenseBoardActions actions;
+        actions.add = [self] {
+            if (self)
+                self->openExpenseDialog(nullptr);
+        };
+        actions.edit = [self](const BillingExpense& expense) {
+            if (self)
+                self->openExpenseDialog(&expense);
+        };
+        actions.remove = [self](const BillingExpense& expense) {
+            if (self)
+                self->deleteExpense(expense);
+        };
+        column->addWidget(expenseManagementBoard(content, selection_.expenses, figures_.expenseTotal, label, actions));
+        column->addWidget(reportSectionHeader(content, QStringLiteral("Tax Summary"),
+                                              QStringLiteral("Output tax, input credit and net payable for this range")));
+        const BillingNetTaxSummary tax = BillingTaxService::buildNetSummary(
+            recordValues(selection_.bills), recordValues(selection_.purchaseReturns), recordValues(selection_.purchases));
+        column->addWidget(taxSummaryBoard(content, tax, label, [] {}));
+        break;
+    }
+    case ReportFocus::staff: {
+        column->addWidget(reportSectionHeader(content, QStringLiteral("Staff Shift"),
+                                              QStringLiteral("Staff-wise sales and cash drawer reconciliation")));
+        const BillingStaffShift* shift = activeShift();
+        const std::optional<ShiftDrawerFigures> drawer;
+        std::function<void()> onClose;
+        if (shift) {
+            onClose = [this, closing = *shift, expected = expectedShiftCash(shift, drawer)] {
+                openCloseShiftDialog(closing, expected);
+            };
+        }
+        column->addWidget(staffShiftControlBoard(content, shift, drawer, [this] { openStartShiftDialog(); }, onClose));
+        break;
+    }
+    case ReportFocus::activity: {
+        column->addWidget(reportSectionHeader(content, QStringLiteral("Business Pulse"),
+                                              QStringLiteral("Totals inside the selected date range")));
+        column->addWidget(reportLifetimeBoard(content, figures_));
+        column->addWidget(reportSectionHeader(content, QStringLiteral("Sold Items"),
+                                              QStringLiteral("Paid and credit bill items, sorted by demand quantity")));
+        auto* categoryButton = new ProductCategoryFilterButton(content);
+        categoryButton->setObjectName(QStringLiteral("soldItemsCategoryFilter"));
+        QStringList options;
+        for (const std::string& option : categoryOptions_)
+            options << qs(option);
+        categoryButton->setState(options, qs(category_));
+        connect(categoryButton, &ProductCategoryFilterButton::categorySelected, this,
+                [this](const QString& option) { setSoldItemsCategory(option.toStdString()); });
+        column->addWidget(categoryButton, 0, Qt::AlignLeft);
+        column->addWidget(soldItemsReportCard(content, soldRows_, soldQuantity_, soldAmount_, label,
+                                              [this] { printSoldItemsReport(); }));
+        column->addWidget(reportSectionHeader(content, QStringLiteral("GTC Movement"),
+                                              QStringLiteral("Godown to counter transfers in the selected date range")));
+        column->addWidget(reportGtcBoard(content, figures_.gtcTransferCount, figures_.movedQuantity, label));
+        break;
+    }
+    }
+}
+
+// --- Filter, focus and category ------------------------------------------------
+
+void ReportsSection::pickFromDate()
+{
+    if (showGuide(guides::dateFilter()))
+        return;
+    QPointer<ReportsSection> self(this);
+    const std::optional<BillingDateTime> picked =
+        datePicker()(this, QStringLiteral("Select report filter from date"), dates_.from.value_or(inputs_.activeDate));
+    if (!picked || !self)
+        return;
+    dates_ = withFromDate(dates_, *picked);
+    rebuild();
+}
+
+void ReportsSection::pickToDate()
+{
+    if (showGuide(guides::dateFilter()))
+        return;
+    QPointer<ReportsSection> self(this);
+    const std::optional<BillingDateTime> picked = datePicker()(
+        this, QStringLiteral("Select report filter to date"), dates_.to.value_or(dates_.from.value_or(inputs_.activeDate)));
+    if (!picked || !self)
+        return;
+    dates_ = withToDate(dates_, *picked);
+    rebuild();
+}
+
+void ReportsSection::clearFilter()
+{
+    if (showGuide(guides::dateFilter()))
+        return;
+    dates_ = {};
+    category_ = "All";
+    rebuild();
+}
+
+void ReportsSection::setReportFocus(ReportFocus focus)
+{
+    focus_ = focus;
+    rebuild();
+}
+
+void ReportsSection::setSoldItemsCategory(const std::string& category)
+{
+    if (showGuide(guides::soldItemsCategory()))
+        return;
+    category_ = category;
+    rebuild();
+}
+
+} // namespace billing_reports

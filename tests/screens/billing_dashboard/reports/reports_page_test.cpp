@@ -1,0 +1,207 @@
+// The reports page on a real dashboard and store: its range and figures, and
+// the expense and staff shift actions through their dialogs and hooks.
+
+#include "components/snack_bar.h"
+#include "screens/billing_dashboard/core/date_range_filter_card.h"
+#include "screens/billing_dashboard/core/logic/business_date.h"
+#include "screens/billing_dashboard/home/logic/bill_draft.h"
+#include "screens/billing_dashboard/reports/reports_section.h"
+#include "support/dashboard_fixture.h"
+#include "support/dialog_driver.h"
+#include "support/future_results.h"
+#include "utils/billing_formatters.h"
+
+#include <QLabel>
+#include <QPlainTextEdit>
+#include <QPushButton>
+
+using pelmar_test::clickButton;
+using pelmar_test::typeInto;
+using pelmar_test::whenShown;
+using namespace billing_reports;
+
+namespace {
+
+BillingDateTime todayAt(int hour)
+{
+    return billing_dashboard_screen::dateWithTimeOf(billing_dashboard_screen::dateOnly(BillingDateTime::now()),
+                                                    BillingDateTime::local(2000, 1, 1, hour));
+}
+
+BillingRecordPtr<BillingBill> bill(std::string id, std::string status, double total, double cash,
+                                   const BillingDateTime& at)
+{
+    BillingBill b;
+    b.id = std::move(id);
+    b.status = std::move(status);
+    b.total = total;
+    b.subtotal = total;
+    b.cashPaid = cash;
+    b.createdAt = at;
+    BillingBillItem line;
+    line.productId = "pen";
+    line.productName = "Pen";
+    line.quantity = total / 10;
+    line.rate = 10;
+    b.items = {line};
+    return std::make_shared<const BillingBill>(b);
+}
+
+QString labelText(QWidget* parent, const char* objectName)
+{
+    auto* label = parent->findChild<QLabel*>(QString::fromLatin1(objectName));
+    return label ? label->text() : QString();
+}
+
+class ReportsPageTest : public pelmar_test::DashboardFixture
+{
+protected:
+    ReportsSection& openReports(BillingStoreSnapshot snapshot = BillingStoreSnapshot::empty())
+    {
+        seed(snapshot);
+        BillingDashboardScreen& screen = open();
+        screen.selectBottomIndex(7);
+        auto* section = screen.findChild<ReportsSection*>();
+        EXPECT_NE(section, nullptr);
+        return *section;
+    }
+
+    ReportsSection& section() { return *screen_->findChild<ReportsSection*>(); }
+
+    void waitForSnackBar(const QString& text)
+    {
+        EXPECT_TRUE(QTest::qWaitFor([&] { return currentSnackBarText(screen_.get()) == text; }))
+            << currentSnackBarText(screen_.get()).toStdString();
+    }
+};
+
+} // namespace
+
+TEST_F(ReportsPageTest, ShowsTheActiveDateFiguresOfTheStore)
+{
+    BillingStoreSnapshot::Changes changes;
+    changes.bills = makeRecordList<BillingBill>({bill("p1", "paid", 120, 120, todayAt(9)),
+                                                 bill("c1", "unpaid", 80, 0, todayAt(10)),
+                                                 bill("s1", "saved", 500, 500, todayAt(11)),
+                                                 bill("y1", "paid", 40, 40, todayAt(9).addMicroseconds(-86'400'000'000))});
+    ReportsSection& page = openReports(BillingStoreSnapshot::empty().copyWith(changes));
+    EXPECT_EQ(page.figures().billCount, 2);
+    EXPECT_DOUBLE_EQ(page.figures().netSales, 200);
+    EXPECT_DOUBLE_EQ(page.figures().receivable, 80);
+    EXPECT_EQ(page.range().label, billing_formatters::formatDateOnly(BillingDateTime::now()) + " active date");
+
+    auto* filter = page.findChild<billing_dashboard_screen::DateRangeFilterCard*>("dateRangeFilterCard");
+    ASSERT_NE(filter, nullptr);
+    EXPECT_EQ(filter->chips(), (QStringList{"2 bills", "Paid 1", "Credit 1"}));
+    EXPECT_FALSE(filter->clearButton()->isVisible());
+    QWidget* netSales = page.findChild<QWidget*>("reportKpi_NetSales");
+    ASSERT_NE(netSales, nullptr);
+    EXPECT_EQ(labelText(netSales, "metricTileValue"), "Rs 200");
+    EXPECT_EQ(labelText(netSales, "metricTileCaption"), "2 saved bills");
+
+    page.setReportFocus(ReportFocus::activity);
+    EXPECT_EQ(page.soldItemRows().size(), 1u);
+    EXPECT_NE(page.findChild<QWidget*>("soldItemsReportCard"), nullptr);
+    EXPECT_NE(page.findChild<QWidget*>("reportGtcBoard"), nullptr);
+}
+
+TEST_F(ReportsPageTest, AddsEditsAndDeletesAnExpense)
+{
+    ReportsSection& page = openReports();
+    page.setReportFocus(ReportFocus::accounting);
+    whenShown("expenseDialog", [](QWidget* dialog) {
+        typeInto(dialog, "expenseNameField", "");
+        typeInto(dialog, "expenseAmountField", "99.60");
+        clickButton(dialog, "expenseSaveButton");
+    });
+    clickButton(&page, "addExpenseButton");
+    waitIdle();
+    waitForSnackBar("Expense saved.");
+    ASSERT_EQ(screen_->store().expenses->size(), 1u);
+    const BillingExpense added = *(*screen_->store().expenses)[0];
+    EXPECT_EQ(added.title, "Other");
+    EXPECT_DOUBLE_EQ(added.amount, 99.6);
+    EXPECT_EQ(labelText(&section(), "expenseAmount"), "Rs 100");
+
+    whenShown("expenseDialog", [](QWidget* dialog) {
+        typeInto(dialog, "expenseAmountField", "250");
+        clickButton(dialog, "expenseSaveButton");
+    });
+    clickButton(&section(), "editExpenseButton");
+    waitIdle();
+    waitForSnackBar("Expense updated.");
+    ASSERT_EQ(screen_->store().expenses->size(), 1u);
+    EXPECT_EQ((*screen_->store().expenses)[0]->id, added.id);
+    EXPECT_EQ((*screen_->store().expenses)[0]->date, added.date);
+    EXPECT_DOUBLE_EQ((*screen_->store().expenses)[0]->amount, 250);
+
+    QString message;
+    whenShown("deleteConfirmDialog", [&](QWidget* dialog) {
+        message = labelText(dialog, "deleteConfirmMessage");
+        clickButton(dialog, "deleteConfirmDeleteButton");
+    });
+    clickButton(&section(), "deleteExpenseButton");
+    waitIdle();
+    waitForSnackBar("Expense deleted.");
+    EXPECT_EQ(message, "Delete Other worth Rs 250.00?");
+    EXPECT_TRUE(reloadFromFile().expenses->empty());
+}
+
+TEST_F(ReportsPageTest, OneShiftAtATimeAndNewBillsCarryIt)
+{
+    ReportsSection& page = openReports();
+    page.setReportFocus(ReportFocus::staff);
+    whenShown("startShiftDialog", [](QWidget* dialog) {
+        typeInto(dialog, "staffNameField", "   ");
+        clickButton(dialog, "startShiftSaveButton");
+        EXPECT_TRUE(dialog->isVisible());
+        typeInto(dialog, "staffNameField", " Asha ");
+        typeInto(dialog, "openingCashField", "500");
+        clickButton(dialog, "startShiftSaveButton");
+    });
+    clickButton(&page, "startStaffShiftButton");
+    waitIdle();
+    waitForSnackBar("Asha shift started.");
+    const BillingStaffShift* active = screen_->activeStaffShift();
+    ASSERT_NE(active, nullptr);
+    EXPECT_EQ(active->staffName, "Asha");
+    EXPECT_DOUBLE_EQ(active->openingCash, 500);
+    EXPECT_EQ(labelText(&section(), "staffShiftTitle"), "Asha");
+
+    BillingStaffShift second;
+    second.id = "other";
+    second.staffName = "Ravi";
+    second.openedAt = screen_->activeDateTimeNow();
+    EXPECT_FALSE(pelmar_test::resultOf(screen_->startStaffShift(second)));
+    EXPECT_EQ(currentSnackBarText(screen_.get()), "Close Asha shift before starting another.");
+
+    // A bill saved now is stamped with the open shift.
+    screen_->draftFor(1).items = {billing_home::BillItem({.productId = "pen", .productName = "Pen", .quantity = 2, .rate = 10})};
+    screen_->selectSlot(1);
+    whenShown("paidPaymentModeDialog", [](QWidget* dialog) { clickButton(dialog, "paidPaymentCashButton"); });
+    whenShown("saveBillConfirmDialog", [](QWidget* dialog) { clickButton(dialog, "saveBillConfirmSaveButton"); });
+    QFuture<bool> saved = screen_->saveSelectedBill("paid");
+    waitIdle();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return saved.isFinished(); }));
+    ASSERT_TRUE(saved.result());
+    const std::string shiftId = screen_->activeStaffShift()->id;
+    EXPECT_EQ((*screen_->store().bills)[0]->staffShiftId, shiftId);
+    EXPECT_EQ((*screen_->store().bills)[0]->staffName, "Asha");
+
+    screen_->selectBottomIndex(7);
+    section().setReportFocus(ReportFocus::staff);
+    QString difference;
+    whenShown("closeShiftDialog", [&](QWidget* dialog) {
+        difference = labelText(dialog, "closeShiftDifferenceLabel");
+        typeInto(dialog, "closingCashField", "400");
+        clickButton(dialog, "closeShiftSaveButton");
+    });
+    clickButton(&section(), "closeStaffShiftButton");
+    waitIdle();
+    waitForSnackBar("Asha shift closed.");
+    EXPECT_EQ(difference, "Cash matched");
+    EXPECT_EQ(screen_->activeStaffShift(), nullptr);
+    const BillingStoreSnapshot stored = reloadFromFile();
+    ASSERT_EQ(stored.staffShifts->size(), 1u);
+    EXPECT_EQ((*stored.staffShifts)[0]->closingCash, std::optional<double>(400));
+}
