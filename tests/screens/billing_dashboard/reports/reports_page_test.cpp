@@ -4,6 +4,7 @@
 #include "components/snack_bar.h"
 #include "screens/billing_dashboard/core/date_range_filter_card.h"
 #include "screens/billing_dashboard/core/logic/business_date.h"
+#include "screens/billing_dashboard/core/ready_future.h"
 #include "screens/billing_dashboard/home/logic/bill_draft.h"
 #include "screens/billing_dashboard/reports/reports_section.h"
 #include "support/dashboard_fixture.h"
@@ -204,4 +205,138 @@ TEST_F(ReportsPageTest, OneShiftAtATimeAndNewBillsCarryIt)
     const BillingStoreSnapshot stored = reloadFromFile();
     ASSERT_EQ(stored.staffShifts->size(), 1u);
     EXPECT_EQ((*stored.staffShifts)[0]->closingCash, std::optional<double>(400));
+}
+
+// --- The page on its own, with its hooks in the test's hands ----------------------
+
+namespace {
+
+struct PageHooks
+{
+    std::vector<QString> guides;
+    std::vector<std::string> permissions;
+    bool allow = true;
+    int printed = 0;
+    std::vector<BillingSalesPrintRow> printedRows;
+    std::vector<std::optional<BillingDateTime>> picks;
+
+    ReportsSectionInputs inputs(const BillingStoreSnapshot& store, const BillingDateTime& activeDate, bool guide)
+    {
+        ReportsSectionInputs in;
+        in.store = store;
+        in.activeDate = activeDate;
+        in.guideMode = guide;
+        in.showGuide = [this](const billing_dashboard_screen::GuideInfo& info) { guides.push_back(info.title); };
+        in.requireStaffPermission = [this](std::string_view key, const QString&) {
+            permissions.emplace_back(key);
+            return allow;
+        };
+        in.printSoldItems = [this](const std::string&, const std::vector<BillingSalesPrintRow>& rows, double, double) {
+            ++printed;
+            printedRows = rows;
+            return billing_dashboard_screen::readyFuture(true);
+        };
+        in.pickDate = [this](QWidget*, const QString&, const BillingDateTime&) {
+            std::optional<BillingDateTime> next = picks.front();
+            picks.erase(picks.begin());
+            return next;
+        };
+        return in;
+    }
+};
+
+BillingStoreSnapshot storeWithBills(std::vector<BillingRecordPtr<BillingBill>> bills)
+{
+    return BillingStoreSnapshot::empty().copyWith({.bills = makeRecordList<BillingBill>(std::move(bills))});
+}
+
+} // namespace
+
+TEST(ReportsSectionTest, FilterPicksClearAndCategory)
+{
+    const BillingDateTime active = BillingDateTime::local(2025, 3, 5, 12);
+    PageHooks hooks;
+    ReportsSection page(hooks.inputs(storeWithBills({bill("a", "paid", 50, 50, BillingDateTime::local(2025, 3, 2, 9)),
+                                                     bill("b", "paid", 30, 30, BillingDateTime::local(2025, 3, 5, 9))}),
+                                     active, false));
+    page.resize(1000, 700);
+    EXPECT_EQ(page.figures().billCount, 1);
+
+    hooks.picks = {BillingDateTime::local(2025, 3, 1), BillingDateTime::local(2025, 3, 3), std::nullopt};
+    page.pickFromDate();
+    EXPECT_EQ(page.range().label, "01 Mar 2025 - 01 Mar 2025");
+    page.pickToDate();
+    EXPECT_EQ(page.range().label, "01 Mar 2025 - 03 Mar 2025");
+    EXPECT_EQ(page.figures().billCount, 1);
+    EXPECT_DOUBLE_EQ(page.figures().netSales, 50);
+    page.pickToDate();   // cancelled: nothing changes
+    EXPECT_EQ(page.range().label, "01 Mar 2025 - 03 Mar 2025");
+
+    page.clearFilter();
+    EXPECT_EQ(page.range().label, "05 Mar 2025 active date");
+    page.setSoldItemsCategory("General");
+    EXPECT_EQ(page.soldItemsCategory(), "General");
+    auto* filter = page.findChild<billing_dashboard_screen::DateRangeFilterCard*>("dateRangeFilterCard");
+    EXPECT_FALSE(filter->clearButton()->isHidden());
+    page.clearFilter();
+    EXPECT_EQ(page.soldItemsCategory(), "All");
+    page.setSoldItemsCategory("Nothing sold");
+    EXPECT_EQ(page.soldItemsCategory(), "All");
+    EXPECT_TRUE(hooks.guides.empty());
+}
+
+TEST(ReportsSectionTest, SoldItemsPrintAsksAndSendsEveryRow)
+{
+    const BillingDateTime active = BillingDateTime::local(2025, 3, 5, 12);
+    PageHooks hooks;
+    ReportsSection empty(hooks.inputs(BillingStoreSnapshot::empty(), active, false));
+    empty.show();
+    empty.printSoldItemsReport();
+    EXPECT_EQ(currentSnackBarText(&empty), "No sold items to print.");
+    EXPECT_TRUE(hooks.permissions.empty());
+
+    std::vector<BillingRecordPtr<BillingBill>> bills;
+    for (int i = 0; i < 13; ++i) {
+        BillingBill b = *bill("b" + std::to_string(i), "paid", 10, 10, BillingDateTime::local(2025, 3, 5, 9));
+        b.items[0].productId = "p" + std::to_string(i);
+        bills.push_back(std::make_shared<const BillingBill>(b));
+    }
+    ReportsSection page(hooks.inputs(storeWithBills(bills), active, false));
+    page.show();
+    page.setReportFocus(ReportFocus::activity);
+    EXPECT_EQ(page.findChildren<QWidget*>("soldItemTile").size(), 10);
+    EXPECT_EQ(labelText(&page, "soldItemsMoreNote"), "+3 more items included in print report.");
+    hooks.allow = false;
+    page.printSoldItemsReport();
+    EXPECT_EQ(hooks.printed, 0);
+    hooks.allow = true;
+    page.printSoldItemsReport();
+    EXPECT_EQ(hooks.permissions, (std::vector<std::string>{"printReports", "printReports"}));
+    EXPECT_EQ(hooks.printed, 1);
+    EXPECT_EQ(hooks.printedRows.size(), 13u);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return currentSnackBarText(&page) == "Sold items report sent to printer."; }));
+}
+
+TEST(ReportsSectionTest, GuideModeOnlyExplains)
+{
+    PageHooks hooks;
+    ReportsSection page(hooks.inputs(BillingStoreSnapshot::empty(), BillingDateTime::local(2025, 3, 5), true));
+    BillingExpense expense;
+    expense.title = "Rent";
+    BillingStaffShift shift;
+    page.pickFromDate();
+    page.clearFilter();
+    page.setSoldItemsCategory("General");
+    page.printSoldItemsReport();
+    page.openExpenseDialog(nullptr);
+    page.deleteExpense(expense);
+    page.openStartShiftDialog();
+    page.openCloseShiftDialog(shift, 0);
+    page.setReportFocus(ReportFocus::staff);
+    EXPECT_EQ(hooks.guides, (std::vector<QString>{"Reports Date Filter", "Reports Date Filter", "Sold Items Category",
+                                                  "Print Sold Items Report", "Expense Entry", "Delete Expense",
+                                                  "Start Staff Shift", "Close Staff Shift"}));
+    EXPECT_TRUE(hooks.permissions.empty());
+    EXPECT_EQ(page.focus(), ReportFocus::staff);
+    EXPECT_TRUE(hooks.picks.empty());
 }
