@@ -236,6 +236,51 @@ private:
     Accumulators hsns_;
 };
 
+// Records held by value or as stored pointers.
+template <class T>
+const T& recordOf(const T& record)
+{
+    return record;
+}
+
+template <class T>
+const T& recordOf(const BillingRecordPtr<T>& record)
+{
+    return *record;
+}
+
+template <class Bills>
+BillingTaxSummary billSummaryOf(const Bills& bills)
+{
+    SummaryBuilder builder;
+    for (const auto& entry : bills) {
+        const BillingBill& bill = recordOf(entry);
+        for (const BillingBillItem& item : bill.items)
+            builder.add(bill.id, lineTaxOf(item), item.hsnCode,
+                        billing_tax_service::billItemSnapshotOrTaxBreakdown(item, bill), false);
+    }
+    return builder.build();
+}
+
+template <class PurchaseReturns, class Purchases>
+BillingTaxSummary purchaseSummaryOf(const PurchaseReturns& purchaseReturns, const Purchases& purchases)
+{
+    SummaryBuilder builder;
+    for (const auto& entry : purchases) {
+        const BillingPurchase& purchase = recordOf(entry);
+        for (const BillingPurchaseItem& item : purchase.items)
+            builder.add(purchase.id, lineTaxOf(item), item.hsnCode,
+                        billing_tax_service::purchaseSnapshotOrCalculatedBreakdown(item), false);
+    }
+    for (const auto& entry : purchaseReturns) {
+        const BillingPurchaseReturn& purchaseReturn = recordOf(entry);
+        for (const BillingPurchaseReturnItem& item : purchaseReturn.items)
+            builder.add(purchaseReturn.id, lineTaxOf(item), item.hsnCode,
+                        billing_tax_service::purchaseReturnSnapshotOrCalculatedBreakdown(item), true);
+    }
+    return builder.build();
+}
+
 } // namespace
 
 namespace billing_tax_service {
@@ -243,6 +288,12 @@ namespace billing_tax_service {
 BillingItemTaxBreakdown billItemSnapshotOrTaxBreakdown(const BillingBillItem& item, const BillingBill& bill)
 {
     return snapshotOrSplit(lineTaxOf(item), bill.discountAmount, bill.subtotal);
+}
+
+BillingItemTaxBreakdown billItemSnapshotOrTaxBreakdown(const BillingBillItem& item, double discountAmount,
+                                                       double subtotal)
+{
+    return snapshotOrSplit(lineTaxOf(item), discountAmount, subtotal);
 }
 
 BillingItemTaxBreakdown purchaseSnapshotOrCalculatedBreakdown(const BillingPurchaseItem& item)
@@ -302,32 +353,36 @@ BillingPurchaseItem BillingTaxService::applyPurchaseTaxSnapshot(const BillingPur
 
 BillingTaxSummary BillingTaxService::buildSummary(const std::vector<BillingBill>& bills)
 {
-    SummaryBuilder builder;
-    for (const BillingBill& bill : bills)
-        for (const BillingBillItem& item : bill.items)
-            builder.add(bill.id, lineTaxOf(item), item.hsnCode,
-                        billing_tax_service::billItemSnapshotOrTaxBreakdown(item, bill), false);
-    return builder.build();
+    return billSummaryOf(bills);
+}
+
+BillingTaxSummary BillingTaxService::buildSummary(BillingRecordSpan<BillingBill> bills)
+{
+    return billSummaryOf(bills);
 }
 
 BillingTaxSummary BillingTaxService::buildPurchaseSummary(const std::vector<BillingPurchaseReturn>& purchaseReturns,
                                                           const std::vector<BillingPurchase>& purchases)
 {
-    SummaryBuilder builder;
-    for (const BillingPurchase& purchase : purchases)
-        for (const BillingPurchaseItem& item : purchase.items)
-            builder.add(purchase.id, lineTaxOf(item), item.hsnCode,
-                        billing_tax_service::purchaseSnapshotOrCalculatedBreakdown(item), false);
-    for (const BillingPurchaseReturn& purchaseReturn : purchaseReturns)
-        for (const BillingPurchaseReturnItem& item : purchaseReturn.items)
-            builder.add(purchaseReturn.id, lineTaxOf(item), item.hsnCode,
-                        billing_tax_service::purchaseReturnSnapshotOrCalculatedBreakdown(item), true);
-    return builder.build();
+    return purchaseSummaryOf(purchaseReturns, purchases);
+}
+
+BillingTaxSummary BillingTaxService::buildPurchaseSummary(BillingRecordSpan<BillingPurchaseReturn> purchaseReturns,
+                                                          BillingRecordSpan<BillingPurchase> purchases)
+{
+    return purchaseSummaryOf(purchaseReturns, purchases);
 }
 
 BillingNetTaxSummary BillingTaxService::buildNetSummary(const std::vector<BillingBill>& bills,
                                                         const std::vector<BillingPurchaseReturn>& purchaseReturns,
                                                         const std::vector<BillingPurchase>& purchases)
+{
+    return BillingNetTaxSummary(buildSummary(bills), buildPurchaseSummary(purchaseReturns, purchases));
+}
+
+BillingNetTaxSummary BillingTaxService::buildNetSummary(BillingRecordSpan<BillingBill> bills,
+                                                        BillingRecordSpan<BillingPurchaseReturn> purchaseReturns,
+                                                        BillingRecordSpan<BillingPurchase> purchases)
 {
     return BillingNetTaxSummary(buildSummary(bills), buildPurchaseSummary(purchaseReturns, purchases));
 }

@@ -17,6 +17,8 @@
 #include "screens/billing_dashboard/home/logic/bill_draft.h"
 #include "screens/billing_dashboard/home/logic/checkout.h"
 #include "screens/billing_dashboard/parties/logic/borrower_collections.h"
+#include "screens/billing_dashboard/returns/logic/sales_exchange_saving.h"
+#include "screens/billing_dashboard/returns/logic/sales_return_saving.h"
 #include "services/billing_store/billing_date_time.h"
 #include "services/billing_store/billing_store_snapshot.h"
 #include "services/shell/device_service.h"
@@ -230,6 +232,25 @@ public:
     void openPartyList(std::string_view partyType);
     // The parties page's add buttons: permission, the party dialog, the save.
     void openAddPartyDialog(std::string_view partyType);
+
+    // --- Sales returns and exchanges (dashboard_returns.cpp) ---------------
+    // The "Return items" and "Exchange items" actions of a saved bill. Both
+    // run in guide mode too, are dated on the business date whatever the
+    // bill's date, ask "salesReturns", and save the return first among the
+    // returns with its goods moved on counter stock. True once saved.
+    QFuture<bool> openSalesReturn(const BillingBill& bill);
+    // Paid bills only: goods back, other stock products out, the difference
+    // received or refunded.
+    QFuture<bool> openSalesExchange(const BillingBill& bill);
+    // The bill's lines that can come back, judged on the current catalogue.
+    std::vector<BillingBillItem> returnableStockItemsForBill(const BillingBill& bill) const;
+    // The current catalogue with a return's or exchange's goods moved.
+    BillingRecordList<BillingProduct> productsAfterSalesReturn(const BillingSalesReturn& salesReturn) const;
+    // "Refund mode", then the split for a split refund; none on cancel.
+    std::optional<billing_returns::RefundChoice> collectSalesReturnRefund(bool unpaid, double amount);
+    // No dialog for an even exchange; none on cancel.
+    std::optional<billing_returns::ExchangeSettlementChoice> collectExchangeSettlement(double exchangeTotal,
+                                                                                       double returnTotal);
 
     // --- Reports: day close, staff shifts, expenses (dashboard_reports.cpp) ---
     // The day close asks nothing itself (its opener asked "closeDay"); the
