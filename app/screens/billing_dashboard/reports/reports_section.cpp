@@ -4,19 +4,26 @@
 #include "screens/billing_dashboard/core/business_date_widgets.h"
 #include "screens/billing_dashboard/core/dashboard_theme.h"
 #include "screens/billing_dashboard/core/date_range_filter_card.h"
-#include "screens/billing_dashboard/home/logic/checkout.h"
 #include "screens/billing_dashboard/reports/accounts_boards.h"
 #include "screens/billing_dashboard/reports/expense_board.h"
 #include "screens/billing_dashboard/reports/report_guides.h"
 #include "screens/billing_dashboard/reports/report_widgets.h"
 #include "screens/billing_dashboard/reports/staff_boards.h"
+#include "screens/billing_dashboard/core/logic/business_date.h"
+#include "screens/billing_dashboard/reports/day_close_views.h"
+#include "services/billing_reports/billing_accounting_service.h"
+#include "services/billing_reports/billing_day_close_service.h"
+#include "services/billing_reports/billing_profitability_service.h"
+#include "services/billing_reports/billing_staff_shift_report_service.h"
 #include "services/billing_tax/billing_tax_service.h"
 #include "utils/billing_formatters.h"
 
+#include <QApplication>
 #include <QBoxLayout>
 #include <QPointer>
 #include <QScrollArea>
 #include <QScrollBar>
+#include <QTimer>
 
 #include <algorithm>
 
@@ -42,6 +49,24 @@ ReportsSection::ReportsSection(ReportsSectionInputs inputs, QWidget* parent)
 void ReportsSection::setInputs(ReportsSectionInputs inputs)
 {
     inputs_ = std::move(inputs);
+    rebuildWhenNoDialog();
+}
+
+void ReportsSection::rebuildWhenNoDialog()
+{
+    // A dialog opened from a board runs inside that board's click; replacing
+    // the boards under it would pull the button from under the click. The
+    // page catches up once the dialog has closed.
+    if (QApplication::activeModalWidget()) {
+        if (!rebuildPending_) {
+            rebuildPending_ = true;
+            QTimer::singleShot(150, this, [this] {
+                rebuildPending_ = false;
+                rebuildWhenNoDialog();
+            });
+        }
+        return;
+    }
     rebuild();
 }
 
@@ -63,9 +88,15 @@ DatePicker ReportsSection::datePicker() const
     };
 }
 
-const BillingStaffShift* ReportsSection::activeShift() const
+const BillingShiftCashDrawerRow* ReportsSection::activeDrawerRow() const
 {
-    return billing_home::activeStaffShift(inputs_.store);
+    const std::optional<BillingStaffShift>& active = staffReport_.activeShift();
+    if (!active)
+        return nullptr;
+    for (const BillingShiftCashDrawerRow& row : staffReport_.shiftRows())
+        if (row.shift.id == active->id)
+            return &row;
+    return nullptr;
 }
 
 void ReportsSection::compute()
@@ -77,6 +108,28 @@ void ReportsSection::compute()
     if (std::find(categoryOptions_.begin(), categoryOptions_.end(), category_) == categoryOptions_.end())
         category_ = "All";
     soldRows_ = buildSoldItemRows(selection_.bills, category_);
+
+    const BillingStoreSnapshot& store = inputs_.store;
+    storedClose_ = storedCloseFor(store, range_);
+    dayCloseSummary_ = BillingDayCloseService::buildSummary({.bills = *store.bills,
+                                                             .businessDate = range_.from,
+                                                             .collections = *store.collections,
+                                                             .expenses = *store.expenses,
+                                                             .purchases = *store.purchases,
+                                                             .salesReturns = *store.salesReturns,
+                                                             .openingCash = storedClose_ ? storedClose_->openingCash : 0,
+                                                             .supplierPayments = *store.supplierPayments});
+    staffReport_ = BillingStaffShiftReportService::buildSummary(
+        {.bills = *store.bills,
+         .collections = *store.collections,
+         .expenses = *store.expenses,
+         .purchases = *store.purchases,
+         .salesReturns = *store.salesReturns,
+         .staffShifts = *store.staffShifts,
+         .supplierPayments = *store.supplierPayments,
+         .asOf = dateWithCurrentTime(inputs_.activeDate),
+         .fromInclusive = range_.from,
+         .toExclusive = range_.end});
     soldQuantity_ = 0;
     soldAmount_ = 0;
     for (const SoldItemReportRow& row : soldRows_) {
@@ -121,9 +174,9 @@ QWidget* ReportsSection::buildContent()
     chipIf(selection_.salesReturns.size(), "Returns ");
     chipIf(selection_.purchases.size(), "Purchases ");
     chipIf(selection_.purchaseReturns.size(), "Purchase returns ");
-    if (const BillingStaffShift* shift = activeShift())
+    if (const std::optional<BillingStaffShift>& shift = staffReport_.activeShift())
         chips << QStringLiteral("Shift ") + qs(shift->staffName);
-    if (storedCloseFor(inputs_.store, range_))
+    if (storedClose_)
         chips << QStringLiteral("Closed");
     filter->setState(label,
                      dates_.from ? qs(billing_formatters::formatDateOnly(*dates_.from)) : QStringLiteral("From"),
@@ -134,7 +187,7 @@ QWidget* ReportsSection::buildContent()
     connect(filter, &DateRangeFilterCard::clearRequested, this, &ReportsSection::clearFilter);
     column->addWidget(filter);
 
-    column->addWidget(reportExportCard(content, label, [] {}));
+    column->addWidget(reportExportCard(content, label, [this] { exportReportBundle(); }));
     column->addWidget(reportKpiPanel(content, label, figures_));
     column->addWidget(reportFocusSelector(content, focus_, [this](ReportFocus focus) { setReportFocus(focus); }));
     addFocusBoards(content, column);
@@ -147,6 +200,10 @@ void ReportsSection::addFocusBoards(QWidget* content, QVBoxLayout* column)
     const QString label = qs(range_.label);
     switch (focus_) {
     case ReportFocus::overview: {
+        column->addWidget(reportSectionHeader(content, QStringLiteral("Day Close"),
+                                              QStringLiteral("Cash drawer reconciliation for one business date")));
+        column->addWidget(dayCloseBoard(content, dayCloseSummary_, storedClose_, label, range_.singleDate,
+                                        [this] { openDayCloseDialog(); }));
         column->addWidget(reportSectionHeader(content, QStringLiteral("Payment Mix"),
                                               QStringLiteral("Cash and UPI received in the selected date range")));
         auto* mix = new QHBoxLayout;
@@ -164,6 +221,16 @@ void ReportsSection::addFocusBoards(QWidget* content, QVBoxLayout* column)
         break;
     }
     case ReportFocus::accounting: {
+        column->addWidget(reportSectionHeader(content, QStringLiteral("Accounting Snapshot"),
+                                              QStringLiteral("Derived double-entry view for the selected date range")));
+        column->addWidget(accountingSnapshotBoard(
+            content, BillingAccountingService::buildSummary({.bills = selection_.bills,
+                                                             .collections = selection_.collections,
+                                                             .expenses = selection_.expenses,
+                                                             .purchaseReturns = selection_.purchaseReturns,
+                                                             .purchases = selection_.purchases,
+                                                             .salesReturns = selection_.salesReturns,
+                                                             .supplierPayments = selection_.supplierPayments})));
         column->addWidget(reportSectionHeader(content, QStringLiteral("Expenses"),
                                               QStringLiteral("Rent, salary, electricity and other operating costs")));
         QPointer<ReportsSection> self(this);
@@ -183,23 +250,35 @@ void ReportsSection::addFocusBoards(QWidget* content, QVBoxLayout* column)
         column->addWidget(expenseManagementBoard(content, selection_.expenses, figures_.expenseTotal, label, actions));
         column->addWidget(reportSectionHeader(content, QStringLiteral("Tax Summary"),
                                               QStringLiteral("Output tax, input credit and net payable for this range")));
-        const BillingNetTaxSummary tax = BillingTaxService::buildNetSummary(
-            recordValues(selection_.bills), recordValues(selection_.purchaseReturns), recordValues(selection_.purchases));
-        column->addWidget(taxSummaryBoard(content, tax, label, [] {}));
+        const BillingNetTaxSummary tax =
+            BillingTaxService::buildNetSummary(selection_.bills, selection_.purchaseReturns, selection_.purchases);
+        column->addWidget(taxSummaryBoard(content, tax, label, [this] { exportTaxReport(); }));
+        column->addWidget(reportSectionHeader(content, QStringLiteral("Profit & Stock Value"),
+                                              QStringLiteral("Estimated margin using saved product purchase rates")));
+        column->addWidget(profitMarginBoard(
+            content,
+            BillingProfitabilityService::buildSummary(
+                {.bills = selection_.bills, .expenses = selection_.expenses, .products = *inputs_.store.products}),
+            BillingProfitabilityService::buildStockValuation(*inputs_.store.products), label));
         break;
     }
     case ReportFocus::staff: {
         column->addWidget(reportSectionHeader(content, QStringLiteral("Staff Shift"),
                                               QStringLiteral("Staff-wise sales and cash drawer reconciliation")));
-        const BillingStaffShift* shift = activeShift();
-        const std::optional<ShiftDrawerFigures> drawer;
+        const std::optional<BillingStaffShift>& shift = staffReport_.activeShift();
+        std::optional<ShiftDrawerFigures> drawer;
+        if (const BillingShiftCashDrawerRow* row = activeDrawerRow())
+            drawer = ShiftDrawerFigures{row->cashIn(), row->cashOut(), row->expectedClosingCash()};
         std::function<void()> onClose;
         if (shift) {
-            onClose = [this, closing = *shift, expected = expectedShiftCash(shift, drawer)] {
+            onClose = [this, closing = *shift, expected = expectedShiftCash(&*shift, drawer)] {
                 openCloseShiftDialog(closing, expected);
             };
         }
-        column->addWidget(staffShiftControlBoard(content, shift, drawer, [this] { openStartShiftDialog(); }, onClose));
+        column->addWidget(staffShiftControlBoard(content, shift ? &*shift : nullptr, drawer,
+                                                 [this] { openStartShiftDialog(); }, onClose));
+        column->addWidget(staffSalesReportBoard(content, staffReport_.staffRows(), label));
+        column->addWidget(shiftCashDrawerReportBoard(content, staffReport_.shiftRows(), label));
         break;
     }
     case ReportFocus::activity: {

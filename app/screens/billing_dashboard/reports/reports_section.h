@@ -5,6 +5,8 @@
 #include "screens/billing_dashboard/reports/logic/sold_item_rows.h"
 #include "screens/billing_dashboard/reports/report_boards.h"
 #include "screens/billing_dashboard/reports/report_dialogs.h"
+#include "services/billing_reports/billing_day_close_summary.h"
+#include "services/billing_reports/billing_staff_shift_report_summary.h"
 #include "services/billing_store/billing_store_snapshot.h"
 #include "services/printer_service/billing_print_profile.h"
 
@@ -83,17 +85,24 @@ public:
     void deleteExpense(const BillingExpense& expense);
     void openStartShiftDialog();
     void openCloseShiftDialog(const BillingStaffShift& shift, double expectedCash);
+    void openDayCloseDialog();
+    void exportReportBundle();
+    void exportTaxReport();
+
+    const BillingDayCloseSummary& dayCloseSummary() const { return dayCloseSummary_; }
+    const BillingStaffShiftReportSummary& staffReport() const { return staffReport_; }
 
 private:
     bool showGuide(const billing_dashboard_screen::GuideInfo& info);
     DatePicker datePicker() const;
     void compute();
     void rebuild();
+    void rebuildWhenNoDialog();
     QWidget* buildContent();
     void addFocusBoards(QWidget* content, class QVBoxLayout* column);
-    // The open shift of the store and, when the staff report counted it in
-    // this range, its drawer.
-    const BillingStaffShift* activeShift() const;
+    // The open shift's drawer, when the staff report counted the shift in
+    // this range.
+    const BillingShiftCashDrawerRow* activeDrawerRow() const;
 
     ReportsSectionInputs inputs_;
     ReportDates dates_;
@@ -107,7 +116,11 @@ private:
     std::vector<std::string> categoryOptions_;
     double soldQuantity_ = 0;
     double soldAmount_ = 0;
+    BillingRecordPtr<BillingDayClose> storedClose_;
+    BillingDayCloseSummary dayCloseSummary_;
+    BillingStaffShiftReportSummary staffReport_;
 
+    bool rebuildPending_ = false;
     QScrollArea* scroll_;
 };
 

@@ -8,6 +8,7 @@
 #include "screens/billing_dashboard/core/logic/business_date.h"
 #include "screens/billing_dashboard/core/view_kit.h"
 #include "screens/billing_dashboard/reports/logic/report_store_changes.h"
+#include "screens/billing_dashboard/reports/day_close_views.h"
 #include "screens/billing_dashboard/reports/report_guides.h"
 #include "screens/billing_dashboard/reports/report_widgets.h"
 #include "utils/billing_formatters.h"
@@ -111,6 +112,36 @@ void ReportsSection::openCloseShiftDialog(const BillingStaffShift& shift, double
         if (done)
             showSnackBar(this, qText(name) + QStringLiteral(" shift closed."));
     });
+}
+
+} // namespace billing_reports
+
+namespace billing_reports {
+
+void ReportsSection::openDayCloseDialog()
+{
+    if (showGuide(guides::dayClose()))
+        return;
+    if (!range_.singleDate) {
+        showSnackBar(this, QStringLiteral("Select a single date to close day."));
+        return;
+    }
+    // The close and the day's figures as they stand now; a rebuild while the
+    // dialog is open must not change what it saves.
+    const BillingRecordPtr<BillingDayClose> existing = storedClose_;
+    const BillingDayCloseSummary summary = dayCloseSummary_;
+    QPointer<ReportsSection> self(this);
+    if (!inputs_.requireStaffPermission(kCloseDayPermissionKey, existing ? QStringLiteral("update day close")
+                                                                         : QStringLiteral("close day"))
+        || !self)
+        return;
+    const std::optional<BillingDayClose> close = showDayCloseDialog(this, summary, existing.get());
+    if (!close || !self)
+        return;
+    const QString date = qs(billing_formatters::formatDateOnly(close->businessDate));
+    const QString message = existing ? QStringLiteral("Day close updated for ") + date + QStringLiteral(".")
+                                     : QStringLiteral("Day closed for ") + date + QStringLiteral(".");
+    inputs_.saveDayClose(*close).then(this, [this, message] { showSnackBar(this, message); });
 }
 
 } // namespace billing_reports

@@ -1,9 +1,14 @@
 #pragma once
 
+#include "services/billing_reports/billing_shift_cash_drawer_row.h"
+#include "services/billing_reports/billing_staff_sales_row.h"
 #include "services/billing_store/billing_payment_records.h"
+
+#include <QString>
 
 #include <functional>
 #include <optional>
+#include <vector>
 
 class QWidget;
 
@@ -27,5 +32,15 @@ double expectedShiftCash(const BillingStaffShift* shift, const std::optional<Shi
 QWidget* staffShiftControlBoard(QWidget* parent, const BillingStaffShift* activeShift,
                                 const std::optional<ShiftDrawerFigures>& drawer, std::function<void()> onStart,
                                 std::function<void()> onClose);
+
+// "Staff-wise Sales": one tile per row in the given order, or "No staff
+// sales in this range.". Object names: staffSalesReportBoard, staffSalesTile.
+QWidget* staffSalesReportBoard(QWidget* parent, const std::vector<BillingStaffSalesRow>& rows,
+                               const QString& rangeLabel);
+// "Cash Drawer By Shift": one tile per shift opened in the range, newest
+// first, or "No staff shifts started in this range.". Object names:
+// shiftCashDrawerReportBoard, shiftDrawerTile, shiftDrawerStatus.
+QWidget* shiftCashDrawerReportBoard(QWidget* parent, const std::vector<BillingShiftCashDrawerRow>& rows,
+                                    const QString& rangeLabel);
 
 } // namespace billing_reports

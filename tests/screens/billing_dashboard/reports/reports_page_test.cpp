@@ -8,6 +8,7 @@
 #include "screens/billing_dashboard/home/logic/bill_draft.h"
 #include "screens/billing_dashboard/reports/reports_section.h"
 #include "support/dashboard_fixture.h"
+#include "reports_test_support.h"
 #include "support/dialog_driver.h"
 #include "support/future_results.h"
 #include "utils/billing_formatters.h"
@@ -21,60 +22,11 @@ using pelmar_test::typeInto;
 using pelmar_test::whenShown;
 using namespace billing_reports;
 
+using namespace reports_test;
+
 namespace {
 
-BillingDateTime todayAt(int hour)
-{
-    return billing_dashboard_screen::dateWithTimeOf(billing_dashboard_screen::dateOnly(BillingDateTime::now()),
-                                                    BillingDateTime::local(2000, 1, 1, hour));
-}
-
-BillingRecordPtr<BillingBill> bill(std::string id, std::string status, double total, double cash,
-                                   const BillingDateTime& at)
-{
-    BillingBill b;
-    b.id = std::move(id);
-    b.status = std::move(status);
-    b.total = total;
-    b.subtotal = total;
-    b.cashPaid = cash;
-    b.createdAt = at;
-    BillingBillItem line;
-    line.productId = "pen";
-    line.productName = "Pen";
-    line.quantity = total / 10;
-    line.rate = 10;
-    b.items = {line};
-    return std::make_shared<const BillingBill>(b);
-}
-
-QString labelText(QWidget* parent, const char* objectName)
-{
-    auto* label = parent->findChild<QLabel*>(QString::fromLatin1(objectName));
-    return label ? label->text() : QString();
-}
-
-class ReportsPageTest : public pelmar_test::DashboardFixture
-{
-protected:
-    ReportsSection& openReports(BillingStoreSnapshot snapshot = BillingStoreSnapshot::empty())
-    {
-        seed(snapshot);
-        BillingDashboardScreen& screen = open();
-        screen.selectBottomIndex(7);
-        auto* section = screen.findChild<ReportsSection*>();
-        EXPECT_NE(section, nullptr);
-        return *section;
-    }
-
-    ReportsSection& section() { return *screen_->findChild<ReportsSection*>(); }
-
-    void waitForSnackBar(const QString& text)
-    {
-        EXPECT_TRUE(QTest::qWaitFor([&] { return currentSnackBarText(screen_.get()) == text; }))
-            << currentSnackBarText(screen_.get()).toStdString();
-    }
-};
+using ReportsPageTest = ReportsFixture;
 
 } // namespace
 

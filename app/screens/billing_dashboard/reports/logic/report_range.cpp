@@ -1,7 +1,7 @@
 #include "screens/billing_dashboard/reports/logic/report_range.h"
 
-#include "screens/billing_dashboard/core/logic/billing_dashboard_index.h"
 #include "screens/billing_dashboard/core/logic/business_date.h"
+#include "screens/billing_dashboard/returns/logic/sales_return_rules.h"
 #include "utils/billing_formatters.h"
 #include "utils/money_rounding.h"
 
@@ -21,16 +21,6 @@ RecordVector<T> inRange(const BillingRecordList<T>& records, const ReportRange& 
         if (range.contains(record->date))
             selected.push_back(record);
     return selected;
-}
-
-// What a credit bill still asks for once the money received on it and what
-// came back against it are taken off.
-double outstandingAfterReturns(const BillingBill& bill, const billing_dashboard::BillingAmountById& returned)
-{
-    const double received = std::max(0.0, money_rounding::roundMoney(bill.cashPaid + bill.upiPaid));
-    const auto found = returned.find(bill.id);
-    const double returnedTotal = found == returned.end() ? 0.0 : found->second;
-    return std::max(0.0, bill.total - received - returnedTotal);
 }
 
 } // namespace
@@ -141,11 +131,11 @@ ReportFigures reportFiguresFor(const ReportSelection& selection)
     figures.collectionCount = int(selection.collections.size());
     figures.received = figures.cashNet + figures.cashCollections + figures.upiNet + figures.upiCollections;
 
-    const billing_dashboard::BillingAmountById returned =
-        billing_dashboard::salesReturnTotalByOriginalBillId(selection.salesReturns);
+    const billing_returns::ReturnedTotalByBillId returned =
+        billing_returns::salesReturnTotalByOriginalBillId(selection.salesReturns);
     double outstanding = 0;
     for (const BillingRecordPtr<BillingBill>& bill : selection.creditBills)
-        outstanding += outstandingAfterReturns(*bill, returned);
+        outstanding += billing_returns::billOutstandingAfterReturns(*bill, returned);
     figures.receivable = std::max(0.0, outstanding - figures.collectionsTotal);
 
     figures.averageBill = figures.billCount > 0 ? figures.netSales / figures.billCount : 0.0;

@@ -99,22 +99,4 @@ struct ReportFigures
 };
 ReportFigures reportFiguresFor(const ReportSelection& selection);
 
-// The values of a vector of record pointers, for the services that take
-// records by value.
-template <class T>
-std::vector<T> recordValues(const RecordVector<T>& records)
-{
-    std::vector<T> values;
-    values.reserve(records.size());
-    for (const BillingRecordPtr<T>& record : records)
-        values.push_back(*record);
-    return values;
-}
-
-template <class T>
-std::vector<T> recordValues(const BillingRecordList<T>& records)
-{
-    return recordValues(*records);
-}
-
 } // namespace billing_reports
