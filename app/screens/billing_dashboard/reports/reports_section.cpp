@@ -153,7 +153,10 @@ QWidget* ReportsSection::buildContent()
 {
     auto* content = new QWidget;
     content->setObjectName(QStringLiteral("reportsContent"));
-    content->setAutoFillBackground(false);
+    // Drawn on the canvas of the current appearance; every rebuild (also
+    // the one after an appearance change) takes the colours anew.
+    applyDashboardPalette(content);
+    applyDashboardPalette(scroll_->viewport());
     auto* column = new QVBoxLayout(content);
     column->setContentsMargins(16, 14, 16, 24);
     column->setSpacing(12);
