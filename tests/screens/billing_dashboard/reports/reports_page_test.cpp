@@ -292,3 +292,25 @@ TEST(ReportsSectionTest, GuideModeOnlyExplains)
     EXPECT_EQ(page.focus(), ReportFocus::staff);
     EXPECT_TRUE(hooks.picks.empty());
 }
+
+TEST_F(ReportsPageTest, TwoQuickStartsLeaveOneOpenShift)
+{
+    openReports();
+    const auto shiftOf = [this](std::string id, std::string name) {
+        BillingStaffShift shift;
+        shift.id = std::move(id);
+        shift.staffName = std::move(name);
+        shift.openedAt = screen_->activeDateTimeNow();
+        return shift;
+    };
+    // Both pass the check before either is stored; the second is refused when
+    // its turn to be saved comes.
+    QFuture<bool> first = screen_->startStaffShift(shiftOf("a", "Asha"));
+    QFuture<bool> second = screen_->startStaffShift(shiftOf("b", "Ravi"));
+    EXPECT_TRUE(pelmar_test::resultOf(first));
+    EXPECT_FALSE(pelmar_test::resultOf(second));
+    waitIdle();
+    const BillingStoreSnapshot stored = reloadFromFile();
+    ASSERT_EQ(stored.staffShifts->size(), 1u);
+    EXPECT_EQ((*stored.staffShifts)[0]->staffName, "Asha");
+}
