@@ -26,25 +26,15 @@ using namespace reports_test;
 
 namespace {
 
+// A paid cash bill of one line taxed at 18% GST, tax included.
 BillingRecordPtr<BillingBill> cashBill(std::string id, double total, const BillingDateTime& at)
 {
-    BillingBill b;
-    b.id = std::move(id);
-    b.status = "paid";
-    b.total = total;
-    b.subtotal = total;
-    b.cashPaid = total;
-    b.createdAt = at;
-    BillingBillItem line;
-    line.productId = "pen";
-    line.productName = "Pen";
-    line.quantity = 1;
-    line.rate = total;
+    BillingBill b = *bill(std::move(id), "paid", total, total, at);
+    BillingBillItem& line = b.items[0];
     line.taxCategory = "gst";
     line.taxRate = 18;
     line.taxableValue = total / 1.18;
     line.taxAmount = total - total / 1.18;
-    b.items = {line};
     return std::make_shared<const BillingBill>(b);
 }
 
