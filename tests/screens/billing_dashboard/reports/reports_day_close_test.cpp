@@ -3,6 +3,7 @@
 
 #include "components/share_sheet.h"
 #include "components/snack_bar.h"
+#include "screens/billing_dashboard/core/date_range_filter_card.h"
 #include "screens/billing_dashboard/core/logic/business_date.h"
 #include "screens/billing_dashboard/core/ready_future.h"
 #include "screens/billing_dashboard/reports/reports_section.h"
@@ -102,6 +103,18 @@ TEST_F(ReportsDayCloseTest, ClosesUpdatesAndLocksTheDay)
     EXPECT_DOUBLE_EQ(closed.difference, 0);
     EXPECT_TRUE(screen_->isBusinessDateClosed(screen_->activeBillingDate()));
     EXPECT_TRUE(labelText(&section(), "dayCloseStatus").startsWith("Closed "));
+    EXPECT_EQ(section().findChild<QPushButton*>("dayCloseButton")->text(), "Update");
+    QWidget* differenceTile = nullptr;
+    for (QWidget* tile : section().findChildren<QWidget*>("reportMetricTile"))
+        if (tile->property("metricLabel").toString() == "Difference")
+            differenceTile = tile;
+    ASSERT_NE(differenceTile, nullptr);
+    EXPECT_EQ(labelText(differenceTile, "metricTileValue"), "Rs 0");
+    EXPECT_EQ(labelText(differenceTile, "metricTileCaption"), "cash matched");
+    EXPECT_TRUE(section()
+                    .findChild<billing_dashboard_screen::DateRangeFilterCard*>("dateRangeFilterCard")
+                    ->chips()
+                    .contains("Closed"));
 
     // The closed day takes no expense without an unlock.
     BillingExpense expense;
@@ -169,6 +182,32 @@ TEST_F(ReportsDayCloseTest, BoardsOfTheServices)
     EXPECT_EQ(labelText(&section(), "staffShiftTitle"), "No active staff shift");
     EXPECT_NE(section().findChild<QWidget*>("staffSalesReportBoard"), nullptr);
     EXPECT_NE(section().findChild<QWidget*>("shiftCashDrawerReportBoard"), nullptr);
+}
+
+TEST(ReportsSectionDayCloseTest, EmptyRangeAccountsShowZeroes)
+{
+    ReportsSectionInputs inputs;
+    inputs.activeDate = BillingDateTime::local(2025, 3, 5, 12);
+    ReportsSection page(inputs);
+    page.setReportFocus(ReportFocus::accounting);
+    EXPECT_EQ(labelText(&page, "trialBalanceTitle"), "Trial balance matched");
+    EXPECT_EQ(labelText(&page, "trialBalanceLineCount"), "0 lines");
+    EXPECT_EQ(labelText(&page, "trialBalanceTotals"), "Debit Rs 0.00 | Credit Rs 0.00");
+    QWidget* board = page.findChild<QWidget*>("accountingSnapshotBoard");
+    QStringList labels;
+    for (QWidget* tile : board->findChildren<QWidget*>("reportMetricTile")) {
+        labels << tile->property("metricLabel").toString();
+        EXPECT_EQ(labelText(tile, "metricTileValue"), "Rs 0");
+    }
+    EXPECT_EQ(labels, (QStringList{"Cash Book", "UPI / Bank", "Receivable", "Payable", "Sales", "Purchases"}));
+    QWidget* profit = page.findChild<QWidget*>("profitMarginBoard");
+    QStringList captions;
+    for (QWidget* tile : profit->findChildren<QWidget*>("reportMetricTile"))
+        captions << labelText(tile, "metricTileCaption");
+    EXPECT_TRUE(captions.contains("0.0% margin"));
+    EXPECT_TRUE(captions.contains("0.0% after expenses"));
+    EXPECT_EQ(page.findChild<QWidget*>("profitCostNotice"), nullptr);
+    EXPECT_EQ(labelText(&page, "expenseEmptyBox"), "No expenses recorded for this range.");
 }
 
 TEST(ReportsSectionDayCloseTest, SeveralDatesAskForOneAndEmptyRangesHaveNoTax)
