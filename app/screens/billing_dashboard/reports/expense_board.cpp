@@ -19,9 +19,7 @@ using namespace billing_dashboard_screen;
 
 namespace billing_reports {
 
-namespace {
-
-DashboardIcon expenseCategoryIcon(const std::string& category)
+DashboardIcon expenseCategoryIcon(std::string_view category)
 {
     const std::string name = normalizedExpenseCategory(category);
     if (name == "Rent")
@@ -42,6 +40,8 @@ DashboardIcon expenseCategoryIcon(const std::string& category)
         return DashboardIcon::BellRinging;
     return DashboardIcon::Receipt;
 }
+
+namespace {
 
 QWidget* expenseTile(QWidget* parent, const BillingRecordPtr<BillingExpense>& expense, const ExpenseBoardActions& actions)
 {

@@ -1,15 +1,21 @@
 #pragma once
 
+#include "screens/billing_dashboard/core/dashboard_icons.h"
 #include "services/billing_store/billing_store_snapshot.h"
 
 #include <QString>
 
 #include <functional>
+#include <string_view>
 #include <vector>
 
 class QWidget;
 
 namespace billing_reports {
+
+// The icon of an expense category (after normalising it): a shop front for
+// rent, people for salary, and so on; "Other" and unknown texts a receipt.
+billing_dashboard_screen::DashboardIcon expenseCategoryIcon(std::string_view category);
 
 struct ExpenseBoardActions
 {

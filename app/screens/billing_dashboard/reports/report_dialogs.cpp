@@ -3,6 +3,8 @@
 #include "components/overlay_message.h"
 #include "screens/billing_dashboard/core/dashboard_dialog_kit.h"
 #include "screens/billing_dashboard/core/logic/business_date.h"
+#include "screens/billing_dashboard/core/dashboard_theme.h"
+#include "screens/billing_dashboard/reports/expense_board.h"
 #include "screens/billing_dashboard/reports/logic/report_entries.h"
 #include "screens/billing_dashboard/reports/logic/report_texts.h"
 #include "screens/billing_dashboard/reports/report_widgets.h"
@@ -21,6 +23,8 @@
 namespace billing_reports {
 
 namespace kit = billing_dashboard_screen::dialog_kit;
+using billing_dashboard_screen::dashboardIconSet;
+using billing_dashboard_screen::pcAccentColor;
 using kit::qText;
 
 namespace {
@@ -82,7 +86,7 @@ std::optional<BillingExpense> showExpenseDialog(QWidget* parent, const BillingDa
     auto* category = new QComboBox(&dialog);
     category->setObjectName("expenseCategoryCombo");
     for (std::string_view name : kExpenseCategories)
-        category->addItem(qText(name), qText(name));
+        category->addItem(dashboardIconSet(expenseCategoryIcon(name), pcAccentColor(), 18), qText(name), qText(name));
     category->setCurrentText(qs(normalizedExpenseCategory(editing ? editing->category : kOtherExpenseCategory)));
     column->addWidget(category);
 
