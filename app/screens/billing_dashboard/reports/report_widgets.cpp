@@ -130,7 +130,10 @@ QWidget* metricTile(QWidget* parent, const MetricData& data, MetricStyle style)
         ? QStringLiteral("rgba(%1, %2, %3, %4)").arg(tint.red()).arg(tint.green()).arg(tint.blue()).arg(tint.alpha())
         : cssColor(pcSurfaceColor());
     const QColor border = style == MetricStyle::tinted ? pcSectionBorderColor() : data.color;
-    tile->setStyleSheet(QStringLiteral("QFrame#reportMetricTile { background-color: %1; border: 1px solid %2;"
+    // Matched by a property, not the object name: boards rename their tiles
+    // for tests and people to find them.
+    tile->setProperty("reportMetricTile", true);
+    tile->setStyleSheet(QStringLiteral("QFrame[reportMetricTile=\"true\"] { background-color: %1; border: 1px solid %2;"
                                        " border-radius: 12px; }")
                             .arg(background, cssColor(border)));
     auto* column = new QVBoxLayout(tile);

@@ -252,17 +252,21 @@ TEST_F(ReportsDayCloseTest, Screenshots)
     shift.openedAt = todayAt(8);
     ASSERT_TRUE(pelmar_test::resultOf(screen_->startStaffShift(shift)));
     waitIdle();
-    for (const bool light : {true, false}) {
-        AppearanceService::instance().setLightMode(light);
-        screen_->resize(1366, 768);
-        for (const ReportFocus focus : {ReportFocus::overview, ReportFocus::accounting, ReportFocus::staff,
-                                        ReportFocus::activity}) {
-            section().setReportFocus(focus);
-            QTest::qWait(80);
-            const QString name = QStringLiteral("%1/reports_%2_1366x768_%3.png")
-                                     .arg(QString::fromUtf8(folder), reportFocusLabel(focus).toLower(),
-                                          light ? "light" : "dark");
-            EXPECT_TRUE(screen_->grab().save(name));
+    for (const QSize size : {QSize(1366, 768), QSize(800, 600)}) {
+        for (const bool light : {true, false}) {
+            AppearanceService::instance().setLightMode(light);
+            screen_->resize(size);
+            for (const ReportFocus focus : {ReportFocus::overview, ReportFocus::accounting, ReportFocus::staff,
+                                            ReportFocus::activity}) {
+                section().setReportFocus(focus);
+                QTest::qWait(80);
+                const QString name = QStringLiteral("%1/reports_%2_%3x%4_%5.png")
+                                         .arg(QString::fromUtf8(folder), reportFocusLabel(focus).toLower())
+                                         .arg(size.width())
+                                         .arg(size.height())
+                                         .arg(light ? "light" : "dark");
+                EXPECT_TRUE(screen_->grab().save(name));
+            }
         }
     }
 }
