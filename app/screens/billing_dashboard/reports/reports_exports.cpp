@@ -44,25 +44,25 @@ void ReportsSection::exportReportBundle()
         // The shifts opened in the range, newest first, as the staff report
         // lists their drawers.
         std::vector<BillingRecordPtr<BillingStaffShift>> shifts;
-        for (const BillingShiftCashDrawerRow& row : staffReport_.shiftRows())
+        for (const BillingShiftCashDrawerRow& row : data_.staffReport.shiftRows())
             shifts.push_back(std::make_shared<const BillingStaffShift>(row.shift));
         const BillingReportExportBundle bundle =
-            BillingReportExportService::buildBundle({.bills = selection_.bills,
-                                                     .collections = selection_.collections,
-                                                     .expenses = selection_.expenses,
+            BillingReportExportService::buildBundle({.bills = data_.selection.bills,
+                                                     .collections = data_.selection.collections,
+                                                     .expenses = data_.selection.expenses,
                                                      .products = *inputs_.store.products,
-                                                     .purchaseReturns = selection_.purchaseReturns,
-                                                     .purchases = selection_.purchases,
-                                                     .rangeLabel = range_.label,
-                                                     .salesReturns = selection_.salesReturns,
+                                                     .purchaseReturns = data_.selection.purchaseReturns,
+                                                     .purchases = data_.selection.purchases,
+                                                     .rangeLabel = data_.range.label,
+                                                     .salesReturns = data_.selection.salesReturns,
                                                      .staffShifts = shifts,
-                                                     .supplierPayments = selection_.supplierPayments});
+                                                     .supplierPayments = data_.selection.supplierPayments});
         const std::string stamp = exportTimeStamp(BillingDateTime::now());
         std::vector<NamedExportFile> files;
         for (const BillingReportExportFile& file : bundle.files())
             files.push_back({reportBundleFileName(stamp, file.fileName), file.bytes});
         const QStringList paths = pathList(writeExportFiles(BillingBackupService::temporaryDirectory(), files));
-        shareFiles(this, paths, QStringLiteral("PELMAR reports - ") + qs(range_.label));
+        shareFiles(this, paths, QStringLiteral("PELMAR reports - ") + qs(data_.range.label));
     } catch (const std::exception&) {
         if (self)
             showSnackBar(this, QStringLiteral("Failed to export reports."));
@@ -73,7 +73,7 @@ void ReportsSection::exportTaxReport()
 {
     if (showGuide(guides::exportTaxReport()))
         return;
-    if (selection_.bills.empty() && selection_.purchases.empty() && selection_.purchaseReturns.empty()) {
+    if (data_.selection.bills.empty() && data_.selection.purchases.empty() && data_.selection.purchaseReturns.empty()) {
         showSnackBar(this, QStringLiteral("No tax data to export."));
         return;
     }
@@ -81,16 +81,16 @@ void ReportsSection::exportTaxReport()
     if (!inputs_.requireStaffPermission(kPrintReportsPermissionKey, QStringLiteral("export tax report")) || !self)
         return;
     try {
-        const BillingTaxCsvBundle csv = BillingTaxExportService::buildCsvBundle({.bills = selection_.bills,
-                                                                                .purchaseReturns = selection_.purchaseReturns,
-                                                                                .purchases = selection_.purchases,
-                                                                                .rangeLabel = range_.label});
+        const BillingTaxCsvBundle csv = BillingTaxExportService::buildCsvBundle({.bills = data_.selection.bills,
+                                                                                .purchaseReturns = data_.selection.purchaseReturns,
+                                                                                .purchases = data_.selection.purchases,
+                                                                                .rangeLabel = data_.range.label});
         const std::string stamp = exportTimeStamp(BillingDateTime::now());
         const QStringList paths = pathList(writeExportFiles(BillingBackupService::temporaryDirectory(),
                                                             {{taxReportFileName(stamp, "summary"), csv.summaryCsv},
                                                              {taxReportFileName(stamp, "sales"), csv.salesCsv},
                                                              {taxReportFileName(stamp, "purchases"), csv.purchasesCsv}}));
-        shareFiles(this, paths, QStringLiteral("PELMAR tax report - ") + qs(range_.label));
+        shareFiles(this, paths, QStringLiteral("PELMAR tax report - ") + qs(data_.range.label));
     } catch (const std::exception&) {
         if (self)
             showSnackBar(this, QStringLiteral("Failed to export tax report."));

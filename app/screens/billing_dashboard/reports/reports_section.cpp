@@ -12,9 +12,7 @@
 #include "screens/billing_dashboard/core/logic/business_date.h"
 #include "screens/billing_dashboard/reports/day_close_views.h"
 #include "services/billing_reports/billing_accounting_service.h"
-#include "services/billing_reports/billing_day_close_service.h"
 #include "services/billing_reports/billing_profitability_service.h"
-#include "services/billing_reports/billing_staff_shift_report_service.h"
 #include "services/billing_tax/billing_tax_service.h"
 #include "utils/billing_formatters.h"
 
@@ -88,54 +86,11 @@ DatePicker ReportsSection::datePicker() const
     };
 }
 
-const BillingShiftCashDrawerRow* ReportsSection::activeDrawerRow() const
-{
-    const std::optional<BillingStaffShift>& active = staffReport_.activeShift();
-    if (!active)
-        return nullptr;
-    for (const BillingShiftCashDrawerRow& row : staffReport_.shiftRows())
-        if (row.shift.id == active->id)
-            return &row;
-    return nullptr;
-}
-
 void ReportsSection::compute()
 {
-    range_ = reportRangeFor(dates_.from, dates_.to, inputs_.activeDate);
-    selection_ = selectReportRecords(inputs_.store, range_);
-    figures_ = reportFiguresFor(selection_);
-    categoryOptions_ = soldItemCategoryOptions(selection_.bills);
-    if (std::find(categoryOptions_.begin(), categoryOptions_.end(), category_) == categoryOptions_.end())
-        category_ = "All";
-    soldRows_ = buildSoldItemRows(selection_.bills, category_);
-
-    const BillingStoreSnapshot& store = inputs_.store;
-    storedClose_ = storedCloseFor(store, range_);
-    dayCloseSummary_ = BillingDayCloseService::buildSummary({.bills = *store.bills,
-                                                             .businessDate = range_.from,
-                                                             .collections = *store.collections,
-                                                             .expenses = *store.expenses,
-                                                             .purchases = *store.purchases,
-                                                             .salesReturns = *store.salesReturns,
-                                                             .openingCash = storedClose_ ? storedClose_->openingCash : 0,
-                                                             .supplierPayments = *store.supplierPayments});
-    staffReport_ = BillingStaffShiftReportService::buildSummary(
-        {.bills = *store.bills,
-         .collections = *store.collections,
-         .expenses = *store.expenses,
-         .purchases = *store.purchases,
-         .salesReturns = *store.salesReturns,
-         .staffShifts = *store.staffShifts,
-         .supplierPayments = *store.supplierPayments,
-         .asOf = dateWithCurrentTime(inputs_.activeDate),
-         .fromInclusive = range_.from,
-         .toExclusive = range_.end});
-    soldQuantity_ = 0;
-    soldAmount_ = 0;
-    for (const SoldItemReportRow& row : soldRows_) {
-        soldQuantity_ += row.quantity;
-        soldAmount_ += row.amount;
-    }
+    data_ = buildReportPageData(inputs_.store, dates_, inputs_.activeDate, category_,
+                                dateWithCurrentTime(inputs_.activeDate));
+    category_ = data_.category;
 }
 
 void ReportsSection::rebuild()
@@ -160,26 +115,26 @@ QWidget* ReportsSection::buildContent()
     auto* column = new QVBoxLayout(content);
     column->setContentsMargins(16, 14, 16, 24);
     column->setSpacing(12);
-    const QString label = qs(range_.label);
+    const QString label = qs(data_.range.label);
 
     auto* filter = new DateRangeFilterCard(content);
     filter->setObjectName(QStringLiteral("dateRangeFilterCard"));
     QStringList chips;
-    chips << QString::number(figures_.billCount) + QStringLiteral(" bills")
-          << QStringLiteral("Paid ") + QString::number(figures_.paidCount);
+    chips << QString::number(data_.figures.billCount) + QStringLiteral(" bills")
+          << QStringLiteral("Paid ") + QString::number(data_.figures.paidCount);
     const auto chipIf = [&chips](std::size_t count, const char* word) {
         if (count > 0)
             chips << QString::fromLatin1(word) + QString::number(count);
     };
-    chipIf(selection_.creditBills.size(), "Credit ");
-    chipIf(selection_.collections.size(), "Collections ");
-    chipIf(selection_.expenses.size(), "Expenses ");
-    chipIf(selection_.salesReturns.size(), "Returns ");
-    chipIf(selection_.purchases.size(), "Purchases ");
-    chipIf(selection_.purchaseReturns.size(), "Purchase returns ");
-    if (const std::optional<BillingStaffShift>& shift = staffReport_.activeShift())
+    chipIf(data_.selection.creditBills.size(), "Credit ");
+    chipIf(data_.selection.collections.size(), "Collections ");
+    chipIf(data_.selection.expenses.size(), "Expenses ");
+    chipIf(data_.selection.salesReturns.size(), "Returns ");
+    chipIf(data_.selection.purchases.size(), "Purchases ");
+    chipIf(data_.selection.purchaseReturns.size(), "Purchase returns ");
+    if (const std::optional<BillingStaffShift>& shift = data_.staffReport.activeShift())
         chips << QStringLiteral("Shift ") + qs(shift->staffName);
-    if (storedClose_)
+    if (data_.storedClose)
         chips << QStringLiteral("Closed");
     filter->setState(label,
                      dates_.from ? qs(billing_formatters::formatDateOnly(*dates_.from)) : QStringLiteral("From"),
@@ -191,7 +146,7 @@ QWidget* ReportsSection::buildContent()
     column->addWidget(filter);
 
     column->addWidget(reportExportCard(content, label, [this] { exportReportBundle(); }));
-    column->addWidget(reportKpiPanel(content, label, figures_));
+    column->addWidget(reportKpiPanel(content, label, data_.figures));
     column->addWidget(reportFocusSelector(content, focus_, [this](ReportFocus focus) { setReportFocus(focus); }));
     addFocusBoards(content, column);
     column->addStretch(1);
@@ -200,40 +155,40 @@ QWidget* ReportsSection::buildContent()
 
 void ReportsSection::addFocusBoards(QWidget* content, QVBoxLayout* column)
 {
-    const QString label = qs(range_.label);
+    const QString label = qs(data_.range.label);
     switch (focus_) {
     case ReportFocus::overview: {
         column->addWidget(reportSectionHeader(content, QStringLiteral("Day Close"),
                                               QStringLiteral("Cash drawer reconciliation for one business date")));
-        column->addWidget(dayCloseBoard(content, dayCloseSummary_, storedClose_, label, range_.singleDate,
+        column->addWidget(dayCloseBoard(content, data_.dayCloseSummary, data_.storedClose, label, data_.range.singleDate,
                                         [this] { openDayCloseDialog(); }));
         column->addWidget(reportSectionHeader(content, QStringLiteral("Payment Mix"),
                                               QStringLiteral("Cash and UPI received in the selected date range")));
         auto* mix = new QHBoxLayout;
         mix->setSpacing(12);
-        mix->addWidget(reportMixCard(content, "reportCashMixCard", QStringLiteral("Cash"), figures_.cashNet,
-                                     figures_.cashShare, kReportGreen),
+        mix->addWidget(reportMixCard(content, "reportCashMixCard", QStringLiteral("Cash"), data_.figures.cashNet,
+                                     data_.figures.cashShare, kReportGreen),
                        1);
-        mix->addWidget(reportMixCard(content, "reportUpiMixCard", QStringLiteral("UPI"), figures_.upiNet,
-                                     figures_.upiShare, kReportBlue),
+        mix->addWidget(reportMixCard(content, "reportUpiMixCard", QStringLiteral("UPI"), data_.figures.upiNet,
+                                     data_.figures.upiShare, kReportBlue),
                        1);
         column->addLayout(mix);
-        column->addWidget(reportReceiptBoard(content, figures_));
-        column->addWidget(reportCreditBoard(content, figures_, label));
-        column->addWidget(reportDiscountBoard(content, figures_));
+        column->addWidget(reportReceiptBoard(content, data_.figures));
+        column->addWidget(reportCreditBoard(content, data_.figures, label));
+        column->addWidget(reportDiscountBoard(content, data_.figures));
         break;
     }
     case ReportFocus::accounting: {
         column->addWidget(reportSectionHeader(content, QStringLiteral("Accounting Snapshot"),
                                               QStringLiteral("Derived double-entry view for the selected date range")));
         column->addWidget(accountingSnapshotBoard(
-            content, BillingAccountingService::buildSummary({.bills = selection_.bills,
-                                                             .collections = selection_.collections,
-                                                             .expenses = selection_.expenses,
-                                                             .purchaseReturns = selection_.purchaseReturns,
-                                                             .purchases = selection_.purchases,
-                                                             .salesReturns = selection_.salesReturns,
-                                                             .supplierPayments = selection_.supplierPayments})));
+            content, BillingAccountingService::buildSummary({.bills = data_.selection.bills,
+                                                             .collections = data_.selection.collections,
+                                                             .expenses = data_.selection.expenses,
+                                                             .purchaseReturns = data_.selection.purchaseReturns,
+                                                             .purchases = data_.selection.purchases,
+                                                             .salesReturns = data_.selection.salesReturns,
+                                                             .supplierPayments = data_.selection.supplierPayments})));
         column->addWidget(reportSectionHeader(content, QStringLiteral("Expenses"),
                                               QStringLiteral("Rent, salary, electricity and other operating costs")));
         QPointer<ReportsSection> self(this);
@@ -250,27 +205,27 @@ void ReportsSection::addFocusBoards(QWidget* content, QVBoxLayout* column)
             if (self)
                 self->deleteExpense(expense);
         };
-        column->addWidget(expenseManagementBoard(content, selection_.expenses, figures_.expenseTotal, label, actions));
+        column->addWidget(expenseManagementBoard(content, data_.selection.expenses, data_.figures.expenseTotal, label, actions));
         column->addWidget(reportSectionHeader(content, QStringLiteral("Tax Summary"),
                                               QStringLiteral("Output tax, input credit and net payable for this range")));
         const BillingNetTaxSummary tax =
-            BillingTaxService::buildNetSummary(selection_.bills, selection_.purchaseReturns, selection_.purchases);
+            BillingTaxService::buildNetSummary(data_.selection.bills, data_.selection.purchaseReturns, data_.selection.purchases);
         column->addWidget(taxSummaryBoard(content, tax, label, [this] { exportTaxReport(); }));
         column->addWidget(reportSectionHeader(content, QStringLiteral("Profit & Stock Value"),
                                               QStringLiteral("Estimated margin using saved product purchase rates")));
         column->addWidget(profitMarginBoard(
             content,
             BillingProfitabilityService::buildSummary(
-                {.bills = selection_.bills, .expenses = selection_.expenses, .products = *inputs_.store.products}),
+                {.bills = data_.selection.bills, .expenses = data_.selection.expenses, .products = *inputs_.store.products}),
             BillingProfitabilityService::buildStockValuation(*inputs_.store.products), label));
         break;
     }
     case ReportFocus::staff: {
         column->addWidget(reportSectionHeader(content, QStringLiteral("Staff Shift"),
                                               QStringLiteral("Staff-wise sales and cash drawer reconciliation")));
-        const std::optional<BillingStaffShift>& shift = staffReport_.activeShift();
+        const std::optional<BillingStaffShift>& shift = data_.staffReport.activeShift();
         std::optional<ShiftDrawerFigures> drawer;
-        if (const BillingShiftCashDrawerRow* row = activeDrawerRow())
+        if (const BillingShiftCashDrawerRow* row = activeDrawerRow(data_.staffReport))
             drawer = ShiftDrawerFigures{row->cashIn(), row->cashOut(), row->expectedClosingCash()};
         std::function<void()> onClose;
         if (shift) {
@@ -280,30 +235,30 @@ void ReportsSection::addFocusBoards(QWidget* content, QVBoxLayout* column)
         }
         column->addWidget(staffShiftControlBoard(content, shift ? &*shift : nullptr, drawer,
                                                  [this] { openStartShiftDialog(); }, onClose));
-        column->addWidget(staffSalesReportBoard(content, staffReport_.staffRows(), label));
-        column->addWidget(shiftCashDrawerReportBoard(content, staffReport_.shiftRows(), label));
+        column->addWidget(staffSalesReportBoard(content, data_.staffReport.staffRows(), label));
+        column->addWidget(shiftCashDrawerReportBoard(content, data_.staffReport.shiftRows(), label));
         break;
     }
     case ReportFocus::activity: {
         column->addWidget(reportSectionHeader(content, QStringLiteral("Business Pulse"),
                                               QStringLiteral("Totals inside the selected date range")));
-        column->addWidget(reportLifetimeBoard(content, figures_));
+        column->addWidget(reportLifetimeBoard(content, data_.figures));
         column->addWidget(reportSectionHeader(content, QStringLiteral("Sold Items"),
                                               QStringLiteral("Paid and credit bill items, sorted by demand quantity")));
         auto* categoryButton = new ProductCategoryFilterButton(content);
         categoryButton->setObjectName(QStringLiteral("soldItemsCategoryFilter"));
         QStringList options;
-        for (const std::string& option : categoryOptions_)
+        for (const std::string& option : data_.categoryOptions)
             options << qs(option);
         categoryButton->setState(options, qs(category_));
         connect(categoryButton, &ProductCategoryFilterButton::categorySelected, this,
                 [this](const QString& option) { setSoldItemsCategory(option.toStdString()); });
         column->addWidget(categoryButton, 0, Qt::AlignLeft);
-        column->addWidget(soldItemsReportCard(content, soldRows_, soldQuantity_, soldAmount_, label,
+        column->addWidget(soldItemsReportCard(content, data_.soldRows, data_.soldQuantity, data_.soldAmount, label,
                                               [this] { printSoldItemsReport(); }));
         column->addWidget(reportSectionHeader(content, QStringLiteral("GTC Movement"),
                                               QStringLiteral("Godown to counter transfers in the selected date range")));
-        column->addWidget(reportGtcBoard(content, figures_.gtcTransferCount, figures_.movedQuantity, label));
+        column->addWidget(reportGtcBoard(content, data_.figures.gtcTransferCount, data_.figures.movedQuantity, label));
         break;
     }
     }

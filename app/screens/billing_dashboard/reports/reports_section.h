@@ -1,12 +1,11 @@
 #pragma once
 
 #include "screens/billing_dashboard/core/guide_sheet.h"
+#include "screens/billing_dashboard/reports/logic/report_page_data.h"
 #include "screens/billing_dashboard/reports/logic/report_range.h"
 #include "screens/billing_dashboard/reports/logic/sold_item_rows.h"
 #include "screens/billing_dashboard/reports/report_boards.h"
 #include "screens/billing_dashboard/reports/report_dialogs.h"
-#include "services/billing_reports/billing_day_close_summary.h"
-#include "services/billing_reports/billing_staff_shift_report_summary.h"
 #include "services/billing_store/billing_store_snapshot.h"
 #include "services/printer_service/billing_print_profile.h"
 
@@ -66,10 +65,10 @@ public:
     // New lists and hooks from the dashboard; the view state stays.
     void setInputs(ReportsSectionInputs inputs);
 
-    const ReportRange& range() const { return range_; }
-    const ReportFigures& figures() const { return figures_; }
-    const ReportSelection& selection() const { return selection_; }
-    const std::vector<SoldItemReportRow>& soldItemRows() const { return soldRows_; }
+    const ReportRange& range() const { return data_.range; }
+    const ReportFigures& figures() const { return data_.figures; }
+    const ReportSelection& selection() const { return data_.selection; }
+    const std::vector<SoldItemReportRow>& soldItemRows() const { return data_.soldRows; }
     ReportFocus focus() const { return focus_; }
     const std::string& soldItemsCategory() const { return category_; }
     const ReportDates& dates() const { return dates_; }
@@ -89,8 +88,8 @@ public:
     void exportReportBundle();
     void exportTaxReport();
 
-    const BillingDayCloseSummary& dayCloseSummary() const { return dayCloseSummary_; }
-    const BillingStaffShiftReportSummary& staffReport() const { return staffReport_; }
+    const BillingDayCloseSummary& dayCloseSummary() const { return data_.dayCloseSummary; }
+    const BillingStaffShiftReportSummary& staffReport() const { return data_.staffReport; }
 
 private:
     bool showGuide(const billing_dashboard_screen::GuideInfo& info);
@@ -100,25 +99,13 @@ private:
     void rebuildWhenNoDialog();
     QWidget* buildContent();
     void addFocusBoards(QWidget* content, class QVBoxLayout* column);
-    // The open shift's drawer, when the staff report counted the shift in
-    // this range.
-    const BillingShiftCashDrawerRow* activeDrawerRow() const;
 
     ReportsSectionInputs inputs_;
     ReportDates dates_;
     ReportFocus focus_ = ReportFocus::overview;
     std::string category_ = "All";
 
-    ReportRange range_;
-    ReportSelection selection_;
-    ReportFigures figures_;
-    std::vector<SoldItemReportRow> soldRows_;
-    std::vector<std::string> categoryOptions_;
-    double soldQuantity_ = 0;
-    double soldAmount_ = 0;
-    BillingRecordPtr<BillingDayClose> storedClose_;
-    BillingDayCloseSummary dayCloseSummary_;
-    BillingStaffShiftReportSummary staffReport_;
+    ReportPageData data_;
 
     bool rebuildPending_ = false;
     QScrollArea* scroll_;

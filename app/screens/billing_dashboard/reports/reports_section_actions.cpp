@@ -32,7 +32,7 @@ void ReportsSection::printSoldItemsReport()
 {
     if (showGuide(guides::printSoldItems()))
         return;
-    if (soldRows_.empty()) {
+    if (data_.soldRows.empty()) {
         showSnackBar(this, QStringLiteral("No sold items to print."));
         return;
     }
@@ -43,7 +43,7 @@ void ReportsSection::printSoldItemsReport()
         showSnackBar(this, QStringLiteral("Sold items report print failed."));
         return;
     }
-    inputs_.printSoldItems(range_.label, soldItemPrintRows(soldRows_), soldAmount_, soldQuantity_)
+    inputs_.printSoldItems(data_.range.label, soldItemPrintRows(data_.soldRows), data_.soldAmount, data_.soldQuantity)
         .then(this, [this](bool sent) {
             showSnackBar(this, sent ? QStringLiteral("Sold items report sent to printer.")
                                     : QStringLiteral("Sold items report print failed."));
@@ -122,14 +122,14 @@ void ReportsSection::openDayCloseDialog()
 {
     if (showGuide(guides::dayClose()))
         return;
-    if (!range_.singleDate) {
+    if (!data_.range.singleDate) {
         showSnackBar(this, QStringLiteral("Select a single date to close day."));
         return;
     }
     // The close and the day's figures as they stand now; a rebuild while the
     // dialog is open must not change what it saves.
-    const BillingRecordPtr<BillingDayClose> existing = storedClose_;
-    const BillingDayCloseSummary summary = dayCloseSummary_;
+    const BillingRecordPtr<BillingDayClose> existing = data_.storedClose;
+    const BillingDayCloseSummary summary = data_.dayCloseSummary;
     QPointer<ReportsSection> self(this);
     if (!inputs_.requireStaffPermission(kCloseDayPermissionKey, existing ? QStringLiteral("update day close")
                                                                          : QStringLiteral("close day"))
