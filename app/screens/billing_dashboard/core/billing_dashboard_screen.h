@@ -259,6 +259,22 @@ public:
     std::optional<billing_returns::ExchangeSettlementChoice> collectExchangeSettlement(double exchangeTotal,
                                                                                        double returnTotal);
 
+    // --- Reports: day close, staff shifts, expenses (dashboard_reports.cpp) ---
+    // The day close asks nothing itself (its opener asked "closeDay"); the
+    // others run the closed-day unlock on their date, then their permission,
+    // and answer false with nothing stored when one refuses. A failed save
+    // leaves the future holding the failure (the user has been told).
+
+    // Replaces any stored close of the same business date and puts it first.
+    QFuture<void> saveDayClose(const BillingDayClose& close);
+    // Adds or replaces (by id) an expense at the front; "manageExpenses".
+    QFuture<bool> saveExpense(const BillingExpense& expense);
+    QFuture<bool> deleteExpense(const BillingExpense& expense);
+    // "manageStaffShifts"; refused while another shift is open.
+    QFuture<bool> startStaffShift(const BillingStaffShift& shift);
+    // Takes the closed copy of a shift and puts it first.
+    QFuture<bool> closeStaffShift(const BillingStaffShift& shift);
+
     // --- Catalogue (billing_dashboard_screen_products.cpp) ------------------
 
     // The product hooks. Each writes one product log entry and saves the

@@ -12,6 +12,7 @@
 #include "screens/billing_dashboard/core/view_kit.h"
 #include "screens/billing_dashboard/home/billing_home_page.h"
 #include "screens/billing_dashboard/parties/parties_page.h"
+#include "screens/billing_dashboard/reports/dashboard_reports_page.h"
 #include "screens/billing_dashboard/stock/stock_section.h"
 #include "components/report_printing.h"
 #include "services/printer_service/printer_service.h"
@@ -97,6 +98,8 @@ QWidget* buildDashboardPage(BillingDashboardScreen& dashboard, int index, QWidge
         calls.requireAccess = [&dashboard](const QString& actionText) { return dashboard.requireAdminAccess(actionText); };
         return new TokensSection(std::move(calls), parent);
     }
+    if (index == 7)
+        return billing_reports::buildDashboardReportsPage(dashboard, parent);
     return buildEmptyPage(dashboardPage(index), parent);
 }
 

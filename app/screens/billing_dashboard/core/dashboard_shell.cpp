@@ -14,6 +14,7 @@
 #include "screens/billing_dashboard/home/billing_home_guides.h"
 #include "screens/billing_dashboard/home/billing_home_page.h"
 #include "screens/billing_dashboard/logs/logs_section.h"
+#include "screens/billing_dashboard/reports/report_guides.h"
 #include "screens/billing_dashboard/core/print_progress_overlay.h"
 #include "screens/billing_dashboard/core/stock_alerts_sheet.h"
 #include "screens/billing_dashboard/core/view_kit.h"
@@ -60,6 +61,8 @@ QWidget* withGuideBanner(BillingDashboardScreen& dashboard, int index, QWidget* 
             return stockPageGuide();
         if (index == 5)
             return billing_logs::logsPageGuide();
+        if (index == 7)
+            return billing_reports::guides::reportsGuide();
         return index == 3 ? productsPageGuide() : bottomNavGuide(index);
     };
     auto* banner = new GuideModeBanner([&dashboard, bannerGuide] { dashboard.showGuide(bannerGuide()); }, column);
