@@ -1,0 +1,444 @@
+#include "screens/billing_dashboard/settings/logic/printer_section_state.h"
+
+#include "screens/billing_dashboard/home/logic/checkout.h"
+#include "services/billing_store/billing_date_time.h"
+#include "utils/billing_formatters.h"
+#include "utils/text_utils.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+#include <system_error>
+
+namespace printer_settings {
+
+namespace {
+
+using Layouts = BillingPrintDesignLayouts;
+
+std::string layoutOrBuiltIn(const std::string& layout, DesignKind kind)
+{
+    return text_utils::trim(layout).empty() ? Layouts::builtIn(kind) : layout;
+}
+
+std::string oneDecimal(double value)
+{
+    char text[32];
+    std::snprintf(text, sizeof text, "%.1f", value);
+    return text;
+}
+
+std::string lowerTrimmed(std::string_view text)
+{
+    return text_utils::toLowerAscii(text_utils::trim(text));
+}
+
+bool lessIgnoringCase(const std::string& a, const std::string& b)
+{
+    const std::string la = text_utils::toLowerAscii(a);
+    const std::string lb = text_utils::toLowerAscii(b);
+    return la != lb ? la < lb : a < b;
+}
+
+std::string printModeLabel(std::string_view mode)
+{
+    if (mode == "thermalRaw")
+        return "Fast thermal raw";
+    if (mode == "windowsGraphics")
+        return "Windows graphics";
+    return "Auto";
+}
+
+std::string templateStyleLabel(std::string_view style)
+{
+    if (style == "classic")
+        return "Classic lines";
+    if (style == "detailed")
+        return "Detailed tax";
+    if (style == "custom")
+        return "Custom editable text";
+    if (style == "designer")
+        return "Visual drag/drop designer";
+    return "Compact table";
+}
+
+} // namespace
+
+PrinterSectionState::PrinterSectionState(const BillingPrinterSettings& settings)
+{
+    loadControls(settings);
+}
+
+void PrinterSectionState::loadControls(const BillingPrinterSettings& s)
+{
+    upiText = s.upiId;
+    payeeText = s.payeeName;
+    shopNameText = s.shopName;
+    addressText = s.address;
+    mobileText = s.mobile;
+    footerText = s.footerText;
+    customTemplateText = s.customReceiptTemplate;
+    qrOnEstimate = s.qrOnEstimate;
+    paperSize = s.paperSize;
+    windowsPrintMode = s.windowsPrintMode;
+    printLogoEnabled = s.logoEnabled;
+    printLogoPath = s.logoPath;
+    printLogoWidth = s.logoWidth;
+    showStoreUid = s.showStoreUid;
+    showTaxBreakup = s.showTaxBreakup;
+    billTemplateStyle = s.templateStyle;
+    showBillNumber = s.showBillNumber;
+    showSlotLabel = s.showSlotLabel;
+    showBillDateTime = s.showBillDateTime;
+    showPartyName = s.showPartyName;
+    showPaymentStatus = s.showPaymentStatus;
+    showItemSerial = s.showItemSerial;
+    showItemRate = s.showItemRate;
+    showItemTotal = s.showItemTotal;
+    designerTemplateJson = s.designerReceiptTemplate;
+    estimateTemplateJson = s.estimateReceiptTemplate;
+    salesReturnTemplateJson = s.salesReturnTemplate;
+    stockReportTemplateJson = s.stockReportTemplate;
+    kotTemplateJson = s.kotTemplate;
+    gtcTemplateJson = s.gtcTemplate;
+    tokenReceiptTemplateJson = s.tokenReceiptTemplate;
+    tokenSummaryTemplateJson = s.tokenSummaryTemplate;
+    uppercaseItemNames = s.uppercaseItemNames;
+    kotLargeItems = s.kotLargeItems;
+    lineWidthChars = s.lineWidthChars;
+    thermalAutoCut = s.thermalAutoCut;
+    thermalLeftOffsetChars = s.thermalLeftOffsetChars;
+    windowsFontSize = s.windowsFontSize;
+    marginLeft = s.marginLeft;
+    marginRight = s.marginRight;
+    marginTop = s.marginTop;
+    marginBottom = s.marginBottom;
+}
+
+BillingPrinterSettings PrinterSectionState::settingsFromControls() const
+{
+    BillingPrinterSettings s;
+    s.upiId = text_utils::trim(upiText);
+    const std::string payee = text_utils::trim(payeeText);
+    s.payeeName = payee.empty() ? std::string(BillingPrinterSettings::kPayeeFallback) : payee;
+    s.qrOnEstimate = qrOnEstimate;
+    s.paperSize = paperSize;
+    s.windowsPrintMode = windowsPrintMode;
+    s.shopName = text_utils::trim(shopNameText);
+    s.address = text_utils::trim(addressText);
+    s.mobile = text_utils::trim(mobileText);
+    s.logoPath = text_utils::trim(printLogoPath);
+    s.logoEnabled = printLogoEnabled;
+    s.logoWidth = printLogoWidth;
+    const std::string footer = text_utils::trim(footerText);
+    s.footerText = footer.empty() ? "Thank you" : footer;
+    s.showStoreUid = showStoreUid;
+    s.showTaxBreakup = showTaxBreakup;
+    s.templateStyle = billTemplateStyle;
+    s.showBillNumber = showBillNumber;
+    s.showSlotLabel = showSlotLabel;
+    s.showBillDateTime = showBillDateTime;
+    s.showPartyName = showPartyName;
+    s.showPaymentStatus = showPaymentStatus;
+    s.showItemSerial = showItemSerial;
+    s.showItemRate = showItemRate;
+    s.showItemTotal = showItemTotal;
+    const std::string customTemplate = text_utils::trimRight(customTemplateText);
+    s.customReceiptTemplate =
+        customTemplate.empty() ? BillingPrintProfile::defaultCustomReceiptTemplate() : customTemplate;
+    s.designerReceiptTemplate = layoutOrBuiltIn(designerTemplateJson, DesignKind::billReceipt);
+    s.estimateReceiptTemplate = layoutOrBuiltIn(estimateTemplateJson, DesignKind::estimate);
+    s.salesReturnTemplate = layoutOrBuiltIn(salesReturnTemplateJson, DesignKind::salesReturn);
+    s.stockReportTemplate = layoutOrBuiltIn(stockReportTemplateJson, DesignKind::stockReport);
+    s.kotTemplate = layoutOrBuiltIn(kotTemplateJson, DesignKind::kot);
+    s.gtcTemplate = layoutOrBuiltIn(gtcTemplateJson, DesignKind::gtc);
+    s.tokenReceiptTemplate = layoutOrBuiltIn(tokenReceiptTemplateJson, DesignKind::tokenReceipt);
+    s.tokenSummaryTemplate = layoutOrBuiltIn(tokenSummaryTemplateJson, DesignKind::tokenSummary);
+    s.uppercaseItemNames = uppercaseItemNames;
+    s.kotLargeItems = kotLargeItems;
+    s.lineWidthChars = lineWidthChars;
+    s.thermalAutoCut = thermalAutoCut;
+    s.thermalLeftOffsetChars = thermalLeftOffsetChars;
+    s.windowsFontSize = windowsFontSize;
+    s.marginLeft = marginLeft;
+    s.marginRight = marginRight;
+    s.marginTop = marginTop;
+    s.marginBottom = marginBottom;
+    return s;
+}
+
+std::optional<std::string> PrinterSectionState::saveRefusal() const
+{
+    if (qrOnEstimate && !billing_home::isValidUpiId(text_utils::trim(upiText)))
+        return std::string(kInvalidUpiMessage);
+    return std::nullopt;
+}
+
+void PrinterSectionState::resetPrintLayout()
+{
+    const BillingPrinterSettings& d = BillingPrinterSettings::defaults();
+    printLogoPath.clear();
+    printLogoEnabled = false;
+    printLogoWidth = d.logoWidth;
+    footerText = d.footerText;
+    showStoreUid = d.showStoreUid;
+    showTaxBreakup = d.showTaxBreakup;
+    billTemplateStyle = d.templateStyle;
+    customTemplateText = d.customReceiptTemplate;
+    for (const DesignKind kind : Layouts::allKinds)
+        layoutControl(kind) = Layouts::builtIn(kind);
+    showBillNumber = d.showBillNumber;
+    showSlotLabel = d.showSlotLabel;
+    showBillDateTime = d.showBillDateTime;
+    showPartyName = d.showPartyName;
+    showPaymentStatus = d.showPaymentStatus;
+    showItemSerial = d.showItemSerial;
+    showItemRate = d.showItemRate;
+    showItemTotal = d.showItemTotal;
+    uppercaseItemNames = d.uppercaseItemNames;
+    kotLargeItems = d.kotLargeItems;
+    lineWidthChars = d.lineWidthChars;
+    thermalAutoCut = d.thermalAutoCut;
+    thermalLeftOffsetChars = d.thermalLeftOffsetChars;
+    windowsFontSize = d.windowsFontSize;
+    marginLeft = d.marginLeft;
+    marginRight = d.marginRight;
+    marginTop = d.marginTop;
+    marginBottom = d.marginBottom;
+}
+
+// One lookup for the const and the mutable state.
+template <class State>
+auto& layoutField(State& state, DesignKind kind)
+{
+    switch (kind) {
+    case DesignKind::billReceipt:
+        return state.designerTemplateJson;
+    case DesignKind::estimate:
+        return state.estimateTemplateJson;
+    case DesignKind::salesReturn:
+        return state.salesReturnTemplateJson;
+    case DesignKind::stockReport:
+        return state.stockReportTemplateJson;
+    case DesignKind::kot:
+        return state.kotTemplateJson;
+    case DesignKind::gtc:
+        return state.gtcTemplateJson;
+    case DesignKind::tokenReceipt:
+        return state.tokenReceiptTemplateJson;
+    case DesignKind::tokenSummary:
+        break;
+    }
+    return state.tokenSummaryTemplateJson;
+}
+
+std::string& PrinterSectionState::layoutControl(DesignKind kind)
+{
+    return layoutField(*this, kind);
+}
+
+const std::string& PrinterSectionState::layoutControl(DesignKind kind) const
+{
+    return layoutField(*this, kind);
+}
+
+PrinterDesignerRequest PrinterSectionState::designerRequest(DesignKind kind) const
+{
+    PrinterDesignerRequest request;
+    request.kind = kind;
+    request.templateJson = layoutOrBuiltIn(layoutControl(kind), kind);
+    const DesignKindTexts& texts = designKindTexts(kind);
+    request.title = std::string(texts.designerTitle);
+    request.paperSize = paperSize;
+    request.helpText = std::string(texts.helpText);
+    setDesignerFlags(request);
+    return request;
+}
+
+bool PrinterSectionState::applyDesignerResult(DesignKind kind, const std::string& layout)
+{
+    if (text_utils::trim(layout).empty())
+        return false;
+    layoutControl(kind) = layout;
+    if (designKindTexts(kind).switchesStyleToDesigner)
+        billTemplateStyle = "designer";
+    return true;
+}
+
+std::string PrinterSectionState::lineWidthLabel(int chars) const
+{
+    if (chars > 0)
+        return std::to_string(chars) + " chars";
+    return paperSize == "80mm" ? "Auto 42 chars" : "Auto 32 chars";
+}
+
+bool PrinterSectionState::logoOn() const
+{
+    return printLogoEnabled && !printLogoPath.empty();
+}
+
+std::string PrinterSectionState::layoutSummary() const
+{
+    const std::string footer = text_utils::trim(footerText);
+    return "Preview: " + lineWidthLabel(lineWidthChars) + " | cut " + (thermalAutoCut ? "on" : "off") +
+           " | offset " + std::to_string(thermalLeftOffsetChars) + " | font " + oneDecimal(windowsFontSize) +
+           " | logo " + (logoOn() ? "on" : "off") + " | " + (footer.empty() ? "Thank you" : footer);
+}
+
+std::string PrinterSectionState::logoNameLine() const
+{
+    return printLogoPath.empty() ? "No custom bill logo selected" : fileName(printLogoPath);
+}
+
+std::string PrinterSectionState::logoSwitchSubtitle() const
+{
+    return printLogoPath.empty() ? "Choose a logo first." : "Logo prints at the top of billing receipts.";
+}
+
+std::string PrinterSectionState::printerNameLine() const
+{
+    const std::string name = text_utils::trim(selectedWindowsPrinterName.value_or(std::string()));
+    return name.empty() ? "No Windows printer selected" : name;
+}
+
+bool PrinterSectionState::printerReady() const
+{
+    const std::string stored = lowerTrimmed(selectedWindowsPrinterName.value_or(std::string()));
+    if (stored.empty())
+        return false;
+    return std::any_of(windowsPrinters.begin(), windowsPrinters.end(),
+                       [&](const std::string& name) { return lowerTrimmed(name) == stored; });
+}
+
+std::string PrinterSectionState::printerStatusLine() const
+{
+    if (loadingWindowsPrinters)
+        return "Checking printers...";
+    return printerReady() ? "Ready" : "Not ready";
+}
+
+std::vector<std::string> PrinterSectionState::printerListEntries() const
+{
+    std::vector<std::string> entries = windowsPrinters;
+    const std::string stored = text_utils::trim(selectedWindowsPrinterName.value_or(std::string()));
+    if (!stored.empty())
+        entries.push_back(stored);
+    std::sort(entries.begin(), entries.end(), lessIgnoringCase);
+    entries.erase(std::unique(entries.begin(), entries.end()), entries.end());
+    return entries;
+}
+
+bool PrinterSectionState::handleScannerSubmitted(std::string_view text)
+{
+    const std::string code = text_utils::trim(text);
+    if (code.empty()) {
+        scannerTestMessage = std::string(kNoScanMessage);
+        return false;
+    }
+    lastScannedCode = code;
+    scannerTestMessage = std::string(kScanReceivedMessage);
+    return true;
+}
+
+std::string PrinterSectionState::scannerStatusLine() const
+{
+    if (lastScannedCode.empty())
+        return scannerTestMessage;
+    return "Last scan: " + lastScannedCode + ". " + scannerTestMessage;
+}
+
+std::string PrinterSectionState::testPageText(const BillingDateTime& now) const
+{
+    const BillingPrinterSettings s = settingsFromControls();
+    const std::string shop = s.shopName.empty() ? "Not set" : s.shopName;
+    const std::string logo = s.logoEnabled && !s.logoPath.empty() ? fileName(s.logoPath) : "Off";
+    const std::vector<std::string> lines = {
+        "PELMAR CUSTOM PRINT TEST",
+        std::string(24, '-'),
+        "Shop: " + shop,
+        "Paper: " + s.paperSize,
+        "Print mode: " + printModeLabel(s.windowsPrintMode),
+        "Template: " + templateStyleLabel(s.templateStyle),
+        "Width: " + lineWidthLabel(s.lineWidthChars),
+        std::string("Auto cut: ") + (s.thermalAutoCut ? "On" : "Off"),
+        "Thermal offset: " + std::to_string(s.thermalLeftOffsetChars) + " chars",
+        "Font: " + oneDecimal(s.windowsFontSize) + " pt",
+        "Logo: " + logo,
+        std::string("Tax breakup: ") + (s.showTaxBreakup ? "On" : "Off"),
+        "Date: " + billing_formatters::formatDateTime(now),
+        "",
+        s.footerText,
+        "",
+    };
+    std::string page;
+    for (std::size_t i = 0; i < lines.size(); ++i) {
+        if (i > 0)
+            page += '\n';
+        page += lines[i];
+    }
+    return page;
+}
+
+std::string fileName(std::string_view path)
+{
+    const std::size_t slash = path.find_last_of("/\\");
+    return std::string(slash == std::string_view::npos ? path : path.substr(slash + 1));
+}
+
+std::string fileExtension(std::string_view path)
+{
+    const std::string name = fileName(path);
+    const std::size_t dot = name.rfind('.');
+    if (dot == std::string::npos || dot + 1 == name.size())
+        return {};
+    const std::string extension = text_utils::toLowerAscii(name.substr(dot + 1));
+    if (extension == "png" || extension == "jpg" || extension == "jpeg" || extension == "bmp")
+        return extension;
+    return {};
+}
+
+LogoCopyResult copyPrintLogo(const std::filesystem::path& chosen, const std::filesystem::path& supportFolder)
+{
+    std::error_code error;
+    if (!std::filesystem::is_regular_file(chosen, error))
+        return {std::nullopt, "Selected logo file was not found."};
+    const std::string extension = fileExtension(chosen.string());
+    if (extension.empty())
+        return {std::nullopt, "Choose a PNG, JPG, JPEG, or BMP logo."};
+    const std::filesystem::path folder = supportFolder / "print-assets";
+    std::filesystem::create_directories(folder, error);
+    if (error)
+        return {std::nullopt, "Logo could not be saved: " + error.message()};
+    const std::filesystem::path copy = folder / ("bill-logo." + extension);
+    std::filesystem::copy_file(chosen, copy, std::filesystem::copy_options::overwrite_existing, error);
+    if (error)
+        return {std::nullopt, "Logo could not be saved: " + error.message()};
+    return {copy, "Print logo selected."};
+}
+
+bool printerSettingsChangeNeedsAdmin(const BillingPrinterSettings& a, const BillingPrinterSettings& b)
+{
+    const auto trimmedDiffers = [](const std::string& x, const std::string& y) {
+        return text_utils::trim(x) != text_utils::trim(y);
+    };
+    return trimmedDiffers(a.upiId, b.upiId) || trimmedDiffers(a.payeeName, b.payeeName) ||
+           trimmedDiffers(a.shopName, b.shopName) || trimmedDiffers(a.address, b.address) ||
+           trimmedDiffers(a.mobile, b.mobile) || trimmedDiffers(a.logoPath, b.logoPath) ||
+           trimmedDiffers(a.footerText, b.footerText) || a.qrOnEstimate != b.qrOnEstimate ||
+           a.windowsPrintMode != b.windowsPrintMode || a.logoEnabled != b.logoEnabled ||
+           a.logoWidth != b.logoWidth || a.showStoreUid != b.showStoreUid || a.showTaxBreakup != b.showTaxBreakup ||
+           a.templateStyle != b.templateStyle || a.showBillNumber != b.showBillNumber ||
+           a.showSlotLabel != b.showSlotLabel || a.showBillDateTime != b.showBillDateTime ||
+           a.showPartyName != b.showPartyName || a.showPaymentStatus != b.showPaymentStatus ||
+           a.showItemSerial != b.showItemSerial || a.showItemRate != b.showItemRate ||
+           a.showItemTotal != b.showItemTotal || a.uppercaseItemNames != b.uppercaseItemNames ||
+           a.kotLargeItems != b.kotLargeItems || a.lineWidthChars != b.lineWidthChars ||
+           a.thermalAutoCut != b.thermalAutoCut || a.thermalLeftOffsetChars != b.thermalLeftOffsetChars ||
+           a.marginLeft != b.marginLeft || a.marginRight != b.marginRight || a.marginTop != b.marginTop ||
+           a.marginBottom != b.marginBottom ||
+           text_utils::trimRight(a.customReceiptTemplate) != text_utils::trimRight(b.customReceiptTemplate) ||
+           trimmedDiffers(a.designerReceiptTemplate, b.designerReceiptTemplate) ||
+           oneDecimal(a.windowsFontSize) != oneDecimal(b.windowsFontSize);
+}
+
+} // namespace printer_settings

@@ -1,0 +1,79 @@
+#pragma once
+
+#include "services/print_design/billing_print_design_layouts.h"
+
+#include <optional>
+#include <string>
+#include <string_view>
+
+struct BillingPrinterSettings;
+
+// The printer sheet's text previews and what it hands the template designer
+// for each document kind that has a design layout.
+namespace printer_settings {
+
+using DesignKind = BillingPrintDesignLayouts::Kind;
+
+// What the designer is opened with: the layout to edit and the tools it
+// offers for this kind of document.
+struct PrinterDesignerRequest
+{
+    DesignKind kind = DesignKind::billReceipt;
+    std::string templateJson;
+    std::string title;
+    std::string paperSize;
+    std::string helpText;
+    bool allowBillItems = false;
+    bool allowStockTable = false;
+    bool allowReturnItems = false;
+    bool allowExchangeItems = false;
+    bool allowKotItems = false;
+    bool allowGtcTable = false;
+    bool allowTokenItems = false;
+    bool allowTokenSummary = false;
+};
+
+// The fixed texts of one document kind.
+struct DesignKindTexts
+{
+    // The card on the sheet ("Stock report template"); empty for the bill,
+    // whose designer button sits in its own block.
+    std::string_view cardTitle;
+    std::string_view designerTitle;
+    std::string_view helpText;
+    std::string_view previewFirstLine;
+    std::string_view previewLastLine;
+    // A saved layout of this kind also switches the receipt style to
+    // "designer"; the stock report always prints from its layout.
+    bool switchesStyleToDesigner = true;
+};
+
+const DesignKindTexts& designKindTexts(DesignKind kind);
+
+// The seven kinds with a card of their own, in the sheet's order.
+inline constexpr DesignKind kDesignCardKinds[] = {DesignKind::stockReport, DesignKind::estimate,
+                                                  DesignKind::salesReturn, DesignKind::kot,
+                                                  DesignKind::gtc,         DesignKind::tokenReceipt,
+                                                  DesignKind::tokenSummary};
+
+// The layout text of a kind held by the settings.
+const std::string& layoutOf(const BillingPrinterSettings& settings, DesignKind kind);
+
+// The designer's tool flags of a kind (all others off) on a request.
+void setDesignerFlags(PrinterDesignerRequest& request);
+
+// "Visual ... template", the element count + " positioned objects", an
+// empty line and the kind's last line.
+std::string kindPreviewText(DesignKind kind, std::string_view layoutText);
+std::string kindPreviewText(const BillingPrinterSettings& settings, DesignKind kind);
+
+// The bill preview beside the "Receipt template" choice: the kind preview in
+// the style "designer", the custom template as typed in the style "custom",
+// else a sample bill laid out for the paper and line width.
+std::string templatePreviewText(const BillingPrinterSettings& settings);
+
+// Left text, blanks, right text so that the right text ends at column
+// `width` whenever both fit.
+std::string previewTwoColumns(std::string_view left, std::string_view right, int width);
+
+} // namespace printer_settings
