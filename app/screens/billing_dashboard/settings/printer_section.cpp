@@ -14,6 +14,7 @@
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QPointer>
+#include <QPushButton>
 #include <QTimer>
 #include <QVBoxLayout>
 
@@ -159,6 +160,12 @@ PrinterSection::PrinterSection(const BillingPrinterSettings& settings, SelectPri
                        "confirmation will still be manual unless a payment gateway is added later."),
         this));
     page->addStretch(1);
+    // The sheet is a dialog: Enter in a field, which every scan ends with,
+    // must not press a button of its own accord.
+    for (QPushButton* button : findChildren<QPushButton*>()) {
+        button->setAutoDefault(false);
+        button->setDefault(false);
+    }
     refresh();
     // The first frame already shows the printer row checking.
     loadWindowsHardwareSettings();
