@@ -5,6 +5,7 @@
 #include "screens/billing_dashboard/settings/printer_section.h"
 
 #include "screens/billing_dashboard/core/dashboard_theme.h"
+#include "screens/billing_dashboard/core/slot_operation_dialogs.h"
 #include "screens/billing_dashboard/core/view_kit.h"
 #include "screens/billing_dashboard/settings/printer_designer_launcher.h"
 #include "screens/billing_dashboard/settings/printer_section_controls.h"
@@ -187,8 +188,8 @@ QWidget* PrinterSection::buildLayoutCard()
     const auto addChips = [&](const QString& title,
                               std::initializer_list<std::tuple<const char*, const char*, bool State::*>> chips) {
         body->addWidget(heading(title, card));
-        auto* row = new QHBoxLayout;
-        row->setSpacing(8);
+        auto* holder = new QWidget(card);
+        auto* row = new detail::ChipFlowLayout(holder, 8);
         for (const auto& [label, name, field] : chips) {
             auto* chip = new TemplateOptionChip(QString::fromUtf8(label), card);
             chip->setObjectName(QString::fromUtf8(name));
@@ -199,8 +200,7 @@ QWidget* PrinterSection::buildLayoutCard()
             });
             row->addWidget(chip);
         }
-        row->addStretch(1);
-        body->addLayout(row);
+        body->addWidget(holder);
     };
     addChips(QStringLiteral("Fields on customer bill"),
              {{"Bill no.", "showBillNumberChip", &State::showBillNumber},

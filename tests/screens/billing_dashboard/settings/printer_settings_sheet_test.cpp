@@ -4,6 +4,7 @@
 #include "screens/billing_dashboard/settings/logic/printer_template_previews.h"
 #include "screens/billing_dashboard/settings/printer_designer_launcher.h"
 #include "screens/billing_dashboard/settings/printer_section.h"
+#include "screens/billing_dashboard/settings/printer_settings_widgets.h"
 #include "services/preferences/preference_store.h"
 #include "services/print_design/billing_print_design_layouts.h"
 #include "services/shell/cups_print_service.h"
@@ -17,6 +18,8 @@
 #include <QComboBox>
 #include <QLabel>
 #include <QLineEdit>
+#include <QListWidget>
+#include <QSlider>
 #include <QPlainTextEdit>
 #include <QTest>
 
@@ -254,6 +257,68 @@ TEST_F(PrinterSettingsSheetTest, ProtectedChangesAskForThePermission)
     EXPECT_EQ(screen_->printerSettings().shopName, "Velno");
 }
 
+TEST_F(PrinterSettingsSheetTest, SelectingAPrinterAsksItsPermissionFirst)
+{
+    open();
+    StaffPermissionMap permissions = recommendedStaffPermissions();
+    permissions["selectPrinter"] = false;
+    screen_->staffAccess() = StaffAccess(true, "1234", permissions);
+    printer_->printers = {"Office", "POS-58"};
+    PrinterSection* section = openSheet();
+    std::vector<std::string> steps;
+    whenShown("adminPinDialog", [&](QWidget* dialog) {
+        steps.push_back("pin");
+        dialog->findChild<QLineEdit*>("adminPinField")->setText("1234");
+        dialog->findChild<QAbstractButton*>("adminPinUnlockButton")->click();
+        whenShown("printerPickerDialog", [&](QWidget* picker) {
+            steps.push_back("picker");
+            auto* list = picker->findChild<QListWidget*>("printerList");
+            emit list->itemClicked(list->item(1));
+            picker->findChild<QAbstractButton*>("usePrinterButton")->click();
+        });
+    });
+    press(section, "selectPrinterButton");
+    EXPECT_EQ(steps, (std::vector<std::string>{"pin", "picker"}));
+    EXPECT_EQ(stored(WindowsPrintService::kSelectedPrinterKey), "POS-58");
+    EXPECT_TRUE(QTest::qWaitFor([&] { return labelText(section, "printerStatusLabel") == "Ready"; }));
+    EXPECT_EQ(labelText(section, "printerNameLabel"), "POS-58");
+
+    // Refused: no picker, nothing stored.
+    whenShown("adminPinDialog",
+              [](QWidget* dialog) { dialog->findChild<QAbstractButton*>("adminPinCancelButton")->click(); });
+    press(section, "selectPrinterButton");
+    EXPECT_EQ(steps.size(), 2u);
+    EXPECT_EQ(stored(WindowsPrintService::kSelectedPrinterKey), "POS-58");
+}
+
+TEST_F(PrinterSettingsSheetTest, SlidersAndThePaymentLinkPreview)
+{
+    PreferenceStore::instance()->setInt("billingPrinterLogoWidth", 400);
+    PreferenceStore::instance()->setDouble("billingPrinterWindowsFontSize", 16);
+    PreferenceStore::instance()->setInt("billingPrinterMarginLeft", 10);
+    PreferenceStore::instance()->setInt("billingPrinterMarginRight", 20);
+    PrinterSection* section = openSheet();
+    const auto row = [&](const char* name) { return child<PrintSliderRow>(section, name); };
+    EXPECT_EQ(row("logoWidthRow")->valueText(), "400px");
+    EXPECT_EQ(row("logoWidthRow")->slider()->value(), row("logoWidthRow")->slider()->maximum());
+    EXPECT_EQ(row("fontSizeRow")->valueText(), "16.0 pt");
+    EXPECT_EQ(row("fontSizeRow")->slider()->value(), row("fontSizeRow")->slider()->maximum());
+    EXPECT_EQ(row("sideMarginRow")->valueText(), "10px / 20px");
+    EXPECT_DOUBLE_EQ(row("sideMarginRow")->valueAt(row("sideMarginRow")->slider()->value()), 10);
+
+    row("sideMarginRow")->slider()->setValue(10);
+    EXPECT_EQ(section->state().marginLeft, 20);
+    EXPECT_EQ(section->state().marginRight, 20);
+    EXPECT_EQ(row("sideMarginRow")->valueText(), "20px / 20px");
+    row("fontSizeRow")->slider()->setValue(3);
+    EXPECT_EQ(section->state().windowsFontSize, 8.5);
+
+    EXPECT_EQ(labelText(section, "upiLinkPreview"),
+              "upi://pay?pa=yourupi%40bank&pn=PELMAR&am=250.00&cu=INR&tn=Estimate+Slot+1");
+    child<QLineEdit>(section, "upiIdField")->setText("shop@okbank");
+    EXPECT_TRUE(labelText(section, "upiLinkPreview").startsWith("upi://pay?pa=shop%40okbank&"));
+}
+
 TEST_F(PrinterSettingsSheetTest, TheBillPreviewFollowsTheStyle)
 {
     PrinterSection* section = openSheet();
@@ -383,6 +448,23 @@ TEST_F(PrinterSettingsSheetTest, ATestPageReachesTheSchedulerAndDecodes)
     EXPECT_EQ(cups.waitForJobs("Receipt-58", 2, std::chrono::milliseconds(500)).size(), 1u);
     // The unsaved shop name went only to the page.
     EXPECT_FALSE(stored("billingPrinterShopName").has_value());
+}
+
+} // namespace
+
+namespace {
+
+TEST_F(PrinterSettingsSheetTest, Screenshots)
+{
+    const QByteArray folder = qgetenv("PELMAR_PRINTER_SHEET_SCREENSHOTS");
+    if (folder.isEmpty())
+        GTEST_SKIP() << "set PELMAR_PRINTER_SHEET_SCREENSHOTS to write screenshots";
+    printer_->printers = {"POS-58", "Office"};
+    WindowsPrintService::saveSelectedPrinterName("POS-58");
+    PrinterSection* section = openSheet();
+    QTest::qWait(100);
+    sheet_->grab().save(QString::fromUtf8(folder) + QStringLiteral("/printer_sheet.png"));
+    section->grab().save(QString::fromUtf8(folder) + QStringLiteral("/printer_section.png"));
 }
 
 } // namespace
