@@ -5,7 +5,9 @@
 //   simdjson parse of every payload (plain SQLite, no records);
 // - the peak memory of the load (resident and heap), beside the payload text;
 // - the save of one new bill, beside a bare durable commit of the same rows
-//   (the bill's row and the meta value) on the same file.
+//   (the bill's row and the meta value) on the same file: the bill put at
+//   the head of the list the store saved last, and the same bill in a list
+//   built afresh, which the store compares with the one it saved.
 // The saves with nothing changed and with every table's keys read are
 // measured at 100,000 bills.
 //
@@ -339,7 +341,10 @@ void loadWholeStore(benchmark::State& state)
     state.counters["heap_MiB"] = mib(heapAfter);
 }
 
-void saveOneNewBillAtHead(benchmark::State& state)
+// The new bill joins the head of the list as the checkout puts it there
+// (`prependRecords`), or in a list built afresh, which the store compares
+// with the list it saved last.
+void saveOneNewBill(benchmark::State& state, bool prepended)
 {
     BenchStore& bench = stores().at(int(state.range(0)));
     if (!bench.current.bills || bench.current.bills->empty()) {
@@ -349,13 +354,19 @@ void saveOneNewBillAtHead(benchmark::State& state)
     std::vector<double> times;
     for (auto _ : state) {
         state.PauseTiming();
-        std::vector<BillingRecordPtr<BillingBill>> bills;
-        bills.reserve(bench.current.bills->size() + 1);
         const std::int64_t number = bench.current.nextBillNumber;
-        bills.push_back(makeBill(int(number), BillingDateTime::now()));
-        bills.insert(bills.end(), bench.current.bills->begin(), bench.current.bills->end());
-        const BillingStoreSnapshot next =
-            bench.current.copyWith({.bills = makeRecordList(std::move(bills)), .nextBillNumber = number + 1});
+        const BillingRecordPtr<BillingBill> bill = makeBill(int(number), BillingDateTime::now());
+        BillingRecordList<BillingBill> bills;
+        if (prepended) {
+            bills = prependRecords<BillingBill>({bill}, bench.current.bills);
+        } else {
+            std::vector<BillingRecordPtr<BillingBill>> records;
+            records.reserve(bench.current.bills->size() + 1);
+            records.push_back(bill);
+            records.insert(records.end(), bench.current.bills->begin(), bench.current.bills->end());
+            bills = makeRecordList(std::move(records));
+        }
+        const BillingStoreSnapshot next = bench.current.copyWith({.bills = bills, .nextBillNumber = number + 1});
         state.ResumeTiming();
 
         const auto start = std::chrono::steady_clock::now();
@@ -367,6 +378,16 @@ void saveOneNewBillAtHead(benchmark::State& state)
         state.ResumeTiming();
     }
     state.counters["median_ms"] = median(times);
+}
+
+void saveOneNewBillAtHead(benchmark::State& state)
+{
+    saveOneNewBill(state, true);
+}
+
+void saveOneNewBillInAFreshList(benchmark::State& state)
+{
+    saveOneNewBill(state, false);
 }
 
 // The same save when the store cannot trust what it knows of the tables (the
@@ -408,6 +429,7 @@ BENCHMARK(floorReadAndParse)->Arg(kSmall)->Unit(benchmark::kMillisecond)->Iterat
 BENCHMARK(loadWholeStore)->Arg(kSmall)->Unit(benchmark::kMillisecond)->Iterations(3);
 BENCHMARK(floorCommitOneBill)->Arg(kSmall)->Unit(benchmark::kMillisecond)->Iterations(30);
 BENCHMARK(saveOneNewBillAtHead)->Arg(kSmall)->Unit(benchmark::kMillisecond)->Iterations(30);
+BENCHMARK(saveOneNewBillInAFreshList)->Arg(kSmall)->Unit(benchmark::kMillisecond)->Iterations(30);
 BENCHMARK(saveOneNewBillReadingAllKeys)->Arg(kSmall)->Unit(benchmark::kMillisecond)->Iterations(10);
 BENCHMARK(saveUnchanged)->Arg(kSmall)->Unit(benchmark::kMillisecond)->Iterations(30);
 BENCHMARK(releaseStore)->Arg(kSmall)->Iterations(1);
@@ -415,6 +437,7 @@ BENCHMARK(floorReadAndParse)->Arg(kLarge)->Unit(benchmark::kMillisecond)->Iterat
 BENCHMARK(loadWholeStore)->Arg(kLarge)->Unit(benchmark::kMillisecond)->Iterations(2);
 BENCHMARK(floorCommitOneBill)->Arg(kLarge)->Unit(benchmark::kMillisecond)->Iterations(30);
 BENCHMARK(saveOneNewBillAtHead)->Arg(kLarge)->Unit(benchmark::kMillisecond)->Iterations(30);
+BENCHMARK(saveOneNewBillInAFreshList)->Arg(kLarge)->Unit(benchmark::kMillisecond)->Iterations(30);
 BENCHMARK(releaseStore)->Arg(kLarge)->Iterations(1);
 
 } // namespace

@@ -488,6 +488,39 @@ TEST_P(BillingStoreSaveTest, OneNewBillAtTheHeadOfAThousandIsOneInsert)
     EXPECT_EQ(meta("nextBillNumber"), "1002");
 }
 
+TEST_P(BillingStoreSaveTest, BillsPrependedToAListAreSavedAgainstWhatTheStoreHolds)
+{
+    BillingStoreService::save(BillingStoreSnapshot::empty().copyWith({.bills = makeRecordList(makeBills(50))}));
+    detail::resetForTesting();
+    const BillingStoreSnapshot loaded = BillingStoreService::load();
+
+    // Onto the list the store holds: one insert.
+    const BillingStoreSnapshot first =
+        loaded.copyWith({.bills = prependRecords<BillingBill>({makeBill(51, dayAt(20))}, loaded.bills)});
+    db().resetStatementCounts();
+    BillingStoreService::save(first);
+    EXPECT_EQ(db().statementCounts().inserts - kMetaWrite, 1);
+    EXPECT_EQ(db().statementCounts().deletes, 0);
+
+    // Onto the list from before that save: bill 51 is not in it, so it goes.
+    const BillingStoreSnapshot second =
+        loaded.copyWith({.bills = prependRecords<BillingBill>({makeBill(52, dayAt(21))}, loaded.bills)});
+    BillingStoreService::save(second);
+    // The very list saved last: nothing to write.
+    db().resetStatementCounts();
+    BillingStoreService::save(second);
+    EXPECT_EQ(db().statementCounts().inserts, kMetaWrite);
+    EXPECT_EQ(db().statementCounts().updates + db().statementCounts().deletes, 0);
+
+    detail::resetForTesting();
+    auto stored = idsOf(BillingStoreService::load().bills);
+    auto expected = idsOf(second.bills);
+    std::sort(stored.begin(), stored.end());
+    std::sort(expected.begin(), expected.end());
+    EXPECT_EQ(stored, expected);
+    EXPECT_EQ(rowCount("billing_bills"), 51);
+}
+
 TEST_P(BillingStoreSaveTest, MovingTheSixthProductToTheFrontRewritesSixRowsWithTheirPayloads)
 {
     BillingStoreService::save(BillingStoreSnapshot::empty().copyWith({.products = makeRecordList(makeProducts(10))}));
@@ -663,11 +696,21 @@ protected:
                                 "/" + std::to_string(counts.deletes));
         };
 
+        // A snapshot of some steps ago: lists built from it are no longer
+        // what the store last saved.
+        BillingStoreSnapshot earlier = current;
         for (int step = 0; step < 400; ++step) {
             auto products = listOf(current.products);
             auto bills = listOf(current.bills);
-            switch (random() % 14) {
+            if (random() % 6 == 0)
+                earlier = current;
+            switch (random() % 15) {
             case 0:
+                if (random() % 2) {
+                    save(current.copyWith({.bills = prependRecords<BillingBill>({newBill()}, current.bills)}),
+                         "bill prepended");
+                    break;
+                }
                 bills.insert(bills.begin(), newBill());
                 save(current.copyWith({.bills = makeRecordList(bills)}), "bill at head");
                 break;
@@ -771,6 +814,13 @@ protected:
                 if (bills.size() >= 2)
                     std::swap(bills[pick(bills.size())], bills[pick(bills.size())]);
                 save(current.copyWith({.bills = makeRecordList(bills)}), "bills swapped");
+                break;
+            case 14:
+                // New records put before a list the store no longer holds.
+                save(current.copyWith({.products = prependRecords<BillingProduct>({newProduct(random() % 5 == 0)},
+                                                                                  earlier.products),
+                                       .bills = prependRecords<BillingBill>({newBill()}, earlier.bills)}),
+                     "prepended to an earlier list");
                 break;
             }
         }

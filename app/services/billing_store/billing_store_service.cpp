@@ -58,6 +58,55 @@ struct CachedRowPayload
 using TableCache = std::unordered_map<std::string, CachedRowPayload>;
 using CachedRow = TableCache::value_type;
 
+// The records of the list last loaded or saved, each with its row, kept
+// last record first: new records join a list at its head, which here is the
+// end of the vectors, so that costs no move of the whole list.
+class ListedRows
+{
+public:
+    std::size_t size() const { return records_.size(); }
+    const void* record(std::size_t index) const { return records_[records_.size() - 1 - index]; }
+    CachedRow* row(std::size_t index) const { return rows_[rows_.size() - 1 - index]; }
+
+    void clear()
+    {
+        records_.clear();
+        rows_.clear();
+    }
+
+    // Takes a whole list in its order.
+    void assign(std::vector<const void*> records, std::vector<CachedRow*> rows)
+    {
+        std::reverse(records.begin(), records.end());
+        std::reverse(rows.begin(), rows.end());
+        records_ = std::move(records);
+        rows_ = std::move(rows);
+    }
+
+    // Puts `records` with their `rows` (in list order) in place of the
+    // `replaced` entries that follow the first `head` ones.
+    void replace(std::size_t head, std::size_t replaced, const std::vector<const void*>& records,
+                 const std::vector<CachedRow*>& rows)
+    {
+        const std::size_t tail = records_.size() - head - replaced;
+        replaceReversed(records_, tail, replaced, records);
+        replaceReversed(rows_, tail, replaced, rows);
+    }
+
+private:
+    template <class V>
+    static void replaceReversed(std::vector<V>& kept, std::size_t from, std::size_t replaced,
+                                const std::vector<V>& values)
+    {
+        const auto at = kept.erase(kept.begin() + std::ptrdiff_t(from),
+                                   kept.begin() + std::ptrdiff_t(from + replaced));
+        kept.insert(at, values.rbegin(), values.rend());
+    }
+
+    std::vector<const void*> records_;
+    std::vector<CachedRow*> rows_;
+};
+
 // The payload cache of one table, and what the store knows of its rows.
 struct TableState
 {
@@ -69,8 +118,12 @@ struct TableState
     // its tail cost one pointer comparison each: what keeps a save after one
     // new bill cheap in a store of a hundred thousand bills.
     bool knowsRows = false;
-    std::vector<const void*> listedRecords;
-    std::vector<CachedRow*> listedRows;
+    ListedRows listed;
+    // The list object the listed records came from, while there is one: a
+    // save of that very list has nothing to write, and a list built from it
+    // by `prependRecords` differs from it only at its head. Held strongly, so
+    // that its address cannot come back as another list.
+    std::shared_ptr<const void> savedList;
     // Some listed row is keyed by its position (a record without an id), so
     // its key changes when it moves.
     bool positionKeys = false;
@@ -78,8 +131,8 @@ struct TableState
     void forgetKnownRows()
     {
         knowsRows = false;
-        listedRecords.clear();
-        listedRows.clear();
+        listed.clear();
+        savedList.reset();
         positionKeys = false;
     }
 };
@@ -875,11 +928,54 @@ void syncRowsWithStoredKeys(SqlDatabase& transaction, TableState& table,
         std::erase_if(cache, [&](const CachedRow& row) { return !kept.contains(&row); });
     }
     table.knowsRows = true;
-    table.listedRows = std::move(listedRows);
-    table.listedRecords.reserve(records.size());
+    std::vector<const void*> listedRecords;
+    listedRecords.reserve(records.size());
     for (const auto& record : records)
-        table.listedRecords.push_back(record.get());
+        listedRecords.push_back(record.get());
+    table.listed.assign(std::move(listedRecords), std::move(listedRows));
     table.positionKeys = positionKeys;
+}
+
+// How many records a list shares with the listed list at its head and at its
+// tail.
+struct SharedEnds
+{
+    std::size_t head = 0;
+    std::size_t tail = 0;
+};
+
+// A list built by `prependRecords` from the very list the store last saved
+// or loaded shares all of it as its tail: known without looking.
+template <class T>
+std::optional<SharedEnds> sharedEndsByOrigin(const TableState& table, const BillingRecordList<T>& list)
+{
+    const auto* origin = std::get_deleter<BillingRecordListOrigin>(list);
+    if (!origin || !table.savedList || origin->base.owner_before(table.savedList) ||
+        table.savedList.owner_before(origin->base))
+        return std::nullopt;
+    const std::size_t count = list->size();
+    if (origin->prepended > count || count - origin->prepended != table.listed.size())
+        return std::nullopt;
+    // A row keyed by its position cannot follow its record to another one.
+    if (table.positionKeys && origin->prepended > 0)
+        return std::nullopt;
+    return SharedEnds{0, count - origin->prepended};
+}
+
+template <class T>
+SharedEnds sharedEndsByComparing(const TableState& table, const std::vector<BillingRecordPtr<T>>& records)
+{
+    const std::size_t count = records.size();
+    const std::size_t listedCount = table.listed.size();
+    SharedEnds ends;
+    while (ends.head < count && ends.head < listedCount && records[ends.head].get() == table.listed.record(ends.head))
+        ++ends.head;
+    // A row keyed by its position cannot follow its record to another one.
+    if (!table.positionKeys || count == listedCount)
+        while (ends.tail < count - ends.head && ends.tail < listedCount - ends.head &&
+               records[count - 1 - ends.tail].get() == table.listed.record(listedCount - 1 - ends.tail))
+            ++ends.tail;
+    return ends;
 }
 
 // The same diff against what the store knows of the table (see TableState):
@@ -889,26 +985,20 @@ void syncRowsWithStoredKeys(SqlDatabase& transaction, TableState& table,
 // against the stored keys decides those.
 template <class T>
 bool syncRowsWithKnownRows(SqlDatabase& transaction, TableState& table,
-                            const std::vector<BillingRecordPtr<T>>& records, CacheJournal& journal)
+                            const std::vector<BillingRecordPtr<T>>& records, SharedEnds ends, CacheJournal& journal)
 {
     using Table = TableOf<T>;
     const std::size_t count = records.size();
-    const std::size_t listedCount = table.listedRecords.size();
-    std::size_t head = 0;
-    while (head < count && head < listedCount && records[head].get() == table.listedRecords[head])
-        ++head;
-    std::size_t tail = 0;
-    // A row keyed by its position cannot follow its record to another one.
-    if (!table.positionKeys || count == listedCount)
-        while (tail < count - head && tail < listedCount - head &&
-               records[count - 1 - tail].get() == table.listedRecords[listedCount - 1 - tail])
-            ++tail;
+    const std::size_t listedCount = table.listed.size();
+    const std::size_t head = ends.head;
+    const std::size_t tail = ends.tail;
     const std::size_t middleEnd = count - tail;
     const std::size_t listedMiddleEnd = listedCount - tail;
 
-    const std::unordered_set<const CachedRow*> listedMiddle(table.listedRows.begin() + std::ptrdiff_t(head),
-                                                            table.listedRows.begin() +
-                                                                std::ptrdiff_t(listedMiddleEnd));
+    std::unordered_set<const CachedRow*> listedMiddle;
+    listedMiddle.reserve(listedMiddleEnd - head);
+    for (std::size_t index = head; index < listedMiddleEnd; ++index)
+        listedMiddle.insert(table.listed.row(index));
     std::vector<std::string> keys;
     keys.reserve(middleEnd - head);
     std::vector<CachedRow*> rows;
@@ -941,9 +1031,9 @@ bool syncRowsWithKnownRows(SqlDatabase& transaction, TableState& table,
             queueRow(writer, table.cache, journal, records[index], row->first, index, &key, &row->second.payload);
         };
         for (std::size_t index = 0; index < head; ++index)
-            keepRow(index, table.listedRows[index]);
+            keepRow(index, table.listed.row(index));
         for (std::size_t index = middleEnd; index < count; ++index)
-            keepRow(index, table.listedRows[index - count + listedCount]);
+            keepRow(index, table.listed.row(index - count + listedCount));
     }
     std::vector<CachedRow*> middleRows(middleEnd - head);
     for (std::size_t index = head; index < middleEnd; ++index) {
@@ -963,7 +1053,7 @@ bool syncRowsWithKnownRows(SqlDatabase& transaction, TableState& table,
     }
 
     for (std::size_t index = head; index < listedMiddleEnd; ++index) {
-        CachedRow* row = table.listedRows[index];
+        CachedRow* row = table.listed.row(index);
         if (claimed.contains(row))
             continue;
         const std::string key = row->first;
@@ -973,20 +1063,13 @@ bool syncRowsWithKnownRows(SqlDatabase& transaction, TableState& table,
     }
     writer.flush();
 
-    // Only the middle of the listed lists changes: the head and the tail
-    // stay where they are.
-    const auto replaceMiddle = [&](auto& listed, auto&& valueAt) {
-        const auto from = listed.begin() + std::ptrdiff_t(head);
-        if (middleEnd - head > listedMiddleEnd - head)
-            listed.insert(from + std::ptrdiff_t(listedMiddleEnd - head), (middleEnd - head) - (listedMiddleEnd - head),
-                          nullptr);
-        else
-            listed.erase(from + std::ptrdiff_t(middleEnd - head), from + std::ptrdiff_t(listedMiddleEnd - head));
-        for (std::size_t index = head; index < middleEnd; ++index)
-            listed[index] = valueAt(index);
-    };
-    replaceMiddle(table.listedRows, [&](std::size_t index) { return middleRows[index - head]; });
-    replaceMiddle(table.listedRecords, [&](std::size_t index) -> const void* { return records[index].get(); });
+    // Only the middle of the listed list changes: the head and the tail stay
+    // where they are.
+    std::vector<const void*> middleRecords;
+    middleRecords.reserve(middleEnd - head);
+    for (std::size_t index = head; index < middleEnd; ++index)
+        middleRecords.push_back(records[index].get());
+    table.listed.replace(head, listedMiddleEnd - head, middleRecords, middleRows);
     table.positionKeys = positionKeys;
     return true;
 }
@@ -999,9 +1082,20 @@ void syncRows(SqlDatabase& transaction, const BillingRecordList<T>& list, CacheJ
 {
     TableState& table = tableState(TableOf<T>::name);
     const auto& records = recordsOf(list);
-    if (table.knowsRows && syncRowsWithKnownRows(transaction, table, records, journal))
-        return;
+    if (table.knowsRows) {
+        // The very list last saved or loaded: the table holds it already.
+        if (table.savedList && table.savedList == list)
+            return;
+        const std::optional<SharedEnds> known = sharedEndsByOrigin(table, list);
+        if (syncRowsWithKnownRows(transaction, table, records, known ? *known : sharedEndsByComparing(table, records),
+                                  journal)) {
+            table.savedList = list;
+            return;
+        }
+    }
     syncRowsWithStoredKeys(transaction, table, records, journal);
+    if (table.knowsRows)
+        table.savedList = list;
 }
 
 void writeSnapshot(SqlDatabase& db, const BillingStoreSnapshot& snapshot)
@@ -1058,12 +1152,13 @@ void insertKotCancelLogs(SqlDatabase& transaction, const std::vector<BillingReco
     if (table.knowsRows && table.positionKeys) {
         table.forgetKnownRows();
     } else if (table.knowsRows) {
-        table.listedRows.insert(table.listedRows.begin(), rows.begin(), rows.end());
         std::vector<const void*> records;
         records.reserve(logs.size());
         for (const auto& log : logs)
             records.push_back(log.get());
-        table.listedRecords.insert(table.listedRecords.begin(), records.begin(), records.end());
+        table.listed.replace(0, 0, records, rows);
+        // No list object holds the listed logs now.
+        table.savedList.reset();
         table.positionKeys = table.positionKeys || positionKeys;
     }
 }
@@ -1153,12 +1248,17 @@ BillingRecordList<T> readRows(SqlDatabase& db, std::string_view orderBy = "sort_
 
     std::vector<BillingRecordPtr<T>> records;
     records.reserve(decoded.size());
-    table.listedRecords.reserve(decoded.size());
-    table.listedRows.reserve(decoded.size());
+    std::vector<const void*> listedRecords;
+    std::vector<CachedRow*> listedRows;
+    listedRecords.reserve(decoded.size());
+    listedRows.reserve(decoded.size());
     table.cache.reserve(decoded.size());
     // Whether every row became a record stored under that record's own key.
     bool rowsAreRecords = true;
     bool positionKeys = false;
+    // Whether every row's sort order is its record's position, so that saving
+    // the very list loaded would move no row.
+    bool inPlace = true;
     for (std::size_t i = 0; i < decoded.size(); ++i) {
         RowKey& row = keys[i];
         switch (decoded[i].outcome) {
@@ -1176,20 +1276,25 @@ BillingRecordList<T> readRows(SqlDatabase& db, std::string_view orderBy = "sort_
         BillingRecordPtr<T> record = std::static_pointer_cast<const T>(std::move(decoded[i].record));
         bool byPosition = false;
         rowsAreRecords = rowsAreRecords && rowKeyOf(*record, records.size(), &byPosition) == *row.key;
+        inPlace = inPlace && (!Table::rewriteMovedRows || row.sortOrder == std::int64_t(records.size()));
         positionKeys = positionKeys || byPosition;
         auto [entry, added] = table.cache.insert_or_assign(
             std::move(*row.key), CachedRowPayload{record, std::move(row.payload), row.sortOrder});
-        table.listedRecords.push_back(record.get());
-        table.listedRows.push_back(&*entry);
+        listedRecords.push_back(record.get());
+        listedRows.push_back(&*entry);
         records.push_back(std::move(record));
     }
+    BillingRecordList<T> list = makeRecordList<T>(std::move(records));
     if (rowsAreRecords) {
         table.knowsRows = true;
+        table.listed.assign(std::move(listedRecords), std::move(listedRows));
+        if (inPlace)
+            table.savedList = list;
         table.positionKeys = positionKeys;
     } else {
         table.forgetKnownRows();
     }
-    return makeRecordList<T>(std::move(records));
+    return list;
 }
 
 template <class T>

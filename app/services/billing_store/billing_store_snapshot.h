@@ -6,6 +6,7 @@
 #include "services/billing_store/billing_payment_records.h"
 #include "services/billing_store/billing_purchase_records.h"
 
+#include <cstddef>
 #include <cstdint>
 #include <memory>
 #include <optional>
@@ -23,6 +24,36 @@ template <class T>
 BillingRecordList<T> makeRecordList(std::vector<BillingRecordPtr<T>> records = {})
 {
     return std::make_shared<const std::vector<BillingRecordPtr<T>>>(std::move(records));
+}
+
+// Where a list built by `prependRecords` came from: `prepended` new records
+// followed by every record of the list `base`, in its order. The store reads
+// it (through std::get_deleter) to save such a list without comparing its
+// whole length with the list it last saved. The base is held weakly, so a new
+// list never keeps the old one's records alive, and let go with the list.
+struct BillingRecordListOrigin
+{
+    std::weak_ptr<const void> base;
+    std::size_t prepended = 0;
+
+    template <class V>
+    void operator()(V* list)
+    {
+        delete list;
+        base.reset();
+    }
+};
+
+// `first`, then every record of `rest`: how a new bill, return, log or
+// payment joins the head of its list.
+template <class T>
+BillingRecordList<T> prependRecords(std::vector<BillingRecordPtr<T>> first, const BillingRecordList<T>& rest)
+{
+    const std::size_t prepended = first.size();
+    if (rest)
+        first.insert(first.end(), rest->begin(), rest->end());
+    using List = std::vector<BillingRecordPtr<T>>;
+    return BillingRecordList<T>(new const List(std::move(first)), BillingRecordListOrigin{rest, prepended});
 }
 
 // The whole billing store as one immutable value. Copies are cheap: only the

@@ -1,6 +1,6 @@
 #include "services/print_design/billing_print_design_template.h"
 
-#include "services/billing_store/billing_date_time.h"
+#include "services/billing_store/billing_store_service.h"
 #include "services/billing_store/billing_value_readers.h"
 #include "services/print_design/billing_print_design_layouts.h"
 #include "utils/text_utils.h"
@@ -90,7 +90,9 @@ std::string BillingPrintDesignTemplate::normalizeColor(std::string_view text)
 
 std::string BillingPrintDesignTemplate::newId(std::string_view type)
 {
-    return normalizeType(type) + "_" + std::to_string(BillingDateTime::now().microsecondsSinceEpoch());
+    // The store's id clock never gives the same microsecond twice, so the
+    // elements an editor adds in one step can still be told apart.
+    return normalizeType(type) + "_" + BillingStoreService::newId();
 }
 
 Json BillingPrintDesignTemplate::normalizeElement(const Json& given)

@@ -33,7 +33,8 @@ public:
     static std::string encode(const Json& layout);
 
     static Json newElement(std::string_view type);
-    // The type, "_" and the present time in microseconds since the epoch.
+    // The type, "_" and the present time in microseconds since the epoch,
+    // never the same twice in one run.
     static std::string newId(std::string_view type);
 
     // The text form of a JSON value as the format reads texts: a text as it

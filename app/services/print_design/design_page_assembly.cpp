@@ -37,6 +37,34 @@ PlaceholderMap overlay(PlaceholderMap base, const PlaceholderMap& over)
     return base;
 }
 
+const std::vector<TableColumn>& tableColumns(std::string_view tableType)
+{
+    static const std::vector<TableColumn> bill = {
+        {"Item", 0.58, "left"}, {"Qty", 0.16, "right"}, {"Rate", 0.13, "right"}, {"Amt", 0.13, "right"}};
+    static const std::vector<TableColumn> returned = {
+        {"ITEM", 0.58, "left"}, {"QTY", 0.14, "right"}, {"RATE", 0.14, "right"}, {"AMT", 0.14, "right"}};
+    static const std::vector<std::pair<std::string_view, std::vector<TableColumn>>> columns = {
+        {"itemsTable", bill},
+        {"stockTable",
+         {{"ITEM NAME", 0.44, "left"},
+          {"OP", 0.14, "right"},
+          {"REC", 0.14, "right"},
+          {"SALE", 0.14, "right"},
+          {"CLO", 0.14, "right"}}},
+        {"returnItemsTable", returned},
+        {"exchangeItemsTable", returned},
+        {"kotItemsTable", {{"ITEM", 0.78, "left"}, {"QTY", 0.22, "right"}}},
+        {"gtcTable", {{"ITEM", 0.52, "left"}, {"G", 0.16, "right"}, {"OUT", 0.16, "right"}, {"C", 0.16, "right"}}},
+        {"tokenItemsTable", {{"ITEM", 0.58, "left"}, {"QTY", 0.16, "right"}, {"AMT", 0.26, "right"}}},
+        {"tokenSummaryTable", {{"ITEM", 0.76, "left"}, {"QTY", 0.24, "right"}}},
+    };
+    static const std::vector<TableColumn> none;
+    for (const auto& [type, list] : columns)
+        if (type == tableType)
+            return list;
+    return none;
+}
+
 PageAssembler::PageAssembler(Json layout, double elementMargin, double tableEndMargin, std::vector<TableContent> tables)
     : layout_(std::move(layout))
     , elementMargin_(elementMargin)

@@ -10,7 +10,8 @@
 
 // The steps every designed-page builder shares: filling placeholders,
 // expanding table elements into text cells and growing the page. Internal
-// to the builders; tests include it to check the steps on their own.
+// to the builders and the designer's preview, which fills the same way;
+// tests include it to check the steps on their own.
 namespace design_page_assembly {
 
 using Json = nlohmann::ordered_json;
@@ -32,6 +33,10 @@ struct TableColumn
     double fraction = 0;
     std::string align;
 };
+
+// The columns of a table element type, as every builder and the designer's
+// preview lay them out; empty for a type that is not a table.
+const std::vector<TableColumn>& tableColumns(std::string_view tableType);
 
 // The rows a builder puts into one table type, one text per column.
 struct TableContent

@@ -19,7 +19,6 @@ namespace {
 
 using design_page_assembly::PageAssembler;
 using design_page_assembly::PlaceholderMap;
-using design_page_assembly::TableColumn;
 using design_page_assembly::TableContent;
 using Json = BillingPrintDesignTemplate::Json;
 using Kind = BillingPrintDesignLayouts::Kind;
@@ -43,10 +42,11 @@ std::string compact(double value)
     return values::formatBillingQuantity(value);
 }
 
-const std::vector<TableColumn> kBillColumns = {
-    {"Item", 0.58, "left"}, {"Qty", 0.16, "right"}, {"Rate", 0.13, "right"}, {"Amt", 0.13, "right"}};
-const std::vector<TableColumn> kReturnColumns = {
-    {"ITEM", 0.58, "left"}, {"QTY", 0.14, "right"}, {"RATE", 0.14, "right"}, {"AMT", 0.14, "right"}};
+// One table type's columns and the document's rows for it.
+TableContent table(std::string_view type, std::vector<std::vector<std::string>> rows)
+{
+    return {std::string(type), design_page_assembly::tableColumns(type), std::move(rows)};
+}
 
 std::string plainFooter(const DesignedReceiptProfile& profile)
 {
@@ -86,7 +86,7 @@ std::string DesignedReceiptBuilders::buildBillingReceiptJson(const BillingBill& 
             repeats.push_back(each);
     }
 
-    PageAssembler page(layout, 24, 24, {{"itemsTable", kBillColumns, rows}});
+    PageAssembler page(layout, 24, 24, {table("itemsTable", rows)});
     page.walk(tokens, [](const Json& element) {
         return element["type"] == "billItemsArea" || element["repeatMode"] == "billItems";
     });
@@ -163,7 +163,7 @@ std::string DesignedReceiptBuilders::buildSalesReturnJson(const DesignedReceiptP
     };
 
     PageAssembler page(layoutOf(profile.salesReturnTemplate, Kind::salesReturn), 12, 12,
-                       {{"returnItemsTable", kReturnColumns, returned}, {"exchangeItemsTable", kReturnColumns, exchanged}});
+                       {table("returnItemsTable", returned), table("exchangeItemsTable", exchanged)});
     const bool exchange = salesReturn.isExchange();
     page.walk(tokens, [exchange](const Json& element) {
         if (exchange)
@@ -193,7 +193,7 @@ std::string DesignedReceiptBuilders::buildKotJson(const std::vector<BillingBillI
         {"footer", plainFooter(profile)},
     };
     PageAssembler page(layoutOf(profile.kotTemplate, Kind::kot), 12, 12,
-                       {{"kotItemsTable", {{"ITEM", 0.78, "left"}, {"QTY", 0.22, "right"}}, rows}});
+                       {table("kotItemsTable", rows)});
     page.walk(tokens);
     return page.write();
 }
@@ -216,8 +216,7 @@ std::string DesignedReceiptBuilders::buildGtcJson(std::string_view footerText, c
     };
     PageAssembler page(
         layoutOf(profile.gtcTemplate, Kind::gtc), 12, 12,
-        {{"gtcTable", {{"ITEM", 0.52, "left"}, {"G", 0.16, "right"}, {"OUT", 0.16, "right"}, {"C", 0.16, "right"}},
-          cells}});
+        {table("gtcTable", cells)});
     page.walk(tokens);
     return page.write();
 }
@@ -245,7 +244,7 @@ std::string DesignedReceiptBuilders::buildTokenReceiptJson(const std::vector<Des
     };
     PageAssembler page(
         layoutOf(profile.tokenReceiptTemplate, Kind::tokenReceipt), 12, 12,
-        {{"tokenItemsTable", {{"ITEM", 0.58, "left"}, {"QTY", 0.16, "right"}, {"AMT", 0.26, "right"}}, rows}});
+        {table("tokenItemsTable", rows)});
     page.walk(tokens);
     return page.write();
 }
@@ -272,7 +271,7 @@ std::string DesignedReceiptBuilders::buildTokenSummaryJson(
         {"footer", plainFooter(profile)},
     };
     PageAssembler page(layoutOf(profile.tokenSummaryTemplate, Kind::tokenSummary), 12, 12,
-                       {{"tokenSummaryTable", {{"ITEM", 0.76, "left"}, {"QTY", 0.24, "right"}}, rows}});
+                       {table("tokenSummaryTable", rows)});
     page.walk(tokens);
     return page.write();
 }
@@ -293,13 +292,7 @@ std::string DesignedReceiptBuilders::buildStockReportJson(const DesignedReceiptP
         {"footer", std::string(kPoweredBy)},
     };
     PageAssembler page(layoutOf(profile.stockReportTemplate, Kind::stockReport), 12, 24,
-                       {{"stockTable",
-                         {{"ITEM NAME", 0.44, "left"},
-                          {"OP", 0.14, "right"},
-                          {"REC", 0.14, "right"},
-                          {"SALE", 0.14, "right"},
-                          {"CLO", 0.14, "right"}},
-                         cells}});
+                       {table("stockTable", cells)});
     page.walk(tokens);
     return page.write();
 }

@@ -28,11 +28,8 @@ BillingStoreSnapshot withLogEntry(const BillingStoreSnapshot& snapshot,
     BillingStoreSnapshot::Changes changes;
     changes.products = makeRecordList(std::move(products));
     if (entry) {
-        std::vector<BillingRecordPtr<BillingProductLog>> logs;
-        logs.reserve(snapshot.productLogs->size() + 1);
-        logs.push_back(std::make_shared<const BillingProductLog>(std::move(*entry)));
-        logs.insert(logs.end(), snapshot.productLogs->begin(), snapshot.productLogs->end());
-        changes.productLogs = makeRecordList(std::move(logs));
+        changes.productLogs = prependRecords<BillingProductLog>(
+            {std::make_shared<const BillingProductLog>(std::move(*entry))}, snapshot.productLogs);
     }
     return snapshot.copyWith(changes);
 }

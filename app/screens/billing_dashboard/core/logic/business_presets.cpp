@@ -132,11 +132,10 @@ BillingStoreSnapshot snapshotWithBusinessPresetChange(const BillingStoreSnapshot
                                                       std::string_view newKey,
                                                       const BillingDateTime& time)
 {
-    std::vector<BillingRecordPtr<BillingProductLog>> logs;
-    logs.reserve(snapshot.productLogs->size() + 1);
-    logs.push_back(std::make_shared<const BillingProductLog>(businessPresetChangeLog(oldKey, newKey, time)));
-    logs.insert(logs.end(), snapshot.productLogs->begin(), snapshot.productLogs->end());
-    return snapshot.copyWith({.productLogs = makeRecordList(std::move(logs))});
+    return snapshot.copyWith({.productLogs = prependRecords<BillingProductLog>(
+                                  {std::make_shared<const BillingProductLog>(
+                                      businessPresetChangeLog(oldKey, newKey, time))},
+                                  snapshot.productLogs)});
 }
 
 } // namespace billing_dashboard_screen

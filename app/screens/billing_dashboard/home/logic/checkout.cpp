@@ -179,21 +179,14 @@ CheckoutChange checkoutSnapshot(const BillingStoreSnapshot& latest, const Billin
     auto saved = std::make_shared<const BillingBill>(std::move(numbered));
 
     BillingStoreSnapshot::Changes changes;
-    std::vector<BillingRecordPtr<BillingBill>> bills;
-    bills.reserve(latest.bills->size() + 1);
-    bills.push_back(saved);
-    bills.insert(bills.end(), latest.bills->begin(), latest.bills->end());
-    changes.bills = makeRecordList(std::move(bills));
+    changes.bills = prependRecords<BillingBill>({saved}, latest.bills);
     changes.products = productsAfterCounterSale(latest.products, lines);
     if (creditParty) {
         const bool known = std::any_of(latest.parties->begin(), latest.parties->end(),
                                        [&](const BillingRecordPtr<BillingParty>& p) { return p && p->id == creditParty->id; });
         if (!known) {
-            std::vector<BillingRecordPtr<BillingParty>> parties;
-            parties.reserve(latest.parties->size() + 1);
-            parties.push_back(std::make_shared<const BillingParty>(*creditParty));
-            parties.insert(parties.end(), latest.parties->begin(), latest.parties->end());
-            changes.parties = makeRecordList(std::move(parties));
+            changes.parties =
+                prependRecords<BillingParty>({std::make_shared<const BillingParty>(*creditParty)}, latest.parties);
         }
     }
     changes.drafts = std::move(remainingDrafts);

@@ -130,18 +130,14 @@ BillingStoreSnapshot applyGtcTransfer(const BillingStoreSnapshot& latest, const 
             change.counterStock = product->counterStock + sum->second;
             products.push_back(std::make_shared<const BillingProduct>(product->copyWith(change)));
         }
-    std::vector<BillingRecordPtr<BillingGtcTransfer>> transfers{std::make_shared<const BillingGtcTransfer>(transfer)};
-    if (latest.gtcTransfers)
-        transfers.insert(transfers.end(), latest.gtcTransfers->begin(), latest.gtcTransfers->end());
-    std::vector<BillingRecordPtr<BillingStockMovement>> allMovements;
+    std::vector<BillingRecordPtr<BillingStockMovement>> newMovements;
     for (const BillingStockMovement& movement : movements)
-        allMovements.push_back(std::make_shared<const BillingStockMovement>(movement));
-    if (latest.stockMovements)
-        allMovements.insert(allMovements.end(), latest.stockMovements->begin(), latest.stockMovements->end());
+        newMovements.push_back(std::make_shared<const BillingStockMovement>(movement));
     BillingStoreSnapshot::Changes changes;
     changes.products = makeRecordList(std::move(products));
-    changes.gtcTransfers = makeRecordList(std::move(transfers));
-    changes.stockMovements = makeRecordList(std::move(allMovements));
+    changes.gtcTransfers =
+        prependRecords<BillingGtcTransfer>({std::make_shared<const BillingGtcTransfer>(transfer)}, latest.gtcTransfers);
+    changes.stockMovements = prependRecords(std::move(newMovements), latest.stockMovements);
     changes.drafts = std::move(drafts);
     return latest.copyWith(changes);
 }

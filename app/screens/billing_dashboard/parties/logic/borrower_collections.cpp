@@ -97,12 +97,9 @@ CollectionOutcome collectionFromEntry(const BillingParty& borrower, double outst
 
 BillingStoreSnapshot snapshotWithCollection(const BillingStoreSnapshot& snapshot, const BillingCollection& collection)
 {
-    std::vector<BillingRecordPtr<BillingCollection>> collections;
-    collections.reserve(snapshot.collections->size() + 1);
-    collections.push_back(std::make_shared<const BillingCollection>(collection));
-    collections.insert(collections.end(), snapshot.collections->begin(), snapshot.collections->end());
     BillingStoreSnapshot::Changes changes;
-    changes.collections = makeRecordList(std::move(collections));
+    changes.collections = prependRecords<BillingCollection>({std::make_shared<const BillingCollection>(collection)},
+                                                            snapshot.collections);
     return snapshot.copyWith(changes);
 }
 

@@ -85,11 +85,9 @@ SupplierPaymentOutcome supplierPaymentFromEntry(const BillingParty& supplier, do
 BillingStoreSnapshot snapshotWithSupplierPayment(const BillingStoreSnapshot& snapshot,
                                                  const BillingSupplierPayment& payment)
 {
-    std::vector<BillingRecordPtr<BillingSupplierPayment>> payments{
-        std::make_shared<const BillingSupplierPayment>(payment)};
-    payments.insert(payments.end(), snapshot.supplierPayments->begin(), snapshot.supplierPayments->end());
     BillingStoreSnapshot::Changes changes;
-    changes.supplierPayments = makeRecordList(std::move(payments));
+    changes.supplierPayments = prependRecords<BillingSupplierPayment>(
+        {std::make_shared<const BillingSupplierPayment>(payment)}, snapshot.supplierPayments);
     return snapshot.copyWith(changes);
 }
 

@@ -17,13 +17,6 @@ bool isCounter(std::string_view location)
     return location == BillingStockLocation::counter;
 }
 
-template <class T>
-BillingRecordList<T> withFirst(std::vector<BillingRecordPtr<T>> first, const BillingRecordList<T>& rest)
-{
-    first.insert(first.end(), rest->begin(), rest->end());
-    return makeRecordList(std::move(first));
-}
-
 BillingRecordPtr<BillingStockMovement> movement(const BillingDateTime& date, const std::string& productId,
                                                 const std::string& productName, const std::string& unit,
                                                 double quantity, std::string_view from, std::string_view to,
@@ -93,8 +86,9 @@ BillingStoreSnapshot snapshotWithPurchase(const BillingStoreSnapshot& snapshot, 
 
     BillingStoreSnapshot::Changes changes;
     changes.products = makeRecordList(std::move(products));
-    changes.purchases = withFirst({std::make_shared<const BillingPurchase>(purchase)}, snapshot.purchases);
-    changes.stockMovements = withFirst(std::move(movements), snapshot.stockMovements);
+    changes.purchases =
+        prependRecords<BillingPurchase>({std::make_shared<const BillingPurchase>(purchase)}, snapshot.purchases);
+    changes.stockMovements = prependRecords(std::move(movements), snapshot.stockMovements);
     return snapshot.copyWith(changes);
 }
 
@@ -144,8 +138,9 @@ BillingStoreSnapshot snapshotWithPurchaseReturn(const BillingStoreSnapshot& snap
     BillingStoreSnapshot::Changes changes;
     changes.products = makeRecordList(std::move(products));
     changes.purchaseReturns =
-        withFirst({std::make_shared<const BillingPurchaseReturn>(purchaseReturn)}, snapshot.purchaseReturns);
-    changes.stockMovements = withFirst(std::move(movements), snapshot.stockMovements);
+        prependRecords<BillingPurchaseReturn>({std::make_shared<const BillingPurchaseReturn>(purchaseReturn)},
+                                              snapshot.purchaseReturns);
+    changes.stockMovements = prependRecords(std::move(movements), snapshot.stockMovements);
     return snapshot.copyWith(changes);
 }
 

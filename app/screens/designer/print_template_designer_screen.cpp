@@ -1,0 +1,250 @@
+#include "screens/designer/print_template_designer_screen.h"
+
+#include "components/snack_bar.h"
+#include "screens/billing_dashboard/core/dashboard_icons.h"
+#include "screens/billing_dashboard/core/view_kit.h"
+#include "screens/designer/designer_properties_panel.h"
+#include "screens/designer/designer_toolbar.h"
+#include "screens/designer/receipt_canvas.h"
+
+#include <QDateTime>
+#include <QDialog>
+#include <QDir>
+#include <QFile>
+#include <QFileDialog>
+#include <QFileInfo>
+#include <QFrame>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QPointer>
+#include <QPushButton>
+#include <QScrollArea>
+#include <QStandardPaths>
+#include <QToolButton>
+#include <QVBoxLayout>
+
+#include <memory>
+
+namespace {
+
+using Handle = ReceiptCanvas::Handle;
+
+QString pickPicture(QWidget* parent)
+{
+    return QFileDialog::getOpenFileName(parent, QStringLiteral("Choose a picture"), QString(),
+                                        QStringLiteral("Pictures (*.png *.jpg *.jpeg *.bmp)"));
+}
+
+} // namespace
+
+PrintTemplateDesignerScreen::PrintTemplateDesignerScreen(DesignerOptions options, Hooks hooks, QWidget* parent)
+    : QWidget(parent)
+    , state_(options)
+    , hooks_(std::move(hooks))
+    , paperSize_(QString::fromStdString(options.paperSize))
+{
+    setObjectName("printTemplateDesignerScreen");
+    if (!hooks_.pickImageFile)
+        hooks_.pickImageFile = pickPicture;
+    if (hooks_.supportFolder.isEmpty())
+        hooks_.supportFolder = QStandardPaths::writableLocation(QStandardPaths::AppDataLocation);
+
+    auto* outer = new QVBoxLayout(this);
+    outer->setContentsMargins(0, 0, 0, 0);
+    outer->setSpacing(0);
+
+    // App bar: back, title, "Reset" and "Save Template".
+    auto* appBar = new QFrame(this);
+    appBar->setObjectName("designerAppBar");
+    appBar->setProperty("appBar", true);
+    auto* bar = new QHBoxLayout(appBar);
+    bar->setContentsMargins(8, 8, 16, 8);
+    bar->setSpacing(8);
+    QToolButton* back = billing_dashboard_screen::makeAppBarBackButton(appBar, "designerBackButton", 22);
+    back->setIcon(billing_dashboard_screen::dashboardIconSet(billing_dashboard_screen::DashboardIcon::ArrowBack,
+                                                             palette().color(QPalette::WindowText), 22));
+    connect(back, &QToolButton::clicked, this, &PrintTemplateDesignerScreen::closeWithoutSaving);
+    bar->addWidget(back);
+    auto* title = new QLabel(QString::fromStdString(options.title), appBar);
+    title->setObjectName("designerTitle");
+    title->setStyleSheet(QStringLiteral("font-size: 18px; font-weight: 700;"));
+    bar->addWidget(title, 1);
+    auto* reset = new QPushButton(QStringLiteral("Reset"), appBar);
+    reset->setObjectName("designerResetButton");
+    reset->setProperty("variant", "text");
+    reset->setIcon(billing_dashboard_screen::dashboardIconSet(billing_dashboard_screen::DashboardIcon::History,
+                                                              palette().color(QPalette::ButtonText), 18));
+    connect(reset, &QPushButton::clicked, this, &PrintTemplateDesignerScreen::resetTemplate);
+    bar->addWidget(reset);
+    auto* save = new QPushButton(QStringLiteral("Save Template"), appBar);
+    save->setObjectName("designerSaveButton");
+    save->setProperty("variant", "filled");
+    connect(save, &QPushButton::clicked, this, &PrintTemplateDesignerScreen::saveAndClose);
+    bar->addWidget(save);
+    outer->addWidget(appBar);
+
+    auto* body = new QHBoxLayout;
+    body->setContentsMargins(0, 0, 0, 0);
+    body->setSpacing(0);
+    outer->addLayout(body, 1);
+
+    auto* left = new QWidget(this);
+    auto* leftColumn = new QVBoxLayout(left);
+    leftColumn->setContentsMargins(16, 16, 16, 16);
+    leftColumn->setSpacing(12);
+    std::vector<DesignerToolbar::Tool> tools;
+    for (const DesignerState::Tool& tool : state_.tools())
+        tools.push_back({tool.label, tool.type});
+    leftColumn->addWidget(new DesignerToolbar(tools, [this](const std::string& type) { addTool(type); }, left));
+
+    canvas_ = new ReceiptCanvas(
+        {[this](const std::string& id) {
+             state_.select(id);
+             refresh();
+         },
+         [this](const std::string& id, QPointF delta) {
+             state_.moveElement(id, delta.x(), delta.y());
+             refresh();
+         },
+         [this](const std::string& id, QPointF delta, Handle handle) {
+             state_.resizeElement(id, delta.x(), delta.y(), handle != Handle::height, handle != Handle::width);
+             refresh();
+         }},
+        left);
+    auto* scroll = new QScrollArea(left);
+    scroll->setObjectName("designerCanvasScroll");
+    scroll->setFrameShape(QFrame::NoFrame);
+    scroll->setWidgetResizable(true);
+    auto* holder = new QWidget(scroll);
+    auto* holderLayout = new QVBoxLayout(holder);
+    holderLayout->setContentsMargins(12, 0, 12, 12);
+    holderLayout->addWidget(canvas_, 0, Qt::AlignHCenter | Qt::AlignTop);
+    holderLayout->addStretch(1);
+    scroll->setWidget(holder);
+    leftColumn->addWidget(scroll, 1);
+    body->addWidget(left, 1);
+
+    auto* divider = new QFrame(this);
+    divider->setFrameShape(QFrame::VLine);
+    divider->setStyleSheet(QStringLiteral("color: #E2E5E9;"));
+    body->addWidget(divider);
+    panel_ = new print_template_designer_screen::DesignerPropertiesPanel(
+        QString::fromStdString(options.helpText),
+        {[this](const nlohmann::ordered_json& changes) {
+             if (const auto* selected = state_.selectedElement())
+                 if (const auto id = selected->find("id"); id != selected->end() && id->is_string())
+                     state_.updateElement(id->get<std::string>(), changes);
+             refresh();
+         },
+         [this] {
+             state_.duplicateSelected();
+             refresh();
+         },
+         [this] {
+             state_.deleteSelected();
+             refresh();
+         }},
+        this);
+    panel_->setFixedWidth(360);
+    body->addWidget(panel_);
+
+    refresh();
+}
+
+void PrintTemplateDesignerScreen::refresh()
+{
+    canvas_->setContent(state_.layout(), paperSize_, state_.selectedId());
+    panel_->setElement(state_.selectedElement());
+}
+
+void PrintTemplateDesignerScreen::addTool(const std::string& type)
+{
+    if (type == "billItemsArea")
+        state_.addBillItemsAreaLayout();
+    else if (type == "image")
+        return addImageElement();
+    else
+        state_.addElement(type);
+    refresh();
+}
+
+void PrintTemplateDesignerScreen::addImageElement()
+{
+    QPointer<PrintTemplateDesignerScreen> self(this);
+    const QString path = hooks_.pickImageFile(this).trimmed();
+    if (!self || closed_ || path.isEmpty())
+        return;
+    const QFileInfo picked(path);
+    if (!picked.exists())
+        return;
+    const QString folder = QDir(hooks_.supportFolder).filePath(QStringLiteral("print-design-assets"));
+    const QString target = QDir(folder).filePath(QStringLiteral("design_%1.%2")
+                                                     .arg(QDateTime::currentMSecsSinceEpoch())
+                                                     .arg(picked.suffix().toLower()));
+    // The layout refers only to the copy, so the picture survives the
+    // original being moved or deleted.
+    if (hooks_.supportFolder.isEmpty() || !QDir().mkpath(folder) || !QFile::copy(path, target)) {
+        showSnackBar(this, QStringLiteral("Image could not be added."));
+        return;
+    }
+    state_.addImageElement(QDir::toNativeSeparators(QFileInfo(target).absoluteFilePath()).toStdString());
+    refresh();
+}
+
+void PrintTemplateDesignerScreen::resetTemplate()
+{
+    state_.resetTemplate();
+    refresh();
+}
+
+void PrintTemplateDesignerScreen::saveAndClose()
+{
+    finish(state_.encoded());
+}
+
+void PrintTemplateDesignerScreen::closeWithoutSaving()
+{
+    finish(std::nullopt);
+}
+
+void PrintTemplateDesignerScreen::finish(std::optional<std::string> result)
+{
+    if (closed_)
+        return;
+    closed_ = true;
+    if (hooks_.onClose)
+        hooks_.onClose(std::move(result));
+}
+
+std::optional<std::string> openPrintTemplateDesigner(QWidget* context, const DesignerOptions& options,
+                                                     PrintTemplateDesignerScreen::Hooks hooks)
+{
+    // A window of its own over the whole application window, so it shows
+    // above the printer settings sheet whatever that sheet is.
+    QWidget* window = context ? context->window() : nullptr;
+    QDialog dialog(window);
+    dialog.setObjectName("printTemplateDesignerWindow");
+    dialog.setWindowTitle(QString::fromStdString(options.title));
+    auto result = std::make_shared<std::optional<std::string>>();
+    auto onClose = std::move(hooks.onClose);
+    hooks.onClose = [result, onClose, &dialog](std::optional<std::string> value) {
+        *result = value;
+        if (onClose)
+            onClose(std::move(value));
+        dialog.done(*result ? QDialog::Accepted : QDialog::Rejected);
+    };
+    auto* layout = new QVBoxLayout(&dialog);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->addWidget(new PrintTemplateDesignerScreen(options, std::move(hooks), &dialog));
+    dialog.resize(window ? window->size().expandedTo(QSize(1000, 700)) : QSize(1280, 800));
+    if (window)
+        dialog.move(window->geometry().topLeft());
+    dialog.exec();
+    return *result;
+}
+
+std::optional<std::string> openPrintTemplateDesigner(QWidget* context, BillingPrintDesignLayouts::Kind kind,
+                                                     const std::string& layoutJson, const QString& paperSize)
+{
+    return openPrintTemplateDesigner(context, DesignerOptions::forKind(kind, layoutJson, paperSize.toStdString()));
+}
