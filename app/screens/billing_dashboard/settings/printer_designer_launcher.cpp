@@ -1,18 +1,10 @@
 #include "screens/billing_dashboard/settings/printer_designer_launcher.h"
 
-#include "components/overlay_message.h"
+#include "screens/designer/print_template_designer_screen.h"
 
 namespace billing_dashboard_screen {
 
 namespace {
-
-std::optional<std::string> builtInDesigner(QWidget* context, const printer_settings::PrinterDesignerRequest&)
-{
-    // HOOK(template designer): the designer screen is wired here once it is
-    // part of the build.
-    showOverlayMessage(context, QStringLiteral("The template designer is not available in this build yet."));
-    return std::nullopt;
-}
 
 PrinterDesignerLauncher& installedLauncher()
 {
@@ -22,11 +14,11 @@ PrinterDesignerLauncher& installedLauncher()
 
 } // namespace
 
-std::optional<std::string> launchPrinterDesigner(QWidget* context, const printer_settings::PrinterDesignerRequest& request)
+std::optional<std::string> launchPrinterDesigner(QWidget* context, const DesignerOptions& options)
 {
     if (const PrinterDesignerLauncher& launcher = installedLauncher())
-        return launcher(context, request);
-    return builtInDesigner(context, request);
+        return launcher(context, options);
+    return openPrintTemplateDesigner(context, options);
 }
 
 void setPrinterDesignerLauncher(PrinterDesignerLauncher launcher)

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "screens/billing_dashboard/settings/logic/printer_template_previews.h"
+#include "screens/designer/logic/designer_options.h"
 
 #include <functional>
 #include <optional>
@@ -10,13 +10,13 @@ class QWidget;
 
 namespace billing_dashboard_screen {
 
-// Opens the template designer over `context` on one document kind's layout
-// and waits until it closes: the saved layout text, or none when the user
-// left without saving.
+// Opens the template designer over `context` with the options of one
+// document kind and waits until it closes: the saved layout text, or none
+// when the user left without saving.
 using PrinterDesignerLauncher =
-    std::function<std::optional<std::string>(QWidget* context, const printer_settings::PrinterDesignerRequest&)>;
+    std::function<std::optional<std::string>(QWidget* context, const DesignerOptions&)>;
 
-std::optional<std::string> launchPrinterDesigner(QWidget* context, const printer_settings::PrinterDesignerRequest& request);
+std::optional<std::string> launchPrinterDesigner(QWidget* context, const DesignerOptions& request);
 // Replaces the designer the sheet opens (tests); an empty launcher restores
 // the program's own.
 void setPrinterDesignerLauncher(PrinterDesignerLauncher launcher);

@@ -127,7 +127,7 @@ TEST(PrinterSectionStateTest, DesignerRequestCarriesTheKindsLayoutAndTexts)
     PrinterSectionState state;
     state.paperSize = "80mm";
     state.gtcTemplateJson = " ";
-    PrinterDesignerRequest request = state.designerRequest(DesignKind::gtc);
+    DesignerOptions request = state.designerRequest(DesignKind::gtc);
     EXPECT_EQ(request.templateJson, Layouts::builtIn(Layouts::Kind::gtc));
     EXPECT_EQ(request.title, "GTC Designer");
     EXPECT_EQ(request.paperSize, "80mm");

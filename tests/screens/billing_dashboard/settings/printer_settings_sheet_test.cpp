@@ -34,7 +34,6 @@ using namespace billing_dashboard_screen;
 using pelmar_test::visibleTopLevel;
 using pelmar_test::whenShown;
 using printer_settings::DesignKind;
-using printer_settings::PrinterDesignerRequest;
 
 std::optional<std::string> stored(std::string_view key)
 {
@@ -347,9 +346,9 @@ TEST_F(PrinterSettingsSheetTest, ADesignedLayoutIsStoredAtOnce)
 {
     const std::string layout =
         R"({"pageWidth":384,"pageHeight":680,"elements":[{"type":"text"},{"type":"line"},{"type":"box"}]})";
-    std::vector<PrinterDesignerRequest> requests;
+    std::vector<DesignerOptions> requests;
     std::optional<std::string> answer = layout;
-    setPrinterDesignerLauncher([&](QWidget*, const PrinterDesignerRequest& request) {
+    setPrinterDesignerLauncher([&](QWidget*, const DesignerOptions& request) {
         requests.push_back(request);
         return answer;
     });
@@ -382,6 +381,29 @@ TEST_F(PrinterSettingsSheetTest, ADesignedLayoutIsStoredAtOnce)
     press(section, "resetLayoutButton");
     EXPECT_EQ(child<QComboBox>(section, "receiptTemplateCombo")->currentData().toString(), "compact");
     EXPECT_EQ(stored("billingPrinterKotTemplate"), layout);
+}
+
+TEST_F(PrinterSettingsSheetTest, TheDesignerOpensAboveTheSheetAndHandsItsLayoutBack)
+{
+    PrinterSection* section = openSheet();
+    QString title;
+    whenShown("printTemplateDesignerWindow", [&](QWidget* designer) {
+        title = designer->findChild<QLabel*>("designerTitle")->text();
+        designer->findChild<QAbstractButton*>("designerBackButton")->click();
+    });
+    press(section, "tokenSummaryDesignerButton");
+    EXPECT_EQ(title, "Token Summary Designer");
+    EXPECT_FALSE(stored("billingPrinterTokenSummaryTemplate").has_value()) << "left without saving";
+
+    whenShown("printTemplateDesignerWindow", [](QWidget* designer) {
+        designer->findChild<QAbstractButton*>("designerSaveButton")->click();
+    });
+    press(section, "tokenSummaryDesignerButton");
+    const std::optional<std::string> layout = stored("billingPrinterTokenSummaryTemplate");
+    ASSERT_TRUE(layout.has_value());
+    EXPECT_NE(layout->find("\"elements\""), std::string::npos);
+    EXPECT_EQ(stored("billingPrinterTemplateStyle"), "designer");
+    EXPECT_EQ(child<QComboBox>(section, "receiptTemplateCombo")->currentData().toString(), "designer");
 }
 
 TEST_F(PrinterSettingsSheetTest, ScannerTestAndSuffix)

@@ -163,20 +163,6 @@ TEST(PrinterTemplatePreviewsTest, KindPreviewsCountTheBuiltInLayouts)
     }
 }
 
-TEST(PrinterTemplatePreviewsTest, DesignerFlagsOfferOneDocumentsTools)
-{
-    PrinterDesignerRequest request;
-    request.kind = DesignKind::salesReturn;
-    setDesignerFlags(request);
-    EXPECT_TRUE(request.allowReturnItems && request.allowExchangeItems);
-    EXPECT_FALSE(request.allowBillItems || request.allowStockTable || request.allowKotItems ||
-                 request.allowGtcTable || request.allowTokenItems || request.allowTokenSummary);
-    request.kind = DesignKind::estimate;
-    setDesignerFlags(request);
-    EXPECT_TRUE(request.allowBillItems);
-    EXPECT_FALSE(request.allowReturnItems || request.allowExchangeItems);
-}
-
 TEST(PrinterTemplatePreviewsTest, TwoColumnsKeepTheRightTextAtTheEdge)
 {
     EXPECT_EQ(previewTwoColumns("TOTAL", "100", 10), "TOTAL  100");

@@ -242,17 +242,9 @@ const std::string& PrinterSectionState::layoutControl(DesignKind kind) const
     return layoutField(*this, kind);
 }
 
-PrinterDesignerRequest PrinterSectionState::designerRequest(DesignKind kind) const
+DesignerOptions PrinterSectionState::designerRequest(DesignKind kind) const
 {
-    PrinterDesignerRequest request;
-    request.kind = kind;
-    request.templateJson = layoutOrBuiltIn(layoutControl(kind), kind);
-    const DesignKindTexts& texts = designKindTexts(kind);
-    request.title = std::string(texts.designerTitle);
-    request.paperSize = paperSize;
-    request.helpText = std::string(texts.helpText);
-    setDesignerFlags(request);
-    return request;
+    return DesignerOptions::forKind(kind, layoutControl(kind), paperSize);
 }
 
 bool PrinterSectionState::applyDesignerResult(DesignKind kind, const std::string& layout)

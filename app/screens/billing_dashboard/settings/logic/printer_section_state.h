@@ -2,6 +2,7 @@
 
 #include "screens/billing_dashboard/core/logic/billing_printer_settings.h"
 #include "screens/billing_dashboard/settings/logic/printer_template_previews.h"
+#include "screens/designer/logic/designer_options.h"
 
 #include <filesystem>
 #include <optional>
@@ -102,7 +103,7 @@ struct PrinterSectionState
     const std::string& layoutControl(DesignKind kind) const;
     // The designer's inputs for a kind: the kind's layout (its built-in one
     // when blank), the paper size and the kind's texts and tools.
-    PrinterDesignerRequest designerRequest(DesignKind kind) const;
+    DesignerOptions designerRequest(DesignKind kind) const;
     // Takes a layout the designer saved: a blank one changes nothing
     // (false); otherwise it becomes the kind's layout and, for every kind
     // but the stock report, the receipt style turns to "designer".

@@ -14,44 +14,26 @@ namespace printer_settings {
 
 namespace {
 
-constexpr std::string_view kBillHelpText =
-    "Useful fields: {shop_name}, {address}, {mobile}, {title}, {bill_no}, {slot}, {date}, {time}, {party}, "
-    "{subtotal}, {discount}, {total_tax}, {total}, {payable}, {payment_status}, {footer}. Bill item row fields: "
-    "{serial}, {item}, {qty}, {unit}, {rate}, {line_total}, {hsn}, {tax_rate}.";
-
 // In the order of BillingPrintDesignLayouts::Kind.
 constexpr std::array<DesignKindTexts, 8> kKindTexts = {{
-    {"", "Bill Print Designer", kBillHelpText, "Visual bill template",
-     "Open Designer to move text, fields, images, lines, boxes and the item table.", true},
-    {"Estimate template", "Estimate Designer", kBillHelpText, "Visual estimate template",
+    {"", "Visual bill template", "Open Designer to move text, fields, images, lines, boxes and the item table.", true},
+    {"Estimate template", "Visual estimate template",
      "Open Designer to control estimate layout independently from final bill.", true},
-    {"Return / exchange template", "Return / Exchange Designer",
-     "Useful fields: {shop_name}, {address}, {mobile}, {title}, {return_id}, {bill_no}, {date}, {time}, {party}, "
-     "{return_total}, {exchange_total}, {difference_label}, {payment_status}, {footer}.",
-     "Visual return/exchange template",
+    {"Return / exchange template", "Visual return/exchange template",
      "Open Designer to control return items, exchange items, totals and settlement separately.", true},
-    {"Stock report template", "Stock Report Designer",
-     "Useful fields: {title}, {range_label}, {item_count}, {printed_at}, {footer}. Use the Stock table object for "
-     "rows.",
-     "Visual stock report template",
+    {"Stock report template", "Visual stock report template",
      "Open Designer to place the report title, date range, item count, stock table, footer and separators.", false},
-    {"KOT template", "KOT Designer",
-     "Useful fields: {shop_name}, {title}, {slot}, {date}, {time}, {footer}. Use the KOT table object for item "
-     "rows.",
-     "Visual KOT template", "Open Designer to control KOT header, slot, date/time and item rows.", true},
-    {"GTC template", "GTC Designer",
-     "Useful fields: {shop_name}, {title}, {gtc_id}, {date}, {time}, {total_out}, {footer}. Use the GTC table "
-     "object for rows.",
-     "Visual GTC template", "Open Designer to control transfer ID, stock movement rows and total out.", true},
-    {"Token receipt template", "Token Receipt Designer",
-     "Useful fields: {shop_name}, {date}, {time}, {token_id}, {total_amount}, {footer}. Use the Token items table "
-     "object for rows.",
-     "Visual token receipt template",
-     "Open Designer to control token header, token id, date/time, total and token items table.", true},
-    {"Token summary template", "Token Summary Designer",
-     "Useful fields: {shop_name}, {summary_label}, {date}, {time}, {token_count}, {total_amount}, {footer}. Use "
-     "the Token summary table object for rows.",
-     "Visual token summary template",
+    {"KOT template", "Visual KOT template", "Open Designer to control KOT header, slot, date/time and item rows.",
+     true},
+    {"GTC template", "Visual GTC template", "Open Designer to control transfer ID, stock movement rows and total out.",
+     true},
+    // Billing tokens print from this layout in the designer style, their QR
+    // code drawn on the page by the layout's QR object.
+    {"Token receipt template", "Visual token receipt template",
+     "Open Designer to control token header, token id, date/time, total and token items table. The QR object "
+     "prints the token's QR code on the designed page.",
+     true},
+    {"Token summary template", "Visual token summary template",
      "Open Designer to control summary title, date/time, totals and token summary rows.", true},
 }};
 
@@ -175,18 +157,6 @@ const std::string& layoutOf(const BillingPrinterSettings& settings, DesignKind k
         break;
     }
     return settings.tokenSummaryTemplate;
-}
-
-void setDesignerFlags(PrinterDesignerRequest& request)
-{
-    request.allowBillItems = request.kind == DesignKind::billReceipt || request.kind == DesignKind::estimate;
-    request.allowStockTable = request.kind == DesignKind::stockReport;
-    request.allowReturnItems = request.kind == DesignKind::salesReturn;
-    request.allowExchangeItems = request.kind == DesignKind::salesReturn;
-    request.allowKotItems = request.kind == DesignKind::kot;
-    request.allowGtcTable = request.kind == DesignKind::gtc;
-    request.allowTokenItems = request.kind == DesignKind::tokenReceipt;
-    request.allowTokenSummary = request.kind == DesignKind::tokenSummary;
 }
 
 std::string kindPreviewText(DesignKind kind, std::string_view layoutText)

@@ -8,30 +8,11 @@
 
 struct BillingPrinterSettings;
 
-// The printer sheet's text previews and what it hands the template designer
-// for each document kind that has a design layout.
+// The printer sheet's text previews of the receipt style and of each
+// document kind that has a design layout.
 namespace printer_settings {
 
 using DesignKind = BillingPrintDesignLayouts::Kind;
-
-// What the designer is opened with: the layout to edit and the tools it
-// offers for this kind of document.
-struct PrinterDesignerRequest
-{
-    DesignKind kind = DesignKind::billReceipt;
-    std::string templateJson;
-    std::string title;
-    std::string paperSize;
-    std::string helpText;
-    bool allowBillItems = false;
-    bool allowStockTable = false;
-    bool allowReturnItems = false;
-    bool allowExchangeItems = false;
-    bool allowKotItems = false;
-    bool allowGtcTable = false;
-    bool allowTokenItems = false;
-    bool allowTokenSummary = false;
-};
 
 // The fixed texts of one document kind.
 struct DesignKindTexts
@@ -39,8 +20,6 @@ struct DesignKindTexts
     // The card on the sheet ("Stock report template"); empty for the bill,
     // whose designer button sits in its own block.
     std::string_view cardTitle;
-    std::string_view designerTitle;
-    std::string_view helpText;
     std::string_view previewFirstLine;
     std::string_view previewLastLine;
     // A saved layout of this kind also switches the receipt style to
@@ -58,9 +37,6 @@ inline constexpr DesignKind kDesignCardKinds[] = {DesignKind::stockReport, Desig
 
 // The layout text of a kind held by the settings.
 const std::string& layoutOf(const BillingPrinterSettings& settings, DesignKind kind);
-
-// The designer's tool flags of a kind (all others off) on a request.
-void setDesignerFlags(PrinterDesignerRequest& request);
 
 // "Visual ... template", the element count + " positioned objects", an
 // empty line and the kind's last line.
