@@ -217,16 +217,16 @@ QWidget* PrinterSection::buildBusinessCard()
     body->addWidget(labelled(QStringLiteral("Address optional"), ui_->address, card));
     body->addWidget(labelled(QStringLiteral("Mobile number optional"), ui_->mobile, card));
     connect(ui_->shopName, &QLineEdit::textChanged, this, [this](const QString& text) {
-        state_.shopNameText = text.toStdString();
+        state_.controls.shopName = text.toStdString();
         changed();
     });
     connect(ui_->shopName, &QLineEdit::returnPressed, this, [this] { ui_->address->setFocus(); });
     connect(ui_->address, &QPlainTextEdit::textChanged, this, [this] {
-        state_.addressText = ui_->address->toPlainText().toStdString();
+        state_.controls.address = ui_->address->toPlainText().toStdString();
         changed();
     });
     connect(ui_->mobile, &QLineEdit::textChanged, this, [this](const QString& text) {
-        state_.mobileText = text.toStdString();
+        state_.controls.mobile = text.toStdString();
         changed();
     });
     return card;
@@ -268,16 +268,16 @@ QWidget* PrinterSection::buildUpiCard()
     body->addWidget(save, 0, Qt::AlignLeft);
 
     connect(ui_->qrOnEstimate, &ToggleSwitch::toggled, this, [this](bool on) {
-        state_.qrOnEstimate = on;
+        state_.controls.qrOnEstimate = on;
         changed();
     });
     connect(ui_->upi, &QLineEdit::textChanged, this, [this](const QString& text) {
-        state_.upiText = text.toStdString();
+        state_.controls.upiId = text.toStdString();
         changed();
     });
     connect(ui_->upi, &QLineEdit::returnPressed, this, [this] { ui_->payee->setFocus(); });
     connect(ui_->payee, &QLineEdit::textChanged, this, [this](const QString& text) {
-        state_.payeeText = text.toStdString();
+        state_.controls.payeeName = text.toStdString();
         changed();
     });
     connect(save, &QPushButton::clicked, this, &PrinterSection::save);
@@ -286,15 +286,15 @@ QWidget* PrinterSection::buildUpiCard()
 
 void PrinterSection::refresh()
 {
-    setFieldText(ui_->shopName, state_.shopNameText);
-    setFieldText(ui_->address, state_.addressText);
-    setFieldText(ui_->mobile, state_.mobileText);
+    setFieldText(ui_->shopName, state_.controls.shopName);
+    setFieldText(ui_->address, state_.controls.address);
+    setFieldText(ui_->mobile, state_.controls.mobile);
     {
         const QSignalBlocker blocker(ui_->qrOnEstimate);
-        ui_->qrOnEstimate->setChecked(state_.qrOnEstimate);
+        ui_->qrOnEstimate->setChecked(state_.controls.qrOnEstimate);
     }
-    setFieldText(ui_->upi, state_.upiText);
-    setFieldText(ui_->payee, state_.payeeText);
+    setFieldText(ui_->upi, state_.controls.upiId);
+    setFieldText(ui_->payee, state_.controls.payeeName);
     ui_->upiLink->setText(qs(state_.settingsFromControls().buildUpiUri("Estimate Slot 1", 250)));
     refreshHardware();
     refreshLayout();

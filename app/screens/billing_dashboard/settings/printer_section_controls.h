@@ -43,7 +43,7 @@ struct PrinterSection::Controls
     QPlainTextEdit* customTemplate = nullptr;
     QWidget* designerBlock = nullptr;
     std::map<printer_settings::DesignKind, QLabel*> kindPreviews;
-    std::vector<std::pair<TemplateOptionChip*, bool printer_settings::PrinterSectionState::*>> chips;
+    std::vector<std::pair<TemplateOptionChip*, bool BillingPrintProfile::*>> chips;
     QLabel* logoThumbnail = nullptr;
     QLabel* logoName = nullptr;
     QPushButton* clearLogo = nullptr;

@@ -137,8 +137,8 @@ QWidget* PrinterSection::buildPrinterCard()
             });
         };
     };
-    connect(ui_->paperSize, &QComboBox::activated, this, liveChange(state_.paperSize, ui_->paperSize));
-    connect(ui_->printEngine, &QComboBox::activated, this, liveChange(state_.windowsPrintMode, ui_->printEngine));
+    connect(ui_->paperSize, &QComboBox::activated, this, liveChange(state_.controls.paperSize, ui_->paperSize));
+    connect(ui_->printEngine, &QComboBox::activated, this, liveChange(state_.controls.windowsPrintMode, ui_->printEngine));
     return card;
 }
 
@@ -212,8 +212,8 @@ void PrinterSection::refreshHardware()
     ui_->installedPrinters->setEnabled(!state_.loadingWindowsPrinters);
     ui_->refreshPrinters->setBusy(state_.loadingWindowsPrinters);
     ui_->testPrint->setBusy(state_.testingWindowsPrinter);
-    selectComboData(ui_->paperSize, qs(state_.paperSize));
-    selectComboData(ui_->printEngine, qs(state_.windowsPrintMode));
+    selectComboData(ui_->paperSize, qs(state_.controls.paperSize));
+    selectComboData(ui_->printEngine, qs(state_.controls.windowsPrintMode));
     selectComboData(ui_->scannerSuffix, qs(state_.scannerSuffix));
     ui_->scannerStatus->setText(qs(state_.scannerStatusLine()));
 }
@@ -300,8 +300,8 @@ void PrinterSection::pickPrintLogo()
     const printer_settings::LogoCopyResult result =
         printer_settings::copyPrintLogo(std::filesystem::path(chosen.toStdString()), supportFolder);
     if (result.copy) {
-        state_.printLogoPath = result.copy->string();
-        state_.printLogoEnabled = true;
+        state_.controls.logoPath = result.copy->string();
+        state_.controls.logoEnabled = true;
         refresh();
     }
     showOverlayMessage(this, qs(result.message));
@@ -309,8 +309,8 @@ void PrinterSection::pickPrintLogo()
 
 void PrinterSection::clearPrintLogo()
 {
-    state_.printLogoEnabled = false;
-    state_.printLogoPath.clear();
+    state_.controls.logoEnabled = false;
+    state_.controls.logoPath.clear();
     refresh();
 }
 

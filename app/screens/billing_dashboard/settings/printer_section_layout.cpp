@@ -31,7 +31,6 @@ namespace billing_dashboard_screen {
 
 using namespace printer_section_detail;
 using printer_settings::DesignKind;
-using State = printer_settings::PrinterSectionState;
 
 namespace {
 
@@ -186,7 +185,7 @@ QWidget* PrinterSection::buildLayoutCard()
     }
 
     const auto addChips = [&](const QString& title,
-                              std::initializer_list<std::tuple<const char*, const char*, bool State::*>> chips) {
+                              std::initializer_list<std::tuple<const char*, const char*, bool BillingPrintProfile::*>> chips) {
         body->addWidget(heading(title, card));
         auto* holder = new QWidget(card);
         auto* row = new detail::ChipFlowLayout(holder, 8);
@@ -195,7 +194,7 @@ QWidget* PrinterSection::buildLayoutCard()
             chip->setObjectName(QString::fromUtf8(name));
             ui_->chips.emplace_back(chip, field);
             connect(chip, &QPushButton::toggled, this, [this, field = field](bool on) {
-                state_.*field = on;
+                state_.controls.*field = on;
                 changed();
             });
             row->addWidget(chip);
@@ -203,17 +202,17 @@ QWidget* PrinterSection::buildLayoutCard()
         body->addWidget(holder);
     };
     addChips(QStringLiteral("Fields on customer bill"),
-             {{"Bill no.", "showBillNumberChip", &State::showBillNumber},
-              {"Slot/table", "showSlotLabelChip", &State::showSlotLabel},
-              {"Date time", "showBillDateTimeChip", &State::showBillDateTime},
-              {"Party name", "showPartyNameChip", &State::showPartyName},
-              {"Payment status", "showPaymentStatusChip", &State::showPaymentStatus}});
+             {{"Bill no.", "showBillNumberChip", &BillingPrintProfile::showBillNumber},
+              {"Slot/table", "showSlotLabelChip", &BillingPrintProfile::showSlotLabel},
+              {"Date time", "showBillDateTimeChip", &BillingPrintProfile::showBillDateTime},
+              {"Party name", "showPartyNameChip", &BillingPrintProfile::showPartyName},
+              {"Payment status", "showPaymentStatusChip", &BillingPrintProfile::showPaymentStatus}});
     addChips(QStringLiteral("Item line columns"),
-             {{"Serial no.", "showItemSerialChip", &State::showItemSerial},
-              {"Rate", "showItemRateChip", &State::showItemRate},
-              {"Line total", "showItemTotalChip", &State::showItemTotal},
-              {"Uppercase item names", "uppercaseItemNamesChip", &State::uppercaseItemNames},
-              {"Large KOT items", "kotLargeItemsChip", &State::kotLargeItems}});
+             {{"Serial no.", "showItemSerialChip", &BillingPrintProfile::showItemSerial},
+              {"Rate", "showItemRateChip", &BillingPrintProfile::showItemRate},
+              {"Line total", "showItemTotalChip", &BillingPrintProfile::showItemTotal},
+              {"Uppercase item names", "uppercaseItemNamesChip", &BillingPrintProfile::uppercaseItemNames},
+              {"Large KOT items", "kotLargeItemsChip", &BillingPrintProfile::kotLargeItems}});
 
     body->addWidget(divider(card));
     buildLogoRows(body);
@@ -328,55 +327,55 @@ QWidget* PrinterSection::buildLogoRows(QVBoxLayout* body)
 void PrinterSection::connectLayoutControls()
 {
     connect(ui_->templateStyle, &QComboBox::activated, this, [this](int index) {
-        state_.billTemplateStyle = ui_->templateStyle->itemData(index).toString().toStdString();
+        state_.controls.templateStyle = ui_->templateStyle->itemData(index).toString().toStdString();
         changed();
     });
     connect(ui_->customTemplate, &QPlainTextEdit::textChanged, this, [this] {
-        state_.customTemplateText = ui_->customTemplate->toPlainText().toStdString();
+        state_.controls.customReceiptTemplate = ui_->customTemplate->toPlainText().toStdString();
         changed();
     });
     connect(ui_->logoSwitch, &ToggleSwitch::toggled, this, [this](bool on) {
-        state_.printLogoEnabled = on;
+        state_.controls.logoEnabled = on;
         changed();
     });
     connect(ui_->logoWidth, &PrintSliderRow::valueChanged, this, [this](double value) {
-        state_.printLogoWidth = roundedHalfAway(value);
+        state_.controls.logoWidth = roundedHalfAway(value);
         changed();
     });
     connect(ui_->lineWidth, &QComboBox::activated, this, [this](int index) {
-        state_.lineWidthChars = ui_->lineWidth->itemData(index).toInt();
+        state_.controls.lineWidthChars = ui_->lineWidth->itemData(index).toInt();
         changed();
     });
     connect(ui_->leftOffset, &QComboBox::activated, this, [this](int index) {
-        state_.thermalLeftOffsetChars = ui_->leftOffset->itemData(index).toInt();
+        state_.controls.thermalLeftOffsetChars = ui_->leftOffset->itemData(index).toInt();
         changed();
     });
     connect(ui_->footer, &QLineEdit::textChanged, this, [this](const QString& text) {
-        state_.footerText = text.toStdString();
+        state_.controls.footerText = text.toStdString();
         changed();
     });
     connect(ui_->fontSize, &PrintSliderRow::valueChanged, this, [this](double value) {
-        state_.windowsFontSize = value;
+        state_.controls.windowsFontSize = value;
         changed();
     });
     connect(ui_->autoCut, &ToggleSwitch::toggled, this, [this](bool on) {
-        state_.thermalAutoCut = on;
+        state_.controls.thermalAutoCut = on;
         changed();
     });
     connect(ui_->sideMargins, &PrintSliderRow::valueChanged, this, [this](double value) {
-        state_.marginLeft = state_.marginRight = roundedHalfAway(value);
+        state_.controls.marginLeft = state_.controls.marginRight = roundedHalfAway(value);
         changed();
     });
     connect(ui_->verticalMargins, &PrintSliderRow::valueChanged, this, [this](double value) {
-        state_.marginTop = state_.marginBottom = roundedHalfAway(value);
+        state_.controls.marginTop = state_.controls.marginBottom = roundedHalfAway(value);
         changed();
     });
     connect(ui_->storeUid, &ToggleSwitch::toggled, this, [this](bool on) {
-        state_.showStoreUid = on;
+        state_.controls.showStoreUid = on;
         changed();
     });
     connect(ui_->taxBreakup, &ToggleSwitch::toggled, this, [this](bool on) {
-        state_.showTaxBreakup = on;
+        state_.controls.showTaxBreakup = on;
         changed();
     });
 }
@@ -384,20 +383,20 @@ void PrinterSection::connectLayoutControls()
 void PrinterSection::refreshLayout()
 {
     const BillingPrinterSettings settings = state_.settingsFromControls();
-    selectComboData(ui_->templateStyle, qs(state_.billTemplateStyle));
+    selectComboData(ui_->templateStyle, qs(state_.controls.templateStyle));
     ui_->templatePreview->setText(qs(printer_settings::templatePreviewText(settings)));
-    ui_->customBlock->setVisible(state_.billTemplateStyle == "custom");
-    setFieldText(ui_->customTemplate, state_.customTemplateText);
-    ui_->designerBlock->setVisible(state_.billTemplateStyle == "designer");
+    ui_->customBlock->setVisible(state_.controls.templateStyle == "custom");
+    setFieldText(ui_->customTemplate, state_.controls.customReceiptTemplate);
+    ui_->designerBlock->setVisible(state_.controls.templateStyle == "designer");
     for (const auto& [kind, preview] : ui_->kindPreviews)
         preview->setText(qs(printer_settings::kindPreviewText(settings, kind)));
     for (const auto& [chip, field] : ui_->chips) {
         const QSignalBlocker blocker(chip);
-        chip->setChecked(state_.*field);
+        chip->setChecked(state_.controls.*field);
     }
 
-    const bool hasLogo = !state_.printLogoPath.empty();
-    const QString logoPath = qs(state_.printLogoPath);
+    const bool hasLogo = !state_.controls.logoPath.empty();
+    const QString logoPath = qs(state_.controls.logoPath);
     const QPixmap logo = hasLogo && QFileInfo(logoPath).isFile() ? QPixmap(logoPath) : QPixmap();
     if (!logo.isNull())
         ui_->logoThumbnail->setPixmap(logo.scaled(ui_->logoThumbnail->size(), Qt::KeepAspectRatio, Qt::SmoothTransformation));
@@ -411,25 +410,25 @@ void PrinterSection::refreshLayout()
     }
     ui_->logoSwitch->setEnabled(hasLogo);
     ui_->logoSubtitle->setText(qs(state_.logoSwitchSubtitle()));
-    ui_->logoWidth->setValue(state_.printLogoWidth, QStringLiteral("%1px").arg(state_.printLogoWidth));
+    ui_->logoWidth->setValue(state_.controls.logoWidth, QStringLiteral("%1px").arg(state_.controls.logoWidth));
 
-    selectComboData(ui_->lineWidth, state_.lineWidthChars, QStringLiteral("%1 chars").arg(state_.lineWidthChars));
-    selectComboData(ui_->leftOffset, state_.thermalLeftOffsetChars,
-                    QStringLiteral("%1 chars").arg(state_.thermalLeftOffsetChars));
-    setFieldText(ui_->footer, state_.footerText);
-    ui_->fontSize->setValue(state_.windowsFontSize, oneDecimal(state_.windowsFontSize) + QStringLiteral(" pt"));
+    selectComboData(ui_->lineWidth, state_.controls.lineWidthChars, QStringLiteral("%1 chars").arg(state_.controls.lineWidthChars));
+    selectComboData(ui_->leftOffset, state_.controls.thermalLeftOffsetChars,
+                    QStringLiteral("%1 chars").arg(state_.controls.thermalLeftOffsetChars));
+    setFieldText(ui_->footer, state_.controls.footerText);
+    ui_->fontSize->setValue(state_.controls.windowsFontSize, oneDecimal(state_.controls.windowsFontSize) + QStringLiteral(" pt"));
     {
         const QSignalBlocker cut(ui_->autoCut);
-        ui_->autoCut->setChecked(state_.thermalAutoCut);
+        ui_->autoCut->setChecked(state_.controls.thermalAutoCut);
         const QSignalBlocker uid(ui_->storeUid);
-        ui_->storeUid->setChecked(state_.showStoreUid);
+        ui_->storeUid->setChecked(state_.controls.showStoreUid);
         const QSignalBlocker tax(ui_->taxBreakup);
-        ui_->taxBreakup->setChecked(state_.showTaxBreakup);
+        ui_->taxBreakup->setChecked(state_.controls.showTaxBreakup);
     }
-    ui_->sideMargins->setValue(state_.marginLeft,
-                               QStringLiteral("%1px / %2px").arg(state_.marginLeft).arg(state_.marginRight));
-    ui_->verticalMargins->setValue(state_.marginTop,
-                                   QStringLiteral("%1px / %2px").arg(state_.marginTop).arg(state_.marginBottom));
+    ui_->sideMargins->setValue(state_.controls.marginLeft,
+                               QStringLiteral("%1px / %2px").arg(state_.controls.marginLeft).arg(state_.controls.marginRight));
+    ui_->verticalMargins->setValue(state_.controls.marginTop,
+                                   QStringLiteral("%1px / %2px").arg(state_.controls.marginTop).arg(state_.controls.marginBottom));
     ui_->summary->setText(qs(state_.layoutSummary()));
 }
 

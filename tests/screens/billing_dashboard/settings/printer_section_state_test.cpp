@@ -26,15 +26,15 @@ std::vector<std::string> linesOf(const std::string& text)
 TEST(PrinterSectionStateTest, ControlsGiveTheStoredFormOfEachSetting)
 {
     PrinterSectionState state;
-    state.upiText = "  shop@okbank ";
-    state.payeeText = "   ";
-    state.shopNameText = " Velno ";
-    state.footerText = " ";
-    state.customTemplateText = " \n \n";
-    state.kotTemplateJson = "  ";
-    state.estimateTemplateJson = "  {\"elements\":[]}";
-    state.printLogoPath = " /tmp/logo.png ";
-    state.windowsFontSize = 9.25;
+    state.controls.upiId = "  shop@okbank ";
+    state.controls.payeeName = "   ";
+    state.controls.shopName = " Velno ";
+    state.controls.footerText = " ";
+    state.controls.customReceiptTemplate = " \n \n";
+    state.controls.kotTemplate = "  ";
+    state.controls.estimateReceiptTemplate = "  {\"elements\":[]}";
+    state.controls.logoPath = " /tmp/logo.png ";
+    state.controls.windowsFontSize = 9.25;
     const BillingPrinterSettings s = state.settingsFromControls();
     EXPECT_EQ(s.upiId, "shop@okbank");
     EXPECT_EQ(s.payeeName, "PELMAR");
@@ -48,7 +48,7 @@ TEST(PrinterSectionStateTest, ControlsGiveTheStoredFormOfEachSetting)
 
     // Loading a value back shows every setting in its control. (The default
     // custom template loses its final line break on the way back.)
-    state.customTemplateText = "{total}";
+    state.controls.customReceiptTemplate = "{total}";
     const BillingPrinterSettings typed = state.settingsFromControls();
     EXPECT_EQ(PrinterSectionState(typed).settingsFromControls(), typed);
 }
@@ -66,8 +66,8 @@ TEST(PrinterSectionStateTest, EstimateQrNeedsAValidUpiIdToSave)
                           Case{"blank", true, "  ", true}, Case{"valid with blanks", true, " shop.name@okbank ", false},
                           Case{"QR off takes anything", false, "shopokbank", false}}) {
         PrinterSectionState state;
-        state.qrOnEstimate = c.qr;
-        state.upiText = c.upi;
+        state.controls.qrOnEstimate = c.qr;
+        state.controls.upiId = c.upi;
         const std::optional<std::string> refusal = state.saveRefusal();
         EXPECT_EQ(refusal.has_value(), c.refused) << c.name;
         if (refusal)
@@ -78,55 +78,55 @@ TEST(PrinterSectionStateTest, EstimateQrNeedsAValidUpiIdToSave)
 TEST(PrinterSectionStateTest, ResetLayoutKeepsPaperAndBusinessDetails)
 {
     PrinterSectionState state;
-    state.paperSize = "80mm";
-    state.windowsPrintMode = "thermalRaw";
-    state.shopNameText = "Velno";
-    state.upiText = "shop@okbank";
-    state.marginLeft = 30;
-    state.marginBottom = 2;
-    state.billTemplateStyle = "designer";
-    state.kotTemplateJson = "{}";
-    state.printLogoPath = "/x/bill-logo.png";
-    state.printLogoEnabled = true;
-    state.footerText = "Bye";
-    state.windowsFontSize = 12;
-    state.showItemSerial = true;
+    state.controls.paperSize = "80mm";
+    state.controls.windowsPrintMode = "thermalRaw";
+    state.controls.shopName = "Velno";
+    state.controls.upiId = "shop@okbank";
+    state.controls.marginLeft = 30;
+    state.controls.marginBottom = 2;
+    state.controls.templateStyle = "designer";
+    state.controls.kotTemplate = "{}";
+    state.controls.logoPath = "/x/bill-logo.png";
+    state.controls.logoEnabled = true;
+    state.controls.footerText = "Bye";
+    state.controls.windowsFontSize = 12;
+    state.controls.showItemSerial = true;
     state.resetPrintLayout();
-    EXPECT_EQ(state.paperSize, "80mm");
-    EXPECT_EQ(state.windowsPrintMode, "thermalRaw");
-    EXPECT_EQ(state.shopNameText, "Velno");
-    EXPECT_EQ(state.upiText, "shop@okbank");
-    EXPECT_EQ(state.marginLeft, 12);
-    EXPECT_EQ(state.marginBottom, 12);
-    EXPECT_EQ(state.billTemplateStyle, "compact");
-    EXPECT_EQ(state.kotTemplateJson, Layouts::builtIn(Layouts::Kind::kot));
-    EXPECT_EQ(state.printLogoPath, "");
-    EXPECT_FALSE(state.printLogoEnabled);
-    EXPECT_EQ(state.footerText, "Thank you");
-    EXPECT_EQ(state.windowsFontSize, 9.0);
-    EXPECT_FALSE(state.showItemSerial);
+    EXPECT_EQ(state.controls.paperSize, "80mm");
+    EXPECT_EQ(state.controls.windowsPrintMode, "thermalRaw");
+    EXPECT_EQ(state.controls.shopName, "Velno");
+    EXPECT_EQ(state.controls.upiId, "shop@okbank");
+    EXPECT_EQ(state.controls.marginLeft, 12);
+    EXPECT_EQ(state.controls.marginBottom, 12);
+    EXPECT_EQ(state.controls.templateStyle, "compact");
+    EXPECT_EQ(state.controls.kotTemplate, Layouts::builtIn(Layouts::Kind::kot));
+    EXPECT_EQ(state.controls.logoPath, "");
+    EXPECT_FALSE(state.controls.logoEnabled);
+    EXPECT_EQ(state.controls.footerText, "Thank you");
+    EXPECT_EQ(state.controls.windowsFontSize, 9.0);
+    EXPECT_FALSE(state.controls.showItemSerial);
 }
 
 TEST(PrinterSectionStateTest, DesignerResultsReplaceTheLayoutAndStyle)
 {
     PrinterSectionState state;
     EXPECT_FALSE(state.applyDesignerResult(DesignKind::kot, "  \n"));
-    EXPECT_EQ(state.billTemplateStyle, "compact");
+    EXPECT_EQ(state.controls.templateStyle, "compact");
 
     EXPECT_TRUE(state.applyDesignerResult(DesignKind::stockReport, "{\"stock\":1}"));
-    EXPECT_EQ(state.stockReportTemplateJson, "{\"stock\":1}");
-    EXPECT_EQ(state.billTemplateStyle, "compact") << "the stock report always prints from its layout";
+    EXPECT_EQ(state.controls.stockReportTemplate, "{\"stock\":1}");
+    EXPECT_EQ(state.controls.templateStyle, "compact") << "the stock report always prints from its layout";
 
     EXPECT_TRUE(state.applyDesignerResult(DesignKind::kot, "{\"kot\":1}"));
-    EXPECT_EQ(state.kotTemplateJson, "{\"kot\":1}");
-    EXPECT_EQ(state.billTemplateStyle, "designer");
+    EXPECT_EQ(state.controls.kotTemplate, "{\"kot\":1}");
+    EXPECT_EQ(state.controls.templateStyle, "designer");
 }
 
 TEST(PrinterSectionStateTest, DesignerRequestCarriesTheKindsLayoutAndTexts)
 {
     PrinterSectionState state;
-    state.paperSize = "80mm";
-    state.gtcTemplateJson = " ";
+    state.controls.paperSize = "80mm";
+    state.controls.gtcTemplate = " ";
     DesignerOptions request = state.designerRequest(DesignKind::gtc);
     EXPECT_EQ(request.templateJson, Layouts::builtIn(Layouts::Kind::gtc));
     EXPECT_EQ(request.title, "GTC Designer");
@@ -136,7 +136,7 @@ TEST(PrinterSectionStateTest, DesignerRequestCarriesTheKindsLayoutAndTexts)
     EXPECT_TRUE(request.allowGtcTable);
     EXPECT_FALSE(request.allowBillItems);
 
-    state.designerTemplateJson = "unreadable";
+    state.controls.designerReceiptTemplate = "unreadable";
     request = state.designerRequest(DesignKind::billReceipt);
     EXPECT_EQ(request.templateJson, "unreadable") << "handed over unchanged";
     EXPECT_EQ(request.title, "Bill Print Designer");
@@ -147,18 +147,18 @@ TEST(PrinterSectionStateTest, SummaryAndLabels)
 {
     PrinterSectionState state;
     EXPECT_EQ(state.layoutSummary(), "Preview: Auto 32 chars | cut on | offset 0 | font 9.0 | logo off | Thank you");
-    state.paperSize = "80mm";
+    state.controls.paperSize = "80mm";
     EXPECT_EQ(state.lineWidthLabel(0), "Auto 42 chars");
     EXPECT_EQ(state.lineWidthLabel(48), "48 chars");
-    state.printLogoEnabled = true;
+    state.controls.logoEnabled = true;
     EXPECT_EQ(state.logoNameLine(), "No custom bill logo selected");
     EXPECT_EQ(state.logoSwitchSubtitle(), "Choose a logo first.");
     EXPECT_FALSE(state.logoOn());
-    state.printLogoPath = "C:\\Users\\me\\print-assets\\bill-logo.png";
-    state.thermalAutoCut = false;
-    state.thermalLeftOffsetChars = 4;
-    state.windowsFontSize = 10.5;
-    state.footerText = "  ";
+    state.controls.logoPath = "C:\\Users\\me\\print-assets\\bill-logo.png";
+    state.controls.thermalAutoCut = false;
+    state.controls.thermalLeftOffsetChars = 4;
+    state.controls.windowsFontSize = 10.5;
+    state.controls.footerText = "  ";
     EXPECT_EQ(state.logoNameLine(), "bill-logo.png");
     EXPECT_EQ(state.layoutSummary(), "Preview: Auto 42 chars | cut off | offset 4 | font 10.5 | logo on | Thank you");
 }
@@ -216,13 +216,13 @@ TEST(PrinterSectionStateTest, TestPageListsTheControlsAsTheyStand)
                                         "Auto cut: On", "Thermal offset: 0 chars", "Font: 9.0 pt", "Logo: Off",
                                         "Tax breakup: On", "Date: 05 Jun 2026 10:25", "", "Thank you"}));
 
-    state.shopNameText = " Velno ";
-    state.paperSize = "80mm";
-    state.windowsPrintMode = "thermalRaw";
-    state.billTemplateStyle = "designer";
-    state.printLogoPath = "/data/print-assets/bill-logo.png";
-    state.printLogoEnabled = true;
-    state.showTaxBreakup = false;
+    state.controls.shopName = " Velno ";
+    state.controls.paperSize = "80mm";
+    state.controls.windowsPrintMode = "thermalRaw";
+    state.controls.templateStyle = "designer";
+    state.controls.logoPath = "/data/print-assets/bill-logo.png";
+    state.controls.logoEnabled = true;
+    state.controls.showTaxBreakup = false;
     const std::vector<std::string> lines = linesOf(state.testPageText(now));
     EXPECT_EQ(lines[2], "Shop: Velno");
     EXPECT_EQ(lines[4], "Print mode: Fast thermal raw");

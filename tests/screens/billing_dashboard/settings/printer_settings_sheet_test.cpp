@@ -306,11 +306,11 @@ TEST_F(PrinterSettingsSheetTest, SlidersAndThePaymentLinkPreview)
     EXPECT_DOUBLE_EQ(row("sideMarginRow")->valueAt(row("sideMarginRow")->slider()->value()), 10);
 
     row("sideMarginRow")->slider()->setValue(10);
-    EXPECT_EQ(section->state().marginLeft, 20);
-    EXPECT_EQ(section->state().marginRight, 20);
+    EXPECT_EQ(section->state().controls.marginLeft, 20);
+    EXPECT_EQ(section->state().controls.marginRight, 20);
     EXPECT_EQ(row("sideMarginRow")->valueText(), "20px / 20px");
     row("fontSizeRow")->slider()->setValue(3);
-    EXPECT_EQ(section->state().windowsFontSize, 8.5);
+    EXPECT_EQ(section->state().controls.windowsFontSize, 8.5);
 
     EXPECT_EQ(labelText(section, "upiLinkPreview"),
               "upi://pay?pa=yourupi%40bank&pn=PELMAR&am=250.00&cu=INR&tn=Estimate+Slot+1");

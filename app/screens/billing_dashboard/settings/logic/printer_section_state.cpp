@@ -14,13 +14,6 @@ namespace printer_settings {
 
 namespace {
 
-using Layouts = BillingPrintDesignLayouts;
-
-std::string layoutOrBuiltIn(const std::string& layout, DesignKind kind)
-{
-    return text_utils::trim(layout).empty() ? Layouts::builtIn(kind) : layout;
-}
-
 std::string oneDecimal(double value)
 {
     char text[32];
@@ -64,196 +57,63 @@ std::string templateStyleLabel(std::string_view style)
 
 } // namespace
 
-PrinterSectionState::PrinterSectionState(const BillingPrinterSettings& settings)
-{
-    loadControls(settings);
-}
+PrinterSectionState::PrinterSectionState(const BillingPrinterSettings& settings) : controls(settings) {}
 
-void PrinterSectionState::loadControls(const BillingPrinterSettings& s)
+void PrinterSectionState::loadControls(const BillingPrinterSettings& settings)
 {
-    upiText = s.upiId;
-    payeeText = s.payeeName;
-    shopNameText = s.shopName;
-    addressText = s.address;
-    mobileText = s.mobile;
-    footerText = s.footerText;
-    customTemplateText = s.customReceiptTemplate;
-    qrOnEstimate = s.qrOnEstimate;
-    paperSize = s.paperSize;
-    windowsPrintMode = s.windowsPrintMode;
-    printLogoEnabled = s.logoEnabled;
-    printLogoPath = s.logoPath;
-    printLogoWidth = s.logoWidth;
-    showStoreUid = s.showStoreUid;
-    showTaxBreakup = s.showTaxBreakup;
-    billTemplateStyle = s.templateStyle;
-    showBillNumber = s.showBillNumber;
-    showSlotLabel = s.showSlotLabel;
-    showBillDateTime = s.showBillDateTime;
-    showPartyName = s.showPartyName;
-    showPaymentStatus = s.showPaymentStatus;
-    showItemSerial = s.showItemSerial;
-    showItemRate = s.showItemRate;
-    showItemTotal = s.showItemTotal;
-    designerTemplateJson = s.designerReceiptTemplate;
-    estimateTemplateJson = s.estimateReceiptTemplate;
-    salesReturnTemplateJson = s.salesReturnTemplate;
-    stockReportTemplateJson = s.stockReportTemplate;
-    kotTemplateJson = s.kotTemplate;
-    gtcTemplateJson = s.gtcTemplate;
-    tokenReceiptTemplateJson = s.tokenReceiptTemplate;
-    tokenSummaryTemplateJson = s.tokenSummaryTemplate;
-    uppercaseItemNames = s.uppercaseItemNames;
-    kotLargeItems = s.kotLargeItems;
-    lineWidthChars = s.lineWidthChars;
-    thermalAutoCut = s.thermalAutoCut;
-    thermalLeftOffsetChars = s.thermalLeftOffsetChars;
-    windowsFontSize = s.windowsFontSize;
-    marginLeft = s.marginLeft;
-    marginRight = s.marginRight;
-    marginTop = s.marginTop;
-    marginBottom = s.marginBottom;
+    controls = settings;
 }
 
 BillingPrinterSettings PrinterSectionState::settingsFromControls() const
 {
-    BillingPrinterSettings s;
-    s.upiId = text_utils::trim(upiText);
-    const std::string payee = text_utils::trim(payeeText);
+    BillingPrinterSettings s = controls;
+    s.upiId = text_utils::trim(controls.upiId);
+    const std::string payee = text_utils::trim(controls.payeeName);
     s.payeeName = payee.empty() ? std::string(BillingPrinterSettings::kPayeeFallback) : payee;
-    s.qrOnEstimate = qrOnEstimate;
-    s.paperSize = paperSize;
-    s.windowsPrintMode = windowsPrintMode;
-    s.shopName = text_utils::trim(shopNameText);
-    s.address = text_utils::trim(addressText);
-    s.mobile = text_utils::trim(mobileText);
-    s.logoPath = text_utils::trim(printLogoPath);
-    s.logoEnabled = printLogoEnabled;
-    s.logoWidth = printLogoWidth;
-    const std::string footer = text_utils::trim(footerText);
+    s.shopName = text_utils::trim(controls.shopName);
+    s.address = text_utils::trim(controls.address);
+    s.mobile = text_utils::trim(controls.mobile);
+    s.logoPath = text_utils::trim(controls.logoPath);
+    const std::string footer = text_utils::trim(controls.footerText);
     s.footerText = footer.empty() ? "Thank you" : footer;
-    s.showStoreUid = showStoreUid;
-    s.showTaxBreakup = showTaxBreakup;
-    s.templateStyle = billTemplateStyle;
-    s.showBillNumber = showBillNumber;
-    s.showSlotLabel = showSlotLabel;
-    s.showBillDateTime = showBillDateTime;
-    s.showPartyName = showPartyName;
-    s.showPaymentStatus = showPaymentStatus;
-    s.showItemSerial = showItemSerial;
-    s.showItemRate = showItemRate;
-    s.showItemTotal = showItemTotal;
-    const std::string customTemplate = text_utils::trimRight(customTemplateText);
-    s.customReceiptTemplate =
-        customTemplate.empty() ? BillingPrintProfile::defaultCustomReceiptTemplate() : customTemplate;
-    s.designerReceiptTemplate = layoutOrBuiltIn(designerTemplateJson, DesignKind::billReceipt);
-    s.estimateReceiptTemplate = layoutOrBuiltIn(estimateTemplateJson, DesignKind::estimate);
-    s.salesReturnTemplate = layoutOrBuiltIn(salesReturnTemplateJson, DesignKind::salesReturn);
-    s.stockReportTemplate = layoutOrBuiltIn(stockReportTemplateJson, DesignKind::stockReport);
-    s.kotTemplate = layoutOrBuiltIn(kotTemplateJson, DesignKind::kot);
-    s.gtcTemplate = layoutOrBuiltIn(gtcTemplateJson, DesignKind::gtc);
-    s.tokenReceiptTemplate = layoutOrBuiltIn(tokenReceiptTemplateJson, DesignKind::tokenReceipt);
-    s.tokenSummaryTemplate = layoutOrBuiltIn(tokenSummaryTemplateJson, DesignKind::tokenSummary);
-    s.uppercaseItemNames = uppercaseItemNames;
-    s.kotLargeItems = kotLargeItems;
-    s.lineWidthChars = lineWidthChars;
-    s.thermalAutoCut = thermalAutoCut;
-    s.thermalLeftOffsetChars = thermalLeftOffsetChars;
-    s.windowsFontSize = windowsFontSize;
-    s.marginLeft = marginLeft;
-    s.marginRight = marginRight;
-    s.marginTop = marginTop;
-    s.marginBottom = marginBottom;
+    // The custom template and the layouts take the form a print job reads.
+    static_cast<BillingPrintProfile&>(s) = s.printProfile();
     return s;
 }
 
 std::optional<std::string> PrinterSectionState::saveRefusal() const
 {
-    if (qrOnEstimate && !billing_home::isValidUpiId(text_utils::trim(upiText)))
+    if (controls.qrOnEstimate && !billing_home::isValidUpiId(text_utils::trim(controls.upiId)))
         return std::string(kInvalidUpiMessage);
     return std::nullopt;
 }
 
 void PrinterSectionState::resetPrintLayout()
 {
-    const BillingPrinterSettings& d = BillingPrinterSettings::defaults();
-    printLogoPath.clear();
-    printLogoEnabled = false;
-    printLogoWidth = d.logoWidth;
-    footerText = d.footerText;
-    showStoreUid = d.showStoreUid;
-    showTaxBreakup = d.showTaxBreakup;
-    billTemplateStyle = d.templateStyle;
-    customTemplateText = d.customReceiptTemplate;
-    for (const DesignKind kind : Layouts::allKinds)
-        layoutControl(kind) = Layouts::builtIn(kind);
-    showBillNumber = d.showBillNumber;
-    showSlotLabel = d.showSlotLabel;
-    showBillDateTime = d.showBillDateTime;
-    showPartyName = d.showPartyName;
-    showPaymentStatus = d.showPaymentStatus;
-    showItemSerial = d.showItemSerial;
-    showItemRate = d.showItemRate;
-    showItemTotal = d.showItemTotal;
-    uppercaseItemNames = d.uppercaseItemNames;
-    kotLargeItems = d.kotLargeItems;
-    lineWidthChars = d.lineWidthChars;
-    thermalAutoCut = d.thermalAutoCut;
-    thermalLeftOffsetChars = d.thermalLeftOffsetChars;
-    windowsFontSize = d.windowsFontSize;
-    marginLeft = d.marginLeft;
-    marginRight = d.marginRight;
-    marginTop = d.marginTop;
-    marginBottom = d.marginBottom;
-}
-
-// One lookup for the const and the mutable state.
-template <class State>
-auto& layoutField(State& state, DesignKind kind)
-{
-    switch (kind) {
-    case DesignKind::billReceipt:
-        return state.designerTemplateJson;
-    case DesignKind::estimate:
-        return state.estimateTemplateJson;
-    case DesignKind::salesReturn:
-        return state.salesReturnTemplateJson;
-    case DesignKind::stockReport:
-        return state.stockReportTemplateJson;
-    case DesignKind::kot:
-        return state.kotTemplateJson;
-    case DesignKind::gtc:
-        return state.gtcTemplateJson;
-    case DesignKind::tokenReceipt:
-        return state.tokenReceiptTemplateJson;
-    case DesignKind::tokenSummary:
-        break;
-    }
-    return state.tokenSummaryTemplateJson;
-}
-
-std::string& PrinterSectionState::layoutControl(DesignKind kind)
-{
-    return layoutField(*this, kind);
-}
-
-const std::string& PrinterSectionState::layoutControl(DesignKind kind) const
-{
-    return layoutField(*this, kind);
+    BillingPrinterSettings reset = BillingPrinterSettings::defaults();
+    reset.upiId = controls.upiId;
+    reset.payeeName = controls.payeeName;
+    reset.qrOnEstimate = controls.qrOnEstimate;
+    reset.paperSize = controls.paperSize;
+    reset.windowsPrintMode = controls.windowsPrintMode;
+    reset.shopName = controls.shopName;
+    reset.address = controls.address;
+    reset.mobile = controls.mobile;
+    controls = reset;
 }
 
 DesignerOptions PrinterSectionState::designerRequest(DesignKind kind) const
 {
-    return DesignerOptions::forKind(kind, layoutControl(kind), paperSize);
+    return DesignerOptions::forKind(kind, layoutOf(controls, kind), controls.paperSize);
 }
 
 bool PrinterSectionState::applyDesignerResult(DesignKind kind, const std::string& layout)
 {
     if (text_utils::trim(layout).empty())
         return false;
-    layoutControl(kind) = layout;
+    layoutOf(controls, kind) = layout;
     if (designKindTexts(kind).switchesStyleToDesigner)
-        billTemplateStyle = "designer";
+        controls.templateStyle = "designer";
     return true;
 }
 
@@ -261,30 +121,31 @@ std::string PrinterSectionState::lineWidthLabel(int chars) const
 {
     if (chars > 0)
         return std::to_string(chars) + " chars";
-    return paperSize == "80mm" ? "Auto 42 chars" : "Auto 32 chars";
+    return controls.paperSize == "80mm" ? "Auto 42 chars" : "Auto 32 chars";
 }
 
 bool PrinterSectionState::logoOn() const
 {
-    return printLogoEnabled && !printLogoPath.empty();
+    return controls.logoEnabled && !controls.logoPath.empty();
 }
 
 std::string PrinterSectionState::layoutSummary() const
 {
-    const std::string footer = text_utils::trim(footerText);
-    return "Preview: " + lineWidthLabel(lineWidthChars) + " | cut " + (thermalAutoCut ? "on" : "off") +
-           " | offset " + std::to_string(thermalLeftOffsetChars) + " | font " + oneDecimal(windowsFontSize) +
+    const std::string footer = text_utils::trim(controls.footerText);
+    return "Preview: " + lineWidthLabel(controls.lineWidthChars) + " | cut " + (controls.thermalAutoCut ? "on" : "off") +
+           " | offset " + std::to_string(controls.thermalLeftOffsetChars) + " | font " +
+           oneDecimal(controls.windowsFontSize) +
            " | logo " + (logoOn() ? "on" : "off") + " | " + (footer.empty() ? "Thank you" : footer);
 }
 
 std::string PrinterSectionState::logoNameLine() const
 {
-    return printLogoPath.empty() ? "No custom bill logo selected" : fileName(printLogoPath);
+    return controls.logoPath.empty() ? "No custom bill logo selected" : fileName(controls.logoPath);
 }
 
 std::string PrinterSectionState::logoSwitchSubtitle() const
 {
-    return printLogoPath.empty() ? "Choose a logo first." : "Logo prints at the top of billing receipts.";
+    return controls.logoPath.empty() ? "Choose a logo first." : "Logo prints at the top of billing receipts.";
 }
 
 std::string PrinterSectionState::printerNameLine() const

@@ -27,50 +27,9 @@ inline constexpr std::string_view kTestPageJobName = "Pelmar Layout Test";
 // is to be stored, previewed or test-printed. Nothing here stores anything.
 struct PrinterSectionState
 {
-    // The texts of the sheet's text fields.
-    std::string upiText;
-    std::string payeeText;
-    std::string shopNameText;
-    std::string addressText;
-    std::string mobileText;
-    std::string footerText;
-    std::string customTemplateText;
-
-    bool qrOnEstimate = false;
-    std::string paperSize = "58mm";
-    std::string windowsPrintMode = "auto";
-    bool printLogoEnabled = false;
-    std::string printLogoPath;
-    int printLogoWidth = 160;
-    bool showStoreUid = true;
-    bool showTaxBreakup = true;
-    std::string billTemplateStyle = "compact";
-    bool showBillNumber = true;
-    bool showSlotLabel = true;
-    bool showBillDateTime = true;
-    bool showPartyName = true;
-    bool showPaymentStatus = true;
-    bool showItemSerial = false;
-    bool showItemRate = true;
-    bool showItemTotal = true;
-    std::string designerTemplateJson;
-    std::string estimateTemplateJson;
-    std::string salesReturnTemplateJson;
-    std::string stockReportTemplateJson;
-    std::string kotTemplateJson;
-    std::string gtcTemplateJson;
-    std::string tokenReceiptTemplateJson;
-    std::string tokenSummaryTemplateJson;
-    bool uppercaseItemNames = true;
-    bool kotLargeItems = true;
-    int lineWidthChars = 0;
-    bool thermalAutoCut = true;
-    int thermalLeftOffsetChars = 0;
-    double windowsFontSize = 9.0;
-    int marginLeft = 12;
-    int marginRight = 12;
-    int marginTop = 12;
-    int marginBottom = 12;
+    // One value per control, held as a settings record: the texts exactly
+    // as typed, every other setting as its control shows it.
+    BillingPrinterSettings controls;
 
     // The printer and scanner tools.
     std::optional<std::string> selectedWindowsPrinterName;
@@ -99,8 +58,6 @@ struct PrinterSectionState
     // fields, paper size, print engine and business details stay.
     void resetPrintLayout();
 
-    std::string& layoutControl(DesignKind kind);
-    const std::string& layoutControl(DesignKind kind) const;
     // The designer's inputs for a kind: the kind's layout (its built-in one
     // when blank), the paper size and the kind's texts and tools.
     DesignerOptions designerRequest(DesignKind kind) const;

@@ -136,7 +136,11 @@ const DesignKindTexts& designKindTexts(DesignKind kind)
     return kKindTexts[static_cast<std::size_t>(kind)];
 }
 
-const std::string& layoutOf(const BillingPrinterSettings& settings, DesignKind kind)
+namespace {
+
+// One lookup for const and mutable settings.
+template <class Settings>
+auto& layoutField(Settings& settings, DesignKind kind)
 {
     switch (kind) {
     case DesignKind::billReceipt:
@@ -157,6 +161,18 @@ const std::string& layoutOf(const BillingPrinterSettings& settings, DesignKind k
         break;
     }
     return settings.tokenSummaryTemplate;
+}
+
+} // namespace
+
+const std::string& layoutOf(const BillingPrinterSettings& settings, DesignKind kind)
+{
+    return layoutField(settings, kind);
+}
+
+std::string& layoutOf(BillingPrinterSettings& settings, DesignKind kind)
+{
+    return layoutField(settings, kind);
 }
 
 std::string kindPreviewText(DesignKind kind, std::string_view layoutText)

@@ -37,6 +37,7 @@ inline constexpr DesignKind kDesignCardKinds[] = {DesignKind::stockReport, Desig
 
 // The layout text of a kind held by the settings.
 const std::string& layoutOf(const BillingPrinterSettings& settings, DesignKind kind);
+std::string& layoutOf(BillingPrinterSettings& settings, DesignKind kind);
 
 // "Visual ... template", the element count + " positioned objects", an
 // empty line and the kind's last line.
