@@ -3,25 +3,18 @@
 #include "services/print_design/billing_print_design_layouts.h"
 #include "support/temp_dir.h"
 
+#include "support/text_lines.h"
+
 #include <gtest/gtest.h>
 
 #include <fstream>
-#include <sstream>
 
 namespace {
 
 using namespace printer_settings;
 using Layouts = BillingPrintDesignLayouts;
 
-std::vector<std::string> linesOf(const std::string& text)
-{
-    std::vector<std::string> lines;
-    std::stringstream stream(text);
-    std::string line;
-    while (std::getline(stream, line))
-        lines.push_back(line);
-    return lines;
-}
+using pelmar_test::linesOf;
 
 TEST(PrinterSectionStateTest, ControlsGiveTheStoredFormOfEachSetting)
 {

@@ -457,10 +457,7 @@ TEST_F(PrinterSettingsSheetTest, ATestPageReachesTheSchedulerAndDecodes)
     ASSERT_EQ(jobs.size(), 1u);
     const pelmar_test::EscPosDecoded paper =
         pelmar_test::decodeEscPos(std::vector<std::uint8_t>(jobs[0].begin(), jobs[0].end()));
-    std::vector<std::string> rows;
-    for (const std::string& text : paper.texts())
-        if (!text.empty())
-            rows.push_back(text);
+    const std::vector<std::string> rows = paper.printedTexts();
     ASSERT_GE(rows.size(), 14u);
     EXPECT_EQ(std::vector<std::string>(rows.begin(), rows.begin() + 6),
               (std::vector<std::string>{"PELMAR CUSTOM PRINT TEST", std::string(24, '-'), "Shop: Velno Mart",

@@ -2,9 +2,10 @@
 #include "screens/billing_dashboard/settings/logic/printer_template_previews.h"
 #include "services/print_design/billing_print_design_layouts.h"
 
+#include "support/text_lines.h"
+
 #include <gtest/gtest.h>
 
-#include <sstream>
 #include <string>
 #include <vector>
 
@@ -13,15 +14,7 @@ namespace {
 using namespace printer_settings;
 using Layouts = BillingPrintDesignLayouts;
 
-std::vector<std::string> linesOf(const std::string& text)
-{
-    std::vector<std::string> lines;
-    std::stringstream stream(text);
-    std::string line;
-    while (std::getline(stream, line))
-        lines.push_back(line);
-    return lines;
-}
+using pelmar_test::linesOf;
 
 BillingPrinterSettings defaults()
 {
