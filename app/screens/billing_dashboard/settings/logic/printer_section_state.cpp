@@ -2,6 +2,7 @@
 
 #include "screens/billing_dashboard/home/logic/checkout.h"
 #include "services/billing_store/billing_date_time.h"
+#include "services/windows_print_service/windows_print_service.h"
 #include "utils/billing_formatters.h"
 #include "utils/text_utils.h"
 
@@ -24,13 +25,6 @@ std::string oneDecimal(double value)
 std::string lowerTrimmed(std::string_view text)
 {
     return text_utils::toLowerAscii(text_utils::trim(text));
-}
-
-bool lessIgnoringCase(const std::string& a, const std::string& b)
-{
-    const std::string la = text_utils::toLowerAscii(a);
-    const std::string lb = text_utils::toLowerAscii(b);
-    return la != lb ? la < lb : a < b;
 }
 
 std::string printModeLabel(std::string_view mode)
@@ -173,12 +167,8 @@ std::string PrinterSectionState::printerStatusLine() const
 std::vector<std::string> PrinterSectionState::printerListEntries() const
 {
     std::vector<std::string> entries = windowsPrinters;
-    const std::string stored = text_utils::trim(selectedWindowsPrinterName.value_or(std::string()));
-    if (!stored.empty())
-        entries.push_back(stored);
-    std::sort(entries.begin(), entries.end(), lessIgnoringCase);
-    entries.erase(std::unique(entries.begin(), entries.end()), entries.end());
-    return entries;
+    entries.push_back(selectedWindowsPrinterName.value_or(std::string()));
+    return WindowsPrintService::printerNameList(entries);
 }
 
 bool PrinterSectionState::handleScannerSubmitted(std::string_view text)
