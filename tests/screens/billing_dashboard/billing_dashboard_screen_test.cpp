@@ -541,8 +541,10 @@ TEST_F(BillingDashboardScreenTest, ToolShortcutsOpenTheirTools)
     reactivate();
 
     QTest::keyClick(&screen, Qt::Key_P, Qt::ControlModifier);
-    EXPECT_TRUE(QTest::qWaitFor(
-        [&] { return currentSnackBarText(&screen) == "Printer settings are not available in this build yet."; }));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return visibleTopLevel("printerSettingsSheet") != nullptr; }));
+    visibleTopLevel("printerSettingsSheet")->findChild<QAbstractButton*>("printerSettingsCloseButton")->click();
+    EXPECT_TRUE(QTest::qWaitFor([&] { return !visibleTopLevel("printerSettingsSheet"); }));
+    reactivate();
 
     bool datePicker = false;
     whenShown("billingDatePickerDialog", [](QWidget* dialog) { click(dialog, "billingDatePickerCancelButton"); },

@@ -389,13 +389,6 @@ void BillingDashboardScreen::setGuideMode(bool on)
     showSnackBar(this, guideModeChangedMessage(on));
 }
 
-void BillingDashboardScreen::openPrinterSettingsSheet()
-{
-    // HOOK(printer settings): the printer settings sheet is not part of this
-    // build yet.
-    showSnackBar(this, QStringLiteral("Printer settings are not available in this build yet."));
-}
-
 void BillingDashboardScreen::openBackupRestoreSheet()
 {
     QPointer<BillingDashboardScreen> self(this);

@@ -334,7 +334,13 @@ public:
 
     void setGuideMode(bool on);
     void openAlertsSheet();
+    // The "Printer Settings" sheet (dashboard_printer_settings.cpp).
     void openPrinterSettingsSheet();
+    // "selectPrinter", then the printer picker; the choice is stored at once.
+    void selectBillingPrinter();
+    // Asks "editPrinterDetails" when a protected setting changes, stores all
+    // 42 settings and keeps the value. True once stored.
+    bool savePrinterSettings(const BillingPrinterSettings& settings);
     void openBackupRestoreSheet();
     void openAdminSettingsDialog();
     void openBillingDatePicker();
