@@ -360,13 +360,13 @@ TEST(BillingTaxSummary, InputAndNetSummary)
 
 TEST(BillingTaxSummary, NoBillsGivesEmptyRowsAndZeroes)
 {
-    const BillingTaxSummary summary = BillingTaxService::buildSummary({});
+    const BillingTaxSummary summary = BillingTaxService::buildSummary(std::vector<BillingBill>{});
     EXPECT_TRUE(summary.categoryRows().empty());
     EXPECT_TRUE(summary.hsnRows().empty());
     EXPECT_EQ(summary.taxableValue(), 0);
     EXPECT_EQ(summary.totalTaxAmount(), 0);
     EXPECT_EQ(summary.taxedItemCount(), 0);
-    const BillingNetTaxSummary net = BillingTaxService::buildNetSummary({}, {}, {});
+    const BillingNetTaxSummary net = BillingTaxService::buildNetSummary(std::vector<BillingBill>{}, {}, {});
     EXPECT_EQ(net.netTaxPayable(), 0);
     EXPECT_EQ(net.inputCreditBalance(), 0);
 }

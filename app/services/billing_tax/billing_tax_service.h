@@ -5,6 +5,7 @@
 
 #include "services/billing_store/billing_bill_records.h"
 #include "services/billing_store/billing_purchase_records.h"
+#include "services/billing_store/billing_record_span.h"
 #include "services/billing_tax/billing_item_tax_breakdown.h"
 #include "services/billing_tax/billing_net_tax_summary.h"
 #include "services/billing_tax/billing_tax_summary.h"
@@ -41,4 +42,13 @@ public:
     static BillingNetTaxSummary buildNetSummary(const std::vector<BillingBill>& bills,
                                                 const std::vector<BillingPurchaseReturn>& purchaseReturns,
                                                 const std::vector<BillingPurchase>& purchases);
+
+    // The same over stored records, as the report pages pick them from the
+    // store, without copying a record.
+    static BillingTaxSummary buildSummary(BillingRecordSpan<BillingBill> bills);
+    static BillingTaxSummary buildPurchaseSummary(BillingRecordSpan<BillingPurchaseReturn> purchaseReturns,
+                                                  BillingRecordSpan<BillingPurchase> purchases);
+    static BillingNetTaxSummary buildNetSummary(BillingRecordSpan<BillingBill> bills,
+                                                BillingRecordSpan<BillingPurchaseReturn> purchaseReturns,
+                                                BillingRecordSpan<BillingPurchase> purchases);
 };

@@ -12,6 +12,10 @@ namespace billing_tax_service {
 
 // Recomputed with the bill's stored discount amount and subtotal.
 BillingItemTaxBreakdown billItemSnapshotOrTaxBreakdown(const BillingBillItem& item, const BillingBill& bill);
+// The same for a line of a document that is not a bill (a returned or
+// exchanged line), recomputed with that document's discount and subtotal.
+BillingItemTaxBreakdown billItemSnapshotOrTaxBreakdown(const BillingBillItem& item, double discountAmount,
+                                                       double subtotal);
 BillingItemTaxBreakdown purchaseSnapshotOrCalculatedBreakdown(const BillingPurchaseItem& item);
 // Recomputed as a purchase line of the same goods.
 BillingItemTaxBreakdown purchaseReturnSnapshotOrCalculatedBreakdown(const BillingPurchaseReturnItem& item);

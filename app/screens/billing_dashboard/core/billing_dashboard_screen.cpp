@@ -394,11 +394,7 @@ void BillingDashboardScreen::openBackupRestoreSheet()
     QPointer<BillingDashboardScreen> self(this);
     if (!requireStaffPermission("backupRestore", QStringLiteral("open backup and restore")) || !self)
         return;
-    // HOOK(backup and restore sheet): the full sheet (manual backup, sharing
-    // the latest auto-backup) is not part of this build; its restore action
-    // is offered directly. The prompt just answered covers it: a second one
-    // right after it would ask the same person the same thing.
-    restoreChosenBackup();
+    showBackupRestoreSheet();
 }
 
 void BillingDashboardScreen::openAdminSettingsDialog()

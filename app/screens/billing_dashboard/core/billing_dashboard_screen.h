@@ -17,6 +17,8 @@
 #include "screens/billing_dashboard/home/logic/bill_draft.h"
 #include "screens/billing_dashboard/home/logic/checkout.h"
 #include "screens/billing_dashboard/parties/logic/borrower_collections.h"
+#include "screens/billing_dashboard/returns/logic/sales_exchange_saving.h"
+#include "screens/billing_dashboard/returns/logic/sales_return_saving.h"
 #include "services/billing_store/billing_date_time.h"
 #include "services/billing_store/billing_store_snapshot.h"
 #include "services/shell/device_service.h"
@@ -204,6 +206,13 @@ public:
     // Restores a backup file chosen by the user, after a preview and a
     // confirmation, keeping a safety backup of the present data first.
     void restoreBackupFromFile();
+    // The backup sheet (dashboard_backup.cpp). Each asks "backupRestore"
+    // first. The sheet shows the store's counts and the latest daily
+    // auto-backup; a manual backup is written off the UI thread and handed
+    // to the share sheet, as is the latest auto-backup.
+    void showBackupRestoreSheet();
+    void createManualBackup();
+    void shareLatestAutoBackup();
 
     // --- Purchases and parties -------------------------------------------
     // The guarded hooks answer false, with nothing stored, when a guard
@@ -231,6 +240,41 @@ public:
     // The parties page's add buttons: permission, the party dialog, the save.
     void openAddPartyDialog(std::string_view partyType);
 
+    // --- Sales returns and exchanges (dashboard_returns.cpp) ---------------
+    // The "Return items" and "Exchange items" actions of a saved bill. Both
+    // run in guide mode too, are dated on the business date whatever the
+    // bill's date, ask "salesReturns", and save the return first among the
+    // returns with its goods moved on counter stock. True once saved.
+    QFuture<bool> openSalesReturn(const BillingBill& bill);
+    // Paid bills only: goods back, other stock products out, the difference
+    // received or refunded.
+    QFuture<bool> openSalesExchange(const BillingBill& bill);
+    // The bill's lines that can come back, judged on the current catalogue.
+    std::vector<BillingBillItem> returnableStockItemsForBill(const BillingBill& bill) const;
+    // The current catalogue with a return's or exchange's goods moved.
+    BillingRecordList<BillingProduct> productsAfterSalesReturn(const BillingSalesReturn& salesReturn) const;
+    // "Refund mode", then the split for a split refund; none on cancel.
+    std::optional<billing_returns::RefundChoice> collectSalesReturnRefund(bool unpaid, double amount);
+    // No dialog for an even exchange; none on cancel.
+    std::optional<billing_returns::ExchangeSettlementChoice> collectExchangeSettlement(double exchangeTotal,
+                                                                                       double returnTotal);
+
+    // --- Reports: day close, staff shifts, expenses (dashboard_reports.cpp) ---
+    // The day close asks nothing itself (its opener asked "closeDay"); the
+    // others run the closed-day unlock on their date, then their permission,
+    // and answer false with nothing stored when one refuses. A failed save
+    // leaves the future holding the failure (the user has been told).
+
+    // Replaces any stored close of the same business date and puts it first.
+    QFuture<void> saveDayClose(const BillingDayClose& close);
+    // Adds or replaces (by id) an expense at the front; "manageExpenses".
+    QFuture<bool> saveExpense(const BillingExpense& expense);
+    QFuture<bool> deleteExpense(const BillingExpense& expense);
+    // "manageStaffShifts"; refused while another shift is open.
+    QFuture<bool> startStaffShift(const BillingStaffShift& shift);
+    // Takes the closed copy of a shift and puts it first.
+    QFuture<bool> closeStaffShift(const BillingStaffShift& shift);
+
     // --- Catalogue (billing_dashboard_screen_products.cpp) ------------------
 
     // The product hooks. Each writes one product log entry and saves the
@@ -244,6 +288,14 @@ public:
     QFuture<void> replaceBillingProducts(std::vector<BillingRecordPtr<BillingProduct>> products);
     // The first product of the current snapshot with exactly this id.
     BillingRecordPtr<BillingProduct> productById(std::string_view id) const;
+
+    // --- Bills (dashboard_bills.cpp) ------------------------------------------
+
+    // Replaces the stored bill of the same id by `bill`, in place, after the
+    // closed-day unlock of the bill's creation date ("update bill"). Asks no
+    // staff permission (its callers do) and shows no message of its own.
+    // True once saved; false when the lock refused or the save failed.
+    QFuture<bool> updateBill(const BillingBill& bill);
 
     // --- Shell -----------------------------------------------------------
 

@@ -124,18 +124,6 @@ private:
     std::string key_;
 };
 
-BillingAmountById salesReturnTotalByOriginalBillId(const std::vector<BillingRecordPtr<BillingSalesReturn>>& returns)
-{
-    BillingAmountById totals;
-    for (const BillingRecordPtr<BillingSalesReturn>& salesReturn : returns) {
-        std::string billId = text_utils::trim(salesReturn->originalBillId);
-        if (billId.empty() || !(salesReturn->total > 0))
-            continue;
-        totals[std::move(billId)] += salesReturn->total;
-    }
-    return totals;
-}
-
 // ---------------------------------------------------------------------------
 // BillingDashboardIndex
 
@@ -214,8 +202,7 @@ bool BillingDashboardIndexBuilder::step()
             sold_->add(item.productName, item.quantity);
 
         if (bill.status == BillingBillStatus::unpaid && bill.partyId && !bill.partyId->empty()) {
-            const double due = bill.total - billing_store_service::billingBillReceivedAmount(bill) - amountOr0(returnedByBill_, bill.id);
-            borrowerCharges_[*bill.partyId] += std::max(0.0, due);
+            borrowerCharges_[*bill.partyId] += billing_returns::billOutstandingAfterReturns(bill, returnedByBill_);
         }
 
         if (!bill.paymentSwapLogs.empty()) {

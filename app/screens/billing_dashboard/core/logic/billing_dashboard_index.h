@@ -1,5 +1,6 @@
 #pragma once
 
+#include "screens/billing_dashboard/returns/logic/sales_return_rules.h"
 #include "services/billing_store/billing_store_snapshot.h"
 
 #include <cstddef>
@@ -11,12 +12,9 @@
 
 namespace billing_dashboard {
 
-using BillingAmountById = std::unordered_map<std::string, double>;
+using BillingAmountById = billing_returns::ReturnedTotalByBillId;
 
-// What was returned against each saved bill: the totals of the returns with
-// a positive total, added up under the original bill id (trimmed). Returns
-// that name no bill are left out.
-BillingAmountById salesReturnTotalByOriginalBillId(const std::vector<BillingRecordPtr<BillingSalesReturn>>& returns);
+using billing_returns::salesReturnTotalByOriginalBillId;
 
 // What a supplier return takes off the supplier's payable: its total when the
 // value is set off against the supplier's due ("credit_adjustment"), nothing
