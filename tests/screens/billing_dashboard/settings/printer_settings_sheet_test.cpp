@@ -21,6 +21,7 @@
 #include <QListWidget>
 #include <QSlider>
 #include <QPlainTextEdit>
+#include <QScrollArea>
 #include <QTest>
 
 #include <gtest/gtest.h>
@@ -480,10 +481,19 @@ TEST_F(PrinterSettingsSheetTest, Screenshots)
         GTEST_SKIP() << "set PELMAR_PRINTER_SHEET_SCREENSHOTS to write screenshots";
     printer_->printers = {"POS-58", "Office"};
     WindowsPrintService::saveSelectedPrinterName("POS-58");
-    PrinterSection* section = openSheet();
-    QTest::qWait(100);
-    sheet_->grab().save(QString::fromUtf8(folder) + QStringLiteral("/printer_sheet.png"));
-    section->grab().save(QString::fromUtf8(folder) + QStringLiteral("/printer_section.png"));
+    for (const bool light : {false, true}) {
+        AppearanceService::instance().setLightMode(light);
+        PrinterSection* section = openSheet();
+        auto* scroll = sheet_->findChild<QScrollArea*>("sheetScrollArea");
+        for (const char* card : {"windowsPrinterCard", "billPrintLayoutCard", "upiQrCard"}) {
+            scroll->ensureWidgetVisible(child<QWidget>(section, card), 0, 0);
+            QTest::qWait(50);
+            sheet_->grab().save(QStringLiteral("%1/printer_sheet_%2_%3.png")
+                                    .arg(QString::fromUtf8(folder), QString::fromLatin1(card),
+                                         light ? QStringLiteral("light") : QStringLiteral("dark")));
+        }
+        closeSheet();
+    }
 }
 
 } // namespace
