@@ -217,6 +217,20 @@ TEST_F(PrinterSettingsSheetTest, PaperAndEngineStoreAtOnceOtherChangesWaitForSav
     EXPECT_EQ(child<QLineEdit>(section, "footerField")->text(), "Thank you");
 }
 
+TEST_F(PrinterSettingsSheetTest, ASaveThatCannotBeWrittenSaysSoAndKeepsTheEdits)
+{
+    PrinterSection* section = openSheet();
+    child<QLineEdit>(section, "shopNameField")->setText("Velno");
+    // The preference file can no longer be replaced.
+    std::filesystem::remove(dir_.file("prefs.json"));
+    std::filesystem::create_directories(dir_.file("prefs.json") / "blocked");
+    press(section, "saveTemplateButton");
+    EXPECT_TRUE(currentSnackBarText(screen_.get()).startsWith("Printer settings not saved: "))
+        << currentSnackBarText(screen_.get()).toStdString();
+    EXPECT_EQ(screen_->printerSettings().shopName, "");
+    EXPECT_EQ(child<QLineEdit>(section, "shopNameField")->text(), "Velno");
+}
+
 TEST_F(PrinterSettingsSheetTest, ProtectedChangesAskForThePermission)
 {
     open();
