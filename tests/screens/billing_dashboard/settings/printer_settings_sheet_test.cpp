@@ -311,7 +311,10 @@ TEST_F(PrinterSettingsSheetTest, SlidersAndThePaymentLinkPreview)
     PreferenceStore::instance()->setDouble("billingPrinterWindowsFontSize", 16);
     PreferenceStore::instance()->setInt("billingPrinterMarginLeft", 10);
     PreferenceStore::instance()->setInt("billingPrinterMarginRight", 20);
+    PreferenceStore::instance()->setInt("billingPrinterLineWidthChars", 70);
     PrinterSection* section = openSheet();
+    // A stored width the list does not offer is shown as it is.
+    EXPECT_EQ(child<QComboBox>(section, "lineWidthCombo")->currentText(), "70 chars");
     const auto row = [&](const char* name) { return child<PrintSliderRow>(section, name); };
     EXPECT_EQ(row("logoWidthRow")->valueText(), "400px");
     EXPECT_EQ(row("logoWidthRow")->slider()->value(), row("logoWidthRow")->slider()->maximum());
