@@ -206,6 +206,13 @@ public:
     // Restores a backup file chosen by the user, after a preview and a
     // confirmation, keeping a safety backup of the present data first.
     void restoreBackupFromFile();
+    // The backup sheet (dashboard_backup.cpp). Each asks "backupRestore"
+    // first. The sheet shows the store's counts and the latest daily
+    // auto-backup; a manual backup is written off the UI thread and handed
+    // to the share sheet, as is the latest auto-backup.
+    void showBackupRestoreSheet();
+    void createManualBackup();
+    void shareLatestAutoBackup();
 
     // --- Purchases and parties -------------------------------------------
     // The guarded hooks answer false, with nothing stored, when a guard
@@ -252,6 +259,22 @@ public:
     std::optional<billing_returns::ExchangeSettlementChoice> collectExchangeSettlement(double exchangeTotal,
                                                                                        double returnTotal);
 
+    // --- Reports: day close, staff shifts, expenses (dashboard_reports.cpp) ---
+    // The day close asks nothing itself (its opener asked "closeDay"); the
+    // others run the closed-day unlock on their date, then their permission,
+    // and answer false with nothing stored when one refuses. A failed save
+    // leaves the future holding the failure (the user has been told).
+
+    // Replaces any stored close of the same business date and puts it first.
+    QFuture<void> saveDayClose(const BillingDayClose& close);
+    // Adds or replaces (by id) an expense at the front; "manageExpenses".
+    QFuture<bool> saveExpense(const BillingExpense& expense);
+    QFuture<bool> deleteExpense(const BillingExpense& expense);
+    // "manageStaffShifts"; refused while another shift is open.
+    QFuture<bool> startStaffShift(const BillingStaffShift& shift);
+    // Takes the closed copy of a shift and puts it first.
+    QFuture<bool> closeStaffShift(const BillingStaffShift& shift);
+
     // --- Catalogue (billing_dashboard_screen_products.cpp) ------------------
 
     // The product hooks. Each writes one product log entry and saves the
@@ -265,6 +288,14 @@ public:
     QFuture<void> replaceBillingProducts(std::vector<BillingRecordPtr<BillingProduct>> products);
     // The first product of the current snapshot with exactly this id.
     BillingRecordPtr<BillingProduct> productById(std::string_view id) const;
+
+    // --- Bills (dashboard_bills.cpp) ------------------------------------------
+
+    // Replaces the stored bill of the same id by `bill`, in place, after the
+    // closed-day unlock of the bill's creation date ("update bill"). Asks no
+    // staff permission (its callers do) and shows no message of its own.
+    // True once saved; false when the lock refused or the save failed.
+    QFuture<bool> updateBill(const BillingBill& bill);
 
     // --- Shell -----------------------------------------------------------
 
@@ -303,7 +334,13 @@ public:
 
     void setGuideMode(bool on);
     void openAlertsSheet();
+    // The "Printer Settings" sheet (dashboard_printer_settings.cpp).
     void openPrinterSettingsSheet();
+    // "selectPrinter", then the printer picker; the choice is stored at once.
+    void selectBillingPrinter();
+    // Asks "editPrinterDetails" when a protected setting changes, stores all
+    // 42 settings and keeps the value. True once stored.
+    bool savePrinterSettings(const BillingPrinterSettings& settings);
     void openBackupRestoreSheet();
     void openAdminSettingsDialog();
     void openBillingDatePicker();
