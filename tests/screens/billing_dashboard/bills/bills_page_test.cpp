@@ -12,6 +12,7 @@
 #include "support/dashboard_fixture.h"
 #include "support/dialog_driver.h"
 
+#include <QApplication>
 #include <QCalendarWidget>
 #include <QLabel>
 #include <QLineEdit>
@@ -440,6 +441,38 @@ TEST_F(BillsPageTest, RowButtonsOpenTheReturnAndTheExchange)
               "Exchange is available only for paid bills. Use Return for unpaid bills.");
     waitIdle();
     EXPECT_EQ(reloadFromFile().salesReturns->size(), 1u);
+}
+
+TEST_F(BillsPageTest, GuideModeBannerAndDateButtonsExplainThePage)
+{
+    seed(seededStore());
+    BillingDashboardScreen& screen = open();
+    screen.setGuideMode(true);
+    screen.selectBottomIndex(1);
+    const auto sheetTitle = [&] {
+        QString title;
+        QTest::qWaitFor([&] {
+            for (QWidget* top : QApplication::topLevelWidgets())
+                for (QWidget* sheet : top->findChildren<QWidget*>("guideInfoSheet"))
+                    if (sheet->isVisible())
+                        title = sheet->findChild<QLabel*>("guideSheetTitle")->text();
+            return !title.isEmpty();
+        });
+        for (QWidget* top : QApplication::topLevelWidgets())
+            for (QWidget* sheet : top->findChildren<QWidget*>("guideInfoSheet"))
+                sheet->close();
+        QTest::qWait(50);
+        return title;
+    };
+    sheetTitle();  // the page's own guide shown on entering it
+    auto* banner = screen.findChild<QWidget*>("guideModeBanner");
+    ASSERT_NE(banner, nullptr);
+    QTest::mouseClick(banner, Qt::LeftButton);
+    EXPECT_EQ(sheetTitle(), "Bills Guide");
+    auto* section = screen.findChild<BillsSection*>("billsSection");
+    section->filterCard()->fromButton()->click();
+    EXPECT_EQ(sheetTitle(), "Bills Date Filter");
+    EXPECT_FALSE(section->filter().from.has_value());
 }
 
 TEST(BillsSectionGuide, GuideModeOnlyExplains)
