@@ -306,6 +306,31 @@ TEST_F(BillsPageTest, DetailsShowTheLinesAndWhatIsDueAfterReturns)
     EXPECT_TRUE(shared.endsWith("Total: Rs 500\nBalance due: Rs 500"));
 }
 
+TEST_F(BillsPageTest, ReturnDetailsListTheReturnedQuantities)
+{
+    BillsSection& section = openBills();
+    pickDay(section.filterCard()->fromButton(), yesterday(0));
+    auto* returned = qobject_cast<SalesReturnHistoryTile*>(section.historyRows()[0]);
+    ASSERT_NE(returned, nullptr);
+    EXPECT_EQ(returned->findChild<QLabel*>("salesReturnAmount")->text(), "-Rs 100.00");
+    EXPECT_EQ(returned->findChild<QLabel*>("salesReturnSummary")->toolTip(), "Return: Masala Tea 1");
+    QStringList lines;
+    QStringList amounts;
+    QString value;
+    whenShown("salesReturnDetailsDialog", [&](QWidget* dialog) {
+        for (QLabel* label : dialog->findChildren<QLabel*>("salesReturnDetailsLineName"))
+            lines << label->text();
+        for (QLabel* label : dialog->findChildren<QLabel*>("salesReturnDetailsLineAmount"))
+            amounts << label->text();
+        value = dialog->findChild<QLabel*>("salesReturnDetailsValue")->text();
+        clickButton(dialog, "salesReturnDetailsCloseButton");
+    });
+    returned->openDetails();
+    EXPECT_EQ(lines, QStringList{"Masala Tea x 1"});
+    EXPECT_EQ(amounts, QStringList{"Rs 100.00"});
+    EXPECT_EQ(value, "Refund: Rs 100.00");
+}
+
 TEST_F(BillsPageTest, SwapOfCashToUpiStoresTheBillWithOneSwapLog)
 {
     BillsSection& section = openBills();
