@@ -4,6 +4,7 @@
 #include "services/printer_service/active_print_profile.h"
 #include "services/printer_service/printer_service.h"
 #include "services/printer_service/receipt_text_kit.h"
+#include "services/printer_service/report_receipt_lines.h"
 #include "services/windows_print_service/print_debug_log.h"
 #include "services/windows_print_service/windows_print_service.h"
 
@@ -83,6 +84,29 @@ QFuture<bool> printBillingLedger(PrinterService& service, QWidget* context, cons
             return true;
         } catch (const std::exception& error) {
             print_debug_log::write(std::string("Billing ledger print failed: ") + error.what());
+            return false;
+        }
+    });
+}
+
+QFuture<bool> printBillingSoldItemsReport(PrinterService& service, QWidget* context, const BillingPrintProfile& profile,
+                                          const std::string& periodLabel, const std::vector<BillingSalesPrintRow>& rows,
+                                          double totalAmount, double totalQuantity)
+{
+    if (!printerReady(service, context))
+        return answered(false);
+    if (rows.empty())
+        return answered(false);
+    const std::string storeLabel = printer_detail::getStoreLabel();
+    return QtConcurrent::run([&service, profile, storeLabel, periodLabel, rows, totalAmount, totalQuantity] {
+        try {
+            service.printReceiptLines(printer_detail::billingSoldItemsLines(profile, storeLabel, periodLabel, rows,
+                                                                            totalAmount, totalQuantity,
+                                                                            BillingDateTime::now()),
+                                      &profile);
+            return true;
+        } catch (const std::exception& error) {
+            print_debug_log::write(std::string("Billing sold items report print failed: ") + error.what());
             return false;
         }
     });

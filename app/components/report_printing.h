@@ -3,6 +3,7 @@
 #include "services/printer_service/billing_print_profile.h"
 #include "services/printer_service/billing_report_print_rows.h"
 #include "services/printer_service/report_print_lines.h"
+#include "services/printer_service/billing_sales_print_row.h"
 
 #include <QFuture>
 
@@ -27,3 +28,9 @@ QFuture<bool> printBillingStockReport(PrinterService& service, QWidget* context,
 // A ledger as receipt lines with the profile given.
 QFuture<bool> printBillingLedger(PrinterService& service, QWidget* context, const BillingPrintProfile& profile,
                                  const printer_detail::BillingLedgerDocument& ledger);
+
+// The sold items report: every row of the ranking with its period, totals
+// and demand order, as receipt lines with the profile given.
+QFuture<bool> printBillingSoldItemsReport(PrinterService& service, QWidget* context, const BillingPrintProfile& profile,
+                                          const std::string& periodLabel, const std::vector<BillingSalesPrintRow>& rows,
+                                          double totalAmount, double totalQuantity);

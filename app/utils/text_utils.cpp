@@ -36,6 +36,11 @@ std::size_t spaceBefore(std::string_view text, std::size_t end)
 
 std::string trim(std::string_view text)
 {
+    return std::string(trimmedView(text));
+}
+
+std::string_view trimmedView(std::string_view text)
+{
     std::size_t begin = 0;
     while (begin < text.size()) {
         const std::size_t n = spaceAt(text, begin);
@@ -43,10 +48,15 @@ std::string trim(std::string_view text)
             break;
         begin += n;
     }
-    return trimRight(text.substr(begin));
+    return trimmedRightView(text.substr(begin));
 }
 
 std::string trimRight(std::string_view text)
+{
+    return std::string(trimmedRightView(text));
+}
+
+std::string_view trimmedRightView(std::string_view text)
 {
     std::size_t end = text.size();
     while (end > 0) {
@@ -55,7 +65,7 @@ std::string trimRight(std::string_view text)
             break;
         end -= n;
     }
-    return std::string(text.substr(0, end));
+    return text.substr(0, end);
 }
 
 std::string toLowerAscii(std::string_view text)

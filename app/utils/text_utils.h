@@ -12,6 +12,11 @@ std::string trim(std::string_view text);
 // Trims the same white space at the end only.
 std::string trimRight(std::string_view text);
 
+// The same two trims as views into the given text, for loops over many
+// records that must not allocate per record.
+std::string_view trimmedView(std::string_view text);
+std::string_view trimmedRightView(std::string_view text);
+
 // ASCII lower case; other bytes are kept.
 std::string toLowerAscii(std::string_view text);
 

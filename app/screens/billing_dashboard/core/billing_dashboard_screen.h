@@ -206,6 +206,13 @@ public:
     // Restores a backup file chosen by the user, after a preview and a
     // confirmation, keeping a safety backup of the present data first.
     void restoreBackupFromFile();
+    // The backup sheet (dashboard_backup.cpp). Each asks "backupRestore"
+    // first. The sheet shows the store's counts and the latest daily
+    // auto-backup; a manual backup is written off the UI thread and handed
+    // to the share sheet, as is the latest auto-backup.
+    void showBackupRestoreSheet();
+    void createManualBackup();
+    void shareLatestAutoBackup();
 
     // --- Purchases and parties -------------------------------------------
     // The guarded hooks answer false, with nothing stored, when a guard
@@ -251,6 +258,22 @@ public:
     // No dialog for an even exchange; none on cancel.
     std::optional<billing_returns::ExchangeSettlementChoice> collectExchangeSettlement(double exchangeTotal,
                                                                                        double returnTotal);
+
+    // --- Reports: day close, staff shifts, expenses (dashboard_reports.cpp) ---
+    // The day close asks nothing itself (its opener asked "closeDay"); the
+    // others run the closed-day unlock on their date, then their permission,
+    // and answer false with nothing stored when one refuses. A failed save
+    // leaves the future holding the failure (the user has been told).
+
+    // Replaces any stored close of the same business date and puts it first.
+    QFuture<void> saveDayClose(const BillingDayClose& close);
+    // Adds or replaces (by id) an expense at the front; "manageExpenses".
+    QFuture<bool> saveExpense(const BillingExpense& expense);
+    QFuture<bool> deleteExpense(const BillingExpense& expense);
+    // "manageStaffShifts"; refused while another shift is open.
+    QFuture<bool> startStaffShift(const BillingStaffShift& shift);
+    // Takes the closed copy of a shift and puts it first.
+    QFuture<bool> closeStaffShift(const BillingStaffShift& shift);
 
     // --- Catalogue (billing_dashboard_screen_products.cpp) ------------------
 
@@ -311,7 +334,13 @@ public:
 
     void setGuideMode(bool on);
     void openAlertsSheet();
+    // The "Printer Settings" sheet (dashboard_printer_settings.cpp).
     void openPrinterSettingsSheet();
+    // "selectPrinter", then the printer picker; the choice is stored at once.
+    void selectBillingPrinter();
+    // Asks "editPrinterDetails" when a protected setting changes, stores all
+    // 42 settings and keeps the value. True once stored.
+    bool savePrinterSettings(const BillingPrinterSettings& settings);
     void openBackupRestoreSheet();
     void openAdminSettingsDialog();
     void openBillingDatePicker();

@@ -5,12 +5,14 @@
 #include "screens/billing_dashboard/catalogue/products_section.h"
 #include "screens/billing_dashboard/core/billing_dashboard_screen.h"
 #include "screens/billing_dashboard/core/business_preset_card.h"
+#include "screens/billing_dashboard/core/dashboard_logs_page.h"
 #include "screens/billing_dashboard/core/dashboard_theme.h"
 #include "screens/billing_dashboard/core/logic/business_presets.h"
 #include "screens/billing_dashboard/core/logic/slot_operations_logic.h"
 #include "screens/billing_dashboard/core/view_kit.h"
 #include "screens/billing_dashboard/home/billing_home_page.h"
 #include "screens/billing_dashboard/parties/parties_page.h"
+#include "screens/billing_dashboard/reports/dashboard_reports_page.h"
 #include "screens/billing_dashboard/stock/stock_section.h"
 #include "components/report_printing.h"
 #include "services/printer_service/printer_service.h"
@@ -86,6 +88,8 @@ QWidget* buildDashboardPage(BillingDashboardScreen& dashboard, int index, QWidge
         return new DashboardProductsPage(dashboard, parent);
     if (index == 4)
         return new DashboardStockPage(dashboard, parent);
+    if (index == 5)
+        return new DashboardLogsPage(dashboard, parent);
     if (index == 6) {
         TokensSection::Calls calls;
         calls.printer = TokenPrinter::shared();
@@ -94,6 +98,8 @@ QWidget* buildDashboardPage(BillingDashboardScreen& dashboard, int index, QWidge
         calls.requireAccess = [&dashboard](const QString& actionText) { return dashboard.requireAdminAccess(actionText); };
         return new TokensSection(std::move(calls), parent);
     }
+    if (index == 7)
+        return billing_reports::buildDashboardReportsPage(dashboard, parent);
     return buildEmptyPage(dashboardPage(index), parent);
 }
 

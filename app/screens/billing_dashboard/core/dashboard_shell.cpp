@@ -5,6 +5,7 @@
 #include "screens/billing_dashboard/catalogue/products_section.h"
 #include "screens/billing_dashboard/core/billing_dashboard_screen.h"
 #include "screens/billing_dashboard/core/dashboard_icons.h"
+#include "screens/billing_dashboard/core/dashboard_logs_page.h"
 #include "screens/billing_dashboard/core/dashboard_pages.h"
 #include "screens/billing_dashboard/core/dashboard_shortcuts.h"
 #include "screens/billing_dashboard/core/dashboard_theme.h"
@@ -12,6 +13,8 @@
 #include "screens/billing_dashboard/core/guide_mode.h"
 #include "screens/billing_dashboard/home/billing_home_guides.h"
 #include "screens/billing_dashboard/home/billing_home_page.h"
+#include "screens/billing_dashboard/logs/logs_section.h"
+#include "screens/billing_dashboard/reports/report_guides.h"
 #include "screens/billing_dashboard/core/print_progress_overlay.h"
 #include "screens/billing_dashboard/core/stock_alerts_sheet.h"
 #include "screens/billing_dashboard/core/view_kit.h"
@@ -56,6 +59,10 @@ QWidget* withGuideBanner(BillingDashboardScreen& dashboard, int index, QWidget* 
             return billing_bills::billsPageGuide();
         if (index == 4)
             return stockPageGuide();
+        if (index == 5)
+            return billing_logs::logsPageGuide();
+        if (index == 7)
+            return billing_reports::guides::reportsGuide();
         return index == 3 ? productsPageGuide() : bottomNavGuide(index);
     };
     auto* banner = new GuideModeBanner([&dashboard, bannerGuide] { dashboard.showGuide(bannerGuide()); }, column);
@@ -344,6 +351,11 @@ void DashboardShell::updatePage(bool desktop)
             stock = page_->findChild<DashboardStockPage*>();
         if (stock)
             stock->refresh();
+        auto* logs = qobject_cast<DashboardLogsPage*>(page_);
+        if (!logs)
+            logs = page_->findChild<DashboardLogsPage*>();
+        if (logs)
+            logs->refresh();
         return;
     }
     QWidget* page = buildDashboardPage(dashboard_, index, nullptr);

@@ -1,0 +1,32 @@
+#pragma once
+
+#include "services/billing_reports/billing_day_close_summary.h"
+#include "services/billing_store/billing_store_snapshot.h"
+
+#include <QString>
+
+#include <functional>
+#include <optional>
+
+class QWidget;
+
+namespace billing_reports {
+
+// One business date's cash drawer: "Day not closed" with Close, or the
+// stored close with Update; four figures and the day's counts. Object names:
+// dayCloseBoard, dayCloseStatus, dayCloseButton, dayCloseDetailStrip,
+// dayCloseNote.
+QWidget* dayCloseBoard(QWidget* parent, const BillingDayCloseSummary& summary,
+                       const BillingRecordPtr<BillingDayClose>& storedClose, const QString& rangeLabel,
+                       bool singleDate, std::function<void()> onClose);
+
+// "Close <date>": opening and counted cash, the day's figures and a note;
+// the finished close, or none when cancelled. Object names: dayCloseDialog,
+// openingCashField, cashInRow, cashOutRow, expectedClosingCashRow (each with
+// a "dayCloseFigureAmount" label), countedCashField,
+// dayCloseDifferenceLabel, dayCloseNoteField, dayCloseCancelButton,
+// dayCloseSaveButton.
+std::optional<BillingDayClose> showDayCloseDialog(QWidget* parent, const BillingDayCloseSummary& summary,
+                                                  const BillingDayClose* existing);
+
+} // namespace billing_reports

@@ -1,0 +1,44 @@
+#pragma once
+
+#include "screens/billing_dashboard/reports/logic/report_range.h"
+#include "screens/billing_dashboard/reports/logic/sold_item_rows.h"
+#include "services/billing_reports/billing_day_close_summary.h"
+#include "services/billing_reports/billing_staff_shift_report_summary.h"
+
+#include <string>
+#include <vector>
+
+namespace billing_reports {
+
+// Everything the reports page shows whatever its focus, worked out afresh
+// from the store on every rebuild.
+struct ReportPageData
+{
+    ReportRange range;
+    ReportSelection selection;
+    ReportFigures figures;
+    // "All" first; the category falls back to "All" when no bill of the range
+    // carries it any more.
+    std::vector<std::string> categoryOptions;
+    std::string category = "All";
+    std::vector<SoldItemReportRow> soldRows;
+    double soldQuantity = 0;
+    double soldAmount = 0;
+    // The stored close of a single-date range.
+    BillingRecordPtr<BillingDayClose> storedClose;
+    // The first day of the range, opening with the stored close's cash.
+    BillingDayCloseSummary dayCloseSummary;
+    // Staff sales and shift drawers of the range, open shifts counted up to
+    // the business date at the present clock time.
+    BillingStaffShiftReportSummary staffReport;
+};
+
+ReportPageData buildReportPageData(const BillingStoreSnapshot& store, const ReportDates& dates,
+                                   const BillingDateTime& activeDate, const std::string& category,
+                                   const BillingDateTime& asOf);
+
+// The open shift's drawer row, when the staff report counted the shift in
+// the range; null otherwise.
+const BillingShiftCashDrawerRow* activeDrawerRow(const BillingStaffShiftReportSummary& report);
+
+} // namespace billing_reports

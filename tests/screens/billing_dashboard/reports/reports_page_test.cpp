@@ -1,0 +1,316 @@
+// The reports page on a real dashboard and store: its range and figures, and
+// the expense and staff shift actions through their dialogs and hooks.
+
+#include "components/snack_bar.h"
+#include "screens/billing_dashboard/core/date_range_filter_card.h"
+#include "screens/billing_dashboard/core/logic/business_date.h"
+#include "screens/billing_dashboard/core/ready_future.h"
+#include "screens/billing_dashboard/home/logic/bill_draft.h"
+#include "screens/billing_dashboard/reports/reports_section.h"
+#include "support/dashboard_fixture.h"
+#include "reports_test_support.h"
+#include "support/dialog_driver.h"
+#include "support/future_results.h"
+#include "utils/billing_formatters.h"
+
+#include <QLabel>
+#include <QPlainTextEdit>
+#include <QPushButton>
+
+using pelmar_test::clickButton;
+using pelmar_test::typeInto;
+using pelmar_test::whenShown;
+using namespace billing_reports;
+
+using namespace reports_test;
+
+namespace {
+
+using ReportsPageTest = ReportsFixture;
+
+} // namespace
+
+TEST_F(ReportsPageTest, ShowsTheActiveDateFiguresOfTheStore)
+{
+    BillingStoreSnapshot::Changes changes;
+    changes.bills = makeRecordList<BillingBill>({bill("p1", "paid", 120, 120, todayAt(9)),
+                                                 bill("c1", "unpaid", 80, 0, todayAt(10)),
+                                                 bill("s1", "saved", 500, 500, todayAt(11)),
+                                                 bill("y1", "paid", 40, 40, todayAt(9).addMicroseconds(-86'400'000'000))});
+    ReportsSection& page = openReports(BillingStoreSnapshot::empty().copyWith(changes));
+    EXPECT_EQ(page.figures().billCount, 2);
+    EXPECT_DOUBLE_EQ(page.figures().netSales, 200);
+    EXPECT_DOUBLE_EQ(page.figures().receivable, 80);
+    EXPECT_EQ(page.range().label, billing_formatters::formatDateOnly(BillingDateTime::now()) + " active date");
+
+    auto* filter = page.findChild<billing_dashboard_screen::DateRangeFilterCard*>("dateRangeFilterCard");
+    ASSERT_NE(filter, nullptr);
+    EXPECT_EQ(filter->chips(), (QStringList{"2 bills", "Paid 1", "Credit 1"}));
+    EXPECT_FALSE(filter->clearButton()->isVisible());
+    QWidget* netSales = page.findChild<QWidget*>("reportKpi_NetSales");
+    ASSERT_NE(netSales, nullptr);
+    EXPECT_EQ(labelText(netSales, "metricTileValue"), "Rs 200");
+    EXPECT_EQ(labelText(netSales, "metricTileCaption"), "2 saved bills");
+
+    page.setReportFocus(ReportFocus::activity);
+    EXPECT_EQ(page.soldItemRows().size(), 1u);
+    EXPECT_NE(page.findChild<QWidget*>("soldItemsReportCard"), nullptr);
+    EXPECT_NE(page.findChild<QWidget*>("reportGtcBoard"), nullptr);
+}
+
+TEST_F(ReportsPageTest, AddsEditsAndDeletesAnExpense)
+{
+    ReportsSection& page = openReports();
+    page.setReportFocus(ReportFocus::accounting);
+    whenShown("expenseDialog", [](QWidget* dialog) {
+        typeInto(dialog, "expenseNameField", "");
+        typeInto(dialog, "expenseAmountField", "99.60");
+        clickButton(dialog, "expenseSaveButton");
+    });
+    clickButton(&page, "addExpenseButton");
+    waitIdle();
+    waitForSnackBar("Expense saved.");
+    ASSERT_EQ(screen_->store().expenses->size(), 1u);
+    const BillingExpense added = *(*screen_->store().expenses)[0];
+    EXPECT_EQ(added.title, "Other");
+    EXPECT_DOUBLE_EQ(added.amount, 99.6);
+    EXPECT_EQ(labelText(&section(), "expenseAmount"), "Rs 100");
+
+    whenShown("expenseDialog", [](QWidget* dialog) {
+        typeInto(dialog, "expenseAmountField", "250");
+        clickButton(dialog, "expenseSaveButton");
+    });
+    clickButton(&section(), "editExpenseButton");
+    waitIdle();
+    waitForSnackBar("Expense updated.");
+    ASSERT_EQ(screen_->store().expenses->size(), 1u);
+    EXPECT_EQ((*screen_->store().expenses)[0]->id, added.id);
+    EXPECT_EQ((*screen_->store().expenses)[0]->date, added.date);
+    EXPECT_DOUBLE_EQ((*screen_->store().expenses)[0]->amount, 250);
+
+    QString message;
+    whenShown("deleteConfirmDialog", [&](QWidget* dialog) {
+        message = labelText(dialog, "deleteConfirmMessage");
+        clickButton(dialog, "deleteConfirmDeleteButton");
+    });
+    clickButton(&section(), "deleteExpenseButton");
+    waitIdle();
+    waitForSnackBar("Expense deleted.");
+    EXPECT_EQ(message, "Delete Other worth Rs 250.00?");
+    EXPECT_TRUE(reloadFromFile().expenses->empty());
+}
+
+TEST_F(ReportsPageTest, OneShiftAtATimeAndNewBillsCarryIt)
+{
+    ReportsSection& page = openReports();
+    page.setReportFocus(ReportFocus::staff);
+    whenShown("startShiftDialog", [](QWidget* dialog) {
+        typeInto(dialog, "staffNameField", "   ");
+        clickButton(dialog, "startShiftSaveButton");
+        EXPECT_TRUE(dialog->isVisible());
+        typeInto(dialog, "staffNameField", " Asha ");
+        typeInto(dialog, "openingCashField", "500");
+        clickButton(dialog, "startShiftSaveButton");
+    });
+    clickButton(&page, "startStaffShiftButton");
+    waitIdle();
+    waitForSnackBar("Asha shift started.");
+    const BillingStaffShift* active = screen_->activeStaffShift();
+    ASSERT_NE(active, nullptr);
+    EXPECT_EQ(active->staffName, "Asha");
+    EXPECT_DOUBLE_EQ(active->openingCash, 500);
+    EXPECT_EQ(labelText(&section(), "staffShiftTitle"), "Asha");
+
+    BillingStaffShift second;
+    second.id = "other";
+    second.staffName = "Ravi";
+    second.openedAt = screen_->activeDateTimeNow();
+    EXPECT_FALSE(pelmar_test::resultOf(screen_->startStaffShift(second)));
+    EXPECT_EQ(currentSnackBarText(screen_.get()), "Close Asha shift before starting another.");
+
+    // A bill saved now is stamped with the open shift.
+    screen_->draftFor(1).items = {billing_home::BillItem({.productId = "pen", .productName = "Pen", .quantity = 2, .rate = 10})};
+    screen_->selectSlot(1);
+    whenShown("paidPaymentModeDialog", [](QWidget* dialog) { clickButton(dialog, "paidPaymentCashButton"); });
+    whenShown("saveBillConfirmDialog", [](QWidget* dialog) { clickButton(dialog, "saveBillConfirmSaveButton"); });
+    QFuture<bool> saved = screen_->saveSelectedBill("paid");
+    waitIdle();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return saved.isFinished(); }));
+    ASSERT_TRUE(saved.result());
+    const std::string shiftId = screen_->activeStaffShift()->id;
+    EXPECT_EQ((*screen_->store().bills)[0]->staffShiftId, shiftId);
+    EXPECT_EQ((*screen_->store().bills)[0]->staffName, "Asha");
+
+    screen_->selectBottomIndex(7);
+    section().setReportFocus(ReportFocus::staff);
+    QString difference;
+    whenShown("closeShiftDialog", [&](QWidget* dialog) {
+        difference = labelText(dialog, "closeShiftDifferenceLabel");
+        typeInto(dialog, "closingCashField", "400");
+        clickButton(dialog, "closeShiftSaveButton");
+    });
+    clickButton(&section(), "closeStaffShiftButton");
+    waitIdle();
+    waitForSnackBar("Asha shift closed.");
+    EXPECT_EQ(difference, "Cash matched");
+    EXPECT_EQ(screen_->activeStaffShift(), nullptr);
+    const BillingStoreSnapshot stored = reloadFromFile();
+    ASSERT_EQ(stored.staffShifts->size(), 1u);
+    EXPECT_EQ((*stored.staffShifts)[0]->closingCash, std::optional<double>(400));
+}
+
+// --- The page on its own, with its hooks in the test's hands ----------------------
+
+namespace {
+
+struct PageHooks
+{
+    std::vector<QString> guides;
+    std::vector<std::string> permissions;
+    bool allow = true;
+    int printed = 0;
+    std::vector<BillingSalesPrintRow> printedRows;
+    std::vector<std::optional<BillingDateTime>> picks;
+
+    ReportsSectionInputs inputs(const BillingStoreSnapshot& store, const BillingDateTime& activeDate, bool guide)
+    {
+        ReportsSectionInputs in;
+        in.store = store;
+        in.activeDate = activeDate;
+        in.guideMode = guide;
+        in.showGuide = [this](const billing_dashboard_screen::GuideInfo& info) { guides.push_back(info.title); };
+        in.requireStaffPermission = [this](std::string_view key, const QString&) {
+            permissions.emplace_back(key);
+            return allow;
+        };
+        in.printSoldItems = [this](const std::string&, const std::vector<BillingSalesPrintRow>& rows, double, double) {
+            ++printed;
+            printedRows = rows;
+            return billing_dashboard_screen::readyFuture(true);
+        };
+        in.pickDate = [this](QWidget*, const QString&, const BillingDateTime&) {
+            std::optional<BillingDateTime> next = picks.front();
+            picks.erase(picks.begin());
+            return next;
+        };
+        return in;
+    }
+};
+
+BillingStoreSnapshot storeWithBills(std::vector<BillingRecordPtr<BillingBill>> bills)
+{
+    return BillingStoreSnapshot::empty().copyWith({.bills = makeRecordList<BillingBill>(std::move(bills))});
+}
+
+} // namespace
+
+TEST(ReportsSectionTest, FilterPicksClearAndCategory)
+{
+    const BillingDateTime active = BillingDateTime::local(2025, 3, 5, 12);
+    PageHooks hooks;
+    ReportsSection page(hooks.inputs(storeWithBills({bill("a", "paid", 50, 50, BillingDateTime::local(2025, 3, 2, 9)),
+                                                     bill("b", "paid", 30, 30, BillingDateTime::local(2025, 3, 5, 9))}),
+                                     active, false));
+    page.resize(1000, 700);
+    EXPECT_EQ(page.figures().billCount, 1);
+
+    hooks.picks = {BillingDateTime::local(2025, 3, 1), BillingDateTime::local(2025, 3, 3), std::nullopt};
+    page.pickFromDate();
+    EXPECT_EQ(page.range().label, "01 Mar 2025 - 01 Mar 2025");
+    page.pickToDate();
+    EXPECT_EQ(page.range().label, "01 Mar 2025 - 03 Mar 2025");
+    EXPECT_EQ(page.figures().billCount, 1);
+    EXPECT_DOUBLE_EQ(page.figures().netSales, 50);
+    page.pickToDate();   // cancelled: nothing changes
+    EXPECT_EQ(page.range().label, "01 Mar 2025 - 03 Mar 2025");
+
+    page.clearFilter();
+    EXPECT_EQ(page.range().label, "05 Mar 2025 active date");
+    page.setSoldItemsCategory("General");
+    EXPECT_EQ(page.soldItemsCategory(), "General");
+    auto* filter = page.findChild<billing_dashboard_screen::DateRangeFilterCard*>("dateRangeFilterCard");
+    EXPECT_FALSE(filter->clearButton()->isHidden());
+    page.clearFilter();
+    EXPECT_EQ(page.soldItemsCategory(), "All");
+    page.setSoldItemsCategory("Nothing sold");
+    EXPECT_EQ(page.soldItemsCategory(), "All");
+    EXPECT_TRUE(hooks.guides.empty());
+}
+
+TEST(ReportsSectionTest, SoldItemsPrintAsksAndSendsEveryRow)
+{
+    const BillingDateTime active = BillingDateTime::local(2025, 3, 5, 12);
+    PageHooks hooks;
+    ReportsSection empty(hooks.inputs(BillingStoreSnapshot::empty(), active, false));
+    empty.show();
+    empty.printSoldItemsReport();
+    EXPECT_EQ(currentSnackBarText(&empty), "No sold items to print.");
+    EXPECT_TRUE(hooks.permissions.empty());
+
+    std::vector<BillingRecordPtr<BillingBill>> bills;
+    for (int i = 0; i < 13; ++i) {
+        BillingBill b = *bill("b" + std::to_string(i), "paid", 10, 10, BillingDateTime::local(2025, 3, 5, 9));
+        b.items[0].productId = "p" + std::to_string(i);
+        bills.push_back(std::make_shared<const BillingBill>(b));
+    }
+    ReportsSection page(hooks.inputs(storeWithBills(bills), active, false));
+    page.show();
+    page.setReportFocus(ReportFocus::activity);
+    EXPECT_EQ(page.findChildren<QWidget*>("soldItemTile").size(), 10);
+    EXPECT_EQ(labelText(&page, "soldItemsMoreNote"), "+3 more items included in print report.");
+    hooks.allow = false;
+    page.printSoldItemsReport();
+    EXPECT_EQ(hooks.printed, 0);
+    hooks.allow = true;
+    page.printSoldItemsReport();
+    EXPECT_EQ(hooks.permissions, (std::vector<std::string>{"printReports", "printReports"}));
+    EXPECT_EQ(hooks.printed, 1);
+    EXPECT_EQ(hooks.printedRows.size(), 13u);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return currentSnackBarText(&page) == "Sold items report sent to printer."; }));
+}
+
+TEST(ReportsSectionTest, GuideModeOnlyExplains)
+{
+    PageHooks hooks;
+    ReportsSection page(hooks.inputs(BillingStoreSnapshot::empty(), BillingDateTime::local(2025, 3, 5), true));
+    BillingExpense expense;
+    expense.title = "Rent";
+    BillingStaffShift shift;
+    page.pickFromDate();
+    page.clearFilter();
+    page.setSoldItemsCategory("General");
+    page.printSoldItemsReport();
+    page.openExpenseDialog(nullptr);
+    page.deleteExpense(expense);
+    page.openStartShiftDialog();
+    page.openCloseShiftDialog(shift, 0);
+    page.setReportFocus(ReportFocus::staff);
+    EXPECT_EQ(hooks.guides, (std::vector<QString>{"Reports Date Filter", "Reports Date Filter", "Sold Items Category",
+                                                  "Print Sold Items Report", "Expense Entry", "Delete Expense",
+                                                  "Start Staff Shift", "Close Staff Shift"}));
+    EXPECT_TRUE(hooks.permissions.empty());
+    EXPECT_EQ(page.focus(), ReportFocus::staff);
+    EXPECT_TRUE(hooks.picks.empty());
+}
+
+TEST_F(ReportsPageTest, TwoQuickStartsLeaveOneOpenShift)
+{
+    openReports();
+    const auto shiftOf = [this](std::string id, std::string name) {
+        BillingStaffShift shift;
+        shift.id = std::move(id);
+        shift.staffName = std::move(name);
+        shift.openedAt = screen_->activeDateTimeNow();
+        return shift;
+    };
+    // Both pass the check before either is stored; the second is refused when
+    // its turn to be saved comes.
+    QFuture<bool> first = screen_->startStaffShift(shiftOf("a", "Asha"));
+    QFuture<bool> second = screen_->startStaffShift(shiftOf("b", "Ravi"));
+    EXPECT_TRUE(pelmar_test::resultOf(first));
+    EXPECT_FALSE(pelmar_test::resultOf(second));
+    waitIdle();
+    const BillingStoreSnapshot stored = reloadFromFile();
+    ASSERT_EQ(stored.staffShifts->size(), 1u);
+    EXPECT_EQ((*stored.staffShifts)[0]->staffName, "Asha");
+}
