@@ -6,7 +6,6 @@
 #include "screens/billing_dashboard/parties/party_list_screen.h"
 #include "screens/billing_dashboard/parties/purchase_entry_screen.h"
 #include "screens/billing_dashboard/parties/purchase_entry_widgets.h"
-#include "screens/billing_dashboard/parties/purchase_panel_widgets.h"
 #include "screens/billing_dashboard/parties/purchase_return_dialog.h"
 #include "screens/billing_dashboard/core/ready_future.h"
 #include "services/preferences/preference_store.h"
