@@ -13,7 +13,6 @@
 #include "screens/billing_dashboard/core/full_page.h"
 #include "screens/billing_dashboard/core/ready_future.h"
 #include "screens/billing_dashboard/parties/party_dialog.h"
-#include "screens/billing_dashboard/parties/party_list_printer.h"
 #include "screens/billing_dashboard/parties/party_list_screen.h"
 #include "screens/billing_dashboard/parties/purchase_entry_screen.h"
 #include "screens/billing_dashboard/parties/logic/party_rules.h"
@@ -151,7 +150,11 @@ void BillingDashboardScreen::openPartyList(std::string_view partyType)
     hooks.savePurchaseReturn = [self](const BillingPurchaseReturn& purchaseReturn) {
         return self ? self->savePurchaseReturn(purchaseReturn) : readyFuture(false);
     };
-    hooks.printPartyList = printPartyListOrReport;
+    hooks.printPartyList = [profile = printerSettings().printProfile()](
+                               QWidget* context, const std::vector<BillingPartyPrintRow>& rows,
+                               const std::string& filterLabel, const std::string& title) {
+        return printBillingPartyList(PrinterService::instance(), context, profile, rows, filterLabel, title);
+    };
     hooks.now = [self] { return self ? self->activeDateTimeNow() : BillingDateTime::now(); };
     hooks.details.printLedger = [profile = printerSettings().printProfile()](
                                     QWidget* context, const printer_detail::BillingLedgerDocument& ledger) {
