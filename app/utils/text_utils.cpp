@@ -34,7 +34,7 @@ std::size_t spaceBefore(std::string_view text, std::size_t end)
 
 } // namespace
 
-std::string trim(std::string_view text)
+std::string_view trimmedView(std::string_view text)
 {
     std::size_t begin = 0;
     while (begin < text.size()) {
@@ -43,7 +43,19 @@ std::string trim(std::string_view text)
             break;
         begin += n;
     }
-    return trimRight(text.substr(begin));
+    std::size_t end = text.size();
+    while (end > begin) {
+        const std::size_t n = spaceBefore(text, end);
+        if (n == 0)
+            break;
+        end -= n;
+    }
+    return text.substr(begin, end - begin);
+}
+
+std::string trim(std::string_view text)
+{
+    return std::string(trimmedView(text));
 }
 
 std::string trimRight(std::string_view text)

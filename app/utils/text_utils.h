@@ -8,6 +8,8 @@ namespace text_utils {
 // Trims white space at both ends: ASCII white space and the UTF-8 no-break
 // space and byte-order mark, which pasted and imported texts often carry.
 std::string trim(std::string_view text);
+// The same as a view into `text`, for hot loops that only compare.
+std::string_view trimmedView(std::string_view text);
 
 // Trims the same white space at the end only.
 std::string trimRight(std::string_view text);
