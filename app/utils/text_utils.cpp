@@ -34,6 +34,11 @@ std::size_t spaceBefore(std::string_view text, std::size_t end)
 
 } // namespace
 
+std::string trim(std::string_view text)
+{
+    return std::string(trimmedView(text));
+}
+
 std::string_view trimmedView(std::string_view text)
 {
     std::size_t begin = 0;
@@ -43,22 +48,15 @@ std::string_view trimmedView(std::string_view text)
             break;
         begin += n;
     }
-    std::size_t end = text.size();
-    while (end > begin) {
-        const std::size_t n = spaceBefore(text, end);
-        if (n == 0)
-            break;
-        end -= n;
-    }
-    return text.substr(begin, end - begin);
-}
-
-std::string trim(std::string_view text)
-{
-    return std::string(trimmedView(text));
+    return trimmedRightView(text.substr(begin));
 }
 
 std::string trimRight(std::string_view text)
+{
+    return std::string(trimmedRightView(text));
+}
+
+std::string_view trimmedRightView(std::string_view text)
 {
     std::size_t end = text.size();
     while (end > 0) {
@@ -67,7 +65,7 @@ std::string trimRight(std::string_view text)
             break;
         end -= n;
     }
-    return std::string(text.substr(0, end));
+    return text.substr(0, end);
 }
 
 std::string toLowerAscii(std::string_view text)

@@ -12,6 +12,15 @@ std::vector<std::string> EscPosDecoded::texts() const
     return result;
 }
 
+std::vector<std::string> EscPosDecoded::printedTexts() const
+{
+    std::vector<std::string> result;
+    for (const Line& line : lines)
+        if (!line.text.empty())
+            result.push_back(line.text);
+    return result;
+}
+
 namespace {
 
 class Printer

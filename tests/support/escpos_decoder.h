@@ -53,6 +53,8 @@ struct EscPosDecoded
 
     // The rows' texts.
     std::vector<std::string> texts() const;
+    // The same without the empty rows paper feeds leave.
+    std::vector<std::string> printedTexts() const;
 };
 
 // Throws std::runtime_error on a command it does not know or a short stream.

@@ -43,11 +43,7 @@ protected:
     // The decoded rows without the empty fed ones.
     std::vector<std::string> printedRows() const
     {
-        std::vector<std::string> rows;
-        for (const std::string& text : onlyReceipt().texts())
-            if (!text.empty())
-                rows.push_back(text);
-        return rows;
+        return onlyReceipt().printedTexts();
     }
 
     TempDir dir_;

@@ -3,6 +3,7 @@
 #include "utils/money_rounding.h"
 
 #include <charconv>
+#include <cmath>
 #include <utility>
 
 BillingCsvWriter& BillingCsvWriter::text(std::string_view value)
@@ -33,6 +34,23 @@ BillingCsvWriter& BillingCsvWriter::whole(std::int64_t value)
 
 BillingCsvWriter& BillingCsvWriter::real(double value)
 {
+    // Whole paise as an integer, the point put in by hand: a report writes
+    // millions of amounts. The value rounded to paise is written the same
+    // either way; only sums beyond 2^53 paise take the general road.
+    const double cents = std::round(value * 100.0);
+    if (std::fabs(cents) < 9e15) {
+        beginCell();
+        const auto whole = static_cast<std::int64_t>(std::fabs(cents));
+        if (std::signbit(cents))
+            text_.push_back('-');
+        char digits[24];
+        const auto written = std::to_chars(digits, digits + sizeof digits, whole / 100);
+        text_.append(digits, written.ptr);
+        text_.push_back('.');
+        text_.push_back(static_cast<char>('0' + whole % 100 / 10));
+        text_.push_back(static_cast<char>('0' + whole % 10));
+        return *this;
+    }
     const double rounded = money_rounding::roundMoney(value);
     beginCell();
     // to_chars is independent of the process locale, which the Qt side sets
@@ -51,7 +69,45 @@ BillingCsvWriter& BillingCsvWriter::absent()
 
 BillingCsvWriter& BillingCsvWriter::dateTime(const BillingDateTime& value)
 {
-    return text(value.toLocal().toIsoString());
+    constexpr std::int64_t kMicrosPerHour = 3'600'000'000LL;
+    const std::int64_t micros = value.microsecondsSinceEpoch();
+    const std::int64_t hour = micros >= 0 ? micros / kMicrosPerHour : -((-micros - 1) / kMicrosPerHour) - 1;
+    if (!cacheFilled_ || hour != cachedHour_) {
+        cachedHour_ = hour;
+        cachedOffset_ = localOffsetOfHour(hour);
+        cacheFilled_ = true;
+    }
+    if (micros != lastDateMicros_ || lastDateText_.empty()) {
+        lastDateMicros_ = micros;
+        if (cachedOffset_) {
+            // The local wall-clock time written as if it were UTC, without
+            // the zone.
+            lastDateText_ =
+                BillingDateTime::fromMicrosecondsSinceEpoch(micros + *cachedOffset_, true).toIsoString();
+            lastDateText_.pop_back();
+        } else {
+            lastDateText_ = value.toLocal().toIsoString();
+        }
+    }
+    return text(lastDateText_);
+}
+
+std::optional<std::int64_t> BillingCsvWriter::localOffsetOfHour(std::int64_t hour)
+{
+    const auto offsetAt = [](std::int64_t micros) -> std::optional<std::int64_t> {
+        const BillingDateTime instant = BillingDateTime::fromMicrosecondsSinceEpoch(micros);
+        const std::optional<BillingDateTime> wallClock = BillingDateTime::parse(instant.toIsoString() + "Z");
+        if (!wallClock)
+            return std::nullopt;
+        return wallClock->microsecondsSinceEpoch() - micros;
+    };
+    const std::int64_t start = hour * 3'600'000'000LL;
+    const std::optional<std::int64_t> first = offsetAt(start);
+    const std::optional<std::int64_t> last = offsetAt(start + 3'599'999'999LL);
+    // An hour in which the zone changes its offset is written time by time.
+    if (!first || first != last)
+        return std::nullopt;
+    return first;
 }
 
 void BillingCsvWriter::endRow()

@@ -5,6 +5,7 @@
 
 #include <cstdint>
 #include <initializer_list>
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -39,6 +40,16 @@ public:
 
 private:
     void beginCell();
+    std::optional<std::int64_t> localOffsetOfHour(std::int64_t hour);
+
+    // The local offset of the hour last written: a report writes many times
+    // of one hour in a row, and asking the C library for each is slow.
+    std::int64_t cachedHour_ = 0;
+    std::optional<std::int64_t> cachedOffset_;
+    bool cacheFilled_ = false;
+    // The lines of one document repeat its time.
+    std::int64_t lastDateMicros_ = 0;
+    std::string lastDateText_;
 
     std::string text_;
     std::size_t rowsEnded_ = 0;

@@ -25,17 +25,6 @@ std::string nameUnitKey(std::string_view name, std::string_view unit)
     return text_utils::toLowerAscii(text_utils::trim(name)) + "|" + text_utils::toLowerAscii(text_utils::trim(unit));
 }
 
-struct ProfitAccumulator
-{
-    std::string productName;
-    std::string category;
-    std::string unit;
-    double quantity = 0;
-    double revenue = 0;
-    double knownCost = 0;
-    bool unknownCost = false;
-};
-
 class Catalogue
 {
 public:
@@ -50,39 +39,58 @@ public:
         }
     }
 
-    // By id, else by name and unit ignoring case and surrounding blanks.
-    const BillingProduct* productFor(const BillingBillItem& item, const std::string& lineKey) const
+    // By id, else by name and unit ignoring case and surrounding blanks
+    // (the line's name-unit key, which is then its row key as well).
+    const BillingProduct* productFor(const BillingBillItem& item, std::string& lineKey) const
     {
         if (const auto found = byId_.find(item.productId); found != byId_.end())
             return found->second;
+        lineKey = nameUnitKey(item.productName, item.unit);
         if (const auto found = byNameUnit_.find(lineKey); found != byNameUnit_.end())
             return found->second;
         return nullptr;
     }
 
-    // What the sold units cost at the purchase price of the product whose
-    // stock they take; none when that product keeps no stock or has no price.
-    std::optional<double> itemCost(const BillingBillItem& item, const BillingProduct& product) const
+    // How a sold unit of a product is costed: at the purchase price of the
+    // product whose stock it takes, for the share of that stock it uses.
+    struct CostBasis
     {
-        std::string sourceId = text_utils::trim(item.stockSourceProductId);
+        // None when that product keeps no stock or has no price.
+        const BillingProduct* source = nullptr;
+        // Source stock per sold unit; none for one whole unit each.
+        std::optional<double> perUnit;
+    };
+
+    // The line's own stock source wins over the product's.
+    CostBasis costBasis(std::string_view lineStockSourceId, const BillingProduct& product) const
+    {
+        std::string sourceId(text_utils::trimmedView(lineStockSourceId));
         if (sourceId.empty())
-            sourceId = text_utils::trim(product.stockSourceProductId);
+            sourceId = text_utils::trimmedView(product.stockSourceProductId);
         if (sourceId.empty())
             sourceId = product.id;
         const BillingProduct* source = &product;
         if (const auto found = byId_.find(sourceId); found != byId_.end())
             source = found->second;
         if (!stock_quantity::isStockManagedProduct(*source))
-            return std::nullopt;
+            return {};
         if (!source->purchasePrice || !(*source->purchasePrice > 0))
+            return {};
+        if (!(product.stockDeductionQuantity > 0))
+            return {source, std::nullopt};
+        // The deduction of one unit; the same arithmetic as a sale's stock
+        // deduction, so costs follow what stock actually went.
+        return {source, stock_quantity::stockDeductionForSoldProduct(source->id, byId_, product, 1.0).quantity};
+    }
+
+    static std::optional<double> itemCost(const CostBasis& basis, double quantity)
+    {
+        if (!basis.source)
             return std::nullopt;
-        const stock_quantity::StockDeduction deduction =
-            stock_quantity::stockDeductionForSoldProduct(source->id, byId_, product, item.quantity);
         // A unit that takes part of a pack is costed on its share rounded to
         // 4 decimals; whole units on the sold quantity as it is.
-        const double used =
-            product.stockDeductionQuantity > 0 ? roundQuantity(deduction.quantity) : deduction.quantity;
-        return roundMoney(used * *source->purchasePrice);
+        const double used = basis.perUnit ? roundQuantity(*basis.perUnit * quantity) : quantity;
+        return roundMoney(used * *basis.source->purchasePrice);
     }
 
 private:
@@ -92,48 +100,77 @@ private:
 
 } // namespace
 
+namespace {
+
+// What is worked out once per sold product rather than per line.
+struct SoldProduct
+{
+    std::size_t row = 0;
+    Catalogue::CostBasis basis;
+};
+
+} // namespace
+
 BillingProfitabilitySummary BillingProfitabilityService::buildSummary(const Records& records)
 {
     const Catalogue catalogue(records.products);
     std::unordered_map<std::string, std::size_t> accumulatorIndex;
-    std::vector<ProfitAccumulator> accumulators;
+    std::unordered_map<const BillingProduct*, SoldProduct> soldProducts;
+    // Rows with running, unrounded sums until every line is in.
+    std::vector<BillingProfitabilityRow> accumulators;
+
+    // The row of a key, created by the first line with it.
+    const auto rowFor = [&](const std::string& rowKey, const BillingProduct* product, const BillingBillItem& item) {
+        const auto [slot, inserted] = accumulatorIndex.try_emplace(rowKey, accumulators.size());
+        if (inserted) {
+            BillingProfitabilityRow created;
+            created.productName = product ? product->name : item.productName;
+            created.category = product ? product->category : item.category;
+            created.unit = product ? product->unit : item.unit;
+            accumulators.push_back(std::move(created));
+        }
+        return slot->second;
+    };
 
     for (const auto& bill : records.bills) {
         for (const BillingBillItem& item : bill->items) {
-            const std::string lineKey = nameUnitKey(item.productName, item.unit);
+            std::string lineKey;
             const BillingProduct* product = catalogue.productFor(item, lineKey);
-            const std::string& rowKey = product ? product->id : lineKey;
 
             const double amount = item.rate * item.quantity;
             const double revenue =
                 roundMoney(bill->subtotal > 0 ? amount - amount / bill->subtotal * bill->discountAmount : amount);
-            const std::optional<double> cost = product ? catalogue.itemCost(item, *product) : std::nullopt;
 
-            const auto [slot, inserted] = accumulatorIndex.try_emplace(rowKey, accumulators.size());
-            if (inserted) {
-                ProfitAccumulator created;
-                created.productName = product ? product->name : item.productName;
-                created.category = product ? product->category : item.category;
-                created.unit = product ? product->unit : item.unit;
-                accumulators.push_back(std::move(created));
+            std::size_t row = 0;
+            std::optional<double> cost;
+            if (product) {
+                auto [sold, first] = soldProducts.try_emplace(product);
+                if (first)
+                    sold->second = {rowFor(product->id, product, item), catalogue.costBasis({}, *product)};
+                row = sold->second.row;
+                const bool ownSource = !text_utils::trimmedView(item.stockSourceProductId).empty();
+                cost = Catalogue::itemCost(
+                    ownSource ? catalogue.costBasis(item.stockSourceProductId, *product) : sold->second.basis,
+                    item.quantity);
+            } else {
+                row = rowFor(lineKey, nullptr, item);
             }
-            ProfitAccumulator& accumulator = accumulators[slot->second];
+            BillingProfitabilityRow& accumulator = accumulators[row];
             accumulator.quantity += item.quantity;
             accumulator.revenue += revenue;
             if (cost)
                 accumulator.knownCost += *cost;
             else
-                accumulator.unknownCost = true;
+                accumulator.costKnown = false;
         }
     }
 
-    std::vector<BillingProfitabilityRow> rows;
-    rows.reserve(accumulators.size());
-    for (ProfitAccumulator& accumulator : accumulators)
-        rows.push_back({std::move(accumulator.productName), std::move(accumulator.category),
-                        std::move(accumulator.unit), roundQuantity(accumulator.quantity),
-                        roundMoney(accumulator.revenue), roundMoney(accumulator.knownCost),
-                        !accumulator.unknownCost});
+    std::vector<BillingProfitabilityRow> rows = std::move(accumulators);
+    for (BillingProfitabilityRow& row : rows) {
+        row.quantity = roundQuantity(row.quantity);
+        row.revenue = roundMoney(row.revenue);
+        row.knownCost = roundMoney(row.knownCost);
+    }
     std::stable_sort(rows.begin(), rows.end(), [](const BillingProfitabilityRow& a, const BillingProfitabilityRow& b) {
         if (a.category != b.category)
             return a.category < b.category;

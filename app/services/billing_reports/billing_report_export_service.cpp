@@ -134,7 +134,8 @@ BillingReportExportBundle BillingReportExportService::buildBundle(const Records&
     const BillingTaxCsvBundle tax = BillingTaxExportService::buildCsvBundle({.bills = records.bills,
                                                                              .purchaseReturns = records.purchaseReturns,
                                                                              .purchases = records.purchases,
-                                                                             .rangeLabel = records.rangeLabel});
+                                                                             .rangeLabel = records.rangeLabel},
+                                                                            figures.netTax);
     std::vector<BillingReportExportFile> files;
     files.push_back({"report_summary.pdf",
                      billing_reports_detail::buildPdfSummary(records, figures, BillingDateTime::now())});
@@ -160,12 +161,11 @@ std::string BillingReportExportService::buildSalesCsv(BillingRecordSpan<BillingB
     for (const auto& bill : bills) {
         if (bill->items.empty())
             continue;
-        const std::string date = bill->createdAt.toLocal().toIsoString();
         std::string staff = text_utils::trim(bill->staffName);
         if (staff.empty())
             staff = "Unassigned";
         for (const BillingBillItem& item : bill->items) {
-            csv.text(date)
+            csv.dateTime(bill->createdAt)
                 .whole(bill->billNumber)
                 .text(staff)
                 .text(bill->status)

@@ -41,12 +41,13 @@ public:
 
     // A name on the bill wins; then the shift the bill names; then the shift
     // open when it was made. A shift's name is used as the shift has it.
-    std::string nameFor(const BillingBill& bill) const
+    // The name is a view of the bill's or the shift's own text.
+    std::string_view nameFor(const BillingBill& bill) const
     {
-        std::string name = text_utils::trim(bill.staffName);
+        const std::string_view name = text_utils::trimmedView(bill.staffName);
         if (!name.empty())
             return name;
-        const std::string shiftId = text_utils::trim(bill.staffShiftId);
+        const std::string_view shiftId = text_utils::trimmedView(bill.staffShiftId);
         if (!shiftId.empty()) {
             const auto found = shiftsById_.find(shiftId);
             if (found != shiftsById_.end())
@@ -54,12 +55,12 @@ public:
         }
         if (const BillingStaffShift* shift = shiftForTime(shifts_, bill.createdAt))
             return shift->staffName;
-        return std::string(kUnassigned);
+        return kUnassigned;
     }
 
 private:
     BillingRecordSpan<BillingStaffShift> shifts_;
-    std::unordered_map<std::string, const BillingStaffShift*> shiftsById_;
+    std::unordered_map<std::string_view, const BillingStaffShift*> shiftsById_;
 };
 
 struct StaffSalesAccumulator
@@ -75,12 +76,18 @@ struct StaffSalesAccumulator
 std::vector<BillingStaffSalesRow> buildStaffRows(const BillingStaffShiftReportService::Records& records)
 {
     const StaffNames names(records.staffShifts);
-    std::unordered_map<std::string, const BillingBill*> billsById;
-    billsById.reserve(records.bills.size());
-    for (const auto& bill : records.bills)
-        billsById[bill->id] = bill.get();
+    // Only the bills that returns of the range name are looked up; a later
+    // bill with the same id replaces an earlier one.
+    std::unordered_map<std::string_view, const BillingBill*> billsById;
+    for (const auto& salesReturn : records.salesReturns)
+        if (inRange(salesReturn->date, records.fromInclusive, records.toExclusive))
+            billsById.emplace(salesReturn->originalBillId, nullptr);
+    if (!billsById.empty())
+        for (const auto& bill : records.bills)
+            if (const auto named = billsById.find(bill->id); named != billsById.end())
+                named->second = bill.get();
 
-    std::unordered_map<std::string, StaffSalesAccumulator> accumulators;
+    std::unordered_map<std::string_view, StaffSalesAccumulator> accumulators;
     for (const auto& bill : records.bills) {
         if (!inRange(bill->createdAt, records.fromInclusive, records.toExclusive))
             continue;
@@ -97,15 +104,14 @@ std::vector<BillingStaffSalesRow> buildStaffRows(const BillingStaffShiftReportSe
     for (const auto& salesReturn : records.salesReturns) {
         if (!inRange(salesReturn->date, records.fromInclusive, records.toExclusive))
             continue;
-        const auto bill = billsById.find(salesReturn->originalBillId);
-        const std::string name = bill == billsById.end() ? std::string(kUnassigned) : names.nameFor(*bill->second);
-        accumulators[name].returnTotal += salesReturn->total;
+        const BillingBill* bill = billsById.at(salesReturn->originalBillId);
+        accumulators[bill ? names.nameFor(*bill) : kUnassigned].returnTotal += salesReturn->total;
     }
 
     std::vector<BillingStaffSalesRow> rows;
     rows.reserve(accumulators.size());
     for (const auto& [name, accumulator] : accumulators)
-        rows.push_back({name, accumulator.paidBillCount, accumulator.creditBillCount, rounded(accumulator.returnTotal),
+        rows.push_back({std::string(name), accumulator.paidBillCount, accumulator.creditBillCount, rounded(accumulator.returnTotal),
                         rounded(accumulator.billTotal - accumulator.returnTotal), rounded(accumulator.cashPaid),
                         rounded(accumulator.upiPaid)});
     std::sort(rows.begin(), rows.end(), [](const BillingStaffSalesRow& a, const BillingStaffSalesRow& b) {

@@ -65,20 +65,31 @@ void writeLineTaxFields(BillingCsvWriter& csv, const Line& line)
 
 BillingTaxCsvBundle BillingTaxExportService::buildCsvBundle(const Records& records)
 {
-    return {buildSummaryCsv(records), buildSalesCsv(records.bills),
+    return buildCsvBundle(records,
+                          BillingTaxService::buildNetSummary(records.bills, records.purchaseReturns, records.purchases));
+}
+
+BillingTaxCsvBundle BillingTaxExportService::buildCsvBundle(const Records& records, const BillingNetTaxSummary& net)
+{
+    return {buildSummaryCsv(net, records.rangeLabel), buildSalesCsv(records.bills),
             buildPurchasesCsv(records.purchaseReturns, records.purchases)};
 }
 
 std::string BillingTaxExportService::buildSummaryCsv(const Records& records)
 {
-    const BillingNetTaxSummary net =
-        BillingTaxService::buildNetSummary(records.bills, records.purchaseReturns, records.purchases);
+    return buildSummaryCsv(
+        BillingTaxService::buildNetSummary(records.bills, records.purchaseReturns, records.purchases),
+        records.rangeLabel);
+}
+
+std::string BillingTaxExportService::buildSummaryCsv(const BillingNetTaxSummary& net, std::string_view rangeLabel)
+{
     const BillingTaxSummary& output = net.outputSummary();
     const BillingTaxSummary& input = net.inputSummary();
 
     BillingCsvWriter csv;
     csv.textRow({"Section", "Metric", "Value"});
-    csv.textRow({"Range", "Label", records.rangeLabel});
+    csv.textRow({"Range", "Label", rangeLabel});
     const auto metric = [&csv](std::string_view section, std::string_view name, double value) {
         csv.text(section).text(name).real(value);
         csv.endRow();
@@ -107,10 +118,9 @@ std::string BillingTaxExportService::buildSalesCsv(BillingRecordSpan<BillingBill
                  "Cess Rate", "Tax Included", "Quantity", "Rate", "Line Gross", "Taxable Value", "Tax", "Cess",
                  "Total Tax", "Bill Discount", "Bill Total"});
     for (const auto& bill : bills) {
-        const std::string date = bill->createdAt.toLocal().toIsoString();
         for (const BillingBillItem& item : bill->items) {
             const BillingItemTaxBreakdown breakdown = salesBreakdown(item, *bill);
-            csv.text(date)
+            csv.dateTime(bill->createdAt)
                 .whole(bill->billNumber)
                 .text(bill->status)
                 .text(bill->partyName.value_or(""))

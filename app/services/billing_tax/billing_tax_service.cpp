@@ -7,10 +7,14 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
 #include <cstdio>
+#include <functional>
 #include <map>
-#include <set>
 #include <string>
+#include <string_view>
+#include <unordered_map>
+#include <vector>
 #include <utility>
 
 using money_rounding::roundMoney;
@@ -29,11 +33,12 @@ double grossOf(double quantity, double rate)
 }
 
 // The tax data of any kind of line, as the split needs it.
+// Borrows the line's category text: it lives only while the line is read.
 struct LineTax
 {
     double quantity = 0;
     double rate = 0;
-    std::string category;
+    std::string_view category;
     double taxRate = 0;
     double cessRate = 0;
     bool taxIncluded = true;
@@ -130,7 +135,10 @@ struct TaxAccumulator
     double taxRate = 0;
     double cessRate = 0;
     std::string hsnCode;
-    std::set<std::string> documentIds;
+    // The documents met, by their number in the summary (one number per
+    // distinct id). A document's lines come one after another, so it is
+    // noted once per run of lines; the distinct count is taken at the end.
+    std::vector<std::uint32_t> documents;
     double taxableValue = 0;
     double taxAmount = 0;
     double cessAmount = 0;
@@ -139,10 +147,10 @@ struct TaxAccumulator
     // Bills and purchases add; purchase returns take away yet still count
     // their documents and items. Subtracting rather than adding negated
     // values keeps an all-zero return row at +0, never "-0.00".
-    void add(const std::string& documentId, const BillingItemTaxBreakdown& breakdown, double quantity,
-             bool subtract)
+    void add(std::uint32_t document, const BillingItemTaxBreakdown& breakdown, double quantity, bool subtract)
     {
-        documentIds.insert(documentId);
+        if (documents.empty() || documents.back() != document)
+            documents.push_back(document);
         if (subtract) {
             taxableValue -= breakdown.taxableValue;
             taxAmount -= breakdown.taxAmount;
@@ -163,8 +171,19 @@ struct TaxAccumulator
                 roundMoney(taxableValue),
                 roundMoney(taxAmount),
                 roundMoney(cessAmount),
-                static_cast<std::int64_t>(documentIds.size()),
+                distinctDocumentCount(),
                 itemCount};
+    }
+
+    std::int64_t distinctDocumentCount() const
+    {
+        // Numbers rise with the input order; only a document id met twice,
+        // apart, breaks the rise.
+        if (std::is_sorted(documents.begin(), documents.end(), std::less_equal<>()))
+            return static_cast<std::int64_t>(documents.size());
+        std::vector<std::uint32_t> sorted = documents;
+        std::sort(sorted.begin(), sorted.end());
+        return std::unique(sorted.begin(), sorted.end()) - sorted.begin();
     }
 
     BillingTaxHsnRow toHsnRow() const
@@ -174,25 +193,46 @@ struct TaxAccumulator
     }
 };
 
+// The tax fields of a line as stored, before normalising: lines alike in
+// these share their two rows, so a summary works out each row's keys once.
+// The texts are views of the records' own fields, which outlive the build.
+struct LineRowKey
+{
+    std::string_view category;
+    double taxRate = 0;
+    double cessRate = 0;
+    std::string_view hsnCode;
+
+    bool operator==(const LineRowKey&) const = default;
+};
+
+struct LineRowKeyHash
+{
+    std::size_t operator()(const LineRowKey& key) const
+    {
+        std::size_t hash = std::hash<std::string_view>()(key.category);
+        for (const std::size_t part : {std::hash<double>()(key.taxRate), std::hash<double>()(key.cessRate),
+                                       std::hash<std::string_view>()(key.hsnCode)})
+            hash = hash * 1'000'003 ^ part;
+        return hash;
+    }
+};
+
 class SummaryBuilder
 {
 public:
     void add(const std::string& documentId, const LineTax& line, const std::string& hsnCode,
              const BillingItemTaxBreakdown& breakdown, bool subtract)
     {
-        const std::string category = BillingTaxCategory::normalize(line.category);
-        const double t = clampRate(line.taxRate);
-        const double c = clampRate(line.cessRate);
-        std::string hsnLabel = text_utils::toUpperAscii(text_utils::trim(hsnCode));
-        if (hsnLabel.empty())
-            hsnLabel = "Unmapped";
-        const std::string categoryKey = category + "|" + fourDecimals(t) + "|" + fourDecimals(c);
-        const std::string hsnKey = hsnLabel + "|" + categoryKey;
-
-        accumulatorFor(categories_, categoryKey, category, t, c, "")
-            .add(documentId, breakdown, line.quantity, subtract);
-        accumulatorFor(hsns_, hsnKey, category, t, c, hsnLabel).add(documentId, breakdown, line.quantity, subtract);
+        const LineRowKey key{line.category, line.taxRate, line.cessRate, hsnCode};
+        auto rows = rowsByLine_.find(key);
+        if (rows == rowsByLine_.end())
+            rows = rowsByLine_.emplace(key, rowsFor(line, hsnCode)).first;
+        const std::uint32_t document = documentNumber(documentId);
+        rows->second.first->add(document, breakdown, line.quantity, subtract);
+        rows->second.second->add(document, breakdown, line.quantity, subtract);
     }
+
 
     BillingTaxSummary build() const
     {
@@ -217,6 +257,33 @@ public:
 private:
     using Accumulators = std::map<std::string, TaxAccumulator>;
 
+    // One number per distinct document id, looked up once per document: its
+    // lines come one after another with the same id object.
+    std::uint32_t documentNumber(const std::string& documentId)
+    {
+        if (&documentId != lastDocumentId_) {
+            lastDocumentId_ = &documentId;
+            lastDocument_ = documentNumbers_.try_emplace(documentId, documentNumbers_.size()).first->second;
+        }
+        return lastDocument_;
+    }
+
+    // The category row and the HSN row of a line. Rates that print alike
+    // with 4 decimals share a row, which keeps the rates of its first line.
+    std::pair<TaxAccumulator*, TaxAccumulator*> rowsFor(const LineTax& line, const std::string& hsnCode)
+    {
+        const std::string category = BillingTaxCategory::normalize(line.category);
+        const double t = clampRate(line.taxRate);
+        const double c = clampRate(line.cessRate);
+        std::string hsnLabel = text_utils::toUpperAscii(text_utils::trim(hsnCode));
+        if (hsnLabel.empty())
+            hsnLabel = "Unmapped";
+        const std::string categoryKey = category + "|" + fourDecimals(t) + "|" + fourDecimals(c);
+        const std::string hsnKey = hsnLabel + "|" + categoryKey;
+        return {&accumulatorFor(categories_, categoryKey, category, t, c, ""),
+                &accumulatorFor(hsns_, hsnKey, category, t, c, hsnLabel)};
+    }
+
     // A row keeps the category and rates of the first line with its key.
     static TaxAccumulator& accumulatorFor(Accumulators& accumulators, const std::string& key,
                                           const std::string& category, double taxRate, double cessRate,
@@ -234,6 +301,10 @@ private:
 
     Accumulators categories_;
     Accumulators hsns_;
+    std::unordered_map<LineRowKey, std::pair<TaxAccumulator*, TaxAccumulator*>, LineRowKeyHash> rowsByLine_;
+    std::unordered_map<std::string_view, std::uint32_t> documentNumbers_;
+    const std::string* lastDocumentId_ = nullptr;
+    std::uint32_t lastDocument_ = 0;
 };
 
 // Records held by value or as stored pointers.

@@ -24,7 +24,6 @@
 #include <future>
 #include <iterator>
 #include <memory>
-#include <set>
 #include <stdexcept>
 #include <thread>
 
@@ -171,18 +170,10 @@ std::vector<std::string> CupsPrintService::listPrinters()
         const int count = cupsGetDests2(CUPS_HTTP_DEFAULT, &dests);
         const std::unique_ptr<cups_dest_t, DestsDeleter> owned(dests, DestsDeleter{count});
         std::vector<std::string> names;
-        std::set<std::string> seen;
-        for (int i = 0; i < count; ++i) {
-            if (dests[i].instance)
-                continue;
-            const std::string name = dests[i].name ? dests[i].name : "";
-            if (!name.empty() && seen.insert(name).second)
-                names.push_back(name);
-        }
-        std::stable_sort(names.begin(), names.end(), [](const std::string& a, const std::string& b) {
-            return QString::fromStdString(a).toLower() < QString::fromStdString(b).toLower();
-        });
-        return names;
+        for (int i = 0; i < count; ++i)
+            if (!dests[i].instance && dests[i].name)
+                names.emplace_back(dests[i].name);
+        return printerNameList(names);
     } catch (const std::exception& error) {
         print_debug_log::write(std::string("Windows printer list failed: ") + error.what());
     }

@@ -5,13 +5,13 @@
 #include "services/windows_print_service/print_debug_log.h"
 #include "services/windows_print_service/printable_path.h"
 #include "services/windows_print_service/private_temp_folder.h"
+#include "services/windows_print_service/windows_print_service.h"
 #include "utils/text_utils.h"
 
 #include <algorithm>
 #include <cstdio>
 #include <exception>
 #include <fstream>
-#include <set>
 #include <stdexcept>
 
 namespace {
@@ -73,23 +73,17 @@ std::vector<std::string> PowerShellPrintJobs::listPrinters()
             print_debug_log::write("Windows printer list failed: " + run.standardError);
             return {};
         }
-        std::vector<std::string> names;
-        std::set<std::string> seen;
+        std::vector<std::string> lines;
         std::size_t start = 0;
         const std::string& output = run.standardOutput;
         while (start <= output.size()) {
             std::size_t end = output.find('\n', start);
             if (end == std::string::npos)
                 end = output.size();
-            std::string name = text_utils::trim(std::string_view(output).substr(start, end - start));
-            if (!name.empty() && seen.insert(name).second)
-                names.push_back(std::move(name));
+            lines.emplace_back(std::string_view(output).substr(start, end - start));
             start = end + 1;
         }
-        std::stable_sort(names.begin(), names.end(), [](const std::string& a, const std::string& b) {
-            return text_utils::toLowerAscii(a) < text_utils::toLowerAscii(b);
-        });
-        return names;
+        return WindowsPrintService::printerNameList(lines);
     } catch (const std::exception& error) {
         print_debug_log::write(std::string("Windows printer list failed: ") + error.what());
     }

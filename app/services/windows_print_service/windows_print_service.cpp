@@ -11,6 +11,7 @@
 #include <algorithm>
 #include <array>
 #include <mutex>
+#include <set>
 
 namespace {
 
@@ -129,6 +130,21 @@ bool WindowsPrintService::saveSelectedPrinterName(std::string_view name)
     if (trimmed.empty())
         return preferences->remove(kSelectedPrinterKey);
     return preferences->setString(kSelectedPrinterKey, trimmed);
+}
+
+std::vector<std::string> WindowsPrintService::printerNameList(const std::vector<std::string>& names)
+{
+    std::vector<std::string> list;
+    std::set<std::string> seen;
+    for (const std::string& raw : names) {
+        std::string name = text_utils::trim(raw);
+        if (!name.empty() && seen.insert(name).second)
+            list.push_back(std::move(name));
+    }
+    std::stable_sort(list.begin(), list.end(), [](const std::string& a, const std::string& b) {
+        return text_utils::toLowerAscii(a) < text_utils::toLowerAscii(b);
+    });
+    return list;
 }
 
 bool WindowsPrintService::supportsFastRawText(std::string_view printerName)

@@ -48,6 +48,9 @@ public:
     static bool saveSelectedPrinterName(std::string_view name);
     // Whether a printer's name looks like a thermal receipt printer's.
     static bool supportsFastRawText(std::string_view printerName);
+    // Printer names as every list shows them: trimmed, blanks dropped, each
+    // once, sorted ignoring case.
+    static std::vector<std::string> printerNameList(const std::vector<std::string>& names);
 
     // Installed printer names, sorted ignoring case; empty on any failure.
     virtual std::vector<std::string> listPrinters() = 0;

@@ -494,7 +494,7 @@ TEST_F(BillingDashboardScreenTest, SlotSettingsAreOfferedOnlyOnTheBillingHome)
     ASSERT_TRUE(shown(&screen, "dashboardPage1"));
     auto* empty = child<QWidget>(&screen, "dashboardPage1")->findChild<InlineEmptyState*>();
     ASSERT_NE(empty, nullptr);
-    EXPECT_EQ(empty->title(), "Bills & Returns");
+    EXPECT_EQ(empty->title(), "No saved bills yet");
 }
 
 // --- Shortcuts -----------------------------------------------------------------
@@ -534,15 +534,17 @@ TEST_F(BillingDashboardScreenTest, ToolShortcutsOpenTheirTools)
 {
     BillingDashboardScreen& screen = open();
 
-    bool fileDialog = false;
-    whenShown("restoreFileDialog", [](QWidget* dialog) { static_cast<QDialog*>(dialog)->reject(); }, &fileDialog);
+    bool backupSheet = false;
+    whenShown("backupRestoreSheet", [](QWidget* sheet) { static_cast<QDialog*>(sheet)->reject(); }, &backupSheet);
     QTest::keyClick(&screen, Qt::Key_B, Qt::ControlModifier);
-    EXPECT_TRUE(QTest::qWaitFor([&] { return fileDialog && !visibleTopLevel("restoreFileDialog"); }));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return backupSheet && !visibleTopLevel("backupRestoreSheet"); }));
     reactivate();
 
     QTest::keyClick(&screen, Qt::Key_P, Qt::ControlModifier);
-    EXPECT_TRUE(QTest::qWaitFor(
-        [&] { return currentSnackBarText(&screen) == "Printer settings are not available in this build yet."; }));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return visibleTopLevel("printerSettingsSheet") != nullptr; }));
+    visibleTopLevel("printerSettingsSheet")->findChild<QAbstractButton*>("printerSettingsCloseButton")->click();
+    EXPECT_TRUE(QTest::qWaitFor([&] { return !visibleTopLevel("printerSettingsSheet"); }));
+    reactivate();
 
     bool datePicker = false;
     whenShown("billingDatePickerDialog", [](QWidget* dialog) { click(dialog, "billingDatePickerCancelButton"); },
@@ -640,7 +642,7 @@ INSTANTIATE_TEST_SUITE_P(
                       AdminPinCase{"right_at_once_opens_reports", {"4321"}, false, 7}),
     [](const ::testing::TestParamInfo<AdminPinCase>& info) { return std::string(info.param.name); });
 
-TEST_F(BillingDashboardScreenTest, BackupShortcutAsksForTheAdminPinOnce)
+TEST_F(BillingDashboardScreenTest, BackupSheetAndItsRestoreEachAskTheAdminPin)
 {
     const std::shared_ptr<PreferenceStore> preferences = PreferenceStore::instance();
     preferences->setBool("billingAdminEnabled", true);
@@ -648,8 +650,9 @@ TEST_F(BillingDashboardScreenTest, BackupShortcutAsksForTheAdminPinOnce)
     BillingDashboardScreen& screen = open();
     ASSERT_FALSE(screen.staffAccess().permissionAllowed("backupRestore"));
 
-    // Answers every PIN prompt with the right PIN and closes the file dialog,
-    // counting both, until the file dialog has been seen.
+    // Answers every PIN prompt with the right PIN, presses Restore on the
+    // sheet and closes the file dialog, counting the prompts, until the file
+    // dialog has been seen.
     int pinPrompts = 0;
     bool fileDialogSeen = false;
     std::function<void(int)> watch = [&](int tries) {
@@ -659,6 +662,8 @@ TEST_F(BillingDashboardScreenTest, BackupShortcutAsksForTheAdminPinOnce)
                 QTest::keyClicks(prompt->findChild<QLineEdit*>("adminPinField"), "4321");
                 click(prompt, "adminPinUnlockButton");
             }
+            if (QWidget* sheet = visibleTopLevel("backupRestoreSheet"))
+                click(sheet, "restoreBackupButton");
             if (QWidget* files = visibleTopLevel("restoreFileDialog")) {
                 fileDialogSeen = true;
                 static_cast<QDialog*>(files)->reject();
@@ -671,7 +676,7 @@ TEST_F(BillingDashboardScreenTest, BackupShortcutAsksForTheAdminPinOnce)
     watch(300);
     QTest::keyClick(&screen, Qt::Key_B, Qt::ControlModifier);
     EXPECT_TRUE(QTest::qWaitFor([&] { return fileDialogSeen; }));
-    EXPECT_EQ(pinPrompts, 1);
+    EXPECT_EQ(pinPrompts, 2);
 }
 
 // --- Back guard ----------------------------------------------------------------
@@ -865,6 +870,7 @@ TEST_F(BillingDashboardScreenTest, RestoreOverAnUnreadableStoreKeepsTheOldFileAs
     ASSERT_TRUE(screen.isShowingRecovery());
 
     bool previewSeen = false;
+    whenShown("backupRestoreSheet", [](QWidget* sheet) { click(sheet, "restoreBackupButton"); });
     whenShown("restoreFileDialog", [&](QWidget* widget) {
         // Typed into the name field: the dialog's file list fills in later.
         auto* name = widget->findChild<QLineEdit*>("fileNameEdit");

@@ -90,13 +90,9 @@ protected:
     }
     std::vector<std::string> printedRows(std::size_t job = 0) const
     {
-        std::vector<std::string> rows;
         if (printer_->rawJobs.size() <= job)
-            return rows;
-        for (const std::string& text : pelmar_test::decodeEscPos(printer_->rawJobs[job].bytes).texts())
-            if (!text.empty())
-                rows.push_back(text);
-        return rows;
+            return {};
+        return pelmar_test::decodeEscPos(printer_->rawJobs[job].bytes).printedTexts();
     }
 
     std::shared_ptr<pelmar_test::RecordingPrintService> printer_ = std::make_shared<pelmar_test::RecordingPrintService>();

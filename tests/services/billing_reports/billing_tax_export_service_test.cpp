@@ -6,6 +6,8 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdlib>
+#include <ctime>
 
 using namespace report_test;
 
@@ -108,6 +110,37 @@ TEST(BillingCsvWriter, CellsRowsAndQuoting)
     EXPECT_EQ(file.fileName, "a.csv");
     EXPECT_EQ(file.bytes, "Caf\xC3\xA9");
 }
+
+#ifndef _WIN32
+// Dates are written through a cache of the zone's offset per hour; across a
+// change of the offset they must read as the C library's own local time.
+TEST(BillingCsvWriter, DatesAcrossAZoneChangeReadAsLocalTime)
+{
+    const char* previous = std::getenv("TZ");
+    const std::string saved = previous ? previous : "";
+    // Half an hour forward at 02:00 local, which is 15:30 UTC: mid-hour.
+    setenv("TZ", "LHST-10:30LHDT-11,M10.1.0,M4.1.0", 1);
+    tzset();
+    BillingCsvWriter csv;
+    std::string expected;
+    // 3 October 2026, 15:00 UTC, in steps of 7 minutes 13.5 seconds.
+    const std::int64_t start = 1'791'039'600'000'000LL;
+    for (int step = 0; step < 40; ++step) {
+        const BillingDateTime time = BillingDateTime::fromMicrosecondsSinceEpoch(start + step * 433'500'000LL);
+        csv.dateTime(time);
+        expected += (step ? "," : "") + time.toLocal().toIsoString();
+    }
+    csv.endRow();
+    const std::string written = csv.take();
+    if (previous)
+        setenv("TZ", saved.c_str(), 1);
+    else
+        unsetenv("TZ");
+    tzset();
+    EXPECT_EQ(written, expected);
+    EXPECT_NE(expected.find("2026-10-04T01:58:54.000,2026-10-04T02:36:07.500"), std::string::npos) << expected;
+}
+#endif
 
 TEST(BillingTaxExportService, SalesRowsPerBillLine)
 {

@@ -48,10 +48,7 @@ TEST(PaidBillCupsTest, APaidBillArrivesAsADecodableReceipt)
     ASSERT_EQ(jobs.size(), 1u);
     const pelmar_test::EscPosDecoded paper =
         pelmar_test::decodeEscPos(std::vector<std::uint8_t>(jobs[0].begin(), jobs[0].end()));
-    std::vector<std::string> rows;
-    for (const std::string& text : paper.texts())
-        if (!text.empty())
-            rows.push_back(text);
+    const std::vector<std::string> rows = paper.printedTexts();
     const auto title = std::find(rows.begin(), rows.end(), "BILL                  #7 Table 2");
     ASSERT_NE(title, rows.end());
     EXPECT_EQ(std::vector<std::string>(title, title + 6),

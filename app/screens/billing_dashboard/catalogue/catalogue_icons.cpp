@@ -76,6 +76,35 @@ void paintIcon(QPainter& p, CatalogueIcon icon, const QColor& color)
         p.drawEllipse(QPointF(16.5, 16.5), 3.5, 3.5);
         p.drawRect(QRectF(4, 13, 7, 7));
         break;
+    case CatalogueIcon::Wallet:
+        p.drawRoundedRect(QRectF(3.5, 6.5, 17, 13), 2.5, 2.5);
+        p.drawPolyline(QPolygonF({QPointF(5, 6.5), QPointF(15, 3.5), QPointF(16.5, 6.5)}));
+        p.drawRoundedRect(QRectF(14, 11, 6.5, 4.5), 1.5, 1.5);
+        break;
+    case CatalogueIcon::Payments:
+        p.drawRoundedRect(QRectF(2.5, 6, 16, 10), 1.5, 1.5);
+        p.drawEllipse(QPointF(10.5, 11), 2.4, 2.4);
+        p.drawPolyline(QPolygonF({QPointF(5.5, 19), QPointF(21.5, 19), QPointF(21.5, 9)}));
+        break;
+    case CatalogueIcon::AssignmentReturn:
+        p.drawPolyline(QPolygonF({QPointF(9, 5), QPointF(4.5, 9.5), QPointF(9, 14)}));
+        p.drawLine(QPointF(4.5, 9.5), QPointF(15, 9.5));
+        p.drawArc(QRectF(10, 9.5, 10, 10), 90 * 16, -180 * 16);
+        p.drawLine(QPointF(15, 19.5), QPointF(8, 19.5));
+        break;
+    case CatalogueIcon::Exchange:
+        p.drawArc(QRectF(4.5, 4.5, 15, 15), 30 * 16, 150 * 16);
+        p.drawPolyline(QPolygonF({QPointF(16.5, 4.5), QPointF(18.8, 8.3), QPointF(14.8, 9.2)}));
+        p.drawArc(QRectF(4.5, 4.5, 15, 15), 210 * 16, 150 * 16);
+        p.drawPolyline(QPolygonF({QPointF(7.5, 19.5), QPointF(5.2, 15.7), QPointF(9.2, 14.8)}));
+        break;
+    case CatalogueIcon::Share:
+        p.drawEllipse(QPointF(17.5, 6), 2.5, 2.5);
+        p.drawEllipse(QPointF(6.5, 12), 2.5, 2.5);
+        p.drawEllipse(QPointF(17.5, 18), 2.5, 2.5);
+        p.drawLine(QPointF(8.7, 10.8), QPointF(15.3, 7.2));
+        p.drawLine(QPointF(8.7, 13.2), QPointF(15.3, 16.8));
+        break;
     }
 }
 
@@ -92,6 +121,23 @@ QPixmap catalogueIconPixmap(CatalogueIcon icon, const QColor& color, int size, q
     painter.scale(size / 24.0, size / 24.0);
     paintIcon(painter, icon, color);
     return pixmap;
+}
+
+QPixmap tintedIconBadge(const QPixmap& icon, const QColor& color, double tint, int size)
+{
+    QPixmap badge(QSize(size, size) * 2);
+    badge.setDevicePixelRatio(2);
+    badge.fill(Qt::transparent);
+    QPainter painter(&badge);
+    painter.setRenderHint(QPainter::Antialiasing);
+    QColor fill = color;
+    fill.setAlphaF(tint);
+    painter.setPen(Qt::NoPen);
+    painter.setBrush(fill);
+    painter.drawRoundedRect(QRectF(0, 0, size, size), 8, 8);
+    const int inner = size * 6 / 10;
+    painter.drawPixmap(QRect((size - inner) / 2, (size - inner) / 2, inner, inner), icon);
+    return badge;
 }
 
 } // namespace billing_dashboard_screen

@@ -3,9 +3,10 @@
 #include <QColor>
 #include <QPixmap>
 
-// The few line icons the catalogue views need beyond the dashboard's own set,
-// drawn the same way (24-unit square, 1.8-unit strokes) so they sit beside
-// them unnoticed.
+// The few line icons the catalogue and bills views need beyond the dashboard's
+// own set,
+// drawn the same way (24-unit square, 1.8-unit strokes) so they sit
+// beside them unnoticed.
 namespace billing_dashboard_screen {
 
 enum class CatalogueIcon
@@ -21,8 +22,17 @@ enum class CatalogueIcon
     MoveDown,
     Camera,
     Category,
+    Wallet,
+    Payments,
+    AssignmentReturn,
+    Exchange,
+    Share,
 };
 
 QPixmap catalogueIconPixmap(CatalogueIcon icon, const QColor& color, int size, qreal devicePixelRatio = 2.0);
+
+// An icon centred on a rounded square of `color` at opacity `tint`, `size`
+// logical pixels wide: the badge in front of log and history rows.
+QPixmap tintedIconBadge(const QPixmap& icon, const QColor& color, double tint, int size);
 
 } // namespace billing_dashboard_screen

@@ -1,11 +1,13 @@
 #include "screens/billing_dashboard/catalogue/catalogue_log_views.h"
 
+#include "components/elided_label.h"
 #include "main/app_navigator.h"
 #include "screens/billing_dashboard/catalogue/catalogue_icons.h"
 #include "screens/billing_dashboard/catalogue/logic/catalogue_texts.h"
 #include "screens/billing_dashboard/core/dashboard_icons.h"
 #include "screens/billing_dashboard/core/dashboard_theme.h"
 #include "screens/billing_dashboard/core/view_kit.h"
+#include "screens/billing_dashboard/logs/active_date_log_banner.h"
 #include "utils/billing_formatters.h"
 #include "utils/stock_quantity.h"
 #include "utils/text_utils.h"
@@ -39,59 +41,15 @@ QLabel* label(const QString& text, const char* name, QWidget* parent, bool bold 
     return result;
 }
 
-// A one-line label that ends in an ellipsis when it is too narrow; text()
-// stays the whole text.
-class ElidedLabel : public QLabel
-{
-public:
-    using QLabel::QLabel;
-
-protected:
-    void paintEvent(QPaintEvent*) override
-    {
-        QPainter painter(this);
-        painter.setFont(font());
-        painter.setPen(palette().color(foregroundRole()));
-        painter.drawText(contentsRect(), Qt::AlignLeft | Qt::AlignVCenter,
-                         fontMetrics().elidedText(text(), Qt::ElideRight, contentsRect().width()));
-    }
-};
-
 QLabel* elided(const QString& text, const char* name, QWidget* parent, bool bold = true)
 {
-    auto* result = new ElidedLabel(text, parent);
-    result->setObjectName(QString::fromLatin1(name));
-    if (bold) {
-        QFont font = result->font();
-        font.setBold(true);
-        result->setFont(font);
-    }
-    result->setToolTip(text);
-    result->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
-    return result;
-}
-
-QPixmap tinted(const QPixmap& icon, const QColor& color, double tint, int size)
-{
-    QPixmap badge(QSize(size, size) * 2);
-    badge.setDevicePixelRatio(2);
-    badge.fill(Qt::transparent);
-    QPainter painter(&badge);
-    painter.setRenderHint(QPainter::Antialiasing);
-    QColor fill = color;
-    fill.setAlphaF(tint);
-    painter.setPen(Qt::NoPen);
-    painter.setBrush(fill);
-    painter.drawRoundedRect(QRectF(0, 0, size, size), 8, 8);
-    const int inner = size * 6 / 10;
-    painter.drawPixmap(QRect((size - inner) / 2, (size - inner) / 2, inner, inner), icon);
-    return badge;
+    return ElidedLabel::make(text, QString::fromLatin1(name), parent, bold);
 }
 
 QLabel* badge(CatalogueIcon icon, const QColor& color, const QColor& tint, double alpha, QWidget* parent)
 {
     auto* result = new QLabel(parent);
-    result->setPixmap(tinted(catalogueIconPixmap(icon, color, 22), tint, alpha, 36));
+    result->setPixmap(tintedIconBadge(catalogueIconPixmap(icon, color, 22), tint, alpha, 36));
     result->setFixedSize(36, 36);
     return result;
 }
@@ -149,6 +107,8 @@ CatalogueLogScreen::CatalogueLogScreen(const QString& title, const QString& rang
     connect(back, &QToolButton::clicked, this, [this] {
         if (AppNavigator* navigator = AppNavigator::of(this))
             navigator->pop();
+        else
+            close();
     });
 
     auto* content = new QWidget;
@@ -156,11 +116,7 @@ CatalogueLogScreen::CatalogueLogScreen(const QString& title, const QString& rang
     auto* column = new QVBoxLayout(content);
     column->setContentsMargins(16, 16, 16, 16);
     column->setSpacing(12);
-    auto* banner = label(QStringLiteral("Date range: %1").arg(rangeLabel), "activeDateLogBanner", content, true);
-    banner->setStyleSheet(QStringLiteral("QLabel#activeDateLogBanner { background-color: %1; color: %2;"
-                                         " border: 1px solid %3; border-radius: 10px; padding: 10px 12px;"
-                                         " font-weight: bold; }")
-                              .arg(cssColor(c.surfaceAlt), cssColor(c.text), cssColor(c.sectionBorder)));
+    auto* banner = new billing_logs::ActiveDateLogBanner(rangeLabel, content);
     column->addWidget(banner);
     auto* panel = new QFrame(content);
     panel->setObjectName("logScreenPanel");

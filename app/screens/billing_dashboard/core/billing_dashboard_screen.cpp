@@ -389,23 +389,12 @@ void BillingDashboardScreen::setGuideMode(bool on)
     showSnackBar(this, guideModeChangedMessage(on));
 }
 
-void BillingDashboardScreen::openPrinterSettingsSheet()
-{
-    // HOOK(printer settings): the printer settings sheet is not part of this
-    // build yet.
-    showSnackBar(this, QStringLiteral("Printer settings are not available in this build yet."));
-}
-
 void BillingDashboardScreen::openBackupRestoreSheet()
 {
     QPointer<BillingDashboardScreen> self(this);
     if (!requireStaffPermission("backupRestore", QStringLiteral("open backup and restore")) || !self)
         return;
-    // HOOK(backup and restore sheet): the full sheet (manual backup, sharing
-    // the latest auto-backup) is not part of this build; its restore action
-    // is offered directly. The prompt just answered covers it: a second one
-    // right after it would ask the same person the same thing.
-    restoreChosenBackup();
+    showBackupRestoreSheet();
 }
 
 void BillingDashboardScreen::openAdminSettingsDialog()

@@ -206,6 +206,13 @@ public:
     // Restores a backup file chosen by the user, after a preview and a
     // confirmation, keeping a safety backup of the present data first.
     void restoreBackupFromFile();
+    // The backup sheet (dashboard_backup.cpp). Each asks "backupRestore"
+    // first. The sheet shows the store's counts and the latest daily
+    // auto-backup; a manual backup is written off the UI thread and handed
+    // to the share sheet, as is the latest auto-backup.
+    void showBackupRestoreSheet();
+    void createManualBackup();
+    void shareLatestAutoBackup();
 
     // --- Purchases and parties -------------------------------------------
     // The guarded hooks answer false, with nothing stored, when a guard
@@ -282,6 +289,14 @@ public:
     // The first product of the current snapshot with exactly this id.
     BillingRecordPtr<BillingProduct> productById(std::string_view id) const;
 
+    // --- Bills (dashboard_bills.cpp) ------------------------------------------
+
+    // Replaces the stored bill of the same id by `bill`, in place, after the
+    // closed-day unlock of the bill's creation date ("update bill"). Asks no
+    // staff permission (its callers do) and shows no message of its own.
+    // True once saved; false when the lock refused or the save failed.
+    QFuture<bool> updateBill(const BillingBill& bill);
+
     // --- Shell -----------------------------------------------------------
 
     // The only way to change the page; pages 2, 3, 4, 5 and 7 ask their view
@@ -319,7 +334,13 @@ public:
 
     void setGuideMode(bool on);
     void openAlertsSheet();
+    // The "Printer Settings" sheet (dashboard_printer_settings.cpp).
     void openPrinterSettingsSheet();
+    // "selectPrinter", then the printer picker; the choice is stored at once.
+    void selectBillingPrinter();
+    // Asks "editPrinterDetails" when a protected setting changes, stores all
+    // 42 settings and keeps the value. True once stored.
+    bool savePrinterSettings(const BillingPrinterSettings& settings);
     void openBackupRestoreSheet();
     void openAdminSettingsDialog();
     void openBillingDatePicker();

@@ -5,9 +5,11 @@
 
 #include "screens/billing_dashboard/core/billing_dashboard_screen.h"
 
+#include "components/report_printing.h"
 #include "components/snack_bar.h"
 #include "main/app_navigator.h"
 #include "screens/billing_dashboard/core/dashboard_dialog_kit.h"
+#include "screens/billing_dashboard/core/full_page.h"
 #include "screens/billing_dashboard/core/ready_future.h"
 #include "screens/billing_dashboard/parties/party_dialog.h"
 #include "screens/billing_dashboard/parties/party_list_printer.h"
@@ -15,40 +17,21 @@
 #include "screens/billing_dashboard/parties/purchase_entry_screen.h"
 #include "screens/billing_dashboard/parties/logic/party_rules.h"
 #include "screens/billing_dashboard/parties/logic/purchase_stock_changes.h"
+#include "services/printer_service/printer_service.h"
 #include "utils/stock_quantity.h"
 
 #include <QPointer>
 
 #include <stdexcept>
 
+using billing_dashboard_screen::closeFullPage;
 using billing_dashboard_screen::readyFuture;
 using billing_dashboard_screen::savedFlag;
+using billing_dashboard_screen::showFullPage;
 using billing_dashboard_screen::dialog_kit::qText;
 using namespace billing_parties;
 
 namespace {
-
-// A full page above the dashboard; on its own (as in tests, where the
-// dashboard stands in no navigator) it opens as a window.
-void showFullPage(QWidget* dashboard, QWidget* page)
-{
-    if (AppNavigator* navigator = AppNavigator::of(dashboard)) {
-        navigator->push(page);
-        return;
-    }
-    page->setAttribute(Qt::WA_DeleteOnClose);
-    page->resize(dashboard->size());
-    page->show();
-}
-
-void closeFullPage(QWidget* page)
-{
-    AppNavigator* navigator = AppNavigator::of(page);
-    if (navigator && navigator->currentPage() == page)
-        navigator->pop();
-    else
-        page->close();
-}
 
 // The two guards of a dated save: the closed-day unlock, then the staff
 // permission (not remembered for the session).
@@ -169,6 +152,10 @@ void BillingDashboardScreen::openPartyList(std::string_view partyType)
     };
     hooks.printPartyList = printPartyListOrReport;
     hooks.now = [self] { return self ? self->activeDateTimeNow() : BillingDateTime::now(); };
+    hooks.details.printLedger = [profile = printerSettings().printProfile()](
+                                    QWidget* context, const printer_detail::BillingLedgerDocument& ledger) {
+        return printBillingLedger(PrinterService::instance(), context, profile, ledger);
+    };
 
     auto* page = new PartyListScreen(PartyListData::fromStore(partyType, store(), index()), std::move(hooks));
     page->setCloseHandler([page] { closeFullPage(page); });

@@ -160,4 +160,33 @@ QPushButton* addCancelAndSave(QDialog& dialog, QVBoxLayout* column, const char* 
     return save;
 }
 
+std::optional<std::size_t> chooseOne(QWidget* parent, const char* objectName, const QString& title,
+                                     const char* lineName, const QString& line,
+                                     const std::vector<ChoiceButton>& buttons, const char* cancelName)
+{
+    QDialog dialog(parent ? parent->window() : nullptr);
+    QVBoxLayout* column = prepareDialog(dialog, objectName, title, 380);
+    column->addWidget(label(&dialog, lineName, line, "", true));
+    std::optional<std::size_t> answer;
+    for (std::size_t index = 0; index < buttons.size(); ++index) {
+        const ChoiceButton& button = buttons[index];
+        QPushButton* widget = button.filled ? filledButton(&dialog, button.objectName, button.text)
+                                            : outlinedButton(&dialog, button.objectName, button.text);
+        column->addWidget(widget);
+        QObject::connect(widget, &QPushButton::clicked, &dialog, [&dialog, &answer, index] {
+            answer = index;
+            dialog.accept();
+        });
+    }
+    auto* actions = new QHBoxLayout;
+    actions->addStretch(1);
+    QPushButton* cancel = textButton(&dialog, cancelName, QStringLiteral("Cancel"));
+    actions->addWidget(cancel);
+    column->addLayout(actions);
+    QObject::connect(cancel, &QPushButton::clicked, &dialog, &QDialog::reject);
+    if (dialog.exec() != QDialog::Accepted)
+        return std::nullopt;
+    return answer;
+}
+
 } // namespace billing_dashboard_screen::dialog_kit

@@ -2,8 +2,10 @@
 
 #include <QString>
 
+#include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 class QDialog;
 class QLabel;
@@ -44,6 +46,22 @@ void addSearchIcon(QLineEdit* field);
 // filled save button, at the right; returns the save button.
 QPushButton* addCancelAndSave(QDialog& dialog, QVBoxLayout* column, const char* cancelName, const char* saveName,
                               const QString& saveText);
+
+// One choice of chooseOne(): a full-width button, filled for the main one.
+struct ChoiceButton
+{
+    const char* objectName;
+    QString text;
+    bool filled = false;
+};
+
+// A dialog that asks for one of a few choices: the title, one bold line
+// (named `lineName`), one button per choice one under another, then
+// "Cancel" (named `cancelName`). The index of the chosen button; none on
+// Cancel or closing.
+std::optional<std::size_t> chooseOne(QWidget* parent, const char* objectName, const QString& title,
+                                     const char* lineName, const QString& line,
+                                     const std::vector<ChoiceButton>& buttons, const char* cancelName);
 
 QString qText(std::string_view text);
 

@@ -5,6 +5,7 @@
 #include "screens/billing_dashboard/catalogue/products_section.h"
 #include "screens/billing_dashboard/core/billing_dashboard_screen.h"
 #include "screens/billing_dashboard/core/business_preset_card.h"
+#include "screens/billing_dashboard/core/dashboard_logs_page.h"
 #include "screens/billing_dashboard/core/dashboard_theme.h"
 #include "screens/billing_dashboard/core/logic/business_presets.h"
 #include "screens/billing_dashboard/core/logic/slot_operations_logic.h"
@@ -79,12 +80,16 @@ QWidget* buildDashboardPage(BillingDashboardScreen& dashboard, int index, QWidge
 {
     if (index == 0)
         return new BillingHomePage(dashboard, parent);
+    if (index == 1)
+        return buildDashboardBillsPage(dashboard, parent);
     if (index == 2)
         return new billing_parties::PartiesPage(dashboard, parent);
     if (index == 3)
         return new DashboardProductsPage(dashboard, parent);
     if (index == 4)
         return new DashboardStockPage(dashboard, parent);
+    if (index == 5)
+        return new DashboardLogsPage(dashboard, parent);
     if (index == 6) {
         TokensSection::Calls calls;
         calls.printer = TokenPrinter::shared();

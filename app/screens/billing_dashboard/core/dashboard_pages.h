@@ -35,6 +35,10 @@ const DashboardPageInfo& dashboardPage(int index);
 // build does not hold yet their title on an empty state.
 QWidget* buildDashboardPage(BillingDashboardScreen& dashboard, int index, QWidget* parent);
 
+// The bills page (BillsSection) fed from the dashboard's store and hooks,
+// following every change of them. Object names: dashboardPage1, billsSection.
+QWidget* buildDashboardBillsPage(BillingDashboardScreen& dashboard, QWidget* parent);
+
 // The products page: the catalogue section fed from the dashboard's store and
 // hooks. Object names: dashboardPage3, productsSection, businessPresetCard.
 class DashboardProductsPage : public QWidget

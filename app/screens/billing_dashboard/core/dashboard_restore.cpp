@@ -4,11 +4,11 @@
 #include "screens/billing_dashboard/core/billing_dashboard_screen.h"
 #include "screens/billing_dashboard/core/dashboard_icons.h"
 #include "screens/billing_dashboard/core/dashboard_theme.h"
+#include "screens/billing_dashboard/core/slot_operation_dialogs.h"
 #include "services/billing_store/billing_store_service.h"
 #include "utils/billing_formatters.h"
 
 #include <QFileDialog>
-#include <QGridLayout>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPointer>
@@ -91,8 +91,8 @@ BackupSummaryPanel::BackupSummaryPanel(const QString& title, const BillingBackup
     auto* heading = new QLabel(title, this);
     heading->setObjectName("backupSummaryTitle");
     column->addWidget(heading);
-    auto* grid = new QGridLayout;
-    grid->setSpacing(8);
+    // As many tiles to a row as the width holds.
+    auto* tiles = new detail::ChipFlowLayout(nullptr, 8);
     const std::pair<QString, std::int64_t> metrics[] = {
         {QStringLiteral("Products"), summary.products},
         {QStringLiteral("Parties"), summary.parties},
@@ -105,15 +105,25 @@ BackupSummaryPanel::BackupSummaryPanel(const QString& title, const BillingBackup
         {QStringLiteral("Shifts"), summary.staffShifts},
         {QStringLiteral("Logs"), summary.auditLogs},
     };
-    int position = 0;
-    for (const auto& [label, count] : metrics) {
-        grid->addWidget(metricTile(label, count, this), position / 5, position % 5);
-        ++position;
-    }
-    column->addLayout(grid);
+    for (const auto& [label, count] : metrics)
+        tiles->addWidget(metricTile(label, count, this));
+    column->addLayout(tiles);
     auto* next = new QLabel(QStringLiteral("Next bill #%1").arg(summary.nextBillNumber), this);
     next->setObjectName("backupSummaryNextBill");
     column->addWidget(next);
+}
+
+QString backupSummaryPanelStyle()
+{
+    const DashboardColors colors = dashboardColors();
+    return QStringLiteral("QLabel#backupMetricLabel, QLabel#backupSummaryNextBill { color: %1; }"
+                          "QFrame#backupSummaryPanel { background-color: %2; border: 1px solid %3; border-radius: 12px; }"
+                          "QLabel#backupSummaryTitle { font-weight: bold; }"
+                          "QFrame#backupMetric { background-color: %4; border: 1px solid %3; border-radius: 10px; }"
+                          "QLabel#backupMetricValue { color: %5; font-size: 17px; font-weight: bold; }"
+                          "QLabel#backupMetricLabel { font-size: 11px; }")
+        .arg(cssColor(colors.mutedText), cssColor(colors.surfaceAlt), cssColor(colors.sectionBorder),
+             cssColor(colors.surface), cssColor(colors.accentStrong));
 }
 
 bool showBackupRestorePreview(QWidget* parent, const BillingBackupSummary& current, const BillingBackupPreview& preview)
@@ -180,17 +190,13 @@ bool showBackupRestorePreview(QWidget* parent, const BillingBackupSummary& curre
             "QLabel#restorePreviewTitle { font-size: 18px; font-weight: bold; }"
             "QLabel#restorePreviewWarning { color: %3; border: 1px solid %3; border-radius: 10px; padding: 10px; }"
             "QLabel#restorePreviewFileName { font-weight: bold; }"
-            "QLabel#restorePreviewSource, QLabel#backupMetricLabel, QLabel#backupSummaryNextBill { color: %4; }"
-            "QFrame#backupSummaryPanel { background-color: %5; border: 1px solid %6; border-radius: 12px; }"
-            "QLabel#backupSummaryTitle { font-weight: bold; }"
-            "QFrame#backupMetric { background-color: %1; border: 1px solid %6; border-radius: 10px; }"
-            "QLabel#backupMetricValue { color: %7; font-size: 17px; font-weight: bold; }"
-            "QLabel#backupMetricLabel { font-size: 11px; }"
-            "QPushButton#restorePreviewCancelButton { background: transparent; color: %7; border: none; padding: 8px 16px; }"
+            "QLabel#restorePreviewSource { color: %4; }"
+            "QPushButton#restorePreviewCancelButton { background: transparent; color: %5; border: none; padding: 8px 16px; }"
             "QPushButton#restorePreviewRestoreButton { background-color: %3; color: white; border: none;"
             " border-radius: 10px; padding: 8px 18px; font-weight: bold; }")
             .arg(cssColor(colors.surface), cssColor(colors.text), cssColor(kDangerRed), cssColor(colors.mutedText),
-                 cssColor(colors.surfaceAlt), cssColor(colors.sectionBorder), cssColor(colors.accentStrong)));
+                 cssColor(colors.accentStrong))
+        + backupSummaryPanelStyle());
     dialog.resize(640, 620);
     return dialog.exec() == QDialog::Accepted;
 }

@@ -19,6 +19,10 @@ public:
     BackupSummaryPanel(const QString& title, const BillingBackupSummary& summary, QWidget* parent = nullptr);
 };
 
+// The style of the summary panels and their tiles in the current colours,
+// for the sheet or dialog that holds them.
+QString backupSummaryPanelStyle();
+
 // "Restore Backup?": what the chosen file holds beside what the store holds
 // now. True only through "Restore Data"; Cancel, Escape or closing the window
 // answer false. Object names: backupRestorePreviewDialog,

@@ -1,9 +1,11 @@
 #include "screens/billing_dashboard/core/dashboard_shell.h"
 
 #include "components/progress_ring.h"
+#include "screens/billing_dashboard/bills/bills_guides.h"
 #include "screens/billing_dashboard/catalogue/products_section.h"
 #include "screens/billing_dashboard/core/billing_dashboard_screen.h"
 #include "screens/billing_dashboard/core/dashboard_icons.h"
+#include "screens/billing_dashboard/core/dashboard_logs_page.h"
 #include "screens/billing_dashboard/core/dashboard_pages.h"
 #include "screens/billing_dashboard/core/dashboard_shortcuts.h"
 #include "screens/billing_dashboard/core/dashboard_theme.h"
@@ -11,6 +13,7 @@
 #include "screens/billing_dashboard/core/guide_mode.h"
 #include "screens/billing_dashboard/home/billing_home_guides.h"
 #include "screens/billing_dashboard/home/billing_home_page.h"
+#include "screens/billing_dashboard/logs/logs_section.h"
 #include "screens/billing_dashboard/reports/report_guides.h"
 #include "screens/billing_dashboard/core/print_progress_overlay.h"
 #include "screens/billing_dashboard/core/stock_alerts_sheet.h"
@@ -52,8 +55,12 @@ QWidget* withGuideBanner(BillingDashboardScreen& dashboard, int index, QWidget* 
     const auto bannerGuide = [index] {
         if (index == 0)
             return guideModeBannerGuide();
+        if (index == 1)
+            return billing_bills::billsPageGuide();
         if (index == 4)
             return stockPageGuide();
+        if (index == 5)
+            return billing_logs::logsPageGuide();
         if (index == 7)
             return billing_reports::guides::reportsGuide();
         return index == 3 ? productsPageGuide() : bottomNavGuide(index);
@@ -344,6 +351,11 @@ void DashboardShell::updatePage(bool desktop)
             stock = page_->findChild<DashboardStockPage*>();
         if (stock)
             stock->refresh();
+        auto* logs = qobject_cast<DashboardLogsPage*>(page_);
+        if (!logs)
+            logs = page_->findChild<DashboardLogsPage*>();
+        if (logs)
+            logs->refresh();
         return;
     }
     QWidget* page = buildDashboardPage(dashboard_, index, nullptr);

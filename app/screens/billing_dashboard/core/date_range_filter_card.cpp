@@ -2,6 +2,7 @@
 
 #include "screens/billing_dashboard/core/dashboard_icons.h"
 #include "screens/billing_dashboard/core/dashboard_theme.h"
+#include "screens/billing_dashboard/core/slot_operation_dialogs.h"
 #include "services/shell/appearance_service.h"
 
 #include <QBoxLayout>
@@ -39,9 +40,9 @@ DateRangeFilterCard::DateRangeFilterCard(QWidget* parent) : QFrame(parent)
     layout->addLayout(top);
 
     chipRow_ = new QWidget(this);
-    chipLayout_ = new QHBoxLayout(chipRow_);
+    // Many chips wrap onto more lines rather than widen the page.
+    chipLayout_ = new detail::ChipFlowLayout(chipRow_, 6);
     chipLayout_->setContentsMargins(0, 0, 0, 0);
-    chipLayout_->setSpacing(6);
     layout->addWidget(chipRow_);
 
     connect(from_, &QPushButton::clicked, this, &DateRangeFilterCard::pickFromRequested);
@@ -69,7 +70,6 @@ void DateRangeFilterCard::setState(const QString& title, const QString& fromLabe
             label->setObjectName("dateFilterChip");
             chipLayout_->addWidget(label);
         }
-        chipLayout_->addStretch(1);
         applyColors();
     }
 }

@@ -5,7 +5,7 @@
 
 class QLabel;
 class QPushButton;
-class QHBoxLayout;
+class QLayout;
 
 namespace billing_dashboard_screen {
 
@@ -44,7 +44,7 @@ private:
     QPushButton* to_;
     QPushButton* clear_;
     QWidget* chipRow_;
-    QHBoxLayout* chipLayout_;
+    QLayout* chipLayout_;
     QStringList chips_;
 };
 

@@ -4,6 +4,7 @@
 #include "screens/billing_dashboard/core/billing_dashboard_screen.h"
 #include "screens/billing_dashboard/core/dashboard_icons.h"
 #include "screens/billing_dashboard/core/dashboard_theme.h"
+#include "screens/billing_dashboard/core/guide_mode.h"
 #include "screens/billing_dashboard/core/guide_sheet.h"
 #include "screens/billing_dashboard/core/view_kit.h"
 #include "utils/billing_formatters.h"
@@ -37,8 +38,8 @@ public:
         setObjectName(QString::fromLatin1(name));
         const DashboardColors c = dashboardColors();
         setStyleSheet(QStringLiteral("QFrame#%1 { background-color: %2; border: 1px solid %3; border-radius: 14px; }"
-                                     "QFrame#%1 QLabel { background: transparent; }")
-                          .arg(objectName(), cssColor(c.surface), cssColor(c.sectionBorder)));
+                                     "QFrame#%1 QLabel { background: transparent; border: none; }")
+                          .arg(objectName(), cssColor(c.surface), cssColor(accent)));
         auto* row = new QHBoxLayout(this);
         row->setContentsMargins(16, 14, 16, 14);
         row->setSpacing(14);
@@ -70,6 +71,10 @@ public:
         about->setStyleSheet(QStringLiteral("color: %1;").arg(cssColor(c.mutedText)));
         texts->addWidget(about);
         row->addLayout(texts, 1);
+        auto* chevron = new QLabel(QStringLiteral("\u203A"), this);
+        chevron->setObjectName(QString::fromLatin1(name) + QStringLiteral("Chevron"));
+        chevron->setStyleSheet(QStringLiteral("color: %1; font-size: 26px; font-weight: bold;").arg(cssColor(accent)));
+        row->addWidget(chevron, 0, Qt::AlignVCenter);
     }
 
 };
@@ -105,6 +110,18 @@ PartiesPage::PartiesPage(BillingDashboardScreen& dashboard, QWidget* parent) : Q
     auto* column = new QVBoxLayout(this);
     column->setContentsMargins(16, 16, 16, 16);
     column->setSpacing(14);
+    if (dashboard.guideMode()) {
+        column->addWidget(new GuideModeBanner(
+            [this] {
+                dashboard_.showGuide(
+                    {QStringLiteral("Parties Guide"),
+                     QStringLiteral("This screen manages borrowers, suppliers, ledgers, collections and supplier payments."),
+                     {QStringLiteral("Borrowers are customers who owe money from credit bills."),
+                      QStringLiteral("Suppliers are people/businesses you purchase stock from."),
+                      QStringLiteral("Ledgers show credit, collections, purchases and payments in one flow.")}});
+            },
+            this));
+    }
     auto* buttons = new QHBoxLayout;
     auto* addBorrower = new QPushButton(QStringLiteral("+  Borrower"), this);
     addBorrower->setObjectName("partiesAddBorrowerButton");

@@ -1,7 +1,12 @@
 #pragma once
 
-#include "services/billing_store/billing_catalogue_records.h"
+#include "screens/billing_dashboard/parties/logic/party_ledger.h"
+#include "services/printer_service/report_print_lines.h"
 
+#include <QFuture>
+#include <QString>
+
+#include <functional>
 #include <optional>
 #include <string>
 
@@ -9,20 +14,22 @@ class QWidget;
 
 namespace billing_parties {
 
-// What the details of one party show and offer.
-struct PartyDetailsSummary
+// What the details dialog prints and shares through.
+struct PartyDetailsHooks
 {
-    BillingParty party;
-    // The payable of a supplier or the outstanding of a borrower.
-    double balance = 0;
-    std::string metricText;
-    std::size_t purchaseCount = 0;
+    // Sends the ledger to the printer with the print profile; answers
+    // whether the job went out.
+    std::function<QFuture<bool>(QWidget* context, const printer_detail::BillingLedgerDocument& ledger)> printLedger;
+    // Hands a text to the share sheet; its outcome is not reported.
+    std::function<void(QWidget* context, const QString& text, const QString& subject)> shareText;
 };
 
-// The party's details with its balance and actions. Answers the action word
-// "edit", "close", "collect" (borrowers), "pay_supplier" (suppliers with a
-// payable above 0) or "purchase_return" (suppliers with purchases); none
-// when dismissed.
-std::optional<std::string> showPartyDetailsDialog(QWidget* parent, const PartyDetailsSummary& summary);
+// A party's figures, its ledger flow with the running balance and, for a
+// borrower, which collections paid which credit bills. It prints and shares
+// while open and changes nothing: it answers the action word "collect",
+// "pay_supplier", "purchase_return", "close" or "edit", or none when
+// dismissed.
+std::optional<std::string> showPartyDetailsDialog(QWidget* parent, const PartyLedgerRecords& records,
+                                                  const PartyDetailsHooks& hooks);
 
 } // namespace billing_parties

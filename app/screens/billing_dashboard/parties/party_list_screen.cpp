@@ -12,6 +12,7 @@
 #include "screens/billing_dashboard/parties/logic/purchase_return_rules.h"
 #include "screens/billing_dashboard/parties/logic/purchase_stock_changes.h"
 #include "screens/billing_dashboard/parties/page_app_bar.h"
+#include "screens/billing_dashboard/parties/party_colors.h"
 #include "screens/billing_dashboard/parties/party_details_dialog.h"
 #include "screens/billing_dashboard/parties/party_dialog.h"
 #include "screens/billing_dashboard/parties/purchase_return_dialog.h"
@@ -34,7 +35,7 @@ using namespace billing_dashboard_screen;
 
 namespace {
 
-const QColor kSettledGreen(0xFF0F7B5F);
+const QColor kSettledGreen = party_colors::kSettled;
 
 QString qText(std::string_view text)
 {
@@ -85,9 +86,9 @@ public:
         const QColor pill = amount > 0 ? accent : kSettledGreen;
         auto* amountPill = new QLabel(amountLabel, this);
         amountPill->setObjectName("partyTileAmount");
-        amountPill->setStyleSheet(QStringLiteral("color: %1; border: 1px solid %1; border-radius: 12px;"
-                                                 " padding: 4px 10px; font-weight: bold;")
-                                      .arg(cssColor(pill)));
+        amountPill->setStyleSheet(QStringLiteral("color: %1; background-color: %2; border-radius: 12px;"
+                                                 " padding: 4px 8px; font-size: 12px; font-weight: bold;")
+                                      .arg(cssColor(pill), party_colors::tint(pill, 0.11)));
         row->addWidget(amountPill);
         auto* remove = new QToolButton(this);
         remove->setObjectName("partyTileDeleteButton");
@@ -104,9 +105,13 @@ QWidget* summaryFigure(QWidget* parent, const char* name, const QString& value, 
                        const QColor& valueColor)
 {
     const DashboardColors c = dashboardColors();
-    auto* box = new QWidget(parent);
+    auto* box = new QFrame(parent);
+    box->setObjectName("partySummaryMetric");
+    box->setAttribute(Qt::WA_StyledBackground);
+    box->setStyleSheet(QStringLiteral("QFrame#partySummaryMetric { background-color: %1; border-radius: 10px; }")
+                           .arg(party_colors::tint(valueColor, 0.08)));
     auto* column = new QVBoxLayout(box);
-    column->setContentsMargins(0, 0, 0, 0);
+    column->setContentsMargins(10, 8, 10, 8);
     column->setSpacing(2);
     auto* valueLabel = new QLabel(value, box);
     valueLabel->setObjectName(QString::fromLatin1(name));
@@ -263,13 +268,13 @@ void PartyListScreen::rebuild()
     figures->setContentsMargins(14, 10, 14, 10);
     figures->addWidget(summaryFigure(summary_, "partyListShowingValue",
                                      QStringLiteral("%1 / %2").arg(visible.size()).arg(data_.parties.size()),
-                                     QStringLiteral("Showing"), pcTextColor()));
+                                     QStringLiteral("Showing"), accentColor()));
     figures->addWidget(summaryFigure(summary_, "partyListBalanceValue", qText(formatWholeRupees(balances)),
                                      supplier ? QStringLiteral("Payable") : QStringLiteral("Outstanding"),
                                      balances > 0 ? accentColor() : kSettledGreen));
     figures->addWidget(summaryFigure(summary_, "partyListActivityValue", qText(formatWholeRupees(activity)),
                                      supplier ? QStringLiteral("Purchased") : QStringLiteral("Credit Bills"),
-                                     pcTextColor()));
+                                     pcAccentColor()));
 
     // A row may be the one whose click led here, so rows go once the event
     // loop is back; they leave the screen at once.
@@ -345,12 +350,7 @@ void PartyListScreen::openPartyDetails(const BillingParty& shown)
     // The row that asked may be rebuilt away while a dialog is open.
     const BillingParty party = shown;
     QPointer<PartyListScreen> self(this);
-    PartyDetailsSummary summary;
-    summary.party = party;
-    summary.balance = data_.balanceOf(party);
-    summary.metricText = data_.metricFor(party);
-    summary.purchaseCount = data_.purchasesOf(party).size();
-    const std::optional<std::string> action = showPartyDetailsDialog(this, summary);
+    const std::optional<std::string> action = showPartyDetailsDialog(this, data_.ledgerRecordsOf(party), hooks_.details);
     if (!action || !self)
         return;
     if (*action == "edit")

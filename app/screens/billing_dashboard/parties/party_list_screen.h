@@ -6,6 +6,7 @@
 #include <QWidget>
 
 #include "screens/billing_dashboard/parties/logic/party_list_figures.h"
+#include "screens/billing_dashboard/parties/party_details_dialog.h"
 
 #include <functional>
 #include <string>
@@ -33,6 +34,8 @@ struct PartyListHooks
         printPartyList;
     // The business date with the present clock time.
     std::function<BillingDateTime()> now;
+    // The ledger print and the share sheet of the party details.
+    PartyDetailsHooks details;
 };
 
 // The suppliers or the borrowers of the store with their balances, searched

@@ -18,8 +18,11 @@ using namespace billing_dashboard_screen;
 
 namespace {
 
-const QColor kConfirmColor(0xFF15803D);
-const QColor kWarningColor(0xFFD97706);
+const QColor kConfirmColor(0xFF0F7B5F);
+const QColor kHintColor(0xFF8A6D2E);
+const QColor kTaxBlue(0xFF2F6FED);
+const QColor kAmountGreen(0xFF063B35);
+const QColor kDueRed(0xFFD8452F);
 
 QString qText(std::string_view text)
 {
@@ -90,7 +93,7 @@ void PurchaseSelectionStatus::setStatus(bool satisfied, const QString& text, con
 {
     satisfied_ = satisfied;
     fullText_ = satisfied ? text : hint;
-    const QColor color = satisfied ? kConfirmColor : kWarningColor;
+    const QColor color = satisfied ? kConfirmColor : kHintColor;
     icon_->setPixmap(dashboardIconPixmap(satisfied ? DashboardIcon::CheckCircle : DashboardIcon::Info, color, 16));
     label_->setStyleSheet(QStringLiteral("color: %1; font-size: 12px; font-weight: bold;").arg(cssColor(color)));
     label_->setToolTip(fullText_);
@@ -142,13 +145,15 @@ PurchaseEntryItemTile::PurchaseEntryItemTile(const BillingPurchaseItem& line, st
                                        .arg(qText(formatWholeRupees(tax)), qText(formatWholeRupees(goods))),
                                    this);
         taxLine->setObjectName("purchaseEntryItemTax");
-        taxLine->setStyleSheet(QStringLiteral("color: %1; font-size: 12px;").arg(cssColor(c.mutedText)));
+        taxLine->setStyleSheet(QStringLiteral("color: %1; font-size: 12px;").arg(cssColor(kTaxBlue)));
         texts->addWidget(taxLine);
     }
     row->addLayout(texts, 1);
     auto* total = new QLabel(qText(formatWholeRupees(line.total())), this);
     total->setObjectName("purchaseEntryItemTotal");
-    total->setStyleSheet(QStringLiteral("font-weight: bold; color: %1;").arg(cssColor(c.text)));
+    // Dark green on the light tile; the dark tile needs the lighter accent.
+    total->setStyleSheet(QStringLiteral("font-weight: bold; color: %1;")
+                             .arg(cssColor(c.light ? kAmountGreen : pcAccentColor())));
     row->addWidget(total);
     auto* remove = new QToolButton(this);
     remove->setObjectName("purchaseEntryItemRemoveButton");
@@ -163,39 +168,48 @@ PurchaseTotalsCard::PurchaseTotalsCard(QWidget* parent) : QFrame(parent)
 {
     setObjectName("purchaseTotalsCard");
     setAttribute(Qt::WA_StyledBackground);
-    const DashboardColors c = dashboardColors();
-    setStyleSheet(QStringLiteral("QFrame#purchaseTotalsCard { background-color: %1; border-radius: 12px; }"
-                                 "QLabel { background: transparent; color: %2; }")
-                      .arg(cssColor(c.surfaceAlt), cssColor(c.text)));
+    // A light green-grey panel in both appearances, so its colours are fixed.
+    setStyleSheet(QStringLiteral("QFrame#purchaseTotalsCard { background-color: #EFF6F3; border-radius: 12px; }"
+                                 "QLabel { background: transparent; }"));
     auto* grid = new QGridLayout(this);
     grid->setContentsMargins(14, 10, 14, 10);
     grid->setHorizontalSpacing(18);
-    const auto figure = [&](int column, const QString& caption, const char* name) {
+    grid->setVerticalSpacing(10);
+    const auto figure = [&](int row, int column, const QString& caption, const char* name) {
+        auto* metric = new QVBoxLayout;
+        metric->setSpacing(2);
         auto* label = new QLabel(caption, this);
-        label->setStyleSheet(QStringLiteral("color: %1; font-size: 12px;").arg(cssColor(c.mutedText)));
+        label->setStyleSheet(QStringLiteral("color: #5F6B68; font-size: 11px; font-weight: bold;"));
         auto* value = new QLabel(this);
         value->setObjectName(QString::fromLatin1(name));
-        value->setStyleSheet(QStringLiteral("font-weight: bold; font-size: 15px;"));
-        grid->addWidget(label, 0, column);
-        grid->addWidget(value, 1, column);
+        metric->addWidget(label);
+        metric->addWidget(value);
+        grid->addLayout(metric, row, column);
         return value;
     };
-    goods_ = figure(0, QStringLiteral("Goods"), "purchaseTotalsGoods");
-    inputTax_ = figure(1, QStringLiteral("Input Tax"), "purchaseTotalsInputTax");
-    total_ = figure(2, QStringLiteral("Total"), "purchaseTotalsTotal");
-    paid_ = figure(3, QStringLiteral("Paid"), "purchaseTotalsPaid");
-    due_ = figure(4, QStringLiteral("Due"), "purchaseTotalsDue");
+    goods_ = figure(0, 0, QStringLiteral("Goods"), "purchaseTotalsGoods");
+    inputTax_ = figure(0, 1, QStringLiteral("Input Tax"), "purchaseTotalsInputTax");
+    total_ = figure(0, 2, QStringLiteral("Total"), "purchaseTotalsTotal");
+    paid_ = figure(1, 0, QStringLiteral("Paid"), "purchaseTotalsPaid");
+    due_ = figure(1, 1, QStringLiteral("Due"), "purchaseTotalsDue");
+    grid->setColumnStretch(0, 1);
+    grid->setColumnStretch(1, 1);
+    grid->setColumnStretch(2, 1);
 }
 
 void PurchaseTotalsCard::setAmounts(double total, double goods, double inputTax, double paid, double due)
 {
-    goods_->setText(qText(formatWholeRupees(goods)));
-    inputTax_->setText(qText(formatWholeRupees(inputTax)));
-    total_->setText(qText(formatWholeRupees(total)));
-    paid_->setText(qText(formatWholeRupees(paid)));
-    due_->setText(qText(formatWholeRupees(due)));
-    due_->setStyleSheet(QStringLiteral("font-weight: bold; font-size: 15px;%1")
-                            .arg(due > 0 ? QStringLiteral(" color: %1;").arg(cssColor(kWarningColor)) : QString()));
+    const auto show = [](QLabel* value, double amount, bool danger) {
+        value->setText(qText(formatWholeRupees(amount)));
+        value->setProperty("danger", danger);
+        value->setStyleSheet(QStringLiteral("font-weight: bold; font-size: 15px; color: %1;")
+                                 .arg(cssColor(danger ? kDueRed : kAmountGreen)));
+    };
+    show(goods_, goods, false);
+    show(inputTax_, inputTax, false);
+    show(total_, total, false);
+    show(paid_, paid, false);
+    show(due_, due, due > 0);
 }
 
 } // namespace billing_parties

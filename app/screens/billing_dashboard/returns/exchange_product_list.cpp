@@ -23,6 +23,13 @@ enum RowRole
     markRole,
 };
 
+// `over` laid on `base` at `amount` (0 to 1), as one solid colour.
+QColor blend(const QColor& base, const QColor& over, double amount)
+{
+    const auto mix = [amount](int a, int b) { return int(a + (b - a) * amount); };
+    return QColor(mix(base.red(), over.red()), mix(base.green(), over.green()), mix(base.blue(), over.blue()));
+}
+
 } // namespace
 
 class ExchangeProductList::Model : public QAbstractListModel
@@ -92,11 +99,8 @@ public:
         painter->save();
         const QRect box = option.rect.adjusted(2, 3, -2, -3);
         const int mark = index.data(markRole).toInt();
-        QColor ground = pcSurfaceColor();
-        if (mark > 0) {
-            ground = pcAccentColor();
-            ground.setAlphaF(mark == 2 ? 0.35 : 0.12);
-        }
+        const QColor ground = mark > 0 ? blend(pcSurfaceAltColor(), pcAccentColor(), mark == 2 ? 0.35 : 0.14)
+                                       : pcSurfaceAltColor();
         painter->setRenderHint(QPainter::Antialiasing);
         painter->setPen(mark == 2 ? pcAccentColor() : pcSectionBorderColor());
         painter->setBrush(ground);
@@ -109,7 +113,7 @@ public:
         const int priceWidth = QFontMetrics(bold).horizontalAdvance(price) + 8;
         painter->setFont(bold);
         painter->setPen(pcTextColor());
-        painter->drawText(text, Qt::AlignRight | Qt::AlignVCenter, price);
+        painter->drawText(text, Qt::AlignRight | Qt::AlignTop, price);
         const QRect left = text.adjusted(0, 0, -priceWidth, 0);
         const QString name = QFontMetrics(bold).elidedText(index.data(Qt::DisplayRole).toString(), Qt::ElideRight,
                                                            left.width());
@@ -133,6 +137,8 @@ ExchangeProductList::ExchangeProductList(QWidget* parent)
     setSelectionMode(QAbstractItemView::NoSelection);
     setFocusPolicy(Qt::NoFocus);
     setFrameShape(QFrame::NoFrame);
+    setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    setStyleSheet(QStringLiteral("QListView { background: transparent; }"));
     scroll_->setTargetObject(verticalScrollBar());
     scroll_->setPropertyName("value");
     scroll_->setDuration(120);

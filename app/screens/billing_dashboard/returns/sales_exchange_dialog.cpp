@@ -7,6 +7,7 @@
 #include "screens/billing_dashboard/home/logic/product_category_search.h"
 #include "screens/billing_dashboard/returns/exchange_product_list.h"
 #include "screens/billing_dashboard/returns/logic/exchange_item_selection.h"
+#include "screens/billing_dashboard/returns/note_field.h"
 #include "utils/billing_formatters.h"
 #include "utils/text_utils.h"
 
@@ -67,6 +68,9 @@ protected:
 private:
     void buildLeft(QVBoxLayout* column);
     QWidget* buildRight();
+    // The rows for the present search and category; the rest of the dialog
+    // reads them, so a keystroke ranks the catalogue once.
+    void recomputeVisible();
     void refresh();
     void refreshLines();
     void searchChanged();
@@ -78,6 +82,8 @@ private:
 
     ExchangeItemSelection selection_;
     std::vector<ExchangeItemSelection::ProductPtr> visible_;
+    // The catalogue does not change while the dialog is open.
+    QStringList categoryOptions_;
 
     QLineEdit* search_ = nullptr;
     QPushButton* clear_ = nullptr;
@@ -93,7 +99,8 @@ private:
 };
 
 SalesExchangeDialog::SalesExchangeDialog(QWidget* parent, std::vector<BillingRecordPtr<BillingProduct>> products)
-    : QDialog(parent ? parent->window() : nullptr), selection_(std::move(products))
+    : QDialog(parent ? parent->window() : nullptr), selection_(std::move(products)),
+      categoryOptions_(toQStringList(selection_.categoryOptions()))
 {
     QVBoxLayout* column = kit::prepareDialog(*this, "salesExchangeDialog", QStringLiteral("Select exchange items"), 900);
     setMaximumHeight(760);
@@ -157,6 +164,7 @@ SalesExchangeDialog::SalesExchangeDialog(QWidget* parent, std::vector<BillingRec
     });
     connect(category_, &billing_dashboard_screen::ProductCategoryFilterButton::categorySelected, this, [this](const QString& option) {
         selection_.setCategory(option.toStdString());
+        recomputeVisible();
         refresh();
         search_->setFocus();
     });
@@ -167,6 +175,7 @@ SalesExchangeDialog::SalesExchangeDialog(QWidget* parent, std::vector<BillingRec
     connect(addButton, &QPushButton::clicked, this, [this] { add(); });
     connect(cancel, &QPushButton::clicked, this, &QDialog::reject);
     connect(save, &QPushButton::clicked, this, [this] { submit(); });
+    recomputeVisible();
     refresh();
     focusLater(search_);
 }
@@ -200,9 +209,7 @@ QWidget* SalesExchangeDialog::buildRight()
     noLines_ = kit::label(pane, "salesExchangeNoLinesLabel", QStringLiteral("No exchange items added yet."), "muted");
     column->addWidget(noLines_);
     column->addWidget(kit::label(pane, "salesExchangeNoteLabel", QStringLiteral("Exchange note"), "caption"));
-    note_ = new QPlainTextEdit(pane);
-    note_->setObjectName("salesExchangeNoteField");
-    note_->setFixedHeight(note_->fontMetrics().lineSpacing() * 2 + 18);
+    note_ = makeNoteField(pane, "salesExchangeNoteField");
     column->addWidget(note_);
     auto* totalRow = new QHBoxLayout;
     totalRow->addWidget(kit::label(pane, "salesExchangeTotalCaption", QStringLiteral("Exchange total"), "", true));
@@ -213,11 +220,15 @@ QWidget* SalesExchangeDialog::buildRight()
     return pane;
 }
 
-void SalesExchangeDialog::refresh()
+void SalesExchangeDialog::recomputeVisible()
 {
     selection_.ensureCategoryOffered();
-    category_->setState(toQStringList(selection_.categoryOptions()), qText(selection_.category()));
     visible_ = selection_.visibleProducts(search_->text().toStdString());
+}
+
+void SalesExchangeDialog::refresh()
+{
+    category_->setState(categoryOptions_, qText(selection_.category()));
     list_->setRows(visible_, selection_.highlight(visible_.size()), selection_.selectedProduct());
     list_->setVisible(!visible_.empty());
     noProducts_->setVisible(visible_.empty());
@@ -298,8 +309,8 @@ void SalesExchangeDialog::refreshLines()
 
 void SalesExchangeDialog::searchChanged()
 {
-    const std::string text = search_->text().toStdString();
-    selection_.handleSearchChanged(text, selection_.visibleProducts(text).size());
+    recomputeVisible();
+    selection_.handleSearchChanged(search_->text().toStdString(), visible_.size());
     refresh();
 }
 
@@ -328,6 +339,7 @@ void SalesExchangeDialog::add()
             search_->clear();
         }
         quantity_->setText(QStringLiteral("1"));
+        recomputeVisible();
         refresh();
         focusLater(search_);
         return;
@@ -342,6 +354,7 @@ void SalesExchangeDialog::clearSearch()
     }
     selection_.clear();
     quantity_->setText(QStringLiteral("1"));
+    recomputeVisible();
     refresh();
 }
 

@@ -4,6 +4,7 @@
 #include "screens/billing_dashboard/core/dashboard_dialog_kit.h"
 #include "screens/billing_dashboard/core/dashboard_icons.h"
 #include "screens/billing_dashboard/core/dashboard_theme.h"
+#include "screens/billing_dashboard/returns/note_field.h"
 #include "screens/billing_dashboard/returns/sales_return_item_picker.h"
 #include "utils/billing_formatters.h"
 #include "utils/stock_quantity.h"
@@ -103,9 +104,7 @@ std::optional<SalesReturnDraft> showSalesReturnDialog(QWidget* parent, const Bil
         contentLayout->addWidget(discount);
     }
     column->addWidget(kit::label(&dialog, "salesReturnNoteLabel", QStringLiteral("Return note"), "caption"));
-    auto* note = new QPlainTextEdit(&dialog);
-    note->setObjectName("salesReturnNoteField");
-    note->setFixedHeight(note->fontMetrics().lineSpacing() * 2 + 18);
+    QPlainTextEdit* note = makeNoteField(&dialog, "salesReturnNoteField");
     column->addWidget(note);
 
     auto* actions = new QHBoxLayout;

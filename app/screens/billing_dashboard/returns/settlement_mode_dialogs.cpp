@@ -3,11 +3,7 @@
 #include "screens/billing_dashboard/core/dashboard_dialog_kit.h"
 #include "utils/billing_formatters.h"
 
-#include <QDialog>
-#include <QLabel>
-#include <QHBoxLayout>
-#include <QPushButton>
-#include <QVBoxLayout>
+#include <QString>
 
 #include <vector>
 
@@ -31,28 +27,14 @@ struct ModeButton
 std::optional<std::string> chooseMode(QWidget* parent, const char* objectName, const QString& title,
                                       const QString& amountLine, const std::vector<ModeButton>& buttons)
 {
-    QDialog dialog(parent ? parent->window() : nullptr);
-    QVBoxLayout* column = kit::prepareDialog(dialog, objectName, title, 380);
-    column->addWidget(kit::label(&dialog, "settlementAmountLabel", amountLine, "", true));
-    std::optional<std::string> answer;
-    for (const ModeButton& button : buttons) {
-        QPushButton* widget = button.filled ? kit::filledButton(&dialog, button.objectName, button.text)
-                                            : kit::outlinedButton(&dialog, button.objectName, button.text);
-        column->addWidget(widget);
-        QObject::connect(widget, &QPushButton::clicked, &dialog, [&dialog, &answer, mode = button.mode] {
-            answer = mode;
-            dialog.accept();
-        });
-    }
-    auto* actions = new QHBoxLayout;
-    actions->addStretch(1);
-    auto* cancel = kit::textButton(&dialog, "settlementCancelButton", QStringLiteral("Cancel"));
-    actions->addWidget(cancel);
-    column->addLayout(actions);
-    QObject::connect(cancel, &QPushButton::clicked, &dialog, &QDialog::reject);
-    if (dialog.exec() != QDialog::Accepted)
+    std::vector<kit::ChoiceButton> choices;
+    for (const ModeButton& button : buttons)
+        choices.push_back({button.objectName, button.text, button.filled});
+    const std::optional<std::size_t> chosen = kit::chooseOne(parent, objectName, title, "settlementAmountLabel",
+                                                             amountLine, choices, "settlementCancelButton");
+    if (!chosen)
         return std::nullopt;
-    return answer;
+    return buttons[*chosen].mode;
 }
 
 } // namespace

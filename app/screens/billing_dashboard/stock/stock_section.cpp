@@ -7,9 +7,10 @@
 #include "screens/billing_dashboard/core/date_range_filter_card.h"
 #include "screens/billing_dashboard/core/view_kit.h"
 #include "screens/billing_dashboard/home/logic/product_category_search.h"
+#include "screens/billing_dashboard/stock/purchase_action_card.h"
+#include "screens/billing_dashboard/stock/purchase_history_report.h"
 #include "screens/billing_dashboard/stock/stock_choice_card.h"
 #include "screens/billing_dashboard/stock/stock_health_strip.h"
-#include "screens/billing_dashboard/parties/purchase_panel_widgets.h"
 #include "screens/billing_dashboard/stock/stock_report_list.h"
 #include "services/shell/appearance_service.h"
 #include "utils/billing_formatters.h"
@@ -591,9 +592,9 @@ void StockSection::rebuildPurchaseBody(QVBoxLayout* body)
 {
     const billing_stock::StockPurchaseList list = billing_stock::stockPurchaseList(inputs_.records, filter_);
     const QString label = qs(billing_stock::stockLocationLabel(filter_.location));
-    body->addWidget(new billing_parties::PurchaseActionCard(label, list.purchases.size(), list.quantity, list.total,
-                                                            list.due, [this] { openPurchaseDialog(); }, body_));
-    body->addWidget(new billing_parties::PurchaseHistoryReport(label, list.purchases, body_));
+    body->addWidget(new PurchaseActionCard(label, list.purchases.size(), list.quantity, list.total, list.due,
+                                           [this] { openPurchaseDialog(); }, body_));
+    body->addWidget(new PurchaseHistoryReport(label, list.purchases, body_));
 }
 
 void StockSection::applyColors()

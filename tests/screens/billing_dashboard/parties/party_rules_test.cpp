@@ -106,6 +106,8 @@ TEST(PartyRules, SupplierPaymentAmounts)
     }
     EXPECT_EQ(initialPaymentAmountText(800), "800.00");
     EXPECT_EQ(initialPaymentAmountText(0), "");
+    EXPECT_EQ(initialPaymentAmountText(1234.5), "1234.50");
+    EXPECT_EQ(initialPaymentAmountText(-5), "");
 }
 
 TEST(PartyRules, BorrowerPicker)

@@ -2,9 +2,10 @@
 #include "components/snack_bar.h"
 #include "screens/billing_dashboard/core/view_kit.h"
 #include "screens/billing_dashboard/parties/borrower_picker_dialog.h"
+#include "screens/billing_dashboard/parties/party_details_dialog.h"
 #include "screens/billing_dashboard/parties/party_list_screen.h"
 #include "screens/billing_dashboard/parties/purchase_entry_screen.h"
-#include "screens/billing_dashboard/parties/purchase_panel_widgets.h"
+#include "screens/billing_dashboard/parties/purchase_entry_widgets.h"
 #include "screens/billing_dashboard/parties/purchase_return_dialog.h"
 #include "screens/billing_dashboard/core/ready_future.h"
 #include "services/preferences/preference_store.h"
@@ -312,41 +313,60 @@ TEST(PartyScreensTest, Screenshots)
         QTest::qWait(100);
         EXPECT_TRUE(list.grab().save(QStringLiteral("%1/party_list_%2.png")
                                          .arg(QString::fromUtf8(folder), light ? "light" : "dark")));
+
+        PartyLedgerRecords borrowerBook;
+        borrowerBook.party = {"b1", "Meena Stores", "9845011111", "borrower"};
+        for (int i = 1; i <= 3; ++i) {
+            BillingBill bill;
+            bill.id = "bill-" + std::to_string(i);
+            bill.billNumber = 40 + i;
+            bill.status = "unpaid";
+            bill.partyId = "b1";
+            bill.total = 300.0 * i;
+            bill.createdAt = BillingDateTime::local(2026, 3, i, 11, 15);
+            bill.items.resize(std::size_t(i));
+            borrowerBook.creditBills.push_back(bill);
+        }
+        BillingCollection paid;
+        paid.id = "c1";
+        paid.borrowerId = "b1";
+        paid.amount = 700;
+        paid.paymentMode = "upi";
+        paid.note = "GPay";
+        paid.date = BillingDateTime::local(2026, 3, 4, 18, 30);
+        borrowerBook.collections = {paid};
+        PartyLedgerRecords supplierBook;
+        supplierBook.party = suppliers[0];
+        BillingPurchase bought;
+        bought.supplierId = "s1";
+        bought.paymentMode = "credit";
+        bought.paidAmount = 500;
+        bought.invoiceNumber = "RT-118";
+        bought.date = BillingDateTime::local(2026, 3, 2, 10);
+        BillingPurchaseItem rice;
+        rice.productName = "Basmati Rice 5kg";
+        rice.quantity = 6;
+        rice.rate = 410;
+        bought.items = {rice};
+        supplierBook.purchases = {bought};
+        BillingSupplierPayment settled;
+        settled.supplierId = "s1";
+        settled.amount = 1000;
+        settled.date = BillingDateTime::local(2026, 3, 3, 17);
+        supplierBook.supplierPayments = {settled};
+        for (const PartyLedgerRecords* book : {&borrowerBook, &supplierBook}) {
+            const QString shot = QStringLiteral("%1/party_details_%2_%3.png")
+                                     .arg(QString::fromUtf8(folder), book->isSupplier() ? "supplier" : "borrower",
+                                          light ? "light" : "dark");
+            whenShown("partyDetailsDialog", [shot](QWidget* dialog) {
+                dialog->resize(620, 760);
+                QTest::qWait(50);
+                EXPECT_TRUE(dialog->grab().save(shot));
+                pelmar_test::clickButton(dialog, "partyDetailsCloseButton");
+            });
+            showPartyDetailsDialog(&list, *book, {});
+        }
     }
-}
-
-TEST(PurchasePanelTest, ActionCardAndHistoryShowTheListedPurchases)
-{
-    BillingPurchase credit;
-    credit.supplierName = "Ravi Traders";
-    credit.paymentMode = "credit";
-    credit.paidAmount = 200;
-    BillingPurchaseItem line;
-    line.quantity = 5;
-    line.rate = 100;
-    credit.items = {line};
-    BillingPurchase cash = credit;
-    cash.paymentMode = "cash";
-    cash.paidAmount = 500;
-    const std::vector<BillingRecordPtr<BillingPurchase>> purchases{std::make_shared<const BillingPurchase>(credit),
-                                                                   std::make_shared<const BillingPurchase>(cash)};
-    EXPECT_EQ(purchaseHistoryLine(purchaseListFigures(purchases)),
-              "2 bills | Qty 10 | Rs 1000 | Input tax Rs 0 | Due Rs 300");
-
-    bool opened = false;
-    PurchaseActionCard card(QStringLiteral("Godown"), 2, 10, 1000, 300, [&] { opened = true; });
-    EXPECT_EQ(card.findChild<QLabel*>("purchaseActionDue")->text(), "Rs 300");
-    card.findChild<QPushButton*>("purchaseActionButton")->click();
-    EXPECT_TRUE(opened);
-
-    PurchaseHistoryReport report(QStringLiteral("Godown"), purchases);
-    QStringList labels;
-    for (auto* label : report.findChildren<QLabel*>("purchaseHistoryPaymentLabel"))
-        labels << label->text();
-    EXPECT_EQ(labels, (QStringList{"Part credit", "Cash"}));
-    PurchaseHistoryReport empty(QStringLiteral("Counter"), {});
-    ASSERT_NE(empty.findChild<billing_dashboard_screen::InlineEmptyState*>(), nullptr);
-    EXPECT_EQ(empty.findChild<billing_dashboard_screen::InlineEmptyState*>()->title(), "No purchases in this range");
 }
 
 TEST(PurchaseEntryKeysTest, ArrowsWrapEscapeAndCategory)
@@ -390,6 +410,70 @@ TEST(PurchaseEntryKeysTest, ArrowsWrapEscapeAndCategory)
     QTest::qWait(10);
     EXPECT_TRUE(entry.findChild<QLineEdit*>("purchaseRateField")->hasFocus());
     EXPECT_TRUE(entry.items().empty());
+}
+
+TEST(PurchaseEntryKeysTest, OpensOnTheFirstSupplierAndProduct)
+{
+    BillingProduct oil;
+    oil.id = "oil";
+    oil.name = "Sunflower Oil";
+    oil.salePrice = 150;
+    oil.godownStock = 12;
+    oil.counterStock = 3;
+    oil.taxCategory = "cess";
+    oil.taxRate = 0;
+    BillingProduct rice;
+    rice.id = "rice";
+    rice.name = "Rice";
+    rice.purchasePrice = 42.5;
+    rice.taxCategory = "gst";
+    rice.taxRate = 0;
+    rice.cessRate = 1.5;
+    const std::vector<ProductPtr> products{std::make_shared<const BillingProduct>(oil),
+                                           std::make_shared<const BillingProduct>(rice)};
+    const std::vector<BillingParty> suppliers{{"s1", "Ravi Traders", "", "supplier"}, {"s2", "Asha", "", "supplier"}};
+    PurchaseEntryScreen entry(products, suppliers, BillingDateTime::local(2026, 3, 5));
+    entry.show();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&entry));
+    auto* supplier = entry.findChild<QLineEdit*>("purchaseSupplierField");
+    EXPECT_TRUE(QTest::qWaitFor([&] { return supplier->hasFocus(); }));
+    EXPECT_EQ(supplier->selectedText(), "Ravi Traders");
+    EXPECT_EQ(entry.findChild<PurchaseSelectionStatus*>("purchaseSupplierStatus")->text(),
+              "Supplier selected: Ravi Traders");
+    EXPECT_EQ(entry.findChild<PurchaseSelectionStatus*>("purchaseProductStatus")->text(),
+              "Selected: Sunflower Oil | Stock 12");
+    // No purchase price: the sale price; a category other than GST or VAT
+    // leaves no tax to enter.
+    EXPECT_EQ(entry.findChild<QLineEdit*>("purchaseRateField")->text(), "150.00");
+    EXPECT_EQ(entry.findChild<QComboBox*>("purchaseTaxCombo")->currentText(), "No Tax");
+    EXPECT_TRUE(entry.findChild<QLineEdit*>("purchaseTaxRateField")->isHidden()
+                || !entry.findChild<QLineEdit*>("purchaseTaxRateField")->isVisibleTo(&entry));
+    EXPECT_EQ(entry.findChild<QLineEdit*>("purchaseQuantityField")->text(), "1");
+    EXPECT_EQ(entry.findChild<QLineEdit*>("purchasePaidField")->text(), "0");
+
+    entry.selectProduct(products[1]);
+    EXPECT_EQ(entry.findChild<QLineEdit*>("purchaseRateField")->text(), "42.50");
+    EXPECT_EQ(entry.findChild<QLineEdit*>("purchaseTaxRateField")->text(), "");
+    EXPECT_EQ(entry.findChild<QLineEdit*>("purchaseCessRateField")->text(), "1.50");
+
+    // A cash purchase owes nothing; the due is red only above 0.
+    entry.addItem();
+    ASSERT_EQ(entry.items().size(), 1u);
+    auto* due = entry.findChild<QLabel*>("purchaseTotalsDue");
+    EXPECT_EQ(due->text(), "Rs 0");
+    EXPECT_FALSE(due->property("danger").toBool());
+    auto* credit = entry.findChild<QPushButton*>("purchasePayment_credit");
+    ASSERT_NE(credit, nullptr);
+    credit->click();
+    EXPECT_TRUE(due->property("danger").toBool());
+    EXPECT_EQ(due->text(), "Rs 43");
+    // A line without tax or cess shows no tax line.
+    entry.selectProduct(products[0]);
+    entry.addItem();
+    // Replaced rows leave once the event loop is back.
+    QTest::qWait(10);
+    ASSERT_EQ(entry.items().size(), 2u);
+    EXPECT_EQ(entry.findChildren<QLabel*>("purchaseEntryItemTax").size(), 1);
 }
 
 TEST(PurchaseEntryKeysTest, SetupIncompleteWithoutSuppliersOrProducts)

@@ -372,3 +372,40 @@ TEST(SupplierPayable, ReturnsLowerItOnlyWhenAdjustedAgainstTheDue)
         EXPECT_DOUBLE_EQ(index.supplierPurchaseTotalByPartyId().at("s1"), 1000) << c.refundMode;
     }
 }
+
+TEST(PurchaseReturnRules, DialogOpensOnTheNewestPurchaseWithSomethingToReturn)
+{
+    const auto purchaseOf = [](std::string id, double quantity) {
+        BillingPurchase purchase;
+        purchase.id = std::move(id);
+        purchase.items = {line("p1", quantity, 10)};
+        return purchase;
+    };
+    const auto returnOf = [](std::string purchaseId, double quantity) {
+        BillingPurchaseReturn purchaseReturn;
+        purchaseReturn.originalPurchaseId = std::move(purchaseId);
+        purchaseReturn.items = {returnLine("p1", quantity)};
+        return purchaseReturn;
+    };
+    struct Case
+    {
+        const char* name;
+        std::vector<BillingPurchaseReturn> returns;
+        std::size_t opened;
+    };
+    const std::vector<BillingPurchase> newestFirst{purchaseOf("new", 4), purchaseOf("old", 2)};
+    const std::vector<Case> cases = {
+        {"nothing returned yet", {}, 0},
+        {"newest fully returned", {returnOf("new", 4)}, 1},
+        {"every purchase fully returned", {returnOf("new", 4), returnOf("old", 2)}, 0},
+        // Too little to offer a line for, yet still something left.
+        {"a sliver left on the newest", {returnOf("new", 3.99995)}, 0},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(initialReturnPurchase(newestFirst, c.returns), c.opened) << c.name;
+    EXPECT_EQ(initialReturnPurchase({}, {}), std::nullopt);
+
+    BillingPurchase purchase = purchaseOf("p", 4);
+    const std::vector<BillingPurchaseReturn> returns{returnOf("p", 1.5)};
+    EXPECT_DOUBLE_EQ(returnableQuantityForItem(purchase, purchase.items[0], returns), 2.5);
+}

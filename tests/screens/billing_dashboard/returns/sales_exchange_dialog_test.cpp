@@ -1,15 +1,20 @@
 #include "components/overlay_message.h"
 #include "screens/billing_dashboard/returns/exchange_product_list.h"
 #include "screens/billing_dashboard/returns/sales_exchange_dialog.h"
+#include "screens/billing_dashboard/returns/sales_return_dialog.h"
+#include "screens/billing_dashboard/returns/settlement_mode_dialogs.h"
 #include "support/dialog_driver.h"
 
 #include <QAbstractButton>
+#include <QDir>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QTest>
 
 #include <gtest/gtest.h>
+
+#include <tuple>
 
 using billing_returns::ExchangeSelectionDraft;
 using billing_returns::showSalesExchangeDialog;
@@ -120,4 +125,57 @@ TEST(SalesExchangeDialogTest, EmptySaveRefusedAndEscapeCloses)
     });
     EXPECT_FALSE(showSalesExchangeDialog(&parent, catalogue()));
     EXPECT_EQ(message, "Add at least one exchange item.");
+}
+
+TEST(SalesExchangeDialogTest, Screenshots)
+{
+    const QByteArray folder = qgetenv("PELMAR_RETURNS_SCREENSHOTS");
+    if (folder.isEmpty())
+        GTEST_SKIP() << "set PELMAR_RETURNS_SCREENSHOTS to write screenshots";
+    QDir().mkpath(QString::fromUtf8(folder));
+    const auto save = [&](QWidget* dialog, const QString& name) {
+        dialog->adjustSize();
+        QTest::qWait(50);
+        EXPECT_TRUE(dialog->grab().save(QString::fromUtf8(folder) + "/" + name + ".png"));
+    };
+    QWidget parent;
+    parent.resize(1280, 800);
+    parent.show();
+
+    BillingBill bill;
+    bill.id = "b";
+    bill.billNumber = 7;
+    bill.subtotal = 1000;
+    bill.discountAmount = 100;
+    bill.total = 900;
+    for (const auto& [id, name, quantity, rate] : std::vector<std::tuple<std::string, std::string, double, double>>{
+             {"shirt", "Cotton Shirt Blue XL", 2, 300}, {"cap", "Cap", 4, 100}}) {
+        BillingBillItem item;
+        item.productId = id;
+        item.productName = name;
+        item.quantity = quantity;
+        item.rate = rate;
+        bill.items.push_back(item);
+    }
+    whenShown("salesReturnDialog", [&](QWidget* dialog) {
+        dialog->findChildren<QAbstractButton*>("salesReturnIncreaseButton")[0]->click();
+        save(dialog, "sales_return_dialog");
+        dialog->close();
+    });
+    billing_returns::showSalesReturnDialog(&parent, bill, bill.items, {});
+    whenShown("salesReturnRefundModeDialog", [&](QWidget* dialog) {
+        save(dialog, "refund_mode_dialog");
+        dialog->close();
+    });
+    billing_returns::showSalesReturnRefundModeDialog(&parent, 270, true);
+    whenShown("salesExchangeDialog", [&](QWidget* dialog) {
+        QLineEdit* search = field(dialog, "salesExchangeSearchField");
+        QTest::keyClick(search, Qt::Key_Return);
+        QTest::keyClick(field(dialog, "salesExchangeQtyField"), Qt::Key_Return);
+        search->setText("s");
+        QTest::keyClick(search, Qt::Key_Down);
+        save(dialog, "sales_exchange_dialog");
+        dialog->close();
+    });
+    showSalesExchangeDialog(&parent, catalogue());
 }

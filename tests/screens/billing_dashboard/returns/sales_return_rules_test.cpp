@@ -133,6 +133,9 @@ TEST(SalesReturnRules, ReturnedAndRemainingOverSeveralReturns)
     const SalesReturnList tooMuch{salesReturn("b1", 90, {returnLine("p1", "Rice", 9, 10)})};
     EXPECT_DOUBLE_EQ(remainingQuantityForBillItem(sold, tooMuch), 0);
 
+    // A line stored with a negative quantity has nothing to give back.
+    EXPECT_DOUBLE_EQ(remainingQuantityForBillItem(billLine("p1", "Rice", -2, 10), returns), 0);
+
     const BillingBillItem other = billLine("p2", "Dal", 2, 30);
     EXPECT_DOUBLE_EQ(remainingQuantityForBill({sold, other}, returns), 4);
 }

@@ -178,6 +178,26 @@ std::vector<BillingSupplierPayment> PartyListData::supplierPaymentsOf(const Bill
     return recordsOf(supplierPayments, &BillingSupplierPayment::supplierId, party.id);
 }
 
+std::vector<BillingSalesReturn> PartyListData::salesReturnsOf(const BillingParty& party) const
+{
+    std::vector<BillingSalesReturn> found;
+    for (const BillingRecordPtr<BillingSalesReturn>& salesReturn : *salesReturns)
+        if (salesReturn->partyId && *salesReturn->partyId == party.id)
+            found.push_back(*salesReturn);
+    return found;
+}
+
+PartyLedgerRecords PartyListData::ledgerRecordsOf(const BillingParty& party) const
+{
+    return {party,
+            creditBillsOf(party),
+            purchasesOf(party),
+            purchaseReturnsOf(party),
+            collectionsOf(party),
+            salesReturnsOf(party),
+            supplierPaymentsOf(party)};
+}
+
 PartyListData PartyListData::fromStore(std::string_view partyType, const BillingStoreSnapshot& snapshot,
                                        const billing_dashboard::BillingDashboardIndex& index)
 {

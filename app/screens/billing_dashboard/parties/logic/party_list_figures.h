@@ -6,6 +6,7 @@
 
 #include "screens/billing_dashboard/core/logic/billing_dashboard_index.h"
 #include "screens/billing_dashboard/parties/logic/billing_party_print_row.h"
+#include "screens/billing_dashboard/parties/logic/party_ledger.h"
 #include "services/billing_store/billing_store_snapshot.h"
 
 #include <string>
@@ -63,6 +64,9 @@ struct PartyListData
     std::vector<BillingPurchaseReturn> purchaseReturnsOf(const BillingParty& party) const;
     std::vector<BillingCollection> collectionsOf(const BillingParty& party) const;
     std::vector<BillingSupplierPayment> supplierPaymentsOf(const BillingParty& party) const;
+    std::vector<BillingSalesReturn> salesReturnsOf(const BillingParty& party) const;
+    // Everything the party's details and ledger read.
+    PartyLedgerRecords ledgerRecordsOf(const BillingParty& party) const;
 
     // The list of one type from the dashboard's snapshot and index.
     static PartyListData fromStore(std::string_view partyType, const BillingStoreSnapshot& snapshot,

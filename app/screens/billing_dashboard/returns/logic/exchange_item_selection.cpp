@@ -1,5 +1,6 @@
 #include "screens/billing_dashboard/returns/logic/exchange_item_selection.h"
 
+#include "screens/billing_dashboard/home/logic/item_entry.h"
 #include "screens/billing_dashboard/home/logic/product_category_search.h"
 #include "screens/billing_dashboard/returns/logic/sales_return_rules.h"
 #include "utils/billing_formatters.h"
@@ -20,25 +21,6 @@ constexpr double kStockTolerance = 0.0001;
 std::string lowerTrimmed(std::string_view text)
 {
     return text_utils::toLowerAscii(text_utils::trim(text));
-}
-
-billing_home::BillItem lineForProduct(const BillingProduct& product, int quantity)
-{
-    return billing_home::BillItem({.productId = product.id,
-                                   .stockSourceProductId = product.stockSourceProductId,
-                                   .productName = product.name,
-                                   .category = product.category,
-                                   .unit = product.unit,
-                                   .quantity = quantity,
-                                   .rate = product.salePrice,
-                                   .kotEnabled = product.kotEnabled,
-                                   .kotType = product.kotType,
-                                   .tokenEnabled = product.tokenEnabled,
-                                   .hsnCode = product.hsnCode,
-                                   .taxCategory = product.taxCategory,
-                                   .taxRate = product.taxRate,
-                                   .cessRate = product.cessRate,
-                                   .taxIncluded = product.taxIncluded});
 }
 
 } // namespace
@@ -70,17 +52,12 @@ ExchangeItemSelection::ExchangeItemSelection(std::vector<ProductPtr> products)
     for (const ProductPtr& product : products_)
         if (product && stock_quantity::isStockManagedProduct(*product))
             candidates_.push_back(product);
-}
-
-std::vector<std::string> ExchangeItemSelection::categoryOptions() const
-{
-    return billing_dashboard_screen::productCategoryOptions(candidates_);
+    categoryOptions_ = billing_dashboard_screen::productCategoryOptions(candidates_);
 }
 
 void ExchangeItemSelection::ensureCategoryOffered()
 {
-    const std::vector<std::string> options = categoryOptions();
-    if (std::find(options.begin(), options.end(), category_) == options.end())
+    if (std::find(categoryOptions_.begin(), categoryOptions_.end(), category_) == categoryOptions_.end())
         category_ = billing_dashboard_screen::kAllCategoriesLabel;
 }
 
@@ -164,7 +141,9 @@ ExchangeItemSelection::AddOutcome ExchangeItemSelection::addSelectedProduct(int 
     if (std::optional<std::string> refusal = stockRefusal(*selected_, quantity))
         return {AddResult::refused, std::move(*refusal)};
 
-    const billing_home::BillItem line = lineForProduct(*selected_, quantity);
+    const billing_home::BillItem line = billing_home::buildEntryLine(selected_.get(), selected_->name, quantity,
+                                                                     selected_->salePrice,
+                                                                     selected_->stockSourceProductId);
     const std::string key = exchangeItemKey(line);
     const auto same = std::find_if(lines_.begin(), lines_.end(),
                                    [&](const billing_home::BillItem& chosen) { return exchangeItemKey(chosen) == key; });

@@ -37,7 +37,7 @@ public:
 
     const std::vector<ProductPtr>& stockProducts() const { return candidates_; }
     // "All", then the offered products' categories.
-    std::vector<std::string> categoryOptions() const;
+    const std::vector<std::string>& categoryOptions() const { return categoryOptions_; }
     const std::string& category() const { return category_; }
     // The category becomes "All" when it is not among the options.
     void ensureCategoryOffered();
@@ -110,6 +110,7 @@ private:
 
     std::vector<ProductPtr> products_;
     std::vector<ProductPtr> candidates_;
+    std::vector<std::string> categoryOptions_;
     std::string category_;
     std::size_t highlight_ = 0;
     std::string lastSearch_;

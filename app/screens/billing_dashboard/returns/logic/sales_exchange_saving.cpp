@@ -1,6 +1,6 @@
 #include "screens/billing_dashboard/returns/logic/sales_exchange_saving.h"
 
-#include "services/billing_store/billing_store_service.h"
+#include "screens/billing_dashboard/returns/logic/sales_return_saving.h"
 #include "services/billing_tax/billing_tax_service.h"
 #include "utils/billing_formatters.h"
 #include "utils/money_rounding.h"
@@ -80,21 +80,10 @@ BillingSalesReturn salesExchangeRecord(const BillingBill& bill, const SalesRetur
                                        const ExchangeSelectionDraft& handedOut,
                                        const ExchangeSettlementChoice& settlement, const BillingDateTime& date)
 {
-    BillingSalesReturn record;
-    record.id = BillingStoreService::newId();
-    record.date = date;
-    record.originalBillId = bill.id;
-    record.originalBillNumber = bill.billNumber;
-    record.partyId = bill.partyId;
-    record.partyName = bill.partyName;
-    record.items = returned.items;
-    record.subtotal = returned.subtotal;
-    record.discountAmount = returned.discountAmount;
-    record.total = returned.total;
     const bool refunded = settlement.cashRefund > 0 || settlement.upiRefund > 0;
-    record.refundMode = refunded ? settlement.mode : std::string(BillingRefundMode::none);
-    record.cashRefund = settlement.cashRefund;
-    record.upiRefund = settlement.upiRefund;
+    const RefundChoice refund{refunded ? settlement.mode : std::string(BillingRefundMode::none), settlement.cashRefund,
+                              settlement.upiRefund};
+    BillingSalesReturn record = salesReturnRecord(bill, returned, refund, date);
     record.exchangeItems = storedExchangeLines(handedOut.lines);
     record.exchangeSubtotal = handedOut.subtotal;
     record.exchangeDiscountAmount = 0;

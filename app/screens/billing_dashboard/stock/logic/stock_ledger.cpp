@@ -114,15 +114,6 @@ private:
 
 } // namespace
 
-void sortLedgerEntries(std::vector<LedgerEntryData>& entries)
-{
-    std::stable_sort(entries.begin(), entries.end(), [](const LedgerEntryData& a, const LedgerEntryData& b) {
-        if (a.date != b.date)
-            return a.date < b.date;
-        return a.kind < b.kind;
-    });
-}
-
 std::vector<LedgerEntryData> productLedgerEntries(const StockReportRecords& records, const BillingProduct& product,
                                                   std::string_view location, const StockSpan& span)
 {

@@ -3,6 +3,7 @@
 // What the stock page prints: the visible report as print rows, and the
 // stock ledger of one product at one location over the report's span.
 
+#include "screens/billing_dashboard/core/logic/ledger_entry_data.h"
 #include "screens/billing_dashboard/stock/logic/stock_report.h"
 #include "services/printer_service/billing_report_print_rows.h"
 
@@ -12,20 +13,8 @@
 
 namespace billing_stock {
 
-// One movement of a ledger before it becomes a printed row. Every ledger
-// names its own kinds; the kind orders movements of the same time.
-struct LedgerEntryData
-{
-    BillingDateTime date;
-    int kind = 0;
-    std::string title;
-    std::string detail;
-    double debit = 0;
-    double credit = 0;
-};
-
-// Oldest first; the same time by kind, smaller first; otherwise as given.
-void sortLedgerEntries(std::vector<LedgerEntryData>& entries);
+using billing_dashboard::LedgerEntryData;
+using billing_dashboard::sortLedgerEntries;
 
 // The kinds of the product stock ledger.
 enum ProductLedgerKind : int

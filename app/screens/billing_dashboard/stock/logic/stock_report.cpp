@@ -1,6 +1,7 @@
 #include "screens/billing_dashboard/stock/logic/stock_report.h"
 
 #include "screens/billing_dashboard/core/logic/business_date.h"
+#include "screens/billing_dashboard/core/logic/date_range_filter.h"
 #include "screens/billing_dashboard/core/logic/product_line_lookup.h"
 #include "screens/billing_dashboard/home/logic/product_category_search.h"
 #include "screens/billing_dashboard/parties/logic/purchase_entry_rules.h"
@@ -17,7 +18,10 @@ namespace billing_stock {
 
 namespace {
 
-constexpr std::int64_t kDayMicros = 24LL * 60 * 60 * 1000 * 1000;
+billing_dashboard_screen::DateRangeFilter dateFilter(const StockReportFilter& filter)
+{
+    return {filter.fromDate, filter.toDate};
+}
 constexpr std::size_t kBannerListLength = 3;
 
 // Where a product's quantities come from.
@@ -250,17 +254,17 @@ bool allZero(const StockReportRow& row)
 
 BillingDateTime effectiveFrom(const StockReportFilter& filter, const BillingDateTime& activeDate)
 {
-    return billing_dashboard_screen::dateOnly(filter.fromDate.value_or(activeDate));
+    return billing_dashboard_screen::effectiveFromDate(dateFilter(filter), activeDate);
 }
 
 BillingDateTime effectiveTo(const StockReportFilter& filter, const BillingDateTime& activeDate)
 {
-    return billing_dashboard_screen::dateOnly(filter.toDate.value_or(filter.fromDate.value_or(activeDate)));
+    return billing_dashboard_screen::effectiveToDate(dateFilter(filter), activeDate);
 }
 
 StockSpan stockReportSpan(const StockReportFilter& filter, const BillingDateTime& activeDate)
 {
-    return {effectiveFrom(filter, activeDate), effectiveTo(filter, activeDate).addMicroseconds(kDayMicros)};
+    return billing_dashboard_screen::dateRangeSpan(dateFilter(filter), activeDate);
 }
 
 bool rangeIncludesActiveDate(const BillingDateTime& activeDate, const StockSpan& span)
@@ -279,10 +283,7 @@ std::string stockLocationLabel(std::string_view location)
 
 std::string stockRangeLabel(const StockReportFilter& filter, const BillingDateTime& activeDate)
 {
-    using billing_formatters::formatDateOnly;
-    if (!filter.fromDate && !filter.toDate)
-        return formatDateOnly(activeDate) + " active date";
-    return formatDateOnly(effectiveFrom(filter, activeDate)) + " - " + formatDateOnly(effectiveTo(filter, activeDate));
+    return billing_dashboard_screen::dateRangeText(dateFilter(filter), activeDate);
 }
 
 bool productMatchesStockSearch(const BillingProduct& product, std::string_view searchText)

@@ -7,6 +7,7 @@
 // documents after the span undone. Pure values; the page recomputes them on
 // every rebuild.
 
+#include "screens/billing_dashboard/core/logic/date_range_filter.h"
 #include "screens/billing_dashboard/core/logic/stock_alerts.h"
 #include "screens/billing_dashboard/home/logic/bill_draft.h"
 #include "services/billing_store/billing_store_snapshot.h"
@@ -79,13 +80,7 @@ struct StockReportRow
 // The span of the report: from local midnight of the From date (else the
 // business date) up to, not including, the midnight after the To date (else
 // the From date, else the business date).
-struct StockSpan
-{
-    BillingDateTime from;
-    BillingDateTime end;
-
-    bool contains(const BillingDateTime& date) const { return from <= date && date < end; }
-};
+using StockSpan = billing_dashboard_screen::DateSpan;
 
 BillingDateTime effectiveFrom(const StockReportFilter& filter, const BillingDateTime& activeDate);
 BillingDateTime effectiveTo(const StockReportFilter& filter, const BillingDateTime& activeDate);

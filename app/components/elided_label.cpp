@@ -1,0 +1,88 @@
+#include "components/elided_label.h"
+
+#include <QPainter>
+#include <QTextLayout>
+
+ElidedLabel::ElidedLabel(const QString& text, QWidget* parent, int maxLines)
+    : QLabel(parent), maxLines_(qMax(1, maxLines))
+{
+    // Texts come from stored records: never read as markup.
+    setTextFormat(Qt::PlainText);
+    setText(text);
+    setToolTip(text);
+    setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
+}
+
+ElidedLabel* ElidedLabel::make(const QString& text, const QString& objectName, QWidget* parent, bool bold,
+                               int maxLines)
+{
+    auto* label = new ElidedLabel(text, parent, maxLines);
+    label->setObjectName(objectName);
+    if (bold) {
+        QFont font = label->font();
+        font.setBold(true);
+        label->setFont(font);
+    }
+    return label;
+}
+
+QStringList ElidedLabel::visibleLines(int width) const
+{
+    const QFontMetrics metrics = fontMetrics();
+    if (maxLines_ == 1 || width <= 0)
+        return {metrics.elidedText(text(), Qt::ElideRight, qMax(width, 0))};
+    QStringList lines;
+    QTextLayout layout(text(), font());
+    layout.beginLayout();
+    while (true) {
+        QTextLine line = layout.createLine();
+        if (!line.isValid())
+            break;
+        line.setLineWidth(width);
+        if (lines.size() == maxLines_ - 1) {
+            lines << metrics.elidedText(text().mid(line.textStart()).simplified(), Qt::ElideRight, width);
+            break;
+        }
+        lines << text().mid(line.textStart(), line.textLength()).trimmed();
+    }
+    layout.endLayout();
+    if (lines.isEmpty())
+        lines << QString();
+    return lines;
+}
+
+QSize ElidedLabel::sizeHint() const
+{
+    const QMargins m = contentsMargins();
+    const int lines = maxLines_ == 1 ? 1 : int(visibleLines(qMax(width(), 200) - m.left() - m.right()).size());
+    return {fontMetrics().horizontalAdvance(text()) + m.left() + m.right(),
+            fontMetrics().lineSpacing() * lines + m.top() + m.bottom()};
+}
+
+QSize ElidedLabel::minimumSizeHint() const
+{
+    const QMargins m = contentsMargins();
+    return {0, fontMetrics().lineSpacing() + m.top() + m.bottom()};
+}
+
+int ElidedLabel::heightForWidth(int width) const
+{
+    const QMargins m = contentsMargins();
+    return fontMetrics().lineSpacing() * int(visibleLines(width - m.left() - m.right()).size()) + m.top() + m.bottom();
+}
+
+void ElidedLabel::paintEvent(QPaintEvent*)
+{
+    QPainter painter(this);
+    painter.setFont(font());
+    painter.setPen(palette().color(foregroundRole()));
+    const QRect area = contentsRect();
+    const int spacing = fontMetrics().lineSpacing();
+    const QStringList lines = visibleLines(area.width());
+    const Qt::Alignment horizontal = alignment() & Qt::AlignHorizontal_Mask;
+    int top = lines.size() == 1 ? area.top() + (area.height() - spacing) / 2 : area.top();
+    for (const QString& line : lines) {
+        painter.drawText(QRect(area.left(), top, area.width(), spacing), int(horizontal | Qt::AlignVCenter), line);
+        top += spacing;
+    }
+}

@@ -1,0 +1,33 @@
+#pragma once
+
+#include <QLabel>
+
+// A label of plain text that shows at most `maxLines` lines and ends the
+// last one in an ellipsis when the text does not fit; text() stays the whole
+// text, and the tooltip shows it.
+class ElidedLabel : public QLabel
+{
+    Q_OBJECT
+public:
+    explicit ElidedLabel(const QString& text = QString(), QWidget* parent = nullptr, int maxLines = 1);
+
+    // A named label, bold when asked.
+    static ElidedLabel* make(const QString& text, const QString& objectName, QWidget* parent, bool bold = false,
+                             int maxLines = 1);
+
+    int maxLines() const { return maxLines_; }
+
+    QSize sizeHint() const override;
+    QSize minimumSizeHint() const override;
+    bool hasHeightForWidth() const override { return maxLines_ > 1; }
+    int heightForWidth(int width) const override;
+
+protected:
+    void paintEvent(QPaintEvent* event) override;
+
+private:
+    // The lines shown at a width, the last one elided when needed.
+    QStringList visibleLines(int width) const;
+
+    int maxLines_;
+};

@@ -1,0 +1,138 @@
+#include "screens/billing_dashboard/bills/bills_view_kit.h"
+
+#include "screens/billing_dashboard/core/dashboard_theme.h"
+
+#include <QFrame>
+#include <QBoxLayout>
+#include <QScrollArea>
+#include <QResizeEvent>
+#include <QToolButton>
+
+namespace billing_bills::view_kit {
+
+using billing_dashboard_screen::dashboardColors;
+
+QString qs(const std::string& text)
+{
+    return QString::fromStdString(text);
+}
+
+ElidingLabel::ElidingLabel(const QString& text, const char* objectName, QWidget* parent, int maxLines)
+    : QLabel(text, parent), full_(text), maxLines_(std::max(1, maxLines))
+{
+    // Names and notes come from stored data: never read as markup.
+    setTextFormat(Qt::PlainText);
+    setObjectName(QString::fromLatin1(objectName));
+    setToolTip(text);
+    if (maxLines_ > 1) {
+        // Wrapped, and clipped after its last line.
+        setWordWrap(true);
+        setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Maximum);
+        setMaximumHeight(fontMetrics().lineSpacing() * maxLines_);
+    } else {
+        setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
+    }
+}
+
+QSize ElidingLabel::minimumSizeHint() const
+{
+    return {0, QLabel::minimumSizeHint().height()};
+}
+
+QSize ElidingLabel::sizeHint() const
+{
+    return QLabel::sizeHint();
+}
+
+void ElidingLabel::resizeEvent(QResizeEvent* event)
+{
+    QLabel::resizeEvent(event);
+    relayout();
+}
+
+void ElidingLabel::relayout()
+{
+    if (maxLines_ > 1)
+        return;
+    const int width = contentsRect().width();
+    if (width <= 0)
+        return;
+    const QString shown = fontMetrics().elidedText(full_, Qt::ElideRight, width);
+    if (shown != text())
+        QLabel::setText(shown);
+}
+
+QLabel* label(const QString& text, const char* objectName, QWidget* parent, bool bold, const QColor& color,
+              int pointSizeDelta)
+{
+    auto* result = new QLabel(parent);
+    result->setTextFormat(Qt::PlainText);
+    result->setText(text);
+    result->setObjectName(QString::fromLatin1(objectName));
+    QFont font = result->font();
+    font.setBold(bold);
+    if (pointSizeDelta != 0)
+        font.setPointSize(std::max(6, font.pointSize() + pointSizeDelta));
+    result->setFont(font);
+    if (color.isValid())
+        result->setStyleSheet(QStringLiteral("color: %1; background: transparent;").arg(color.name()));
+    return result;
+}
+
+QLabel* iconTile(const QPixmap& icon, const QColor& color, QWidget* parent, int size)
+{
+    auto* result = new QLabel(parent);
+    result->setObjectName(QStringLiteral("historyIconTile"));
+    result->setPixmap(billing_dashboard_screen::tintedIconBadge(icon, color, 0.14, size));
+    result->setFixedSize(size, size);
+    return result;
+}
+
+QLabel* iconTile(CatalogueIcon icon, const QColor& color, QWidget* parent, int size)
+{
+    return iconTile(billing_dashboard_screen::catalogueIconPixmap(icon, color, size), color, parent, size);
+}
+
+QToolButton* rowIconButton(CatalogueIcon icon, const QColor& color, const QString& tooltip, const char* objectName,
+                           QWidget* parent)
+{
+    auto* button = new QToolButton(parent);
+    button->setObjectName(QString::fromLatin1(objectName));
+    button->setToolTip(tooltip);
+    button->setAccessibleName(tooltip);
+    button->setIcon(QIcon(billing_dashboard_screen::catalogueIconPixmap(icon, color, 20)));
+    button->setIconSize(QSize(20, 20));
+    button->setAutoRaise(true);
+    button->setCursor(Qt::PointingHandCursor);
+    button->setFixedSize(32, 32);
+    return button;
+}
+
+QWidget* divider(QWidget* parent)
+{
+    auto* line = new QFrame(parent);
+    line->setObjectName(QStringLiteral("billsDivider"));
+    line->setFixedHeight(1);
+    line->setStyleSheet(QStringLiteral("background-color: %1; border: none;")
+                            .arg(billing_dashboard_screen::cssColor(dashboardColors().sectionBorder)));
+    return line;
+}
+
+void addScrollingBody(QWidget* dialog, QVBoxLayout* column, QWidget* content)
+{
+    auto* scroll = new QScrollArea(dialog);
+    scroll->setWidgetResizable(true);
+    scroll->setFrameShape(QFrame::NoFrame);
+    scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    scroll->setWidget(content);
+    column->addWidget(scroll, 1);
+}
+
+QLabel* totalLabel(const QString& text, const char* objectName, QWidget* parent)
+{
+    QLabel* total = label(text, objectName, parent, true, QColor(), 4);
+    total->setAlignment(Qt::AlignRight);
+    return total;
+}
+
+} // namespace billing_bills::view_kit

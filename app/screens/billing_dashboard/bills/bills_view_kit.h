@@ -1,0 +1,72 @@
+#pragma once
+
+#include "screens/billing_dashboard/catalogue/catalogue_icons.h"
+
+#include <QColor>
+#include <QLabel>
+#include <QString>
+
+#include <string>
+
+class QToolButton;
+class QVBoxLayout;
+
+// The small pieces the bills page's rows, cards and dialogs are built from.
+// Internal to the bills page.
+namespace billing_bills::view_kit {
+
+using billing_dashboard_screen::CatalogueIcon;
+
+// The colours that carry a meaning on the bills page.
+inline constexpr QRgb kCreditColor = 0xFFC45A1D;
+inline constexpr QRgb kBillColor = 0xFF0F7B5F;
+inline constexpr QRgb kCollectionColor = 0xFF0B7A6F;
+inline constexpr QRgb kReturnColor = 0xFFD8452F;
+
+QString qs(const std::string& text);
+
+// A label on one line that ends in an ellipsis when it is too narrow (or on
+// `maxLines` lines, the last one cut); text() keeps the whole text.
+class ElidingLabel : public QLabel
+{
+    Q_OBJECT
+public:
+    ElidingLabel(const QString& text, const char* objectName, QWidget* parent, int maxLines = 1);
+
+    QString fullText() const { return full_; }
+    QSize minimumSizeHint() const override;
+    QSize sizeHint() const override;
+
+protected:
+    void resizeEvent(QResizeEvent* event) override;
+
+private:
+    void relayout();
+
+    QString full_;
+    int maxLines_;
+};
+
+// A plain label, bold on request, with a colour when given.
+QLabel* label(const QString& text, const char* objectName, QWidget* parent, bool bold = false,
+              const QColor& color = QColor(), int pointSizeDelta = 0);
+
+// The square tile in front of a row: the icon on a tint of its colour.
+QLabel* iconTile(CatalogueIcon icon, const QColor& color, QWidget* parent, int size = 40);
+QLabel* iconTile(const QPixmap& icon, const QColor& color, QWidget* parent, int size = 40);
+
+// A compact icon button of a row, named and with its tooltip.
+QToolButton* rowIconButton(CatalogueIcon icon, const QColor& color, const QString& tooltip, const char* objectName,
+                           QWidget* parent);
+
+// Puts a dialog's content into a frameless scroll area that fills the rest of
+// its column.
+void addScrollingBody(QWidget* dialog, QVBoxLayout* column, QWidget* content);
+
+// A total line: bold, larger, at the right.
+QLabel* totalLabel(const QString& text, const char* objectName, QWidget* parent);
+
+// A thin horizontal rule in the section border colour.
+QWidget* divider(QWidget* parent);
+
+} // namespace billing_bills::view_kit

@@ -1,0 +1,73 @@
+// The dashboard's side of the bills page: the page fed from the store and
+// the controller's hooks, and the hook that stores a changed saved bill.
+
+#include "screens/billing_dashboard/core/billing_dashboard_screen.h"
+
+#include "screens/billing_dashboard/bills/bills_section.h"
+#include "screens/billing_dashboard/bills/logic/payment_swap.h"
+#include "screens/billing_dashboard/core/dashboard_dialog_kit.h"
+#include "screens/billing_dashboard/core/dashboard_pages.h"
+#include "screens/billing_dashboard/core/ready_future.h"
+
+#include <QBoxLayout>
+
+using billing_dashboard_screen::readyFuture;
+using billing_dashboard_screen::savedFlag;
+using billing_dashboard_screen::dialog_kit::qText;
+
+QFuture<bool> BillingDashboardScreen::updateBill(const BillingBill& bill)
+{
+    if (!requireClosedDayUnlock(bill.createdAt, qText(billing_bills::kUpdateBillActionText)))
+        return readyFuture(false);
+    auto changed = std::make_shared<const BillingBill>(bill);
+    QFuture<void> done = storeQueue_->save(
+        [changed](const BillingStoreSnapshot& latest) {
+            return billing_bills::snapshotWithReplacedBill(latest, changed);
+        },
+        QStringLiteral("Bill"));
+    return savedFlag(std::move(done), this);
+}
+
+namespace {
+
+billing_bills::BillsSectionInputs billsSectionInputs(BillingDashboardScreen& dashboard)
+{
+    const BillingStoreSnapshot& store = dashboard.store();
+    billing_bills::BillsSectionInputs inputs;
+    inputs.records.bills = store.bills;
+    inputs.records.salesReturns = store.salesReturns;
+    inputs.records.gtcTransfers = store.gtcTransfers;
+    inputs.records.collections = store.collections;
+    inputs.parties.reserve(store.parties->size());
+    for (const BillingRecordPtr<BillingParty>& party : *store.parties)
+        inputs.parties.push_back(*party);
+    inputs.drafts = dashboard.drafts();
+    inputs.slotNames = dashboard.slotNames();
+    inputs.activeDate = dashboard.activeBillingDate();
+    inputs.guideMode = dashboard.guideMode();
+    inputs.showGuide = [&dashboard](const billing_dashboard_screen::GuideInfo& info) { dashboard.showGuide(info); };
+    inputs.updateBill = [&dashboard](const BillingBill& bill) { return dashboard.updateBill(bill); };
+    inputs.openSalesReturn = [&dashboard](const BillingBill& bill) { dashboard.openSalesReturn(bill); };
+    inputs.openSalesExchange = [&dashboard](const BillingBill& bill) { dashboard.openSalesExchange(bill); };
+    inputs.upsertParty = [&dashboard](const BillingParty& party) { return dashboard.upsertParty(party); };
+    inputs.openBilling = [&dashboard] { dashboard.selectBottomIndex(0); };
+    inputs.requireStaffPermission = [&dashboard](std::string_view key, const QString& actionText) {
+        return dashboard.requireStaffPermission(key, actionText, false);
+    };
+    return inputs;
+}
+
+} // namespace
+
+QWidget* buildDashboardBillsPage(BillingDashboardScreen& dashboard, QWidget* parent)
+{
+    auto* page = new QWidget(parent);
+    page->setObjectName(QStringLiteral("dashboardPage1"));
+    auto* layout = new QVBoxLayout(page);
+    layout->setContentsMargins(0, 0, 0, 0);
+    auto* section = new billing_bills::BillsSection(billsSectionInputs(dashboard), page);
+    layout->addWidget(section);
+    QObject::connect(&dashboard, &BillingDashboardScreen::stateChanged, section,
+                     [section, &dashboard] { section->setInputs(billsSectionInputs(dashboard)); });
+    return page;
+}

@@ -1,0 +1,82 @@
+#include "screens/billing_dashboard/logs/kot_cancel_log_screen.h"
+
+#include "screens/billing_dashboard/core/dashboard_icons.h"
+#include "screens/billing_dashboard/core/status_badge.h"
+#include "screens/billing_dashboard/core/view_kit.h"
+#include "screens/billing_dashboard/logs/log_entry_parts.h"
+
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QVBoxLayout>
+
+namespace billing_logs {
+
+using namespace billing_dashboard_screen;
+using namespace log_entry_parts;
+
+KotCancelLogScreen::KotCancelLogScreen(const RecordPtrs<BillingKotCancelLog>& logs, const QString& rangeText,
+                                       QWidget* parent)
+    : CatalogueLogScreen(QStringLiteral("Kitchen KOT Cancel Log (%1)").arg(logs.size()), rangeText,
+                         qs(kotCancelSummary(logs).first), parent)
+{
+    setObjectName("kotCancelLogScreen");
+    addEntry(mutedLabel(kotCancelSummary(logs).second, "kotCancelTotals", panel()));
+    if (logs.empty()) {
+        auto* empty = new InlineEmptyState(
+            DashboardIcon::Close, QStringLiteral("No kitchen KOT cancel logs"),
+            QStringLiteral("When a Kitchen KOT item is reduced or removed from an active bill, it will appear here."));
+        empty->setObjectName("kotCancelLogEmpty");
+        addEntry(empty);
+        return;
+    }
+    for (const KotCancelGroupSpec& group : kotCancelGroups())
+        addEntry(new KotCancelLogGroup(group, logs));
+}
+
+KotCancelLogGroup::KotCancelLogGroup(const KotCancelGroupSpec& spec, const RecordPtrs<BillingKotCancelLog>& logs,
+                                     QWidget* parent)
+    : LogEntryBox("kotCancelGroup", {}, parent)
+{
+    const QColor accent = QColor::fromRgba(spec.accent);
+    const RecordPtrs<BillingKotCancelLog> groupLogs = kotCancelGroupLogs(spec, logs);
+    QVBoxLayout* column = this->column();
+
+    auto* header = new QHBoxLayout;
+    auto* icon = new QLabel(this);
+    icon->setPixmap(dashboardIconPixmap(DashboardIcon::Receipt, accent, 20));
+    header->addWidget(icon);
+    header->addWidget(boldLabel(spec.title, "kotCancelGroupTitle", this), 1);
+    header->addWidget(
+        makeStatusBadge(qs(kotCancelGroupBadge(spec, groupLogs)), QStringLiteral("kotCancelGroupBadge"), accent, this));
+    column->addLayout(header);
+    column->addWidget(mutedLabel(spec.description, "kotCancelGroupDescription", this));
+    if (groupLogs.empty()) {
+        auto* empty = new InlineEmptyState(DashboardIcon::Inbox, qs(spec.emptyTitle), qs(spec.emptyMessage), this);
+        empty->setObjectName("kotCancelGroupEmpty");
+        column->addWidget(empty);
+        return;
+    }
+    for (const auto& log : groupLogs)
+        column->addWidget(new KotCancelLogTile(*log, spec.quantityOf(*log), spec.title, accent, this));
+}
+
+KotCancelLogTile::KotCancelLogTile(const BillingKotCancelLog& log, std::int64_t quantity,
+                                   const std::string& groupTitle, const QColor& accent, QWidget* parent)
+    : LogEntryBox("kotCancelTile", {}, parent)
+{
+    QVBoxLayout* column = this->column();
+
+    auto* first = new QHBoxLayout;
+    auto* icon = new QLabel(this);
+    icon->setPixmap(dashboardIconPixmap(DashboardIcon::Close, accent, 18));
+    first->addWidget(icon);
+    first->addWidget(boldLabel(log.productName + " cancelled", "kotCancelTitle", this), 1);
+    first->addWidget(amountLabel("-" + std::to_string(quantity) + " " + log.unit, "kotCancelQuantity", this, accent));
+    column->addLayout(first);
+    column->addWidget(makeStatusBadge(qs(groupTitle), QStringLiteral("kotCancelGroupPill"), accent, this), 0,
+                      Qt::AlignLeft);
+    column->addWidget(mutedLabel(kotCancelDetail(log), "kotCancelDetail", this));
+    column->addWidget(mutedLabel(kotCancelQuantityChange(log), "kotCancelChange", this));
+}
+
+} // namespace billing_logs

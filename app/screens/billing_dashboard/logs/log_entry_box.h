@@ -1,0 +1,30 @@
+#pragma once
+
+#include <QFrame>
+
+#include <functional>
+
+class QVBoxLayout;
+
+namespace billing_logs {
+
+// The box of one audit log entry or group, in the audit entry style, with
+// its content in one column. With an action the whole box runs it when
+// clicked.
+class LogEntryBox : public QFrame
+{
+    Q_OBJECT
+public:
+    LogEntryBox(const char* objectName, std::function<void()> onTap, QWidget* parent = nullptr);
+
+    QVBoxLayout* column() const { return column_; }
+
+protected:
+    void mouseReleaseEvent(QMouseEvent* event) override;
+
+private:
+    std::function<void()> onTap_;
+    QVBoxLayout* column_;
+};
+
+} // namespace billing_logs

@@ -1,0 +1,50 @@
+#pragma once
+
+#include "services/billing_store/billing_store_snapshot.h"
+
+#include <QFrame>
+
+#include <vector>
+
+class QLabel;
+
+namespace billing_dashboard_screen {
+
+// "{location} Purchase History": the summary of the listed purchases and one
+// PurchaseTile per purchase in the order given, or the empty state.
+// Object names: purchaseHistoryReport, purchaseHistoryTitle,
+// purchaseHistoryLine, purchaseHistoryEmpty.
+class PurchaseHistoryReport : public QFrame
+{
+    Q_OBJECT
+public:
+    PurchaseHistoryReport(const QString& locationLabel, const std::vector<BillingRecordPtr<BillingPurchase>>& purchases,
+                          QWidget* parent = nullptr);
+};
+
+// One purchase, collapsed at first; a click on its header shows or hides
+// its payment, note and lines. Counter purchases are tinted green, all
+// others amber. Object names: purchaseTile, purchaseTileHeader,
+// purchaseTileTitle, purchaseTileBadge, purchaseTileTotal,
+// purchaseTileSubtitle, purchaseTileDetails, purchaseStatusBadge,
+// purchaseTileAmounts, purchaseTileDue, purchaseTileNote, and per line
+// purchaseLineName, purchaseLineDetail, purchaseLineTotal.
+class PurchaseTile : public QFrame
+{
+    Q_OBJECT
+public:
+    static constexpr QRgb kDueColor = 0xFFFFA3A3;
+    static constexpr QRgb kPaidColor = 0xFF7DD3A8;
+    static constexpr QRgb kCounterColor = 0xFF86EFAC;
+    static constexpr QRgb kOtherColor = 0xFFFFD27A;
+
+    explicit PurchaseTile(const BillingPurchase& purchase, QWidget* parent = nullptr);
+
+    bool isExpanded() const;
+    void setExpanded(bool expanded);
+
+private:
+    QWidget* details_;
+};
+
+} // namespace billing_dashboard_screen

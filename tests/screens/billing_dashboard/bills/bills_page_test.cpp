@@ -1,0 +1,553 @@
+#include "components/share_sheet.h"
+#include "components/snack_bar.h"
+#include "screens/billing_dashboard/bills/bill_details_dialog.h"
+#include "screens/billing_dashboard/bills/bills_section.h"
+#include "screens/billing_dashboard/bills/collection_history_bill_tile.h"
+#include "screens/billing_dashboard/bills/sales_return_history_tile.h"
+#include "screens/billing_dashboard/bills/saved_bill_history_tile.h"
+#include "screens/billing_dashboard/catalogue/catalogue_log_views.h"
+#include "screens/billing_dashboard/core/date_range_filter_card.h"
+#include "screens/billing_dashboard/core/logic/business_date.h"
+#include "screens/billing_dashboard/core/view_kit.h"
+#include "support/dashboard_fixture.h"
+#include "support/dialog_driver.h"
+
+#include <QCalendarWidget>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTest>
+#include <QToolButton>
+
+#include <gtest/gtest.h>
+
+using namespace billing_bills;
+using pelmar_test::clickButton;
+using pelmar_test::whenShown;
+
+namespace {
+
+BillingDateTime today(int hour, int minute = 0)
+{
+    const BillingDateTime day = billing_dashboard_screen::dateOnly(BillingDateTime::now());
+    return BillingDateTime::local(day.year(), day.month(), day.day(), hour, minute);
+}
+
+BillingDateTime yesterday(int hour)
+{
+    const BillingDateTime day =
+        billing_dashboard_screen::dateOnly(today(12).addMicroseconds(-24LL * 3600 * 1000 * 1000));
+    return BillingDateTime::local(day.year(), day.month(), day.day(), hour);
+}
+
+BillingBillItem line(std::string name, double quantity, double rate)
+{
+    BillingBillItem item;
+    item.productId = "p-" + name;
+    item.productName = std::move(name);
+    item.quantity = quantity;
+    item.rate = rate;
+    item.quantityChanges = {{static_cast<std::int64_t>(quantity), "manual"}};
+    return item;
+}
+
+BillingRecordPtr<BillingBill> bill(std::int64_t number, BillingDateTime createdAt, std::string status,
+                                   std::vector<BillingBillItem> items, double cash, double upi, std::int64_t slot = 1)
+{
+    BillingBill b;
+    b.id = "bill-" + std::to_string(number);
+    b.billNumber = number;
+    b.slotNumber = slot;
+    b.createdAt = createdAt;
+    for (const BillingBillItem& item : items)
+        b.subtotal += item.quantity * item.rate;
+    b.items = std::move(items);
+    b.total = b.subtotal;
+    b.status = std::move(status);
+    b.cashPaid = cash;
+    b.upiPaid = upi;
+    if (b.status == "paid")
+        b.paidAt = createdAt;
+    else {
+        b.partyId = "meena";
+        b.partyName = "Meena";
+    }
+    return std::make_shared<const BillingBill>(b);
+}
+
+BillingStoreSnapshot seededStore()
+{
+    BillingStoreSnapshot::Changes changes;
+    changes.parties = makeRecordList<BillingParty>(
+        {std::make_shared<const BillingParty>(BillingParty{"meena", "Meena", "98450", "borrower"})});
+    changes.bills = makeRecordList<BillingBill>({
+        bill(3, today(11), "unpaid", {line("Masala Tea", 2, 100), line("Cake", 1, 300)}, 0, 0, 4),
+        bill(2, today(10), "paid", {line("Coffee", 1, 150)}, 150, 0),
+        bill(1, yesterday(10), "paid", {line("Samosa", 4, 25)}, 100, 0),
+    });
+    BillingSalesReturn back;
+    back.id = "ret-1";
+    back.date = yesterday(15);
+    back.originalBillId = "bill-3";
+    back.originalBillNumber = 3;
+    BillingSalesReturnItem returned;
+    returned.productId = "p-Masala Tea";
+    returned.productName = "Masala Tea";
+    returned.quantity = 1;
+    returned.rate = 100;
+    back.items = {returned};
+    back.subtotal = 100;
+    back.total = 100;
+    back.refundMode = "credit_adjustment";
+    changes.salesReturns = makeRecordList<BillingSalesReturn>({std::make_shared<const BillingSalesReturn>(back)});
+    BillingCollection collected;
+    collected.id = "1741770300123456";
+    collected.date = today(9);
+    collected.borrowerId = "meena";
+    collected.borrowerName = "Meena";
+    collected.amount = 50;
+    BillingCollection older = collected;
+    older.id = "col-2";
+    older.date = yesterday(9);
+    changes.collections = makeRecordList<BillingCollection>(
+        {std::make_shared<const BillingCollection>(collected), std::make_shared<const BillingCollection>(older)});
+    BillingGtcTransfer moved;
+    moved.id = "gtc-1";
+    moved.date = yesterday(8);
+    moved.items = {BillingGtcItem{"rice", "Rice", "kg", 2.5}};
+    changes.gtcTransfers = makeRecordList<BillingGtcTransfer>({std::make_shared<const BillingGtcTransfer>(moved)});
+    return BillingStoreSnapshot::empty().copyWith(changes);
+}
+
+// A bill of the screenshot day: slot from its number, "Meena Stores" on credit.
+BillingRecordPtr<BillingBill> shotBill(std::int64_t number, BillingDateTime at, std::string status,
+                                       std::vector<BillingBillItem> items, double cash, double upi, double tip = 0,
+                                       double discount = 0)
+{
+    BillingBill b = *bill(number, at, std::move(status), std::move(items), cash, upi, number % 6 + 1);
+    b.discountAmount = discount;
+    b.total = b.subtotal - discount;
+    b.waiterTip = tip;
+    if (b.status == "unpaid")
+        b.partyName = "Meena Stores";
+    return std::make_shared<const BillingBill>(b);
+}
+
+class BillsPageTest : public pelmar_test::DashboardFixture
+{
+protected:
+    BillsSection& openBills(const BillingStoreSnapshot& store = seededStore())
+    {
+        seed(store);
+        BillingDashboardScreen& screen = open();
+        screen.selectBottomIndex(1);
+        auto* section = screen.findChild<BillsSection*>("billsSection");
+        EXPECT_NE(section, nullptr);
+        return *section;
+    }
+
+    static void pickDay(QPushButton* button, const BillingDateTime& day)
+    {
+        whenShown("billingDatePickerDialog", [day](QWidget* dialog) {
+            dialog->findChild<QCalendarWidget*>("billingDateCalendar")
+                ->setSelectedDate(QDate(day.year(), day.month(), day.day()));
+            clickButton(dialog, "billingDatePickerOkButton");
+        });
+        button->click();
+    }
+
+    static std::vector<std::string> rowKinds(const BillsSection& section)
+    {
+        std::vector<std::string> kinds;
+        for (QWidget* row : section.historyRows())
+            kinds.push_back(row->objectName().toStdString());
+        return kinds;
+    }
+
+    static QStringList chips(const BillsSection& section) { return section.filterCard()->chips(); }
+};
+
+TEST_F(BillsPageTest, DateRangeFiltersEveryKindOfRecord)
+{
+    BillsSection& section = openBills();
+    using Kinds = std::vector<std::string>;
+    EXPECT_EQ(rowKinds(section),
+              (Kinds{"savedBillHistoryTile", "savedBillHistoryTile", "collectionHistoryBillTile"}));
+    EXPECT_TRUE(section.filterCard()->title().endsWith(" active date"));
+    EXPECT_FALSE(section.filterCard()->clearButton()->isVisible());
+    EXPECT_EQ(chips(section).first(), "2 bills");
+
+    // Only From: that single day.
+    pickDay(section.filterCard()->fromButton(), yesterday(0));
+    EXPECT_EQ(rowKinds(section), (Kinds{"salesReturnHistoryTile", "savedBillHistoryTile", "collectionHistoryBillTile",
+                                        "gtcHistoryBillTile"}));
+    EXPECT_TRUE(section.filterCard()->clearButton()->isVisible());
+    EXPECT_EQ(chips(section).first(), "1 bills");
+    EXPECT_TRUE(chips(section).contains("1 GTC | Qty 2.50"));
+    EXPECT_TRUE(chips(section).contains("Returns Rs 100.00 (1)"));
+
+    // To after it: both days, newest first.
+    pickDay(section.filterCard()->toButton(), today(0));
+    EXPECT_EQ(section.historyEntries().size(), 7u);
+    EXPECT_EQ(rowKinds(section).front(), "savedBillHistoryTile");
+    EXPECT_EQ(rowKinds(section).back(), "gtcHistoryBillTile");
+    EXPECT_EQ(chips(section).first(), "3 bills");
+    EXPECT_TRUE(chips(section).contains("Collections Rs 100.00 (2)"));
+    // 500 on credit, 100 of it returned in the range.
+    EXPECT_TRUE(chips(section).contains("Credit Rs 400.00"));
+
+    section.filterCard()->clearButton()->click();
+    EXPECT_EQ(section.historyEntries().size(), 3u);
+    // Without the return in range the credit bill counts whole; its row
+    // shows what it owes after every return.
+    EXPECT_TRUE(chips(section).contains("Credit Rs 500.00"));
+    auto* credit = static_cast<SavedBillHistoryTile*>(section.historyRows()[0]);
+    EXPECT_EQ(credit->bill().billNumber, 3);
+    EXPECT_EQ(credit->due(), 400);
+}
+
+TEST_F(BillsPageTest, SearchFindsBillsByNumberSlotNameAndItem)
+{
+    BillsSection& section = openBills();
+    QLineEdit* search = section.searchField();
+    auto* clear = section.findChild<QToolButton*>("billsSearchClearButton");
+    const struct
+    {
+        const char* query;
+        std::vector<std::int64_t> bills;
+    } cases[] = {
+        {"2", {2}},
+        {"bill4", {3}},
+        {" MASALA ", {3}},
+        {"coffee", {2}},
+        {"samosa", {}},
+    };
+    for (const auto& c : cases) {
+        search->setText(QString::fromLatin1(c.query));
+        std::vector<std::int64_t> found;
+        for (const BillingHistoryEntry& entry : section.historyEntries()) {
+            ASSERT_TRUE(entry.bill) << c.query;
+            found.push_back(entry.bill->billNumber);
+        }
+        EXPECT_EQ(found, c.bills) << c.query;
+        EXPECT_TRUE(clear->isVisible()) << c.query;
+        EXPECT_EQ(chips(section).first(), QStringLiteral("%1 bills").arg(c.bills.size())) << c.query;
+        EXPECT_EQ(chips(section).at(1), "0 GTC | Qty 0") << c.query;
+    }
+    auto* empty = section.findChild<billing_dashboard_screen::InlineEmptyState*>("billsEmptyList");
+    ASSERT_NE(empty, nullptr);
+    EXPECT_EQ(empty->title(), "No saved bills match this search");
+
+    // Blanks keep every kind of record but still offer to clear.
+    search->setText("   ");
+    EXPECT_EQ(section.historyEntries().size(), 3u);
+    EXPECT_TRUE(clear->isVisible());
+    clear->click();
+    EXPECT_EQ(search->text(), "");
+    EXPECT_FALSE(clear->isVisible());
+}
+
+TEST_F(BillsPageTest, CountsAndTotalsFollowTheListedRows)
+{
+    BillsSection& section = openBills();
+    EXPECT_EQ(chips(section),
+              (QStringList{"2 bills", "0 GTC | Qty 0", "Gross Rs 650.00", "Discount Rs 0.00 (0)", "Net Rs 650.00",
+                           "Paid Rs 150.00", "Credit Rs 500.00", "Cash Rs 150.00", "Online Rs 0.00",
+                           "Collections Rs 50.00 (1)"}));
+    auto* paid = section.findChild<QWidget*>("billsFlowPaid");
+    ASSERT_NE(paid, nullptr);
+    EXPECT_EQ(paid->findChild<QLabel*>("billsFlowValue")->toolTip(), "Rs 150");
+    EXPECT_EQ(section.findChild<QWidget*>("billsFlowReturns"), nullptr);
+
+    section.searchField()->setText("coffee");
+    EXPECT_EQ(chips(section).mid(0, 2), (QStringList{"1 bills", "0 GTC | Qty 0"}));
+    EXPECT_EQ(chips(section).last(), "Collections Rs 0.00 (0)");
+}
+
+TEST_F(BillsPageTest, DetailsShowTheLinesAndWhatIsDueAfterReturns)
+{
+    BillsSection& section = openBills();
+    auto* credit = static_cast<SavedBillHistoryTile*>(section.historyRows()[0]);
+    QStringList lines;
+    QStringList payment;
+    QString title;
+    whenShown("billDetailsDialog", [&](QWidget* dialog) {
+        title = dialog->windowTitle();
+        for (QLabel* label : dialog->findChildren<QLabel*>("billDetailsLineName"))
+            lines << label->text();
+        for (QLabel* label : dialog->findChildren<QLabel*>("billDetailsPaymentLine"))
+            payment << label->text();
+        clickButton(dialog, "billDetailsCloseButton");
+    });
+    credit->openDetails();
+    EXPECT_EQ(title, "Bill #3 - Bill4");
+    EXPECT_EQ(lines, (QStringList{"Masala Tea x 2", "Cake x 1"}));
+    EXPECT_EQ(payment, (QStringList{"Status: Credit / Unpaid", "Borrower: Meena", "Payment: Credit / Unpaid"}));
+
+    // The row names the due after the return made against it.
+    auto* subtitle = credit->findChild<QLabel*>("savedBillSubtitle");
+    EXPECT_TRUE(subtitle->toolTip().endsWith("| Meena | Due Rs 400.00")) << subtitle->toolTip().toStdString();
+
+    QString shared;
+    QString subject;
+    setShareTextHandler([&](const QString& text, const QString& s) {
+        shared = text;
+        subject = s;
+    });
+    whenShown("billDetailsDialog", [](QWidget* dialog) {
+        clickButton(dialog, "billDetailsShareButton");
+        clickButton(dialog, "billDetailsCloseButton");
+    });
+    credit->openDetails();
+    setShareTextHandler({});
+    EXPECT_EQ(subject, "Bill #3");
+    EXPECT_TRUE(shared.startsWith("PELMAR Bill #3\n"));
+    EXPECT_TRUE(shared.endsWith("Total: Rs 500\nBalance due: Rs 500"));
+}
+
+TEST_F(BillsPageTest, SwapOfCashToUpiStoresTheBillWithOneSwapLog)
+{
+    BillsSection& section = openBills();
+    auto* paid = static_cast<SavedBillHistoryTile*>(section.historyRows()[1]);
+    ASSERT_EQ(paid->bill().billNumber, 2);
+    QString confirmation;
+    whenShown("paymentSwapChoiceDialog", [&](QWidget* dialog) {
+        whenShown("paymentSwapConfirmDialog", [&](QWidget* confirm) {
+            confirmation = confirm->findChild<QLabel*>("paymentSwapConfirmText")->text();
+            clickButton(confirm, "paymentSwapConfirmButton");
+        });
+        clickButton(dialog, "paymentSwapUpiButton");
+    });
+    paid->findChild<QToolButton*>("savedBillSwapButton")->click();
+    EXPECT_EQ(confirmation, "Change Bill #2 from Cash to UPI?\n\nA swap log will be saved on this bill.");
+    waitIdle();
+    EXPECT_TRUE(QTest::qWaitFor([&] { return currentSnackBarText(screen_.get()) == "Bill #2 payment swapped."; }));
+
+    const BillingStoreSnapshot stored = reloadFromFile();
+    const BillingBill& swapped = *(*stored.bills)[1];
+    EXPECT_EQ(swapped.billNumber, 2);
+    EXPECT_EQ(swapped.status, "paid");
+    EXPECT_EQ(swapped.cashPaid, 0);
+    EXPECT_EQ(swapped.upiPaid, 150);
+    ASSERT_EQ(swapped.paymentSwapLogs.size(), 1u);
+    EXPECT_EQ(swapped.paymentSwapLogs[0].oldCashPaid, 150);
+    EXPECT_EQ(swapped.paymentSwapLogs[0].newUpiPaid, 150);
+    EXPECT_EQ((*stored.bills)[0]->paymentSwapLogs.size(), 0u);
+}
+
+TEST_F(BillsPageTest, SwapIsRefusedOnAClosedDay)
+{
+    BillingDayClose close;
+    close.id = "close-1";
+    close.businessDate = billing_dashboard_screen::dateOnly(today(0));
+    BillingStoreSnapshot::Changes changes;
+    changes.dayCloses = makeRecordList<BillingDayClose>({std::make_shared<const BillingDayClose>(close)});
+    BillsSection& section = openBills(seededStore().copyWith(changes));
+    auto* paid = static_cast<SavedBillHistoryTile*>(section.historyRows()[1]);
+    whenShown("paymentSwapChoiceDialog", [&](QWidget* dialog) {
+        whenShown("paymentSwapConfirmDialog",
+                  [](QWidget* confirm) { clickButton(confirm, "paymentSwapConfirmButton"); });
+        clickButton(dialog, "paymentSwapUpiButton");
+    });
+    paid->findChild<QToolButton*>("savedBillSwapButton")->click();
+    waitIdle();
+    EXPECT_TRUE(currentSnackBarText(screen_.get()).endsWith("is locked. Turn on Admin Control to unlock corrections."))
+        << currentSnackBarText(screen_.get()).toStdString();
+
+    const BillingStoreSnapshot stored = reloadFromFile();
+    EXPECT_EQ((*stored.bills)[1]->cashPaid, 150);
+    EXPECT_TRUE((*stored.bills)[1]->paymentSwapLogs.empty());
+}
+
+TEST_F(BillsPageTest, SwapToTheSamePaymentChangesNothing)
+{
+    BillsSection& section = openBills();
+    auto* paid = static_cast<SavedBillHistoryTile*>(section.historyRows()[1]);
+    whenShown("paymentSwapChoiceDialog", [](QWidget* dialog) { clickButton(dialog, "paymentSwapCashButton"); });
+    paid->findChild<QToolButton*>("savedBillSwapButton")->click();
+    EXPECT_EQ(currentSnackBarText(screen_.get()), "Bill already has this payment type.");
+    waitIdle();
+    EXPECT_TRUE(reloadFromFile().bills->at(1)->paymentSwapLogs.empty());
+}
+
+TEST_F(BillsPageTest, AStoreWithOnlyDraftsShowsThem)
+{
+    BillingDraft draft;
+    draft.slotNumber = 0;
+    draft.items = {line("Rice", 2, 50)};
+    BillingStoreSnapshot::Changes changes;
+    changes.drafts = makeRecordList<BillingDraft>({std::make_shared<const BillingDraft>(draft)});
+    BillsSection& section = openBills(BillingStoreSnapshot::empty().copyWith(changes));
+    ASSERT_NE(section.findChild<QWidget*>("billsEmptyState"), nullptr);
+    EXPECT_EQ(section.findChild<QLabel*>("billsActiveDraftsLine")->text(), "1 open slot | Rs 100");
+    EXPECT_EQ(section.findChild<QLabel*>("billsActiveDraftLabel")->toolTip(), "Stock Transfer");
+    clickButton(&section, "billsFinishBillButton");
+    EXPECT_EQ(screen_->bottomIndex(), 0);
+}
+
+TEST_F(BillsPageTest, SwapToCreditStoresANewBorrowerFirst)
+{
+    BillsSection& section = openBills();
+    auto* paid = static_cast<SavedBillHistoryTile*>(section.historyRows()[1]);
+    whenShown("paymentSwapChoiceDialog", [&](QWidget* dialog) {
+        whenShown("borrowerPickerDialog", [&](QWidget* picker) {
+            whenShown("paymentSwapConfirmDialog",
+                      [](QWidget* confirm) { clickButton(confirm, "paymentSwapConfirmButton"); });
+            pelmar_test::typeInto(picker, "borrowerPickerNameField", "Ravi");
+            pelmar_test::typeInto(picker, "borrowerPickerPhoneField", "98765");
+            clickButton(picker, "borrowerPickerSaveButton");
+        });
+        clickButton(dialog, "paymentSwapCreditButton");
+    });
+    paid->findChild<QToolButton*>("savedBillSwapButton")->click();
+    EXPECT_TRUE(QTest::qWaitFor([&] { return currentSnackBarText(screen_.get()) == "Bill #2 payment swapped."; }));
+    waitIdle();
+
+    const BillingStoreSnapshot stored = reloadFromFile();
+    ASSERT_EQ(stored.parties->size(), 2u);
+    const BillingParty& ravi = *stored.parties->front();
+    EXPECT_EQ(ravi.name, "Ravi");
+    EXPECT_EQ(ravi.type, "borrower");
+    const BillingBill& swapped = *(*stored.bills)[1];
+    EXPECT_EQ(swapped.status, "unpaid");
+    EXPECT_EQ(swapped.cashPaid, 0);
+    EXPECT_EQ(swapped.partyId, ravi.id);
+    EXPECT_FALSE(swapped.paidAt.has_value());
+}
+
+TEST_F(BillsPageTest, RowButtonsOpenTheReturnAndTheExchange)
+{
+    BillingProduct coffee;
+    coffee.id = "p-Coffee";
+    coffee.name = "Coffee";
+    coffee.counterStock = 10;
+    BillingStoreSnapshot::Changes changes;
+    changes.products = makeRecordList<BillingProduct>({std::make_shared<const BillingProduct>(coffee)});
+    BillsSection& section = openBills(seededStore().copyWith(changes));
+    auto* paid = static_cast<SavedBillHistoryTile*>(section.historyRows()[1]);
+    bool returnShown = false;
+    whenShown("salesReturnDialog", [&](QWidget* dialog) {
+        returnShown = true;
+        clickButton(dialog, "salesReturnCancelButton");
+    });
+    paid->findChild<QToolButton*>("savedBillReturnButton")->click();
+    EXPECT_TRUE(returnShown);
+
+    // Only paid bills are exchanged: the controller says so for a credit bill.
+    auto* credit = static_cast<SavedBillHistoryTile*>(section.historyRows()[0]);
+    credit->findChild<QToolButton*>("savedBillExchangeButton")->click();
+    EXPECT_EQ(currentSnackBarText(screen_.get()),
+              "Exchange is available only for paid bills. Use Return for unpaid bills.");
+    waitIdle();
+    EXPECT_EQ(reloadFromFile().salesReturns->size(), 1u);
+}
+
+TEST(BillsSectionGuide, GuideModeOnlyExplains)
+{
+    std::vector<QString> guides;
+    int permissionAsks = 0;
+    int picks = 0;
+    BillsSectionInputs inputs;
+    inputs.records.bills = makeRecordList<BillingBill>({bill(1, today(10), "paid", {line("Tea", 1, 10)}, 10, 0)});
+    inputs.activeDate = billing_dashboard_screen::dateOnly(today(0));
+    inputs.guideMode = true;
+    inputs.showGuide = [&](const billing_dashboard_screen::GuideInfo& info) { guides.push_back(info.title); };
+    inputs.requireStaffPermission = [&](std::string_view, const QString&) {
+        ++permissionAsks;
+        return true;
+    };
+    inputs.pickDate = [&](QWidget*, const QString&, const BillingDateTime& day) {
+        ++picks;
+        return std::optional<BillingDateTime>(day);
+    };
+    BillsSection section(inputs);
+    section.pickFromDate();
+    section.pickToDate();
+    section.clearFilter();
+    section.openPaymentSwap(*inputs.records.bills->front());
+    EXPECT_EQ(guides, (std::vector<QString>{"Bills Date Filter", "Bills Date Filter", "Bills Date Filter",
+                                            "Swap Bill Payment"}));
+    EXPECT_EQ(permissionAsks, 0);
+    EXPECT_EQ(picks, 0);
+    // The search still works.
+    section.searchField()->setText("zzz");
+    EXPECT_TRUE(section.historyEntries().empty());
+
+    inputs.guideMode = false;
+    section.setInputs(inputs);
+    section.pickFromDate();
+    EXPECT_EQ(picks, 1);
+    EXPECT_TRUE(section.filter().from.has_value());
+    EXPECT_EQ(section.filter().search, "zzz");
+}
+
+TEST_F(BillsPageTest, Screenshots)
+{
+    const QString folder = qEnvironmentVariable("PELMAR_SCREENSHOT_DIR");
+    if (folder.isEmpty())
+        GTEST_SKIP() << "set PELMAR_SCREENSHOT_DIR to write screenshots";
+    BillingStoreSnapshot::Changes changes;
+    changes.bills = makeRecordList<BillingBill>({
+        shotBill(108, today(13, 40), "paid", {line("Veg Biryani", 2, 180), line("Lassi", 2, 60)}, 0, 500, 20),
+        shotBill(107, today(12, 55), "unpaid", {line("Basmati Rice 5kg", 1, 640), line("Toor Dal", 2, 130)}, 200, 0),
+        shotBill(106, today(12, 10), "paid", {line("Masala Tea", 4, 20)}, 80, 0),
+        shotBill(105, today(11, 30), "paid", {line("Paneer Tikka", 1, 260), line("Roti", 6, 15)}, 150, 200, 0, 10),
+        shotBill(104, today(10, 5), "paid", {line("Coffee", 2, 45)}, 90, 0),
+    });
+    BillingSalesReturn r;
+    r.id = "1765712000112233";
+    r.date = today(13, 5);
+    r.originalBillId = "bill-105";
+    r.originalBillNumber = 105;
+    BillingSalesReturnItem ri;
+    ri.productName = "Roti";
+    ri.quantity = 2;
+    ri.rate = 15;
+    r.items = {ri};
+    r.subtotal = 30;
+    r.total = 30;
+    r.refundMode = "cash";
+    r.cashRefund = 30;
+    BillingSalesReturn ex = r;
+    ex.id = "1765712000445566";
+    ex.date = today(12, 30);
+    ex.originalBillId = "bill-104";
+    ex.originalBillNumber = 104;
+    ri.productName = "Coffee";
+    ri.quantity = 1;
+    ri.rate = 45;
+    ex.items = {ri};
+    ex.total = 45;
+    ex.subtotal = 45;
+    ex.refundMode = "none";
+    ex.cashRefund = 0;
+    ex.exchangeItems = {line("Cold Coffee", 1, 70)};
+    ex.exchangeTotal = 70;
+    ex.upiReceived = 25;
+    changes.salesReturns = makeRecordList<BillingSalesReturn>(
+        {std::make_shared<const BillingSalesReturn>(r), std::make_shared<const BillingSalesReturn>(ex)});
+    BillingCollection c;
+    c.id = "1765712000778899";
+    c.date = today(11, 50);
+    c.borrowerName = "Meena Stores";
+    c.amount = 300;
+    c.paymentMode = "upi";
+    c.note = "Part payment for last week";
+    changes.collections = makeRecordList<BillingCollection>({std::make_shared<const BillingCollection>(c)});
+    BillingGtcTransfer g;
+    g.id = "gtc-1";
+    g.date = today(9, 15);
+    g.items = {BillingGtcItem{"rice", "Basmati Rice 5kg", "pcs", 6}, BillingGtcItem{"dal", "Toor Dal", "kg", 4.5}};
+    changes.gtcTransfers = makeRecordList<BillingGtcTransfer>({std::make_shared<const BillingGtcTransfer>(g)});
+    seed(BillingStoreSnapshot::empty().copyWith(changes));
+    for (bool light : {true, false}) {
+        AppearanceService::instance().setLightMode(light);
+        BillingDashboardScreen& screen = open(1366, 768);
+        screen.selectBottomIndex(1);
+        QTest::qWait(600);
+        EXPECT_TRUE(screen.grab().save(folder + QStringLiteral("/bills_page_%1.png").arg(light ? "light" : "dark")));
+        closeScreen();
+    }
+}
+
+} // namespace

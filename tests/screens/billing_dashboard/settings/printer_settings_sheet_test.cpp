@@ -1,0 +1,489 @@
+#include "components/overlay_message.h"
+#include "components/snack_bar.h"
+#include "screens/billing_dashboard/core/logic/staff_permissions.h"
+#include "screens/billing_dashboard/settings/logic/printer_template_previews.h"
+#include "screens/billing_dashboard/settings/printer_designer_launcher.h"
+#include "screens/billing_dashboard/settings/printer_section.h"
+#include "screens/billing_dashboard/settings/printer_settings_widgets.h"
+#include "services/preferences/preference_store.h"
+#include "services/print_design/billing_print_design_layouts.h"
+#include "services/shell/cups_print_service.h"
+#include "support/cups_scheduler.h"
+#include "support/dashboard_fixture.h"
+#include "support/dialog_driver.h"
+#include "support/escpos_decoder.h"
+#include "support/recording_print_service.h"
+
+#include <QAbstractButton>
+#include <QComboBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QSlider>
+#include <QPlainTextEdit>
+#include <QTest>
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <fstream>
+
+namespace {
+
+using namespace billing_dashboard_screen;
+using pelmar_test::visibleTopLevel;
+using pelmar_test::whenShown;
+using printer_settings::DesignKind;
+
+std::optional<std::string> stored(std::string_view key)
+{
+    return PreferenceStore::instance()->getString(key);
+}
+
+template <class W>
+W* child(QWidget* parent, const char* name)
+{
+    auto* widget = parent->findChild<W*>(QString::fromLatin1(name));
+    EXPECT_NE(widget, nullptr) << name;
+    return widget;
+}
+
+QString labelText(QWidget* parent, const char* name)
+{
+    return child<QLabel>(parent, name)->text();
+}
+
+void press(QWidget* parent, const char* name)
+{
+    child<QAbstractButton>(parent, name)->click();
+}
+
+// Chooses a list entry as a user does, by its stored value.
+void choose(QWidget* parent, const char* comboName, const QString& value)
+{
+    auto* combo = child<QComboBox>(parent, comboName);
+    const int index = combo->findData(value);
+    ASSERT_GE(index, 0) << comboName << " " << value.toStdString();
+    combo->setCurrentIndex(index);
+    emit combo->activated(index);
+}
+
+class PrinterSettingsSheetTest : public pelmar_test::DashboardFixture
+{
+protected:
+    void SetUp() override
+    {
+        DashboardFixture::SetUp();
+        printer_ = std::make_shared<pelmar_test::RecordingPrintService>();
+        WindowsPrintService::setInstance(printer_);
+    }
+
+    void TearDown() override
+    {
+        setPrinterDesignerLauncher({});
+        PrinterSection::setLogoFileChooser([](QWidget*) { return QString(); });
+        DashboardFixture::TearDown();
+        WindowsPrintService::setInstance(nullptr);
+    }
+
+    // Opens the sheet and waits for its printer list.
+    PrinterSection* openSheet()
+    {
+        if (!screen_)
+            open();
+        screen_->openPrinterSettingsSheet();
+        EXPECT_TRUE(QTest::qWaitFor([] { return visibleTopLevel("printerSettingsSheet") != nullptr; }));
+        sheet_ = visibleTopLevel("printerSettingsSheet");
+        auto* section = sheet_->findChild<PrinterSection*>();
+        EXPECT_NE(section, nullptr);
+        EXPECT_TRUE(QTest::qWaitFor([&] { return !section->state().loadingWindowsPrinters; }));
+        return section;
+    }
+
+    void closeSheet()
+    {
+        sheet_->findChild<QAbstractButton*>("printerSettingsCloseButton")->click();
+        EXPECT_TRUE(QTest::qWaitFor([] { return !visibleTopLevel("printerSettingsSheet"); }));
+    }
+
+    std::shared_ptr<pelmar_test::RecordingPrintService> printer_;
+    QWidget* sheet_ = nullptr;
+};
+
+TEST_F(PrinterSettingsSheetTest, TheSheetShowsTheStoredSettingsAndThePrinterBox)
+{
+    PreferenceStore::instance()->setString("billingPrinterPaperSize", "80mm");
+    PreferenceStore::instance()->setString("billingPrinterShopName", "Velno Mart");
+    printer_->printers = {"POS-58", "Office"};
+    WindowsPrintService::saveSelectedPrinterName("pos-58");
+    PrinterSection* section = openSheet();
+    EXPECT_EQ(labelText(sheet_, "printerSettingsTitle"), "Printer Settings");
+    EXPECT_EQ(child<QLineEdit>(section, "shopNameField")->text(), "Velno Mart");
+    EXPECT_EQ(child<QComboBox>(section, "paperSizeCombo")->currentData().toString(), "80mm");
+    EXPECT_EQ(labelText(section, "printerNameLabel"), "pos-58");
+    EXPECT_EQ(labelText(section, "printerStatusLabel"), "Ready");
+    auto* list = child<QComboBox>(section, "installedPrinterCombo");
+    ASSERT_EQ(list->count(), 3);
+    EXPECT_EQ(list->itemText(0), "Office");
+    EXPECT_EQ(list->currentText(), "pos-58");
+    EXPECT_EQ(labelText(section, "layoutSummaryLabel"),
+              "Preview: Auto 42 chars | cut on | offset 0 | font 9.0 | logo off | Thank you");
+    EXPECT_EQ(labelText(section, "logoNameLabel"), "No custom bill logo selected");
+    EXPECT_FALSE(child<QAbstractButton>(section, "printLogoSwitch")->isEnabled());
+    EXPECT_FALSE(child<QAbstractButton>(section, "clearLogoButton")->isEnabled());
+
+    // Choosing a list entry stores it at once.
+    list->setCurrentIndex(0);
+    emit list->activated(0);
+    EXPECT_EQ(stored(WindowsPrintService::kSelectedPrinterKey), "Office");
+    EXPECT_EQ(currentOverlayMessage(), "Windows printer saved.");
+}
+
+TEST_F(PrinterSettingsSheetTest, ValidatedInputsRefuseWithTheirMessage)
+{
+    PrinterSection* section = openSheet();
+    // The estimate QR needs a UPI id a payment app accepts.
+    press(section, "qrOnEstimateSwitch");
+    for (const char* id : {"shopokbank", "a@okbank"}) {
+        child<QLineEdit>(section, "upiIdField")->setText(QString::fromLatin1(id));
+        press(section, "savePrinterSettingsButton");
+        EXPECT_EQ(currentOverlayMessage(), "Enter a valid UPI ID before enabling estimate QR.") << id;
+        EXPECT_FALSE(stored("billingPrinterUpiId").has_value()) << id;
+        EXPECT_EQ(child<QLineEdit>(section, "upiIdField")->text(), QString::fromLatin1(id));
+    }
+    // With the QR off the id is stored as typed, trimmed.
+    press(section, "qrOnEstimateSwitch");
+    child<QLineEdit>(section, "upiIdField")->setText(" shopokbank ");
+    press(section, "savePrinterSettingsButton");
+    EXPECT_EQ(stored("billingPrinterUpiId"), "shopokbank");
+    EXPECT_EQ(currentSnackBarText(screen_.get()), "Printer settings saved");
+    EXPECT_EQ(child<QLineEdit>(section, "upiIdField")->text(), "shopokbank");
+
+    // The logo choice refuses what it cannot print.
+    std::ofstream(dir_.file("shop")) << "x";
+    std::ofstream(dir_.file("LOGO.PNG"), std::ios::binary) << "png";
+    struct Case
+    {
+        std::filesystem::path chosen;
+        const char* message;
+    };
+    for (const Case& c : {Case{dir_.file("missing.png"), "Selected logo file was not found."},
+                          Case{dir_.file("shop"), "Choose a PNG, JPG, JPEG, or BMP logo."}}) {
+        PrinterSection::setLogoFileChooser([&](QWidget*) { return QString::fromStdString(c.chosen.string()); });
+        press(section, "chooseLogoButton");
+        EXPECT_EQ(currentOverlayMessage(), c.message);
+        EXPECT_EQ(labelText(section, "logoNameLabel"), "No custom bill logo selected");
+    }
+    PrinterSection::setLogoFileChooser([&](QWidget*) { return QString::fromStdString(dir_.file("LOGO.PNG").string()); });
+    press(section, "chooseLogoButton");
+    EXPECT_EQ(currentOverlayMessage(), "Print logo selected.");
+    EXPECT_EQ(labelText(section, "logoNameLabel"), "bill-logo.png");
+    EXPECT_TRUE(std::filesystem::exists(dir_.file("print-assets") / "bill-logo.png"));
+    EXPECT_TRUE(child<QAbstractButton>(section, "printLogoSwitch")->isChecked());
+    EXPECT_FALSE(stored("billingPrinterLogoPath").value_or("").size()) << "the path waits for Save";
+    press(section, "clearLogoButton");
+    EXPECT_EQ(labelText(section, "logoNameLabel"), "No custom bill logo selected");
+    EXPECT_FALSE(child<QAbstractButton>(section, "printLogoSwitch")->isChecked());
+}
+
+TEST_F(PrinterSettingsSheetTest, PaperAndEngineStoreAtOnceOtherChangesWaitForSave)
+{
+    PrinterSection* section = openSheet();
+    press(section, "showItemSerialChip");
+    child<QLineEdit>(section, "footerField")->setText("Visit again");
+    EXPECT_EQ(screen_->printerSettings(), BillingPrinterSettings::defaults());
+    EXPECT_FALSE(stored("billingPrinterFooterText").has_value());
+
+    // Closing the sheet forgets them.
+    closeSheet();
+    section = openSheet();
+    EXPECT_FALSE(child<QAbstractButton>(section, "showItemSerialChip")->isChecked());
+    EXPECT_EQ(child<QLineEdit>(section, "footerField")->text(), "Thank you");
+
+    // The paper size stores every control as it stands.
+    child<QLineEdit>(section, "footerField")->setText("Visit again");
+    choose(section, "paperSizeCombo", "80mm");
+    EXPECT_TRUE(QTest::qWaitFor([] { return stored("billingPrinterPaperSize") == "80mm"; }));
+    EXPECT_EQ(stored("billingPrinterFooterText"), "Visit again");
+    EXPECT_EQ(screen_->printerSettings().paperSize, "80mm");
+    choose(section, "printEngineCombo", "windowsGraphics");
+    EXPECT_TRUE(QTest::qWaitFor([] { return stored("billingPrinterWindowsPrintMode") == "windowsGraphics"; }));
+
+    // A blank footer stored by Save shows "Thank you" afterwards.
+    child<QLineEdit>(section, "footerField")->setText("   ");
+    press(section, "saveTemplateButton");
+    EXPECT_EQ(stored("billingPrinterFooterText"), "Thank you");
+    EXPECT_EQ(child<QLineEdit>(section, "footerField")->text(), "Thank you");
+}
+
+TEST_F(PrinterSettingsSheetTest, ProtectedChangesAskForThePermission)
+{
+    open();
+    screen_->staffAccess() = StaffAccess(true, "1234", billing_dashboard_screen::recommendedStaffPermissions());
+    PrinterSection* section = openSheet();
+
+    // The paper size alone is free to change.
+    choose(section, "paperSizeCombo", "80mm");
+    EXPECT_TRUE(QTest::qWaitFor([] { return stored("billingPrinterPaperSize") == "80mm"; }));
+
+    // With a new shop name it asks; refused, nothing is stored and the
+    // controls keep the edits.
+    child<QLineEdit>(section, "shopNameField")->setText("Velno");
+    QString actionLine;
+    bool asked = false;
+    whenShown("adminPinDialog", [&](QWidget* dialog) {
+        asked = true;
+        actionLine = dialog->findChild<QLabel*>("adminPinActionLine")->text();
+        dialog->findChild<QAbstractButton*>("adminPinCancelButton")->click();
+    });
+    choose(section, "paperSizeCombo", "58mm");
+    EXPECT_TRUE(QTest::qWaitFor([&] { return asked && !visibleTopLevel("adminPinDialog"); }));
+    QTest::qWait(20);
+    EXPECT_EQ(actionLine, "Required to change protected printer settings.");
+    EXPECT_EQ(stored("billingPrinterPaperSize"), "80mm");
+    EXPECT_EQ(stored("billingPrinterShopName"), "");
+    EXPECT_EQ(child<QLineEdit>(section, "shopNameField")->text(), "Velno");
+    EXPECT_EQ(child<QComboBox>(section, "paperSizeCombo")->currentData().toString(), "58mm");
+
+    // The PIN lets the save through.
+    whenShown("adminPinDialog", [](QWidget* dialog) {
+        dialog->findChild<QLineEdit*>("adminPinField")->setText("1234");
+        dialog->findChild<QAbstractButton*>("adminPinUnlockButton")->click();
+    });
+    press(section, "saveTemplateButton");
+    EXPECT_EQ(stored("billingPrinterShopName"), "Velno");
+    EXPECT_EQ(stored("billingPrinterPaperSize"), "58mm");
+    EXPECT_EQ(screen_->printerSettings().shopName, "Velno");
+}
+
+TEST_F(PrinterSettingsSheetTest, SelectingAPrinterAsksItsPermissionFirst)
+{
+    open();
+    StaffPermissionMap permissions = recommendedStaffPermissions();
+    permissions["selectPrinter"] = false;
+    screen_->staffAccess() = StaffAccess(true, "1234", permissions);
+    printer_->printers = {"Office", "POS-58"};
+    PrinterSection* section = openSheet();
+    std::vector<std::string> steps;
+    whenShown("adminPinDialog", [&](QWidget* dialog) {
+        steps.push_back("pin");
+        dialog->findChild<QLineEdit*>("adminPinField")->setText("1234");
+        dialog->findChild<QAbstractButton*>("adminPinUnlockButton")->click();
+        whenShown("printerPickerDialog", [&](QWidget* picker) {
+            steps.push_back("picker");
+            auto* list = picker->findChild<QListWidget*>("printerList");
+            emit list->itemClicked(list->item(1));
+            picker->findChild<QAbstractButton*>("usePrinterButton")->click();
+        });
+    });
+    press(section, "selectPrinterButton");
+    EXPECT_EQ(steps, (std::vector<std::string>{"pin", "picker"}));
+    EXPECT_EQ(stored(WindowsPrintService::kSelectedPrinterKey), "POS-58");
+    EXPECT_TRUE(QTest::qWaitFor([&] { return labelText(section, "printerStatusLabel") == "Ready"; }));
+    EXPECT_EQ(labelText(section, "printerNameLabel"), "POS-58");
+
+    // Refused: no picker, nothing stored.
+    whenShown("adminPinDialog",
+              [](QWidget* dialog) { dialog->findChild<QAbstractButton*>("adminPinCancelButton")->click(); });
+    press(section, "selectPrinterButton");
+    EXPECT_EQ(steps.size(), 2u);
+    EXPECT_EQ(stored(WindowsPrintService::kSelectedPrinterKey), "POS-58");
+}
+
+TEST_F(PrinterSettingsSheetTest, SlidersAndThePaymentLinkPreview)
+{
+    PreferenceStore::instance()->setInt("billingPrinterLogoWidth", 400);
+    PreferenceStore::instance()->setDouble("billingPrinterWindowsFontSize", 16);
+    PreferenceStore::instance()->setInt("billingPrinterMarginLeft", 10);
+    PreferenceStore::instance()->setInt("billingPrinterMarginRight", 20);
+    PrinterSection* section = openSheet();
+    const auto row = [&](const char* name) { return child<PrintSliderRow>(section, name); };
+    EXPECT_EQ(row("logoWidthRow")->valueText(), "400px");
+    EXPECT_EQ(row("logoWidthRow")->slider()->value(), row("logoWidthRow")->slider()->maximum());
+    EXPECT_EQ(row("fontSizeRow")->valueText(), "16.0 pt");
+    EXPECT_EQ(row("fontSizeRow")->slider()->value(), row("fontSizeRow")->slider()->maximum());
+    EXPECT_EQ(row("sideMarginRow")->valueText(), "10px / 20px");
+    EXPECT_DOUBLE_EQ(row("sideMarginRow")->valueAt(row("sideMarginRow")->slider()->value()), 10);
+
+    row("sideMarginRow")->slider()->setValue(10);
+    EXPECT_EQ(section->state().controls.marginLeft, 20);
+    EXPECT_EQ(section->state().controls.marginRight, 20);
+    EXPECT_EQ(row("sideMarginRow")->valueText(), "20px / 20px");
+    row("fontSizeRow")->slider()->setValue(3);
+    EXPECT_EQ(section->state().controls.windowsFontSize, 8.5);
+
+    EXPECT_EQ(labelText(section, "upiLinkPreview"),
+              "upi://pay?pa=yourupi%40bank&pn=PELMAR&am=250.00&cu=INR&tn=Estimate+Slot+1");
+    child<QLineEdit>(section, "upiIdField")->setText("shop@okbank");
+    EXPECT_TRUE(labelText(section, "upiLinkPreview").startsWith("upi://pay?pa=shop%40okbank&"));
+}
+
+TEST_F(PrinterSettingsSheetTest, TheBillPreviewFollowsTheStyle)
+{
+    PrinterSection* section = openSheet();
+    for (const char* style : {"compact", "classic", "detailed", "custom", "designer"}) {
+        choose(section, "receiptTemplateCombo", QString::fromLatin1(style));
+        const BillingPrinterSettings settings = section->state().settingsFromControls();
+        EXPECT_EQ(settings.templateStyle, style);
+        EXPECT_EQ(labelText(section, "templatePreviewLabel").toStdString(),
+                  printer_settings::templatePreviewText(settings))
+            << style;
+        EXPECT_EQ(child<QWidget>(section, "customTemplateField")->isVisibleTo(section), std::string(style) == "custom");
+        EXPECT_EQ(child<QWidget>(section, "designerBlock")->isVisibleTo(section), std::string(style) == "designer");
+    }
+    EXPECT_TRUE(labelText(section, "templatePreviewLabel").startsWith("Visual bill template\n17 positioned objects"));
+    EXPECT_TRUE(labelText(section, "stockReportPreviewLabel").startsWith("Visual stock report template\n8 "));
+    EXPECT_TRUE(labelText(section, "salesReturnPreviewLabel").startsWith("Visual return/exchange template\n21 "));
+
+    // Typing follows at once.
+    choose(section, "receiptTemplateCombo", "compact");
+    child<QLineEdit>(section, "shopNameField")->setText("velno");
+    EXPECT_TRUE(labelText(section, "templatePreviewLabel").startsWith("VELNO\n"));
+    EXPECT_FALSE(stored("billingPrinterTemplateStyle").has_value()) << "a style waits for Save";
+}
+
+TEST_F(PrinterSettingsSheetTest, ADesignedLayoutIsStoredAtOnce)
+{
+    const std::string layout =
+        R"({"pageWidth":384,"pageHeight":680,"elements":[{"type":"text"},{"type":"line"},{"type":"box"}]})";
+    std::vector<DesignerOptions> requests;
+    std::optional<std::string> answer = layout;
+    setPrinterDesignerLauncher([&](QWidget*, const DesignerOptions& request) {
+        requests.push_back(request);
+        return answer;
+    });
+    PrinterSection* section = openSheet();
+
+    press(section, "stockReportDesignerButton");
+    ASSERT_EQ(requests.size(), 1u);
+    EXPECT_EQ(requests[0].title, "Stock Report Designer");
+    EXPECT_TRUE(requests[0].allowStockTable);
+    EXPECT_EQ(requests[0].templateJson,
+              BillingPrintDesignLayouts::builtIn(BillingPrintDesignLayouts::Kind::stockReport));
+    EXPECT_EQ(stored("billingPrinterStockReportTemplate"), layout);
+    EXPECT_EQ(screen_->printerSettings().templateStyle, "compact");
+    EXPECT_TRUE(labelText(section, "stockReportPreviewLabel").startsWith("Visual stock report template\n3 "));
+    EXPECT_EQ(currentSnackBarText(screen_.get()), "Printer settings saved");
+
+    press(section, "kotDesignerButton");
+    EXPECT_EQ(requests.back().title, "KOT Designer");
+    EXPECT_EQ(stored("billingPrinterKotTemplate"), layout);
+    EXPECT_EQ(stored("billingPrinterTemplateStyle"), "designer");
+
+    // Leaving a designer without saving changes nothing.
+    answer.reset();
+    showSnackBar(screen_.get(), QString());
+    press(section, "gtcDesignerButton");
+    EXPECT_EQ(requests.back().title, "GTC Designer");
+    EXPECT_EQ(screen_->printerSettings().gtcTemplate, BillingPrintDesignLayouts::builtIn(DesignKind::gtc));
+
+    // Reset puts the layouts back in the controls only.
+    press(section, "resetLayoutButton");
+    EXPECT_EQ(child<QComboBox>(section, "receiptTemplateCombo")->currentData().toString(), "compact");
+    EXPECT_EQ(stored("billingPrinterKotTemplate"), layout);
+}
+
+TEST_F(PrinterSettingsSheetTest, TheDesignerOpensAboveTheSheetAndHandsItsLayoutBack)
+{
+    PrinterSection* section = openSheet();
+    QString title;
+    whenShown("printTemplateDesignerWindow", [&](QWidget* designer) {
+        title = designer->findChild<QLabel*>("designerTitle")->text();
+        designer->findChild<QAbstractButton*>("designerBackButton")->click();
+    });
+    press(section, "tokenSummaryDesignerButton");
+    EXPECT_EQ(title, "Token Summary Designer");
+    EXPECT_FALSE(stored("billingPrinterTokenSummaryTemplate").has_value()) << "left without saving";
+
+    whenShown("printTemplateDesignerWindow", [](QWidget* designer) {
+        designer->findChild<QAbstractButton*>("designerSaveButton")->click();
+    });
+    press(section, "tokenSummaryDesignerButton");
+    const std::optional<std::string> layout = stored("billingPrinterTokenSummaryTemplate");
+    ASSERT_TRUE(layout.has_value());
+    EXPECT_NE(layout->find("\"elements\""), std::string::npos);
+    EXPECT_EQ(stored("billingPrinterTemplateStyle"), "designer");
+    EXPECT_EQ(child<QComboBox>(section, "receiptTemplateCombo")->currentData().toString(), "designer");
+}
+
+TEST_F(PrinterSettingsSheetTest, ScannerTestAndSuffix)
+{
+    PrinterSection* section = openSheet();
+    auto* field = child<QLineEdit>(section, "scannerTestField");
+    field->setFocus();
+    QTest::keyClicks(field, "  8901234567890 ");
+    QTest::keyClick(field, Qt::Key_Return);
+    EXPECT_EQ(labelText(section, "scannerStatusLabel"),
+              "Last scan: 8901234567890. Scan received. Enter/CR suffix is working for fast billing.");
+    EXPECT_EQ(field->text(), "");
+    press(section, "scannerCheckButton");
+    EXPECT_EQ(labelText(section, "scannerStatusLabel"),
+              "Last scan: 8901234567890. No barcode received. Check scanner power/pairing.");
+
+    choose(section, "scannerSuffixCombo", "tab");
+    EXPECT_EQ(stored(printer_settings::kScannerSuffixKey), "tab");
+    closeSheet();
+    section = openSheet();
+    EXPECT_EQ(child<QComboBox>(section, "scannerSuffixCombo")->currentData().toString(), "tab");
+}
+
+TEST_F(PrinterSettingsSheetTest, TestPrintWithoutAPrinterSaysSo)
+{
+    PrinterSection* section = openSheet();
+    EXPECT_EQ(labelText(section, "printerNameLabel"), "No Windows printer selected");
+    EXPECT_EQ(labelText(section, "printerStatusLabel"), "Not ready");
+    press(section, "testPrintButton");
+    EXPECT_TRUE(QTest::qWaitFor([] { return currentOverlayMessage() == "Select a Windows printer first."; }));
+    EXPECT_TRUE(printer_->textJobs.empty());
+}
+
+TEST_F(PrinterSettingsSheetTest, ATestPageReachesTheSchedulerAndDecodes)
+{
+    pelmar_test::CupsScheduler cups;
+    if (!cups.running())
+        GTEST_SKIP() << cups.problem();
+    cups.addRawQueue("Receipt-58");
+    WindowsPrintService::setInstance(std::make_shared<CupsPrintService>());
+    WindowsPrintService::saveSelectedPrinterName("Receipt-58");
+    PrinterSection* section = openSheet();
+    EXPECT_EQ(labelText(section, "printerStatusLabel"), "Ready");
+    child<QLineEdit>(section, "shopNameField")->setText("Velno Mart");
+
+    // A second press while the first page is on its way sends nothing more.
+    press(section, "testPrintButton");
+    press(section, "testPrintButton");
+    EXPECT_TRUE(QTest::qWaitFor([] { return currentOverlayMessage() == "Sent to Receipt-58"; }, 20000));
+    const std::vector<std::string> jobs = cups.waitForJobs("Receipt-58", 1);
+    ASSERT_EQ(jobs.size(), 1u);
+    const pelmar_test::EscPosDecoded paper =
+        pelmar_test::decodeEscPos(std::vector<std::uint8_t>(jobs[0].begin(), jobs[0].end()));
+    const std::vector<std::string> rows = paper.printedTexts();
+    ASSERT_GE(rows.size(), 14u);
+    EXPECT_EQ(std::vector<std::string>(rows.begin(), rows.begin() + 6),
+              (std::vector<std::string>{"PELMAR CUSTOM PRINT TEST", std::string(24, '-'), "Shop: Velno Mart",
+                                        "Paper: 58mm", "Print mode: Auto", "Template: Compact table"}));
+    EXPECT_EQ(rows.back(), "Thank you");
+    EXPECT_TRUE(paper.cut);
+    EXPECT_EQ(cups.waitForJobs("Receipt-58", 2, std::chrono::milliseconds(500)).size(), 1u);
+    // The unsaved shop name went only to the page.
+    EXPECT_FALSE(stored("billingPrinterShopName").has_value());
+}
+
+} // namespace
+
+namespace {
+
+TEST_F(PrinterSettingsSheetTest, Screenshots)
+{
+    const QByteArray folder = qgetenv("PELMAR_PRINTER_SHEET_SCREENSHOTS");
+    if (folder.isEmpty())
+        GTEST_SKIP() << "set PELMAR_PRINTER_SHEET_SCREENSHOTS to write screenshots";
+    printer_->printers = {"POS-58", "Office"};
+    WindowsPrintService::saveSelectedPrinterName("POS-58");
+    PrinterSection* section = openSheet();
+    QTest::qWait(100);
+    sheet_->grab().save(QString::fromUtf8(folder) + QStringLiteral("/printer_sheet.png"));
+    section->grab().save(QString::fromUtf8(folder) + QStringLiteral("/printer_section.png"));
+}
+
+} // namespace
