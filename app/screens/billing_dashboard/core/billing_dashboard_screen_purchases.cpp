@@ -6,6 +6,7 @@
 #include "screens/billing_dashboard/core/billing_dashboard_screen.h"
 
 #include "components/report_printing.h"
+#include "components/share_sheet.h"
 #include "components/snack_bar.h"
 #include "main/app_navigator.h"
 #include "screens/billing_dashboard/core/dashboard_dialog_kit.h"
@@ -156,6 +157,7 @@ void BillingDashboardScreen::openPartyList(std::string_view partyType)
                                     QWidget* context, const printer_detail::BillingLedgerDocument& ledger) {
         return printBillingLedger(PrinterService::instance(), context, profile, ledger);
     };
+    hooks.details.shareText = shareText;
 
     auto* page = new PartyListScreen(PartyListData::fromStore(partyType, store(), index()), std::move(hooks));
     page->setCloseHandler([page] { closeFullPage(page); });
