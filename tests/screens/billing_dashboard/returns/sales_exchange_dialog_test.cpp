@@ -10,6 +10,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPlainTextEdit>
+#include <QScrollBar>
 #include <QTest>
 
 #include <gtest/gtest.h>
@@ -125,6 +126,43 @@ TEST(SalesExchangeDialogTest, EmptySaveRefusedAndEscapeCloses)
     });
     EXPECT_FALSE(showSalesExchangeDialog(&parent, catalogue()));
     EXPECT_EQ(message, "Add at least one exchange item.");
+}
+
+TEST(SalesExchangeDialogTest, ArrowKeysKeepTheHighlightedRowInView)
+{
+    std::vector<BillingRecordPtr<BillingProduct>> many;
+    for (int i = 0; i < 30; ++i) {
+        const QString number = QStringLiteral("%1").arg(i, 2, 10, QLatin1Char('0'));
+        many.push_back(product(("p" + number).toStdString(), ("Item " + number).toStdString(), 10, 5));
+    }
+    QWidget parent;
+    parent.show();
+    std::vector<std::tuple<int, int, int>> seen;
+    whenShown("salesExchangeDialog", [&](QWidget* dialog) {
+        QLineEdit* search = field(dialog, "salesExchangeSearchField");
+        auto* list = dialog->findChild<ExchangeProductList*>("salesExchangeProductList");
+        ASSERT_TRUE(search && list);
+        const auto rowShown = [&](int row) {
+            const int top = row * ExchangeProductList::kRowHeight - list->verticalScrollBar()->value();
+            return top >= 0 && top + ExchangeProductList::kRowHeight <= list->viewport()->height();
+        };
+        // The list scrolls over a short animation: wait for the row.
+        const auto press = [&](Qt::Key key, int times, int row) {
+            for (int i = 0; i < times; ++i)
+                QTest::keyClick(search, key);
+            return QTest::qWaitFor([&] { return rowShown(row); }, 2000);
+        };
+        const bool twentiethShown = press(Qt::Key_Down, 20, 20);
+        seen.emplace_back(20, twentiethShown, list->verticalScrollBar()->value() > 0);
+        // Up from the first row wraps to the last.
+        const bool lastShown = press(Qt::Key_Up, 21, 29);
+        seen.emplace_back(29, lastShown, 1);
+        const bool firstShown = press(Qt::Key_Down, 1, 0);
+        seen.emplace_back(0, firstShown, list->verticalScrollBar()->value() == 0);
+        QTest::keyClick(search, Qt::Key_Escape);
+    });
+    EXPECT_FALSE(showSalesExchangeDialog(&parent, many));
+    EXPECT_EQ(seen, (std::vector<std::tuple<int, int, int>>{{20, 1, 1}, {29, 1, 1}, {0, 1, 1}}));
 }
 
 TEST(SalesExchangeDialogTest, Screenshots)
