@@ -165,6 +165,38 @@ TEST(SalesExchangeDialogTest, ArrowKeysKeepTheHighlightedRowInView)
     EXPECT_EQ(seen, (std::vector<std::tuple<int, int, int>>{{20, 1, 1}, {29, 1, 1}, {0, 1, 1}}));
 }
 
+TEST(SalesExchangeDialogTest, LongNamesStayWithinTheirLines)
+{
+    const std::string longName = "Extra large cotton bedsheet with two pillow covers, floral print, king size, "
+                                 "blue, washed twice and ironed, in a gift box with a ribbon and a card";
+    QWidget parent;
+    parent.show();
+    std::vector<int> lines;
+    QString selection;
+    whenShown("salesExchangeDialog", [&](QWidget* dialog) {
+        QLineEdit* search = field(dialog, "salesExchangeSearchField");
+        search->setText("bedsheet");
+        QTest::keyClick(search, Qt::Key_Return);
+        auto* selected = dialog->findChild<QLabel*>("salesExchangeSelectionLabel");
+        QTest::qWait(0);
+        selection = selected->text();
+        lines.push_back(selected->height() / selected->fontMetrics().lineSpacing());
+        QTest::keyClick(field(dialog, "salesExchangeQtyField"), Qt::Key_Return);
+        QTest::qWait(0);
+        auto* name = dialog->findChild<QLabel*>("exchangeItemName");
+        ASSERT_NE(name, nullptr);
+        lines.push_back(name->height() / name->fontMetrics().lineSpacing());
+        click(dialog, "salesExchangeSaveButton");
+    });
+    const std::optional<ExchangeSelectionDraft> draft =
+        showSalesExchangeDialog(&parent, {product("sheet", longName, 900, 3)});
+    ASSERT_TRUE(draft);
+    EXPECT_EQ(selection.toStdString(), longName + " | Stock 3");
+    ASSERT_EQ(lines.size(), 2u);
+    EXPECT_LE(lines[0], 2);
+    EXPECT_EQ(lines[1], 1);
+}
+
 TEST(SalesExchangeDialogTest, Screenshots)
 {
     const QByteArray folder = qgetenv("PELMAR_RETURNS_SCREENSHOTS");
