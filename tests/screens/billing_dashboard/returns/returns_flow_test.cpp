@@ -606,3 +606,45 @@ TEST_F(ReturnsFlowTest, AnExchangeLeftUnsettledStoresNothing)
         EXPECT_DOUBLE_EQ(counterStock(screen.store(), "cap"), 10) << c.name;
     }
 }
+
+TEST_F(ReturnsFlowTest, StaffNeedTheAdminPinForEveryReturnAndExchange)
+{
+    PreferenceStore::instance()->setBool("billingAdminEnabled", true);
+    PreferenceStore::instance()->setString("billingAdminPin", "2468");
+    BillingDashboardScreen& screen = open();
+    std::vector<QString> asked;
+    const auto answerPin = [&](bool unlock) {
+        whenShown("adminPinDialog", [&asked, unlock](QWidget* dialog) {
+            asked.push_back(dialog->findChild<QLabel*>("adminPinActionLine")->text());
+            if (!unlock) {
+                clickButton(dialog, "adminPinCancelButton");
+                return;
+            }
+            pelmar_test::typeInto(dialog, "adminPinField", "2468");
+            clickButton(dialog, "adminPinUnlockButton");
+        });
+    };
+    // Refused: no dialog of the return opens and nothing is stored.
+    answerPin(false);
+    EXPECT_FALSE(finish(screen.openSalesReturn(penBill())));
+    answerPin(false);
+    EXPECT_FALSE(finish(screen.openSalesExchange(penBill())));
+    EXPECT_EQ(screen.store().salesReturns->size(), 1u);
+
+    // Granted once, asked again next time: the unlock is not remembered.
+    for (int round = 0; round < 2; ++round) {
+        answerPin(true);
+        whenShown("salesReturnDialog", [&](QWidget* dialog) {
+            increase(dialog, 0, 1);
+            clickButton(dialog, "salesReturnSubmitButton");
+        });
+        whenShown("salesReturnRefundModeDialog", [&](QWidget* dialog) { clickButton(dialog, "refundCashButton"); });
+        EXPECT_TRUE(finish(screen.openSalesReturn(penBill()))) << round;
+    }
+    EXPECT_EQ(screen.store().salesReturns->size(), 3u);
+    ASSERT_EQ(asked.size(), 4u);
+    EXPECT_TRUE(asked[0].contains("create sales return")) << asked[0].toStdString();
+    EXPECT_TRUE(asked[1].contains("create sales exchange")) << asked[1].toStdString();
+    EXPECT_EQ(asked[2], asked[0]);
+    EXPECT_EQ(asked[3], asked[0]);
+}
