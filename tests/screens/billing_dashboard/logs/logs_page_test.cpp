@@ -10,6 +10,8 @@
 
 #include "audit_log_test_records.h"
 
+#include <QDateTime>
+#include <QDialog>
 #include <QLabel>
 #include <QPushButton>
 #include <QTest>
@@ -318,4 +320,44 @@ TEST(LogsPage, Screenshots)
     details.show();
     QTest::qWait(100);
     EXPECT_TRUE(details.grab().save(folder + QStringLiteral("/purchase_return_details.png")));
+}
+
+TEST_F(LogsDashboardPage, SwapAndReturnTilesOpenTheBillsPagesDetails)
+{
+    const std::string now = QDateTime::currentDateTime().toString(Qt::ISODateWithMs).toStdString();
+    BillingStoreSnapshot::Changes changes;
+    changes.bills = makeRecordList<BillingBill>({swappedBill(12, now, {now})});
+    changes.salesReturns = makeRecordList<BillingSalesReturn>({salesReturn(now, 40, {returnLine("Tea", 2, 20)})});
+    seed(BillingStoreSnapshot::empty().copyWith(changes));
+    BillingDashboardScreen& screen = open();
+    screen.selectBottomIndex(5);
+    QTest::qWait(0);
+    auto* page = screen.findChild<DashboardLogsPage*>("dashboardPage5");
+    ASSERT_NE(page, nullptr);
+
+    click(page->section()->findChild<QFrame*>("billSwapLogCard"));
+    QWidget* swaps = pelmar_test::visibleTopLevel("billSwapLogScreen");
+    ASSERT_NE(swaps, nullptr);
+    bool billShown = false;
+    pelmar_test::whenShown("billDetailsDialog", [&](QWidget* dialog) {
+        billShown = true;
+        static_cast<QDialog*>(dialog)->reject();
+    });
+    click(swaps->findChild<QFrame*>("billSwapLogTile"));
+    EXPECT_TRUE(billShown);
+    swaps->close();
+
+    click(page->section()->findChild<QFrame*>("salesReturnLogCard"));
+    QWidget* returns = pelmar_test::visibleTopLevel("salesReturnLogScreen");
+    ASSERT_NE(returns, nullptr);
+    EXPECT_TRUE(labelText(returns, "salesReturnDetail").endsWith(" | Return 1 lines | Qty 2 | Cash refund"))
+        << labelText(returns, "salesReturnDetail").toStdString();
+    bool returnShown = false;
+    pelmar_test::whenShown("salesReturnDetailsDialog", [&](QWidget* dialog) {
+        returnShown = true;
+        static_cast<QDialog*>(dialog)->reject();
+    });
+    click(returns->findChild<QFrame*>("salesReturnLogTile"));
+    EXPECT_TRUE(returnShown);
+    returns->close();
 }
