@@ -32,11 +32,11 @@ SalesReturnItemPicker::SalesReturnItemPicker(BillingBillItem line, std::function
     column->setSpacing(4);
 
     auto* top = new QHBoxLayout;
-    auto* name = kit::label(this, "salesReturnItemName", qText(line_.productName), "", true);
-    name->setTextFormat(Qt::PlainText);
-    name->setMinimumWidth(0);
-    name->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
-    top->addWidget(name, 1);
+    name_ = kit::label(this, "salesReturnItemName", qText(line_.productName), "", true);
+    name_->setTextFormat(Qt::PlainText);
+    name_->setToolTip(qText(line_.productName));
+    name_->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
+    top->addWidget(name_, 1);
     amount_ = kit::label(this, "salesReturnItemAmount", QString(), "", true);
     top->addWidget(amount_);
     column->addLayout(top);
@@ -66,6 +66,12 @@ SalesReturnItemPicker::SalesReturnItemPicker(BillingBillItem line, std::function
     connect(minus_, &QPushButton::clicked, this, [this] { onQuantity_(selected_ - 1); });
     connect(plus_, &QPushButton::clicked, this, [this] { onQuantity_(selected_ + 1); });
     connect(all_, &QPushButton::clicked, this, [this] { onQuantity_(available_); });
+}
+
+void SalesReturnItemPicker::resizeEvent(QResizeEvent* event)
+{
+    QFrame::resizeEvent(event);
+    name_->setText(name_->fontMetrics().elidedText(qText(line_.productName), Qt::ElideRight, name_->width()));
 }
 
 void SalesReturnItemPicker::setState(double returned, double available, double selected)
