@@ -335,29 +335,30 @@ TEST_F(LogsDashboardPage, SwapAndReturnTilesOpenTheBillsPagesDetails)
     auto* page = screen.findChild<DashboardLogsPage*>("dashboardPage5");
     ASSERT_NE(page, nullptr);
 
-    click(page->section()->findChild<QFrame*>("billSwapLogCard"));
-    QWidget* swaps = pelmar_test::visibleTopLevel("billSwapLogScreen");
-    ASSERT_NE(swaps, nullptr);
-    bool billShown = false;
-    pelmar_test::whenShown("billDetailsDialog", [&](QWidget* dialog) {
-        billShown = true;
-        static_cast<QDialog*>(dialog)->reject();
-    });
-    click(swaps->findChild<QFrame*>("billSwapLogTile"));
-    EXPECT_TRUE(billShown);
-    swaps->close();
-
-    click(page->section()->findChild<QFrame*>("salesReturnLogCard"));
-    QWidget* returns = pelmar_test::visibleTopLevel("salesReturnLogScreen");
-    ASSERT_NE(returns, nullptr);
-    EXPECT_TRUE(labelText(returns, "salesReturnDetail").endsWith(" | Return 1 lines | Qty 2 | Cash refund"))
-        << labelText(returns, "salesReturnDetail").toStdString();
-    bool returnShown = false;
-    pelmar_test::whenShown("salesReturnDetailsDialog", [&](QWidget* dialog) {
-        returnShown = true;
-        static_cast<QDialog*>(dialog)->reject();
-    });
-    click(returns->findChild<QFrame*>("salesReturnLogTile"));
-    EXPECT_TRUE(returnShown);
-    returns->close();
+    // Opens the card's screen, clicks its first tile and answers whether the
+    // details dialog showed; the screen is handed to `inspect` first.
+    const auto tileOpens = [&](const char* card, const char* screenName, const char* tile, const char* dialogName,
+                               const std::function<void(QWidget*)>& inspect) {
+        click(page->section()->findChild<QFrame*>(card));
+        QWidget* logScreen = pelmar_test::visibleTopLevel(QString::fromLatin1(screenName));
+        EXPECT_NE(logScreen, nullptr) << screenName;
+        if (!logScreen)
+            return false;
+        if (inspect)
+            inspect(logScreen);
+        bool shown = false;
+        pelmar_test::whenShown(QString::fromLatin1(dialogName), [&](QWidget* dialog) {
+            shown = true;
+            static_cast<QDialog*>(dialog)->reject();
+        });
+        click(logScreen->findChild<QFrame*>(tile));
+        logScreen->close();
+        return shown;
+    };
+    EXPECT_TRUE(tileOpens("billSwapLogCard", "billSwapLogScreen", "billSwapLogTile", "billDetailsDialog", {}));
+    EXPECT_TRUE(tileOpens("salesReturnLogCard", "salesReturnLogScreen", "salesReturnLogTile", "salesReturnDetailsDialog",
+                          [](QWidget* logScreen) {
+                              EXPECT_TRUE(labelText(logScreen, "salesReturnDetail")
+                                              .endsWith(" | Return 1 lines | Qty 2 | Cash refund"));
+                          }));
 }
