@@ -1,8 +1,12 @@
 #include "screens/billing_dashboard/core/dashboard_logs_page.h"
 
+#include "screens/billing_dashboard/bills/bill_details_dialog.h"
+#include "screens/billing_dashboard/bills/logic/sales_return_texts.h"
+#include "screens/billing_dashboard/bills/sales_return_details_dialog.h"
 #include "screens/billing_dashboard/core/billing_dashboard_screen.h"
 #include "screens/billing_dashboard/core/full_page.h"
 #include "screens/billing_dashboard/logs/logs_section.h"
+#include "screens/billing_dashboard/returns/logic/sales_return_rules.h"
 
 #include <QPointer>
 #include <QVBoxLayout>
@@ -31,9 +35,24 @@ billing_logs::LogsSectionInputs logsSectionInputs(BillingDashboardScreen& dashbo
         else
             delete screen;
     };
-    // HOOK(bill and sales return details): the bills page's details dialogs
-    // and settlement label are handed in here once they exist; until then
-    // the swap and return tiles do not open.
+    inputs.openBillDetails = [self](QWidget* context, const BillingRecordPtr<BillingBill>& bill) {
+        if (!self)
+            return;
+        // The same figures as the bill's row on the bills page.
+        const BillingStoreSnapshot& current = self->store();
+        const double due = billing_returns::billOutstandingAfterReturns(
+            *bill, billing_returns::salesReturnTotalByOriginalBillId(
+                       billing_returns::SalesReturnList(current.salesReturns->begin(), current.salesReturns->end())));
+        billing_bills::BillDetailsDialog dialog(*bill, self->slotLabel(int(bill->slotNumber)), due, context);
+        dialog.exec();
+    };
+    inputs.salesReturnHooks.settlementLabel = [](const BillingSalesReturn& salesReturn) {
+        return billing_bills::salesReturnSettlementLabel(salesReturn);
+    };
+    inputs.salesReturnHooks.openDetails = [](QWidget* context, const BillingRecordPtr<BillingSalesReturn>& salesReturn) {
+        billing_bills::SalesReturnDetailsDialog dialog(*salesReturn, context);
+        dialog.exec();
+    };
     return inputs;
 }
 

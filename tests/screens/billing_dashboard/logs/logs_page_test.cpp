@@ -10,6 +10,8 @@
 
 #include "audit_log_test_records.h"
 
+#include <QDateTime>
+#include <QDialog>
 #include <QLabel>
 #include <QPushButton>
 #include <QTest>
@@ -318,4 +320,45 @@ TEST(LogsPage, Screenshots)
     details.show();
     QTest::qWait(100);
     EXPECT_TRUE(details.grab().save(folder + QStringLiteral("/purchase_return_details.png")));
+}
+
+TEST_F(LogsDashboardPage, SwapAndReturnTilesOpenTheBillsPagesDetails)
+{
+    const std::string now = QDateTime::currentDateTime().toString(Qt::ISODateWithMs).toStdString();
+    BillingStoreSnapshot::Changes changes;
+    changes.bills = makeRecordList<BillingBill>({swappedBill(12, now, {now})});
+    changes.salesReturns = makeRecordList<BillingSalesReturn>({salesReturn(now, 40, {returnLine("Tea", 2, 20)})});
+    seed(BillingStoreSnapshot::empty().copyWith(changes));
+    BillingDashboardScreen& screen = open();
+    screen.selectBottomIndex(5);
+    QTest::qWait(0);
+    auto* page = screen.findChild<DashboardLogsPage*>("dashboardPage5");
+    ASSERT_NE(page, nullptr);
+
+    // Opens the card's screen, clicks its first tile and answers whether the
+    // details dialog showed; the screen is handed to `inspect` first.
+    const auto tileOpens = [&](const char* card, const char* screenName, const char* tile, const char* dialogName,
+                               const std::function<void(QWidget*)>& inspect) {
+        click(page->section()->findChild<QFrame*>(card));
+        QWidget* logScreen = pelmar_test::visibleTopLevel(QString::fromLatin1(screenName));
+        EXPECT_NE(logScreen, nullptr) << screenName;
+        if (!logScreen)
+            return false;
+        if (inspect)
+            inspect(logScreen);
+        bool shown = false;
+        pelmar_test::whenShown(QString::fromLatin1(dialogName), [&](QWidget* dialog) {
+            shown = true;
+            static_cast<QDialog*>(dialog)->reject();
+        });
+        click(logScreen->findChild<QFrame*>(tile));
+        logScreen->close();
+        return shown;
+    };
+    EXPECT_TRUE(tileOpens("billSwapLogCard", "billSwapLogScreen", "billSwapLogTile", "billDetailsDialog", {}));
+    EXPECT_TRUE(tileOpens("salesReturnLogCard", "salesReturnLogScreen", "salesReturnLogTile", "salesReturnDetailsDialog",
+                          [](QWidget* logScreen) {
+                              EXPECT_TRUE(labelText(logScreen, "salesReturnDetail")
+                                              .endsWith(" | Return 1 lines | Qty 2 | Cash refund"));
+                          }));
 }
