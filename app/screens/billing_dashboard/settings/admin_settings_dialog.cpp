@@ -290,10 +290,9 @@ bool AdminSettingsDialog::hasUsableStoredPin() const
 
 void AdminSettingsDialog::save()
 {
-    // The entry counts whatever the switch says: one typed before admin
-    // control was turned off is checked and, when valid, replaces the PIN,
-    // so turning control on later needs no new PIN.
-    const QString entry = pinField_->text().trimmed();
+    // With the switch off the PIN fields mean nothing: a PIN typed before
+    // the switch was turned off must neither block Save nor be stored.
+    const QString entry = enabled_ ? pinField_->text().trimmed() : QString();
     const bool entryBad = !entry.isEmpty() && !parts::isAdminPinEntry(entry);
     const bool pinMissing = enabled_ && entry.isEmpty() && !hasUsableStoredPin();
     if (entryBad || pinMissing) {
