@@ -148,6 +148,10 @@ PrintTemplateDesignerScreen::PrintTemplateDesignerScreen(DesignerOptions options
     panel_->setFixedWidth(360);
     body->addWidget(panel_);
 
+    // Inside a dialog the first button would become its default, so Enter
+    // in a property field would press "Reset" and drop every edit.
+    for (QPushButton* button : findChildren<QPushButton*>())
+        button->setAutoDefault(false);
     refresh();
 }
 

@@ -401,4 +401,46 @@ TEST(PrintTemplateDesignerScreen, TheOpenerWaitsForTheSavedLayout)
     EXPECT_FALSE(openPrintTemplateDesigner(&opener, Kind::gtc, "", "58mm"));
 }
 
+
+TEST(PrintTemplateDesignerScreen, EnterInAFieldOfTheOpenedDesignerKeepsTheEdits)
+{
+    QWidget opener;
+    opener.resize(1100, 760);
+    opener.show();
+    const auto typeAndEnter = [](QWidget* window) {
+        auto* x = window->findChild<QLineEdit*>("xProperty");
+        x->setFocus();
+        x->selectAll();
+        QTest::keyClicks(x, "40");
+        QTest::keyClick(x, Qt::Key_Return);
+        QTest::keyClick(x, Qt::Key_Enter, Qt::KeypadModifier);
+        QApplication::processEvents();
+    };
+
+    // The first element's properties are shown from the start.
+    pelmar_test::whenShown("printTemplateDesignerWindow", [&](QWidget* window) {
+        typeAndEnter(window);
+        window->findChild<QPushButton*>("designerSaveButton")->click();
+    });
+    std::optional<std::string> saved = openPrintTemplateDesigner(&opener, Kind::kot, "", "58mm");
+    ASSERT_TRUE(saved);
+    Json expected = BillingPrintDesignTemplate::decode(BillingPrintDesignLayouts::builtIn(Kind::kot));
+    expected["elements"][0]["x"] = 40.0;
+    EXPECT_EQ(BillingPrintDesignTemplate::decode(*saved), expected);
+
+    // An element added after the designer opened.
+    pelmar_test::whenShown("printTemplateDesignerWindow", [&](QWidget* window) {
+        QTest::mouseClick(window->findChild<QPushButton*>("tool_box"), Qt::LeftButton);
+        QApplication::processEvents();
+        typeAndEnter(window);
+        window->findChild<QPushButton*>("designerSaveButton")->click();
+    });
+    saved = openPrintTemplateDesigner(&opener, Kind::kot, "{}", "58mm");
+    ASSERT_TRUE(saved);
+    const Json layout = BillingPrintDesignTemplate::decode(*saved);
+    ASSERT_EQ(layout["elements"].size(), 1u);
+    EXPECT_EQ(layout["elements"][0]["type"], "box");
+    EXPECT_EQ(layout["elements"][0]["x"], 40.0);
+}
+
 } // namespace
