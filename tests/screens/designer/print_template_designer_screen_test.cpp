@@ -368,6 +368,39 @@ TEST(ReceiptCanvas, QrCodesWithoutARealTextShowTheSampleLink)
     EXPECT_NE(grab("https://example.org/other"), sample);
 }
 
+TEST(ReceiptCanvas, PicturesAreDecodedOnceAndReadAgainWhenTheFileChanges)
+{
+    pelmar_test::TempDir folder;
+    const QString path = QString::fromStdString(folder.file("logo.png").string());
+    const auto save = [&](QSize size, QColor colour) {
+        QImage image(size, QImage::Format_RGB32);
+        image.fill(colour);
+        ASSERT_TRUE(image.save(path, "PNG"));
+    };
+    save(QSize(3000, 40), Qt::red);
+
+    ReceiptCanvas canvas({});
+    const Json layout = {{"elements", {{{"id", "i"}, {"type", "image"}, {"x", 40}, {"y", 40}, {"w", 120},
+                                        {"h", 80}, {"imagePath", path.toStdString()}}}}};
+    canvas.setContent(layout, "58mm", std::nullopt);
+    const QPoint centre = canvas.elementBox(layout["elements"][0]).center().toPoint();
+    QImage shot = canvas.grab().toImage();
+    EXPECT_EQ(shot.pixelColor(centre), QColor(Qt::red));
+    // Every drag step paints the page again; the file is not decoded again.
+    for (int step = 0; step < 3; ++step) {
+        canvas.setContent(layout, "58mm", std::string("i"));
+        shot = canvas.grab().toImage();
+    }
+    EXPECT_EQ(canvas.pictures().reads(), 1);
+    EXPECT_EQ(shot.pixelColor(centre), QColor(Qt::red));
+
+    // A picture replaced on disk shows its new content.
+    save(QSize(30, 20), Qt::blue);
+    canvas.setContent(layout, "58mm", std::nullopt);
+    EXPECT_EQ(canvas.grab().toImage().pixelColor(centre), QColor(Qt::blue));
+    EXPECT_EQ(canvas.pictures().reads(), 2);
+}
+
 TEST(ReceiptCanvas, TinyElementsStayVisibleAndNothingSnapsToTheGrid)
 {
     ReceiptCanvas canvas({});
