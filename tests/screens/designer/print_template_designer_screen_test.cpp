@@ -435,24 +435,29 @@ TEST(PrintTemplateDesignerScreen, TheOpenerWaitsForTheSavedLayout)
 }
 
 
-TEST(PrintTemplateDesignerScreen, EnterInAFieldOfTheOpenedDesignerKeepsTheEdits)
+TEST(PrintTemplateDesignerScreen, EnterOrEscapeInAFieldOfTheOpenedDesignerKeepsTheEdits)
 {
     QWidget opener;
     opener.resize(1100, 760);
     opener.show();
-    const auto typeAndEnter = [](QWidget* window) {
+    const auto typeAndPressKeys = [](QWidget* window) {
         auto* x = window->findChild<QLineEdit*>("xProperty");
         x->setFocus();
         x->selectAll();
         QTest::keyClicks(x, "40");
         QTest::keyClick(x, Qt::Key_Return);
         QTest::keyClick(x, Qt::Key_Enter, Qt::KeypadModifier);
+        QTest::keyClick(x, Qt::Key_Escape);
         QApplication::processEvents();
+        // Only the back arrow and "Save Template" leave; a close from the
+        // window system is refused as well.
+        window->close();
+        EXPECT_TRUE(window->isVisible());
     };
 
     // The first element's properties are shown from the start.
     pelmar_test::whenShown("printTemplateDesignerWindow", [&](QWidget* window) {
-        typeAndEnter(window);
+        typeAndPressKeys(window);
         window->findChild<QPushButton*>("designerSaveButton")->click();
     });
     std::optional<std::string> saved = openPrintTemplateDesigner(&opener, Kind::kot, "", "58mm");
@@ -465,7 +470,7 @@ TEST(PrintTemplateDesignerScreen, EnterInAFieldOfTheOpenedDesignerKeepsTheEdits)
     pelmar_test::whenShown("printTemplateDesignerWindow", [&](QWidget* window) {
         QTest::mouseClick(window->findChild<QPushButton*>("tool_box"), Qt::LeftButton);
         QApplication::processEvents();
-        typeAndEnter(window);
+        typeAndPressKeys(window);
         window->findChild<QPushButton*>("designerSaveButton")->click();
     });
     saved = openPrintTemplateDesigner(&opener, Kind::kot, "{}", "58mm");
