@@ -102,6 +102,8 @@ TEST(PrintTemplateDesignerScreen, OpensOnTheLayoutWithItsFirstElementSelected)
 {
     Designer designer(billDesigner());
     EXPECT_EQ(designer.find<QLabel>("designerTitle")->text(), "Bill Print Designer");
+    for (const char* action : {"designerResetButton", "designerSaveButton"})
+        EXPECT_FALSE(designer.find<QPushButton>(action)->icon().isNull()) << action;
     EXPECT_EQ(designer.state().selectedId(), "shop");
     EXPECT_EQ(designer.find<QLabel>("propertyTypeTitle")->text(), "TEXT");
     EXPECT_EQ(designer.find<QPlainTextEdit>("textProperty")->toPlainText(), "{shop_name}");
