@@ -336,6 +336,27 @@ TEST(PrintTemplateDesignerScreen, PicturesAreCopiedIntoTheApplicationFolder)
     QTest::mouseClick(designer.find<QPushButton>("tool_image"), Qt::LeftButton);
     EXPECT_EQ(designer.state().elements().size(), 1u);
     EXPECT_TRUE(currentSnackBarText(designer.screen.get()).isEmpty());
+
+    // Left by the back arrow while the dialog was open: nothing is copied
+    // or added.
+    answer = QString::fromStdString(picture.string());
+    PrintTemplateDesignerScreen* screen = nullptr;
+    const auto copies = [&] {
+        return std::distance(std::filesystem::directory_iterator(folder.path() / "support" / "print-design-assets"),
+                             std::filesystem::directory_iterator());
+    };
+    const auto before = copies();
+    hooks.pickImageFile = [&](QWidget*) {
+        screen->closeWithoutSaving();
+        return answer;
+    };
+    Designer closing(billDesigner("{}"), hooks);
+    screen = closing.screen.get();
+    QTest::mouseClick(closing.find<QPushButton>("tool_image"), Qt::LeftButton);
+    EXPECT_TRUE(closing.closed);
+    EXPECT_TRUE(closing.state().elements().empty());
+    EXPECT_EQ(copies(), before);
+    EXPECT_TRUE(currentSnackBarText(closing.screen.get()).isEmpty());
 }
 
 TEST(PrintTemplateDesignerScreen, APictureThatCannotBeCopiedIsReported)
