@@ -16,8 +16,6 @@
 #include <QFrame>
 #include <QHBoxLayout>
 #include <QLabel>
-#include <QPainter>
-#include <QPixmap>
 #include <QPointer>
 #include <QPushButton>
 #include <QScrollArea>
@@ -30,24 +28,6 @@
 namespace {
 
 using Handle = ReceiptCanvas::Handle;
-
-// A floppy disk, in the text colour of the filled button.
-QIcon saveIcon(const QColor& ink)
-{
-    constexpr int side = 18;
-    QPixmap pixmap(side * 2, side * 2);
-    pixmap.setDevicePixelRatio(2);
-    pixmap.fill(Qt::transparent);
-    QPainter painter(&pixmap);
-    painter.setRenderHint(QPainter::Antialiasing);
-    painter.setPen(QPen(ink, 1.6, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
-    painter.setBrush(Qt::NoBrush);
-    painter.drawPolygon(QPolygonF({QPointF(3, 3), QPointF(12.5, 3), QPointF(15, 5.5), QPointF(15, 15), QPointF(3, 15)}));
-    painter.drawRect(QRectF(6, 3, 5, 3.5));
-    painter.drawRect(QRectF(5.5, 10, 7, 5));
-    painter.end();
-    return QIcon(pixmap);
-}
 
 QString pickPicture(QWidget* parent)
 {
@@ -99,7 +79,7 @@ PrintTemplateDesignerScreen::PrintTemplateDesignerScreen(DesignerOptions options
     auto* save = new QPushButton(QStringLiteral("Save Template"), appBar);
     save->setObjectName("designerSaveButton");
     save->setProperty("variant", "filled");
-    save->setIcon(saveIcon(palette().color(QPalette::HighlightedText)));
+    save->setIcon(designerToolIcon("save", palette().color(QPalette::HighlightedText)));
     connect(save, &QPushButton::clicked, this, &PrintTemplateDesignerScreen::saveAndClose);
     bar->addWidget(save);
     outer->addWidget(appBar);
