@@ -89,6 +89,19 @@ QFuture<bool> printBillingLedger(PrinterService& service, QWidget* context, cons
     });
 }
 
+QFuture<bool> printBillingPartyList(PrinterService& service, QWidget* context, const BillingPrintProfile& profile,
+                                    const std::vector<BillingPartyPrintRow>& rows, const std::string& filterLabel,
+                                    const std::string& title)
+{
+    if (!printerReady(service, context))
+        return answered(false);
+    if (rows.empty())
+        return answered(false);
+    return QtConcurrent::run([&service, profile, rows, filterLabel, title] {
+        return service.printBillingPartyList(profile, rows, filterLabel, title);
+    });
+}
+
 QFuture<bool> printBillingSoldItemsReport(PrinterService& service, QWidget* context, const BillingPrintProfile& profile,
                                           const std::string& periodLabel, const std::vector<BillingSalesPrintRow>& rows,
                                           double totalAmount, double totalQuantity)

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "services/printer_service/billing_party_print_row.h"
 #include "services/printer_service/billing_print_profile.h"
 #include "services/printer_service/billing_report_print_rows.h"
 #include "services/printer_service/report_print_lines.h"
@@ -28,6 +29,12 @@ QFuture<bool> printBillingStockReport(PrinterService& service, QWidget* context,
 // A ledger as receipt lines with the profile given.
 QFuture<bool> printBillingLedger(PrinterService& service, QWidget* context, const BillingPrintProfile& profile,
                                  const printer_detail::BillingLedgerDocument& ledger);
+
+// The party list under its title and filter label, as receipt lines with
+// the profile given.
+QFuture<bool> printBillingPartyList(PrinterService& service, QWidget* context, const BillingPrintProfile& profile,
+                                    const std::vector<BillingPartyPrintRow>& rows, const std::string& filterLabel,
+                                    const std::string& title);
 
 // The sold items report: every row of the ranking with its period, totals
 // and demand order, as receipt lines with the profile given.

@@ -93,6 +93,21 @@ TEST_F(ReportPrintingTest, StockReportFallsBackToTheTextTable)
     EXPECT_EQ(debug_[0].rfind("Billing stock report design print failed, using fallback: ", 0), 0u);
 }
 
+TEST_F(ReportPrintingTest, PartyListPrintsTheRowsGiven)
+{
+    const std::vector<BillingPartyPrintRow> rows{{"Asha", "98450 11111", "Credit Rs 250.00"}, {"Bala", "", "Rs 0.00"}};
+    EXPECT_FALSE(await(printBillingPartyList(service_, &context_, BillingPrintProfile{}, rows, "All", "Borrowers")));
+    EXPECT_EQ(currentSnackBarText(&context_), "Printer not connected");
+
+    WindowsPrintService::saveSelectedPrinterName("Office Laser");
+    EXPECT_TRUE(await(printBillingPartyList(service_, &context_, BillingPrintProfile{}, rows, "Filtered: 98",
+                                            "Borrowers")));
+    ASSERT_EQ(printer_->textJobs.size(), 1u);
+    const std::string& text = printer_->textJobs[0].text;
+    for (const char* expected : {"BORROWERS", "1. ASHA", "Mob: 98450 11111", "Credit Rs 250.00", "2. BALA", "Filtered: 98"})
+        EXPECT_NE(text.find(expected), std::string::npos) << expected << "\n" << text;
+}
+
 TEST_F(ReportPrintingTest, LedgerPrintsItsRowsAndClosing)
 {
     WindowsPrintService::saveSelectedPrinterName("Office Laser");

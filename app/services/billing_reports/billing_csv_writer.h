@@ -26,6 +26,10 @@ public:
     BillingCsvWriter& absent();
     // A record's local date and time, ISO 8601 without a zone.
     BillingCsvWriter& dateTime(const BillingDateTime& value);
+    // Room for a table of about this size, so a large one is not copied
+    // while it grows.
+    void reserveForRows(std::size_t rows, std::size_t bytesPerRow) { text_.reserve(rows * bytesPerRow); }
+
     // Ends the row, which may have no cells (an empty line).
     void endRow();
 

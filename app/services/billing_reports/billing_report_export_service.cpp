@@ -3,6 +3,7 @@
 #include "services/billing_reports/billing_csv_writer.h"
 #include "services/billing_reports/billing_profitability_service.h"
 #include "services/billing_reports/billing_report_pdf_summary.h"
+#include "services/billing_reports/billing_report_rules.h"
 #include "services/billing_reports/billing_tax_export_service.h"
 #include "utils/money_rounding.h"
 #include "utils/text_utils.h"
@@ -131,7 +132,7 @@ double creditDueOf(const BillingBill& bill)
 BillingReportExportBundle BillingReportExportService::buildBundle(const Records& records)
 {
     const billing_reports_detail::ReportFigures figures = billing_reports_detail::ReportFigures::of(records);
-    const BillingTaxCsvBundle tax = BillingTaxExportService::buildCsvBundle({.bills = records.bills,
+    BillingTaxCsvBundle tax = BillingTaxExportService::buildCsvBundle({.bills = records.bills,
                                                                              .purchaseReturns = records.purchaseReturns,
                                                                              .purchases = records.purchases,
                                                                              .rangeLabel = records.rangeLabel},
@@ -146,15 +147,16 @@ BillingReportExportBundle BillingReportExportService::buildBundle(const Records&
     files.push_back(BillingCsvWriter::csvFile("profit_report.csv", profitCsvOf(figures.profitability)));
     files.push_back(BillingCsvWriter::csvFile(
         "credit_report.csv", buildCreditCsv(records.bills, records.collections, records.salesReturns)));
-    files.push_back(BillingCsvWriter::csvFile("gst_tax_summary.csv", tax.summaryCsv));
-    files.push_back(BillingCsvWriter::csvFile("gst_tax_sales.csv", tax.salesCsv));
-    files.push_back(BillingCsvWriter::csvFile("gst_tax_purchases.csv", tax.purchasesCsv));
+    files.push_back(BillingCsvWriter::csvFile("gst_tax_summary.csv", std::move(tax.summaryCsv)));
+    files.push_back(BillingCsvWriter::csvFile("gst_tax_sales.csv", std::move(tax.salesCsv)));
+    files.push_back(BillingCsvWriter::csvFile("gst_tax_purchases.csv", std::move(tax.purchasesCsv)));
     return BillingReportExportBundle(std::move(files));
 }
 
 std::string BillingReportExportService::buildSalesCsv(BillingRecordSpan<BillingBill> bills)
 {
     BillingCsvWriter csv;
+    csv.reserveForRows(billing_report_rules::lineCountOf(bills), 160);
     csv.textRow({"Date", "Bill No", "Staff", "Status", "Party", "Product", "Category", "Quantity", "Unit", "Rate",
                  "Line Total", "Bill Subtotal", "Bill Discount", "Bill Total", "Cash Paid", "UPI Paid",
                  "Waiter Tip"});

@@ -3,6 +3,7 @@
 // Rules every report of the tax, accounting and export services shares.
 
 #include "services/billing_store/billing_date_time.h"
+#include "services/billing_store/billing_record_span.h"
 
 #include <optional>
 #include <string_view>
@@ -38,6 +39,15 @@ inline constexpr std::int64_t kBusinessDayMicroseconds = 86'400LL * 1'000'000LL;
 inline double withoutNegativeZero(double value)
 {
     return value == 0 ? 0.0 : value;
+}
+
+// The number of lines of the bills: the rows of a table of bill lines.
+inline std::size_t lineCountOf(BillingRecordSpan<BillingBill> bills)
+{
+    std::size_t lines = 0;
+    for (const auto& bill : bills)
+        lines += bill->items.size();
+    return lines;
 }
 
 } // namespace billing_report_rules

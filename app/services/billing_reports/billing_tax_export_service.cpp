@@ -1,6 +1,7 @@
 #include "services/billing_reports/billing_tax_export_service.h"
 
 #include "services/billing_reports/billing_csv_writer.h"
+#include "services/billing_reports/billing_report_rules.h"
 #include "services/billing_tax/billing_tax_service.h"
 #include "services/billing_tax/billing_tax_snapshot_readers.h"
 #include "utils/money_rounding.h"
@@ -114,6 +115,7 @@ std::string BillingTaxExportService::buildSummaryCsv(const BillingNetTaxSummary&
 std::string BillingTaxExportService::buildSalesCsv(BillingRecordSpan<BillingBill> bills)
 {
     BillingCsvWriter csv;
+    csv.reserveForRows(billing_report_rules::lineCountOf(bills), 170);
     csv.textRow({"Date", "Bill No", "Status", "Party", "Product", "HSN/SAC", "Tax Category", "Tax Rate",
                  "Cess Rate", "Tax Included", "Quantity", "Rate", "Line Gross", "Taxable Value", "Tax", "Cess",
                  "Total Tax", "Bill Discount", "Bill Total"});

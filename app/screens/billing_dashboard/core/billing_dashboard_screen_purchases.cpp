@@ -6,13 +6,13 @@
 #include "screens/billing_dashboard/core/billing_dashboard_screen.h"
 
 #include "components/report_printing.h"
+#include "components/share_sheet.h"
 #include "components/snack_bar.h"
 #include "main/app_navigator.h"
 #include "screens/billing_dashboard/core/dashboard_dialog_kit.h"
 #include "screens/billing_dashboard/core/full_page.h"
 #include "screens/billing_dashboard/core/ready_future.h"
 #include "screens/billing_dashboard/parties/party_dialog.h"
-#include "screens/billing_dashboard/parties/party_list_printer.h"
 #include "screens/billing_dashboard/parties/party_list_screen.h"
 #include "screens/billing_dashboard/parties/purchase_entry_screen.h"
 #include "screens/billing_dashboard/parties/logic/party_rules.h"
@@ -150,12 +150,17 @@ void BillingDashboardScreen::openPartyList(std::string_view partyType)
     hooks.savePurchaseReturn = [self](const BillingPurchaseReturn& purchaseReturn) {
         return self ? self->savePurchaseReturn(purchaseReturn) : readyFuture(false);
     };
-    hooks.printPartyList = printPartyListOrReport;
+    hooks.printPartyList = [profile = printerSettings().printProfile()](
+                               QWidget* context, const std::vector<BillingPartyPrintRow>& rows,
+                               const std::string& filterLabel, const std::string& title) {
+        return printBillingPartyList(PrinterService::instance(), context, profile, rows, filterLabel, title);
+    };
     hooks.now = [self] { return self ? self->activeDateTimeNow() : BillingDateTime::now(); };
     hooks.details.printLedger = [profile = printerSettings().printProfile()](
                                     QWidget* context, const printer_detail::BillingLedgerDocument& ledger) {
         return printBillingLedger(PrinterService::instance(), context, profile, ledger);
     };
+    hooks.details.shareText = shareText;
 
     auto* page = new PartyListScreen(PartyListData::fromStore(partyType, store(), index()), std::move(hooks));
     page->setCloseHandler([page] { closeFullPage(page); });

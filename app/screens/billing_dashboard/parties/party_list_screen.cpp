@@ -439,14 +439,18 @@ void PartyListScreen::printPartyList()
         showSnackBar(this, QStringLiteral("No %1 to print.").arg(lowerTitle));
         return;
     }
-    const bool sent = hooks_.printPartyList &&
-                      hooks_.printPartyList(this, partyPrintRows(data_, visible),
-                                            partyPrintFilterLabel(data_.title, search_->text().toStdString()),
-                                            data_.title);
-    if (!self)
+    const QString title = qText(data_.title);
+    const auto tell = [this, title](bool sent) {
+        showSnackBar(this, sent ? QStringLiteral("%1 list sent to printer.").arg(title)
+                                : QStringLiteral("%1 list print failed.").arg(title));
+    };
+    if (!hooks_.printPartyList) {
+        tell(false);
         return;
-    showSnackBar(this, sent ? QStringLiteral("%1 list sent to printer.").arg(qText(data_.title))
-                            : QStringLiteral("%1 list print failed.").arg(qText(data_.title)));
+    }
+    hooks_.printPartyList(this, partyPrintRows(data_, visible),
+                          partyPrintFilterLabel(data_.title, search_->text().toStdString()), data_.title)
+        .then(this, tell);
 }
 
 } // namespace billing_parties

@@ -29,8 +29,9 @@ struct PartyListHooks
     std::function<QFuture<bool>(const BillingCollection&)> saveCollection;
     std::function<QFuture<bool>(const BillingSupplierPayment&)> saveSupplierPayment;
     std::function<QFuture<bool>(const BillingPurchaseReturn&)> savePurchaseReturn;
-    std::function<bool(QWidget*, const std::vector<BillingPartyPrintRow>&, const std::string& filterLabel,
-                       const std::string& title)>
+    // Answers whether the job went out.
+    std::function<QFuture<bool>(QWidget*, const std::vector<BillingPartyPrintRow>&, const std::string& filterLabel,
+                                const std::string& title)>
         printPartyList;
     // The business date with the present clock time.
     std::function<BillingDateTime()> now;

@@ -5,6 +5,7 @@
 
 #include "components/share_sheet.h"
 #include "components/snack_bar.h"
+#include "screens/billing_dashboard/core/logic/business_date.h"
 #include "screens/billing_dashboard/reports/logic/report_export_files.h"
 #include "screens/billing_dashboard/reports/logic/report_store_changes.h"
 #include "screens/billing_dashboard/reports/logic/report_texts.h"
@@ -44,7 +45,9 @@ void ReportsSection::exportReportBundle()
         // The shifts opened in the range, newest first, as the staff report
         // lists their drawers.
         std::vector<BillingRecordPtr<BillingStaffShift>> shifts;
-        for (const BillingShiftCashDrawerRow& row : data_.staffReport.shiftRows())
+        const BillingStaffShiftReportSummary report =
+            buildStaffReport(inputs_.store, data_.range, billing_dashboard_screen::dateWithCurrentTime(inputs_.activeDate));
+        for (const BillingShiftCashDrawerRow& row : report.shiftRows())
             shifts.push_back(std::make_shared<const BillingStaffShift>(row.shift));
         const BillingReportExportBundle bundle =
             BillingReportExportService::buildBundle({.bills = data_.selection.bills,

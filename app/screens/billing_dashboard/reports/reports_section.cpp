@@ -89,7 +89,7 @@ DatePicker ReportsSection::datePicker() const
 void ReportsSection::compute()
 {
     data_ = buildReportPageData(inputs_.store, dates_, inputs_.activeDate, category_,
-                                dateWithCurrentTime(inputs_.activeDate));
+                                dateWithCurrentTime(inputs_.activeDate), focus_ == ReportFocus::staff);
     category_ = data_.category;
 }
 
@@ -132,7 +132,7 @@ QWidget* ReportsSection::buildContent()
     chipIf(data_.selection.salesReturns.size(), "Returns ");
     chipIf(data_.selection.purchases.size(), "Purchases ");
     chipIf(data_.selection.purchaseReturns.size(), "Purchase returns ");
-    if (const std::optional<BillingStaffShift>& shift = data_.staffReport.activeShift())
+    if (const std::optional<BillingStaffShift>& shift = data_.activeShift)
         chips << QStringLiteral("Shift ") + qs(shift->staffName);
     if (data_.storedClose)
         chips << QStringLiteral("Closed");
@@ -223,7 +223,7 @@ void ReportsSection::addFocusBoards(QWidget* content, QVBoxLayout* column)
     case ReportFocus::staff: {
         column->addWidget(reportSectionHeader(content, QStringLiteral("Staff Shift"),
                                               QStringLiteral("Staff-wise sales and cash drawer reconciliation")));
-        const std::optional<BillingStaffShift>& shift = data_.staffReport.activeShift();
+        const std::optional<BillingStaffShift>& shift = data_.activeShift;
         std::optional<ShiftDrawerFigures> drawer;
         if (const BillingShiftCashDrawerRow* row = activeDrawerRow(data_.staffReport))
             drawer = ShiftDrawerFigures{row->cashIn(), row->cashOut(), row->expectedClosingCash()};

@@ -1,5 +1,6 @@
 #include "screens/billing_dashboard/returns/sales_return_item_picker.h"
 
+#include "components/elided_label.h"
 #include "screens/billing_dashboard/core/dashboard_dialog_kit.h"
 #include "screens/billing_dashboard/core/dashboard_theme.h"
 #include "utils/billing_formatters.h"
@@ -32,17 +33,13 @@ SalesReturnItemPicker::SalesReturnItemPicker(BillingBillItem line, std::function
     column->setSpacing(4);
 
     auto* top = new QHBoxLayout;
-    auto* name = kit::label(this, "salesReturnItemName", qText(line_.productName), "", true);
-    name->setTextFormat(Qt::PlainText);
-    name->setMinimumWidth(0);
-    name->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
-    top->addWidget(name, 1);
+    top->addWidget(ElidedLabel::make(qText(line_.productName), QStringLiteral("salesReturnItemName"), this, true), 1);
     amount_ = kit::label(this, "salesReturnItemAmount", QString(), "", true);
     top->addWidget(amount_);
     column->addLayout(top);
 
-    figures_ = kit::label(this, "salesReturnItemFigures", QString(), "caption");
-    figures_->setWordWrap(true);
+    figures_ = ElidedLabel::make(QString(), QStringLiteral("salesReturnItemFigures"), this, false, 2);
+    figures_->setProperty("slotRole", QStringLiteral("caption"));
     column->addWidget(figures_);
 
     auto* controls = new QHBoxLayout;

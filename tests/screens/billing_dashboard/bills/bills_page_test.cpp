@@ -12,6 +12,7 @@
 #include "support/dashboard_fixture.h"
 #include "support/dialog_driver.h"
 
+#include <QApplication>
 #include <QCalendarWidget>
 #include <QLabel>
 #include <QLineEdit>
@@ -305,6 +306,31 @@ TEST_F(BillsPageTest, DetailsShowTheLinesAndWhatIsDueAfterReturns)
     EXPECT_TRUE(shared.endsWith("Total: Rs 500\nBalance due: Rs 500"));
 }
 
+TEST_F(BillsPageTest, ReturnDetailsListTheReturnedQuantities)
+{
+    BillsSection& section = openBills();
+    pickDay(section.filterCard()->fromButton(), yesterday(0));
+    auto* returned = qobject_cast<SalesReturnHistoryTile*>(section.historyRows()[0]);
+    ASSERT_NE(returned, nullptr);
+    EXPECT_EQ(returned->findChild<QLabel*>("salesReturnAmount")->text(), "-Rs 100.00");
+    EXPECT_EQ(returned->findChild<QLabel*>("salesReturnSummary")->toolTip(), "Return: Masala Tea 1");
+    QStringList lines;
+    QStringList amounts;
+    QString value;
+    whenShown("salesReturnDetailsDialog", [&](QWidget* dialog) {
+        for (QLabel* label : dialog->findChildren<QLabel*>("salesReturnDetailsLineName"))
+            lines << label->text();
+        for (QLabel* label : dialog->findChildren<QLabel*>("salesReturnDetailsLineAmount"))
+            amounts << label->text();
+        value = dialog->findChild<QLabel*>("salesReturnDetailsValue")->text();
+        clickButton(dialog, "salesReturnDetailsCloseButton");
+    });
+    returned->openDetails();
+    EXPECT_EQ(lines, QStringList{"Masala Tea x 1"});
+    EXPECT_EQ(amounts, QStringList{"Rs 100.00"});
+    EXPECT_EQ(value, "Refund: Rs 100.00");
+}
+
 TEST_F(BillsPageTest, SwapOfCashToUpiStoresTheBillWithOneSwapLog)
 {
     BillsSection& section = openBills();
@@ -440,6 +466,38 @@ TEST_F(BillsPageTest, RowButtonsOpenTheReturnAndTheExchange)
               "Exchange is available only for paid bills. Use Return for unpaid bills.");
     waitIdle();
     EXPECT_EQ(reloadFromFile().salesReturns->size(), 1u);
+}
+
+TEST_F(BillsPageTest, GuideModeBannerAndDateButtonsExplainThePage)
+{
+    seed(seededStore());
+    BillingDashboardScreen& screen = open();
+    screen.setGuideMode(true);
+    screen.selectBottomIndex(1);
+    const auto sheetTitle = [&] {
+        QString title;
+        QTest::qWaitFor([&] {
+            for (QWidget* top : QApplication::topLevelWidgets())
+                for (QWidget* sheet : top->findChildren<QWidget*>("guideInfoSheet"))
+                    if (sheet->isVisible())
+                        title = sheet->findChild<QLabel*>("guideSheetTitle")->text();
+            return !title.isEmpty();
+        });
+        for (QWidget* top : QApplication::topLevelWidgets())
+            for (QWidget* sheet : top->findChildren<QWidget*>("guideInfoSheet"))
+                sheet->close();
+        QTest::qWait(50);
+        return title;
+    };
+    sheetTitle();  // the page's own guide shown on entering it
+    auto* banner = screen.findChild<QWidget*>("guideModeBanner");
+    ASSERT_NE(banner, nullptr);
+    QTest::mouseClick(banner, Qt::LeftButton);
+    EXPECT_EQ(sheetTitle(), "Bills Guide");
+    auto* section = screen.findChild<BillsSection*>("billsSection");
+    section->filterCard()->fromButton()->click();
+    EXPECT_EQ(sheetTitle(), "Bills Date Filter");
+    EXPECT_FALSE(section->filter().from.has_value());
 }
 
 TEST(BillsSectionGuide, GuideModeOnlyExplains)

@@ -1,4 +1,5 @@
 #include "components/report_printing.h"
+#include "components/share_sheet.h"
 #include "components/snack_bar.h"
 #include "main/app_navigator.h"
 #include "screens/billing_dashboard/core/guide_mode.h"
@@ -150,6 +151,20 @@ TEST_F(PartyDetailsFlowTest, BorrowerDetailsShowFiguresLedgerAndHistoryThenColle
         // No printer is chosen: the service says so and the dialog stays.
         clickButton(dialog, "partyDetailsPrintButton");
         EXPECT_TRUE(QTest::qWaitFor([&] { return currentSnackBarText(dialog) == "Ledger print failed."; }));
+        EXPECT_TRUE(dialog->isVisible());
+
+        // Sharing hands the text to the share sheet and leaves the dialog open.
+        QStringList shared;
+        setShareTextHandler([&](const QString& text, const QString& subject) { shared << subject << text; });
+        clickButton(dialog, "partyDetailsShareButton");
+        clickButton(dialog, "partyDetailsReminderButton");
+        setShareTextHandler({});
+        ASSERT_EQ(shared.size(), 4);
+        EXPECT_EQ(shared[0], "Meena ledger");
+        EXPECT_TRUE(shared[1].startsWith("PELMAR Borrower Ledger\nParty: Meena\nPhone: 98450\nOutstanding: Rs 400\n"));
+        EXPECT_TRUE(shared[1].endsWith("07 Mar 2026 | Collected | Collection | Cash | Rs 400 | Bal Rs 400"));
+        EXPECT_EQ(shared[2], "Payment reminder");
+        EXPECT_TRUE(shared[3].startsWith("Hello Meena,\nGentle reminder: your outstanding balance is Rs 400."));
         EXPECT_TRUE(dialog->isVisible());
 
         whenShown("borrowerCollectionDialog", [](QWidget* collect) {

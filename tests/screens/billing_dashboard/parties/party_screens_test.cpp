@@ -66,7 +66,7 @@ PartyListHooks hooksRecording(RecordedPrint* print, bool printAnswer = true)
         print->rows = rows;
         print->filterLabel = label;
         ++print->calls;
-        return printAnswer;
+        return readyFuture(printAnswer);
     };
     hooks.now = [] { return BillingDateTime::local(2026, 3, 5, 10); };
     return hooks;
@@ -108,7 +108,7 @@ TEST(PartyListScreenTest, SortsSearchesAndPrintsTheVisibleParties)
     EXPECT_EQ(print.filterLabel, "Filtered: 7700");
     ASSERT_EQ(print.rows.size(), 1u);
     EXPECT_EQ(print.rows[0].metricText, "Credit Rs 250.00");
-    EXPECT_EQ(currentSnackBarText(&screen), "Borrowers list sent to printer.");
+    EXPECT_TRUE(QTest::qWaitFor([&] { return currentSnackBarText(&screen) == "Borrowers list sent to printer."; }));
 
     search->setText("zzzzzz");
     QTest::qWait(10);
@@ -157,11 +157,11 @@ TEST(PartyListScreenTest, PrintWithoutAPrinterSaysSo)
     RecordedPrint print;
     PartyListHooks hooks = hooksRecording(&print);
     hooks.printPartyList = [](QWidget*, const std::vector<BillingPartyPrintRow>&, const std::string&,
-                              const std::string&) { return false; };
+                              const std::string&) { return readyFuture(false); };
     PartyListScreen screen(borrowerList(), hooks);
     screen.show();
     screen.printPartyList();
-    EXPECT_EQ(currentSnackBarText(&screen), "Borrowers list print failed.");
+    EXPECT_TRUE(QTest::qWaitFor([&] { return currentSnackBarText(&screen) == "Borrowers list print failed."; }));
 }
 
 TEST(BorrowerPickerTest, SelectsSearchesAndAddsBorrowers)

@@ -4,6 +4,8 @@
 #include "components/snack_bar.h"
 #include "screens/billing_dashboard/core/date_range_filter_card.h"
 #include "screens/billing_dashboard/core/logic/business_date.h"
+#include "screens/billing_dashboard/core/guide_mode.h"
+#include "screens/billing_dashboard/core/guide_sheet.h"
 #include "screens/billing_dashboard/core/ready_future.h"
 #include "screens/billing_dashboard/home/logic/bill_draft.h"
 #include "screens/billing_dashboard/reports/reports_section.h"
@@ -13,6 +15,7 @@
 #include "support/future_results.h"
 #include "utils/billing_formatters.h"
 
+#include <QApplication>
 #include <QLabel>
 #include <QPlainTextEdit>
 #include <QPushButton>
@@ -313,4 +316,30 @@ TEST_F(ReportsPageTest, TwoQuickStartsLeaveOneOpenShift)
     const BillingStoreSnapshot stored = reloadFromFile();
     ASSERT_EQ(stored.staffShifts->size(), 1u);
     EXPECT_EQ((*stored.staffShifts)[0]->staffName, "Asha");
+}
+
+TEST_F(ReportsPageTest, GuideBannerExplainsThePage)
+{
+    openReports();
+    screen_->setGuideMode(true);
+    billing_dashboard_screen::GuideModeBanner* banner = nullptr;
+    EXPECT_TRUE(QTest::qWaitFor([&] {
+        for (QWidget* shown : screen_->findChildren<QWidget*>("guidedPage7"))
+            if (shown->isVisible())
+                banner = shown->findChild<billing_dashboard_screen::GuideModeBanner*>();
+        return banner != nullptr;
+    }));
+    ASSERT_NE(banner, nullptr);
+    QTest::mouseClick(banner->findChild<QLabel*>("guideModeBannerText"), Qt::LeftButton);
+    QStringList sheets;
+    EXPECT_TRUE(QTest::qWaitFor([&] {
+        for (QWidget* widget : QApplication::topLevelWidgets())
+            if (auto* sheet = qobject_cast<billing_dashboard_screen::GuideInfoSheet*>(widget); sheet && sheet->isVisible())
+                sheets << sheet->info().title;
+        return sheets.contains("Reports Guide");
+    }));
+    for (QWidget* widget : QApplication::topLevelWidgets())
+        if (auto* sheet = qobject_cast<billing_dashboard_screen::GuideInfoSheet*>(widget))
+            sheet->reject();
+    screen_->setGuideMode(false);
 }

@@ -62,9 +62,8 @@ TEST(PrinterSectionStateTest, EstimateQrNeedsAValidUpiIdToSave)
         state.controls.qrOnEstimate = c.qr;
         state.controls.upiId = c.upi;
         const std::optional<std::string> refusal = state.saveRefusal();
-        EXPECT_EQ(refusal.has_value(), c.refused) << c.name;
-        if (refusal)
-            EXPECT_EQ(*refusal, "Enter a valid UPI ID before enabling estimate QR.");
+        EXPECT_EQ(refusal.value_or(""), c.refused ? "Enter a valid UPI ID before enabling estimate QR." : "")
+            << c.name;
     }
 }
 

@@ -21,6 +21,7 @@
 #include <QListWidget>
 #include <QSlider>
 #include <QPlainTextEdit>
+#include <QScrollArea>
 #include <QTest>
 
 #include <gtest/gtest.h>
@@ -216,6 +217,20 @@ TEST_F(PrinterSettingsSheetTest, PaperAndEngineStoreAtOnceOtherChangesWaitForSav
     EXPECT_EQ(child<QLineEdit>(section, "footerField")->text(), "Thank you");
 }
 
+TEST_F(PrinterSettingsSheetTest, ASaveThatCannotBeWrittenSaysSoAndKeepsTheEdits)
+{
+    PrinterSection* section = openSheet();
+    child<QLineEdit>(section, "shopNameField")->setText("Velno");
+    // The preference file can no longer be replaced.
+    std::filesystem::remove(dir_.file("prefs.json"));
+    std::filesystem::create_directories(dir_.file("prefs.json") / "blocked");
+    press(section, "saveTemplateButton");
+    EXPECT_TRUE(currentSnackBarText(screen_.get()).startsWith("Printer settings not saved: "))
+        << currentSnackBarText(screen_.get()).toStdString();
+    EXPECT_EQ(screen_->printerSettings().shopName, "");
+    EXPECT_EQ(child<QLineEdit>(section, "shopNameField")->text(), "Velno");
+}
+
 TEST_F(PrinterSettingsSheetTest, ProtectedChangesAskForThePermission)
 {
     open();
@@ -296,7 +311,10 @@ TEST_F(PrinterSettingsSheetTest, SlidersAndThePaymentLinkPreview)
     PreferenceStore::instance()->setDouble("billingPrinterWindowsFontSize", 16);
     PreferenceStore::instance()->setInt("billingPrinterMarginLeft", 10);
     PreferenceStore::instance()->setInt("billingPrinterMarginRight", 20);
+    PreferenceStore::instance()->setInt("billingPrinterLineWidthChars", 70);
     PrinterSection* section = openSheet();
+    // A stored width the list does not offer is shown as it is.
+    EXPECT_EQ(child<QComboBox>(section, "lineWidthCombo")->currentText(), "70 chars");
     const auto row = [&](const char* name) { return child<PrintSliderRow>(section, name); };
     EXPECT_EQ(row("logoWidthRow")->valueText(), "400px");
     EXPECT_EQ(row("logoWidthRow")->slider()->value(), row("logoWidthRow")->slider()->maximum());
@@ -480,10 +498,19 @@ TEST_F(PrinterSettingsSheetTest, Screenshots)
         GTEST_SKIP() << "set PELMAR_PRINTER_SHEET_SCREENSHOTS to write screenshots";
     printer_->printers = {"POS-58", "Office"};
     WindowsPrintService::saveSelectedPrinterName("POS-58");
-    PrinterSection* section = openSheet();
-    QTest::qWait(100);
-    sheet_->grab().save(QString::fromUtf8(folder) + QStringLiteral("/printer_sheet.png"));
-    section->grab().save(QString::fromUtf8(folder) + QStringLiteral("/printer_section.png"));
+    for (const bool light : {false, true}) {
+        AppearanceService::instance().setLightMode(light);
+        PrinterSection* section = openSheet();
+        auto* scroll = sheet_->findChild<QScrollArea*>("sheetScrollArea");
+        for (const char* card : {"windowsPrinterCard", "billPrintLayoutCard", "upiQrCard"}) {
+            scroll->ensureWidgetVisible(child<QWidget>(section, card), 0, 0);
+            QTest::qWait(50);
+            sheet_->grab().save(QStringLiteral("%1/printer_sheet_%2_%3.png")
+                                    .arg(QString::fromUtf8(folder), QString::fromLatin1(card),
+                                         light ? QStringLiteral("light") : QStringLiteral("dark")));
+        }
+        closeSheet();
+    }
 }
 
 } // namespace

@@ -90,11 +90,11 @@ BillsVisibleRecords visibleBillsRecords(const BillsRecords& records, const Bills
 // One row of the history: exactly one of the four records.
 struct BillingHistoryEntry
 {
-    BillingDateTime time;
-    BillingRecordPtr<BillingBill> bill;
-    BillingRecordPtr<BillingGtcTransfer> gtcTransfer;
-    BillingRecordPtr<BillingCollection> collection;
-    BillingRecordPtr<BillingSalesReturn> salesReturn;
+    BillingDateTime time{};
+    BillingRecordPtr<BillingBill> bill{};
+    BillingRecordPtr<BillingGtcTransfer> gtcTransfer{};
+    BillingRecordPtr<BillingCollection> collection{};
+    BillingRecordPtr<BillingSalesReturn> salesReturn{};
 };
 // Newest first; entries of the same time keep the order bills, transfers,
 // collections, returns.

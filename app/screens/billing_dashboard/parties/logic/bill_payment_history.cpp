@@ -1,5 +1,6 @@
 #include "screens/billing_dashboard/parties/logic/bill_payment_history.h"
 
+#include "screens/billing_dashboard/bills/logic/bill_history_texts.h"
 #include "screens/billing_dashboard/parties/logic/purchase_entry_rules.h"
 #include "screens/billing_dashboard/returns/logic/sales_return_rules.h"
 #include "utils/billing_formatters.h"
@@ -77,16 +78,11 @@ std::string billPaymentHistoryAllocations(const BillPaymentHistoryRow& row)
         if (i > 0)
             text += ", ";
         text += billing_formatters::formatDateOnly(allocation.collection.date) + " "
-              + collectionModeLabel(allocation.collection.paymentMode) + " " + formatWholeRupees(allocation.amount);
+              + billing_bills::collectionModeLabel(allocation.collection.paymentMode) + " " + formatWholeRupees(allocation.amount);
     }
     if (row.allocations.size() > kShown)
         text += ", +" + std::to_string(row.allocations.size() - kShown) + " more";
     return text;
-}
-
-std::string collectionModeLabel(std::string_view paymentMode)
-{
-    return paymentMode == "upi" ? "UPI" : "Cash";
 }
 
 } // namespace billing_parties

@@ -51,7 +51,4 @@ std::string billPaymentHistoryFigures(const BillPaymentHistoryRow& row);
 // ", +{n} more"; empty without allocations.
 std::string billPaymentHistoryAllocations(const BillPaymentHistoryRow& row);
 
-// "UPI" for the mode "upi", else "Cash".
-std::string collectionModeLabel(std::string_view paymentMode);
-
 } // namespace billing_parties

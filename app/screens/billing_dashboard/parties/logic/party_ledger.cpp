@@ -1,5 +1,6 @@
 #include "screens/billing_dashboard/parties/logic/party_ledger.h"
 
+#include "screens/billing_dashboard/bills/logic/bill_history_texts.h"
 #include "screens/billing_dashboard/parties/logic/bill_payment_history.h"
 #include "screens/billing_dashboard/parties/logic/purchase_entry_rules.h"
 #include "screens/billing_dashboard/returns/logic/sales_return_rules.h"
@@ -23,7 +24,7 @@ std::vector<BillingRecordPtr<BillingSalesReturn>> recordPointers(const std::vect
 // "Cash" or "UPI", then " | " and the note when there is one.
 std::string paymentDetail(std::string_view paymentMode, const std::string& note)
 {
-    std::string detail = collectionModeLabel(paymentMode);
+    std::string detail = billing_bills::collectionModeLabel(paymentMode);
     if (!note.empty())
         detail += " | " + note;
     return detail;

@@ -1,5 +1,6 @@
 #include "screens/billing_dashboard/parties/logic/party_ledger_texts.h"
 
+#include "screens/billing_dashboard/bills/logic/bill_history_texts.h"
 #include "utils/billing_formatters.h"
 #include "utils/text_utils.h"
 
@@ -10,12 +11,6 @@ namespace billing_parties {
 namespace {
 
 constexpr std::size_t kSharedLineCount = 12;
-
-// Money in shared texts: no decimals when whole ("Rs 600", "Rs 600.50").
-std::string shareMoney(double amount)
-{
-    return "Rs " + billing_formatters::formatMoneyInput(amount);
-}
 
 std::string balanceSuffix(bool supplier)
 {
@@ -77,7 +72,7 @@ std::string buildPartyLedgerShareText(const std::vector<LedgerEntryData>& entrie
     text += "Party: " + party.name + "\n";
     if (!text_utils::trim(party.phone).empty())
         text += "Phone: " + party.phone + "\n";
-    text += std::string(supplier ? "Payable" : "Outstanding") + ": " + shareMoney(balance) + "\n";
+    text += std::string(supplier ? "Payable" : "Outstanding") + ": " + billing_bills::formatShareMoney(balance) + "\n";
     text += "\n";
     if (entries.empty()) {
         text += "No ledger entries.\n";
@@ -91,7 +86,7 @@ std::string buildPartyLedgerShareText(const std::vector<LedgerEntryData>& entrie
                          + " | " + entry.title;
         if (!text_utils::trim(entry.detail).empty())
             line += " | " + entry.detail;
-        line += " | " + shareMoney(ledgerEntryAmount(entry)) + " | Bal " + shareMoney(std::max(0.0, balances[i]));
+        line += " | " + billing_bills::formatShareMoney(ledgerEntryAmount(entry)) + " | Bal " + billing_bills::formatShareMoney(std::max(0.0, balances[i]));
         text += line + "\n";
     }
     if (entries.size() > kSharedLineCount)
@@ -105,7 +100,7 @@ std::string buildPaymentReminderShareText(bool supplier, const BillingParty& par
     std::string name = text_utils::trim(party.name);
     if (name.empty())
         name = "Customer";
-    const std::string money = shareMoney(balance);
+    const std::string money = billing_bills::formatShareMoney(balance);
     if (supplier)
         return "Hello " + name + ",\nAs per our PELMAR records, payable balance is " + money
              + ". Please confirm the statement.";

@@ -9,7 +9,7 @@ namespace billing_reports {
 
 ReportPageData buildReportPageData(const BillingStoreSnapshot& store, const ReportDates& dates,
                                    const BillingDateTime& activeDate, const std::string& category,
-                                   const BillingDateTime& asOf)
+                                   const BillingDateTime& asOf, bool withStaffReport)
 {
     ReportPageData data;
     data.range = reportRangeFor(dates.from, dates.to, activeDate);
@@ -34,17 +34,25 @@ ReportPageData buildReportPageData(const BillingStoreSnapshot& store, const Repo
                                               .salesReturns = *store.salesReturns,
                                               .openingCash = data.storedClose ? data.storedClose->openingCash : 0,
                                               .supplierPayments = *store.supplierPayments});
-    data.staffReport = BillingStaffShiftReportService::buildSummary({.bills = *store.bills,
-                                                                     .collections = *store.collections,
-                                                                     .expenses = *store.expenses,
-                                                                     .purchases = *store.purchases,
-                                                                     .salesReturns = *store.salesReturns,
-                                                                     .staffShifts = *store.staffShifts,
-                                                                     .supplierPayments = *store.supplierPayments,
-                                                                     .asOf = asOf,
-                                                                     .fromInclusive = data.range.from,
-                                                                     .toExclusive = data.range.end});
+    data.activeShift = BillingStaffShiftReportService::activeShift(*store.staffShifts);
+    if (withStaffReport)
+        data.staffReport = buildStaffReport(store, data.range, asOf);
     return data;
+}
+
+BillingStaffShiftReportSummary buildStaffReport(const BillingStoreSnapshot& store, const ReportRange& range,
+                                                const BillingDateTime& asOf)
+{
+    return BillingStaffShiftReportService::buildSummary({.bills = *store.bills,
+                                                         .collections = *store.collections,
+                                                         .expenses = *store.expenses,
+                                                         .purchases = *store.purchases,
+                                                         .salesReturns = *store.salesReturns,
+                                                         .staffShifts = *store.staffShifts,
+                                                         .supplierPayments = *store.supplierPayments,
+                                                         .asOf = asOf,
+                                                         .fromInclusive = range.from,
+                                                         .toExclusive = range.end});
 }
 
 const BillingShiftCashDrawerRow* activeDrawerRow(const BillingStaffShiftReportSummary& report)

@@ -5,6 +5,7 @@
 #include "services/billing_reports/billing_day_close_summary.h"
 #include "services/billing_reports/billing_staff_shift_report_summary.h"
 
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -28,14 +29,22 @@ struct ReportPageData
     BillingRecordPtr<BillingDayClose> storedClose;
     // The first day of the range, opening with the stored close's cash.
     BillingDayCloseSummary dayCloseSummary;
+    // The open shift opened last, whatever the range.
+    std::optional<BillingStaffShift> activeShift;
     // Staff sales and shift drawers of the range, open shifts counted up to
-    // the business date at the present clock time.
+    // `asOf`; only worked out when asked for, since it reads every bill of
+    // the store by id and by time.
     BillingStaffShiftReportSummary staffReport;
 };
 
+// `withStaffReport` asks for the staff report too (the Staff focus).
 ReportPageData buildReportPageData(const BillingStoreSnapshot& store, const ReportDates& dates,
                                    const BillingDateTime& activeDate, const std::string& category,
-                                   const BillingDateTime& asOf);
+                                   const BillingDateTime& asOf, bool withStaffReport);
+
+// The staff report of the range over the whole store.
+BillingStaffShiftReportSummary buildStaffReport(const BillingStoreSnapshot& store, const ReportRange& range,
+                                                const BillingDateTime& asOf);
 
 // The open shift's drawer row, when the staff report counted the shift in
 // the range; null otherwise.

@@ -4,35 +4,74 @@
 #include "utils/text_utils.h"
 
 #include <algorithm>
+#include <functional>
+#include <string_view>
 #include <unordered_map>
 #include <unordered_set>
 
 namespace billing_reports {
 
+namespace {
+
+// A year of bills holds millions of lines: keys are looked up by view and
+// copied only when a product is met for the first time.
+struct KeyHash
+{
+    using is_transparent = void;
+    std::size_t operator()(std::string_view key) const { return std::hash<std::string_view>{}(key); }
+};
+
+bool equalsIgnoringAsciiCase(std::string_view a, std::string_view b)
+{
+    if (a.size() != b.size())
+        return false;
+    for (std::size_t i = 0; i < a.size(); ++i) {
+        const auto lower = [](char c) { return c >= 'A' && c <= 'Z' ? char(c - 'A' + 'a') : c; };
+        if (lower(a[i]) != lower(b[i]))
+            return false;
+    }
+    return true;
+}
+
+} // namespace
+
 std::vector<SoldItemReportRow> buildSoldItemRows(const std::vector<BillingRecordPtr<BillingBill>>& bills,
                                                  std::string_view category)
 {
     const bool allCategories = category == billing_dashboard_screen::kAllCategoriesLabel;
-    const std::string wanted = text_utils::toLowerAscii(text_utils::trim(category));
+    const std::string_view wanted = text_utils::trimmedView(category);
     std::vector<SoldItemReportRow> rows;
-    std::unordered_map<std::string, std::size_t> rowByKey;
+    std::unordered_map<std::string, std::size_t, KeyHash, std::equal_to<>> rowByKey;
+    std::string nameKey;
+    std::vector<std::size_t> rowsInBill;
     for (const BillingRecordPtr<BillingBill>& bill : bills) {
-        std::unordered_set<std::string> keysInBill;
+        rowsInBill.clear();
         for (const BillingBillItem& line : bill->items) {
-            const std::string lineCategory = billing_dashboard_screen::normalizeProductCategory(line.category);
-            if (!allCategories && text_utils::toLowerAscii(lineCategory) != wanted)
+            // A blank category is "General", matched like any other.
+            std::string_view lineCategory = text_utils::trimmedView(line.category);
+            if (lineCategory.empty())
+                lineCategory = billing_dashboard_screen::kDefaultProductCategory;
+            if (!allCategories && !equalsIgnoringAsciiCase(lineCategory, wanted))
                 continue;
-            std::string key = text_utils::trim(line.productId);
-            if (key.empty())
-                key = text_utils::toLowerAscii(text_utils::trim(line.productName)) + "|" + line.unit;
-            auto [found, added] = rowByKey.try_emplace(key, rows.size());
-            if (added)
-                rows.push_back({0, line.productName, lineCategory, line.unit, 0, 0, 0});
-            SoldItemReportRow& row = rows[found->second];
+            std::string_view key = text_utils::trimmedView(line.productId);
+            if (key.empty()) {
+                nameKey = text_utils::toLowerAscii(text_utils::trim(line.productName)) + "|" + line.unit;
+                key = nameKey;
+            }
+            auto found = rowByKey.find(key);
+            if (found == rowByKey.end()) {
+                found = rowByKey.emplace(std::string(key), rows.size()).first;
+                rows.push_back({0, line.productName, std::string(lineCategory), line.unit, 0, 0, 0});
+            }
+            const std::size_t index = found->second;
+            SoldItemReportRow& row = rows[index];
             row.quantity += line.quantity;
             row.amount += line.quantity * line.rate;
-            if (keysInBill.insert(key).second)
+            // A bill has a handful of lines: a short list beats a set.
+            if (std::find(rowsInBill.begin(), rowsInBill.end(), index) == rowsInBill.end()) {
+                rowsInBill.push_back(index);
                 ++row.billCount;
+            }
         }
     }
     std::stable_sort(rows.begin(), rows.end(), [](const SoldItemReportRow& a, const SoldItemReportRow& b) {
@@ -56,10 +95,14 @@ std::vector<BillingSalesPrintRow> soldItemPrintRows(const std::vector<SoldItemRe
 
 std::vector<std::string> soldItemCategoryOptions(const std::vector<BillingRecordPtr<BillingBill>>& bills)
 {
+    // Each label once before the options are worked out: the same few
+    // categories stand on millions of lines.
+    std::unordered_set<std::string_view> seen;
     std::vector<std::string> labels;
     for (const BillingRecordPtr<BillingBill>& bill : bills)
         for (const BillingBillItem& line : bill->items)
-            labels.push_back(line.category);
+            if (seen.insert(line.category).second)
+                labels.push_back(line.category);
     return billing_dashboard_screen::categoryOptionsFromLabels(labels);
 }
 

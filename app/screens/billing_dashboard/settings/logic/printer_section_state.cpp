@@ -3,12 +3,16 @@
 #include "screens/billing_dashboard/home/logic/checkout.h"
 #include "services/billing_store/billing_date_time.h"
 #include "services/windows_print_service/windows_print_service.h"
+#include "utils/atomic_file.h"
 #include "utils/billing_formatters.h"
 #include "utils/text_utils.h"
 
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <fstream>
+#include <iterator>
+#include <stdexcept>
 #include <system_error>
 
 namespace printer_settings {
@@ -249,13 +253,18 @@ LogoCopyResult copyPrintLogo(const std::filesystem::path& chosen, const std::fil
     if (extension.empty())
         return {std::nullopt, "Choose a PNG, JPG, JPEG, or BMP logo."};
     const std::filesystem::path folder = supportFolder / "print-assets";
-    std::filesystem::create_directories(folder, error);
-    if (error)
-        return {std::nullopt, "Logo could not be saved: " + error.message()};
     const std::filesystem::path copy = folder / ("bill-logo." + extension);
-    std::filesystem::copy_file(chosen, copy, std::filesystem::copy_options::overwrite_existing, error);
-    if (error)
-        return {std::nullopt, "Logo could not be saved: " + error.message()};
+    try {
+        std::ifstream source(chosen, std::ios::binary);
+        if (!source.is_open())
+            throw std::runtime_error("the file could not be read");
+        const std::string bytes((std::istreambuf_iterator<char>(source)), std::istreambuf_iterator<char>());
+        atomic_file::createPrivateDirectories(folder);
+        // Replaced whole, so a print never reads half a logo.
+        atomic_file::writeFileAtomically(copy, bytes);
+    } catch (const std::exception& failure) {
+        return {std::nullopt, std::string("Logo could not be saved: ") + failure.what()};
+    }
     return {copy, "Print logo selected."};
 }
 
