@@ -374,6 +374,10 @@ void DesignerPropertiesPanel::rebuild(const Json* element)
     column->addWidget(helpLabel);
     column->addStretch(1);
 
+    // Enter in a field must not press a button of the dialog the designer
+    // sits in.
+    for (QPushButton* button : body->findChildren<QPushButton*>())
+        button->setAutoDefault(false);
     for (const auto& field : fields_)
         field->refresh(*element);
 }

@@ -10,8 +10,9 @@ namespace {
 
 const QColor kInk(0x0F, 0x4F, 0x49);
 
-// A small line drawing of what a tool adds, on an 18-pixel square.
-QIcon toolIcon(const std::string& type)
+} // namespace
+
+QIcon designerToolIcon(const std::string& type, const QColor& ink)
 {
     constexpr int side = 18;
     QPixmap pixmap(side * 2, side * 2);
@@ -19,7 +20,7 @@ QIcon toolIcon(const std::string& type)
     pixmap.fill(Qt::transparent);
     QPainter painter(&pixmap);
     painter.setRenderHint(QPainter::Antialiasing);
-    painter.setPen(QPen(kInk, 1.6, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
+    painter.setPen(QPen(ink, 1.6, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
     painter.setBrush(Qt::NoBrush);
     const QRectF box(2.5, 3.5, 13, 11);
     if (type == "text" || type == "field") {
@@ -32,11 +33,16 @@ QIcon toolIcon(const std::string& type)
     } else if (type == "qrcode") {
         for (const QPointF corner : {QPointF(2.5, 2.5), QPointF(10.5, 2.5), QPointF(2.5, 10.5)})
             painter.drawRect(QRectF(corner, QSizeF(5, 5)));
-        painter.fillRect(QRectF(11, 11, 4.5, 4.5), kInk);
+        painter.fillRect(QRectF(11, 11, 4.5, 4.5), ink);
     } else if (type == "line") {
         painter.drawLine(QPointF(2, 9), QPointF(16, 9));
     } else if (type == "box") {
         painter.drawRoundedRect(box, 1.5, 1.5);
+    } else if (type == "save") {
+        painter.drawPolygon(
+            QPolygonF({QPointF(3, 3), QPointF(12.5, 3), QPointF(15, 5.5), QPointF(15, 15), QPointF(3, 15)}));
+        painter.drawRect(QRectF(6, 3, 5, 3.5));
+        painter.drawRect(QRectF(5.5, 10, 7, 5));
     } else if (type == "image") {
         painter.drawRoundedRect(box, 1.5, 1.5);
         painter.drawPolyline(QPolygonF({QPointF(4, 13), QPointF(8, 8.5), QPointF(11, 11.5), QPointF(12.5, 10),
@@ -52,8 +58,6 @@ QIcon toolIcon(const std::string& type)
     return QIcon(pixmap);
 }
 
-} // namespace
-
 DesignerToolbar::DesignerToolbar(const std::vector<Tool>& tools, std::function<void(const std::string& type)> action,
                                  QWidget* parent)
     : QWidget(parent)
@@ -65,7 +69,7 @@ DesignerToolbar::DesignerToolbar(const std::vector<Tool>& tools, std::function<v
         auto* button = new QPushButton(QString::fromStdString(tool.label), this);
         button->setObjectName(QStringLiteral("tool_") + QString::fromStdString(tool.type));
         button->setCursor(Qt::PointingHandCursor);
-        button->setIcon(toolIcon(tool.type));
+        button->setIcon(designerToolIcon(tool.type, kInk));
         button->setIconSize(QSize(18, 18));
         button->setStyleSheet(QStringLiteral("QPushButton { background: #D7ECE9; color: #0F4F49; border: none;"
                                              " border-radius: 16px; padding: 7px 16px; font-weight: 600; }"

@@ -1,5 +1,7 @@
 #pragma once
 
+#include <QColor>
+#include <QIcon>
 #include <QWidget>
 
 #include <functional>
@@ -23,3 +25,7 @@ public:
     DesignerToolbar(const std::vector<Tool>& tools, std::function<void(const std::string& type)> action,
                     QWidget* parent = nullptr);
 };
+
+// A small line drawing on an 18-pixel square of what a tool adds (its
+// element type), or of "save".
+QIcon designerToolIcon(const std::string& type, const QColor& ink);

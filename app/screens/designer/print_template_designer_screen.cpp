@@ -1,5 +1,6 @@
 #include "screens/designer/print_template_designer_screen.h"
 
+#include "components/modal_dialog.h"
 #include "components/snack_bar.h"
 #include "screens/billing_dashboard/core/dashboard_icons.h"
 #include "screens/billing_dashboard/core/view_kit.h"
@@ -8,7 +9,6 @@
 #include "screens/designer/receipt_canvas.h"
 
 #include <QDateTime>
-#include <QDialog>
 #include <QDir>
 #include <QFile>
 #include <QFileDialog>
@@ -79,6 +79,7 @@ PrintTemplateDesignerScreen::PrintTemplateDesignerScreen(DesignerOptions options
     auto* save = new QPushButton(QStringLiteral("Save Template"), appBar);
     save->setObjectName("designerSaveButton");
     save->setProperty("variant", "filled");
+    save->setIcon(designerToolIcon("save", palette().color(QPalette::HighlightedText)));
     connect(save, &QPushButton::clicked, this, &PrintTemplateDesignerScreen::saveAndClose);
     bar->addWidget(save);
     outer->addWidget(appBar);
@@ -148,6 +149,10 @@ PrintTemplateDesignerScreen::PrintTemplateDesignerScreen(DesignerOptions options
     panel_->setFixedWidth(360);
     body->addWidget(panel_);
 
+    // Inside a dialog the first button would become its default, so Enter
+    // in a property field would press "Reset" and drop every edit.
+    for (QPushButton* button : findChildren<QPushButton*>())
+        button->setAutoDefault(false);
     refresh();
 }
 
@@ -221,8 +226,11 @@ std::optional<std::string> openPrintTemplateDesigner(QWidget* context, const Des
 {
     // A window of its own over the whole application window, so it shows
     // above the printer settings sheet whatever that sheet is.
+    // It ends only through the back arrow or "Save Template": Escape pressed
+    // to leave a field must not throw away the layout.
     QWidget* window = context ? context->window() : nullptr;
-    QDialog dialog(window);
+    ModalDialog dialog(window);
+    dialog.setWindowFlag(Qt::WindowMaximizeButtonHint, true);
     dialog.setObjectName("printTemplateDesignerWindow");
     dialog.setWindowTitle(QString::fromStdString(options.title));
     auto result = std::make_shared<std::optional<std::string>>();
@@ -231,7 +239,10 @@ std::optional<std::string> openPrintTemplateDesigner(QWidget* context, const Des
         *result = value;
         if (onClose)
             onClose(std::move(value));
-        dialog.done(*result ? QDialog::Accepted : QDialog::Rejected);
+        if (*result)
+            dialog.accept();
+        else
+            dialog.reject();
     };
     auto* layout = new QVBoxLayout(&dialog);
     layout->setContentsMargins(0, 0, 0, 0);

@@ -5,6 +5,7 @@
 #include <QMouseEvent>
 #include <QPainter>
 #include <QPainterPath>
+#include <QSet>
 
 #include <algorithm>
 #include <cmath>
@@ -89,6 +90,11 @@ void ReceiptCanvas::setContent(const Json& layout, const QString& paperSize,
     layout_ = layout;
     selectedId_ = selectedId;
     preview_ = print_template_designer_screen::buildPreviewDocument(layout);
+    QSet<QString> pictures;
+    for (const Json& element : preview_.elements)
+        if (textOf(element, "type") == "image")
+            pictures.insert(QString::fromStdString(textOf(element, "imagePath")).trimmed());
+    pictures_.keepOnly(pictures);
     canvasWidth_ = canvasWidthFor(paperSize);
     scale_ = canvasWidth_ / preview_.pageWidth;
     const QSize size = sizeHint();
@@ -181,11 +187,19 @@ void ReceiptCanvas::paintEvent(QPaintEvent*)
             painter.setPen(QPen(QColor(0xB0, 0xB4, 0xB8), std::max(1.0, scale_)));
             painter.drawRect(box);
         }
+        const QString path = QString::fromStdString(textOf(shown, "imagePath")).trimmed();
+        const bool localPicture = type == "image" && DesignPageRenderer::isLocalPicture(path);
+        if (localPicture) {
+            // Stretched into its box, as the page renderer prints it.
+            if (const QImage picture = pictures_.picture(path); !picture.isNull()) {
+                painter.drawImage(box, picture);
+                continue;
+            }
+        }
         Json single = Json::object();
         single["elements"] = Json::array({shown});
         DesignPageRenderer::paint(painter, single, scale_);
-        if (type == "image"
-            && !DesignPageRenderer::isLocalPicture(QString::fromStdString(textOf(shown, "imagePath")).trimmed()))
+        if (type == "image" && !localPicture)
             paintPictureIcon(painter, box);
     }
     painter.restore();

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "screens/designer/designer_picture_cache.h"
 #include "screens/designer/logic/preview_document.h"
 
 #include <QPointF>
@@ -55,6 +56,7 @@ public:
     QRectF elementBox(const Json& element) const;
     QRectF handleRect(const QRectF& box, Handle handle) const;
     const print_template_designer_screen::PreviewDocument& preview() const { return preview_; }
+    const DesignerPictureCache& pictures() const { return pictures_; }
 
     QSize sizeHint() const override;
     QSize minimumSizeHint() const override { return sizeHint(); }
@@ -79,6 +81,7 @@ private:
     print_template_designer_screen::PreviewDocument preview_;
     double canvasWidth_ = 300;
     double scale_ = 1;
+    DesignerPictureCache pictures_;
     std::optional<Hit> drag_;
     QPointF lastPointer_;
 };

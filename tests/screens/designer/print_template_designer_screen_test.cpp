@@ -102,6 +102,8 @@ TEST(PrintTemplateDesignerScreen, OpensOnTheLayoutWithItsFirstElementSelected)
 {
     Designer designer(billDesigner());
     EXPECT_EQ(designer.find<QLabel>("designerTitle")->text(), "Bill Print Designer");
+    for (const char* action : {"designerResetButton", "designerSaveButton"})
+        EXPECT_FALSE(designer.find<QPushButton>(action)->icon().isNull()) << action;
     EXPECT_EQ(designer.state().selectedId(), "shop");
     EXPECT_EQ(designer.find<QLabel>("propertyTypeTitle")->text(), "TEXT");
     EXPECT_EQ(designer.find<QPlainTextEdit>("textProperty")->toPlainText(), "{shop_name}");
@@ -334,6 +336,27 @@ TEST(PrintTemplateDesignerScreen, PicturesAreCopiedIntoTheApplicationFolder)
     QTest::mouseClick(designer.find<QPushButton>("tool_image"), Qt::LeftButton);
     EXPECT_EQ(designer.state().elements().size(), 1u);
     EXPECT_TRUE(currentSnackBarText(designer.screen.get()).isEmpty());
+
+    // Left by the back arrow while the dialog was open: nothing is copied
+    // or added.
+    answer = QString::fromStdString(picture.string());
+    PrintTemplateDesignerScreen* screen = nullptr;
+    const auto copies = [&] {
+        return std::distance(std::filesystem::directory_iterator(folder.path() / "support" / "print-design-assets"),
+                             std::filesystem::directory_iterator());
+    };
+    const auto before = copies();
+    hooks.pickImageFile = [&](QWidget*) {
+        screen->closeWithoutSaving();
+        return answer;
+    };
+    Designer closing(billDesigner("{}"), hooks);
+    screen = closing.screen.get();
+    QTest::mouseClick(closing.find<QPushButton>("tool_image"), Qt::LeftButton);
+    EXPECT_TRUE(closing.closed);
+    EXPECT_TRUE(closing.state().elements().empty());
+    EXPECT_EQ(copies(), before);
+    EXPECT_TRUE(currentSnackBarText(closing.screen.get()).isEmpty());
 }
 
 TEST(PrintTemplateDesignerScreen, APictureThatCannotBeCopiedIsReported)
@@ -368,6 +391,39 @@ TEST(ReceiptCanvas, QrCodesWithoutARealTextShowTheSampleLink)
     EXPECT_NE(grab("https://example.org/other"), sample);
 }
 
+TEST(ReceiptCanvas, PicturesAreDecodedOnceAndReadAgainWhenTheFileChanges)
+{
+    pelmar_test::TempDir folder;
+    const QString path = QString::fromStdString(folder.file("logo.png").string());
+    const auto save = [&](QSize size, QColor colour) {
+        QImage image(size, QImage::Format_RGB32);
+        image.fill(colour);
+        ASSERT_TRUE(image.save(path, "PNG"));
+    };
+    save(QSize(3000, 40), Qt::red);
+
+    ReceiptCanvas canvas({});
+    const Json layout = {{"elements", {{{"id", "i"}, {"type", "image"}, {"x", 40}, {"y", 40}, {"w", 120},
+                                        {"h", 80}, {"imagePath", path.toStdString()}}}}};
+    canvas.setContent(layout, "58mm", std::nullopt);
+    const QPoint centre = canvas.elementBox(layout["elements"][0]).center().toPoint();
+    QImage shot = canvas.grab().toImage();
+    EXPECT_EQ(shot.pixelColor(centre), QColor(Qt::red));
+    // Every drag step paints the page again; the file is not decoded again.
+    for (int step = 0; step < 3; ++step) {
+        canvas.setContent(layout, "58mm", std::string("i"));
+        shot = canvas.grab().toImage();
+    }
+    EXPECT_EQ(canvas.pictures().reads(), 1);
+    EXPECT_EQ(shot.pixelColor(centre), QColor(Qt::red));
+
+    // A picture replaced on disk shows its new content.
+    save(QSize(30, 20), Qt::blue);
+    canvas.setContent(layout, "58mm", std::nullopt);
+    EXPECT_EQ(canvas.grab().toImage().pixelColor(centre), QColor(Qt::blue));
+    EXPECT_EQ(canvas.pictures().reads(), 2);
+}
+
 TEST(ReceiptCanvas, TinyElementsStayVisibleAndNothingSnapsToTheGrid)
 {
     ReceiptCanvas canvas({});
@@ -399,6 +455,53 @@ TEST(PrintTemplateDesignerScreen, TheOpenerWaitsForTheSavedLayout)
         window->findChild<QAbstractButton*>("designerBackButton")->click();
     });
     EXPECT_FALSE(openPrintTemplateDesigner(&opener, Kind::gtc, "", "58mm"));
+}
+
+
+TEST(PrintTemplateDesignerScreen, EnterOrEscapeInAFieldOfTheOpenedDesignerKeepsTheEdits)
+{
+    QWidget opener;
+    opener.resize(1100, 760);
+    opener.show();
+    const auto typeAndPressKeys = [](QWidget* window) {
+        auto* x = window->findChild<QLineEdit*>("xProperty");
+        x->setFocus();
+        x->selectAll();
+        QTest::keyClicks(x, "40");
+        QTest::keyClick(x, Qt::Key_Return);
+        QTest::keyClick(x, Qt::Key_Enter, Qt::KeypadModifier);
+        QTest::keyClick(x, Qt::Key_Escape);
+        QApplication::processEvents();
+        // Only the back arrow and "Save Template" leave; a close from the
+        // window system is refused as well.
+        window->close();
+        EXPECT_TRUE(window->isVisible());
+    };
+
+    // The first element's properties are shown from the start.
+    pelmar_test::whenShown("printTemplateDesignerWindow", [&](QWidget* window) {
+        typeAndPressKeys(window);
+        window->findChild<QPushButton*>("designerSaveButton")->click();
+    });
+    std::optional<std::string> saved = openPrintTemplateDesigner(&opener, Kind::kot, "", "58mm");
+    ASSERT_TRUE(saved);
+    Json expected = BillingPrintDesignTemplate::decode(BillingPrintDesignLayouts::builtIn(Kind::kot));
+    expected["elements"][0]["x"] = 40.0;
+    EXPECT_EQ(BillingPrintDesignTemplate::decode(*saved), expected);
+
+    // An element added after the designer opened.
+    pelmar_test::whenShown("printTemplateDesignerWindow", [&](QWidget* window) {
+        QTest::mouseClick(window->findChild<QPushButton*>("tool_box"), Qt::LeftButton);
+        QApplication::processEvents();
+        typeAndPressKeys(window);
+        window->findChild<QPushButton*>("designerSaveButton")->click();
+    });
+    saved = openPrintTemplateDesigner(&opener, Kind::kot, "{}", "58mm");
+    ASSERT_TRUE(saved);
+    const Json layout = BillingPrintDesignTemplate::decode(*saved);
+    ASSERT_EQ(layout["elements"].size(), 1u);
+    EXPECT_EQ(layout["elements"][0]["type"], "box");
+    EXPECT_EQ(layout["elements"][0]["x"], 40.0);
 }
 
 } // namespace
