@@ -1,14 +1,20 @@
 // The bills page on its own, fed with record lists and recording callbacks
 // in place of the dashboard.
 
+#include "screens/billing_dashboard/bills/bill_details_dialog.h"
 #include "screens/billing_dashboard/bills/bills_section.h"
 #include "screens/billing_dashboard/core/logic/business_date.h"
+#include "screens/billing_dashboard/core/ready_future.h"
+#include "support/dialog_driver.h"
 
+#include <QLabel>
 #include <QTest>
 
 #include <gtest/gtest.h>
 
 using namespace billing_bills;
+using pelmar_test::clickButton;
+using pelmar_test::whenShown;
 
 namespace {
 
@@ -61,6 +67,77 @@ TEST(BillsSection, ATallWindowShowsEveryRowWithoutScrolling)
     section.show();
     EXPECT_TRUE(QTest::qWaitFor([&] { return section.historyRows().size() == bills.size(); }))
         << section.historyRows().size();
+}
+
+TEST(BillsSection, SplitSwapKeepsTheTipAndStoresBothParts)
+{
+    BillsSectionInputs inputs = inputsWith({paidBill(7, todayAt(10), 500, 20)});
+    std::vector<BillingBill> updated;
+    inputs.updateBill = [&](const BillingBill& bill) {
+        updated.push_back(bill);
+        return billing_dashboard_screen::readyFuture(true);
+    };
+    BillsSection section(inputs);
+    section.resize(900, 700);
+    section.show();
+
+    QString payable;
+    QString confirmation;
+    whenShown("paymentSwapChoiceDialog", [&](QWidget* choice) {
+        whenShown("upiPaymentSplitDialog", [&](QWidget* split) {
+            whenShown("paymentSwapConfirmDialog", [&](QWidget* confirm) {
+                confirmation = confirm->findChild<QLabel*>("paymentSwapConfirmText")->text();
+                clickButton(confirm, "paymentSwapConfirmButton");
+            });
+            payable = split->findChild<QLabel*>("upiSplitPayableLabel")->text();
+            pelmar_test::typeInto(split, "upiSplitCashField", "100");
+            clickButton(split, "upiSplitContinueButton");
+        });
+        clickButton(choice, "paymentSwapSplitButton");
+    });
+    section.openPaymentSwap(*inputs.records.bills->front());
+
+    EXPECT_EQ(payable, "Payable: Rs 520.00");
+    EXPECT_EQ(confirmation, "Change Bill #7 from Cash to Split?\n\nA swap log will be saved on this bill.");
+    ASSERT_EQ(updated.size(), 1u);
+    EXPECT_EQ(updated[0].status, "paid");
+    EXPECT_EQ(updated[0].cashPaid, 100);
+    EXPECT_EQ(updated[0].upiPaid, 420);
+    EXPECT_EQ(updated[0].waiterTip, 20);
+    ASSERT_EQ(updated[0].paymentSwapLogs.size(), 1u);
+    EXPECT_EQ(updated[0].paymentSwapLogs[0].oldCashPaid, 520);
+    EXPECT_EQ(updated[0].paymentSwapLogs[0].newUpiPaid, 420);
+}
+
+TEST(BillsSection, ClosingTheSwapChoiceChangesNothing)
+{
+    BillsSectionInputs inputs = inputsWith({paidBill(7, todayAt(10), 500)});
+    int updates = 0;
+    inputs.updateBill = [&](const BillingBill&) {
+        ++updates;
+        return billing_dashboard_screen::readyFuture(true);
+    };
+    BillsSection section(inputs);
+    section.show();
+    whenShown("paymentSwapChoiceDialog", [](QWidget* choice) { clickButton(choice, "paymentSwapCancelButton"); });
+    section.openPaymentSwap(*inputs.records.bills->front());
+    EXPECT_EQ(updates, 0);
+}
+
+TEST(BillDetailsDialog, OpenedWithTheBillAloneUsesTheDefaultSlotLabelAndTheBillsOwnDue)
+{
+    BillingBill credit = *paidBill(9, todayAt(10), 300);
+    credit.status = "unpaid";
+    credit.cashPaid = 100;
+    credit.paidAt.reset();
+    BillDetailsDialog dialog(credit, std::nullopt, std::nullopt);
+    EXPECT_EQ(dialog.windowTitle(), "Bill #9 - Bill 3");
+    EXPECT_EQ(dialog.findChild<QLabel*>("billDetailsSlot")->text(), "Slot: Bill 3 (3)");
+    QStringList payment;
+    for (QLabel* label : dialog.findChildren<QLabel*>("billDetailsPaymentLine"))
+        payment << label->text();
+    EXPECT_EQ(payment, (QStringList{"Status: Credit / Unpaid", "Payment: Part Paid Cash", "Cash paid: Rs 100.00",
+                                    "Due: Rs 200.00"}));
 }
 
 } // namespace
