@@ -5,6 +5,7 @@
 #include "screens/billing_dashboard/bills/bills_section.h"
 #include "screens/billing_dashboard/core/logic/business_date.h"
 #include "screens/billing_dashboard/core/ready_future.h"
+#include "support/dashboard_fixture.h"
 #include "support/dialog_driver.h"
 
 #include <QLabel>
