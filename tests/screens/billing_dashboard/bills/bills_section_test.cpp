@@ -3,8 +3,8 @@
 
 #include "screens/billing_dashboard/bills/bill_details_dialog.h"
 #include "screens/billing_dashboard/bills/bills_section.h"
-#include "screens/billing_dashboard/core/logic/business_date.h"
 #include "screens/billing_dashboard/core/ready_future.h"
+#include "screens/billing_dashboard/bills/bills_test_days.h"
 #include "support/dashboard_fixture.h"
 #include "support/dialog_driver.h"
 
@@ -19,11 +19,7 @@ using pelmar_test::whenShown;
 
 namespace {
 
-BillingDateTime todayAt(int hour, int minute = 0)
-{
-    const BillingDateTime day = billing_dashboard_screen::dateOnly(BillingDateTime::now());
-    return BillingDateTime::local(day.year(), day.month(), day.day(), hour, minute);
-}
+using bills_test::today;
 
 BillingRecordPtr<BillingBill> paidBill(std::int64_t number, BillingDateTime createdAt, double total, double tip = 0)
 {
@@ -60,7 +56,7 @@ TEST(BillsSection, ATallWindowShowsEveryRowWithoutScrolling)
 {
     std::vector<BillingRecordPtr<BillingBill>> bills;
     for (int i = 0; i < 3 * BillsSection::kRowsPerBatch; ++i)
-        bills.push_back(paidBill(i + 1, todayAt(8, 0).addMicroseconds(std::int64_t(i) * 60'000'000), 10));
+        bills.push_back(paidBill(i + 1, today(8, 0).addMicroseconds(std::int64_t(i) * 60'000'000), 10));
     BillsSection section(inputsWith(bills));
     // Taller than every row together: there is nothing to scroll, so the
     // rows must not wait for a scroll to be built.
@@ -72,7 +68,7 @@ TEST(BillsSection, ATallWindowShowsEveryRowWithoutScrolling)
 
 TEST(BillsSection, SplitSwapKeepsTheTipAndStoresBothParts)
 {
-    BillsSectionInputs inputs = inputsWith({paidBill(7, todayAt(10), 500, 20)});
+    BillsSectionInputs inputs = inputsWith({paidBill(7, today(10), 500, 20)});
     std::vector<BillingBill> updated;
     inputs.updateBill = [&](const BillingBill& bill) {
         updated.push_back(bill);
@@ -112,7 +108,7 @@ TEST(BillsSection, SplitSwapKeepsTheTipAndStoresBothParts)
 
 TEST(BillsSection, ClosingTheSwapChoiceChangesNothing)
 {
-    BillsSectionInputs inputs = inputsWith({paidBill(7, todayAt(10), 500)});
+    BillsSectionInputs inputs = inputsWith({paidBill(7, today(10), 500)});
     int updates = 0;
     inputs.updateBill = [&](const BillingBill&) {
         ++updates;
@@ -127,7 +123,7 @@ TEST(BillsSection, ClosingTheSwapChoiceChangesNothing)
 
 TEST(BillDetailsDialog, OpenedWithTheBillAloneUsesTheDefaultSlotLabelAndTheBillsOwnDue)
 {
-    BillingBill credit = *paidBill(9, todayAt(10), 300);
+    BillingBill credit = *paidBill(9, today(10), 300);
     credit.status = "unpaid";
     credit.cashPaid = 100;
     credit.paidAt.reset();
