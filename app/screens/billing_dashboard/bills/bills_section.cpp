@@ -17,6 +17,7 @@
 
 #include <QApplication>
 #include <QBoxLayout>
+#include <QEvent>
 #include <QLineEdit>
 #include <QPointer>
 #include <QScrollArea>
@@ -33,6 +34,9 @@ using billing_dashboard_screen::cssColor;
 using billing_dashboard_screen::DashboardIcon;
 
 constexpr const char* kPickerHelpText = "Select bill filter date";
+// Rows are built ahead while the built ones end less than this far below
+// what is in view.
+constexpr int kRowsAheadPixels = 600;
 
 QStringList toQStringList(const std::vector<std::string>& texts)
 {
@@ -128,9 +132,10 @@ void BillsSection::buildLayout()
     column->addWidget(filled_);
     column->addStretch(1);
     scroll_->setWidget(content_);
+    scroll_->viewport()->installEventFilter(this);
     // More rows are built as the end of the list comes near.
     connect(scroll_->verticalScrollBar(), &QScrollBar::valueChanged, this, [this](int value) {
-        if (value >= scroll_->verticalScrollBar()->maximum() - 600)
+        if (value >= scroll_->verticalScrollBar()->maximum() - kRowsAheadPixels)
             appendRows(kRowsPerBatch);
     });
     applyColors();
@@ -233,6 +238,28 @@ void BillsSection::rebuildList()
         return;
     }
     appendRows(kRowsPerBatch);
+    fillViewport();
+}
+
+void BillsSection::fillViewport()
+{
+    // Scrolling builds the further rows; a list that ends within sight has
+    // nothing to scroll, so it is filled here.
+    while (shownRows_ < int(entries_.size())) {
+        const int listTop = list_->mapTo(content_, QPoint(0, 0)).y();
+        const int built = listTop + listLayout_->sizeHint().height();
+        const int seen = scroll_->verticalScrollBar()->value() + scroll_->viewport()->height();
+        if (built - seen >= kRowsAheadPixels)
+            return;
+        appendRows(kRowsPerBatch);
+    }
+}
+
+bool BillsSection::eventFilter(QObject* watched, QEvent* event)
+{
+    if (watched == scroll_->viewport() && event->type() == QEvent::Resize)
+        fillViewport();
+    return QWidget::eventFilter(watched, event);
 }
 
 void BillsSection::appendRows(int count)

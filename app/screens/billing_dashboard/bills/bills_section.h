@@ -92,6 +92,9 @@ public:
     bool showGuide(const billing_dashboard_screen::GuideInfo& info);
     void openPaymentSwap(const BillingBill& bill);
 
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
 private:
     void buildLayout();
     void rebuild();
@@ -99,6 +102,7 @@ private:
     std::optional<BillingDateTime> pickDay(const BillingDateTime& initial);
     void rebuildList();
     void appendRows(int count);
+    void fillViewport();
     void setSearchText(const QString& text);
     void applyColors();
     bool sameRecordsAs(const BillsSectionInputs& next) const;

@@ -9,6 +9,7 @@
 #include "screens/billing_dashboard/core/date_range_filter_card.h"
 #include "screens/billing_dashboard/core/logic/business_date.h"
 #include "screens/billing_dashboard/core/view_kit.h"
+#include "screens/billing_dashboard/bills/bills_test_days.h"
 #include "support/dashboard_fixture.h"
 #include "support/dialog_driver.h"
 
@@ -28,18 +29,8 @@ using pelmar_test::whenShown;
 
 namespace {
 
-BillingDateTime today(int hour, int minute = 0)
-{
-    const BillingDateTime day = billing_dashboard_screen::dateOnly(BillingDateTime::now());
-    return BillingDateTime::local(day.year(), day.month(), day.day(), hour, minute);
-}
-
-BillingDateTime yesterday(int hour)
-{
-    const BillingDateTime day =
-        billing_dashboard_screen::dateOnly(today(12).addMicroseconds(-24LL * 3600 * 1000 * 1000));
-    return BillingDateTime::local(day.year(), day.month(), day.day(), hour);
-}
+using bills_test::today;
+using bills_test::yesterday;
 
 BillingBillItem line(std::string name, double quantity, double rate)
 {
