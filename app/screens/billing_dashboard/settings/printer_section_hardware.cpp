@@ -296,11 +296,12 @@ void PrinterSection::pickPrintLogo()
     if (!self || chosen.isEmpty())
         return;
     const std::filesystem::path supportFolder =
-        std::filesystem::path(PreferenceStore::instance()->filePath()).parent_path();
+        printer_settings::pathFromUtf8(PreferenceStore::instance()->filePath()).parent_path();
     const printer_settings::LogoCopyResult result =
-        printer_settings::copyPrintLogo(std::filesystem::path(chosen.toStdString()), supportFolder);
+        printer_settings::copyPrintLogo(printer_settings::pathFromUtf8(chosen.toStdString()), supportFolder);
     if (result.copy) {
-        state_.controls.logoPath = result.copy->string();
+        // Stored as UTF-8, the form the print service reads it in.
+        state_.controls.logoPath = printer_settings::utf8Text(*result.copy);
         state_.controls.logoEnabled = true;
         refresh();
     }

@@ -101,7 +101,18 @@ TemplateOptionChip::TemplateOptionChip(const QString& label, QWidget* parent) : 
 {
     setCheckable(true);
     setCursor(Qt::PointingHandCursor);
-    connect(this, &QPushButton::toggled, this, [this] { restyle(); });
+    restyle();
+}
+
+void TemplateOptionChip::checkStateSet()
+{
+    QPushButton::checkStateSet();
+    restyle();
+}
+
+void TemplateOptionChip::nextCheckState()
+{
+    QPushButton::nextCheckState();
     restyle();
 }
 

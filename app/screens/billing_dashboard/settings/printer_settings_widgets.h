@@ -63,6 +63,12 @@ class TemplateOptionChip : public QPushButton
 public:
     explicit TemplateOptionChip(const QString& label, QWidget* parent = nullptr);
 
+protected:
+    // The sheet sets its chips with signals blocked, so the look follows
+    // the state here rather than through `toggled`.
+    void checkStateSet() override;
+    void nextCheckState() override;
+
 private:
     void restyle();
     QString label_;

@@ -360,6 +360,24 @@ TEST_F(PrinterSettingsSheetTest, TheBillPreviewFollowsTheStyle)
     EXPECT_FALSE(stored("billingPrinterTemplateStyle").has_value()) << "a style waits for Save";
 }
 
+TEST_F(PrinterSettingsSheetTest, ChipsShowTheirTickWheneverTheyAreOn)
+{
+    PrinterSection* section = openSheet();
+    const auto chipText = [&](const char* name) { return child<QAbstractButton>(section, name)->text(); };
+    // The stored settings switch the bill number on and the serial off.
+    EXPECT_EQ(chipText("showBillNumberChip"), QStringLiteral("\u2713 Bill no."));
+    EXPECT_EQ(chipText("showItemSerialChip"), "Serial no.");
+    press(section, "showItemSerialChip");
+    press(section, "showBillNumberChip");
+    EXPECT_EQ(chipText("showItemSerialChip"), QStringLiteral("\u2713 Serial no."));
+    EXPECT_EQ(chipText("showBillNumberChip"), "Bill no.");
+    // Reset turns them back, and so must their look.
+    press(section, "resetLayoutButton");
+    EXPECT_FALSE(child<QAbstractButton>(section, "showItemSerialChip")->isChecked());
+    EXPECT_EQ(chipText("showItemSerialChip"), "Serial no.");
+    EXPECT_EQ(chipText("showBillNumberChip"), QStringLiteral("\u2713 Bill no."));
+}
+
 TEST_F(PrinterSettingsSheetTest, ADesignedLayoutIsStoredAtOnce)
 {
     const std::string layout =
