@@ -5,6 +5,7 @@
 #include "utils/text_utils.h"
 #include "utils/atomic_file.h"
 #include "utils/outside_json.h"
+#include "utils/utf8_path.h"
 
 #include <algorithm>
 #include <array>
@@ -14,6 +15,8 @@
 #include <stdexcept>
 #include <unordered_map>
 #include <vector>
+
+using utf8_path::utf8FromPath;
 
 namespace app_start_up {
 
@@ -32,11 +35,6 @@ fs::path pathFromUtf8(std::string_view text)
     return fs::path(std::u8string(text.begin(), text.end()));
 }
 
-std::string utf8FromPath(const fs::path& path)
-{
-    const std::u8string text = path.u8string();
-    return std::string(text.begin(), text.end());
-}
 
 bool isDroppedLegacyKey(const std::string& storedKey)
 {

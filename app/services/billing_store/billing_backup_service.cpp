@@ -4,6 +4,7 @@
 #include "services/preferences/preference_store.h"
 #include "utils/atomic_file.h"
 #include "utils/outside_json.h"
+#include "utils/utf8_path.h"
 
 #include <algorithm>
 #include <atomic>
@@ -25,6 +26,9 @@
 #include <fcntl.h>
 #include <unistd.h>
 #endif
+
+using utf8_path::pathFromUtf8;
+using utf8_path::utf8FromPath;
 
 namespace fs = std::filesystem;
 using namespace billing_store_service;
@@ -67,16 +71,7 @@ BillingDateTime currentTime()
     return clock ? clock() : BillingDateTime::now();
 }
 
-fs::path pathFromUtf8(std::string_view text)
-{
-    return fs::path(std::u8string(text.begin(), text.end()));
-}
 
-std::string utf8Text(const fs::path& path)
-{
-    const std::u8string text = path.u8string();
-    return std::string(text.begin(), text.end());
-}
 
 // The folder of restore-safety and automatic backups, created when missing.
 fs::path backupDirectory()
@@ -357,12 +352,12 @@ std::optional<fs::path> BillingBackupService::createDailyAutoBackupIfNeeded(cons
     // latest-backup information still named an older file.
     const bool recorded = preferences.setStrings({
         {kAutoBackupLastDateKey, key},
-        {kAutoBackupLastPathKey, utf8Text(file)},
+        {kAutoBackupLastPathKey, utf8FromPath(file)},
         {kAutoBackupLastTimeKey, now.toIsoString()},
         {kAutoBackupLastSummaryKey, summary.toJson().dump(-1, ' ', false, BillingJson::error_handler_t::replace)},
     });
     if (!recorded)
-        throw std::runtime_error("the automatic backup " + utf8Text(file) + " could not be recorded in the preferences");
+        throw std::runtime_error("the automatic backup " + utf8FromPath(file) + " could not be recorded in the preferences");
     billing_backup_service::detail::trimAutoBackups(folder);
     return file;
 }
@@ -420,11 +415,11 @@ std::optional<fs::path> BillingBackupService::latestAutoBackupFile(PreferenceSto
 
 std::future<BillingBackupPreview> BillingBackupService::previewFile(const fs::path& path)
 {
-    const std::string fileName = utf8Text(path.filename());
+    const std::string fileName = utf8FromPath(path.filename());
     std::promise<BillingBackupPreview> promise;
     try {
         if (billing_backup_service::detail::parsesInBackground(fs::file_size(path))) {
-            std::map<std::string, std::string> request{{"path", utf8Text(path)}, {"fileName", fileName}};
+            std::map<std::string, std::string> request{{"path", utf8FromPath(path)}, {"fileName", fileName}};
             return std::async(std::launch::async, [request = std::move(request)] {
                 return billing_backup_service::detail::previewBackupFileSync(request);
             });
@@ -504,14 +499,14 @@ void trimAutoBackups(const fs::path& folder)
         std::error_code typeError;
         if (!it->is_regular_file(typeError))
             continue;
-        if (utf8Text(it->path().filename()).starts_with(kAutoBackupPrefix))
+        if (utf8FromPath(it->path().filename()).starts_with(kAutoBackupPrefix))
             backups.push_back(it->path());
     }
     if (error)
         return;
     // The names differ only in the date key, so the newest day sorts first.
     std::sort(backups.begin(), backups.end(),
-              [](const fs::path& a, const fs::path& b) { return utf8Text(a) > utf8Text(b); });
+              [](const fs::path& a, const fs::path& b) { return utf8FromPath(a) > utf8FromPath(b); });
     for (std::size_t i = kKeptAutoBackups; i < backups.size(); ++i) {
         std::error_code ignored;
         fs::remove(backups[i], ignored);

@@ -7,6 +7,7 @@
 #include "utils/text_utils.h"
 #include "utils/atomic_file.h"
 #include "utils/outside_json.h"
+#include "utils/utf8_path.h"
 
 #include <algorithm>
 #include <atomic>
@@ -28,6 +29,9 @@
 #else
 #include <unistd.h>
 #endif
+
+using utf8_path::pathFromUtf8;
+using utf8_path::utf8FromPath;
 
 namespace fs = std::filesystem;
 using namespace billing_store_service;
@@ -1339,16 +1343,7 @@ void requireWritten(bool written, std::string_view key)
         throw std::runtime_error("The preference file could not be written (" + std::string(key) + ")");
 }
 
-fs::path pathFromUtf8(std::string_view text)
-{
-    return fs::path(std::u8string(text.begin(), text.end()));
-}
 
-std::string utf8FromPath(const fs::path& path)
-{
-    const std::u8string text = path.u8string();
-    return std::string(text.begin(), text.end());
-}
 
 // Written beside the target, forced to the disk and renamed over it, so the
 // file is never seen half written.

@@ -1,4 +1,5 @@
 #include "services/sql/sql_database.h"
+#include "utils/utf8_path.h"
 
 #include <sqlite3.h>
 
@@ -12,6 +13,9 @@
 #include <limits>
 #include <mutex>
 #include <utility>
+
+using utf8_path::pathFromUtf8;
+using utf8_path::utf8FromPath;
 
 namespace {
 
@@ -31,18 +35,7 @@ DatabasesPath& databasesPathState()
     return state;
 }
 
-// UTF-8 text to a path and back, so non-ASCII folder names survive on every
-// platform.
-std::filesystem::path pathFromUtf8(std::string_view text)
-{
-    return std::filesystem::path(std::u8string(text.begin(), text.end()));
-}
 
-std::string utf8FromPath(const std::filesystem::path& path)
-{
-    const std::u8string text = path.u8string();
-    return std::string(text.begin(), text.end());
-}
 
 bool isBlankOrSeparator(char c)
 {

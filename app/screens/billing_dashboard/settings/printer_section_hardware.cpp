@@ -12,6 +12,7 @@
 #include "services/billing_store/billing_date_time.h"
 #include "services/preferences/preference_store.h"
 #include "services/windows_print_service/windows_print_service.h"
+#include "utils/utf8_path.h"
 
 #include <QComboBox>
 #include <QFrame>
@@ -296,12 +297,12 @@ void PrinterSection::pickPrintLogo()
     if (!self || chosen.isEmpty())
         return;
     const std::filesystem::path supportFolder =
-        printer_settings::pathFromUtf8(PreferenceStore::instance()->filePath()).parent_path();
+        utf8_path::pathFromUtf8(PreferenceStore::instance()->filePath()).parent_path();
     const printer_settings::LogoCopyResult result =
-        printer_settings::copyPrintLogo(printer_settings::pathFromUtf8(chosen.toStdString()), supportFolder);
+        printer_settings::copyPrintLogo(utf8_path::pathFromUtf8(chosen.toStdString()), supportFolder);
     if (result.copy) {
         // Stored as UTF-8, the form the print service reads it in.
-        state_.controls.logoPath = printer_settings::utf8Text(*result.copy);
+        state_.controls.logoPath = utf8_path::utf8FromPath(*result.copy);
         state_.controls.logoEnabled = true;
         refresh();
     }

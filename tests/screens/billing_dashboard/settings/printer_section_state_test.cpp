@@ -4,6 +4,7 @@
 #include "support/temp_dir.h"
 
 #include "support/text_lines.h"
+#include "utils/utf8_path.h"
 
 #include <gtest/gtest.h>
 
@@ -270,20 +271,20 @@ TEST(PrinterSectionStateTest, LogosUnderNonAsciiNamesAreCopiedAndNamedInUtf8)
     pelmar_test::TempDir dir;
     // A shop folder and a logo named in Devanagari, as a file dialog hands
     // them over: UTF-8 text.
-    const std::string folderText = utf8Text(dir.path()) + "/\xE0\xA4\xA6\xE0\xA5\x81\xE0\xA4\x95\xE0\xA4\xBE\xE0\xA4\xA8";
-    std::filesystem::create_directories(pathFromUtf8(folderText));
+    const std::string folderText = utf8_path::utf8FromPath(dir.path()) + "/\xE0\xA4\xA6\xE0\xA5\x81\xE0\xA4\x95\xE0\xA4\xBE\xE0\xA4\xA8";
+    std::filesystem::create_directories(utf8_path::pathFromUtf8(folderText));
     const std::string chosenText = folderText + "/\xE0\xA4\xB2\xE0\xA5\x8B\xE0\xA4\x97\xE0\xA5\x8B.PNG";
-    std::ofstream(pathFromUtf8(chosenText), std::ios::binary) << "png-bytes";
+    std::ofstream(utf8_path::pathFromUtf8(chosenText), std::ios::binary) << "png-bytes";
     EXPECT_EQ(fileExtension(chosenText), "png");
 
-    const LogoCopyResult copied = copyPrintLogo(pathFromUtf8(chosenText), pathFromUtf8(folderText));
+    const LogoCopyResult copied = copyPrintLogo(utf8_path::pathFromUtf8(chosenText), utf8_path::pathFromUtf8(folderText));
     ASSERT_TRUE(copied.copy.has_value()) << copied.message;
     EXPECT_EQ(copied.message, "Print logo selected.");
     EXPECT_TRUE(std::filesystem::exists(*copied.copy));
-    const std::string copyText = utf8Text(*copied.copy);
+    const std::string copyText = utf8_path::utf8FromPath(*copied.copy);
     EXPECT_EQ(copyText.rfind(folderText, 0), 0u) << copyText;
     EXPECT_EQ(fileName(copyText), "bill-logo.png");
-    EXPECT_EQ(pathFromUtf8(copyText), *copied.copy);
+    EXPECT_EQ(utf8_path::pathFromUtf8(copyText), *copied.copy);
 }
 
 TEST(PrinterSectionStateTest, ProtectedChanges)

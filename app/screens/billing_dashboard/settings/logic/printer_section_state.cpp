@@ -6,6 +6,7 @@
 #include "utils/atomic_file.h"
 #include "utils/billing_formatters.h"
 #include "utils/text_utils.h"
+#include "utils/utf8_path.h"
 
 #include <algorithm>
 #include <cmath>
@@ -244,23 +245,14 @@ std::string fileExtension(std::string_view path)
     return {};
 }
 
-std::filesystem::path pathFromUtf8(std::string_view text)
-{
-    return std::filesystem::path(std::u8string(text.begin(), text.end()));
-}
 
-std::string utf8Text(const std::filesystem::path& path)
-{
-    const std::u8string text = path.u8string();
-    return std::string(text.begin(), text.end());
-}
 
 LogoCopyResult copyPrintLogo(const std::filesystem::path& chosen, const std::filesystem::path& supportFolder)
 {
     std::error_code error;
     if (!std::filesystem::is_regular_file(chosen, error))
         return {std::nullopt, "Selected logo file was not found."};
-    const std::string extension = fileExtension(utf8Text(chosen));
+    const std::string extension = fileExtension(utf8_path::utf8FromPath(chosen));
     if (extension.empty())
         return {std::nullopt, "Choose a PNG, JPG, JPEG, or BMP logo."};
     const std::filesystem::path folder = supportFolder / "print-assets";

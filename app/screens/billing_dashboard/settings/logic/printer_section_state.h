@@ -98,12 +98,6 @@ std::string fileName(std::string_view path);
 // "png", "jpg", "jpeg" or "bmp" in lower case, else empty.
 std::string fileExtension(std::string_view path);
 
-// Paths cross the sheet as UTF-8 text (file dialogs, the stored logo path,
-// the preference file); the narrow form of a path is the ANSI code page on
-// Windows, so these two convert explicitly.
-std::filesystem::path pathFromUtf8(std::string_view text);
-std::string utf8Text(const std::filesystem::path& path);
-
 // Where the chosen logo is copied: <folder>/print-assets/bill-logo.<ext>.
 struct LogoCopyResult
 {
