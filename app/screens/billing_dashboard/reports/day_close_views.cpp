@@ -176,7 +176,10 @@ std::optional<BillingDayClose> showDayCloseDialog(QWidget* parent, const Billing
         cashOut->setText(rupeesTwo(
             money_rounding::roundMoney(day.cashPurchasePayments + day.cashSupplierPayments + day.cashExpenses)));
         expected->setText(rupeesTwo(day.expectedClosingCash()));
-        showReconciliation(difference, readCashAmount(counted->text().toStdString()) - day.expectedClosingCash());
+        // The counted cash is stored to two decimals: the box compares that
+        // amount, so it never reads an excess the saved close does not hold.
+        const double countedCash = money_rounding::roundMoney(readCashAmount(counted->text().toStdString()));
+        showReconciliation(difference, countedCash - day.expectedClosingCash());
     };
     update();
     QObject::connect(opening, &QLineEdit::textChanged, &dialog, update);

@@ -3,6 +3,7 @@
 
 #include "screens/billing_dashboard/reports/day_close_views.h"
 #include "screens/billing_dashboard/reports/expense_board.h"
+#include "screens/billing_dashboard/reports/logic/report_texts.h"
 #include "screens/billing_dashboard/reports/report_dialogs.h"
 #include "screens/billing_dashboard/reports/staff_boards.h"
 #include "support/dashboard_fixture.h"
@@ -188,4 +189,20 @@ TEST(CashDialogsTest, DayCloseWithNegativeExpectedCashStartsWithAnExcess)
     EXPECT_DOUBLE_EQ(close->expectedClosingCash, -80);
     EXPECT_DOUBLE_EQ(close->difference, 80);
     EXPECT_EQ(close->note, "");
+}
+
+TEST(CashDialogsTest, DayCloseBoxAgreesWithTheStoredDifference)
+{
+    BillingDayCloseSummary summary;
+    summary.businessDate = BillingDateTime::local(2025, 3, 5);
+    summary.cashSales = 100;
+    QString box;
+    whenShown("dayCloseDialog", [&](QWidget* dialog) {
+        typeInto(dialog, "countedCashField", "100.005");
+        box = text(dialog, "dayCloseDifferenceLabel");
+        clickButton(dialog, "dayCloseSaveButton");
+    });
+    const std::optional<BillingDayClose> close = showDayCloseDialog(nullptr, summary, nullptr);
+    ASSERT_TRUE(close);
+    EXPECT_EQ(box, QString::fromStdString(cashReconciliationText(close->difference)));
 }
