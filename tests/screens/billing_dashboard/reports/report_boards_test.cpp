@@ -171,18 +171,29 @@ TEST(CashDialogsTest, CloseShiftDifferenceFollowsTheCountedCash)
     EXPECT_EQ(closed->closedAt, std::optional<BillingDateTime>(BillingDateTime::local(2025, 3, 5, 18)));
 }
 
+// Closes 5 March at once, after typing the counted cash and note when given;
+// the difference box as it read just before saving.
+std::optional<BillingDayClose> closeDay(const BillingDayCloseSummary& summary, const char* counted, const char* note,
+                                        QString* box)
+{
+    whenShown("dayCloseDialog", [&](QWidget* dialog) {
+        if (counted)
+            typeInto(dialog, "countedCashField", counted);
+        if (note)
+            dialog->findChild<QPlainTextEdit*>("dayCloseNoteField")->setPlainText(note);
+        *box = text(dialog, "dayCloseDifferenceLabel");
+        clickButton(dialog, "dayCloseSaveButton");
+    });
+    return showDayCloseDialog(nullptr, summary, nullptr);
+}
+
 TEST(CashDialogsTest, DayCloseWithNegativeExpectedCashStartsWithAnExcess)
 {
     BillingDayCloseSummary summary;
     summary.businessDate = BillingDateTime::local(2025, 3, 5);
     summary.cashPurchasePayments = 80;
     QString box;
-    whenShown("dayCloseDialog", [&](QWidget* dialog) {
-        box = text(dialog, "dayCloseDifferenceLabel");
-        dialog->findChild<QPlainTextEdit*>("dayCloseNoteField")->setPlainText("   ");
-        clickButton(dialog, "dayCloseSaveButton");
-    });
-    const std::optional<BillingDayClose> close = showDayCloseDialog(nullptr, summary, nullptr);
+    const std::optional<BillingDayClose> close = closeDay(summary, nullptr, "   ", &box);
     EXPECT_EQ(box, "Excess Rs 80.00");
     ASSERT_TRUE(close);
     EXPECT_DOUBLE_EQ(close->countedCash, 0);
@@ -197,12 +208,7 @@ TEST(CashDialogsTest, DayCloseBoxAgreesWithTheStoredDifference)
     summary.businessDate = BillingDateTime::local(2025, 3, 5);
     summary.cashSales = 100;
     QString box;
-    whenShown("dayCloseDialog", [&](QWidget* dialog) {
-        typeInto(dialog, "countedCashField", "100.005");
-        box = text(dialog, "dayCloseDifferenceLabel");
-        clickButton(dialog, "dayCloseSaveButton");
-    });
-    const std::optional<BillingDayClose> close = showDayCloseDialog(nullptr, summary, nullptr);
+    const std::optional<BillingDayClose> close = closeDay(summary, "100.005", nullptr, &box);
     ASSERT_TRUE(close);
     EXPECT_EQ(box, QString::fromStdString(cashReconciliationText(close->difference)));
 }
