@@ -160,12 +160,7 @@ std::optional<BillingDayClose> showDayCloseDialog(QWidget* parent, const Billing
     auto* difference = new QLabel(&dialog);
     difference->setObjectName("dayCloseDifferenceLabel");
     column->addWidget(difference);
-    column->addWidget(kit::label(&dialog, "noteLabel", QStringLiteral("Note optional"), "caption"));
-    auto* note = new QPlainTextEdit(existing ? qs(existing->note) : QString(), &dialog);
-    note->setObjectName("dayCloseNoteField");
-    note->setTabChangesFocus(true);
-    note->setMaximumHeight(note->fontMetrics().lineSpacing() * 3 + 16);
-    column->addWidget(note);
+    QPlainTextEdit* note = noteField(dialog, column, "dayCloseNoteField", existing ? qs(existing->note) : QString());
     QPushButton* save = kit::addCancelAndSave(dialog, column, "dayCloseCancelButton", "dayCloseSaveButton",
                                               existing ? QStringLiteral("Update") : QStringLiteral("Close Day"));
 

@@ -179,8 +179,11 @@ std::optional<BillingDayClose> closeDay(const BillingDayCloseSummary& summary, c
     whenShown("dayCloseDialog", [&](QWidget* dialog) {
         if (counted)
             typeInto(dialog, "countedCashField", counted);
+        auto* noteField = dialog->findChild<QPlainTextEdit*>("dayCloseNoteField");
+        // Room for two lines of note at least.
+        EXPECT_GE(noteField->minimumHeight(), noteField->fontMetrics().lineSpacing() * 2);
         if (note)
-            dialog->findChild<QPlainTextEdit*>("dayCloseNoteField")->setPlainText(note);
+            noteField->setPlainText(note);
         *box = text(dialog, "dayCloseDifferenceLabel");
         clickButton(dialog, "dayCloseSaveButton");
     });
