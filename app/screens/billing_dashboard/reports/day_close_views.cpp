@@ -160,12 +160,7 @@ std::optional<BillingDayClose> showDayCloseDialog(QWidget* parent, const Billing
     auto* difference = new QLabel(&dialog);
     difference->setObjectName("dayCloseDifferenceLabel");
     column->addWidget(difference);
-    column->addWidget(kit::label(&dialog, "noteLabel", QStringLiteral("Note optional"), "caption"));
-    auto* note = new QPlainTextEdit(existing ? qs(existing->note) : QString(), &dialog);
-    note->setObjectName("dayCloseNoteField");
-    note->setTabChangesFocus(true);
-    note->setMaximumHeight(note->fontMetrics().lineSpacing() * 3 + 16);
-    column->addWidget(note);
+    QPlainTextEdit* note = noteField(dialog, column, "dayCloseNoteField", existing ? qs(existing->note) : QString());
     QPushButton* save = kit::addCancelAndSave(dialog, column, "dayCloseCancelButton", "dayCloseSaveButton",
                                               existing ? QStringLiteral("Update") : QStringLiteral("Close Day"));
 
@@ -176,7 +171,10 @@ std::optional<BillingDayClose> showDayCloseDialog(QWidget* parent, const Billing
         cashOut->setText(rupeesTwo(
             money_rounding::roundMoney(day.cashPurchasePayments + day.cashSupplierPayments + day.cashExpenses)));
         expected->setText(rupeesTwo(day.expectedClosingCash()));
-        showReconciliation(difference, readCashAmount(counted->text().toStdString()) - day.expectedClosingCash());
+        // The counted cash is stored to two decimals: the box compares that
+        // amount, so it never reads an excess the saved close does not hold.
+        const double countedCash = money_rounding::roundMoney(readCashAmount(counted->text().toStdString()));
+        showReconciliation(difference, countedCash - day.expectedClosingCash());
     };
     update();
     QObject::connect(opening, &QLineEdit::textChanged, &dialog, update);

@@ -29,6 +29,15 @@ using kit::qText;
 
 namespace {
 
+QLineEdit* cashField(QDialog& dialog, QVBoxLayout* column, const char* objectName, const QString& label)
+{
+    QLineEdit* field = kit::field(&dialog, column, objectName, label, QStringLiteral("Rs "));
+    field->setInputMethodHints(Qt::ImhFormattedNumbersOnly);
+    return field;
+}
+
+} // namespace
+
 QPlainTextEdit* noteField(QDialog& dialog, QVBoxLayout* column, const char* objectName, const QString& text)
 {
     column->addWidget(kit::label(&dialog, "noteLabel", QStringLiteral("Note optional"), "caption"));
@@ -41,15 +50,6 @@ QPlainTextEdit* noteField(QDialog& dialog, QVBoxLayout* column, const char* obje
     column->addWidget(note);
     return note;
 }
-
-QLineEdit* cashField(QDialog& dialog, QVBoxLayout* column, const char* objectName, const QString& label)
-{
-    QLineEdit* field = kit::field(&dialog, column, objectName, label, QStringLiteral("Rs "));
-    field->setInputMethodHints(Qt::ImhFormattedNumbersOnly);
-    return field;
-}
-
-} // namespace
 
 void showReconciliation(QLabel* box, double difference)
 {

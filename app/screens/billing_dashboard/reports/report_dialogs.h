@@ -8,7 +8,10 @@
 #include <functional>
 #include <optional>
 
+class QDialog;
 class QLabel;
+class QPlainTextEdit;
+class QVBoxLayout;
 class QWidget;
 
 // The dialogs of the reports page that return a finished record and write
@@ -35,6 +38,9 @@ std::optional<BillingStaffShift> showStartStaffShiftDialog(QWidget* parent, cons
 // closeShiftCancelButton, closeShiftSaveButton.
 std::optional<BillingStaffShift> showCloseStaffShiftDialog(QWidget* parent, const BillingStaffShift& shift,
                                                            const BillingDateTime& closeTime, double expectedCash);
+
+// The "Note optional" caption and a field of two to three lines under it.
+QPlainTextEdit* noteField(QDialog& dialog, QVBoxLayout* column, const char* objectName, const QString& text);
 
 // The box under a counted cash field: green when matched, amber otherwise.
 void showReconciliation(QLabel* box, double difference);

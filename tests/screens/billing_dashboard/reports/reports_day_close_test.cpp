@@ -270,3 +270,61 @@ TEST_F(ReportsDayCloseTest, Screenshots)
         }
     }
 }
+
+namespace {
+
+class ReportsClosedDayGuardTest : public ReportsFixture
+{
+};
+
+} // namespace
+
+TEST_F(ReportsClosedDayGuardTest, ShiftsAndExpensesOfAClosedDayNeedTheUnlock)
+{
+    const BillingDateTime today = todayAt(12);
+    const BillingDateTime yesterday = today.addMicroseconds(-86'400'000'000LL);
+    BillingDayClose close;
+    close.id = "c1";
+    close.businessDate = billing_dashboard_screen::dateOnly(today);
+    BillingStaffShift shift;
+    shift.id = "s1";
+    shift.staffName = "Asha";
+    shift.openedAt = todayAt(9);
+    BillingExpense onOpenDay;
+    onOpenDay.id = "e1";
+    onOpenDay.amount = 10;
+    onOpenDay.date = yesterday;
+    BillingExpense onClosedDay = onOpenDay;
+    onClosedDay.id = "e2";
+    onClosedDay.date = todayAt(10);
+    BillingStoreSnapshot::Changes changes;
+    changes.dayCloses = makeRecordList<BillingDayClose>({std::make_shared<const BillingDayClose>(close)});
+    changes.staffShifts = makeRecordList<BillingStaffShift>({std::make_shared<const BillingStaffShift>(shift)});
+    changes.expenses = makeRecordList<BillingExpense>(
+        {std::make_shared<const BillingExpense>(onOpenDay), std::make_shared<const BillingExpense>(onClosedDay)});
+    openReports(BillingStoreSnapshot::empty().copyWith(changes));
+    const QString locked = "Closed day " + QString::fromStdString(billing_formatters::formatDateOnly(today))
+        + " is locked. Turn on Admin Control to unlock corrections.";
+
+    EXPECT_FALSE(pelmar_test::resultOf(screen_->closeStaffShift(shift.copyWith(todayAt(18), 100.0, ""))));
+    EXPECT_EQ(currentSnackBarText(screen_.get()), locked);
+    BillingStaffShift other = shift;
+    other.id = "s2";
+    EXPECT_FALSE(pelmar_test::resultOf(screen_->startStaffShift(other)));
+    EXPECT_FALSE(pelmar_test::resultOf(screen_->deleteExpense(onClosedDay)));
+    // An edit is guarded on the date it is saved with.
+    BillingExpense movedIn = onOpenDay;
+    movedIn.date = todayAt(11);
+    EXPECT_FALSE(pelmar_test::resultOf(screen_->saveExpense(movedIn)));
+    BillingExpense movedOut = onClosedDay;
+    movedOut.date = yesterday;
+    EXPECT_TRUE(pelmar_test::resultOf(screen_->saveExpense(movedOut)));
+
+    const BillingStoreSnapshot stored = reloadFromFile();
+    ASSERT_EQ(stored.staffShifts->size(), 1u);
+    EXPECT_FALSE((*stored.staffShifts)[0]->closedAt);
+    ASSERT_EQ(stored.expenses->size(), 2u);
+    EXPECT_EQ((*stored.expenses)[0]->id, "e2");
+    EXPECT_EQ((*stored.expenses)[0]->date, yesterday);
+    EXPECT_EQ((*stored.expenses)[1]->date, yesterday);
+}
