@@ -1,5 +1,6 @@
 #include "screens/billing_dashboard/returns/sales_exchange_dialog.h"
 
+#include "components/elided_label.h"
 #include "components/overlay_message.h"
 #include "screens/billing_dashboard/catalogue/product_category_filter_button.h"
 #include "screens/billing_dashboard/core/dashboard_dialog_kit.h"
@@ -125,9 +126,7 @@ SalesExchangeDialog::SalesExchangeDialog(QWidget* parent, std::vector<BillingRec
     column->addLayout(categoryRow);
 
     auto* panel = new QHBoxLayout;
-    selected_ = kit::label(this, "salesExchangeSelectionLabel", QString(), "", true);
-    selected_->setWordWrap(true);
-    selected_->setMaximumHeight(selected_->fontMetrics().lineSpacing() * 2 + 4);
+    selected_ = ElidedLabel::make(QString(), QStringLiteral("salesExchangeSelectionLabel"), this, true, 2);
     panel->addWidget(selected_, 1);
     panel->addWidget(kit::label(this, "salesExchangeQtyLabel", QStringLiteral("Qty"), "caption"));
     quantity_ = new QLineEdit(QStringLiteral("1"), this);
@@ -239,6 +238,7 @@ void SalesExchangeDialog::refresh()
                            + qText(billing_dashboard_screen::formatProductStockQty(*product, product->counterStock)));
     else
         selected_->setText(QStringLiteral("Select a stock product from the list below."));
+    selected_->setToolTip(selected_->text());
     clear_->setVisible(!text_utils::trim(search_->text().toStdString()).empty() || product);
     refreshLines();
 }
@@ -263,9 +263,7 @@ void SalesExchangeDialog::refreshLines()
         auto* tileColumn = new QVBoxLayout(tile);
         tileColumn->setContentsMargins(8, 6, 8, 6);
         auto* top = new QHBoxLayout;
-        auto* name = kit::label(tile, "exchangeItemName", qText(line.productName()), "", true);
-        name->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
-        top->addWidget(name, 1);
+        top->addWidget(ElidedLabel::make(qText(line.productName()), QStringLiteral("exchangeItemName"), tile, true), 1);
         top->addWidget(kit::label(tile, "exchangeItemAmount", qText(formatRupees(line.total())), "", true));
         tileColumn->addLayout(top);
         tileColumn->addWidget(kit::label(tile, "exchangeItemRate",

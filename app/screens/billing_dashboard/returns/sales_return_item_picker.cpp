@@ -1,5 +1,6 @@
 #include "screens/billing_dashboard/returns/sales_return_item_picker.h"
 
+#include "components/elided_label.h"
 #include "screens/billing_dashboard/core/dashboard_dialog_kit.h"
 #include "screens/billing_dashboard/core/dashboard_theme.h"
 #include "utils/billing_formatters.h"
@@ -32,17 +33,13 @@ SalesReturnItemPicker::SalesReturnItemPicker(BillingBillItem line, std::function
     column->setSpacing(4);
 
     auto* top = new QHBoxLayout;
-    name_ = kit::label(this, "salesReturnItemName", qText(line_.productName), "", true);
-    name_->setTextFormat(Qt::PlainText);
-    name_->setToolTip(qText(line_.productName));
-    name_->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
-    top->addWidget(name_, 1);
+    top->addWidget(ElidedLabel::make(qText(line_.productName), QStringLiteral("salesReturnItemName"), this, true), 1);
     amount_ = kit::label(this, "salesReturnItemAmount", QString(), "", true);
     top->addWidget(amount_);
     column->addLayout(top);
 
-    figures_ = kit::label(this, "salesReturnItemFigures", QString(), "caption");
-    figures_->setWordWrap(true);
+    figures_ = ElidedLabel::make(QString(), QStringLiteral("salesReturnItemFigures"), this, false, 2);
+    figures_->setProperty("slotRole", QStringLiteral("caption"));
     column->addWidget(figures_);
 
     auto* controls = new QHBoxLayout;
@@ -66,12 +63,6 @@ SalesReturnItemPicker::SalesReturnItemPicker(BillingBillItem line, std::function
     connect(minus_, &QPushButton::clicked, this, [this] { onQuantity_(selected_ - 1); });
     connect(plus_, &QPushButton::clicked, this, [this] { onQuantity_(selected_ + 1); });
     connect(all_, &QPushButton::clicked, this, [this] { onQuantity_(available_); });
-}
-
-void SalesReturnItemPicker::resizeEvent(QResizeEvent* event)
-{
-    QFrame::resizeEvent(event);
-    name_->setText(name_->fontMetrics().elidedText(qText(line_.productName), Qt::ElideRight, name_->width()));
 }
 
 void SalesReturnItemPicker::setState(double returned, double available, double selected)

@@ -24,14 +24,9 @@ public:
 
     double selected() const { return selected_; }
 
-protected:
-    // The name stays on one line, cut with an ellipsis.
-    void resizeEvent(QResizeEvent* event) override;
-
 private:
     BillingBillItem line_;
     std::function<void(double)> onQuantity_;
-    QLabel* name_;
     double available_ = 0;
     double selected_ = 0;
     QLabel* amount_;

@@ -445,3 +445,206 @@ TEST_F(ReturnsFlowTest, GuideModeDoesNotStopReturnsOrExchanges)
     EXPECT_TRUE(finish(screen.openSalesExchange(penBill())));
     EXPECT_EQ(screen.store().salesReturns->size(), 3u);
 }
+
+namespace {
+
+// The day close of the day `when` falls on, stored through the dashboard.
+void closeDayOf(BillingDashboardScreen& screen, const BillingDateTime& when)
+{
+    BillingDayClose close;
+    close.id = "close-" + std::to_string(when.day());
+    close.businessDate = BillingDateTime::local(when.year(), when.month(), when.day());
+    const auto withClose = std::make_shared<const BillingDayClose>(close);
+    screen.saveBillingStore([withClose](const BillingStoreSnapshot& latest) {
+        BillingStoreSnapshot::Changes changes;
+        changes.dayCloses = makeRecordList<BillingDayClose>({withClose});
+        return latest.copyWith(changes);
+    });
+}
+
+BillingDateTime daysBefore(const BillingDateTime& day, int days)
+{
+    return BillingDateTime::local(day.year(), day.month(), day.day() - days, 11, 30);
+}
+
+} // namespace
+
+TEST_F(ReturnsFlowTest, ABillFromAClosedDayIsReturnedOnTheOpenActiveDay)
+{
+    BillingDashboardScreen& screen = open();
+    BillingBill old = paidBill();
+    old.createdAt = daysBefore(screen.activeBillingDate(), 3);
+    closeDayOf(screen, old.createdAt);
+    waitIdle();
+    // An older bill whose status is neither paid nor unpaid gets its money
+    // back; nothing is owed to adjust.
+    old.status = "saved";
+    bool creditOffered = true;
+    whenShown("salesReturnDialog", [&](QWidget* dialog) {
+        increase(dialog, 0, 1);
+        clickButton(dialog, "salesReturnSubmitButton");
+    });
+    whenShown("salesReturnRefundModeDialog", [&](QWidget* dialog) {
+        creditOffered = dialog->findChild<QPushButton*>("refundCreditAdjustmentButton") != nullptr;
+        clickButton(dialog, "refundUpiButton");
+    });
+    ASSERT_TRUE(finish(screen.openSalesReturn(old)));
+    EXPECT_FALSE(creditOffered);
+    const BillingSalesReturn& saved = *screen.store().salesReturns->front();
+    EXPECT_EQ(saved.originalBillId, "bill-7");
+    EXPECT_EQ(saved.date.year(), screen.activeBillingDate().year());
+    EXPECT_EQ(saved.date.month(), screen.activeBillingDate().month());
+    EXPECT_EQ(saved.date.day(), screen.activeBillingDate().day());
+    EXPECT_EQ(saved.refundMode, "upi");
+}
+
+TEST_F(ReturnsFlowTest, UpdateBillReplacesInPlaceUnlessTheBillsDayIsClosed)
+{
+    BillingDashboardScreen& screen = open();
+    const auto ids = [&] {
+        std::vector<std::string> order;
+        for (const auto& bill : *screen.store().bills)
+            order.push_back(bill->id);
+        return order;
+    };
+    const auto staffOf = [](const BillingStoreSnapshot& store, const std::string& id) {
+        for (const auto& bill : *store.bills)
+            if (bill->id == id)
+                return bill->staffName;
+        return std::string("<missing>");
+    };
+    const std::vector<std::string> before = ids();
+    ASSERT_EQ(before.size(), 2u);
+    BillingBill changed = paidBill();
+    changed.staffName = "Ravi";
+    ASSERT_TRUE(finish(screen.updateBill(changed)));
+    EXPECT_EQ(ids(), before);
+    EXPECT_EQ(staffOf(screen.store(), "bill-7"), "Ravi");
+
+    // A bill of a closed day stays as stored; with admin control off nothing
+    // can unlock it.
+    BillingBill old = creditBill();
+    old.createdAt = daysBefore(screen.activeBillingDate(), 2);
+    closeDayOf(screen, old.createdAt);
+    waitIdle();
+    old.staffName = "Ravi";
+    EXPECT_FALSE(finish(screen.updateBill(old)));
+    EXPECT_TRUE(currentSnackBarText(&screen).endsWith("Turn on Admin Control to unlock corrections."))
+        << currentSnackBarText(&screen).toStdString();
+    EXPECT_EQ(staffOf(reloadFromFile(), "bill-8"), "");
+}
+
+TEST_F(ReturnsFlowTest, ExchangeGuardsRunBeforeTheNothingLeftMessage)
+{
+    BillingDashboardScreen& screen = open();
+    whenShown("salesReturnDialog", [&](QWidget* dialog) {
+        clickButton(picker(dialog, 0), "salesReturnAllButton");
+        clickButton(dialog, "salesReturnSubmitButton");
+    });
+    whenShown("salesReturnRefundModeDialog", [&](QWidget* dialog) { clickButton(dialog, "refundCashButton"); });
+    ASSERT_TRUE(finish(screen.openSalesReturn(penBill())));
+
+    EXPECT_FALSE(finish(screen.openSalesExchange(penBill())));
+    EXPECT_EQ(currentSnackBarText(&screen), "All stock items on this bill are already returned.");
+    closeDay();
+    EXPECT_FALSE(finish(screen.openSalesExchange(penBill())));
+    EXPECT_TRUE(currentSnackBarText(&screen).startsWith("Closed day ")) << currentSnackBarText(&screen).toStdString();
+}
+
+TEST_F(ReturnsFlowTest, AnExchangeLeftUnsettledStoresNothing)
+{
+    BillingDashboardScreen& screen = open();
+    {
+        BillingProduct tag;
+        tag.id = "tag";
+        tag.name = "Gift tag";
+        tag.counterStock = 50;
+        const auto free = std::make_shared<const BillingProduct>(tag);
+        screen.saveBillingStore([free](const BillingStoreSnapshot& latest) {
+            BillingStoreSnapshot::Changes changes;
+            changes.products = prependRecords<BillingProduct>({free}, latest.products);
+            return latest.copyWith(changes);
+        });
+        waitIdle();
+    }
+    struct Case
+    {
+        const char* name;
+        const char* handedOut;
+        // Dialogs after the goods are chosen and the button that leaves each.
+        std::vector<std::pair<const char*, const char*>> steps;
+        QString overlay;
+    };
+    const Case cases[] = {
+        {"goods worth nothing", "Gift tag", {}, "Select at least one exchange item."},
+        {"extra payment cancelled", "Cap", {{"exchangeReceiveModeDialog", "settlementCancelButton"}}, {}},
+        {"split of the extra cancelled",
+         "Cap",
+         {{"exchangeReceiveModeDialog", "exchangeReceiveSplitButton"}, {"upiPaymentSplitDialog", "upiSplitCancelButton"}},
+         {}},
+        {"refund cancelled", "Sock", {{"salesReturnRefundModeDialog", "settlementCancelButton"}}, {}},
+    };
+    for (const Case& c : cases) {
+        whenShown("salesReturnDialog", [&](QWidget* dialog) {
+            increase(dialog, 0, 1);
+            clickButton(dialog, "salesReturnSubmitButton");
+        });
+        whenShown("salesExchangeDialog", [&](QWidget* dialog) {
+            pickExchangeItem(dialog, c.handedOut, 1);
+            clickButton(dialog, "salesExchangeSaveButton");
+        });
+        for (const auto& [dialogName, button] : c.steps) {
+            const char* pressed = button;
+            whenShown(dialogName, [pressed](QWidget* dialog) { clickButton(dialog, pressed); });
+        }
+        EXPECT_FALSE(finish(screen.openSalesExchange(penBill()))) << c.name;
+        if (!c.overlay.isEmpty())
+            EXPECT_EQ(currentOverlayMessage(), c.overlay) << c.name;
+        EXPECT_FALSE(currentSnackBarText(&screen).startsWith("Exchange saved")) << c.name;
+        EXPECT_EQ(screen.store().salesReturns->size(), 1u) << c.name;
+        EXPECT_DOUBLE_EQ(counterStock(screen.store(), "pen"), 30) << c.name;
+        EXPECT_DOUBLE_EQ(counterStock(screen.store(), "cap"), 10) << c.name;
+    }
+}
+
+TEST_F(ReturnsFlowTest, StaffNeedTheAdminPinForEveryReturnAndExchange)
+{
+    PreferenceStore::instance()->setBool("billingAdminEnabled", true);
+    PreferenceStore::instance()->setString("billingAdminPin", "2468");
+    BillingDashboardScreen& screen = open();
+    std::vector<QString> asked;
+    const auto answerPin = [&](bool unlock) {
+        whenShown("adminPinDialog", [&asked, unlock](QWidget* dialog) {
+            asked.push_back(dialog->findChild<QLabel*>("adminPinActionLine")->text());
+            if (!unlock) {
+                clickButton(dialog, "adminPinCancelButton");
+                return;
+            }
+            pelmar_test::typeInto(dialog, "adminPinField", "2468");
+            clickButton(dialog, "adminPinUnlockButton");
+        });
+    };
+    // Refused: no dialog of the return opens and nothing is stored.
+    answerPin(false);
+    EXPECT_FALSE(finish(screen.openSalesReturn(penBill())));
+    answerPin(false);
+    EXPECT_FALSE(finish(screen.openSalesExchange(penBill())));
+    EXPECT_EQ(screen.store().salesReturns->size(), 1u);
+
+    // Granted once, asked again next time: the unlock is not remembered.
+    for (int round = 0; round < 2; ++round) {
+        answerPin(true);
+        whenShown("salesReturnDialog", [&](QWidget* dialog) {
+            increase(dialog, 0, 1);
+            clickButton(dialog, "salesReturnSubmitButton");
+        });
+        whenShown("salesReturnRefundModeDialog", [&](QWidget* dialog) { clickButton(dialog, "refundCashButton"); });
+        EXPECT_TRUE(finish(screen.openSalesReturn(penBill()))) << round;
+    }
+    EXPECT_EQ(screen.store().salesReturns->size(), 3u);
+    ASSERT_EQ(asked.size(), 4u);
+    EXPECT_TRUE(asked[0].contains("create sales return")) << asked[0].toStdString();
+    EXPECT_TRUE(asked[1].contains("create sales exchange")) << asked[1].toStdString();
+    EXPECT_EQ(asked[2], asked[0]);
+    EXPECT_EQ(asked[3], asked[0]);
+}

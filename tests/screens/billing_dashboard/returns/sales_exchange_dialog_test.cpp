@@ -10,6 +10,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPlainTextEdit>
+#include <QScrollBar>
 #include <QTest>
 
 #include <gtest/gtest.h>
@@ -125,6 +126,75 @@ TEST(SalesExchangeDialogTest, EmptySaveRefusedAndEscapeCloses)
     });
     EXPECT_FALSE(showSalesExchangeDialog(&parent, catalogue()));
     EXPECT_EQ(message, "Add at least one exchange item.");
+}
+
+TEST(SalesExchangeDialogTest, ArrowKeysKeepTheHighlightedRowInView)
+{
+    std::vector<BillingRecordPtr<BillingProduct>> many;
+    for (int i = 0; i < 30; ++i) {
+        const QString number = QStringLiteral("%1").arg(i, 2, 10, QLatin1Char('0'));
+        many.push_back(product(("p" + number).toStdString(), ("Item " + number).toStdString(), 10, 5));
+    }
+    QWidget parent;
+    parent.show();
+    std::vector<std::tuple<int, int, int>> seen;
+    whenShown("salesExchangeDialog", [&](QWidget* dialog) {
+        QLineEdit* search = field(dialog, "salesExchangeSearchField");
+        auto* list = dialog->findChild<ExchangeProductList*>("salesExchangeProductList");
+        ASSERT_TRUE(search && list);
+        const auto rowShown = [&](int row) {
+            const int top = row * ExchangeProductList::kRowHeight - list->verticalScrollBar()->value();
+            return top >= 0 && top + ExchangeProductList::kRowHeight <= list->viewport()->height();
+        };
+        // The list scrolls over a short animation: wait for the row.
+        const auto press = [&](Qt::Key key, int times, int row) {
+            for (int i = 0; i < times; ++i)
+                QTest::keyClick(search, key);
+            return QTest::qWaitFor([&] { return rowShown(row); }, 2000);
+        };
+        const bool twentiethShown = press(Qt::Key_Down, 20, 20);
+        seen.emplace_back(20, twentiethShown, list->verticalScrollBar()->value() > 0);
+        // Up from the first row wraps to the last.
+        const bool lastShown = press(Qt::Key_Up, 21, 29);
+        seen.emplace_back(29, lastShown, 1);
+        const bool firstShown = press(Qt::Key_Down, 1, 0);
+        seen.emplace_back(0, firstShown, list->verticalScrollBar()->value() == 0);
+        QTest::keyClick(search, Qt::Key_Escape);
+    });
+    EXPECT_FALSE(showSalesExchangeDialog(&parent, many));
+    EXPECT_EQ(seen, (std::vector<std::tuple<int, int, int>>{{20, 1, 1}, {29, 1, 1}, {0, 1, 1}}));
+}
+
+TEST(SalesExchangeDialogTest, LongNamesStayWithinTheirLines)
+{
+    const std::string longName = "Extra large cotton bedsheet with two pillow covers, floral print, king size, "
+                                 "blue, washed twice and ironed, in a gift box with a ribbon and a card";
+    QWidget parent;
+    parent.show();
+    std::vector<int> lines;
+    QString selection;
+    whenShown("salesExchangeDialog", [&](QWidget* dialog) {
+        QLineEdit* search = field(dialog, "salesExchangeSearchField");
+        search->setText("bedsheet");
+        QTest::keyClick(search, Qt::Key_Return);
+        auto* selected = dialog->findChild<QLabel*>("salesExchangeSelectionLabel");
+        QTest::qWait(0);
+        selection = selected->text();
+        lines.push_back(selected->height() / selected->fontMetrics().lineSpacing());
+        QTest::keyClick(field(dialog, "salesExchangeQtyField"), Qt::Key_Return);
+        QTest::qWait(0);
+        auto* name = dialog->findChild<QLabel*>("exchangeItemName");
+        ASSERT_NE(name, nullptr);
+        lines.push_back(name->height() / name->fontMetrics().lineSpacing());
+        click(dialog, "salesExchangeSaveButton");
+    });
+    const std::optional<ExchangeSelectionDraft> draft =
+        showSalesExchangeDialog(&parent, {product("sheet", longName, 900, 3)});
+    ASSERT_TRUE(draft);
+    EXPECT_EQ(selection.toStdString(), longName + " | Stock 3");
+    ASSERT_EQ(lines.size(), 2u);
+    EXPECT_LE(lines[0], 2);
+    EXPECT_EQ(lines[1], 1);
 }
 
 TEST(SalesExchangeDialogTest, Screenshots)

@@ -204,6 +204,28 @@ TEST(SalesReturnSaving, RefusesWhatAnotherReturnTookMeanwhile)
     EXPECT_THROW(snapshotWithSalesReturn(twoBack, bill, record), std::runtime_error);
 }
 
+TEST(SalesReturnSaving, LinesSharingAKeyMayAllComeBack)
+{
+    // One product sold on two lines at one rate (the unit typed differently)
+    // shares one key: what the dialog offers on both lines fits when saved.
+    BillingBill bill = billOf({soldLine("a", 2, 50), soldLine("a", 3, 50)});
+    bill.items[1].unit = "PCS";
+    bill.items[0].unit = "pcs";
+    SalesReturnSelection selection(bill, bill.items, {});
+    selection.setQty(1, 3);
+    const SalesReturnSelection::Submission submission = selection.submit("");
+    ASSERT_TRUE(submission.draft);
+    const BillingSalesReturn record = salesReturnRecord(bill, *submission.draft, {"cash", 250, 0}, BillingDateTime::now());
+    ASSERT_EQ(record.items.size(), 2u);
+    EXPECT_FALSE(salesReturnExceedsRemaining(BillingStoreSnapshot::empty(), bill, record));
+
+    // Another return of one unit meanwhile leaves 4 on the two lines.
+    BillingStoreSnapshot::Changes changes;
+    changes.salesReturns = makeRecordList<BillingSalesReturn>(
+        {earlierReturn(bill.id, {SalesReturnSelection::returnItemFor(bill.items[0], 1)})});
+    EXPECT_TRUE(salesReturnExceedsRemaining(BillingStoreSnapshot::empty().copyWith(changes), bill, record));
+}
+
 TEST(SalesExchangeSaving, SettlementsAndRecord)
 {
     EXPECT_DOUBLE_EQ(exchangeDifference(300, 250), 50);

@@ -3,7 +3,6 @@
 #include "services/billing_store/billing_store_service.h"
 #include "utils/stock_quantity.h"
 
-#include <algorithm>
 #include <stdexcept>
 
 namespace billing_returns {
@@ -63,10 +62,12 @@ std::optional<std::string> salesReturnExceedsRemaining(const BillingStoreSnapsho
         asked[salesReturnBillItemKey(item)] += item.quantity;
     for (const BillingSalesReturnItem& item : record.items) {
         const std::string key = salesReturnBillItemKey(item);
+        // Lines of one key each offer what is left of them, so together
+        // they offer the sum.
         double left = 0;
         for (const BillingBillItem& line : bill.items)
             if (salesReturnBillItemKey(line) == key)
-                left = std::max(left, remainingQuantityForBillItem(line, earlier));
+                left += remainingQuantityForBillItem(line, earlier);
         if (asked[key] > left + kQuantityTolerance) {
             return "Bill #" + std::to_string(bill.billNumber) + " has only " + stock_quantity::formatStockQty(left)
                  + " " + item.unit + " of " + item.productName + " left to return.";
