@@ -106,6 +106,22 @@ QString labelText(QWidget* root, const char* name)
     return label ? label->text() : QString();
 }
 
+// Waits for the guide sheet of that title, then closes every sheet.
+bool guideSheetShownAndDismissed(const QString& title)
+{
+    QStringList sheets;
+    const bool shown = QTest::qWaitFor([&] {
+        for (QWidget* widget : QApplication::topLevelWidgets())
+            if (auto* sheet = qobject_cast<billing_dashboard_screen::GuideInfoSheet*>(widget); sheet && sheet->isVisible())
+                sheets << sheet->info().title;
+        return sheets.contains(title);
+    });
+    for (QWidget* widget : QApplication::topLevelWidgets())
+        if (auto* sheet = qobject_cast<billing_dashboard_screen::GuideInfoSheet*>(widget))
+            sheet->reject();
+    return shown;
+}
+
 class PartyDetailsFlowTest : public pelmar_test::DashboardFixture
 {
 };
@@ -217,16 +233,7 @@ TEST_F(PartyDetailsFlowTest, PartiesPageCountsPartiesAndShowsTheGuideBanner)
     }));
     ASSERT_NE(banner, nullptr);
     QTest::mouseClick(banner->findChild<QLabel*>("guideModeBannerText"), Qt::LeftButton);
-    QStringList sheets;
-    EXPECT_TRUE(QTest::qWaitFor([&] {
-        for (QWidget* widget : QApplication::topLevelWidgets())
-            if (auto* sheet = qobject_cast<billing_dashboard_screen::GuideInfoSheet*>(widget); sheet && sheet->isVisible())
-                sheets << sheet->info().title;
-        return sheets.contains("Parties Guide");
-    }));
-    for (QWidget* widget : QApplication::topLevelWidgets())
-        if (auto* sheet = qobject_cast<billing_dashboard_screen::GuideInfoSheet*>(widget))
-            sheet->reject();
+    EXPECT_TRUE(guideSheetShownAndDismissed("Parties Guide"));
     screen.setGuideMode(false);
 }
 
@@ -273,16 +280,7 @@ TEST_F(PartyDetailsFlowTest, SupplierListAsksItsPermissionAndGuideModeOnlyExplai
 
     screen.setGuideMode(true);
     tap("partiesSuppliersCard");
-    QStringList sheets;
-    EXPECT_TRUE(QTest::qWaitFor([&] {
-        for (QWidget* widget : QApplication::topLevelWidgets())
-            if (auto* sheet = qobject_cast<billing_dashboard_screen::GuideInfoSheet*>(widget); sheet && sheet->isVisible())
-                sheets << sheet->info().title;
-        return sheets.contains("Suppliers");
-    }));
-    for (QWidget* widget : QApplication::topLevelWidgets())
-        if (auto* sheet = qobject_cast<billing_dashboard_screen::GuideInfoSheet*>(widget))
-            sheet->reject();
+    EXPECT_TRUE(guideSheetShownAndDismissed("Suppliers"));
     EXPECT_EQ(shownList(), nullptr);
     screen.setGuideMode(false);
 }
