@@ -144,6 +144,18 @@ TEST(PartyRules, TheBalanceAsShownCanBeSettledInFull)
     EXPECT_EQ(initialCollectionAmountText(dust), "");
     EXPECT_EQ(collectionFromEntry(borrower, dust, date, {"0.01", "cash", ""}).message,
               "No outstanding amount to collect.");
+
+    // On the lists a crumb is a settled party, shown in green and sorted so.
+    PartyListData suppliers;
+    suppliers.parties = {supplier, party("s2", "Bala", "", "supplier")};
+    suppliers.supplierPayable = {{"s1", dust}, {"s2", owed}};
+    EXPECT_EQ(suppliers.balanceOf(supplier), 0);
+    EXPECT_EQ(suppliers.payableOf(suppliers.parties[1]), 500.2);
+    PartyListData borrowers;
+    borrowers.partyType = "borrower";
+    borrowers.parties = {borrower};
+    borrowers.borrowerOutstanding = {{"b1", dust}};
+    EXPECT_EQ(borrowers.balanceOf(borrower), 0);
 }
 
 TEST(PartyRules, BorrowerPicker)
