@@ -33,7 +33,9 @@ QString qText(std::string_view text)
 
 QPushButton* purchaseChoiceButton(QWidget* parent, const char* name, const QString& text)
 {
-    auto* button = new QPushButton(text, parent);
+    // Chips carry stored names: an "&" in "A&B Traders" is a letter, never
+    // a mnemonic that hides it and binds Alt+B to the chip.
+    auto* button = new QPushButton(QString(text).replace(QLatin1Char('&'), QStringLiteral("&&")), parent);
     button->setObjectName(QString::fromLatin1(name));
     button->setCheckable(true);
     button->setAutoDefault(false);

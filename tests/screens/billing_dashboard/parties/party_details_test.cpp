@@ -106,6 +106,22 @@ QString labelText(QWidget* root, const char* name)
     return label ? label->text() : QString();
 }
 
+// Waits for the guide sheet of that title, then closes every sheet.
+bool guideSheetShownAndDismissed(const QString& title)
+{
+    QStringList sheets;
+    const bool shown = QTest::qWaitFor([&] {
+        for (QWidget* widget : QApplication::topLevelWidgets())
+            if (auto* sheet = qobject_cast<billing_dashboard_screen::GuideInfoSheet*>(widget); sheet && sheet->isVisible())
+                sheets << sheet->info().title;
+        return sheets.contains(title);
+    });
+    for (QWidget* widget : QApplication::topLevelWidgets())
+        if (auto* sheet = qobject_cast<billing_dashboard_screen::GuideInfoSheet*>(widget))
+            sheet->reject();
+    return shown;
+}
+
 class PartyDetailsFlowTest : public pelmar_test::DashboardFixture
 {
 };
@@ -217,16 +233,55 @@ TEST_F(PartyDetailsFlowTest, PartiesPageCountsPartiesAndShowsTheGuideBanner)
     }));
     ASSERT_NE(banner, nullptr);
     QTest::mouseClick(banner->findChild<QLabel*>("guideModeBannerText"), Qt::LeftButton);
-    QStringList sheets;
-    EXPECT_TRUE(QTest::qWaitFor([&] {
-        for (QWidget* widget : QApplication::topLevelWidgets())
-            if (auto* sheet = qobject_cast<billing_dashboard_screen::GuideInfoSheet*>(widget); sheet && sheet->isVisible())
-                sheets << sheet->info().title;
-        return sheets.contains("Parties Guide");
-    }));
-    for (QWidget* widget : QApplication::topLevelWidgets())
-        if (auto* sheet = qobject_cast<billing_dashboard_screen::GuideInfoSheet*>(widget))
-            sheet->reject();
+    EXPECT_TRUE(guideSheetShownAndDismissed("Parties Guide"));
+    screen.setGuideMode(false);
+}
+
+TEST_F(PartyDetailsFlowTest, SupplierListAsksItsPermissionAndGuideModeOnlyExplains)
+{
+    // Admin control on without a PIN; staff may see parties but not suppliers.
+    PreferenceStore::instance()->setBool("billingAdminEnabled", true);
+    PreferenceStore::instance()->setString("billingStaffPermissions",
+                                           R"({"viewParties": true, "viewSuppliers": false})");
+    BillingStoreSnapshot::Changes changes;
+    changes.parties = listOf<BillingParty>({{"b1", "Meena", "98450", "borrower"}, {"s1", "Ravi", "", "supplier"}});
+    seed(BillingStoreSnapshot::empty().copyWith(changes));
+    BillingDashboardScreen& screen = open();
+    screen.selectBottomIndex(2);
+    const auto shownPage = [&]() -> QWidget* {
+        for (QWidget* page : screen.findChildren<QWidget*>("dashboardPage2"))
+            if (page->isVisible())
+                return page;
+        return nullptr;
+    };
+    const auto shownList = [] {
+        for (QWidget* widget : QApplication::allWidgets())
+            if (widget->objectName() == "partyListScreen" && widget->isVisible())
+                return qobject_cast<PartyListScreen*>(widget);
+        return static_cast<PartyListScreen*>(nullptr);
+    };
+    const auto tap = [&](const char* card) {
+        QWidget* page = nullptr;
+        ASSERT_TRUE(QTest::qWaitFor([&] { return (page = shownPage()) != nullptr; }));
+        QWidget* target = page->findChild<QWidget*>(card);
+        ASSERT_NE(target, nullptr) << card;
+        QTest::mouseClick(target, Qt::LeftButton, {}, QPoint(20, 20));
+    };
+
+    tap("partiesSuppliersCard");
+    EXPECT_EQ(currentSnackBarText(&screen), "Set an admin PIN first.");
+    EXPECT_EQ(shownList(), nullptr);
+
+    // The borrower list asks nothing more than the page did.
+    tap("partiesBorrowersCard");
+    PartyListScreen* borrowers = nullptr;
+    ASSERT_TRUE(QTest::qWaitFor([&] { return (borrowers = shownList()) != nullptr; }));
+    borrowers->close();
+
+    screen.setGuideMode(true);
+    tap("partiesSuppliersCard");
+    EXPECT_TRUE(guideSheetShownAndDismissed("Suppliers"));
+    EXPECT_EQ(shownList(), nullptr);
     screen.setGuideMode(false);
 }
 

@@ -434,3 +434,22 @@ TEST(PartyLedgerTexts, PaymentReminders)
     EXPECT_EQ(paymentReminderSubject(true), "Supplier payment reminder");
     EXPECT_EQ(paymentReminderSubject(false), "Payment reminder");
 }
+
+TEST(PartyLedger, ASettledAccountOwesNothingWhateverTheDoubleSumsLeave)
+{
+    // 0.10 + 0.20 sums to 0.30000000000000004; paying 0.30 leaves a crumb
+    // that must neither enable Pay nor send a reminder for Rs 0.
+    PartyLedgerRecords supplier = supplierRecords();
+    supplier.purchases = {purchase("p1", 0.1, day(1), "credit", 0), purchase("p2", 0.2, day(2), "credit", 0)};
+    supplier.supplierPayments = {supplierPayment(0.3, day(3))};
+    const PartyLedgerFigures owed = partyLedgerFigures(supplier);
+    EXPECT_EQ(owed.payable, 0);
+    EXPECT_EQ(owed.balance, 0);
+
+    PartyLedgerRecords borrower = borrowerRecords();
+    borrower.creditBills = {creditBill("a", 1, 0.1, day(1)), creditBill("b", 2, 0.2, day(2))};
+    borrower.collections = {collection(0.3, day(3))};
+    const PartyLedgerFigures due = partyLedgerFigures(borrower);
+    EXPECT_EQ(due.outstanding, 0);
+    EXPECT_EQ(due.balance, 0);
+}

@@ -1,3 +1,4 @@
+#include "screens/billing_dashboard/parties/logic/borrower_collections.h"
 #include "screens/billing_dashboard/parties/logic/party_list_figures.h"
 #include "screens/billing_dashboard/parties/logic/party_rules.h"
 
@@ -108,6 +109,53 @@ TEST(PartyRules, SupplierPaymentAmounts)
     EXPECT_EQ(initialPaymentAmountText(0), "");
     EXPECT_EQ(initialPaymentAmountText(1234.5), "1234.50");
     EXPECT_EQ(initialPaymentAmountText(-5), "");
+}
+
+TEST(PartyRules, TheBalanceAsShownCanBeSettledInFull)
+{
+    // Sums of doubles land a hair below the paise they show: a credit
+    // purchase of 1000.30 with 500.10 paid leaves 500.1999..., shown and
+    // filled in as 500.20.
+    const double owed = 1000.3 - 500.1;
+    ASSERT_LT(owed, 500.2);
+    const BillingDateTime date = BillingDateTime::local(2026, 3, 5);
+
+    const BillingParty supplier = party("s1", "Ravi", "", "supplier");
+    const std::string filled = initialPaymentAmountText(owed);
+    EXPECT_EQ(filled, "500.20");
+    const SupplierPaymentOutcome payment = supplierPaymentFromEntry(supplier, owed, date, filled, "cash", "");
+    ASSERT_TRUE(payment.payment) << payment.message;
+    EXPECT_DOUBLE_EQ(payment.payment->amount, 500.2);
+    EXPECT_EQ(supplierPaymentFromEntry(supplier, owed, date, "500.21", "cash", "").message,
+              "Amount cannot be more than payable Rs 500.20.");
+    // A remainder that shows as nothing is nothing to pay.
+    const double dust = (0.1 + 0.2) - 0.3;
+    ASSERT_GT(dust, 0);
+    EXPECT_EQ(initialPaymentAmountText(dust), "");
+    EXPECT_EQ(supplierPaymentFromEntry(supplier, dust, date, "0.01", "cash", "").message, kNoPayableMessage);
+
+    const BillingParty borrower = party("b1", "Asha", "98450", "borrower");
+    EXPECT_EQ(initialCollectionAmountText(owed), "500.20");
+    const CollectionOutcome collection = collectionFromEntry(borrower, owed, date, {"500.20", "cash", ""});
+    ASSERT_TRUE(collection.collection) << collection.message;
+    EXPECT_DOUBLE_EQ(collection.collection->amount, 500.2);
+    EXPECT_EQ(collectionFromEntry(borrower, owed, date, {"500.21", "cash", ""}).message,
+              "Amount cannot be more than outstanding Rs 500.20.");
+    EXPECT_EQ(initialCollectionAmountText(dust), "");
+    EXPECT_EQ(collectionFromEntry(borrower, dust, date, {"0.01", "cash", ""}).message,
+              "No outstanding amount to collect.");
+
+    // On the lists a crumb is a settled party, shown in green and sorted so.
+    PartyListData suppliers;
+    suppliers.parties = {supplier, party("s2", "Bala", "", "supplier")};
+    suppliers.supplierPayable = {{"s1", dust}, {"s2", owed}};
+    EXPECT_EQ(suppliers.balanceOf(supplier), 0);
+    EXPECT_EQ(suppliers.payableOf(suppliers.parties[1]), 500.2);
+    PartyListData borrowers;
+    borrowers.partyType = "borrower";
+    borrowers.parties = {borrower};
+    borrowers.borrowerOutstanding = {{"b1", dust}};
+    EXPECT_EQ(borrowers.balanceOf(borrower), 0);
 }
 
 TEST(PartyRules, BorrowerPicker)

@@ -19,6 +19,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QKeySequence>
 #include <QTest>
 #include <QToolButton>
 
@@ -410,6 +411,27 @@ TEST(PurchaseEntryKeysTest, ArrowsWrapEscapeAndCategory)
     QTest::qWait(10);
     EXPECT_TRUE(entry.findChild<QLineEdit*>("purchaseRateField")->hasFocus());
     EXPECT_TRUE(entry.items().empty());
+}
+
+TEST(PurchaseEntryKeysTest, ChipsShowStoredNamesWithAmpersandsAsTheyAre)
+{
+    BillingProduct salt;
+    salt.id = "salt";
+    salt.name = "Salt & Pepper";
+    salt.salePrice = 20;
+    const std::vector<ProductPtr> products{std::make_shared<const BillingProduct>(salt)};
+    const std::vector<BillingParty> suppliers{{"s1", "A&B Traders", "", "supplier"}};
+    PurchaseEntryScreen entry(products, suppliers, BillingDateTime::local(2026, 3, 5));
+    // Chips of earlier refreshes go once the event loop is back.
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    for (const char* name : {"purchaseSupplierChip", "purchaseProductChip"}) {
+        const QList<QPushButton*> chips = entry.findChildren<QPushButton*>(name);
+        ASSERT_EQ(chips.size(), 1) << name;
+        const QString shown = chips.front()->text();
+        EXPECT_TRUE(QKeySequence::mnemonic(shown).isEmpty()) << name;
+        EXPECT_EQ(QString(shown).replace(QStringLiteral("&&"), QStringLiteral("&")),
+                  name == std::string("purchaseSupplierChip") ? "A&B Traders" : "Salt & Pepper");
+    }
 }
 
 TEST(PurchaseEntryKeysTest, OpensOnTheFirstSupplierAndProduct)

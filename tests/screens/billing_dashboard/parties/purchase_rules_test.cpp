@@ -158,6 +158,24 @@ TEST(PurchaseEntryRules, PaidAmountsAndLabels)
     EXPECT_EQ(purchaseFromEntry(over).message, kSelectSupplierMessage);
 }
 
+TEST(PurchaseEntryRules, CreditPaidMayBeTheTotalAsShown)
+{
+    // 3 x 0.70 sums to 2.0999... and the screen shows Rs 2.10.
+    PurchaseEntry entry;
+    entry.supplier = BillingParty{"s1", "Ravi", "", "supplier"};
+    entry.items = {line("p1", 3, 0.7)};
+    ASSERT_LT(entry.items.front().total(), 2.1);
+    entry.paymentMode = "credit";
+    entry.paidText = "2.10";
+    entry.date = BillingDateTime::local(2026, 3, 5);
+    const PurchaseOutcome outcome = purchaseFromEntry(entry);
+    ASSERT_TRUE(outcome.purchase) << outcome.message;
+    EXPECT_EQ(purchasePaymentLabel(*outcome.purchase), "Credit paid");
+    EXPECT_DOUBLE_EQ(outcome.purchase->dueAmount(), 0);
+    entry.paidText = "2.11";
+    EXPECT_EQ(purchaseFromEntry(entry).message, kPaidAboveTotalMessage);
+}
+
 TEST(PurchaseEntryRules, SubmitPicksAndHighlights)
 {
     const std::vector<BillingParty> suppliers{{"s1", "Ravi Traders", "98450", "supplier"},
@@ -298,6 +316,8 @@ TEST(PurchaseReturnRules, KeysAndReturnableQuantities)
         {"9", std::nullopt, "Item p1 can return only 6 pcs.", 60},
         {"abc", std::nullopt, std::string(kEnterReturnQuantityMessage), 0},
         {"-2", std::nullopt, std::string(kEnterReturnQuantityMessage), 0},
+        // Kept to two decimals this is no quantity: no line of nothing.
+        {"0.004", std::nullopt, std::string(kEnterReturnQuantityMessage), 0},
     };
     for (const Case& c : cases) {
         PurchaseReturnEntry entry;

@@ -4,6 +4,7 @@
 #include "utils/amount_text.h"
 #include "utils/billing_formatters.h"
 #include "utils/fuzzy_search.h"
+#include "utils/money_rounding.h"
 #include "utils/text_utils.h"
 
 #include <algorithm>
@@ -70,18 +71,21 @@ std::string noOutstandingForMessage(const BillingParty& borrower)
 
 std::string initialCollectionAmountText(double outstanding)
 {
-    return outstanding > 0 ? formatTwoDecimals(outstanding) : std::string();
+    return money_rounding::roundMoney(outstanding) > 0 ? formatTwoDecimals(outstanding) : std::string();
 }
 
 CollectionOutcome collectionFromEntry(const BillingParty& borrower, double outstanding, const BillingDateTime& date,
                                       const CollectionEntry& entry)
 {
     const double amount = amount_text::parseDecimal(entry.amountText).value_or(0);
-    if (!(outstanding > 0))
+    // Measured against the outstanding as shown and filled in, in paise: the
+    // sum behind it may sit a hair below (600.1999... for 600.20).
+    const double shownOutstanding = money_rounding::roundMoney(outstanding);
+    if (!(shownOutstanding > 0))
         return {std::nullopt, std::string(kNothingToCollectMessage)};
     if (!(amount > 0))
         return {std::nullopt, std::string(kEnterCollectedAmountMessage)};
-    if (amount > outstanding)
+    if (amount > shownOutstanding)
         return {std::nullopt, amountAboveOutstandingMessage(outstanding)};
     BillingCollection collection;
     collection.id = BillingStoreService::newId();

@@ -4,6 +4,7 @@
 #include "screens/billing_dashboard/parties/logic/bill_payment_history.h"
 #include "screens/billing_dashboard/parties/logic/purchase_entry_rules.h"
 #include "screens/billing_dashboard/returns/logic/sales_return_rules.h"
+#include "utils/money_rounding.h"
 #include "utils/text_utils.h"
 
 #include <algorithm>
@@ -103,7 +104,9 @@ PartyLedgerFigures partyLedgerFigures(const PartyLedgerRecords& records)
             figures.returned += purchaseReturn.total();
             reductions += billing_dashboard::supplierPayableReduction(purchaseReturn);
         }
-        figures.payable = std::max(0.0, dues - payments - reductions);
+        // In paise, as shown: the sums of doubles can leave a crumb that
+        // would offer Pay and a reminder for Rs 0.00.
+        figures.payable = money_rounding::roundMoney(std::max(0.0, dues - payments - reductions));
         figures.balance = figures.payable;
         return figures;
     }
@@ -112,7 +115,7 @@ PartyLedgerFigures partyLedgerFigures(const PartyLedgerRecords& records)
         figures.totalBills += entry.debit;
         figures.collected += entry.credit;
     }
-    figures.outstanding = std::max(0.0, figures.totalBills - figures.collected);
+    figures.outstanding = money_rounding::roundMoney(std::max(0.0, figures.totalBills - figures.collected));
     figures.balance = figures.outstanding;
     return figures;
 }

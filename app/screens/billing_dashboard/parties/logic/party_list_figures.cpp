@@ -1,6 +1,7 @@
 #include "screens/billing_dashboard/parties/logic/party_list_figures.h"
 
 #include "utils/billing_formatters.h"
+#include "utils/money_rounding.h"
 #include "utils/text_utils.h"
 #include "screens/billing_dashboard/parties/logic/borrower_collections.h"
 #include "screens/billing_dashboard/parties/logic/party_rules.h"
@@ -41,14 +42,17 @@ std::vector<T> recordsOf(const std::vector<T>& records, std::string T::*partyFie
 
 } // namespace
 
+// Balances are read in paise, as every row and dialog shows them: the sums
+// behind them can leave a crumb such as 5e-17 that would colour a settled
+// party as owing.
 double PartyListData::outstandingOf(const BillingParty& party) const
 {
-    return amountOf(borrowerOutstanding, party.id);
+    return money_rounding::roundMoney(amountOf(borrowerOutstanding, party.id));
 }
 
 double PartyListData::payableOf(const BillingParty& party) const
 {
-    return amountOf(supplierPayable, party.id);
+    return money_rounding::roundMoney(amountOf(supplierPayable, party.id));
 }
 
 double PartyListData::balanceOf(const BillingParty& party) const

@@ -4,6 +4,7 @@
 #include "services/billing_store/billing_store_service.h"
 #include "utils/amount_text.h"
 #include "utils/billing_formatters.h"
+#include "utils/money_rounding.h"
 #include "utils/text_utils.h"
 
 namespace billing_parties {
@@ -53,7 +54,7 @@ BillingStoreSnapshot snapshotWithoutParty(const BillingStoreSnapshot& snapshot, 
 
 std::string initialPaymentAmountText(double payable)
 {
-    return payable > 0 ? billing_formatters::formatTwoDecimals(payable) : std::string();
+    return money_rounding::roundMoney(payable) > 0 ? billing_formatters::formatTwoDecimals(payable) : std::string();
 }
 
 SupplierPaymentOutcome supplierPaymentFromEntry(const BillingParty& supplier, double payable,
@@ -63,11 +64,15 @@ SupplierPaymentOutcome supplierPaymentFromEntry(const BillingParty& supplier, do
     // Text that reads as no number, "nan" and "inf" among them, counts as 0,
     // so a stored amount is always a finite number.
     const double amount = amount_text::parseDecimal(amountText).value_or(0.0);
-    if (payable <= 0)
+    // The payable is a sum of doubles and can sit a hair below the paise the
+    // dialog shows and fills in (500.1999... for 500.20); the shown figure is
+    // the limit, so paying it in full is never refused.
+    const double shownPayable = money_rounding::roundMoney(payable);
+    if (shownPayable <= 0)
         return {std::nullopt, std::string(kNoPayableMessage)};
     if (amount <= 0)
         return {std::nullopt, std::string(kEnterPaymentAmountMessage)};
-    if (amount > payable)
+    if (amount > shownPayable)
         return {std::nullopt,
                 "Amount cannot be more than payable Rs " + billing_formatters::formatTwoDecimals(payable) + "."};
     BillingSupplierPayment payment;

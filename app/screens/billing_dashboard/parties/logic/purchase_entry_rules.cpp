@@ -8,6 +8,7 @@
 #include "utils/amount_text.h"
 #include "utils/billing_formatters.h"
 #include "utils/fuzzy_search.h"
+#include "utils/money_rounding.h"
 #include "utils/stock_quantity.h"
 #include "utils/text_utils.h"
 
@@ -226,8 +227,10 @@ PurchaseOutcome purchaseFromEntry(const PurchaseEntry& entry)
         return {std::nullopt, std::string(kAddPurchaseItemMessage)};
     const PurchaseAmounts amounts = purchaseAmounts(entry.items, entry.paymentMode, entry.paidText);
     if (entry.paymentMode == BillingPurchasePaymentMode::credit) {
+        // Against the total as the screen shows it: line sums such as
+        // 3 x 0.70 come to 2.0999..., and paying the 2.10 shown is not too much.
         const double typed = amount_text::parseDecimal(entry.paidText).value_or(0.0);
-        if (typed < 0 || typed > amounts.total)
+        if (typed < 0 || typed > money_rounding::roundMoney(amounts.total))
             return {std::nullopt, std::string(kPaidAboveTotalMessage)};
     }
     BillingPurchase purchase;

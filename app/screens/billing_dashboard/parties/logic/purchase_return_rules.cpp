@@ -30,7 +30,9 @@ std::optional<double> typedQuantity(const ReturnQuantityTexts& quantities, const
     if (found == quantities.end())
         return std::nullopt;
     const std::optional<double> value = amount_text::parseDecimal(found->second);
-    if (!value || *value <= 0)
+    // A line keeps its quantity to two decimals; what rounds to nothing would
+    // save a line that returns nothing.
+    if (!value || !(money_rounding::roundMoney(*value) > 0))
         return std::nullopt;
     return value;
 }
