@@ -7,6 +7,7 @@
 #include "utils/money_rounding.h"
 #include "utils/stock_quantity.h"
 #include "utils/text_utils.h"
+#include "services/billing_tax/billing_line_tax_share.h"
 
 #include <algorithm>
 #include <cstdio>
@@ -98,14 +99,7 @@ BillingPurchaseReturnItem returnItemFromPurchaseItem(const BillingPurchaseItem& 
     item.unit = line.unit;
     item.quantity = money_rounding::roundMoney(quantity);
     item.rate = line.rate;
-    item.hsnCode = line.hsnCode;
-    item.taxCategory = line.taxCategory;
-    item.taxRate = line.taxRate;
-    item.cessRate = line.cessRate;
-    item.taxIncluded = line.taxIncluded;
-    item.taxableValue = money_rounding::roundMoney(line.taxableValue * share);
-    item.taxAmount = money_rounding::roundMoney(line.taxAmount * share);
-    item.cessAmount = money_rounding::roundMoney(line.cessAmount * share);
+    billing_tax_service::copyLineTaxShare(item, line, share);
     return item;
 }
 

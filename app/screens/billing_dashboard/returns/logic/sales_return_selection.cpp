@@ -2,6 +2,7 @@
 
 #include "utils/money_rounding.h"
 #include "utils/text_utils.h"
+#include "services/billing_tax/billing_line_tax_share.h"
 
 #include <algorithm>
 
@@ -97,14 +98,7 @@ BillingSalesReturnItem SalesReturnSelection::returnItemFor(const BillingBillItem
     item.unit = line.unit;
     item.quantity = quantity;
     item.rate = line.rate;
-    item.hsnCode = line.hsnCode;
-    item.taxCategory = line.taxCategory;
-    item.taxRate = line.taxRate;
-    item.cessRate = line.cessRate;
-    item.taxIncluded = line.taxIncluded;
-    item.taxableValue = roundMoney(line.taxableValue * factor);
-    item.taxAmount = roundMoney(line.taxAmount * factor);
-    item.cessAmount = roundMoney(line.cessAmount * factor);
+    billing_tax_service::copyLineTaxShare(item, line, factor);
     return item;
 }
 
