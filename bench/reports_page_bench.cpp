@@ -183,6 +183,17 @@ void runFloor(benchmark::State& state, bool year)
     }
 }
 
+// The staff report alone, without the rest of the page.
+void BM_StaffReportDay(benchmark::State& state)
+{
+    const BillingStoreSnapshot& snapshot = store();
+    const ReportRange range = reportRangeFor(datesFor(false).from, datesFor(false).to, kLastDay);
+    for (auto _ : state) {
+        BillingStaffShiftReportSummary report = buildStaffReport(snapshot, range, kLastDay.addMicroseconds(kMinute * 600));
+        benchmark::DoNotOptimize(report.staffRows().size());
+    }
+}
+
 void BM_ReportPageDay(benchmark::State& state) { runPage(state, false); }
 void BM_ReportPageDayStaff(benchmark::State& state) { runPage(state, false, true); }
 void BM_ReportPageDayFloor(benchmark::State& state) { runFloor(state, false); }
@@ -193,6 +204,7 @@ void BM_ReportPageYearFloor(benchmark::State& state) { runFloor(state, true); }
 
 BENCHMARK(BM_ReportPageDay)->Unit(benchmark::kMillisecond)->Repetitions(5)->ReportAggregatesOnly(true);
 BENCHMARK(BM_ReportPageDayStaff)->Unit(benchmark::kMillisecond)->Repetitions(5)->ReportAggregatesOnly(true);
+BENCHMARK(BM_StaffReportDay)->Unit(benchmark::kMillisecond)->Repetitions(5)->ReportAggregatesOnly(true);
 BENCHMARK(BM_ReportPageDayFloor)->Unit(benchmark::kMillisecond)->Repetitions(5)->ReportAggregatesOnly(true);
 BENCHMARK(BM_ReportPageYear)->Unit(benchmark::kMillisecond)->Repetitions(5)->ReportAggregatesOnly(true);
 BENCHMARK(BM_ReportPageYearFloor)->Unit(benchmark::kMillisecond)->Repetitions(5)->ReportAggregatesOnly(true);

@@ -5,8 +5,11 @@
 #include "utils/text_utils.h"
 
 #include <algorithm>
+#include <cstdint>
+#include <cstring>
 #include <string>
 #include <unordered_map>
+#include <vector>
 
 using billing_report_rules::inRange;
 using billing_report_rules::isUpi;
@@ -20,23 +23,34 @@ double rounded(double value)
     return billing_report_rules::withoutNegativeZero(money_rounding::roundMoney(value));
 }
 
+using ShiftList = std::vector<const BillingStaffShift*>;
+
 // The shift open at a time: the first in store order, not sorted, so two
 // overlapping shifts resolve as the store lists them.
-const BillingStaffShift* shiftForTime(BillingRecordSpan<BillingStaffShift> shifts, const BillingDateTime& time)
+const BillingStaffShift* shiftForTime(const ShiftList& shifts, const BillingDateTime& time)
 {
-    for (const auto& shift : shifts)
+    for (const BillingStaffShift* shift : shifts)
         if (!(time < shift->openedAt) && (!shift->closedAt || time < *shift->closedAt))
-            return shift.get();
+            return shift;
     return nullptr;
 }
 
 class StaffNames
 {
 public:
-    explicit StaffNames(BillingRecordSpan<BillingStaffShift> shifts) : shifts_(shifts)
+    explicit StaffNames(const BillingStaffShiftReportService::Records& records)
+        : fromInclusive_(records.fromInclusive), toExclusive_(records.toExclusive)
     {
-        for (const auto& shift : shifts)
+        for (const auto& shift : records.staffShifts) {
             shiftsById_.try_emplace(shift->id, shift.get());
+            allShifts_.push_back(shift.get());
+            // Only a shift open at some time of the range can be open at a
+            // bill of the range; store order is kept.
+            const bool opensBeforeEnd = !toExclusive_ || shift->openedAt < *toExclusive_;
+            const bool closesAfterStart = !fromInclusive_ || !shift->closedAt || *fromInclusive_ < *shift->closedAt;
+            if (opensBeforeEnd && closesAfterStart)
+                rangeShifts_.push_back(shift.get());
+        }
     }
 
     // A name on the bill wins; then the shift the bill names; then the shift
@@ -53,15 +67,105 @@ public:
             if (found != shiftsById_.end())
                 return found->second->staffName;
         }
-        if (const BillingStaffShift* shift = shiftForTime(shifts_, bill.createdAt))
+        const bool billInRange = inRange(bill.createdAt, fromInclusive_, toExclusive_);
+        if (const BillingStaffShift* shift = shiftForTime(billInRange ? rangeShifts_ : allShifts_, bill.createdAt))
             return shift->staffName;
         return kUnassigned;
     }
 
 private:
-    BillingRecordSpan<BillingStaffShift> shifts_;
+    std::optional<BillingDateTime> fromInclusive_;
+    std::optional<BillingDateTime> toExclusive_;
+    ShiftList allShifts_;
+    ShiftList rangeShifts_;
     std::unordered_map<std::string_view, const BillingStaffShift*> shiftsById_;
 };
+
+// Half-open, as the report ranges are.
+struct TimeWindow
+{
+    BillingDateTime start;
+    BillingDateTime end;
+
+    bool contains(const BillingDateTime& time) const { return !(time < start) && time < end; }
+};
+
+// A quick "no" for most bill ids before the id map is asked: one bit per
+// mix of an id's length and last eight bytes, where the ids the store gives
+// out differ.
+class IdFilter
+{
+public:
+    explicit IdFilter(std::size_t idCount)
+    {
+        while (bitsLog2_ < 20 && (std::size_t(1) << bitsLog2_) < idCount * 32)
+            ++bitsLog2_;
+        words_.assign((std::size_t(1) << bitsLog2_) / 64, 0);
+    }
+
+    void add(std::string_view id)
+    {
+        const std::size_t slot = slotOf(id);
+        words_[slot / 64] |= std::uint64_t(1) << (slot % 64);
+    }
+
+    bool mayHold(std::string_view id) const
+    {
+        const std::size_t slot = slotOf(id);
+        return (words_[slot / 64] >> (slot % 64)) & 1;
+    }
+
+private:
+    std::size_t slotOf(std::string_view id) const
+    {
+        std::uint64_t tail = 0;
+        const std::size_t length = std::min<std::size_t>(id.size(), sizeof tail);
+        if (length > 0)
+            std::memcpy(&tail, id.data() + id.size() - length, length);
+        return std::size_t(((tail ^ id.size()) * 0x9E3779B97F4A7C15ULL) >> (64 - bitsLog2_));
+    }
+
+    int bitsLog2_ = 10;
+    std::vector<std::uint64_t> words_;
+};
+
+// What the report needs of the bills, gathered in one pass over the list in
+// its order, so the work after it follows the range and the shift windows,
+// not the size of the store.
+struct GatheredBills
+{
+    std::vector<const BillingBill*> inRange;
+    // Made inside the span from the first shift window's start to the last
+    // one's end.
+    std::vector<const BillingBill*> inWindows;
+    // The bills that returns of the range name; a later bill with the same id
+    // replaces an earlier one, and none stays null.
+    std::unordered_map<std::string_view, const BillingBill*> namedByReturns;
+};
+
+GatheredBills gatherBills(const BillingStaffShiftReportService::Records& records,
+                          const std::optional<TimeWindow>& windows)
+{
+    GatheredBills gathered;
+    for (const auto& salesReturn : records.salesReturns)
+        if (inRange(salesReturn->date, records.fromInclusive, records.toExclusive))
+            gathered.namedByReturns.emplace(salesReturn->originalBillId, nullptr);
+    IdFilter named(gathered.namedByReturns.size());
+    for (const auto& [id, bill] : gathered.namedByReturns)
+        named.add(id);
+    const bool findNamed = !gathered.namedByReturns.empty();
+
+    for (const auto& bill : records.bills) {
+        if (inRange(bill->createdAt, records.fromInclusive, records.toExclusive))
+            gathered.inRange.push_back(bill.get());
+        if (windows && windows->contains(bill->createdAt))
+            gathered.inWindows.push_back(bill.get());
+        if (findNamed && named.mayHold(bill->id))
+            if (const auto found = gathered.namedByReturns.find(bill->id); found != gathered.namedByReturns.end())
+                found->second = bill.get();
+    }
+    return gathered;
+}
 
 struct StaffSalesAccumulator
 {
@@ -73,24 +177,12 @@ struct StaffSalesAccumulator
     double upiPaid = 0;
 };
 
-std::vector<BillingStaffSalesRow> buildStaffRows(const BillingStaffShiftReportService::Records& records)
+std::vector<BillingStaffSalesRow> buildStaffRows(const BillingStaffShiftReportService::Records& records,
+                                                 const GatheredBills& bills)
 {
-    const StaffNames names(records.staffShifts);
-    // Only the bills that returns of the range name are looked up; a later
-    // bill with the same id replaces an earlier one.
-    std::unordered_map<std::string_view, const BillingBill*> billsById;
-    for (const auto& salesReturn : records.salesReturns)
-        if (inRange(salesReturn->date, records.fromInclusive, records.toExclusive))
-            billsById.emplace(salesReturn->originalBillId, nullptr);
-    if (!billsById.empty())
-        for (const auto& bill : records.bills)
-            if (const auto named = billsById.find(bill->id); named != billsById.end())
-                named->second = bill.get();
-
+    const StaffNames names(records);
     std::unordered_map<std::string_view, StaffSalesAccumulator> accumulators;
-    for (const auto& bill : records.bills) {
-        if (!inRange(bill->createdAt, records.fromInclusive, records.toExclusive))
-            continue;
+    for (const BillingBill* bill : bills.inRange) {
         StaffSalesAccumulator& accumulator = accumulators[names.nameFor(*bill)];
         if (bill->status == BillingBillStatus::paid)
             ++accumulator.paidBillCount;
@@ -104,7 +196,7 @@ std::vector<BillingStaffSalesRow> buildStaffRows(const BillingStaffShiftReportSe
     for (const auto& salesReturn : records.salesReturns) {
         if (!inRange(salesReturn->date, records.fromInclusive, records.toExclusive))
             continue;
-        const BillingBill* bill = billsById.at(salesReturn->originalBillId);
+        const BillingBill* bill = bills.namedByReturns.at(salesReturn->originalBillId);
         accumulators[bill ? names.nameFor(*bill) : kUnassigned].returnTotal += salesReturn->total;
     }
 
@@ -122,21 +214,24 @@ std::vector<BillingStaffSalesRow> buildStaffRows(const BillingStaffShiftReportSe
     return rows;
 }
 
-// The records of one list ordered by time, so each shift's window is found by
-// a search and read as one run instead of scanning the list per shift.
+// The records of the shift windows ordered by time (equal times in list
+// order), so each shift's window is found by a search and read as one run.
 template <class Record>
 class ByTime
 {
 public:
     using TimeOf = BillingDateTime (*)(const Record&);
 
-    ByTime(BillingRecordSpan<Record> records, TimeOf timeOf) : timeOf_(timeOf)
+    ByTime(std::vector<const Record*> records, TimeOf timeOf) : timeOf_(timeOf), sorted_(std::move(records))
     {
-        sorted_.reserve(records.size());
-        for (const auto& record : records)
-            sorted_.push_back(record.get());
         std::stable_sort(sorted_.begin(), sorted_.end(),
                          [this](const Record* a, const Record* b) { return timeOf_(*a) < timeOf_(*b); });
+    }
+
+    // Only the records inside `windows`, the span of every shift window.
+    ByTime(BillingRecordSpan<Record> records, const TimeWindow& windows, TimeOf timeOf)
+        : ByTime(inside(records, windows, timeOf), timeOf)
+    {
     }
 
     template <class Visit>
@@ -153,6 +248,16 @@ public:
     }
 
 private:
+    static std::vector<const Record*> inside(BillingRecordSpan<Record> records, const TimeWindow& windows,
+                                             TimeOf timeOf)
+    {
+        std::vector<const Record*> kept;
+        for (const auto& record : records)
+            if (windows.contains(timeOf(*record)))
+                kept.push_back(record.get());
+        return kept;
+    }
+
     TimeOf timeOf_;
     std::vector<const Record*> sorted_;
 };
@@ -168,33 +273,63 @@ BillingDateTime createdAtOf(const BillingBill& bill)
     return bill.createdAt;
 }
 
-std::vector<BillingShiftCashDrawerRow> buildShiftRows(const BillingStaffShiftReportService::Records& records)
+// The shifts opened in the range, latest first, each with its window.
+struct RangeShifts
 {
     std::vector<const BillingStaffShift*> shifts;
+    std::vector<TimeWindow> windows;
+    // From the earliest start to the latest end of the windows that are not
+    // empty; none when all are.
+    std::optional<TimeWindow> span;
+};
+
+RangeShifts shiftsOfRange(const BillingStaffShiftReportService::Records& records)
+{
+    RangeShifts range;
     for (const auto& shift : records.staffShifts)
         if (inRange(shift->openedAt, records.fromInclusive, records.toExclusive))
-            shifts.push_back(shift.get());
-    std::stable_sort(shifts.begin(), shifts.end(), [](const BillingStaffShift* a, const BillingStaffShift* b) {
-        return b->openedAt < a->openedAt;
-    });
-    if (shifts.empty())
-        return {};
+            range.shifts.push_back(shift.get());
+    std::stable_sort(range.shifts.begin(), range.shifts.end(),
+                     [](const BillingStaffShift* a, const BillingStaffShift* b) { return b->openedAt < a->openedAt; });
+    if (range.shifts.empty())
+        return range;
 
-    const ByTime<BillingBill> bills(records.bills, createdAtOf);
-    const ByTime<BillingSalesReturn> salesReturns(records.salesReturns, dateOf<BillingSalesReturn>);
-    const ByTime<BillingCollection> collections(records.collections, dateOf<BillingCollection>);
-    const ByTime<BillingPurchase> purchases(records.purchases, dateOf<BillingPurchase>);
-    const ByTime<BillingSupplierPayment> supplierPayments(records.supplierPayments, dateOf<BillingSupplierPayment>);
-    const ByTime<BillingExpense> expenses(records.expenses, dateOf<BillingExpense>);
     const BillingDateTime openEnd = records.asOf.value_or(BillingDateTime::now());
+    for (const BillingStaffShift* shift : range.shifts) {
+        const TimeWindow window{shift->openedAt, shift->closedAt.value_or(openEnd)};
+        range.windows.push_back(window);
+        if (!(window.start < window.end))
+            continue;
+        if (!range.span)
+            range.span = window;
+        range.span->start = std::min(range.span->start, window.start);
+        range.span->end = std::max(range.span->end, window.end);
+    }
+    return range;
+}
+
+std::vector<BillingShiftCashDrawerRow> buildShiftRows(const BillingStaffShiftReportService::Records& records,
+                                                      const RangeShifts& range, const GatheredBills& gathered)
+{
+    if (range.shifts.empty())
+        return {};
+    // Every window empty: nothing is read and the rows hold only zeros.
+    const TimeWindow span = range.span.value_or(TimeWindow{range.windows[0].start, range.windows[0].start});
+    const ByTime<BillingBill> bills(gathered.inWindows, createdAtOf);
+    const ByTime<BillingSalesReturn> salesReturns(records.salesReturns, span, dateOf<BillingSalesReturn>);
+    const ByTime<BillingCollection> collections(records.collections, span, dateOf<BillingCollection>);
+    const ByTime<BillingPurchase> purchases(records.purchases, span, dateOf<BillingPurchase>);
+    const ByTime<BillingSupplierPayment> supplierPayments(records.supplierPayments, span,
+                                                          dateOf<BillingSupplierPayment>);
+    const ByTime<BillingExpense> expenses(records.expenses, span, dateOf<BillingExpense>);
 
     std::vector<BillingShiftCashDrawerRow> rows;
-    rows.reserve(shifts.size());
-    for (const BillingStaffShift* shift : shifts) {
-        const BillingDateTime start = shift->openedAt;
-        const BillingDateTime end = shift->closedAt.value_or(openEnd);
+    rows.reserve(range.shifts.size());
+    for (std::size_t i = 0; i < range.shifts.size(); ++i) {
+        const BillingDateTime start = range.windows[i].start;
+        const BillingDateTime end = range.windows[i].end;
         BillingShiftCashDrawerRow row;
-        row.shift = *shift;
+        row.shift = *range.shifts[i];
         bills.forEachIn(start, end, [&](const BillingBill& bill) {
             row.cashSales += bill.cashPaid;
             row.upiSales += bill.upiPaid;
@@ -235,7 +370,9 @@ std::vector<BillingShiftCashDrawerRow> buildShiftRows(const BillingStaffShiftRep
 
 BillingStaffShiftReportSummary BillingStaffShiftReportService::buildSummary(const Records& records)
 {
-    return BillingStaffShiftReportSummary(buildStaffRows(records), buildShiftRows(records),
+    const RangeShifts shifts = shiftsOfRange(records);
+    const GatheredBills bills = gatherBills(records, shifts.span);
+    return BillingStaffShiftReportSummary(buildStaffRows(records, bills), buildShiftRows(records, shifts, bills),
                                           activeShift(records.staffShifts));
 }
 
