@@ -158,4 +158,29 @@ TEST(PaymentSwap, ReplacedBillKeepsTheListOrder)
     EXPECT_EQ(next.products, store.products);
 }
 
+TEST(PaymentSwap, ASwapBuiltFromAnOlderCopyKeepsTheLogStoredSince)
+{
+    BillingBill bill = paidBill(300, 300, 0);
+    bill.id = "a";
+    BillingStoreSnapshot::Changes changes;
+    changes.bills = makeRecordList<BillingBill>({std::make_shared<const BillingBill>(bill)});
+    const BillingStoreSnapshot store = BillingStoreSnapshot::empty().copyWith(changes);
+
+    // Both swaps start from the bill as the page showed it.
+    auto toUpi = std::make_shared<const BillingBill>(swappedBill(bill, upiSwapTarget(bill), kNow));
+    auto toSplit = std::make_shared<const BillingBill>(
+        swappedBill(bill, splitSwapTarget(100, 200), kNow.addMicroseconds(1'000'000)));
+    const BillingStoreSnapshot afterFirst = snapshotWithReplacedBill(store, toUpi);
+    const BillingStoreSnapshot afterSecond = snapshotWithReplacedBill(afterFirst, toSplit);
+
+    const BillingBill& stored = *afterSecond.bills->at(0);
+    EXPECT_EQ(stored.cashPaid, 100);
+    EXPECT_EQ(stored.upiPaid, 200);
+    ASSERT_EQ(stored.paymentSwapLogs.size(), 2u);
+    EXPECT_EQ(stored.paymentSwapLogs[0].toJson(), toSplit->paymentSwapLogs[0].toJson());
+    EXPECT_EQ(stored.paymentSwapLogs[1].toJson(), toUpi->paymentSwapLogs[0].toJson());
+    // A change built from the stored bill is stored as it is.
+    EXPECT_EQ((*snapshotWithReplacedBill(afterFirst, toUpi).bills)[0], toUpi);
+}
+
 } // namespace

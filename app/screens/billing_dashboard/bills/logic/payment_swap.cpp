@@ -4,6 +4,10 @@
 #include "screens/billing_dashboard/home/logic/checkout.h"
 #include "utils/money_rounding.h"
 
+#include <set>
+#include <string>
+#include <vector>
+
 namespace billing_bills {
 
 namespace {
@@ -116,13 +120,46 @@ std::string paymentSwappedMessage(const BillingBill& bill)
     return billTitle(bill) + " payment swapped.";
 }
 
+namespace {
+
+// A change built from an older copy of the bill (a second swap confirmed
+// before the first one's save reached the page) would drop the log entries
+// stored since: they are kept after the change's own new entries.
+BillingRecordPtr<BillingBill> withStoredSwapLogs(const BillingRecordPtr<BillingBill>& bill,
+                                                 const BillingBill& stored)
+{
+    const auto dumped = [](const BillingPaymentSwapLog& log) { return log.toJson().dump(); };
+    std::set<std::string> inChange;
+    for (const BillingPaymentSwapLog& log : bill->paymentSwapLogs)
+        inChange.insert(dumped(log));
+    std::set<std::string> inStore;
+    std::vector<BillingPaymentSwapLog> missing;
+    for (const BillingPaymentSwapLog& log : stored.paymentSwapLogs) {
+        inStore.insert(dumped(log));
+        if (!inChange.contains(dumped(log)))
+            missing.push_back(log);
+    }
+    if (missing.empty())
+        return bill;
+    BillingBill merged = *bill;
+    merged.paymentSwapLogs.clear();
+    for (const BillingPaymentSwapLog& log : bill->paymentSwapLogs)
+        if (!inStore.contains(dumped(log)))
+            merged.paymentSwapLogs.push_back(log);
+    merged.paymentSwapLogs.insert(merged.paymentSwapLogs.end(), stored.paymentSwapLogs.begin(),
+                                  stored.paymentSwapLogs.end());
+    return std::make_shared<const BillingBill>(std::move(merged));
+}
+
+} // namespace
+
 BillingStoreSnapshot snapshotWithReplacedBill(const BillingStoreSnapshot& latest,
                                               const BillingRecordPtr<BillingBill>& bill)
 {
     std::vector<BillingRecordPtr<BillingBill>> bills(latest.bills->begin(), latest.bills->end());
     for (BillingRecordPtr<BillingBill>& stored : bills)
         if (stored->id == bill->id)
-            stored = bill;
+            stored = withStoredSwapLogs(bill, *stored);
     BillingStoreSnapshot::Changes changes;
     changes.bills = makeRecordList(std::move(bills));
     return latest.copyWith(changes);
