@@ -4,6 +4,9 @@
 
 #include "screens/billing_dashboard/settings/printer_section.h"
 
+#include <QPixmap>
+#include <QString>
+
 #include <map>
 #include <utility>
 #include <vector>
@@ -45,6 +48,11 @@ struct PrinterSection::Controls
     std::map<printer_settings::DesignKind, QLabel*> kindPreviews;
     std::vector<std::pair<TemplateOptionChip*, bool BillingPrintProfile::*>> chips;
     QLabel* logoThumbnail = nullptr;
+    // The thumbnail as last drawn and the file state it was drawn from: a
+    // photo-sized logo is decoded again only when the file or the size
+    // changes, not on every keystroke in the sheet.
+    QString logoThumbnailKey;
+    QPixmap logoThumbnailPixmap;
     QLabel* logoName = nullptr;
     QPushButton* clearLogo = nullptr;
     ToggleSwitch* logoSwitch = nullptr;

@@ -13,6 +13,7 @@
 #include "screens/billing_dashboard/settings/toggle_switch.h"
 
 #include <QComboBox>
+#include <QDateTime>
 #include <QFileInfo>
 #include <QFontDatabase>
 #include <QHBoxLayout>
@@ -397,9 +398,24 @@ void PrinterSection::refreshLayout()
 
     const bool hasLogo = !state_.controls.logoPath.empty();
     const QString logoPath = qs(state_.controls.logoPath);
-    const QPixmap logo = hasLogo && QFileInfo(logoPath).isFile() ? QPixmap(logoPath) : QPixmap();
-    if (!logo.isNull())
-        ui_->logoThumbnail->setPixmap(logo.scaled(ui_->logoThumbnail->size(), Qt::KeepAspectRatio, Qt::SmoothTransformation));
+    const QFileInfo logoFile(logoPath);
+    const QSize thumbnailSize = ui_->logoThumbnail->size();
+    const QString logoKey = hasLogo && logoFile.isFile()
+                                ? QStringLiteral("%1|%2|%3|%4x%5")
+                                      .arg(logoPath)
+                                      .arg(logoFile.lastModified().toMSecsSinceEpoch())
+                                      .arg(logoFile.size())
+                                      .arg(thumbnailSize.width())
+                                      .arg(thumbnailSize.height())
+                                : QString();
+    if (logoKey != ui_->logoThumbnailKey) {
+        ui_->logoThumbnailKey = logoKey;
+        const QPixmap logo = logoKey.isEmpty() ? QPixmap() : QPixmap(logoPath);
+        ui_->logoThumbnailPixmap =
+            logo.isNull() ? QPixmap() : logo.scaled(thumbnailSize, Qt::KeepAspectRatio, Qt::SmoothTransformation);
+    }
+    if (!ui_->logoThumbnailPixmap.isNull())
+        ui_->logoThumbnail->setPixmap(ui_->logoThumbnailPixmap);
     else
         ui_->logoThumbnail->setPixmap(style()->standardIcon(QStyle::SP_FileDialogContentsView).pixmap(32, 32));
     ui_->logoName->setText(qs(state_.logoNameLine()));
