@@ -9,6 +9,7 @@
 #include "screens/billing_dashboard/core/ready_future.h"
 #include "screens/billing_dashboard/home/logic/checkout.h"
 #include "screens/billing_dashboard/reports/logic/report_store_changes.h"
+#include "utils/billing_formatters.h"
 
 #include <QPointer>
 
@@ -42,6 +43,17 @@ QFuture<void> BillingDashboardScreen::saveDayClose(const BillingDayClose& close)
 
 QFuture<bool> BillingDashboardScreen::saveExpense(const BillingExpense& expense)
 {
+    // An edit that moves an expense off a closed day changes that day's
+    // figures as a deletion would: the day it leaves is unlocked first.
+    QPointer<BillingDashboardScreen> self(this);
+    for (const BillingRecordPtr<BillingExpense>& stored : *store().expenses) {
+        if (stored->id != expense.id ||
+            billing_formatters::dateKey(stored->date) == billing_formatters::dateKey(expense.date))
+            continue;
+        if (!requireClosedDayUnlock(stored->date, qText(kSaveExpenseActionText)) || !self)
+            return readyFuture(false);
+        break;
+    }
     if (!passesReportGuards(this, expense.date, kSaveExpenseActionText, kManageExpensesPermissionKey))
         return readyFuture(false);
     QFuture<void> done = storeQueue_->save(

@@ -316,15 +316,23 @@ TEST_F(ReportsClosedDayGuardTest, ShiftsAndExpensesOfAClosedDayNeedTheUnlock)
     BillingExpense movedIn = onOpenDay;
     movedIn.date = todayAt(11);
     EXPECT_FALSE(pelmar_test::resultOf(screen_->saveExpense(movedIn)));
+    // Moving one off the closed day changes that day as a deletion would.
     BillingExpense movedOut = onClosedDay;
     movedOut.date = yesterday;
-    EXPECT_TRUE(pelmar_test::resultOf(screen_->saveExpense(movedOut)));
+    EXPECT_FALSE(pelmar_test::resultOf(screen_->saveExpense(movedOut)));
+    EXPECT_EQ(currentSnackBarText(screen_.get()), locked);
+    // An edit on the open day stays free.
+    BillingExpense edited = onOpenDay;
+    edited.amount = 12;
+    EXPECT_TRUE(pelmar_test::resultOf(screen_->saveExpense(edited)));
 
     const BillingStoreSnapshot stored = reloadFromFile();
     ASSERT_EQ(stored.staffShifts->size(), 1u);
     EXPECT_FALSE((*stored.staffShifts)[0]->closedAt);
+    // Newest first: the closed day's expense stays where it was.
     ASSERT_EQ(stored.expenses->size(), 2u);
     EXPECT_EQ((*stored.expenses)[0]->id, "e2");
-    EXPECT_EQ((*stored.expenses)[0]->date, yesterday);
-    EXPECT_EQ((*stored.expenses)[1]->date, yesterday);
+    EXPECT_EQ((*stored.expenses)[0]->date, todayAt(10));
+    EXPECT_EQ((*stored.expenses)[1]->id, "e1");
+    EXPECT_EQ((*stored.expenses)[1]->amount, 12);
 }
