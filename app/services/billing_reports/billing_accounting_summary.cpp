@@ -65,7 +65,9 @@ double BillingAccountingSummary::totalCredit() const
 
 bool BillingAccountingSummary::isBalanced() const
 {
-    return std::fabs(totalDebit() - totalCredit()) < 0.01;
+    // Both totals are whole paise; their difference as doubles can fall just
+    // short of 0.01 (0.29 − 0.28), which must not pass for a match.
+    return std::fabs(roundMoney(totalDebit() - totalCredit())) < 0.01;
 }
 
 BillingAccountBalance BillingAccountingSummary::balanceFor(std::string_view accountId) const

@@ -251,6 +251,20 @@ TEST(BillingAccountingService, LinesSortByTimeThenReference)
     EXPECT_EQ(summary.balances()[1].first, "sales");
 }
 
+TEST(BillingAccountingService, APaiseApartIsNotBalanced)
+{
+    // 0.29 − 0.28 is just below 0.01 as doubles, 0.30 − 0.29 just above.
+    for (const auto& [debit, credit] : {std::pair{0.29, 0.28}, std::pair{0.30, 0.29}, std::pair{0.28, 0.29}}) {
+        const BillingAccountingSummary summary = BillingAccountingSummary::fromLines(
+            {{onDay(12), "Bill #1", "cash", debit, 0}, {onDay(12), "Bill #1", "sales", 0, credit}});
+        EXPECT_FALSE(summary.isBalanced()) << debit << " against " << credit;
+    }
+    const BillingAccountingSummary even = BillingAccountingSummary::fromLines(
+        {{onDay(12), "Bill #1", "cash", 0.1, 0}, {onDay(12), "Bill #1", "cash", 0.2, 0},
+         {onDay(12), "Bill #1", "sales", 0, 0.3}});
+    EXPECT_TRUE(even.isBalanced());
+}
+
 TEST(BillingAccountingService, BalanceSidesAndTheChart)
 {
     const BillingAccountBalance balance{10.00, 25.50};

@@ -5,7 +5,9 @@
 
 #include <gtest/gtest.h>
 
+#include <clocale>
 #include <cstdio>
+#include <cstdlib>
 #include <fstream>
 #include <regex>
 
@@ -332,6 +334,34 @@ TEST(BillingReportPdfSummary, NegativeMoneyKeepsItsSignAfterRs)
     EXPECT_EQ(billing_reports_detail::moneyText(1250.5), "Rs 1250.50");
     EXPECT_EQ(billing_reports_detail::moneyText(0), "Rs 0.00");
 }
+
+#ifndef _WIN32
+// A desktop session in a language that writes a decimal comma sets the C
+// library's numbers that way; the summary's amounts keep their point.
+TEST(BillingReportPdfSummary, MoneyKeepsItsPointUnderADecimalCommaLocale)
+{
+    const pelmar_test::TempDir folder;
+    const std::string localeDir = folder.file("de_DE.UTF-8").string();
+    if (std::system(("localedef -i de_DE -f UTF-8 '" + localeDir + "' >/dev/null 2>&1").c_str()) != 0)
+        GTEST_SKIP() << "no locale sources to build a decimal-comma locale from";
+    const char* oldPath = std::getenv("LOCPATH");
+    const std::string savedPath = oldPath ? oldPath : "";
+    const std::string savedNumeric = std::setlocale(LC_NUMERIC, nullptr);
+    setenv("LOCPATH", folder.path().c_str(), 1);
+    const bool switched = std::setlocale(LC_NUMERIC, "de_DE.UTF-8") != nullptr;
+    char probe[16];
+    std::snprintf(probe, sizeof probe, "%.1f", 1.5);
+    const std::string money = billing_reports_detail::moneyText(1250.5);
+    std::setlocale(LC_NUMERIC, savedNumeric.c_str());
+    if (oldPath)
+        setenv("LOCPATH", savedPath.c_str(), 1);
+    else
+        unsetenv("LOCPATH");
+    if (!switched || std::string(probe) != "1,5")
+        GTEST_SKIP() << "the decimal-comma locale did not load";
+    EXPECT_EQ(money, "Rs 1250.50");
+}
+#endif
 
 TEST(BillingReportPdfSummary, FileReadsBack)
 {
