@@ -58,8 +58,12 @@ void BillingDashboardScreen::createManualBackup()
     // The snapshot is immutable and shared, so the worker reads it as it is now.
     QtConcurrent::run([snapshot = store()] { return BillingBackupService::createManualBackup(snapshot); })
         .then(this,
-              [this](const std::filesystem::path& file) {
+              [this, self](const std::filesystem::path& file) {
                   shareFiles(this, {pathText(file)}, QStringLiteral("PELMAR full billing backup"));
+                  // The share window runs its own event loop: the dashboard
+                  // may have been closed by the time it returns.
+                  if (!self)
+                      return;
                   showSnackBar(this, QStringLiteral("Backup file created."));
               })
         .onFailed(this, [this, failed](const std::exception& error) {

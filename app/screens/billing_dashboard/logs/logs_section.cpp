@@ -14,6 +14,7 @@
 
 #include <QHBoxLayout>
 #include <QLabel>
+#include <QPointer>
 #include <QScrollArea>
 #include <QVBoxLayout>
 
@@ -279,15 +280,19 @@ bool LogsSection::showGuide(const GuideInfo& info)
     return true;
 }
 
+// The picker runs its own event loop, in which a layout change may rebuild
+// the dashboard's page and take this section with it.
 void LogsSection::pickFromDate()
 {
     if (showGuide(kDateGuide))
         return;
     const QString help = QStringLiteral("Select log filter from date");
     const BillingDateTime initial = filter_.fromDate.value_or(inputs_.activeDate);
-    const auto picked = inputs_.pickDate ? inputs_.pickDate(this, help, initial)
-                                         : showBillingDateFilterPicker(this, help, initial);
-    if (!picked)
+    QPointer<LogsSection> self(this);
+    // A copy: new inputs may arrive while the picker is up.
+    const auto pick = inputs_.pickDate;
+    const auto picked = pick ? pick(this, help, initial) : showBillingDateFilterPicker(this, help, initial);
+    if (!self || !picked)
         return;
     pickFilterFromDate(filter_, *picked);
     rebuild();
@@ -299,9 +304,11 @@ void LogsSection::pickToDate()
         return;
     const QString help = QStringLiteral("Select log filter to date");
     const BillingDateTime initial = filter_.toDate.value_or(filter_.fromDate.value_or(inputs_.activeDate));
-    const auto picked = inputs_.pickDate ? inputs_.pickDate(this, help, initial)
-                                         : showBillingDateFilterPicker(this, help, initial);
-    if (!picked)
+    QPointer<LogsSection> self(this);
+    // A copy: new inputs may arrive while the picker is up.
+    const auto pick = inputs_.pickDate;
+    const auto picked = pick ? pick(this, help, initial) : showBillingDateFilterPicker(this, help, initial);
+    if (!self || !picked)
         return;
     pickFilterToDate(filter_, *picked);
     rebuild();

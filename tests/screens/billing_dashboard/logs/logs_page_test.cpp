@@ -146,6 +146,26 @@ TEST(LogsPage, CardsAndChipsFollowTheRange)
     EXPECT_EQ(page.cardCount("kotCancelLogCard"), "0 logs");
 }
 
+TEST(LogsPage, PageRemovedWhileADateIsPickedChangesNothing)
+{
+    for (const bool from : {true, false}) {
+        Page page;
+        page.inputs.records = sampleRecords();
+        page.open();
+        page.inputs.pickDate = [&page](QWidget*, const QString&, const BillingDateTime&) {
+            page.section.reset();
+            return std::optional<BillingDateTime>(day(2, 0));
+        };
+        page.section->setInputs(page.inputs);
+        LogsSection* section = page.section.get();
+        if (from)
+            section->pickFromDate();
+        else
+            section->pickToDate();
+        EXPECT_EQ(page.section, nullptr);
+    }
+}
+
 TEST(LogsPage, EachCardOpensItsScreenNewestFirstWithTheBanner)
 {
     Page page;

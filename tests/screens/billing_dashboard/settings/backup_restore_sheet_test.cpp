@@ -159,6 +159,24 @@ TEST_F(BackupSheetTest, ManualBackupIsSharedAndRestoresTheStore)
     EXPECT_EQ(reloadFromFile().products->size(), 2u);
 }
 
+TEST_F(BackupSheetTest, DashboardClosedWhileTheBackupIsSharedShowsNothingAfterwards)
+{
+    seed(sampleStore());
+    open();
+    bool sharedOnce = false;
+    // The share window is modal; the dashboard goes away while it is up.
+    setShareFilesHandler([&](const QStringList&, const QString&) {
+        sharedOnce = true;
+        screen_.reset();
+    });
+    BackupRestoreSheet* sheet = openSheet();
+    ASSERT_NE(sheet, nullptr);
+    sheet->findChild<QPushButton*>("manualBackupButton")->click();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return sharedOnce; }));
+    QTest::qWait(50);
+    EXPECT_EQ(screen_, nullptr);
+}
+
 TEST_F(BackupSheetTest, LatestAutoBackupIsSharedWhileItExists)
 {
     seed(sampleStore());
