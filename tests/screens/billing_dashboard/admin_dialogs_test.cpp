@@ -332,7 +332,7 @@ TEST_F(AdminDialogsTest, SettingsShowEveryPermissionAndRecommendedResetsThem)
     std::vector<std::string> tableOrder;
     std::vector<QString> expectedTags;
     for (const StaffPermissionGroup& group : staffPermissionGroups())
-        for (const StaffPermissionSpec& permission : group.specs) {
+        for (const StaffPermissionEntry& permission : group.entries) {
             tableOrder.emplace_back(permission.key);
             expectedTags.push_back(permission.allowedByDefault ? "Recommended ON" : "Recommended OFF");
         }

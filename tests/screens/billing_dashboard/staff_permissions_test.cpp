@@ -13,7 +13,7 @@ std::vector<std::string> allowedKeys(const StaffPermissionMap& permissions)
 {
     std::vector<std::string> keys;
     for (const StaffPermissionGroup& group : staffPermissionGroups())
-        for (const StaffPermissionSpec& permission : group.specs)
+        for (const StaffPermissionEntry& permission : group.entries)
             if (permissions.at(std::string(permission.key)))
                 keys.emplace_back(permission.key);
     return keys;
@@ -35,27 +35,27 @@ TEST(StaffPermissions, TableHasFourGroupsOfThirtyFourKeys)
     std::set<std::string_view> keys;
     for (std::size_t i = 0; i < groups.size(); ++i) {
         EXPECT_EQ(groups[i].title, expected[i].first);
-        EXPECT_EQ(groups[i].specs.size(), expected[i].second) << expected[i].first;
-        for (const StaffPermissionSpec& permission : groups[i].specs) {
+        EXPECT_EQ(groups[i].entries.size(), expected[i].second) << expected[i].first;
+        for (const StaffPermissionEntry& permission : groups[i].entries) {
             EXPECT_FALSE(permission.label.empty()) << permission.key;
             EXPECT_FALSE(permission.description.empty()) << permission.key;
             keys.insert(permission.key);
         }
     }
     EXPECT_EQ(keys.size(), 34u);
-    EXPECT_EQ(groups.front().specs.front().key, "savePaidBills");
-    EXPECT_EQ(groups.back().specs.back().key, "changeBillingDate");
+    EXPECT_EQ(groups.front().entries.front().key, "savePaidBills");
+    EXPECT_EQ(groups.back().entries.back().key, "changeBillingDate");
 
-    const StaffPermissionSpec* slotSettings = findStaffPermissionSpec("changeSlotSettings");
+    const StaffPermissionEntry* slotSettings = findStaffPermissionEntry("changeSlotSettings");
     ASSERT_NE(slotSettings, nullptr);
     EXPECT_EQ(slotSettings->label, "Change hold bill settings");
     EXPECT_EQ(slotSettings->description, "Hold bill count and reverse L layout.");
     EXPECT_FALSE(slotSettings->allowedByDefault);
-    const StaffPermissionSpec* gtc = findStaffPermissionSpec("useGtc");
+    const StaffPermissionEntry* gtc = findStaffPermissionEntry("useGtc");
     ASSERT_NE(gtc, nullptr);
     EXPECT_EQ(gtc->label, "Use stock transfer");
     EXPECT_TRUE(gtc->allowedByDefault);
-    EXPECT_EQ(findStaffPermissionSpec("openSettings"), nullptr);
+    EXPECT_EQ(findStaffPermissionEntry("openSettings"), nullptr);
 }
 
 TEST(StaffPermissions, RecommendedMapAllowsExactlyNineKeys)

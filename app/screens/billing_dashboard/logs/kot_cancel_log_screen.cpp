@@ -29,35 +29,35 @@ KotCancelLogScreen::KotCancelLogScreen(const RecordPtrs<BillingKotCancelLog>& lo
         addEntry(empty);
         return;
     }
-    for (const KotCancelGroupSpec& group : kotCancelGroups())
+    for (const KotCancelGroupKind& group : kotCancelGroups())
         addEntry(new KotCancelLogGroup(group, logs));
 }
 
-KotCancelLogGroup::KotCancelLogGroup(const KotCancelGroupSpec& spec, const RecordPtrs<BillingKotCancelLog>& logs,
+KotCancelLogGroup::KotCancelLogGroup(const KotCancelGroupKind& kind, const RecordPtrs<BillingKotCancelLog>& logs,
                                      QWidget* parent)
     : LogEntryBox("kotCancelGroup", {}, parent)
 {
-    const QColor accent = QColor::fromRgba(spec.accent);
-    const RecordPtrs<BillingKotCancelLog> groupLogs = kotCancelGroupLogs(spec, logs);
+    const QColor accent = QColor::fromRgba(kind.accent);
+    const RecordPtrs<BillingKotCancelLog> groupLogs = kotCancelGroupLogs(kind, logs);
     QVBoxLayout* column = this->column();
 
     auto* header = new QHBoxLayout;
     auto* icon = new QLabel(this);
     icon->setPixmap(dashboardIconPixmap(DashboardIcon::Receipt, accent, 20));
     header->addWidget(icon);
-    header->addWidget(boldLabel(spec.title, "kotCancelGroupTitle", this), 1);
+    header->addWidget(boldLabel(kind.title, "kotCancelGroupTitle", this), 1);
     header->addWidget(
-        makeStatusBadge(qs(kotCancelGroupBadge(spec, groupLogs)), QStringLiteral("kotCancelGroupBadge"), accent, this));
+        makeStatusBadge(qs(kotCancelGroupBadge(kind, groupLogs)), QStringLiteral("kotCancelGroupBadge"), accent, this));
     column->addLayout(header);
-    column->addWidget(mutedLabel(spec.description, "kotCancelGroupDescription", this));
+    column->addWidget(mutedLabel(kind.description, "kotCancelGroupDescription", this));
     if (groupLogs.empty()) {
-        auto* empty = new InlineEmptyState(DashboardIcon::Inbox, qs(spec.emptyTitle), qs(spec.emptyMessage), this);
+        auto* empty = new InlineEmptyState(DashboardIcon::Inbox, qs(kind.emptyTitle), qs(kind.emptyMessage), this);
         empty->setObjectName("kotCancelGroupEmpty");
         column->addWidget(empty);
         return;
     }
     for (const auto& log : groupLogs)
-        column->addWidget(new KotCancelLogTile(*log, spec.quantityOf(*log), spec.title, accent, this));
+        column->addWidget(new KotCancelLogTile(*log, kind.quantityOf(*log), kind.title, accent, this));
 }
 
 KotCancelLogTile::KotCancelLogTile(const BillingKotCancelLog& log, std::int64_t quantity,

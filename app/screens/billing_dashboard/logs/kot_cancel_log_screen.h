@@ -25,7 +25,7 @@ class KotCancelLogGroup : public LogEntryBox
 {
     Q_OBJECT
 public:
-    KotCancelLogGroup(const KotCancelGroupSpec& spec, const RecordPtrs<BillingKotCancelLog>& logs,
+    KotCancelLogGroup(const KotCancelGroupKind& kind, const RecordPtrs<BillingKotCancelLog>& logs,
                       QWidget* parent = nullptr);
 };
 

@@ -25,7 +25,7 @@ using namespace log_entry_parts;
 
 namespace {
 
-struct LogCardSpec
+struct LogCardKind
 {
     LogType type;
     const char* objectName;
@@ -68,9 +68,9 @@ QPixmap transferIcon(const QColor& color)
     return catalogueIconPixmap(CatalogueIcon::MoveDown, color, 22);
 }
 
-const std::vector<LogCardSpec>& logCards()
+const std::vector<LogCardKind>& logCards()
 {
-    static const std::vector<LogCardSpec> cards = {
+    static const std::vector<LogCardKind> cards = {
         {LogType::BillSwap, "billSwapLogCard", QStringLiteral("Bill Swap Log"),
          QStringLiteral("Payment type corrections made in {range} only."), swapIcon, 0xFFE87922,
          {QStringLiteral("Bill Swap Log"),
@@ -160,13 +160,13 @@ std::size_t countOf(const AuditLogLists& lists, LogType type)
 
 // The card of one trail: icon on a tinted square, title with its count
 // badge, the description, and a chevron.
-QFrame* logTypeCard(const LogCardSpec& spec, std::size_t count, const QString& rangeText, std::function<void()> onTap,
+QFrame* logTypeCard(const LogCardKind& kind, std::size_t count, const QString& rangeText, std::function<void()> onTap,
                     QWidget* parent)
 {
-    const QColor accent = QColor::fromRgba(spec.accent);
+    const QColor accent = QColor::fromRgba(kind.accent);
     const DashboardColors c = dashboardColors();
     auto* card = new billing_parties::TappableFrame(std::move(onTap), parent);
-    card->setObjectName(QString::fromLatin1(spec.objectName));
+    card->setObjectName(QString::fromLatin1(kind.objectName));
     card->setStyleSheet(QStringLiteral("QFrame#%1 { background-color: %2; border: 1px solid %3; border-radius: 12px; }"
                                        "QFrame#%1 QLabel { background: transparent; border: none; color: %4; }")
                             .arg(card->objectName(), cssColor(c.surface), cssColor(c.sectionBorder), cssColor(c.text)));
@@ -177,18 +177,18 @@ QFrame* logTypeCard(const LogCardSpec& spec, std::size_t count, const QString& r
     icon->setObjectName("logTypeCardIcon");
     icon->setFixedSize(40, 40);
     icon->setAlignment(Qt::AlignCenter);
-    icon->setPixmap(spec.icon(accent));
+    icon->setPixmap(kind.icon(accent));
     icon->setStyleSheet(QStringLiteral("QLabel#logTypeCardIcon { background-color: %1; border-radius: 10px; }")
                             .arg(tint(accent, 0.08)));
     row->addWidget(icon, 0, Qt::AlignTop);
     auto* texts = new QVBoxLayout;
     texts->setSpacing(4);
     auto* titleRow = new QHBoxLayout;
-    titleRow->addWidget(boldLabel(spec.title.toStdString(), "logTypeCardTitle", card), 1);
+    titleRow->addWidget(boldLabel(kind.title.toStdString(), "logTypeCardTitle", card), 1);
     titleRow->addWidget(
         makeStatusBadge(qs(std::to_string(count) + " logs"), QStringLiteral("logTypeCardCount"), accent, card, 0.10));
     texts->addLayout(titleRow);
-    QString description = spec.description;
+    QString description = kind.description;
     description.replace(QStringLiteral("{range}"), rangeText);
     texts->addWidget(mutedLabel(description.toStdString(), "logTypeCardDescription", card));
     row->addLayout(texts, 1);
@@ -263,9 +263,9 @@ void LogsSection::rebuild()
     auto* cardColumn = new QVBoxLayout(cards_);
     cardColumn->setContentsMargins(0, 0, 0, 0);
     cardColumn->setSpacing(10);
-    for (const LogCardSpec& spec : logCards()) {
-        const LogType type = spec.type;
-        cardColumn->addWidget(logTypeCard(spec, countOf(lists_, type), range, [this, type] { openLog(type); },
+    for (const LogCardKind& kind : logCards()) {
+        const LogType type = kind.type;
+        cardColumn->addWidget(logTypeCard(kind, countOf(lists_, type), range, [this, type] { openLog(type); },
                                           cards_));
     }
     column_->insertWidget(column_->indexOf(dateCard_) + 1, cards_);
@@ -324,8 +324,8 @@ void LogsSection::clearFilter()
 
 void LogsSection::openLog(LogType type)
 {
-    for (const LogCardSpec& spec : logCards())
-        if (spec.type == type && showGuide(spec.guide))
+    for (const LogCardKind& kind : logCards())
+        if (kind.type == type && showGuide(kind.guide))
             return;
     QWidget* screen = logScreen(type);
     if (inputs_.openScreen) {

@@ -178,7 +178,7 @@ AdminSettingsDialog::AdminSettingsDialog(QWidget* parent, bool enabled, std::str
         cardLayout->addWidget(groupTitle);
 
         bool first = true;
-        for (const StaffPermissionSpec& permission : group.specs) {
+        for (const StaffPermissionEntry& permission : group.entries) {
             const QString key = QString::fromUtf8(permission.key.data(), qsizetype(permission.key.size()));
             if (!first)
                 cardLayout->addWidget(makeDivider(card));

@@ -35,7 +35,7 @@ BillingBillItem line(std::string productId, std::string name, double quantity, d
     return item;
 }
 
-struct BillSpec
+struct BillShape
 {
     std::string id;
     BillingDateTime at;
@@ -49,19 +49,19 @@ struct BillSpec
     std::vector<BillingBillItem> items = {};
 };
 
-BillingRecordPtr<BillingBill> bill(const BillSpec& spec)
+BillingRecordPtr<BillingBill> bill(const BillShape& shape)
 {
     BillingBill b;
-    b.id = spec.id;
-    b.createdAt = spec.at;
-    b.status = spec.status;
-    b.total = spec.total;
-    b.cashPaid = spec.cash;
-    b.upiPaid = spec.upi;
-    b.waiterTip = spec.tip;
-    b.subtotal = spec.subtotal;
-    b.discountAmount = spec.discount;
-    b.items = spec.items;
+    b.id = shape.id;
+    b.createdAt = shape.at;
+    b.status = shape.status;
+    b.total = shape.total;
+    b.cashPaid = shape.cash;
+    b.upiPaid = shape.upi;
+    b.waiterTip = shape.tip;
+    b.subtotal = shape.subtotal;
+    b.discountAmount = shape.discount;
+    b.items = shape.items;
     return std::make_shared<const BillingBill>(b);
 }
 

@@ -82,10 +82,10 @@ const std::vector<StaffPermissionGroup>& staffPermissionGroups()
     return groups;
 }
 
-const StaffPermissionSpec* findStaffPermissionSpec(std::string_view key)
+const StaffPermissionEntry* findStaffPermissionEntry(std::string_view key)
 {
     for (const StaffPermissionGroup& group : staffPermissionGroups())
-        for (const StaffPermissionSpec& permission : group.specs)
+        for (const StaffPermissionEntry& permission : group.entries)
             if (permission.key == key)
                 return &permission;
     return nullptr;
@@ -95,7 +95,7 @@ StaffPermissionMap recommendedStaffPermissions()
 {
     StaffPermissionMap permissions;
     for (const StaffPermissionGroup& group : staffPermissionGroups())
-        for (const StaffPermissionSpec& permission : group.specs)
+        for (const StaffPermissionEntry& permission : group.entries)
             permissions.emplace(permission.key, permission.allowedByDefault);
     return permissions;
 }
@@ -130,7 +130,7 @@ std::string encodeStaffPermissions(const StaffPermissionMap& permissions)
     const StaffPermissionMap normalized = normalizeStaffPermissions(permissions);
     BillingJson object = BillingJson::object();
     for (const StaffPermissionGroup& group : staffPermissionGroups())
-        for (const StaffPermissionSpec& permission : group.specs)
+        for (const StaffPermissionEntry& permission : group.entries)
             object[std::string(permission.key)] = normalized.find(permission.key)->second;
     return object.dump();
 }

@@ -35,7 +35,7 @@ inline constexpr std::string_view kAdminControlOffMessage = "Admin control off."
 inline constexpr std::string_view kAdminPinResetMessage = "Admin PIN reset. Owner access unlocked.";
 inline constexpr std::string_view kOwnerVerificationFailedMessage = "Unable to verify store account.";
 
-struct StaffPermissionSpec
+struct StaffPermissionEntry
 {
     std::string_view key;
     std::string_view label;
@@ -46,14 +46,14 @@ struct StaffPermissionSpec
 struct StaffPermissionGroup
 {
     std::string_view title;
-    std::vector<StaffPermissionSpec> specs;
+    std::vector<StaffPermissionEntry> entries;
 };
 
 // The four groups ("Billing", "Products And Stock", "Parties", "Reports, Logs
 // And Settings") with their 34 keys, in the order the settings show them.
 const std::vector<StaffPermissionGroup>& staffPermissionGroups();
 // The table entry of a key; null for a key the table does not know.
-const StaffPermissionSpec* findStaffPermissionSpec(std::string_view key);
+const StaffPermissionEntry* findStaffPermissionEntry(std::string_view key);
 
 using StaffPermissionMap = std::map<std::string, bool, std::less<>>;
 

@@ -157,9 +157,9 @@ SummaryLines kotCancelSummary(const RecordPtrs<BillingKotCancelLog>& logs)
                 + std::to_string(notGenerated)};
 }
 
-const std::vector<KotCancelGroupSpec>& kotCancelGroups()
+const std::vector<KotCancelGroupKind>& kotCancelGroups()
 {
-    static const std::vector<KotCancelGroupSpec> groups = {
+    static const std::vector<KotCancelGroupKind> groups = {
         {"KOT generated items", "These cancelled items had already been sent to Kitchen KOT.",
          "No generated KOT cancellations", "No already-generated Kitchen KOT items were cancelled in this range.",
          kRed, [](const BillingKotCancelLog& log) { return log.generatedQuantity; }},
@@ -170,7 +170,7 @@ const std::vector<KotCancelGroupSpec>& kotCancelGroups()
     return groups;
 }
 
-RecordPtrs<BillingKotCancelLog> kotCancelGroupLogs(const KotCancelGroupSpec& group,
+RecordPtrs<BillingKotCancelLog> kotCancelGroupLogs(const KotCancelGroupKind& group,
                                                    const RecordPtrs<BillingKotCancelLog>& logs)
 {
     RecordPtrs<BillingKotCancelLog> result;
@@ -179,7 +179,7 @@ RecordPtrs<BillingKotCancelLog> kotCancelGroupLogs(const KotCancelGroupSpec& gro
     return result;
 }
 
-std::string kotCancelGroupBadge(const KotCancelGroupSpec& group, const RecordPtrs<BillingKotCancelLog>& groupLogs)
+std::string kotCancelGroupBadge(const KotCancelGroupKind& group, const RecordPtrs<BillingKotCancelLog>& groupLogs)
 {
     std::int64_t sum = 0;
     for (const auto& log : groupLogs)

@@ -53,7 +53,7 @@ std::string salesReturnPreview(const BillingSalesReturn& salesReturn);
 SummaryLines kotCancelSummary(const RecordPtrs<BillingKotCancelLog>& logs);
 
 // One of the two groups of the KOT cancel log.
-struct KotCancelGroupSpec
+struct KotCancelGroupKind
 {
     std::string title;
     std::string description;
@@ -65,12 +65,12 @@ struct KotCancelGroupSpec
     std::function<std::int64_t(const BillingKotCancelLog&)> quantityOf;
 };
 // Already sent to the kitchen, then not yet sent.
-const std::vector<KotCancelGroupSpec>& kotCancelGroups();
+const std::vector<KotCancelGroupKind>& kotCancelGroups();
 // The logs of a group in the given order, and their quantity in it.
-RecordPtrs<BillingKotCancelLog> kotCancelGroupLogs(const KotCancelGroupSpec& group,
+RecordPtrs<BillingKotCancelLog> kotCancelGroupLogs(const KotCancelGroupKind& group,
                                                    const RecordPtrs<BillingKotCancelLog>& logs);
 // "{count} | Qty {sum}".
-std::string kotCancelGroupBadge(const KotCancelGroupSpec& group, const RecordPtrs<BillingKotCancelLog>& groupLogs);
+std::string kotCancelGroupBadge(const KotCancelGroupKind& group, const RecordPtrs<BillingKotCancelLog>& groupLogs);
 // "{time} | Slot {slot} | {kotType} KOT".
 std::string kotCancelDetail(const BillingKotCancelLog& log);
 // "Bill quantity {previous} -> {new}".
