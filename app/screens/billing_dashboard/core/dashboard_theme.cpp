@@ -75,6 +75,12 @@ QString cssColor(const QColor& color)
     return color.name(QColor::HexRgb).toUpper();
 }
 
+QString cssColorWithAlpha(QColor color, double alpha)
+{
+    color.setAlphaF(alpha);
+    return color.name(QColor::HexArgb);
+}
+
 void applyDashboardPalette(QWidget* widget)
 {
     if (!widget)

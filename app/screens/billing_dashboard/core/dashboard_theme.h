@@ -74,6 +74,8 @@ DashboardColors dashboardColors();
 
 // "#RRGGBB" for style sheets (all roles are opaque).
 QString cssColor(const QColor& color);
+// The colour at `alpha` opacity, as #AARRGGBB for style sheets.
+QString cssColorWithAlpha(QColor color, double alpha);
 
 // Gives the widget a palette from the current roles (window = canvas,
 // base = surface alt, text = text, highlight = accent strong, ...) and

@@ -6,16 +6,6 @@
 
 namespace billing_dashboard_screen {
 
-namespace {
-
-QString withAlpha(QColor color, double alpha)
-{
-    color.setAlphaF(alpha);
-    return color.name(QColor::HexArgb);
-}
-
-} // namespace
-
 QLabel* makeStatusBadge(const QString& text, const QString& objectName, const QColor& color, QWidget* parent,
                         double tint)
 {
@@ -26,7 +16,7 @@ QLabel* makeStatusBadge(const QString& text, const QString& objectName, const QC
     label->setSizePolicy(QSizePolicy::Maximum, QSizePolicy::Fixed);
     label->setStyleSheet(QStringLiteral("QLabel { color: %1; background-color: %2; border: 1px solid %3;"
                                         " border-radius: 9px; padding: 1px 8px; font-size: 11px; font-weight: bold; }")
-                             .arg(cssColor(color), withAlpha(color, tint), withAlpha(color, 0.22)));
+                             .arg(cssColor(color), cssColorWithAlpha(color, tint), cssColorWithAlpha(color, 0.22)));
     return label;
 }
 

@@ -132,13 +132,6 @@ const GuideInfo kDateGuide{QStringLiteral("Logs Date Filter"),
                             QStringLiteral("Use From/To to inspect older changes."),
                             QStringLiteral("Counts on this screen follow the selected date filter.")}};
 
-QString tint(const QColor& color, double alpha)
-{
-    QColor tinted = color;
-    tinted.setAlphaF(alpha);
-    return tinted.name(QColor::HexArgb);
-}
-
 std::size_t countOf(const AuditLogLists& lists, LogType type)
 {
     switch (type) {
@@ -179,7 +172,7 @@ QFrame* logTypeCard(const LogCardKind& kind, std::size_t count, const QString& r
     icon->setAlignment(Qt::AlignCenter);
     icon->setPixmap(kind.icon(accent));
     icon->setStyleSheet(QStringLiteral("QLabel#logTypeCardIcon { background-color: %1; border-radius: 10px; }")
-                            .arg(tint(accent, 0.08)));
+                            .arg(cssColorWithAlpha(accent, 0.08)));
     row->addWidget(icon, 0, Qt::AlignTop);
     auto* texts = new QVBoxLayout;
     texts->setSpacing(4);
