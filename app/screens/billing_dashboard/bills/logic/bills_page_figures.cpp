@@ -1,6 +1,7 @@
 #include "screens/billing_dashboard/bills/logic/bills_page_figures.h"
 
 #include "screens/billing_dashboard/core/logic/business_date.h"
+#include "screens/billing_dashboard/core/logic/date_range_filter.h"
 #include "screens/billing_dashboard/core/logic/slot_operations_logic.h"
 #include "screens/billing_dashboard/returns/logic/sales_return_rules.h"
 #include "utils/billing_formatters.h"
@@ -17,8 +18,6 @@ using billing_dashboard_screen::dateOnly;
 using billing_dashboard_screen::wholeRupeesText;
 using billing_formatters::formatDateOnly;
 using billing_formatters::formatTwoDecimals;
-
-constexpr std::int64_t kDayMicros = 24LL * 60 * 60 * 1000 * 1000;
 
 std::string plural(std::size_t count, const char* word)
 {
@@ -42,20 +41,24 @@ bool BillsFilter::searching() const
     return !text_utils::trim(search).empty();
 }
 
+namespace {
+
+billing_dashboard_screen::DateRangeFilter datesOf(const BillsFilter& filter)
+{
+    return {filter.from, filter.to};
+}
+
+} // namespace
+
 BillsRange billsRange(const BillsFilter& filter, const BillingDateTime& activeDate)
 {
-    const BillingDateTime first = dateOnly(filter.from.value_or(activeDate));
-    const BillingDateTime last = dateOnly(filter.to.value_or(filter.from.value_or(activeDate)));
-    // Local midnight of the next day, also across a daylight-saving change.
-    return {first, last, dateOnly(last.addMicroseconds(kDayMicros + kDayMicros / 2))};
+    const billing_dashboard_screen::DateSpan span = dateRangeSpan(datesOf(filter), activeDate);
+    return {span.from, effectiveToDate(datesOf(filter), activeDate), span.end};
 }
 
 std::string billsRangeLabel(const BillsFilter& filter, const BillingDateTime& activeDate)
 {
-    if (!filter.hasDates())
-        return formatDateOnly(activeDate) + " active date";
-    const BillsRange range = billsRange(filter, activeDate);
-    return formatDateOnly(range.first) + " - " + formatDateOnly(range.last);
+    return dateRangeText(datesOf(filter), activeDate);
 }
 
 std::string billsFromLabel(const BillsFilter& filter)
@@ -70,17 +73,19 @@ std::string billsToLabel(const BillsFilter& filter)
 
 BillsFilter withPickedFrom(BillsFilter filter, const BillingDateTime& day)
 {
-    filter.from = dateOnly(day);
-    if (filter.to && dateOnly(*filter.to) < *filter.from)
-        filter.to = filter.from;
+    billing_dashboard_screen::DateRangeFilter dates = datesOf(filter);
+    pickFilterFromDate(dates, dateOnly(day));
+    filter.from = dates.fromDate;
+    filter.to = dates.toDate;
     return filter;
 }
 
 BillsFilter withPickedTo(BillsFilter filter, const BillingDateTime& day)
 {
-    filter.to = dateOnly(day);
-    if (filter.from && *filter.to < dateOnly(*filter.from))
-        filter.from = filter.to;
+    billing_dashboard_screen::DateRangeFilter dates = datesOf(filter);
+    pickFilterToDate(dates, dateOnly(day));
+    filter.from = dates.fromDate;
+    filter.to = dates.toDate;
     return filter;
 }
 

@@ -25,7 +25,9 @@ BillingDateTime effectiveToDate(const DateRangeFilter& filter, const BillingDate
 
 DateSpan dateRangeSpan(const DateRangeFilter& filter, const BillingDateTime& activeDate)
 {
-    return {effectiveFromDate(filter, activeDate), effectiveToDate(filter, activeDate).addMicroseconds(kDayMicros)};
+    // Local midnight of the next day, also across a daylight-saving change.
+    return {effectiveFromDate(filter, activeDate),
+            dateOnly(effectiveToDate(filter, activeDate).addMicroseconds(kDayMicros + kDayMicros / 2))};
 }
 
 std::string dateRangeText(const DateRangeFilter& filter, const BillingDateTime& activeDate)

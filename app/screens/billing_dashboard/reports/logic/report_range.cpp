@@ -4,14 +4,13 @@
 #include "screens/billing_dashboard/returns/logic/sales_return_rules.h"
 #include "utils/billing_formatters.h"
 #include "utils/money_rounding.h"
+#include "screens/billing_dashboard/core/logic/date_range_filter.h"
 
 #include <algorithm>
 
 namespace billing_reports {
 
 namespace {
-
-constexpr std::int64_t kDayMicros = 86'400'000'000;
 
 template <class T>
 RecordVector<T> inRange(const BillingRecordList<T>& records, const ReportRange& range)
@@ -28,34 +27,28 @@ RecordVector<T> inRange(const BillingRecordList<T>& records, const ReportRange& 
 ReportRange reportRangeFor(const std::optional<BillingDateTime>& fromDate,
                            const std::optional<BillingDateTime>& toDate, const BillingDateTime& activeDate)
 {
-    using billing_dashboard_screen::dateOnly;
-    using billing_formatters::formatDateOnly;
+    const billing_dashboard_screen::DateRangeFilter dates{fromDate, toDate};
     ReportRange range;
-    range.from = dateOnly(fromDate.value_or(activeDate));
-    range.to = dateOnly(toDate ? *toDate : fromDate.value_or(activeDate));
-    range.end = range.to.addMicroseconds(kDayMicros);
-    if (!fromDate && !toDate)
-        range.label = formatDateOnly(activeDate) + " active date";
-    else
-        range.label = formatDateOnly(range.from) + " - " + formatDateOnly(range.to);
+    range.from = billing_dashboard_screen::effectiveFromDate(dates, activeDate);
+    range.to = billing_dashboard_screen::effectiveToDate(dates, activeDate);
+    range.end = billing_dashboard_screen::dateRangeSpan(dates, activeDate).end;
+    range.label = billing_dashboard_screen::dateRangeText(dates, activeDate);
     range.singleDate = billing_formatters::dateKey(range.from) == billing_formatters::dateKey(range.to);
     return range;
 }
 
 ReportDates withFromDate(ReportDates dates, const BillingDateTime& picked)
 {
-    dates.from = picked;
-    if (dates.to && *dates.to < picked)
-        dates.to = picked;
-    return dates;
+    billing_dashboard_screen::DateRangeFilter filter{dates.from, dates.to};
+    billing_dashboard_screen::pickFilterFromDate(filter, picked);
+    return {filter.fromDate, filter.toDate};
 }
 
 ReportDates withToDate(ReportDates dates, const BillingDateTime& picked)
 {
-    dates.to = picked;
-    if (dates.from && picked < *dates.from)
-        dates.from = picked;
-    return dates;
+    billing_dashboard_screen::DateRangeFilter filter{dates.from, dates.to};
+    billing_dashboard_screen::pickFilterToDate(filter, picked);
+    return {filter.fromDate, filter.toDate};
 }
 
 ReportSelection selectReportRecords(const BillingStoreSnapshot& store, const ReportRange& range)
