@@ -157,6 +157,9 @@ struct StoreState
     // The payload cache, by table.
     std::unordered_map<std::string, TableState> tables;
     std::optional<ChangeMark> mark;
+    // The file was seen to hold the legacy migration's done flag, and no one
+    // else has written it since: saves need not read the flag again.
+    bool legacyMigrationConfirmed = false;
     bool knownRowsEnabled = true;
     std::function<void(std::string_view, std::size_t)> flushObserver;
 };
@@ -177,12 +180,19 @@ void forgetAllKnownRows()
     for (auto& [name, table] : state().tables)
         table.forgetKnownRows();
     state().mark.reset();
+    state().legacyMigrationConfirmed = false;
 }
 
+// Read through the connection rather than by statements: a save after one new
+// bill is a handful of statements, and two reads before and two after it were
+// a good part of its time. Read after a commit, the data version is the one
+// that commit left; a commit by someone else right after ours moves it only
+// when our next transaction starts, so that save sees it (a statement after
+// the commit would have started a read, taken the other's commit in and
+// passed it for ours).
 ChangeMark readChangeMark(SqlDatabase& db)
 {
-    return {sqlFirstInt(db.rawQuery("SELECT total_changes()")).value_or(-1),
-            sqlFirstInt(db.rawQuery("PRAGMA data_version")).value_or(-1)};
+    return {db.totalChanges(), db.dataVersion()};
 }
 
 // At the start of a write transaction: what the store knows of the tables
@@ -1102,35 +1112,77 @@ void syncRows(SqlDatabase& transaction, const BillingRecordList<T>& list, CacheJ
         table.savedList = list;
 }
 
-void writeSnapshot(SqlDatabase& db, const BillingStoreSnapshot& snapshot)
+// Raised inside a save's transaction when the file, written by someone else
+// since the store last looked, no longer holds the legacy migration's done
+// flag: the save rolls back, migrates and runs once more.
+class LegacyMigrationPending : public std::runtime_error
+{
+public:
+    LegacyMigrationPending()
+        : std::runtime_error("The billing database lost its legacy migration flag while it was being saved")
+    {
+    }
+};
+
+// Inside a write transaction, after checkKnownRows: the flag is read only when
+// the store no longer vouches for it.
+void requireLegacyMigrationDone(SqlDatabase& transaction)
+{
+    if (state().legacyMigrationConfirmed)
+        return;
+    if (readMeta(transaction, kLegacyMigrationDoneKey) != "true")
+        throw LegacyMigrationPending();
+    state().legacyMigrationConfirmed = true;
+}
+
+enum class MigrationCheck
+{
+    // The legacy migration itself, which writes the flag afterwards.
+    None,
+    Required,
+};
+
+// One write transaction of the store: `body(transaction, journal)` runs after
+// the checks every write makes first; a failure takes the cache changes back.
+template <class Body>
+void writeTransaction(SqlDatabase& db, MigrationCheck check, Body&& body)
 {
     CacheJournal journal;
     try {
         db.transaction([&](SqlDatabase& transaction) {
             checkKnownRows(transaction);
-            syncRows(transaction, snapshot.products, journal);
-            syncRows(transaction, snapshot.parties, journal);
-            syncRows(transaction, snapshot.bills, journal);
-            syncRows(transaction, snapshot.salesReturns, journal);
-            syncRows(transaction, snapshot.drafts, journal);
-            syncRows(transaction, snapshot.purchases, journal);
-            syncRows(transaction, snapshot.purchaseReturns, journal);
-            syncRows(transaction, snapshot.collections, journal);
-            syncRows(transaction, snapshot.expenses, journal);
-            syncRows(transaction, snapshot.supplierPayments, journal);
-            syncRows(transaction, snapshot.dayCloses, journal);
-            syncRows(transaction, snapshot.staffShifts, journal);
-            syncRows(transaction, snapshot.gtcTransfers, journal);
-            syncRows(transaction, snapshot.stockMovements, journal);
-            syncRows(transaction, snapshot.kotCancelLogs, journal);
-            syncRows(transaction, snapshot.productLogs, journal);
-            writeMeta(transaction, kNextBillNumberKey, std::to_string(snapshot.nextBillNumber));
+            if (check == MigrationCheck::Required)
+                requireLegacyMigrationDone(transaction);
+            body(transaction, journal);
         });
     } catch (...) {
         journal.undo();
         throw;
     }
     rememberChangeMark(db);
+}
+
+void writeSnapshot(SqlDatabase& db, const BillingStoreSnapshot& snapshot, MigrationCheck check)
+{
+    writeTransaction(db, check, [&](SqlDatabase& transaction, CacheJournal& journal) {
+        syncRows(transaction, snapshot.products, journal);
+        syncRows(transaction, snapshot.parties, journal);
+        syncRows(transaction, snapshot.bills, journal);
+        syncRows(transaction, snapshot.salesReturns, journal);
+        syncRows(transaction, snapshot.drafts, journal);
+        syncRows(transaction, snapshot.purchases, journal);
+        syncRows(transaction, snapshot.purchaseReturns, journal);
+        syncRows(transaction, snapshot.collections, journal);
+        syncRows(transaction, snapshot.expenses, journal);
+        syncRows(transaction, snapshot.supplierPayments, journal);
+        syncRows(transaction, snapshot.dayCloses, journal);
+        syncRows(transaction, snapshot.staffShifts, journal);
+        syncRows(transaction, snapshot.gtcTransfers, journal);
+        syncRows(transaction, snapshot.stockMovements, journal);
+        syncRows(transaction, snapshot.kotCancelLogs, journal);
+        syncRows(transaction, snapshot.productLogs, journal);
+        writeMeta(transaction, kNextBillNumberKey, std::to_string(snapshot.nextBillNumber));
+    });
 }
 
 // New logs are added, never compared with stored ones: a log is written once.
@@ -1464,15 +1516,35 @@ void backupAndClearLegacyPreferences()
 
 // Moves the legacy store into a database that has not had it yet. Each step
 // is safe to repeat, so a failure part-way simply runs it again next time.
+// Once the flag is seen, saves skip the read until someone else writes the
+// file (their transaction then reads it again: requireLegacyMigrationDone).
 void migrateLegacyPreferencesIfNeeded(SqlDatabase& db)
 {
-    if (readMeta(db, kLegacyMigrationDoneKey) == "true")
+    if (state().legacyMigrationConfirmed)
         return;
-    // Records already in the tables are newer than the legacy document.
-    if (!databaseHasBusinessRows(db))
-        writeSnapshot(db, loadLegacyPreferencesSnapshot());
-    backupAndClearLegacyPreferences();
-    writeMeta(db, kLegacyMigrationDoneKey, "true");
+    if (readMeta(db, kLegacyMigrationDoneKey) != "true") {
+        // Records already in the tables are newer than the legacy document.
+        if (!databaseHasBusinessRows(db))
+            writeSnapshot(db, loadLegacyPreferencesSnapshot(), MigrationCheck::None);
+        backupAndClearLegacyPreferences();
+        writeMeta(db, kLegacyMigrationDoneKey, "true");
+    }
+    state().legacyMigrationConfirmed = true;
+}
+
+// Runs `write` (a save's transaction, which checks the flag) on a migrated
+// database.
+template <class Write>
+void writeAfterLegacyMigration(SqlDatabase& db, Write&& write)
+{
+    migrateLegacyPreferencesIfNeeded(db);
+    try {
+        write();
+        return;
+    } catch (const LegacyMigrationPending&) {
+    }
+    migrateLegacyPreferencesIfNeeded(db);
+    write();
 }
 
 using StoreLockGuard = std::lock_guard<StoreLock>;
@@ -1512,6 +1584,8 @@ BillingStoreSnapshot BillingStoreService::load()
     SqlDatabase* db = nullptr;
     try {
         db = &openDatabase();
+        // A load always looks at the file itself.
+        state().legacyMigrationConfirmed = false;
         migrateLegacyPreferencesIfNeeded(*db);
         return readSnapshotFromDatabase(*db);
     } catch (...) {
@@ -1539,8 +1613,7 @@ void BillingStoreService::save(const BillingStoreSnapshot& snapshot)
 {
     StoreLockGuard guard(storeLock());
     SqlDatabase& db = openDatabase();
-    migrateLegacyPreferencesIfNeeded(db);
-    writeSnapshot(db, snapshot);
+    writeAfterLegacyMigration(db, [&] { writeSnapshot(db, snapshot, MigrationCheck::Required); });
 }
 
 void BillingStoreService::saveDraftsAndKotLogs(const BillingRecordList<BillingDraft>& drafts,
@@ -1548,21 +1621,14 @@ void BillingStoreService::saveDraftsAndKotLogs(const BillingRecordList<BillingDr
 {
     StoreLockGuard guard(storeLock());
     SqlDatabase& db = openDatabase();
-    migrateLegacyPreferencesIfNeeded(db);
-    CacheJournal journal;
-    try {
-        db.transaction([&](SqlDatabase& transaction) {
-            checkKnownRows(transaction);
+    writeAfterLegacyMigration(db, [&] {
+        writeTransaction(db, MigrationCheck::Required, [&](SqlDatabase& transaction, CacheJournal& journal) {
             syncRows(transaction, drafts, journal);
             const auto& logs = recordsOf(kotCancelLogs);
             if (!logs.empty())
                 insertKotCancelLogs(transaction, logs, journal);
         });
-    } catch (...) {
-        journal.undo();
-        throw;
-    }
-    rememberChangeMark(db);
+    });
 }
 
 std::optional<std::string> BillingStoreService::copyDatabaseAside(const BillingDateTime& now)

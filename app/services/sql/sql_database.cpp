@@ -340,6 +340,20 @@ std::int64_t SqlDatabase::remove(std::string_view table, std::string_view where,
     return sqlite3_changes64(db_);
 }
 
+std::int64_t SqlDatabase::totalChanges() const
+{
+    return sqlite3_total_changes64(connection());
+}
+
+std::int64_t SqlDatabase::dataVersion() const
+{
+    unsigned int version = 0;
+    const int code = sqlite3_file_control(connection(), "main", SQLITE_FCNTL_DATA_VERSION, &version);
+    if (code != SQLITE_OK)
+        throw SqlException(code, "the data version of " + path_ + " cannot be read");
+    return std::int64_t(version);
+}
+
 bool SqlDatabase::inTransaction() const
 {
     return db_ && sqlite3_get_autocommit(db_) == 0;

@@ -146,6 +146,16 @@ public:
     // delete, 0 for a plain statement; none at all with noResult.
     std::vector<std::int64_t> executeBatch(const SqlBatch& batch, bool noResult = false);
 
+    // Rows changed by this connection since it was opened, read without a
+    // statement.
+    std::int64_t totalChanges() const;
+    // A number that moves with every commit to the main database: this
+    // connection's own as it commits, another connection's or process's once
+    // this connection next starts a transaction. Read without a statement
+    // and without starting a transaction, so a value read after a commit
+    // holds until someone commits again.
+    std::int64_t dataVersion() const;
+
     SqlStatementCounts statementCounts() const { return counts_; }
     void resetStatementCounts() { counts_ = {}; }
 
