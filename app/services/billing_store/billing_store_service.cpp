@@ -594,6 +594,18 @@ SqlColumnValues rowValues(const T& record, const std::string& key, std::size_t i
     return values;
 }
 
+// The values of the pairs, in order, followed by `whereArg` when given.
+std::vector<SqlValue> movedValues(SqlColumnValues&& values, const SqlValue* whereArg = nullptr)
+{
+    std::vector<SqlValue> bound;
+    bound.reserve(values.size() + 1);
+    for (auto& [column, value] : values)
+        bound.push_back(std::move(value));
+    if (whereArg)
+        bound.push_back(*whereArg);
+    return bound;
+}
+
 template <class T>
 const std::string& whereKeyOf()
 {
@@ -747,7 +759,9 @@ std::optional<std::string> readMeta(SqlDatabase& db, std::string_view key)
 
 void writeMeta(SqlDatabase& executor, std::string_view key, const std::string& value)
 {
-    executor.insert(kMetaTable, {{"key", std::string(key)}, {"value", value}}, SqlConflict::Replace);
+    static const std::string sql =
+        sql_detail::insertSql(kMetaTable, {{"key", nullptr}, {"value", nullptr}}, SqlConflict::Replace);
+    executor.execute(sql, {std::string(key), value});
 }
 
 bool databaseHasBusinessRows(SqlDatabase& db)
@@ -829,10 +843,16 @@ CachedRow* queueRow(BatchWriter& writer, TableCache& cache, CacheJournal& journa
     // text of every bill would cost hundreds of megabytes in a large store.
     std::string kept = Table::rewriteMovedRows ? payload : std::string();
     SqlColumnValues values = rowValues(*record, key, index, std::move(payload));
-    if (existingKey)
-        writer.batch().update(Table::name, values, whereKeyOf<T>(), {*existingKey});
-    else
-        writer.batch().insert(Table::name, values);
+    // Every row of a table has the same columns in the same order, so the
+    // statement's text is built once; the values, payload and all, are moved
+    // into the batch rather than copied.
+    if (existingKey) {
+        static const std::string update = sql_detail::updateSql(Table::name, values, whereKeyOf<T>());
+        writer.batch().execute(update, movedValues(std::move(values), existingKey));
+    } else {
+        static const std::string insert = sql_detail::insertSql(Table::name, values, SqlConflict::None);
+        writer.batch().execute(insert, movedValues(std::move(values)));
+    }
     CachedRow* row =
         journal.set(cache, std::move(key), CachedRowPayload{record, std::move(kept), std::int64_t(index)});
     writer.queued();

@@ -412,11 +412,11 @@ void SqlDatabase::raise() const
 SqlDatabase::CachedStatement& SqlDatabase::prepare(std::string_view sql)
 {
     sqlite3* db = connection();
-    std::string key(sql);
-    if (auto found = statements_.find(key); found != statements_.end()) {
+    if (auto found = statements_.find(sql); found != statements_.end()) {
         found->second.lastUse = ++useClock_;
         return found->second;
     }
+    std::string key(sql);
     if (sql.size() > std::size_t(std::numeric_limits<int>::max()))
         throw SqlException(SQLITE_TOOBIG, "statement text too long");
 

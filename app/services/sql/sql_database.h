@@ -196,7 +196,13 @@ private:
     std::string path_;
     sqlite3* db_ = nullptr;
     int openedVersion_ = 0;
-    std::unordered_map<std::string, CachedStatement> statements_;
+    // Looked up by the statement's text as given, without copying it.
+    struct TextHash
+    {
+        using is_transparent = void;
+        std::size_t operator()(std::string_view text) const { return std::hash<std::string_view>{}(text); }
+    };
+    std::unordered_map<std::string, CachedStatement, TextHash, std::equal_to<>> statements_;
     std::uint64_t useClock_ = 0;
     SqlStatementCounts counts_;
 };
