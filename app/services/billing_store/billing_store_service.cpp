@@ -4,6 +4,7 @@
 #include "services/billing_store/billing_row_decoder.h"
 #include "services/preferences/preference_store.h"
 #include "services/sql/sql_database.h"
+#include "utils/text_hash.h"
 #include "utils/text_utils.h"
 #include "utils/atomic_file.h"
 #include "utils/outside_json.h"
@@ -155,7 +156,7 @@ struct StoreState
 {
     std::unique_ptr<SqlDatabase> database;
     // The payload cache, by table.
-    std::unordered_map<std::string, TableState> tables;
+    std::unordered_map<std::string, TableState, TextHash, std::equal_to<>> tables;
     std::optional<ChangeMark> mark;
     // The file was seen to hold the legacy migration's done flag, and no one
     // else has written it since: saves need not read the flag again.
@@ -172,7 +173,10 @@ StoreState& state()
 
 TableState& tableState(std::string_view table)
 {
-    return state().tables[std::string(table)];
+    auto& tables = state().tables;
+    if (const auto found = tables.find(table); found != tables.end())
+        return found->second;
+    return tables[std::string(table)];
 }
 
 void forgetAllKnownRows()

@@ -5,6 +5,7 @@
 #include "services/sql/sql_row.h"
 #include "services/sql/sql_statements.h"
 #include "services/sql/sql_value.h"
+#include "utils/text_hash.h"
 
 #include <cstdint>
 #include <functional>
@@ -197,11 +198,6 @@ private:
     sqlite3* db_ = nullptr;
     int openedVersion_ = 0;
     // Looked up by the statement's text as given, without copying it.
-    struct TextHash
-    {
-        using is_transparent = void;
-        std::size_t operator()(std::string_view text) const { return std::hash<std::string_view>{}(text); }
-    };
     std::unordered_map<std::string, CachedStatement, TextHash, std::equal_to<>> statements_;
     std::uint64_t useClock_ = 0;
     SqlStatementCounts counts_;
