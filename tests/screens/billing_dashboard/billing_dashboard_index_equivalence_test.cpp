@@ -13,8 +13,10 @@
 #include <algorithm>
 #include <bit>
 #include <cstdint>
+#include <iterator>
 #include <memory>
 #include <random>
+#include <ranges>
 #include <set>
 #include <string>
 #include <unordered_map>
@@ -42,6 +44,7 @@ BillingRecordList<T> listOf(std::vector<T> records)
 // bills with returns against them, swapped payments, and the rest.
 BillingStoreSnapshot generatedStore(std::size_t billCount, unsigned seed)
 {
+    BillingStoreSnapshot snapshot;
     std::mt19937 random(seed);
     const auto pick = [&random](std::size_t count) {
         return std::uniform_int_distribution<std::size_t>(0, count - 1)(random);
@@ -62,6 +65,7 @@ BillingStoreSnapshot generatedStore(std::size_t billCount, unsigned seed)
         product.name = productNames[i];
         products.push_back(std::move(product));
     }
+    snapshot.products = listOf(std::move(products));
 
     const std::vector<std::string> typedNames = {
         "Tea", "TEA", " tea\t", "masala chai", "Masala Chai  ", "coffee", "\u00A0Coffee", "samosa", "IDLI",
@@ -118,6 +122,7 @@ BillingStoreSnapshot generatedStore(std::size_t billCount, unsigned seed)
         }
         bills.push_back(std::move(bill));
     }
+    snapshot.bills = listOf(std::move(bills));
 
     std::vector<BillingSalesReturn> returns;
     for (std::size_t i = 0; billCount > 0 && i < billCount / 8 + 2; ++i) {
@@ -129,6 +134,7 @@ BillingStoreSnapshot generatedStore(std::size_t billCount, unsigned seed)
         salesReturn.date = dayAt(pick(400), 30);
         returns.push_back(std::move(salesReturn));
     }
+    snapshot.salesReturns = listOf(std::move(returns));
 
     std::vector<BillingCollection> collections;
     for (std::size_t i = 0; i < billCount / 10 + 3; ++i) {
@@ -137,6 +143,7 @@ BillingStoreSnapshot generatedStore(std::size_t billCount, unsigned seed)
         collection.amount = amounts[pick(amounts.size())];
         collections.push_back(std::move(collection));
     }
+    snapshot.collections = listOf(std::move(collections));
 
     std::vector<BillingPurchase> purchases;
     std::vector<BillingSupplierPayment> payments;
@@ -169,6 +176,9 @@ BillingStoreSnapshot generatedStore(std::size_t billCount, unsigned seed)
         purchaseReturn.refundMode = refundModes[pick(refundModes.size())];
         purchaseReturns.push_back(std::move(purchaseReturn));
     }
+    snapshot.purchases = listOf(std::move(purchases));
+    snapshot.supplierPayments = listOf(std::move(payments));
+    snapshot.purchaseReturns = listOf(std::move(purchaseReturns));
 
     std::vector<BillingProductLog> productLogs;
     std::vector<BillingKotCancelLog> kotLogs;
@@ -185,14 +195,6 @@ BillingStoreSnapshot generatedStore(std::size_t billCount, unsigned seed)
         transfers.push_back(std::move(transfer));
     }
 
-    BillingStoreSnapshot snapshot;
-    snapshot.products = listOf(std::move(products));
-    snapshot.bills = listOf(std::move(bills));
-    snapshot.salesReturns = listOf(std::move(returns));
-    snapshot.collections = listOf(std::move(collections));
-    snapshot.purchases = listOf(std::move(purchases));
-    snapshot.supplierPayments = listOf(std::move(payments));
-    snapshot.purchaseReturns = listOf(std::move(purchaseReturns));
     snapshot.productLogs = listOf(std::move(productLogs));
     snapshot.kotCancelLogs = listOf(std::move(kotLogs));
     snapshot.gtcTransfers = listOf(std::move(transfers));
@@ -213,23 +215,19 @@ std::string soldKey(std::string_view name)
     return text_utils::toLowerAscii(text_utils::trim(name));
 }
 
-double amountOr0(const BillingAmountById& amounts, const std::string& id)
-{
-    const auto found = amounts.find(id);
-    return found == amounts.end() ? 0 : found->second;
-}
-
 // Charges less payments less deductions, never below 0, for every party named.
 BillingAmountById openBalances(const BillingAmountById& charges, const BillingAmountById& payments,
                                const BillingAmountById& deductions)
 {
+    std::set<std::string> parties;
+    for (const BillingAmountById* source : {&charges, &payments, &deductions})
+        std::ranges::copy(*source | std::views::keys, std::inserter(parties, parties.end()));
+    const auto of = [](const BillingAmountById& amounts, const std::string& party) {
+        return amounts.contains(party) ? amounts.at(party) : 0.0;
+    };
     BillingAmountById balances;
-    for (const BillingAmountById* source : {&charges, &payments, &deductions}) {
-        for (const auto& [party, amount] : *source) {
-            balances[party] = std::max(0.0, amountOr0(charges, party) - amountOr0(payments, party)
-                                                - amountOr0(deductions, party));
-        }
-    }
+    for (const std::string& party : parties)
+        balances[party] = std::max(0.0, of(charges, party) - of(payments, party) - of(deductions, party));
     return balances;
 }
 
