@@ -70,7 +70,7 @@ BillingStoreSnapshot generatedStore(std::size_t billCount, unsigned seed)
     const std::vector<std::string> typedNames = {
         "Tea", "TEA", " tea\t", "masala chai", "Masala Chai  ", "coffee", "\u00A0Coffee", "samosa", "IDLI",
         "vada pav", "Paneer Tikka Family Pack", "paneer tikka family pack ", "lassi", "Dosa", "gulab jamun",
-        "bun", "Unknown Item", "", "   ", "Honey\u00A0", "ghee",
+        "bun", "Unknown Item", "", "   ", "Honey\u00A0", "ghee", "\uFEFFIdli",
     };
     const std::vector<double> quantities = {0.1, 0.25, 0.2, 1.0 / 3, 0.7, 1, 2, 1.5, 0.05, 3.3};
     const std::vector<double> amounts = {99.99, 100, 12.5, 0.1, 250.75, 33.33, 1e-2, 7};
