@@ -27,7 +27,8 @@ public:
     // Bills one thread reads at a time. A store needs more than one chunk
     // before a second thread is worth starting.
     static constexpr std::size_t kBillsPerChunk = 2048;
-    // Beyond four the threads mostly wait on the same memory.
+    // More threads gain little, as they wait on the same memory, and the
+    // till shares the machine with whatever else the shop runs.
     static constexpr std::size_t kMaxThreads = 4;
 
     // Where the pass adds what it reads.
