@@ -3,7 +3,10 @@
 // products. For each size it measures, beside its floor in the same run:
 // - the load of the whole store, beside a bare read of every row with a
 //   simdjson parse of every payload (plain SQLite, no records);
-// - the peak memory of the load (resident and heap), beside the payload text;
+// - the peak memory of the load, beside the payload text: the resident set
+//   (which counts the pages of the mapped file the load read), the peak of
+//   anonymous memory (heap and stacks: what the program itself holds) and the
+//   heap left once the load is done;
 // - the save of one new bill, beside a bare durable commit of the same rows
 //   (the bill's row and the meta value) on the same file: the bill put at
 //   the head of the list the store saved last, and the same bill in a list
@@ -26,6 +29,7 @@
 #include <sqlite3.h>
 
 #include <algorithm>
+#include <atomic>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -34,6 +38,7 @@
 #include <map>
 #include <stdexcept>
 #include <string>
+#include <thread>
 #include <vector>
 
 #if defined(__GLIBC__)
@@ -157,6 +162,52 @@ void resetResidentPeak()
 {
     std::ofstream("/proc/self/clear_refs") << "5";
 }
+
+// Anonymous resident bytes (heap and stacks, not mapped files), where the
+// system tells it (0 elsewhere).
+double anonymousResident()
+{
+    std::ifstream status("/proc/self/status");
+    std::string line;
+    while (std::getline(status, line))
+        if (line.rfind("RssAnon:", 0) == 0)
+            return std::atof(line.c_str() + 8) * 1024.0;
+    return 0;
+}
+
+// The system keeps no high-water mark of anonymous memory alone, so a thread
+// samples it every millisecond while the measured work runs.
+class AnonymousPeakSampler
+{
+public:
+    AnonymousPeakSampler()
+        : peak_(anonymousResident()), thread_([this] {
+              while (!stop_.load()) {
+                  const double now = anonymousResident();
+                  if (now > peak_.load())
+                      peak_.store(now);
+                  std::this_thread::sleep_for(std::chrono::milliseconds(1));
+              }
+          })
+    {
+    }
+    ~AnonymousPeakSampler() { stop(); }
+
+    double stop()
+    {
+        if (thread_.joinable()) {
+            stop_.store(true);
+            thread_.join();
+            peak_.store(std::max(peak_.load(), anonymousResident()));
+        }
+        return peak_.load();
+    }
+
+private:
+    std::atomic<double> peak_;
+    std::atomic<bool> stop_{false};
+    std::thread thread_;
+};
 
 void useStore(const BenchStore& bench)
 {
@@ -325,6 +376,7 @@ void loadWholeStore(benchmark::State& state)
     BenchStore& bench = stores().at(int(state.range(0)));
     std::vector<double> times;
     double peakResident = 0;
+    double peakAnonymous = 0;
     double heapAfter = 0;
     for (auto _ : state) {
         state.PauseTiming();
@@ -335,6 +387,8 @@ void loadWholeStore(benchmark::State& state)
         resetResidentPeak();
         const double residentBefore = residentPeak();
         const double heapBefore = heapInUse();
+        const double anonymousBefore = anonymousResident();
+        AnonymousPeakSampler sampler;
         state.ResumeTiming();
 
         const auto start = std::chrono::steady_clock::now();
@@ -342,6 +396,7 @@ void loadWholeStore(benchmark::State& state)
         times.push_back(millisecondsSince(start));
 
         state.PauseTiming();
+        peakAnonymous = std::max(peakAnonymous, sampler.stop() - anonymousBefore);
         peakResident = std::max(peakResident, residentPeak() - residentBefore);
         heapAfter = heapInUse() - heapBefore;
         bench.current = std::move(loaded);
@@ -350,6 +405,7 @@ void loadWholeStore(benchmark::State& state)
     state.counters["median_ms"] = median(times);
     state.counters["bills"] = double(bench.current.bills->size());
     state.counters["peak_rss_MiB"] = mib(peakResident);
+    state.counters["peak_anon_MiB"] = mib(peakAnonymous);
     state.counters["heap_MiB"] = mib(heapAfter);
 }
 

@@ -6,6 +6,7 @@
 #include <memory>
 #include <random>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace {
@@ -165,7 +166,31 @@ const BillingStoreSnapshot& store()
     return snapshot;
 }
 
-// The rebuild after every whole-store save.
+// The floor: one thread walking every bill and line and reading what the
+// index reads of them, with nothing looked up or added up.
+void BM_WalkEveryBillLine(benchmark::State& state)
+{
+    const BillingStoreSnapshot& snapshot = store();
+    for (auto _ : state) {
+        double quantity = 0;
+        std::size_t nameBytes = 0;
+        for (const BillingRecordPtr<BillingBill>& bill : *snapshot.bills) {
+            for (const BillingBillItem& item : bill->items) {
+                const std::string_view name = item.productName;
+                quantity += item.quantity;
+                nameBytes += name.empty() ? 0 : static_cast<unsigned char>(name.back());
+            }
+            nameBytes += std::string_view(bill->status).size() + bill->paymentSwapLogs.size();
+        }
+        benchmark::DoNotOptimize(quantity);
+        benchmark::DoNotOptimize(nameBytes);
+    }
+    state.SetItemsProcessed(state.iterations() * kBillCount);
+}
+BENCHMARK(BM_WalkEveryBillLine)->Unit(benchmark::kMillisecond)->Repetitions(10)->ReportAggregatesOnly(true);
+
+// The rebuild after every whole-store save. It reads the bills on several
+// threads, so it is timed by the clock rather than by this thread's time.
 void BM_RebuildDashboardIndex(benchmark::State& state)
 {
     const BillingStoreSnapshot& snapshot = store();
@@ -175,7 +200,11 @@ void BM_RebuildDashboardIndex(benchmark::State& state)
     }
     state.SetItemsProcessed(state.iterations() * kBillCount);
 }
-BENCHMARK(BM_RebuildDashboardIndex)->Unit(benchmark::kMillisecond)->Repetitions(10)->ReportAggregatesOnly(true);
+BENCHMARK(BM_RebuildDashboardIndex)
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime()
+    ->Repetitions(10)
+    ->ReportAggregatesOnly(true);
 
 // The same rebuild driven step by step, as the dashboard does to let the
 // event loop run every 500 bills.

@@ -125,8 +125,8 @@ BillingProfitabilitySummary BillingProfitabilityService::buildSummary(const Reco
         if (inserted) {
             BillingProfitabilityRow created;
             created.productName = product ? product->name : item.productName;
-            created.category = product ? product->category : item.category;
-            created.unit = product ? product->unit : item.unit;
+            created.category = product ? product->category : item.category.str();
+            created.unit = product ? product->unit : item.unit.str();
             accumulators.push_back(std::move(created));
         }
         return slot->second;

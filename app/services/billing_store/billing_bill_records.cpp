@@ -421,7 +421,7 @@ std::vector<BillingQuantityChange> normalizeQuantityChanges(const std::vector<Bi
     for (const BillingQuantityChange& change : changes) {
         if (change.amount == 0)
             continue;
-        kept.push_back({change.amount, change.source.empty() ? std::string(kManualSource) : change.source});
+        kept.push_back({change.amount, change.source.empty() ? BillingSharedText(kManualSource) : change.source});
         const std::int64_t amount = change.amount;
         if ((amount > 0 && keptSum > std::numeric_limits<std::int64_t>::max() - amount)
             || (amount < 0 && keptSum < std::numeric_limits<std::int64_t>::min() - amount))
@@ -432,7 +432,7 @@ std::vector<BillingQuantityChange> normalizeQuantityChanges(const std::vector<Bi
     const std::int64_t target = wholeQuantityWithin(quantity, kMinLineQuantity, kMaxLineQuantity);
     if (!kept.empty() && !overflowed && keptSum == target)
         return kept;
-    return {BillingQuantityChange{target, std::string(kManualSource)}};
+    return {BillingQuantityChange{target, kManualSource}};
 }
 
 double calculateDiscountAmount(std::string_view discountType, double discountValue, double subtotal)

@@ -7,6 +7,7 @@
 
 #include "services/billing_store/billing_date_time.h"
 #include "services/billing_store/billing_json.h"
+#include "services/billing_store/billing_shared_text.h"
 #include "services/billing_store/billing_value_sets.h"
 
 #include <cstdint>
@@ -22,7 +23,7 @@ struct BillingQuantityChange
     std::int64_t amount = 0;
     // The kind of input that made the change ("manual", or "step" from the
     // billing home).
-    std::string source = "manual";
+    BillingSharedText source = "manual";
 
     static BillingQuantityChange fromJson(const BillingJson& json);
     BillingJson toJson() const;
@@ -34,32 +35,34 @@ struct BillingBillItem
 {
     std::string productId;
     // Product whose stock the line takes; empty means as the product says.
-    std::string stockSourceProductId;
+    // Names a catalogue product, so few distinct values.
+    BillingSharedText stockSourceProductId;
     std::string productName;
-    std::string category = "General";
-    std::string unit = "pcs";
+    BillingSharedText category = "General";
+    BillingSharedText unit = "pcs";
     double quantity = 0;
     double rate = 0;
-    bool kotEnabled = false;
-    std::string kotType = "Kitchen";
+    BillingSharedText kotType = "Kitchen";
     // How much of the quantity has gone out on KOTs / counter tokens; read
     // back within 0 and the quantity rounded to a whole number.
     std::int64_t kotPrintedQuantity = 0;
-    bool tokenEnabled = false;
     std::int64_t tokenPrintedQuantity = 0;
     // The changes that built the quantity, oldest first. Consistent with the
     // quantity when read, and made consistent again when written.
     std::vector<BillingQuantityChange> quantityChanges;
-    std::string hsnCode;
-    std::string taxCategory = "none";
+    BillingSharedText hsnCode;
+    BillingSharedText taxCategory = "none";
     double taxRate = 0;
     double cessRate = 0;
-    // `rate` includes tax.
-    bool taxIncluded = true;
     // The tax snapshot stored with the line.
     double taxableValue = 0;
     double taxAmount = 0;
     double cessAmount = 0;
+    // The flags sit together: a store holds millions of lines.
+    bool kotEnabled = false;
+    bool tokenEnabled = false;
+    // `rate` includes tax.
+    bool taxIncluded = true;
 
     static BillingBillItem fromJson(const BillingJson& json);
     BillingJson toJson() const;
@@ -103,7 +106,7 @@ struct BillingBill
     std::vector<BillingBillItem> items;
     // Before the bill discount.
     double subtotal = 0;
-    std::string discountType = std::string(BillingDiscountType::amount);
+    BillingSharedText discountType = BillingDiscountType::amount;
     // As entered: rupees or a percentage.
     double discountValue = 0;
     // In rupees.
@@ -114,7 +117,7 @@ struct BillingBill
     double waiterTip = 0;
     // "paid" or "unpaid"; older data holds "saved" or "printed", and any other
     // text is kept as read.
-    std::string status = std::string(BillingBillStatus::saved);
+    BillingSharedText status = BillingBillStatus::saved;
     double cashPaid = 0;
     double upiPaid = 0;
     std::optional<BillingDateTime> paidAt;
@@ -123,7 +126,7 @@ struct BillingBill
     std::optional<std::string> partyName;
     // Empty when taken outside a staff shift.
     std::string staffShiftId;
-    std::string staffName;
+    BillingSharedText staffName;
     // Newest first.
     std::vector<BillingPaymentSwapLog> paymentSwapLogs;
 

@@ -31,7 +31,7 @@ std::vector<KotGroup> kotGroups(const std::vector<BillingBillItem>& items)
 {
     std::vector<KotGroup> groups;
     for (const BillingBillItem& item : items) {
-        const std::string key = text_utils::trim(item.kotType).empty() ? std::string("Kitchen") : item.kotType;
+        const std::string key = text_utils::trim(item.kotType).empty() ? std::string("Kitchen") : item.kotType.str();
         auto group = std::find_if(groups.begin(), groups.end(), [&](const KotGroup& g) { return g.key == key; });
         if (group == groups.end())
             group = groups.insert(groups.end(), KotGroup{key, {}});

@@ -510,7 +510,7 @@ TEST_F(ReturnsFlowTest, UpdateBillReplacesInPlaceUnlessTheBillsDayIsClosed)
     const auto staffOf = [](const BillingStoreSnapshot& store, const std::string& id) {
         for (const auto& bill : *store.bills)
             if (bill->id == id)
-                return bill->staffName;
+                return bill->staffName.str();
         return std::string("<missing>");
     };
     const std::vector<std::string> before = ids();

@@ -12,6 +12,10 @@
 
 namespace billing_dashboard {
 
+namespace detail {
+class BillingDashboardBillPass;
+}
+
 using BillingAmountById = billing_returns::ReturnedTotalByBillId;
 
 using billing_returns::salesReturnTotalByOriginalBillId;
@@ -74,7 +78,9 @@ private:
 // 500th bill (after bills 500, 1000, 1500, ... counting from 0), so the
 // dashboard can let the event loop run between steps. The builder keeps its
 // own copy of the snapshot, which is immutable, so the result stays
-// consistent with it whatever the dashboard does meanwhile.
+// consistent with it whatever the dashboard does meanwhile. Steps run on the
+// calling thread; finish() reads the bills left on several threads, with the
+// same result.
 class BillingDashboardIndexBuilder
 {
 public:
@@ -93,15 +99,19 @@ public:
     BillingDashboardIndex finish();
 
 private:
-    void finishAfterBills();
+    struct TotalsBesideBills;
 
-    class SoldQuantities;
+    static TotalsBesideBills totalsBesideBills(const BillingStoreSnapshot& snapshot);
+    void finishAfterBills(TotalsBesideBills besideBills);
 
     BillingStoreSnapshot snapshot_;
     std::size_t nextBill_ = 0;
     bool done_ = false;
-    BillingAmountById returnedByBill_;
-    std::unique_ptr<SoldQuantities> sold_;
+    // Owns what the bill pass reads with, so it stays put when the builder
+    // moves.
+    std::unique_ptr<const detail::BillingDashboardBillPass> pass_;
+    // By product key of the pass.
+    std::vector<double> sold_;
     BillingAmountById borrowerCharges_;
     std::shared_ptr<BillingDashboardIndex::Data> data_;
 };

@@ -69,7 +69,7 @@ std::vector<BillingQuantityChange> normalizeItemQuantityChanges(
             if (change.amount == 0)
                 continue;
             kept.push_back({change.amount,
-                            change.source.empty() ? std::string(kManualQuantitySource) : change.source});
+                            change.source.empty() ? BillingSharedText(kManualQuantitySource) : change.source});
             if (__builtin_add_overflow(sum, change.amount, &sum))
                 overflowed = true;
         }
