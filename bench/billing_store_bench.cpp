@@ -306,7 +306,14 @@ void floorReadAndParse(benchmark::State& state)
     state.counters["payload_MiB"] = mib(payloadBytes);
 }
 
-// The rows one new bill's save writes, committed durably by plain SQLite.
+// The rows one new bill's save writes, committed durably by plain SQLite: on
+// the same file, in WAL mode with synchronous=FULL as the store opens it,
+// BEGIN IMMEDIATE, the bill's row (every column the store writes, sort order
+// 0 as at the head of the list, its payload text made beforehand), the meta
+// row's next bill number by INSERT OR REPLACE as the store writes it, and
+// COMMIT, through statements prepared once. Nothing else: the save's figure
+// also holds what the store does around those rows, the bill's JSON text
+// among it.
 void floorCommitOneBill(benchmark::State& state)
 {
     const BenchStore& bench = stores().at(int(state.range(0)));
@@ -319,6 +326,8 @@ void floorCommitOneBill(benchmark::State& state)
     sqlite3_stmt* meta = nullptr;
     sqlite3_prepare_v2(db, "INSERT OR REPLACE INTO billing_meta (key, value) VALUES ('nextBillNumber', ?)", -1,
                        &meta, nullptr);
+    sqlite3_stmt* remove = nullptr;
+    sqlite3_prepare_v2(db, "DELETE FROM billing_bills WHERE id = ?", -1, &remove, nullptr);
     std::vector<double> times;
     int number = 50'000'000;
     for (auto _ : state) {
@@ -345,14 +354,17 @@ void floorCommitOneBill(benchmark::State& state)
         sqlite3_exec(db, "COMMIT", nullptr, nullptr, nullptr);
         times.push_back(millisecondsSince(start));
 
-        // The floor's rows go again, so the store's file stays as it was.
+        // The floor's row goes again, found by its key, so the store's file
+        // stays as it was.
         state.PauseTiming();
-        const std::string remove = "DELETE FROM billing_bills WHERE bill_number > 49999999";
-        sqlite3_exec(db, remove.c_str(), nullptr, nullptr, nullptr);
+        sqlite3_bind_text(remove, 1, bill->id.c_str(), int(bill->id.size()), SQLITE_STATIC);
+        sqlite3_step(remove);
+        sqlite3_reset(remove);
         state.ResumeTiming();
     }
     sqlite3_finalize(insert);
     sqlite3_finalize(meta);
+    sqlite3_finalize(remove);
     sqlite3_close(db);
     state.counters["median_ms"] = median(times);
 }

@@ -459,9 +459,10 @@ TEST_P(BillingStoreSaveTest, ResavingAFreshlyLoadedSnapshotWritesNoRow)
     EXPECT_EQ(counts.inserts, kMetaWrite);
     EXPECT_EQ(counts.updates, 0);
     EXPECT_EQ(counts.deletes, 0);
-    // The migration flag, then either the connection's change count before
-    // and after, or the keys of each of the sixteen tables.
-    EXPECT_EQ(counts.selects, GetParam() ? 1 + 2 : 1 + 16);
+    // Nothing at all when the store trusts what it knows (the load saw the
+    // migration flag, and the change marks are read without statements);
+    // else the migration flag and the keys of each of the sixteen tables.
+    EXPECT_EQ(counts.selects, GetParam() ? 0 : 1 + 16);
     EXPECT_TRUE(flushes.empty());
 }
 
@@ -1072,6 +1073,46 @@ TEST_F(BillingStoreServiceTest, LegacyStoreIsNotWrittenOverADatabaseWithRecords)
     EXPECT_EQ(meta("legacyMigrationDone"), "true");
     db().execute("DELETE FROM billing_meta WHERE key = 'legacyMigrationDone'");
     EXPECT_EQ(dump(), tablesBefore);
+}
+
+// Saves read the migration flag only until they have seen it, yet a flag
+// taken away behind the store's back is still noticed by the next save.
+TEST_F(BillingStoreServiceTest, AMigrationFlagRemovedBehindTheStoresBackIsNoticedByTheNextSave)
+{
+    struct Case
+    {
+        const char* name;
+        bool byAnotherConnection;
+        bool draftsAndLogsOnly;
+    };
+    for (const Case& c : {Case{"another connection, save", true, false},
+                          Case{"the store's connection, save", false, false},
+                          Case{"another connection, drafts and logs", true, true}}) {
+        SCOPED_TRACE(c.name);
+        preferences()->remove("billingStoreV1BeforeSqliteMigration");
+        BillingStoreService::save(fullSnapshot());
+        const BillingStoreSnapshot loaded = BillingStoreService::load();
+        BillingStoreService::save(loaded.copyWith({.nextBillNumber = 8}));
+        const std::string removeFlag = "DELETE FROM billing_meta WHERE key = 'legacyMigrationDone'";
+        if (c.byAnotherConnection)
+            rawConnection()->execute(removeFlag);
+        else
+            db().execute(removeFlag);
+        const std::string legacy = legacyDocument();
+        preferences()->setString("billingStoreV1", legacy);
+
+        if (c.draftsAndLogsOnly)
+            BillingStoreService::saveDraftsAndKotLogs(loaded.drafts, makeRecordList<BillingKotCancelLog>());
+        else
+            BillingStoreService::save(loaded.copyWith({.nextBillNumber = 9}));
+
+        EXPECT_EQ(meta("legacyMigrationDone"), "true");
+        EXPECT_FALSE(preferences()->containsKey("billingStoreV1"));
+        EXPECT_EQ(preferences()->getString("billingStoreV1BeforeSqliteMigration"), legacy);
+        EXPECT_EQ(meta("nextBillNumber"), c.draftsAndLogsOnly ? "8" : "9");
+        // The tables held records, so the legacy document went into none.
+        EXPECT_EQ(idsOf(BillingStoreService::load().bills), idsOf(loaded.bills));
+    }
 }
 
 TEST_F(BillingStoreServiceTest, LegacyTextThatIsNotAnObjectMigratesAsEmpty)

@@ -539,6 +539,38 @@ TEST_F(SqlDatabaseTest, StatementCountsTellReadsFromWrites)
     EXPECT_EQ(other->statementCounts().writes(), 0);
 }
 
+TEST_F(SqlDatabaseTest, DataVersionMovesWithEveryCommitAndAnotherConnectionsOnceATransactionStarts)
+{
+    auto db = openWithTable();
+    db->execute("PRAGMA journal_mode=WAL");
+    auto other = SqlDatabase::open("test.db");
+    db->transaction([](SqlDatabase& t) { t.insert("items", {{"id", "a"}, {"sort_order", 0}}); });
+    const std::int64_t changes = db->totalChanges();
+    std::int64_t version = db->dataVersion();
+
+    // Reads and transactions that start leave it as it is; a commit moves it.
+    db->query("items");
+    db->transaction([&](SqlDatabase& t) {
+        EXPECT_EQ(t.dataVersion(), version);
+        t.insert("items", {{"id", "b"}, {"sort_order", 1}});
+    });
+    EXPECT_NE(db->dataVersion(), version);
+    EXPECT_EQ(db->totalChanges(), changes + 1);
+    version = db->dataVersion();
+    db->query("items");
+    EXPECT_EQ(db->dataVersion(), version);
+
+    // Another connection's commit shows once this one starts a transaction.
+    other->insert("items", {{"id", "c"}, {"sort_order", 2}});
+    EXPECT_EQ(db->dataVersion(), version);
+    db->transaction([&](SqlDatabase& t) { EXPECT_NE(t.dataVersion(), version); });
+    EXPECT_EQ(db->totalChanges(), changes + 1) << "another connection's rows are not this one's changes";
+
+    db->close();
+    EXPECT_THROW(db->dataVersion(), SqlException);
+    EXPECT_THROW(db->totalChanges(), SqlException);
+}
+
 TEST_F(SqlDatabaseTest, ClosedDatabaseRefusesWork)
 {
     auto db = openWithTable();

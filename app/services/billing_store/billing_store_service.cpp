@@ -4,6 +4,7 @@
 #include "services/billing_store/billing_row_decoder.h"
 #include "services/preferences/preference_store.h"
 #include "services/sql/sql_database.h"
+#include "utils/text_hash.h"
 #include "utils/text_utils.h"
 #include "utils/atomic_file.h"
 #include "utils/outside_json.h"
@@ -155,8 +156,11 @@ struct StoreState
 {
     std::unique_ptr<SqlDatabase> database;
     // The payload cache, by table.
-    std::unordered_map<std::string, TableState> tables;
+    std::unordered_map<std::string, TableState, TextHash, std::equal_to<>> tables;
     std::optional<ChangeMark> mark;
+    // The file was seen to hold the legacy migration's done flag, and no one
+    // else has written it since: saves need not read the flag again.
+    bool legacyMigrationConfirmed = false;
     bool knownRowsEnabled = true;
     std::function<void(std::string_view, std::size_t)> flushObserver;
 };
@@ -169,7 +173,10 @@ StoreState& state()
 
 TableState& tableState(std::string_view table)
 {
-    return state().tables[std::string(table)];
+    auto& tables = state().tables;
+    if (const auto found = tables.find(table); found != tables.end())
+        return found->second;
+    return tables[std::string(table)];
 }
 
 void forgetAllKnownRows()
@@ -177,12 +184,19 @@ void forgetAllKnownRows()
     for (auto& [name, table] : state().tables)
         table.forgetKnownRows();
     state().mark.reset();
+    state().legacyMigrationConfirmed = false;
 }
 
+// Read through the connection rather than by statements: a save after one new
+// bill is a handful of statements, and two reads before and two after it were
+// a good part of its time. Read after a commit, the data version is the one
+// that commit left; a commit by someone else right after ours moves it only
+// when our next transaction starts, so that save sees it (a statement after
+// the commit would have started a read, taken the other's commit in and
+// passed it for ours).
 ChangeMark readChangeMark(SqlDatabase& db)
 {
-    return {sqlFirstInt(db.rawQuery("SELECT total_changes()")).value_or(-1),
-            sqlFirstInt(db.rawQuery("PRAGMA data_version")).value_or(-1)};
+    return {db.totalChanges(), db.dataVersion()};
 }
 
 // At the start of a write transaction: what the store knows of the tables
@@ -584,6 +598,18 @@ SqlColumnValues rowValues(const T& record, const std::string& key, std::size_t i
     return values;
 }
 
+// The values of the pairs, in order, followed by `whereArg` when given.
+std::vector<SqlValue> movedValues(SqlColumnValues&& values, const SqlValue* whereArg = nullptr)
+{
+    std::vector<SqlValue> bound;
+    bound.reserve(values.size() + 1);
+    for (auto& [column, value] : values)
+        bound.push_back(std::move(value));
+    if (whereArg)
+        bound.push_back(*whereArg);
+    return bound;
+}
+
 template <class T>
 const std::string& whereKeyOf()
 {
@@ -737,7 +763,9 @@ std::optional<std::string> readMeta(SqlDatabase& db, std::string_view key)
 
 void writeMeta(SqlDatabase& executor, std::string_view key, const std::string& value)
 {
-    executor.insert(kMetaTable, {{"key", std::string(key)}, {"value", value}}, SqlConflict::Replace);
+    static const std::string sql =
+        sql_detail::insertSql(kMetaTable, {{"key", nullptr}, {"value", nullptr}}, SqlConflict::Replace);
+    executor.execute(sql, {std::string(key), value});
 }
 
 bool databaseHasBusinessRows(SqlDatabase& db)
@@ -819,10 +847,16 @@ CachedRow* queueRow(BatchWriter& writer, TableCache& cache, CacheJournal& journa
     // text of every bill would cost hundreds of megabytes in a large store.
     std::string kept = Table::rewriteMovedRows ? payload : std::string();
     SqlColumnValues values = rowValues(*record, key, index, std::move(payload));
-    if (existingKey)
-        writer.batch().update(Table::name, values, whereKeyOf<T>(), {*existingKey});
-    else
-        writer.batch().insert(Table::name, values);
+    // Every row of a table has the same columns in the same order, so the
+    // statement's text is built once; the values, payload and all, are moved
+    // into the batch rather than copied.
+    if (existingKey) {
+        static const std::string update = sql_detail::updateSql(Table::name, values, whereKeyOf<T>());
+        writer.batch().execute(update, movedValues(std::move(values), existingKey));
+    } else {
+        static const std::string insert = sql_detail::insertSql(Table::name, values, SqlConflict::None);
+        writer.batch().execute(insert, movedValues(std::move(values)));
+    }
     CachedRow* row =
         journal.set(cache, std::move(key), CachedRowPayload{record, std::move(kept), std::int64_t(index)});
     writer.queued();
@@ -1102,35 +1136,77 @@ void syncRows(SqlDatabase& transaction, const BillingRecordList<T>& list, CacheJ
         table.savedList = list;
 }
 
-void writeSnapshot(SqlDatabase& db, const BillingStoreSnapshot& snapshot)
+// Raised inside a save's transaction when the file, written by someone else
+// since the store last looked, no longer holds the legacy migration's done
+// flag: the save rolls back, migrates and runs once more.
+class LegacyMigrationPending : public std::runtime_error
+{
+public:
+    LegacyMigrationPending()
+        : std::runtime_error("The billing database lost its legacy migration flag while it was being saved")
+    {
+    }
+};
+
+// Inside a write transaction, after checkKnownRows: the flag is read only when
+// the store no longer vouches for it.
+void requireLegacyMigrationDone(SqlDatabase& transaction)
+{
+    if (state().legacyMigrationConfirmed)
+        return;
+    if (readMeta(transaction, kLegacyMigrationDoneKey) != "true")
+        throw LegacyMigrationPending();
+    state().legacyMigrationConfirmed = true;
+}
+
+enum class MigrationCheck
+{
+    // The legacy migration itself, which writes the flag afterwards.
+    None,
+    Required,
+};
+
+// One write transaction of the store: `body(transaction, journal)` runs after
+// the checks every write makes first; a failure takes the cache changes back.
+template <class Body>
+void writeTransaction(SqlDatabase& db, MigrationCheck check, Body&& body)
 {
     CacheJournal journal;
     try {
         db.transaction([&](SqlDatabase& transaction) {
             checkKnownRows(transaction);
-            syncRows(transaction, snapshot.products, journal);
-            syncRows(transaction, snapshot.parties, journal);
-            syncRows(transaction, snapshot.bills, journal);
-            syncRows(transaction, snapshot.salesReturns, journal);
-            syncRows(transaction, snapshot.drafts, journal);
-            syncRows(transaction, snapshot.purchases, journal);
-            syncRows(transaction, snapshot.purchaseReturns, journal);
-            syncRows(transaction, snapshot.collections, journal);
-            syncRows(transaction, snapshot.expenses, journal);
-            syncRows(transaction, snapshot.supplierPayments, journal);
-            syncRows(transaction, snapshot.dayCloses, journal);
-            syncRows(transaction, snapshot.staffShifts, journal);
-            syncRows(transaction, snapshot.gtcTransfers, journal);
-            syncRows(transaction, snapshot.stockMovements, journal);
-            syncRows(transaction, snapshot.kotCancelLogs, journal);
-            syncRows(transaction, snapshot.productLogs, journal);
-            writeMeta(transaction, kNextBillNumberKey, std::to_string(snapshot.nextBillNumber));
+            if (check == MigrationCheck::Required)
+                requireLegacyMigrationDone(transaction);
+            body(transaction, journal);
         });
     } catch (...) {
         journal.undo();
         throw;
     }
     rememberChangeMark(db);
+}
+
+void writeSnapshot(SqlDatabase& db, const BillingStoreSnapshot& snapshot, MigrationCheck check)
+{
+    writeTransaction(db, check, [&](SqlDatabase& transaction, CacheJournal& journal) {
+        syncRows(transaction, snapshot.products, journal);
+        syncRows(transaction, snapshot.parties, journal);
+        syncRows(transaction, snapshot.bills, journal);
+        syncRows(transaction, snapshot.salesReturns, journal);
+        syncRows(transaction, snapshot.drafts, journal);
+        syncRows(transaction, snapshot.purchases, journal);
+        syncRows(transaction, snapshot.purchaseReturns, journal);
+        syncRows(transaction, snapshot.collections, journal);
+        syncRows(transaction, snapshot.expenses, journal);
+        syncRows(transaction, snapshot.supplierPayments, journal);
+        syncRows(transaction, snapshot.dayCloses, journal);
+        syncRows(transaction, snapshot.staffShifts, journal);
+        syncRows(transaction, snapshot.gtcTransfers, journal);
+        syncRows(transaction, snapshot.stockMovements, journal);
+        syncRows(transaction, snapshot.kotCancelLogs, journal);
+        syncRows(transaction, snapshot.productLogs, journal);
+        writeMeta(transaction, kNextBillNumberKey, std::to_string(snapshot.nextBillNumber));
+    });
 }
 
 // New logs are added, never compared with stored ones: a log is written once.
@@ -1464,15 +1540,35 @@ void backupAndClearLegacyPreferences()
 
 // Moves the legacy store into a database that has not had it yet. Each step
 // is safe to repeat, so a failure part-way simply runs it again next time.
+// Once the flag is seen, saves skip the read until someone else writes the
+// file (their transaction then reads it again: requireLegacyMigrationDone).
 void migrateLegacyPreferencesIfNeeded(SqlDatabase& db)
 {
-    if (readMeta(db, kLegacyMigrationDoneKey) == "true")
+    if (state().legacyMigrationConfirmed)
         return;
-    // Records already in the tables are newer than the legacy document.
-    if (!databaseHasBusinessRows(db))
-        writeSnapshot(db, loadLegacyPreferencesSnapshot());
-    backupAndClearLegacyPreferences();
-    writeMeta(db, kLegacyMigrationDoneKey, "true");
+    if (readMeta(db, kLegacyMigrationDoneKey) != "true") {
+        // Records already in the tables are newer than the legacy document.
+        if (!databaseHasBusinessRows(db))
+            writeSnapshot(db, loadLegacyPreferencesSnapshot(), MigrationCheck::None);
+        backupAndClearLegacyPreferences();
+        writeMeta(db, kLegacyMigrationDoneKey, "true");
+    }
+    state().legacyMigrationConfirmed = true;
+}
+
+// Runs `write` (a save's transaction, which checks the flag) on a migrated
+// database.
+template <class Write>
+void writeAfterLegacyMigration(SqlDatabase& db, Write&& write)
+{
+    migrateLegacyPreferencesIfNeeded(db);
+    try {
+        write();
+        return;
+    } catch (const LegacyMigrationPending&) {
+    }
+    migrateLegacyPreferencesIfNeeded(db);
+    write();
 }
 
 using StoreLockGuard = std::lock_guard<StoreLock>;
@@ -1512,6 +1608,8 @@ BillingStoreSnapshot BillingStoreService::load()
     SqlDatabase* db = nullptr;
     try {
         db = &openDatabase();
+        // A load always looks at the file itself.
+        state().legacyMigrationConfirmed = false;
         migrateLegacyPreferencesIfNeeded(*db);
         return readSnapshotFromDatabase(*db);
     } catch (...) {
@@ -1539,8 +1637,7 @@ void BillingStoreService::save(const BillingStoreSnapshot& snapshot)
 {
     StoreLockGuard guard(storeLock());
     SqlDatabase& db = openDatabase();
-    migrateLegacyPreferencesIfNeeded(db);
-    writeSnapshot(db, snapshot);
+    writeAfterLegacyMigration(db, [&] { writeSnapshot(db, snapshot, MigrationCheck::Required); });
 }
 
 void BillingStoreService::saveDraftsAndKotLogs(const BillingRecordList<BillingDraft>& drafts,
@@ -1548,21 +1645,14 @@ void BillingStoreService::saveDraftsAndKotLogs(const BillingRecordList<BillingDr
 {
     StoreLockGuard guard(storeLock());
     SqlDatabase& db = openDatabase();
-    migrateLegacyPreferencesIfNeeded(db);
-    CacheJournal journal;
-    try {
-        db.transaction([&](SqlDatabase& transaction) {
-            checkKnownRows(transaction);
+    writeAfterLegacyMigration(db, [&] {
+        writeTransaction(db, MigrationCheck::Required, [&](SqlDatabase& transaction, CacheJournal& journal) {
             syncRows(transaction, drafts, journal);
             const auto& logs = recordsOf(kotCancelLogs);
             if (!logs.empty())
                 insertKotCancelLogs(transaction, logs, journal);
         });
-    } catch (...) {
-        journal.undo();
-        throw;
-    }
-    rememberChangeMark(db);
+    });
 }
 
 std::optional<std::string> BillingStoreService::copyDatabaseAside(const BillingDateTime& now)

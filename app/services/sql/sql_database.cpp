@@ -340,6 +340,20 @@ std::int64_t SqlDatabase::remove(std::string_view table, std::string_view where,
     return sqlite3_changes64(db_);
 }
 
+std::int64_t SqlDatabase::totalChanges() const
+{
+    return sqlite3_total_changes64(connection());
+}
+
+std::int64_t SqlDatabase::dataVersion() const
+{
+    unsigned int version = 0;
+    const int code = sqlite3_file_control(connection(), "main", SQLITE_FCNTL_DATA_VERSION, &version);
+    if (code != SQLITE_OK)
+        throw SqlException(code, "the data version of " + path_ + " cannot be read");
+    return std::int64_t(version);
+}
+
 bool SqlDatabase::inTransaction() const
 {
     return db_ && sqlite3_get_autocommit(db_) == 0;
@@ -398,11 +412,11 @@ void SqlDatabase::raise() const
 SqlDatabase::CachedStatement& SqlDatabase::prepare(std::string_view sql)
 {
     sqlite3* db = connection();
-    std::string key(sql);
-    if (auto found = statements_.find(key); found != statements_.end()) {
+    if (auto found = statements_.find(sql); found != statements_.end()) {
         found->second.lastUse = ++useClock_;
         return found->second;
     }
+    std::string key(sql);
     if (sql.size() > std::size_t(std::numeric_limits<int>::max()))
         throw SqlException(SQLITE_TOOBIG, "statement text too long");
 

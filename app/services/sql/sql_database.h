@@ -5,6 +5,7 @@
 #include "services/sql/sql_row.h"
 #include "services/sql/sql_statements.h"
 #include "services/sql/sql_value.h"
+#include "utils/text_hash.h"
 
 #include <cstdint>
 #include <functional>
@@ -146,6 +147,16 @@ public:
     // delete, 0 for a plain statement; none at all with noResult.
     std::vector<std::int64_t> executeBatch(const SqlBatch& batch, bool noResult = false);
 
+    // Rows changed by this connection since it was opened, read without a
+    // statement.
+    std::int64_t totalChanges() const;
+    // A number that moves with every commit to the main database: this
+    // connection's own as it commits, another connection's or process's once
+    // this connection next starts a transaction. Read without a statement
+    // and without starting a transaction, so a value read after a commit
+    // holds until someone commits again.
+    std::int64_t dataVersion() const;
+
     SqlStatementCounts statementCounts() const { return counts_; }
     void resetStatementCounts() { counts_ = {}; }
 
@@ -186,7 +197,8 @@ private:
     std::string path_;
     sqlite3* db_ = nullptr;
     int openedVersion_ = 0;
-    std::unordered_map<std::string, CachedStatement> statements_;
+    // Looked up by the statement's text as given, without copying it.
+    std::unordered_map<std::string, CachedStatement, TextHash, std::equal_to<>> statements_;
     std::uint64_t useClock_ = 0;
     SqlStatementCounts counts_;
 };
