@@ -44,6 +44,9 @@
 #if defined(__GLIBC__)
 #include <malloc.h>
 #endif
+#if defined(__unix__)
+#include <unistd.h>
+#endif
 
 namespace fs = std::filesystem;
 using pelmar_bench::median;
@@ -259,6 +262,11 @@ void prepareStore(int bills)
     for (const char* name : {"pelmar_billing.db", "pelmar_billing.db-wal", "shared_preferences.json"})
         if (fs::exists(cache / name))
             fs::copy_file(cache / name, bench.folder / name);
+#if defined(__unix__)
+    // The copies' gigabytes would otherwise still be going to the disk while
+    // the commits are timed, and every fsync would wait behind them.
+    ::sync();
+#endif
     std::printf("%d bills: database size %.1f MiB\n", bills, mib(double(databaseBytes(bench.folder))));
 }
 
@@ -314,9 +322,18 @@ void floorReadAndParse(benchmark::State& state)
 // COMMIT, through statements prepared once. Nothing else: the save's figure
 // also holds what the store does around those rows, the bill's JSON text
 // among it.
+// Before each commit, untimed, the floor does what precedes each measured
+// save: the new bill joins the head of the loaded bill list and the previous
+// list is let go. That touches every bill's reference count, which leaves the
+// processor's caches as cold before the floor's commit as before the save's.
 void floorCommitOneBill(benchmark::State& state)
 {
-    const BenchStore& bench = stores().at(int(state.range(0)));
+    BenchStore& bench = stores().at(int(state.range(0)));
+    if (!bench.current.bills || bench.current.bills->empty()) {
+        useStore(bench);
+        bench.current = BillingStoreService::load();
+    }
+    BillingRecordList<BillingBill> held = bench.current.bills;
     sqlite3* db = openBare(bench);
     sqlite3_stmt* insert = nullptr;
     sqlite3_prepare_v2(db,
@@ -336,6 +353,7 @@ void floorCommitOneBill(benchmark::State& state)
         const std::string payload = bill->toJson().dump();
         const std::string createdAt = bill->createdAt.toIsoString();
         const std::string next = std::to_string(number + 1);
+        held = prependRecords<BillingBill>({bill}, held);
         state.ResumeTiming();
 
         const auto start = std::chrono::steady_clock::now();
