@@ -38,6 +38,7 @@
 #include <map>
 #include <stdexcept>
 #include <string>
+#include <string_view>
 #include <thread>
 #include <vector>
 
@@ -149,16 +150,22 @@ double heapInUse()
 #endif
 }
 
-// The resident set's high-water mark in bytes since the last reset, where the
-// system tells it (0 elsewhere).
-double residentPeak()
+// A memory figure of this process's status file in bytes, where the system
+// tells it (0 elsewhere); `field` is its name with the colon.
+double statusBytes(std::string_view field)
 {
     std::ifstream status("/proc/self/status");
     std::string line;
     while (std::getline(status, line))
-        if (line.rfind("VmHWM:", 0) == 0)
-            return std::atof(line.c_str() + 6) * 1024.0;
+        if (line.rfind(field, 0) == 0)
+            return std::atof(line.c_str() + field.size()) * 1024.0;
     return 0;
+}
+
+// The resident set's high-water mark since the last reset.
+double residentPeak()
+{
+    return statusBytes("VmHWM:");
 }
 
 void resetResidentPeak()
@@ -166,16 +173,10 @@ void resetResidentPeak()
     std::ofstream("/proc/self/clear_refs") << "5";
 }
 
-// Anonymous resident bytes (heap and stacks, not mapped files), where the
-// system tells it (0 elsewhere).
+// Anonymous resident bytes: heap and stacks, not mapped files.
 double anonymousResident()
 {
-    std::ifstream status("/proc/self/status");
-    std::string line;
-    while (std::getline(status, line))
-        if (line.rfind("RssAnon:", 0) == 0)
-            return std::atof(line.c_str() + 8) * 1024.0;
-    return 0;
+    return statusBytes("RssAnon:");
 }
 
 // The system keeps no high-water mark of anonymous memory alone, so a thread
