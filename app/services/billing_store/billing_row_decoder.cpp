@@ -10,7 +10,7 @@ constexpr std::size_t kRowsPerChunk = 512;
 // Chunks read but not yet decoded, at most: the reading waits for the
 // decoding beyond this, so the payload text of a whole table is never held
 // at once.
-constexpr std::size_t kMaxWaitingChunks = 16;
+constexpr std::size_t kMaxWaitingChunks = 4;
 
 std::size_t workerCount()
 {

@@ -11,6 +11,7 @@
 #include "utils/utf8_path.h"
 
 #include <algorithm>
+#include <deque>
 #include <atomic>
 #include <charconv>
 #include <chrono>
@@ -1287,7 +1288,9 @@ BillingRecordList<T> readRows(SqlDatabase& db, std::string_view orderBy = "sort_
         // Kept only where moved rows are rewritten with it.
         std::string payload;
     };
-    std::vector<RowKey> keys;
+    // A year of bills makes half a million of these: a deque grows by blocks,
+    // where a vector would hold its old and its doubled array at once.
+    std::deque<RowKey> keys;
     BillingRowDecoder decoder(&decodePayload<T>);
     int keyColumn = -1;
     int sortOrderColumn = -1;
