@@ -1,6 +1,7 @@
 #include "services/billing_store/billing_row_decoder.h"
 
 #include <algorithm>
+#include <iterator>
 
 namespace billing_store_service::detail {
 
@@ -108,7 +109,7 @@ void BillingRowDecoder::decodeChunk(Chunk& chunk, FastJsonParser& parser)
     std::string().swap(chunk.text);
 }
 
-std::vector<DecodedRow> BillingRowDecoder::finish()
+std::deque<DecodedRow> BillingRowDecoder::finish()
 {
     submit();
     if (workers_.empty()) {
@@ -127,11 +128,7 @@ std::vector<DecodedRow> BillingRowDecoder::finish()
             worker.join();
         workers_.clear();
     }
-    std::size_t count = 0;
-    for (const auto& chunk : chunks_)
-        count += chunk->rows.size();
-    std::vector<DecodedRow> rows;
-    rows.reserve(count);
+    std::deque<DecodedRow> rows;
     for (auto& chunk : chunks_) {
         std::move(chunk->rows.begin(), chunk->rows.end(), std::back_inserter(rows));
         chunk.reset();

@@ -49,8 +49,10 @@ public:
     void add(std::string_view payload);
     // The next row, known damaged without reading it.
     void addMalformed();
-    // Every row's outcome, in the order the rows were added.
-    std::vector<DecodedRow> finish();
+    // Every row's outcome, in the order the rows were added. A deque, so that
+    // gathering half a million outcomes from the chunks reuses the memory of
+    // the chunks already gathered.
+    std::deque<DecodedRow> finish();
 
 private:
     struct Chunk

@@ -12,6 +12,7 @@
 
 #include <algorithm>
 #include <deque>
+#include <type_traits>
 #include <atomic>
 #include <charconv>
 #include <chrono>
@@ -57,9 +58,18 @@ constexpr std::string_view kLegacyMigrationDoneKey = "legacyMigrationDone";
 struct CachedRowPayload
 {
     std::shared_ptr<const void> record;
-    std::string payload;
+    // Only tables that rewrite moved rows keep the row's text; a pointer, as
+    // every row of a year of bills has an entry and most hold no text.
+    std::unique_ptr<const std::string> payload;
     std::int64_t sortOrder = -1;
 };
+
+std::unique_ptr<const std::string> keptPayload(std::string text)
+{
+    if (text.empty())
+        return nullptr;
+    return std::make_unique<const std::string>(std::move(text));
+}
 
 using TableCache = std::unordered_map<std::string, CachedRowPayload>;
 using CachedRow = TableCache::value_type;
@@ -858,8 +868,8 @@ CachedRow* queueRow(BatchWriter& writer, TableCache& cache, CacheJournal& journa
         static const std::string insert = sql_detail::insertSql(Table::name, values, SqlConflict::None);
         writer.batch().execute(insert, movedValues(std::move(values)));
     }
-    CachedRow* row =
-        journal.set(cache, std::move(key), CachedRowPayload{record, std::move(kept), std::int64_t(index)});
+    CachedRow* row = journal.set(cache, std::move(key),
+                                 CachedRowPayload{record, keptPayload(std::move(kept)), std::int64_t(index)});
     writer.queued();
     return row;
 }
@@ -944,7 +954,7 @@ void syncRowsWithStoredKeys(SqlDatabase& transaction, TableState& table,
         }
         listedRows.push_back(queueRow(writer, cache, journal, record, std::move(key), index,
                                       existing ? existing->key : nullptr,
-                                      unchanged ? &cached->second.payload : nullptr));
+                                      unchanged ? cached->second.payload.get() : nullptr));
     }
 
     for (const StoredRow* row : storedOrder) {
@@ -1067,7 +1077,7 @@ bool syncRowsWithKnownRows(SqlDatabase& transaction, TableState& table,
             if (row->second.sortOrder == std::int64_t(index))
                 return;
             const SqlValue key = boundKey<T>(row->first);
-            queueRow(writer, table.cache, journal, records[index], row->first, index, &key, &row->second.payload);
+            queueRow(writer, table.cache, journal, records[index], row->first, index, &key, row->second.payload.get());
         };
         for (std::size_t index = 0; index < head; ++index)
             keepRow(index, table.listed.row(index));
@@ -1088,7 +1098,7 @@ bool syncRowsWithKnownRows(SqlDatabase& transaction, TableState& table,
             row ? std::optional<SqlValue>(boundKey<T>(row->first)) : std::nullopt;
         middleRows[index - head] = queueRow(writer, table.cache, journal, record, std::move(keys[index - head]),
                                             index, existingKey ? &*existingKey : nullptr,
-                                            unchanged ? &row->second.payload : nullptr);
+                                            unchanged ? row->second.payload.get() : nullptr);
     }
 
     for (std::size_t index = head; index < listedMiddleEnd; ++index) {
@@ -1281,15 +1291,19 @@ BillingRecordList<T> readRows(SqlDatabase& db, std::string_view orderBy = "sort_
     TableState& table = tableState(Table::name);
     table.forgetKnownRows();
 
+    struct NoPayload
+    {
+    };
     struct RowKey
     {
         std::optional<std::string> key;
         std::int64_t sortOrder;
         // Kept only where moved rows are rewritten with it.
-        std::string payload;
+        [[no_unique_address]] std::conditional_t<Table::rewriteMovedRows, std::string, NoPayload> payload;
     };
-    // A year of bills makes half a million of these: a deque grows by blocks,
-    // where a vector would hold its old and its doubled array at once.
+    // A year of bills makes half a million of these: a deque grows (and is
+    // let go) by blocks, where a vector would hold its old and its doubled
+    // array at once.
     std::deque<RowKey> keys;
     BillingRowDecoder decoder(&decodePayload<T>);
     int keyColumn = -1;
@@ -1327,7 +1341,7 @@ BillingRecordList<T> readRows(SqlDatabase& db, std::string_view orderBy = "sort_
             entry.payload = std::string(*payload);
         decoder.add(*payload);
     });
-    std::vector<DecodedRow> decoded = decoder.finish();
+    std::deque<DecodedRow> decoded = decoder.finish();
 
     std::vector<BillingRecordPtr<T>> records;
     records.reserve(decoded.size());
@@ -1342,9 +1356,12 @@ BillingRecordList<T> readRows(SqlDatabase& db, std::string_view orderBy = "sort_
     // Whether every row's sort order is its record's position, so that saving
     // the very list loaded would move no row.
     bool inPlace = true;
-    for (std::size_t i = 0; i < decoded.size(); ++i) {
-        RowKey& row = keys[i];
-        switch (decoded[i].outcome) {
+    // Each row's key and outcome go as its entry is made, so they and the
+    // entries are not all held at once.
+    for (; !decoded.empty(); decoded.pop_front(), keys.pop_front()) {
+        RowKey& row = keys.front();
+        DecodedRow& outcome = decoded.front();
+        switch (outcome.outcome) {
         case DecodedRow::Outcome::Malformed:
             // Skipping it would open the store without that record, and the
             // next save would delete the row for good.
@@ -1356,13 +1373,16 @@ BillingRecordList<T> readRows(SqlDatabase& db, std::string_view orderBy = "sort_
         case DecodedRow::Outcome::Record:
             break;
         }
-        BillingRecordPtr<T> record = std::static_pointer_cast<const T>(std::move(decoded[i].record));
+        BillingRecordPtr<T> record = std::static_pointer_cast<const T>(std::move(outcome.record));
         bool byPosition = false;
         rowsAreRecords = rowsAreRecords && rowKeyOf(*record, records.size(), &byPosition) == *row.key;
         inPlace = inPlace && (!Table::rewriteMovedRows || row.sortOrder == std::int64_t(records.size()));
         positionKeys = positionKeys || byPosition;
+        std::string kept;
+        if constexpr (Table::rewriteMovedRows)
+            kept = std::move(row.payload);
         auto [entry, added] = table.cache.insert_or_assign(
-            std::move(*row.key), CachedRowPayload{record, std::move(row.payload), row.sortOrder});
+            std::move(*row.key), CachedRowPayload{record, keptPayload(std::move(kept)), row.sortOrder});
         listedRecords.push_back(record.get());
         listedRows.push_back(&*entry);
         records.push_back(std::move(record));
