@@ -7,9 +7,9 @@
 #include "screens/billing_dashboard/bills/logic/payment_swap.h"
 #include "screens/billing_dashboard/core/dashboard_dialog_kit.h"
 #include "screens/billing_dashboard/core/dashboard_pages.h"
+#include "screens/billing_dashboard/core/dashboard_section_page.h"
 #include "screens/billing_dashboard/core/ready_future.h"
 
-#include <QBoxLayout>
 
 using billing_dashboard_screen::readyFuture;
 using billing_dashboard_screen::savedFlag;
@@ -61,13 +61,6 @@ billing_bills::BillsSectionInputs billsSectionInputs(BillingDashboardScreen& das
 
 QWidget* buildDashboardBillsPage(BillingDashboardScreen& dashboard, QWidget* parent)
 {
-    auto* page = new QWidget(parent);
-    page->setObjectName(QStringLiteral("dashboardPage1"));
-    auto* layout = new QVBoxLayout(page);
-    layout->setContentsMargins(0, 0, 0, 0);
-    auto* section = new billing_bills::BillsSection(billsSectionInputs(dashboard), page);
-    layout->addWidget(section);
-    QObject::connect(&dashboard, &BillingDashboardScreen::stateChanged, section,
-                     [section, &dashboard] { section->setInputs(billsSectionInputs(dashboard)); });
-    return page;
+    return billing_dashboard_screen::buildSectionPage<billing_bills::BillsSection>(dashboard, 1, billsSectionInputs,
+                                                                                   parent);
 }

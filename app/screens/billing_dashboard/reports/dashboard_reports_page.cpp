@@ -2,10 +2,10 @@
 
 #include "components/report_printing.h"
 #include "screens/billing_dashboard/core/billing_dashboard_screen.h"
+#include "screens/billing_dashboard/core/dashboard_section_page.h"
 #include "screens/billing_dashboard/reports/reports_section.h"
 #include "services/printer_service/printer_service.h"
 
-#include <QBoxLayout>
 #include <QPointer>
 
 namespace billing_reports {
@@ -46,15 +46,7 @@ ReportsSectionInputs reportsInputs(BillingDashboardScreen& dashboard)
 
 QWidget* buildDashboardReportsPage(BillingDashboardScreen& dashboard, QWidget* parent)
 {
-    auto* page = new QWidget(parent);
-    page->setObjectName(QStringLiteral("dashboardPage7"));
-    auto* layout = new QVBoxLayout(page);
-    layout->setContentsMargins(0, 0, 0, 0);
-    auto* section = new ReportsSection(reportsInputs(dashboard), page);
-    layout->addWidget(section);
-    QObject::connect(&dashboard, &BillingDashboardScreen::stateChanged, section,
-                     [&dashboard, section] { section->setInputs(reportsInputs(dashboard)); });
-    return page;
+    return billing_dashboard_screen::buildSectionPage<ReportsSection>(dashboard, 7, reportsInputs, parent);
 }
 
 } // namespace billing_reports

@@ -25,32 +25,6 @@ namespace billing_dashboard::detail {
 
 namespace {
 
-bool isAsciiSpace(unsigned char c)
-{
-    return c == ' ' || (c >= '\t' && c <= '\r');
-}
-
-// The text as text_utils::trimmedView leaves it. Every line name goes
-// through here, so the common case (no white space at the ends, or only
-// ASCII white space) is handled inline; a no-break space or byte-order mark
-// at an end takes the full rule.
-std::string_view trimmedLineName(std::string_view text)
-{
-    std::size_t begin = 0;
-    std::size_t end = text.size();
-    while (begin < end && isAsciiSpace(static_cast<unsigned char>(text[begin])))
-        ++begin;
-    while (end > begin && isAsciiSpace(static_cast<unsigned char>(text[end - 1])))
-        --end;
-    if (begin < end) {
-        const auto first = static_cast<unsigned char>(text[begin]);
-        const auto last = static_cast<unsigned char>(text[end - 1]);
-        if (first == 0xC2 || first == 0xEF || last == 0xA0 || last == 0xBF)
-            return text_utils::trimmedView(text);
-    }
-    return text.substr(begin, end - begin);
-}
-
 std::size_t threadLimit()
 {
     const unsigned cores = std::thread::hardware_concurrency();
@@ -79,7 +53,7 @@ BillingDashboardBillPass::BillingDashboardBillPass(const std::vector<BillingReco
 // caller reuses rather than as a new string per line.
 std::uint32_t BillingDashboardBillPass::keyOfLine(std::string_view lineName, std::string& key) const
 {
-    lineName = trimmedLineName(lineName);
+    lineName = text_utils::trimmedView(lineName);
     if (lineName.empty())
         return kNoKey;
     key.assign(lineName);

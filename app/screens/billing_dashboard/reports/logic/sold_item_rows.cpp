@@ -1,6 +1,7 @@
 #include "screens/billing_dashboard/reports/logic/sold_item_rows.h"
 
 #include "screens/billing_dashboard/home/logic/product_category_search.h"
+#include "utils/text_hash.h"
 #include "utils/text_utils.h"
 
 #include <algorithm>
@@ -12,14 +13,6 @@
 namespace billing_reports {
 
 namespace {
-
-// A year of bills holds millions of lines: keys are looked up by view and
-// copied only when a product is met for the first time.
-struct KeyHash
-{
-    using is_transparent = void;
-    std::size_t operator()(std::string_view key) const { return std::hash<std::string_view>{}(key); }
-};
 
 bool equalsIgnoringAsciiCase(std::string_view a, std::string_view b)
 {
@@ -41,7 +34,9 @@ std::vector<SoldItemReportRow> buildSoldItemRows(const std::vector<BillingRecord
     const bool allCategories = category == billing_dashboard_screen::kAllCategoriesLabel;
     const std::string_view wanted = text_utils::trimmedView(category);
     std::vector<SoldItemReportRow> rows;
-    std::unordered_map<std::string, std::size_t, KeyHash, std::equal_to<>> rowByKey;
+    // A year of bills holds millions of lines: keys are looked up by view and
+    // copied only when a product is met for the first time.
+    std::unordered_map<std::string, std::size_t, TextHash, std::equal_to<>> rowByKey;
     std::string nameKey;
     std::vector<std::size_t> rowsInBill;
     for (const BillingRecordPtr<BillingBill>& bill : bills) {
