@@ -7,6 +7,7 @@
 #include "screens/billing_dashboard/core/logic/billing_dashboard_index.h"
 #include "utils/billing_formatters.h"
 #include "utils/text_utils.h"
+#include "support/record_lists.h"
 
 #include <gtest/gtest.h>
 
@@ -28,15 +29,7 @@ namespace {
 
 constexpr std::size_t kChunk = detail::BillingDashboardBillPass::kBillsPerChunk;
 
-template <class T>
-BillingRecordList<T> listOf(std::vector<T> records)
-{
-    std::vector<BillingRecordPtr<T>> shared;
-    shared.reserve(records.size());
-    for (T& record : records)
-        shared.push_back(std::make_shared<const T>(std::move(record)));
-    return makeRecordList<T>(std::move(shared));
-}
+using pelmar_test::listOf;
 
 // A store of `billCount` bills whose every part the index reads: product
 // names that differ only in case or blanks, typed lines with stray blanks,

@@ -1,4 +1,5 @@
 #include "screens/billing_dashboard/core/logic/billing_dashboard_index.h"
+#include "support/record_lists.h"
 
 #include <gtest/gtest.h>
 
@@ -101,14 +102,7 @@ BillingPurchaseReturn purchaseReturn(std::string supplierId, double total, std::
     return r;
 }
 
-template <class T>
-BillingRecordList<T> listOf(std::vector<T> records)
-{
-    std::vector<BillingRecordPtr<T>> shared;
-    for (T& record : records)
-        shared.push_back(share(std::move(record)));
-    return makeRecordList<T>(std::move(shared));
-}
+using pelmar_test::listOf;
 
 std::vector<std::string> namesOf(const std::vector<BillingRecordPtr<BillingProduct>>& products)
 {

@@ -12,6 +12,7 @@
 #include "support/dashboard_fixture.h"
 #include "support/dialog_driver.h"
 #include "support/receipt_print_fixture.h"
+#include "support/record_lists.h"
 
 #include <QApplication>
 #include <QPromise>
@@ -82,14 +83,7 @@ BillingPurchase creditPurchase(double rate, double paid, BillingDateTime date)
     return p;
 }
 
-template <class T>
-BillingRecordList<T> listOf(std::vector<T> records)
-{
-    std::vector<BillingRecordPtr<T>> pointers;
-    for (T& record : records)
-        pointers.push_back(std::make_shared<const T>(std::move(record)));
-    return makeRecordList<T>(std::move(pointers));
-}
+using pelmar_test::listOf;
 
 QStringList labelTexts(QWidget* root, const char* name)
 {
