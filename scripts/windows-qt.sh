@@ -1,0 +1,81 @@
+#!/usr/bin/env bash
+# Builds, once, a Windows (x86_64-w64-mingw32) Qt from Debian's own qt6-base
+# source package, cross-compiled against the installed Linux Qt's host tools
+# (moc, rcc, uic), and prints its prefix. Only the modules and plugins the
+# program and its Windows tests use are built; the build folder is itself
+# the prefix, so nothing is installed.
+#
+# The folder is named after what the build depends on besides the source:
+# this script (which holds every configure option), the cross compiler and
+# the host tools' version, which must match the source's. The toolchain file
+# is passed in but left out of the name on purpose: a Qt build costs about an
+# hour of CPU time, and the file's settings for finding libraries do not
+# change what Qt compiles. Delete the folder to start over.
+set -euo pipefail
+shopt -s inherit_errexit
+root=$(cd "$(dirname "$0")/.." && pwd)
+base=${PELMAR_WIN_CACHE:-${XDG_CACHE_HOME:-$HOME/.cache}/pelmar-win}
+triple=x86_64-w64-mingw32
+toolchain="$root/cmake/mingw-w64-x86_64.cmake"
+jobs=${PELMAR_JOBS:-$(nproc 2>/dev/null || echo 2)}
+
+host_qt=$(dpkg-query -W -f='${Version}' qt6-base-dev 2>/dev/null || echo none)
+key=$({
+  $triple-g++-posix -dumpfullversion
+  sha256sum "$0" | cut -d' ' -f1
+  echo "$host_qt"
+} | sha256sum | cut -c1-16)
+cache="$base/qt-$key"
+qt="$cache/qt"
+mkdir -p "$cache"
+exec 9>"$cache/lock"
+flock 9
+
+log() { echo "windows-qt: $*" >&2; }
+
+if [[ -f "$cache/built" ]]; then
+  echo "$qt"
+  exit 0
+fi
+
+# shellcheck source=windows-sources.sh
+source "$root/scripts/windows-sources.sh"
+
+started=$SECONDS
+log "building Qt for Windows once (about an hour of CPU time; on 2 cores expect 40-60 minutes); log: $cache/build.log"
+unpack_source qt6-base
+source_tree=$tree
+rm -rf "$qt"
+mkdir -p "$qt"
+build_log="$cache/build.log"
+: >"$build_log"
+
+# Accessibility and tablet events stay off: Debian's source drops their
+# third-party files. OpenGL stays on: 6.4's Windows platform plugin does not
+# compile without it. Image, font and text libraries are Qt's bundled ones.
+configure=(
+  cmake -S "$source_tree" -B "$qt" -G Ninja
+  -DCMAKE_TOOLCHAIN_FILE="$toolchain" -DPELMAR_WINDOWS_PREFIX="$qt"
+  -DQT_HOST_PATH=/usr -DQT_HOST_PATH_CMAKE_DIR=/usr/lib/x86_64-linux-gnu/cmake
+  -DCMAKE_BUILD_TYPE=Release -DCMAKE_INSTALL_PREFIX="$qt"
+  -DQT_BUILD_EXAMPLES=OFF -DQT_BUILD_TESTS=OFF
+  -DFEATURE_accessibility=OFF -DFEATURE_tabletevent=OFF
+  -DFEATURE_sql=OFF -DFEATURE_dbus=OFF
+  -DFEATURE_system_zlib=OFF -DFEATURE_system_pcre2=OFF -DFEATURE_system_harfbuzz=OFF
+  -DFEATURE_system_png=OFF -DFEATURE_system_jpeg=OFF -DFEATURE_system_freetype=OFF
+  -DFEATURE_openssl=OFF -DFEATURE_schannel=ON
+)
+targets=(
+  Core Gui Widgets Network PrintSupport Concurrent Test
+  QWindowsIntegrationPlugin QOffscreenIntegrationPlugin QWindowsVistaStylePlugin
+  QJpegPlugin QGifPlugin QICOPlugin QSchannelBackendPlugin
+)
+if ! "${configure[@]}" >>"$build_log" 2>&1 ||
+  ! nice -n 5 cmake --build "$qt" -j "$jobs" --target "${targets[@]}" >>"$build_log" 2>&1; then
+  tail -n 60 "$build_log" >&2
+  log "the Windows Qt build failed (whole log: $build_log)"
+  exit 1
+fi
+touch "$cache/built"
+log "Qt for Windows built in $((SECONDS - started)) s"
+echo "$qt"
