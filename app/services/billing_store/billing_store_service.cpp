@@ -90,6 +90,13 @@ public:
         rows_.clear();
     }
 
+    // The record at `index` is now `record`, kept in `row`.
+    void set(std::size_t index, const void* record, CachedRow* row)
+    {
+        records_[records_.size() - 1 - index] = record;
+        rows_[rows_.size() - 1 - index] = row;
+    }
+
     // Takes a whole list in its order.
     void assign(std::vector<const void*> records, std::vector<CachedRow*> rows)
     {
@@ -313,9 +320,9 @@ std::optional<std::int64_t> parseDecimal(std::string_view text)
 }
 
 template <class T>
-const std::vector<BillingRecordPtr<T>>& recordsOf(const BillingRecordList<T>& list)
+const BillingRecords<T>& recordsOf(const BillingRecordList<T>& list)
 {
-    static const std::vector<BillingRecordPtr<T>> none;
+    static const BillingRecords<T> none;
     return list ? *list : none;
 }
 
@@ -886,7 +893,7 @@ void requireRecord(const BillingRecordPtr<T>& record, std::size_t index)
 // order where the table keeps its list order) is selected and compared.
 template <class T>
 void syncRowsWithStoredKeys(SqlDatabase& transaction, TableState& table,
-                            const std::vector<BillingRecordPtr<T>>& records, CacheJournal& journal)
+                            const BillingRecords<T>& records, CacheJournal& journal)
 {
     using Table = TableOf<T>;
     struct StoredRow
@@ -1012,7 +1019,7 @@ std::optional<SharedEnds> sharedEndsByOrigin(const TableState& table, const Bill
 }
 
 template <class T>
-SharedEnds sharedEndsByComparing(const TableState& table, const std::vector<BillingRecordPtr<T>>& records)
+SharedEnds sharedEndsByComparing(const TableState& table, const BillingRecords<T>& records)
 {
     const std::size_t count = records.size();
     const std::size_t listedCount = table.listed.size();
@@ -1034,7 +1041,7 @@ SharedEnds sharedEndsByComparing(const TableState& table, const std::vector<Bill
 // against the stored keys decides those.
 template <class T>
 bool syncRowsWithKnownRows(SqlDatabase& transaction, TableState& table,
-                            const std::vector<BillingRecordPtr<T>>& records, SharedEnds ends, CacheJournal& journal)
+                            const BillingRecords<T>& records, SharedEnds ends, CacheJournal& journal)
 {
     using Table = TableOf<T>;
     const std::size_t count = records.size();
@@ -1123,6 +1130,44 @@ bool syncRowsWithKnownRows(SqlDatabase& transaction, TableState& table,
     return true;
 }
 
+// A list as long as the listed one whose records that differ from it each
+// stand where the record they replace stood, under the same key (a sale's
+// new counter stock on a few products): only their rows are written, found
+// by position rather than by key, however long the list. Taken only while
+// the listed rows' sort orders are their positions (`savedList` is set).
+// Gives up, before queuing anything, on a record that moved or changed key.
+template <class T>
+bool syncRecordsReplacedInPlace(SqlDatabase& transaction, TableState& table, const BillingRecords<T>& records,
+                                SharedEnds ends, CacheJournal& journal)
+{
+    using Table = TableOf<T>;
+    const std::size_t count = records.size();
+    if (count != table.listed.size() || table.positionKeys || !table.savedList)
+        return false;
+    std::vector<std::size_t> replaced;
+    std::vector<std::string> keys;
+    for (std::size_t index = ends.head; index < count - ends.tail; ++index) {
+        if (records[index].get() == table.listed.record(index))
+            continue;
+        requireRecord(records[index], index);
+        bool byPosition = false;
+        std::string key = rowKeyOf(*records[index], index, &byPosition);
+        if (byPosition || key != table.listed.row(index)->first)
+            return false;
+        replaced.push_back(index);
+        keys.push_back(std::move(key));
+    }
+    BatchWriter writer(transaction, Table::name);
+    for (std::size_t i = 0; i < replaced.size(); ++i) {
+        const std::size_t index = replaced[i];
+        const SqlValue key = boundKey<T>(table.listed.row(index)->first);
+        CachedRow* row = queueRow(writer, table.cache, journal, records[index], std::move(keys[i]), index, &key, nullptr);
+        table.listed.set(index, records[index].get(), row);
+    }
+    writer.flush();
+    return true;
+}
+
 // Makes the table hold exactly `list`, writing only rows whose record object
 // is not the one last written or read for them, rows that moved (where the
 // table keeps its list order) and rows that are new, and deleting the rest.
@@ -1136,8 +1181,9 @@ void syncRows(SqlDatabase& transaction, const BillingRecordList<T>& list, CacheJ
         if (table.savedList && table.savedList == list)
             return;
         const std::optional<SharedEnds> known = sharedEndsByOrigin(table, list);
-        if (syncRowsWithKnownRows(transaction, table, records, known ? *known : sharedEndsByComparing(table, records),
-                                  journal)) {
+        const SharedEnds ends = known ? *known : sharedEndsByComparing(table, records);
+        if ((!known && syncRecordsReplacedInPlace(transaction, table, records, ends, journal)) ||
+            syncRowsWithKnownRows(transaction, table, records, ends, journal)) {
             table.savedList = list;
             return;
         }
@@ -1221,7 +1267,7 @@ void writeSnapshot(SqlDatabase& db, const BillingStoreSnapshot& snapshot, Migrat
 }
 
 // New logs are added, never compared with stored ones: a log is written once.
-void insertKotCancelLogs(SqlDatabase& transaction, const std::vector<BillingRecordPtr<BillingKotCancelLog>>& logs,
+void insertKotCancelLogs(SqlDatabase& transaction, const BillingRecords<BillingKotCancelLog>& logs,
                          CacheJournal& journal)
 {
     using Table = TableOf<BillingKotCancelLog>;
@@ -1387,7 +1433,10 @@ BillingRecordList<T> readRows(SqlDatabase& db, std::string_view orderBy = "sort_
         listedRows.push_back(&*entry);
         records.push_back(std::move(record));
     }
-    BillingRecordList<T> list = makeRecordList<T>(std::move(records));
+    // Room for the records a session puts at the head of the list (a busy
+    // year's bills take weeks to fill it), so a sale does not copy the list.
+    const std::size_t room = records.size() / 8 + 256;
+    BillingRecordList<T> list = makeRecordList<T>(std::move(records), room);
     if (rowsAreRecords) {
         table.knowsRows = true;
         table.listed.assign(std::move(listedRecords), std::move(listedRows));

@@ -259,7 +259,7 @@ std::string purchasePaymentLabel(const BillingPurchase& purchase)
     return "Cash";
 }
 
-PurchaseListFigures purchaseListFigures(const std::vector<BillingRecordPtr<BillingPurchase>>& purchases)
+PurchaseListFigures purchaseListFigures(BillingRecordSpan<BillingPurchase> purchases)
 {
     PurchaseListFigures figures;
     for (const BillingRecordPtr<BillingPurchase>& purchase : purchases) {

@@ -54,7 +54,7 @@ std::string salesReturnBillItemKey(const BillingSalesReturnItem& line)
     return lineKey(line);
 }
 
-SalesReturnList salesReturnsForBill(const BillingBill& bill, const SalesReturnList& salesReturns)
+SalesReturnList salesReturnsForBill(const BillingBill& bill, BillingRecordSpan<BillingSalesReturn> salesReturns)
 {
     SalesReturnList ofBill;
     for (const BillingRecordPtr<BillingSalesReturn>& salesReturn : salesReturns)
@@ -93,7 +93,7 @@ double remainingQuantityForBill(const std::vector<BillingBillItem>& returnableLi
     return remaining;
 }
 
-ReturnedTotalByBillId salesReturnTotalByOriginalBillId(const SalesReturnList& salesReturns)
+ReturnedTotalByBillId salesReturnTotalByOriginalBillId(BillingRecordSpan<BillingSalesReturn> salesReturns)
 {
     ReturnedTotalByBillId totals;
     for (const BillingRecordPtr<BillingSalesReturn>& salesReturn : salesReturns) {
