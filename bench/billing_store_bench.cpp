@@ -13,13 +13,12 @@
 //   built afresh, which the store compares with the one it saved.
 // The saves with nothing changed and with every table's keys read are
 // measured at 100,000 bills.
-//
-// A store file takes long to build, so each size is built once into
-// $TMPDIR/pelmar-store-bench-cache and copied into a fresh folder per run.
+// The store files come from store_files.h.
 
 #include "services/billing_store/billing_store_service.h"
 
 #include "bench_support.h"
+#include "store_files.h"
 
 #include "services/preferences/preference_store.h"
 #include "services/sql/sql_database.h"
@@ -55,8 +54,6 @@ using pelmar_bench::millisecondsSince;
 
 namespace {
 
-constexpr int kProducts = 20'000;
-constexpr int kLinesPerBill = 5;
 constexpr int kSmall = 100'000;
 constexpr int kLarge = 550'000;
 
@@ -71,56 +68,6 @@ std::map<int, BenchStore>& stores()
 {
     static std::map<int, BenchStore> shared;
     return shared;
-}
-
-BillingRecordPtr<BillingProduct> makeProduct(int index)
-{
-    BillingProduct product;
-    product.id = "product-" + std::to_string(index);
-    product.name = "Product " + std::to_string(index);
-    product.category = "Category " + std::to_string(index % 40);
-    product.barcode = std::to_string(8'900'000'000'000LL + index);
-    product.salePrice = 10 + index % 500;
-    product.purchasePrice = 8 + index % 400;
-    product.counterStock = index % 100;
-    product.godownStock = index % 1000;
-    product.hsnCode = "0902";
-    product.taxCategory = "gst";
-    product.taxRate = 5;
-    return std::make_shared<const BillingProduct>(product);
-}
-
-BillingRecordPtr<BillingBill> makeBill(int number, BillingDateTime createdAt)
-{
-    BillingBill bill;
-    bill.id = BillingStoreService::newId();
-    bill.billNumber = number;
-    bill.slotNumber = 1 + number % 20;
-    bill.createdAt = createdAt;
-    bill.status = "paid";
-    double subtotal = 0;
-    for (int line = 0; line < kLinesPerBill; ++line) {
-        const int productIndex = (number * 7 + line * 131) % kProducts;
-        BillingBillItem item;
-        item.productId = "product-" + std::to_string(productIndex);
-        item.productName = "Product " + std::to_string(productIndex);
-        item.category = "Category " + std::to_string(productIndex % 40);
-        item.quantity = 1 + line % 3;
-        item.rate = 10 + productIndex % 500;
-        item.hsnCode = "0902";
-        item.taxCategory = "gst";
-        item.taxRate = 5;
-        item.taxableValue = item.quantity * item.rate / 1.05;
-        item.taxAmount = item.quantity * item.rate - item.taxableValue;
-        subtotal += item.quantity * item.rate;
-        bill.items.push_back(item);
-    }
-    bill.subtotal = subtotal;
-    bill.total = subtotal;
-    bill.cashPaid = subtotal;
-    bill.paidAt = createdAt;
-    bill.staffName = "Counter";
-    return std::make_shared<const BillingBill>(bill);
 }
 
 std::uintmax_t databaseBytes(const fs::path& folder)
@@ -215,59 +162,14 @@ private:
 
 void useStore(const BenchStore& bench)
 {
-    billing_store_service::detail::resetForTesting();
-    SqlDatabase::setDatabasesPath(bench.folder.string());
-    PreferenceStore::setInstancePath((bench.folder / "shared_preferences.json").string());
-}
-
-// The cached store file of `bills` bills, built when missing.
-fs::path cachedStore(int bills)
-{
-    const fs::path cache = fs::temp_directory_path() / "pelmar-store-bench-cache" / std::to_string(bills);
-    if (fs::exists(cache / "pelmar_billing.db") && fs::exists(cache / "complete"))
-        return cache;
-    fs::remove_all(cache);
-    fs::create_directories(cache);
-    BenchStore building{cache, bills, {}};
-    useStore(building);
-
-    std::vector<BillingRecordPtr<BillingProduct>> products;
-    products.reserve(kProducts);
-    for (int i = 0; i < kProducts; ++i)
-        products.push_back(makeProduct(i));
-    std::vector<BillingRecordPtr<BillingBill>> list;
-    list.reserve(std::size_t(bills));
-    const BillingDateTime first = BillingDateTime::local(2022, 1, 1, 9);
-    // About 1,500 bills a day over the shop's opening hours.
-    for (int number = bills; number >= 1; --number)
-        list.push_back(makeBill(number, first.addMicroseconds(std::int64_t(number) * 57'600'000)));
-    const auto start = std::chrono::steady_clock::now();
-    BillingStoreService::save(BillingStoreSnapshot::empty().copyWith({
-        .products = makeRecordList(std::move(products)),
-        .bills = makeRecordList(std::move(list)),
-        .nextBillNumber = bills + 1,
-    }));
-    billing_store_service::detail::resetForTesting();
-    std::ofstream(cache / "complete") << "built\n";
-    std::printf("built the %d-bill store once in %.0f ms (%s)\n", bills, millisecondsSince(start),
-                cache.string().c_str());
-    return cache;
+    pelmar_bench::useStoreFolder(bench.folder);
 }
 
 void prepareStore(int bills)
 {
     BenchStore& bench = stores()[bills];
     bench.bills = bills;
-    const fs::path cache = cachedStore(bills);
-    bench.folder = pelmar_bench::makeTemporaryFolder("pelmar-store-bench-");
-    for (const char* name : {"pelmar_billing.db", "pelmar_billing.db-wal", "shared_preferences.json"})
-        if (fs::exists(cache / name))
-            fs::copy_file(cache / name, bench.folder / name);
-#if defined(__unix__)
-    // The copies' gigabytes would otherwise still be going to the disk while
-    // the commits are timed, and every fsync would wait behind them.
-    ::sync();
-#endif
+    bench.folder = pelmar_bench::copiedStoreFile(bills);
     std::printf("%d bills: database size %.1f MiB\n", bills, mib(double(databaseBytes(bench.folder))));
 }
 
@@ -350,7 +252,7 @@ void floorCommitOneBill(benchmark::State& state)
     int number = 50'000'000;
     for (auto _ : state) {
         state.PauseTiming();
-        const BillingRecordPtr<BillingBill> bill = makeBill(++number, BillingDateTime::now());
+        const BillingRecordPtr<BillingBill> bill = pelmar_bench::makeStoreBill(++number, BillingDateTime::now());
         const std::string payload = bill->toJson().dump();
         const std::string createdAt = bill->createdAt.toIsoString();
         const std::string next = std::to_string(number + 1);
@@ -442,7 +344,7 @@ void saveOneNewBill(benchmark::State& state, bool prepended)
     for (auto _ : state) {
         state.PauseTiming();
         const std::int64_t number = bench.current.nextBillNumber;
-        const BillingRecordPtr<BillingBill> bill = makeBill(int(number), BillingDateTime::now());
+        const BillingRecordPtr<BillingBill> bill = pelmar_bench::makeStoreBill(int(number), BillingDateTime::now());
         BillingRecordList<BillingBill> bills;
         if (prepended) {
             bills = prependRecords<BillingBill>({bill}, bench.current.bills);

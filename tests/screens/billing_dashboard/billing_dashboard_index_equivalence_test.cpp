@@ -1,5 +1,5 @@
 // The dashboard index reads large stores on several threads and adds up what
-// they find in bill order. These tests hold it to the plain rule: one walk
+// they find in bill order, oldest first. These tests hold it to the plain rule: one walk
 // over the bills adding each line as it comes, on generated stores of many
 // sizes, with quantities whose sums depend on the order they are added in.
 
@@ -224,7 +224,8 @@ BillingAmountById openBalances(const BillingAmountById& charges, const BillingAm
     return balances;
 }
 
-// The rule written as plainly as it reads: one walk over the bills in order.
+// The rule written as plainly as it reads: one walk over the bills in the
+// order they were made, oldest (the last of the list) first.
 PlainIndex plainIndex(const BillingStoreSnapshot& snapshot)
 {
     PlainIndex index;
@@ -234,7 +235,7 @@ PlainIndex plainIndex(const BillingStoreSnapshot& snapshot)
         sold.try_emplace(soldKey(product->name), 0.0);
     const BillingAmountById returned = salesReturnTotalByOriginalBillId(*snapshot.salesReturns);
     BillingAmountById borrowerCharges;
-    for (const auto& bill : *snapshot.bills) {
+    for (const auto& bill : *snapshot.bills | std::views::reverse) {
         for (const BillingBillItem& item : bill->items) {
             const std::string key = soldKey(item.productName);
             if (const auto found = sold.find(key); !key.empty() && found != sold.end())
