@@ -125,6 +125,7 @@ public:
         } else {
             bill.status = "paid";
             bill.cashPaid = bill.total;
+            bill.paidAt = bill.createdAt;
         }
         const billing_home::CheckoutChange change =
             billing_home::checkoutSnapshot(from, bill, lines, party, makeRecordList<BillingDraft>());
@@ -141,6 +142,7 @@ public:
         const std::size_t at = pick(bills.size());
         BillingBill changed = *bills[at];
         changed.status = changed.status == "paid" ? "unpaid" : "paid";
+        changed.paidAt = changed.status == "paid" ? std::optional(changed.createdAt) : std::nullopt;
         changed.partyId = "borrower-" + std::to_string(pick(5));
         changed.cashPaid += 1;
         bills[at] = std::make_shared<const BillingBill>(changed);
@@ -273,7 +275,11 @@ TEST(CheckoutStoreEquivalence, RandomSalesEditsReturnsAndDeletesGiveThePlainList
 
         billing_store_service::detail::resetForTesting();
         const BillingStoreSnapshot loaded = BillingStoreService::load();
-        EXPECT_EQ(jsonOf(plain(loaded.bills)), jsonOf(run.plainBills())) << "seed " << seed;
+        const std::vector<std::string> stored = jsonOf(plain(loaded.bills));
+        const std::vector<std::string> expected = jsonOf(run.plainBills());
+        ASSERT_EQ(stored.size(), expected.size()) << "seed " << seed;
+        for (std::size_t i = 0; i < stored.size(); ++i)
+            ASSERT_EQ(stored[i], expected[i]) << "seed " << seed << " bill " << i;
         EXPECT_EQ(loaded.salesReturns->size(), run.current().salesReturns->size()) << "seed " << seed;
         EXPECT_EQ(loaded.nextBillNumber, run.current().nextBillNumber) << "seed " << seed;
     }
