@@ -14,8 +14,13 @@
 // The saves with nothing changed and with every table's keys read are
 // measured at 100,000 bills.
 // The store files come from store_files.h.
+// The load's figures also give its ratio to the floor of the same size, the
+// process's processor time (every thread's, the kernel's share included), the
+// cores the process may use and the decoding threads the load starts: pin the
+// program (taskset -c N) to time it on one core.
 
 #include "services/billing_store/billing_store_service.h"
+#include "services/billing_store/billing_row_decoder.h"
 
 #include "bench_support.h"
 #include "store_files.h"
@@ -45,6 +50,7 @@
 #include <malloc.h>
 #endif
 #if defined(__unix__)
+#include <sys/resource.h>
 #include <unistd.h>
 #endif
 
@@ -62,6 +68,8 @@ struct BenchStore
     fs::path folder;
     int bills = 0;
     BillingStoreSnapshot current;
+    // The floor's median, once it has run.
+    double floorMilliseconds = 0;
 };
 
 std::map<int, BenchStore>& stores()
@@ -85,6 +93,21 @@ std::uintmax_t databaseBytes(const fs::path& folder)
 double mib(double bytes)
 {
     return bytes / (1024.0 * 1024.0);
+}
+
+// Seconds of processor time this process has used, on all its threads and in
+// the kernel for it (0 where the system does not tell).
+double processCpuSeconds()
+{
+#if defined(__unix__)
+    rusage usage{};
+    if (getrusage(RUSAGE_SELF, &usage) != 0)
+        return 0;
+    const auto seconds = [](const timeval& time) { return double(time.tv_sec) + double(time.tv_usec) / 1e6; };
+    return seconds(usage.ru_utime) + seconds(usage.ru_stime);
+#else
+    return 0;
+#endif
 }
 
 // Heap bytes in use, where the C library tells it (0 elsewhere).
@@ -215,6 +238,7 @@ void floorReadAndParse(benchmark::State& state)
     }
     state.counters["median_ms"] = median(times);
     state.counters["payload_MiB"] = mib(payloadBytes);
+    stores().at(int(state.range(0))).floorMilliseconds = median(times);
 }
 
 // The rows one new bill's save writes, committed durably by plain SQLite: on
@@ -296,6 +320,7 @@ void loadWholeStore(benchmark::State& state)
 {
     BenchStore& bench = stores().at(int(state.range(0)));
     std::vector<double> times;
+    std::vector<double> cpuTimes;
     double peakResident = 0;
     double peakAnonymous = 0;
     double heapAfter = 0;
@@ -312,9 +337,11 @@ void loadWholeStore(benchmark::State& state)
         AnonymousPeakSampler sampler;
         state.ResumeTiming();
 
+        const double cpuBefore = processCpuSeconds();
         const auto start = std::chrono::steady_clock::now();
         BillingStoreSnapshot loaded = BillingStoreService::load();
         times.push_back(millisecondsSince(start));
+        cpuTimes.push_back(processCpuSeconds() - cpuBefore);
 
         state.PauseTiming();
         peakAnonymous = std::max(peakAnonymous, sampler.stop() - anonymousBefore);
@@ -328,6 +355,12 @@ void loadWholeStore(benchmark::State& state)
     state.counters["peak_rss_MiB"] = mib(peakResident);
     state.counters["peak_anon_MiB"] = mib(peakAnonymous);
     state.counters["heap_MiB"] = mib(heapAfter);
+    // The sampler's own waking is in it too, a small part.
+    state.counters["cpu_s"] = median(cpuTimes);
+    if (bench.floorMilliseconds > 0)
+        state.counters["x_floor"] = median(times) / bench.floorMilliseconds;
+    state.counters["cores"] = double(billing_store_service::detail::usableCores());
+    state.counters["threads"] = double(billing_store_service::detail::decoderThreads());
 }
 
 // The new bill joins the head of the list as the checkout puts it there
