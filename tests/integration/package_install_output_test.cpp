@@ -38,10 +38,21 @@ constexpr const char* kNpmReason = "npm ERR! network request to the registry fai
 constexpr const char* kAptNotice = "Selecting previously unselected package libqt6core6:amd64.";
 constexpr const char* kAptReason = "E: Unable to fetch some archives, maybe run apt-get update";
 
-struct Run
+struct ScriptRun
 {
     int exitCode = -1;
     std::string output;
+};
+
+struct InstallCase
+{
+    const char* name;
+    const char* script;
+    const char* argument;
+    const char* notice;
+    const char* reason;
+    const char* announcement;
+    const char* log;
 };
 
 class PackageInstallOutputTest : public ::testing::Test
@@ -73,29 +84,21 @@ protected:
         fs::permissions(path, fs::perms::owner_all);
     }
 
-    Run run(const QString& script, const QStringList& arguments)
+    ScriptRun runScript(const InstallCase& row)
     {
         QProcess process;
         process.setProcessEnvironment(environment_);
         process.setProcessChannelMode(QProcess::MergedChannels);
-        process.start(QStringLiteral("bash"), QStringList{QStringLiteral(PELMAR_SOURCE_DIR "/") + script} + arguments);
+        QStringList arguments = {QStringLiteral(PELMAR_SOURCE_DIR "/") + QString::fromLatin1(row.script)};
+        if (row.argument)
+            arguments << QString::fromLatin1(row.argument);
+        process.start(QStringLiteral("bash"), arguments);
         EXPECT_TRUE(process.waitForFinished(120000));
         return {process.exitCode(), process.readAll().toStdString()};
     }
 
     TempDir dir_;
     QProcessEnvironment environment_;
-};
-
-struct InstallCase
-{
-    const char* name;
-    const char* script;
-    const char* argument;
-    const char* notice;
-    const char* reason;
-    const char* announcement;
-    const char* log;
 };
 
 const InstallCase kInstalls[] = {
@@ -117,7 +120,7 @@ TEST_F(PackageInstallOutputTest, AnInstallSaysOnceWhatItDoesAndKeepsTheToolsOutp
 {
     for (const InstallCase& row : kInstalls) {
         SCOPED_TRACE(row.name);
-        const Run run = this->run(row.script, row.argument ? QStringList{row.argument} : QStringList{});
+        const ScriptRun run = runScript(row);
         EXPECT_EQ(run.exitCode, 0) << run.output;
         EXPECT_EQ(occurrences(run.output, row.announcement), 1u) << run.output;
         EXPECT_NE(run.output.find("first time only"), std::string::npos) << run.output;
@@ -136,7 +139,7 @@ TEST_F(PackageInstallOutputTest, AFailedInstallShowsTheEndOfItsLog)
     pelmar_test::writeFile(dir_.file("fail"), "");
     for (const InstallCase& row : kInstalls) {
         SCOPED_TRACE(row.name);
-        const Run run = this->run(row.script, row.argument ? QStringList{row.argument} : QStringList{});
+        const ScriptRun run = runScript(row);
         EXPECT_NE(run.exitCode, 0) << run.output;
         EXPECT_NE(run.output.find(row.reason), std::string::npos) << run.output;
         EXPECT_NE(run.output.find("progress line 100"), std::string::npos) << run.output;
