@@ -265,7 +265,9 @@ run_program() {
   fi
   (($# >= 1)) || fail "run needs a program to run."
   local started
-  if started=$(start "${keep[@]}"); then
+  # A process of its own, so that its failures stop it as they stop a
+  # plain start.
+  if started=$("$BASH" "$here/local-cloud.sh" start "${keep[@]}"); then
     if [[ -n $started ]]; then
       trap "stop $started" EXIT
       trap 'exit 129' HUP
