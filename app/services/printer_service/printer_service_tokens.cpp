@@ -29,6 +29,14 @@ std::string tokenJobName(const std::string& tokenId)
     return "Pelmar Token " + tokenId;
 }
 
+// Badges and reprints keep their own fixed layout, but they reach the printer
+// by the engine the user chose, as every other print does: a reprint sent as
+// a drawn page to a raw thermal printer comes out as junk.
+std::string storedPrintEngine()
+{
+    return resolveActivePrintProfile(nullptr).windowsPrintMode;
+}
+
 } // namespace
 
 void PrinterService::printDesignedPage(const std::string& json, std::string_view jobName,
@@ -85,7 +93,7 @@ bool PrinterService::printMultiItemToken(const std::vector<TokenItem>& items, co
 bool PrinterService::printStatusBadge(const std::string& word)
 {
     return guardedJob("Status badge print failed: ", [&] {
-        printReceiptLines({statusBadgeLine(word)}, nullptr);
+        printReceiptLinesBy({statusBadgeLine(word)}, nullptr, storedPrintEngine());
     });
 }
 
@@ -94,7 +102,8 @@ bool PrinterService::printAuditToken(const TokenEntry& entry, const std::string&
     if (entry.voided)
         return false;
     return guardedJob("Audit token print failed: ", [&] {
-        printReceiptLines(auditTokenLines(getStoreLabel(), entry, title, watermark, BillingDateTime::now()), nullptr);
+        printReceiptLinesBy(auditTokenLines(getStoreLabel(), entry, title, watermark, BillingDateTime::now()), nullptr,
+                            storedPrintEngine());
     });
 }
 

@@ -588,6 +588,11 @@ QFuture<std::optional<WindowsFirebaseSession>> WindowsFirebaseRestService::curre
         [forceRefresh](Callback<std::optional<WindowsFirebaseSession>> done) { readSession(forceRefresh, done); });
 }
 
+bool WindowsFirebaseRestService::hasCloudEndpoints()
+{
+    return endpoints().isConfigured();
+}
+
 void WindowsFirebaseRestService::signOut()
 {
     const auto store = preferences();

@@ -108,6 +108,10 @@ public:
     // A session with less validity left than this is refreshed before use.
     static constexpr std::chrono::seconds kRefreshMargin{300};
 
+    // Whether the endpoints in use can answer at all; a build configured
+    // without cloud endpoints, and not given any when it started, cannot.
+    static bool hasCloudEndpoints();
+
     // Signs in with the e-mail (trimmed) and the password as typed; the new
     // session is saved before the future finishes.
     static QFuture<WindowsFirebaseSession> signIn(const std::string& email, const std::string& password);
