@@ -188,6 +188,32 @@ void BM_PrepareSearchForCatalogue(benchmark::State& state)
 }
 BENCHMARK(BM_PrepareSearchForCatalogue)->Unit(benchmark::kMillisecond)->Iterations(5);
 
+// What a sale costs the card's search: ten products come back with new stock
+// figures, and the pool and look-up made before are kept.
+void BM_PrepareSearchAfterSale(benchmark::State& state)
+{
+    const ProductList& products = catalogue();
+    const auto pool = billing_home::makeProductSearchPool(products);
+    const billing_home::ProductLookup lookup(products);
+    std::vector<double> samples;
+    for (auto _ : state) {
+        ProductList sold = products;
+        for (std::size_t i = 0; i < 10; ++i) {
+            BillingProduct product = *sold[i * 4999];
+            product.counterStock -= 1;
+            sold[i * 4999] = std::make_shared<const BillingProduct>(product);
+        }
+        const auto start = std::chrono::steady_clock::now();
+        auto next = billing_home::makeProductSearchPool(sold, &pool);
+        billing_home::ProductLookup nextLookup(sold, &lookup);
+        benchmark::DoNotOptimize(next);
+        benchmark::DoNotOptimize(nextLookup);
+        samples.push_back(pelmar_bench::millisecondsSince(start));
+    }
+    state.counters["median_ms"] = pelmar_bench::median(samples);
+}
+BENCHMARK(BM_PrepareSearchAfterSale)->Unit(benchmark::kMillisecond)->Iterations(5);
+
 billing_dashboard_screen::BillEntryCardActions idleActions()
 {
     billing_dashboard_screen::BillEntryCardActions actions;

@@ -359,7 +359,20 @@ int boundedLevenshteinDistance(std::string_view first, std::string_view second, 
 
 void appendLowerCasedSortKey(std::string_view text, std::string& out)
 {
-    LowerCasedUtf16Reader reader{text};
+    // Names are mostly ASCII, which needs no decoding.
+    const std::size_t start = out.size();
+    out.resize(start + 2 * text.size());
+    char* key = out.data() + start;
+    std::size_t at = 0;
+    while (at < text.size() && static_cast<unsigned char>(text[at]) < 0x80) {
+        const char c = text[at++];
+        *key++ = 0;
+        *key++ = (c >= 'A' && c <= 'Z') ? static_cast<char>(c + 32) : c;
+    }
+    out.resize(static_cast<std::size_t>(key - out.data()));
+    if (at == text.size())
+        return;
+    LowerCasedUtf16Reader reader{text, at};
     char16_t unit = 0;
     while (reader.next(unit)) {
         out.push_back(static_cast<char>(unit >> 8));

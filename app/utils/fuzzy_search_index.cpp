@@ -55,7 +55,9 @@ struct Scratch
 
 // The ids of distinct texts by their content while the index is made: open
 // addressing over the ids alone, each id's text read back where it is kept,
-// so adding a text costs no allocation of its own.
+// so adding a text costs no allocation of its own. Each slot keeps the text's
+// hash beside its id, so only a likely equal text is read back; the high half
+// of the hash, which the slot keeps, places it.
 class IdTable
 {
 public:
@@ -66,40 +68,42 @@ public:
     std::uint32_t findOrAdd(std::string_view text, std::uint32_t next, const TextOf& textOf)
     {
         if (2 * (count_ + 1) > slots_.size())
-            grow(textOf);
+            grow();
+        const std::uint64_t hash = std::hash<std::string_view>{}(text);
         const std::size_t mask = slots_.size() - 1;
-        for (std::size_t at = std::hash<std::string_view>{}(text) & mask;; at = (at + 1) & mask) {
-            const std::uint32_t id = slots_[at];
-            if (id == kAbsent) {
-                slots_[at] = next;
+        for (std::size_t at = (hash >> 32) & mask;; at = (at + 1) & mask) {
+            const std::uint64_t slot = slots_[at];
+            if (slot == kAbsent) {
+                slots_[at] = (hash & kHashBits) | next;
                 ++count_;
                 return next;
             }
-            if (textOf(id) == text)
+            const auto id = std::uint32_t(slot);
+            if ((slot & kHashBits) == (hash & kHashBits) && textOf(id) == text)
                 return id;
         }
     }
 
 private:
-    static constexpr std::uint32_t kAbsent = 0xFFFFFFFFu;
+    static constexpr std::uint64_t kAbsent = ~std::uint64_t(0);
+    static constexpr std::uint64_t kHashBits = ~std::uint64_t(0) << 32;
 
-    template <typename TextOf>
-    void grow(const TextOf& textOf)
+    void grow()
     {
-        std::vector<std::uint32_t> old(2 * slots_.size(), kAbsent);
+        std::vector<std::uint64_t> old(2 * slots_.size(), kAbsent);
         old.swap(slots_);
         const std::size_t mask = slots_.size() - 1;
-        for (const std::uint32_t id : old) {
-            if (id == kAbsent)
+        for (const std::uint64_t slot : old) {
+            if (slot == kAbsent)
                 continue;
-            std::size_t at = std::hash<std::string_view>{}(textOf(id)) & mask;
+            std::size_t at = (slot >> 32) & mask;
             while (slots_[at] != kAbsent)
                 at = (at + 1) & mask;
-            slots_[at] = id;
+            slots_[at] = slot;
         }
     }
 
-    std::vector<std::uint32_t> slots_;
+    std::vector<std::uint64_t> slots_;
     std::size_t count_ = 0;
 };
 
@@ -158,9 +162,16 @@ SearchIndex::SearchIndex(std::size_t count, const std::function<std::string_view
         texts_.push_back(text);
         const std::size_t firstWord = textWords_.size();
         const std::string_view stored = view(text);
-        for (const std::string_view word : detail::searchWords(stored)) {
+        // Normalised text has single spaces between its words and none at
+        // the ends.
+        for (std::size_t start = 0; start < stored.size();) {
+            const std::size_t end = std::min(stored.find(' ', start), stored.size());
+            const std::string_view word = stored.substr(start, end - start);
+            start = end + 1;
             const auto wordId = std::uint32_t(words_.size());
-            const std::uint32_t known = wordIds.findOrAdd(word, wordId, wordOf);
+            // A text of one word, such as a barcode, is scored once per query
+            // as a text already; its word is not looked for among the others.
+            const std::uint32_t known = word.size() == stored.size() ? wordId : wordIds.findOrAdd(word, wordId, wordOf);
             if (known == wordId)
                 words_.push_back({text.begin + std::uint32_t(word.data() - stored.data()), std::uint32_t(word.size()),
                                   characterBits(word)});
