@@ -102,9 +102,11 @@ void BillEntryCard::setInputs(const BillEntryCardInputs& inputs)
     const BillEntryCardInputs old = inputs_;
     inputs_ = inputs;
     hasInputs_ = true;
+    if (first || old.products != inputs.products)
+        lookup_ = billing_home::ProductLookup(inputs.products, &lookup_);
     if (first || old.products != inputs.products || old.transferMode != inputs.transferMode) {
-        pool_ = std::make_shared<const billing_home::ProductSearchPool>(
-            billing_home::makeProductSearchPool(billing_home::categoryProductPool(inputs.products, inputs.transferMode)));
+        pool_ = std::make_shared<const billing_home::ProductSearchPool>(billing_home::makeProductSearchPool(
+            billing_home::categoryProductPool(inputs.products, inputs.transferMode), pool_.get()));
         categoryOptions_ = toQStringList(productCategoryOptions(pool_->products));
         matchesQuery_ = QStringLiteral("\x01"); // recompute
     }
@@ -127,7 +129,7 @@ BillingRecordPtr<BillingProduct> BillEntryCard::selectedProduct() const
     const auto command = entryCommand();
     if (command.name.empty())
         return nullptr;
-    return billing_home::findProductByNameOrBarcode(inputs_.products, command.name);
+    return lookup_.find(command.name);
 }
 
 void BillEntryCard::recomputeMatches()
