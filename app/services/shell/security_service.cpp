@@ -145,6 +145,42 @@ QFuture<PinRecoveryResult> SecurityService::verifyStoreAccountCredentials(const 
         .onFailed([] { return failure(kVerifyFailedMessage); });
 }
 
+QFuture<PinRecoveryResult> SecurityService::verifyOwnerOfThisStore(const std::string& email,
+                                                                  const std::string& password)
+{
+    const std::string trimmedEmail = text_utils::trim(email);
+    if (!looksLikeEmail(trimmedEmail))
+        return QtFuture::makeReadyFuture(failure(kOwnerEmailMessage));
+    if (text_utils::trim(password).empty())
+        return QtFuture::makeReadyFuture(failure(kEmptyPasswordMessage));
+    // Without the store's id any owner account of any store would pass.
+    const std::string storeId = text_utils::trim(preferences()->getString(StoreService::kStoreIdKey).value_or(""));
+    if (storeId.empty())
+        return QtFuture::makeReadyFuture(failure(kStoreUnknownMessage));
+
+    return WindowsFirebaseRestService::verifyPassword(trimmedEmail, password)
+        .then([storeId](const WindowsFirebaseSession& owner) {
+            BillingJson payload = BillingJson::object();
+            payload["platform"] = "windows";
+            return WindowsFirebaseRestService::callFunctionAs(owner, "getStoreProfile", payload)
+                .then([storeId, uid = owner.uid()](const BillingJson& answer) {
+                    if (!billing_store_service::readTrueOnly(billing_store_service::valueAt(answer, "ok")))
+                        return failure(kNoOwnerStoreMessage);
+                    // The store is the owner's account, whatever id its
+                    // profile carries; a profile may name the store's id too.
+                    const std::string profileStoreId =
+                        billing_store_service::textForm(billing_store_service::valueAt(answer, "storeId"))
+                            .value_or("");
+                    if (uid != storeId && profileStoreId != storeId)
+                        return failure(kOwnerMismatchMessage);
+                    return PinRecoveryResult::succeeded();
+                });
+        })
+        .unwrap()
+        .onFailed([](const WindowsFirebaseRestException& error) { return PinRecoveryResult::failed(error.message()); })
+        .onFailed([] { return failure(kVerifyFailedMessage); });
+}
+
 QFuture<PinRecoveryResult> SecurityService::resetPinWithStoreCredentials(const std::string& email,
                                                                         const std::string& password,
                                                                         const std::string& newPin)

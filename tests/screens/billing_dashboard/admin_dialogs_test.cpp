@@ -660,3 +660,14 @@ TEST_F(StaffPermissionGateTest, AdminSettingsAreSavedFromTheDialog)
 }
 
 } // namespace
+
+// The admin PIN unlocks every protected action: its reset proves the owner
+// of this PC's store without signing the PC in or out.
+TEST(StaffPermissionGateCallsTest, AdminPinResetUsesTheStrictOwnerCheck)
+{
+    using Check = QFuture<PinRecoveryResult> (*)(const std::string&, const std::string&);
+    const StaffPermissionGate::Calls calls = StaffPermissionGate::securityServiceCalls();
+    const Check* check = calls.verifyOwner.target<Check>();
+    ASSERT_NE(check, nullptr);
+    EXPECT_EQ(*check, &SecurityService::verifyOwnerOfThisStore);
+}

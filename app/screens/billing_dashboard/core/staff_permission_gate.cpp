@@ -26,7 +26,7 @@ StaffPermissionGate::Calls StaffPermissionGate::securityServiceCalls()
 {
     Calls calls;
     calls.signedInEmail = &SecurityService::getSignedInEmailAsync;
-    calls.verifyOwner = &SecurityService::verifyStoreAccountCredentials;
+    calls.verifyOwner = &SecurityService::verifyOwnerOfThisStore;
     return calls;
 }
 
