@@ -2,6 +2,7 @@
 
 #include "services/billing_store/billing_json.h"
 #include "services/billing_store/billing_value_readers.h"
+#include "services/pin_attempt_limit.h"
 #include "services/pin_digest.h"
 #include "services/preferences/preference_store.h"
 #include "services/shell/store_service.h"
@@ -105,7 +106,12 @@ bool SecurityService::isValidPinFormat(std::string_view text)
 bool SecurityService::storePin(const std::string& pin)
 {
     const std::optional<std::string> digest = pin_digest::makePinDigest(pin);
-    return digest && preferences()->setString(kAppPinKey, *digest);
+    if (!digest || !preferences()->setString(kAppPinKey, *digest))
+        return false;
+    // A PIN just stored was either typed correctly or chosen anew: the
+    // misses counted against the old one no longer apply.
+    PinAttemptLimit::appPin().clear();
+    return true;
 }
 
 bool SecurityService::isNumericOnly(std::string_view text)
