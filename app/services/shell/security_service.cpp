@@ -2,6 +2,7 @@
 
 #include "services/billing_store/billing_json.h"
 #include "services/billing_store/billing_value_readers.h"
+#include "services/pin_attempt_limit.h"
 #include "services/pin_digest.h"
 #include "services/preferences/preference_store.h"
 #include "services/shell/store_service.h"
@@ -105,7 +106,12 @@ bool SecurityService::isValidPinFormat(std::string_view text)
 bool SecurityService::storePin(const std::string& pin)
 {
     const std::optional<std::string> digest = pin_digest::makePinDigest(pin);
-    return digest && preferences()->setString(kAppPinKey, *digest);
+    if (!digest || !preferences()->setString(kAppPinKey, *digest))
+        return false;
+    // A PIN just stored was either typed correctly or chosen anew: the
+    // misses counted against the old one no longer apply.
+    PinAttemptLimit::appPin().clear();
+    return true;
 }
 
 bool SecurityService::isNumericOnly(std::string_view text)
@@ -138,6 +144,42 @@ QFuture<PinRecoveryResult> SecurityService::verifyStoreAccountCredentials(const 
                         return PinRecoveryResult::succeeded();
                     signOutQuietly();
                     return failure(kNoOwnerStoreMessage);
+                });
+        })
+        .unwrap()
+        .onFailed([](const WindowsFirebaseRestException& error) { return PinRecoveryResult::failed(error.message()); })
+        .onFailed([] { return failure(kVerifyFailedMessage); });
+}
+
+QFuture<PinRecoveryResult> SecurityService::verifyOwnerOfThisStore(const std::string& email,
+                                                                  const std::string& password)
+{
+    const std::string trimmedEmail = text_utils::trim(email);
+    if (!looksLikeEmail(trimmedEmail))
+        return QtFuture::makeReadyFuture(failure(kOwnerEmailMessage));
+    if (text_utils::trim(password).empty())
+        return QtFuture::makeReadyFuture(failure(kEmptyPasswordMessage));
+    // Without the store's id any owner account of any store would pass.
+    const std::string storeId = text_utils::trim(preferences()->getString(StoreService::kStoreIdKey).value_or(""));
+    if (storeId.empty())
+        return QtFuture::makeReadyFuture(failure(kStoreUnknownMessage));
+
+    return WindowsFirebaseRestService::verifyPassword(trimmedEmail, password)
+        .then([storeId](const WindowsFirebaseSession& owner) {
+            BillingJson payload = BillingJson::object();
+            payload["platform"] = "windows";
+            return WindowsFirebaseRestService::callFunctionAs(owner, "getStoreProfile", payload)
+                .then([storeId, uid = owner.uid()](const BillingJson& answer) {
+                    if (!billing_store_service::readTrueOnly(billing_store_service::valueAt(answer, "ok")))
+                        return failure(kNoOwnerStoreMessage);
+                    // The store is the owner's account, whatever id its
+                    // profile carries; a profile may name the store's id too.
+                    const std::string profileStoreId =
+                        billing_store_service::textForm(billing_store_service::valueAt(answer, "storeId"))
+                            .value_or("");
+                    if (uid != storeId && profileStoreId != storeId)
+                        return failure(kOwnerMismatchMessage);
+                    return PinRecoveryResult::succeeded();
                 });
         })
         .unwrap()

@@ -2,10 +2,10 @@
 
 #include "screens/billing_dashboard/core/logic/product_line_lookup.h"
 #include "services/billing_store/billing_store_service.h"
+#include "utils/decimal_text.h"
 #include "utils/text_utils.h"
 
 #include <algorithm>
-#include <cstdio>
 
 namespace billing_returns {
 
@@ -39,9 +39,7 @@ stock_quantity::StockDeduction lineDeduction(const billing_dashboard::ProductLin
 
 std::string lineKeyRate(double rate)
 {
-    char text[64];
-    std::snprintf(text, sizeof text, "%.4f", rate);
-    return text;
+    return decimal_text::fixed(rate, 4);
 }
 
 std::string salesReturnBillItemKey(const BillingBillItem& line)

@@ -5,12 +5,12 @@
 #include "services/windows_print_service/windows_print_service.h"
 #include "utils/atomic_file.h"
 #include "utils/billing_formatters.h"
+#include "utils/decimal_text.h"
 #include "utils/text_utils.h"
 #include "utils/utf8_path.h"
 
 #include <algorithm>
 #include <cmath>
-#include <cstdio>
 #include <fstream>
 #include <iterator>
 #include <stdexcept>
@@ -22,9 +22,7 @@ namespace {
 
 std::string oneDecimal(double value)
 {
-    char text[32];
-    std::snprintf(text, sizeof text, "%.1f", value);
-    return text;
+    return decimal_text::fixed(value, 1);
 }
 
 std::string lowerTrimmed(std::string_view text)
