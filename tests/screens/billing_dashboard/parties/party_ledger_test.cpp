@@ -190,7 +190,7 @@ TEST(BillPaymentHistory, CollectionsPayTheOldestOpenBillsFirst)
         for (const BillingSalesReturn& r : c.returns)
             returns.push_back(std::make_shared<const BillingSalesReturn>(r));
         const std::vector<BillPaymentHistoryRow> rows = buildBillPaymentHistoryRows(
-            c.bills, c.collections, billing_dashboard::salesReturnTotalByOriginalBillId(returns));
+            c.bills, c.collections, billing_returns::salesReturnDueAdjustedByOriginalBillId(returns));
         ASSERT_EQ(rows.size(), c.rows.size());
         for (std::size_t i = 0; i < rows.size(); ++i) {
             EXPECT_EQ(rows[i].bill.billNumber, c.rows[i].billNumber);
