@@ -292,10 +292,13 @@ public:
     // --- Bills (dashboard_bills.cpp) ------------------------------------------
 
     // Replaces the stored bill of the same id by `bill`, in place, after the
-    // closed-day unlock of the bill's creation date ("update bill"). Asks no
-    // staff permission (its callers do) and shows no message of its own.
-    // True once saved; false when the lock refused or the save failed.
-    QFuture<bool> updateBill(const BillingBill& bill);
+    // closed-day unlock of the bill's creation date ("update bill"). A
+    // borrower new to the store (added in the payment swap's picker) also
+    // needs "manageParties" ("add a party") and is stored in the same save.
+    // Everything is asked before anything changes. Asks no other staff
+    // permission (its callers do) and shows no message of its own. True
+    // once saved; false when refused or the save failed.
+    QFuture<bool> updateBill(const BillingBill& bill, const std::optional<BillingParty>& newBorrower = std::nullopt);
 
     // --- Shell -----------------------------------------------------------
 
