@@ -23,6 +23,7 @@
 #include "services/billing_store/billing_store_snapshot.h"
 #include "services/shell/device_service.h"
 
+#include <filesystem>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -341,9 +342,12 @@ public:
     void openPrinterSettingsSheet();
     // "selectPrinter", then the printer picker; the choice is stored at once.
     void selectBillingPrinter();
-    // Asks "editPrinterDetails" when a protected setting changes, stores all
-    // 42 settings and keeps the value. True once stored.
-    bool savePrinterSettings(const BillingPrinterSettings& settings);
+    // Asks "editPrinterDetails" when a protected setting changes or a new
+    // logo comes with the settings, then copies that logo into place,
+    // stores all 42 settings and keeps the value. True once stored; refused
+    // or failed, nothing is copied or stored.
+    bool savePrinterSettings(const BillingPrinterSettings& settings,
+                             const std::optional<std::filesystem::path>& newLogo = std::nullopt);
     void openBackupRestoreSheet();
     void openAdminSettingsDialog();
     void openBillingDatePicker();
