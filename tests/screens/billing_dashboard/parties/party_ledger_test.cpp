@@ -44,6 +44,7 @@ BillingCollection collection(double amount, BillingDateTime date, std::string mo
     return c;
 }
 
+// A return set against its bill's due (a credit adjustment).
 BillingSalesReturn salesReturn(std::string billId, double total)
 {
     BillingSalesReturn r;
@@ -51,6 +52,7 @@ BillingSalesReturn salesReturn(std::string billId, double total)
     r.originalBillId = std::move(billId);
     r.partyId = "b1";
     r.total = total;
+    r.refundMode = std::string(BillingRefundMode::creditAdjustment);
     return r;
 }
 
