@@ -154,7 +154,7 @@ TEST(ReportFigures, RangeSelectionAndFigures)
     EXPECT_DOUBLE_EQ(f.cashNet, 90);          // 60 + 50 - 20
     EXPECT_DOUBLE_EQ(f.upiNet, 50);
     EXPECT_DOUBLE_EQ(f.received, 170);        // tips are in the money received
-    EXPECT_DOUBLE_EQ(f.receivable, 180);      // 300 - 50 paid - 40 returned - 30 collected
+    EXPECT_DOUBLE_EQ(f.receivable, 220);      // 300 - 50 paid - 30 collected; the return was refunded in cash
     EXPECT_DOUBLE_EQ(f.waiterTips, 10);
     EXPECT_DOUBLE_EQ(f.averageBill, 180);
     EXPECT_NEAR(f.cashShare, 90.0 / 140.0, 1e-9);
