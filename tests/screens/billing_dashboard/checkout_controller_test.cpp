@@ -148,6 +148,30 @@ TEST_F(CheckoutControllerTest, SameProductTwiceIsOneLineAndOneStoredDraft)
     EXPECT_TRUE(reloadFromFile().drafts->empty());
 }
 
+TEST_F(CheckoutControllerTest, OpenBillsKeepTheOrderTheyWereLoadedAndOpenedIn)
+{
+    // Slot 1 is stored without lines; the second draft of slot 3 replaces the
+    // first in its place.
+    seedStore({storedDraft(3, {penLine(1)}), storedDraft(1, {}), storedDraft(2, {penLine(2)}),
+               storedDraft(3, {penLine(4)})});
+    BillingDashboardScreen& screen = open();
+    const auto slotsInOrder = [&] {
+        std::vector<int> numbers;
+        for (const auto& [slot, draft] : screen.drafts())
+            numbers.push_back(slot);
+        return numbers;
+    };
+    EXPECT_EQ(slotsInOrder(), (std::vector<int>{3, 2}));
+    EXPECT_EQ(screen.drafts().at(3).items[0].quantity(), 4);
+
+    screen.selectSlot(1);
+    screen.addItemToSelectedSlot(penLine(1), "manual");
+    EXPECT_EQ(slotsInOrder(), (std::vector<int>{3, 2, 1}));
+    waitIdle();
+    EXPECT_EQ(storedSlots(screen.store()), (std::vector<int>{3, 2, 1}));
+    EXPECT_EQ(storedSlots(reloadFromFile()), (std::vector<int>{3, 2, 1}));
+}
+
 TEST_F(CheckoutControllerTest, KitchenReductionsAreLoggedWithTheirFigures)
 {
     seedStore({storedDraft(1, {dosa(4, 0), dosa(3, 0, "Bar")})});
