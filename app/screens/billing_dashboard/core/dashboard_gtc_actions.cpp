@@ -7,8 +7,8 @@
 #include "components/snack_bar.h"
 #include "screens/billing_dashboard/core/print_progress_overlay.h"
 #include "screens/billing_dashboard/core/ready_future.h"
-#include "screens/billing_dashboard/home/logic/checkout.h"
 #include "screens/billing_dashboard/home/logic/gtc_transfer.h"
+#include "screens/billing_dashboard/home/logic/settle_saved_draft.h"
 #include "services/billing_store/billing_store_service.h"
 #include "services/printer_service/printer_service.h"
 
@@ -55,12 +55,7 @@ QFuture<void> BillingDashboardScreen::saveSelectedGtc(bool print)
             // Settled before the next queued save runs: lines typed into the
             // transfer slot while this save ran stay open, and a drafts save
             // started meanwhile cannot bring the transferred lines back.
-            if (const auto current = drafts_.find(kTransferSlot); current != drafts_.end()) {
-                if (std::optional<BillDraft> left = draftLeftAfterSale(current->second, transferred))
-                    current->second = std::move(*left);
-                else
-                    drafts_.erase(current);
-            }
+            settleSavedDraft(drafts_, kTransferSlot, transferred);
         });
     return saved.then(this, [self, print, transfer, rows]() -> QFuture<void> {
         if (!self)
