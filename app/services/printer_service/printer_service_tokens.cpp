@@ -37,6 +37,12 @@ std::string storedPrintEngine()
     return resolveActivePrintProfile(nullptr).windowsPrintMode;
 }
 
+// The token's QR at the size a phone reads from the bill's payment code.
+int tokenQrModuleSize(const std::optional<std::string>& qrData, const BillingPrintProfile& profile)
+{
+    return fittedQrModuleSize(qrData ? text_utils::trim(*qrData) : std::string(), profile);
+}
+
 } // namespace
 
 void PrinterService::printDesignedPage(const std::string& json, std::string_view jobName,
@@ -69,7 +75,9 @@ bool PrinterService::printToken(const std::string& itemName, int quantity, const
             printDesignedPage(json, tokenJobName(tokenId), resolved);
             return;
         }
-        printReceiptLines(singleTokenLines(storeLabel, itemName, quantity, time, tokenId, amount, qrData), &resolved);
+        printReceiptLines(singleTokenLines(storeLabel, itemName, quantity, time, tokenId, amount, qrData,
+                                           tokenQrModuleSize(qrData, resolved)),
+                          &resolved);
     });
 }
 
@@ -86,7 +94,9 @@ bool PrinterService::printMultiItemToken(const std::vector<TokenItem>& items, co
             printDesignedPage(json, tokenJobName(tokenId), resolved);
             return;
         }
-        printReceiptLines(multiItemTokenLines(storeLabel, items, time, tokenId, qrData), &resolved);
+        printReceiptLines(
+            multiItemTokenLines(storeLabel, items, time, tokenId, qrData, tokenQrModuleSize(qrData, resolved)),
+            &resolved);
     });
 }
 

@@ -157,7 +157,13 @@ TEST_P(ProfileClamps, Apply)
 INSTANTIATE_TEST_SUITE_P(
     Table, ProfileClamps,
     ::testing::Values(
-        ClampCase{"stored 58mm keeps a base of 80mm", R"("flutter.billingPrinterPaperSize": "58mm")",
+        ClampCase{"stored 58mm wins over a base of 80mm", R"("flutter.billingPrinterPaperSize": " 58mm ")",
+                  [](const BillingPrintProfile& p) {
+                      EXPECT_EQ(p.paperSize, "58mm");
+                      EXPECT_EQ(billingLineWidth(&p), 32);
+                      EXPECT_EQ(thermalPaperDotWidth(&p), 384);
+                  }},
+        ClampCase{"stored paper size naming neither keeps the base", R"("flutter.billingPrinterPaperSize": "A4")",
                   [](const BillingPrintProfile& p) { EXPECT_EQ(p.paperSize, "80mm"); }},
         ClampCase{"print mode trimmed", R"("flutter.billingPrinterWindowsPrintMode": " thermalRaw ")",
                   [](const BillingPrintProfile& p) { EXPECT_EQ(p.windowsPrintMode, "thermalRaw"); }},
