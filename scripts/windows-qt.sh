@@ -32,8 +32,9 @@ qt_options=(
   -DFEATURE_system_png=OFF -DFEATURE_system_jpeg=OFF -DFEATURE_system_freetype=OFF
   -DFEATURE_openssl=OFF -DFEATURE_schannel=ON
 )
+# EntryPointImplementation gives the WinMain a windowed program starts from.
 targets=(
-  Core Gui Widgets Network PrintSupport Concurrent Test
+  Core Gui Widgets Network PrintSupport Concurrent Test EntryPointImplementation
   QWindowsIntegrationPlugin QOffscreenIntegrationPlugin QWindowsVistaStylePlugin
   QJpegPlugin QGifPlugin QICOPlugin QSchannelBackendPlugin
 )
