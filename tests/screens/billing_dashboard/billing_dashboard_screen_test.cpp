@@ -12,6 +12,7 @@
 #include "services/preferences/preference_store.h"
 #include "services/shell/appearance_service.h"
 #include "services/sql/sql_database.h"
+#include "support/dialog_driver.h"
 #include "support/temp_dir.h"
 
 #include <QApplication>
@@ -517,6 +518,28 @@ TEST_F(BillingDashboardScreenTest, EveryPageShortcutOpensItsPage)
     }
     EXPECT_EQ(pageShortcuts, 16);
     EXPECT_EQ(dashboardShortcutTable().size(), 20u);
+}
+
+TEST_F(BillingDashboardScreenTest, PageNamesShowAsWrittenInTheMenuAndItsButton)
+{
+    BillingDashboardScreen& screen = open();
+    auto* menu = child<QMenu>(&screen, "pageMenu");
+    ASSERT_NE(menu, nullptr);
+    for (int index = 0; index < BillingDashboardScreen::kPageCount; ++index) {
+        const QString name = QString::fromUtf8(dashboardPage(index).desktopLabel.data());
+        QAction* action = nullptr;
+        for (QAction* candidate : menu->actions())
+            if (candidate->objectName() == QStringLiteral("pageMenuAction%1").arg(index))
+                action = candidate;
+        ASSERT_NE(action, nullptr) << index;
+        EXPECT_EQ(pelmar_test::shownText(action->text()), name) << "menu entry " << index;
+    }
+    EXPECT_EQ(pelmar_test::shownText(menu->actions().at(1)->text()), "Bills & Returns");
+    for (const int page : {1, 2, 4, 7}) {
+        screen.selectBottomIndex(page);
+        const QString name = QString::fromUtf8(dashboardPage(page).desktopLabel.data());
+        EXPECT_EQ(child<QToolButton>(&screen, "pageMenuButton")->findChild<QLabel*>("pageMenuLabel")->text(), name);
+    }
 }
 
 TEST_F(BillingDashboardScreenTest, OnlyTheExactModifiersAndMainRowDigitsMatch)

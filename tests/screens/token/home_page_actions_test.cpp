@@ -72,7 +72,7 @@ TEST_F(HomePageActionsTest, SettingsSheetRowsAndTheAccountDeletionForm)
     ASSERT_NE(sheet, nullptr);
     QStringList rows;
     for (auto* button : sheet->findChildren<QPushButton*>())
-        rows << button->text();
+        rows << shownText(button->text());
     EXPECT_EQ(rows, (QStringList{"Change PIN", "Privacy Policy", "Terms & Conditions", "Logout",
                                  "Request Account Deletion"}));
 

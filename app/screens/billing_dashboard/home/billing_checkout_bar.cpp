@@ -1,5 +1,6 @@
 #include "screens/billing_dashboard/home/billing_checkout_bar.h"
 
+#include "components/literal_text.h"
 #include "screens/billing_dashboard/core/dashboard_bottom_sheet.h"
 #include "screens/billing_dashboard/core/dashboard_theme.h"
 #include "screens/billing_dashboard/core/logic/business_presets.h"
@@ -103,7 +104,7 @@ QPushButton* BillingCheckoutBar::button(QWidget* parent, const char* name, const
 {
     auto* b = new QPushButton(parent);
     b->setObjectName(QString::fromUtf8(name));
-    b->setText(shortcut.isEmpty() ? label : label + QStringLiteral("   ") + shortcut);
+    b->setText(literalButtonText(shortcut.isEmpty() ? label : label + QStringLiteral("   ") + shortcut));
     b->setProperty("label", label);
     b->setFixedHeight(height);
     b->setAutoDefault(false);
