@@ -7,6 +7,7 @@
 #include "screens/billing_dashboard/home/pos_product_grid_sheet.h"
 #include "screens/billing_dashboard/home/product_suggestion_strip.h"
 #include "utils/billing_formatters.h"
+#include "services/shell/appearance_service.h"
 
 #include <QApplication>
 #include <QFuture>
@@ -88,6 +89,9 @@ BillEntryCard::BillEntryCard(BillEntryCardActions actions, QWidget* parent) : QF
         if (old == stepper_->field() || now == stepper_->field())
             refreshSuggestions();
     });
+    // The dashboard refreshes the card's values, not its frame, when the
+    // appearance changes.
+    connect(&AppearanceService::instance(), &AppearanceService::changed, this, [this] { applyColors(); });
     applyColors();
 }
 
