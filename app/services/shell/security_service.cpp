@@ -9,6 +9,7 @@
 #include "services/shell/windows_firebase_rest_service.h"
 #include "utils/text_utils.h"
 
+#include <optional>
 #include <utility>
 
 namespace {
@@ -36,6 +37,17 @@ std::shared_ptr<PreferenceStore> preferences()
 bool looksLikeEmail(const std::string& trimmedEmail)
 {
     return !trimmedEmail.empty() && trimmedEmail.find('@') != std::string::npos;
+}
+
+// The owner form's own checks, made before anything goes over the network.
+// Blank passwords are refused, but the password itself goes out as typed.
+std::optional<PinRecoveryResult> ownerFormRefusal(const std::string& trimmedEmail, const std::string& password)
+{
+    if (!looksLikeEmail(trimmedEmail))
+        return failure(kOwnerEmailMessage);
+    if (text_utils::trim(password).empty())
+        return failure(kEmptyPasswordMessage);
+    return std::nullopt;
 }
 
 // A failed owner check signs out; a sign-out that cannot be written does not
@@ -123,11 +135,8 @@ QFuture<PinRecoveryResult> SecurityService::verifyStoreAccountCredentials(const 
                                                                          const std::string& password)
 {
     const std::string trimmedEmail = text_utils::trim(email);
-    if (!looksLikeEmail(trimmedEmail))
-        return QtFuture::makeReadyFuture(failure(kOwnerEmailMessage));
-    // Blank passwords are refused, but the password itself goes out as typed.
-    if (text_utils::trim(password).empty())
-        return QtFuture::makeReadyFuture(failure(kEmptyPasswordMessage));
+    if (const auto refusal = ownerFormRefusal(trimmedEmail, password))
+        return QtFuture::makeReadyFuture(*refusal);
 
     const std::string storeId = preferences()->getString(StoreService::kStoreIdKey).value_or("");
     return WindowsFirebaseRestService::signIn(trimmedEmail, password)
@@ -155,10 +164,8 @@ QFuture<PinRecoveryResult> SecurityService::verifyOwnerOfThisStore(const std::st
                                                                   const std::string& password)
 {
     const std::string trimmedEmail = text_utils::trim(email);
-    if (!looksLikeEmail(trimmedEmail))
-        return QtFuture::makeReadyFuture(failure(kOwnerEmailMessage));
-    if (text_utils::trim(password).empty())
-        return QtFuture::makeReadyFuture(failure(kEmptyPasswordMessage));
+    if (const auto refusal = ownerFormRefusal(trimmedEmail, password))
+        return QtFuture::makeReadyFuture(*refusal);
     // Without the store's id any owner account of any store would pass.
     const std::string storeId = text_utils::trim(preferences()->getString(StoreService::kStoreIdKey).value_or(""));
     if (storeId.empty())
