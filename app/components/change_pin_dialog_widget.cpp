@@ -111,8 +111,8 @@ void ChangePinDialogWidget::changePin()
     // The current PIN is a guess like any other: it shares the app PIN's
     // count of misses and its waits.
     const PinAttemptLimit limit = PinAttemptLimit::appPin();
-    if (const std::chrono::seconds wait = limit.remainingWait(); wait.count() > 0) {
-        setError(QString::fromStdString(PinAttemptLimit::lockedMessage(wait)));
+    if (const std::string waiting = limit.runningWaitMessage(); !waiting.empty()) {
+        setError(QString::fromStdString(waiting));
         return;
     }
     setBusy(true);

@@ -107,8 +107,8 @@ void PinVerificationDialog::verifyPin()
     // Misses count across openings and restarts; while a wait runs no PIN
     // is tried at all.
     const PinAttemptLimit limit = PinAttemptLimit::appPin();
-    if (const std::chrono::seconds wait = limit.remainingWait(); wait.count() > 0) {
-        setError(QString::fromStdString(PinAttemptLimit::lockedMessage(wait)));
+    if (const std::string waiting = limit.runningWaitMessage(); !waiting.empty()) {
+        setError(QString::fromStdString(waiting));
         return;
     }
     setBusy(true);

@@ -77,6 +77,12 @@ std::chrono::seconds PinAttemptLimit::remainingWait() const
     return std::chrono::seconds((leftMillis + 999) / 1000);
 }
 
+std::string PinAttemptLimit::runningWaitMessage() const
+{
+    const std::chrono::seconds wait = remainingWait();
+    return wait.count() > 0 ? lockedMessage(wait) : std::string();
+}
+
 std::chrono::seconds PinAttemptLimit::recordMiss() const
 {
     const int count = std::min(misses() + 1, 1000);

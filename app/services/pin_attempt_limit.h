@@ -35,6 +35,8 @@ public:
     // rather than stretching it.
     std::chrono::seconds remainingWait() const;
 
+    // The message of a wait still running; empty when a PIN may be tried.
+    std::string runningWaitMessage() const;
     // Counts a wrong PIN and gives the wait that now applies (zero while
     // free misses remain).
     std::chrono::seconds recordMiss() const;

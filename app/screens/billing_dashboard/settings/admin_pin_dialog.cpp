@@ -102,8 +102,8 @@ void AdminPinDialog::checkPin()
     // One admin PIN unlocks every protected action, so guesses are limited
     // across prompts and restarts; while a wait runs no PIN is tried.
     const PinAttemptLimit limit = PinAttemptLimit::adminPin();
-    if (const std::chrono::seconds wait = limit.remainingWait(); wait.count() > 0) {
-        setWrongPin(true, QString::fromStdString(PinAttemptLimit::lockedMessage(wait)));
+    if (const std::string waiting = limit.runningWaitMessage(); !waiting.empty()) {
+        setWrongPin(true, QString::fromStdString(waiting));
         return;
     }
     const std::string entry = pinField_->text().trimmed().toStdString();
