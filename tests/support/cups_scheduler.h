@@ -29,6 +29,10 @@ public:
     std::string server() const;
 
     void addRawQueue(const std::string& name);
+    // A queue with a driver, as an office printer is set up: CUPS reports
+    // it as no raw queue, and its driver passes PDF jobs to the capture
+    // backend unchanged.
+    void addPageQueue(const std::string& name);
     void stopQueue(const std::string& name);
     // The captured jobs of a queue, oldest first, once `count` have arrived
     // (or the wait ran out).
@@ -37,6 +41,8 @@ public:
 
 private:
     bool runTool(const std::string& program, const std::vector<std::string>& arguments);
+    // The folder a queue's captured jobs go to, made for the backend.
+    std::filesystem::path jobFolder(const std::string& queue);
 
     TempDir dir_;
     int port_ = 0;
