@@ -36,14 +36,14 @@ public:
             return {};
         return QString::fromStdString(products[std::size_t(index.row())]->name);
     }
-    void reset(billing_home::ProductList next)
+    void reset(billing_home::ProductMatches next)
     {
         beginResetModel();
         products = std::move(next);
         endResetModel();
     }
 
-    billing_home::ProductList products;
+    billing_home::ProductMatches products;
     bool transferMode = false;
     std::string selectedId;
     bool desktop = true;
@@ -181,7 +181,14 @@ ProductSuggestionStrip::~ProductSuggestionStrip() = default;
 void ProductSuggestionStrip::setMatches(const billing_home::ProductList& matches, bool transferMode,
                                         const std::string& selectedId, bool desktopLayout)
 {
+    setMatches(billing_home::ProductMatches(matches), transferMode, selectedId, desktopLayout);
+}
+
+void ProductSuggestionStrip::setMatches(const billing_home::ProductMatches& matches, bool transferMode,
+                                        const std::string& selectedId, bool desktopLayout)
+{
     const bool formChanged = desktopLayout != desktop_;
+    const bool looksChanged = transferMode != model_->transferMode || selectedId != selectedId_;
     desktop_ = desktopLayout;
     model_->desktop = desktopLayout;
     model_->transferMode = transferMode;
@@ -189,27 +196,38 @@ void ProductSuggestionStrip::setMatches(const billing_home::ProductList& matches
     const bool firstShow = shownCount_ < 0;
     selectedId_ = selectedId;
     model_->selectedId = selectedId;
-    const bool same = matches.size() == model_->products.size()
-        && std::equal(matches.begin(), matches.end(), model_->products.begin());
-    if (!same || formChanged)
+    // The card hands the same matches again on every refresh (a typed key
+    // while its search runs, a focus change); only what changed is redrawn,
+    // so a keystroke does not paint the list twice.
+    if (!(matches == model_->products) || formChanged)
         model_->reset(matches);
-    else
+    else if (looksChanged)
         viewport()->update();
     shownCount_ = int(matches.size());
     if (formChanged) {
         setFlow(desktopLayout ? QListView::TopToBottom : QListView::LeftToRight);
         setWrapping(false);
     }
+    // Each of these lays the list's frame out again, even when it is set to
+    // what it holds.
+    const auto margins = [this](int margin) {
+        if (viewportMargins() != QMargins(margin, margin, margin, margin))
+            setViewportMargins(margin, margin, margin, margin);
+    };
+    const auto policies = [this](Qt::ScrollBarPolicy horizontal, Qt::ScrollBarPolicy vertical) {
+        if (horizontalScrollBarPolicy() != horizontal)
+            setHorizontalScrollBarPolicy(horizontal);
+        if (verticalScrollBarPolicy() != vertical)
+            setVerticalScrollBarPolicy(vertical);
+    };
     if (desktopLayout) {
         setFixedHeight(billing_home::suggestionStripHeight(int(matches.size())));
-        setViewportMargins(2, 2, 2, 2);
-        setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-        setVerticalScrollBarPolicy(matches.size() > 7 ? Qt::ScrollBarAlwaysOn : Qt::ScrollBarAsNeeded);
+        margins(2);
+        policies(Qt::ScrollBarAlwaysOff, matches.size() > 7 ? Qt::ScrollBarAlwaysOn : Qt::ScrollBarAsNeeded);
     } else {
         setFixedHeight(kChipRowHeight);
-        setViewportMargins(0, 0, 0, 0);
-        setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-        setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+        margins(0);
+        policies(Qt::ScrollBarAlwaysOff, Qt::ScrollBarAlwaysOff);
     }
     if (desktopLayout && moved && !firstShow) {
         QPointer<ProductSuggestionStrip> self(this);
@@ -220,7 +238,7 @@ void ProductSuggestionStrip::setMatches(const billing_home::ProductList& matches
     }
 }
 
-const billing_home::ProductList& ProductSuggestionStrip::matches() const
+const billing_home::ProductMatches& ProductSuggestionStrip::matches() const
 {
     return model_->products;
 }
@@ -236,13 +254,11 @@ void ProductSuggestionStrip::ensureSelectedVisible()
 {
     if (selectedId_.empty())
         return;
-    const auto& products = model_->products;
-    const auto found = std::find_if(products.begin(), products.end(),
-                                    [&](const auto& product) { return product->id == selectedId_; });
-    if (found == products.end())
+    const auto found = model_->products.find(selectedId_);
+    if (!found)
         return;
     QScrollBar* bar = verticalScrollBar();
-    const auto target = billing_home::suggestionScrollTarget(int(found - products.begin()), bar->value(),
+    const auto target = billing_home::suggestionScrollTarget(int(*found), bar->value(),
                                                              viewport()->height(), bar->maximum());
     if (target)
         bar->setValue(int(std::lround(*target)));

@@ -13,6 +13,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QSignalSpy>
 #include <QTest>
 
 #include <gtest/gtest.h>
@@ -184,6 +185,41 @@ TEST_F(BillEntryCardTest, SuggestionStripForms)
     EXPECT_EQ(strip.verticalScrollBarPolicy(), Qt::ScrollBarAlwaysOn);
     strip.setMatches(many, false, "", false);
     EXPECT_EQ(strip.height(), 38) << "the chip row of the narrow layouts";
+}
+
+TEST_F(BillEntryCardTest, SuggestionStripTakesNewMatchesOnly)
+{
+    ProductList products;
+    for (int i = 0; i < 20; ++i)
+        products.push_back(product("p" + std::to_string(i), "Item " + std::to_string(i), 12));
+    const auto pool =
+        std::make_shared<const billing_home::ProductSearchPool>(billing_home::makeProductSearchPool(products));
+    ProductSuggestionStrip strip;
+    strip.resize(400, 322);
+    strip.show();
+    QSignalSpy resets(strip.model(), &QAbstractItemModel::modelReset);
+    const auto show = [&](const billing_home::ProductMatches& matches, const std::string& selected) {
+        strip.setMatches(matches, false, selected, true);
+    };
+    show(billing_home::rankedMatches(pool, "All", "item"), "p0");
+    EXPECT_EQ(resets.count(), 1);
+    show(billing_home::rankedMatches(pool, "All", "item"), "p3");
+    EXPECT_EQ(resets.count(), 1) << "the same matches again keep the list, with another row highlighted";
+    EXPECT_EQ(strip.model()->rowCount(), 20);
+    show(billing_home::rankedMatches(pool, "All", "item 1"), "p1");
+    EXPECT_EQ(resets.count(), 2);
+    EXPECT_EQ(strip.model()->index(0, 0).data().toString(), "Item 1");
+
+    // A sale gives a product new stock at the same place: the list takes it.
+    ProductList sold = products;
+    BillingProduct changed = *sold[1];
+    changed.counterStock = 3;
+    sold[1] = std::make_shared<const BillingProduct>(changed);
+    const auto after =
+        std::make_shared<const billing_home::ProductSearchPool>(billing_home::makeProductSearchPool(sold, pool.get()));
+    show(billing_home::rankedMatches(after, "All", "item 1"), "p1");
+    EXPECT_EQ(resets.count(), 3);
+    EXPECT_EQ(strip.matches().front()->counterStock, 3);
 }
 
 TEST_F(BillEntryCardTest, PackPickerKeyboardFlow)

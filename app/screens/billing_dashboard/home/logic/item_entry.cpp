@@ -344,7 +344,53 @@ ProductSearchPool makeProductSearchPool(ProductList products, const ProductSearc
     return pool;
 }
 
-ProductList matchingProducts(const ProductSearchPool& pool, std::string_view category, std::string_view commandName)
+ProductMatches::ProductMatches(ProductList products)
+    : products_(std::make_shared<const ProductList>(std::move(products)))
+{
+}
+
+ProductMatches::ProductMatches(std::shared_ptr<const ProductList> products, std::vector<std::size_t> ranked)
+    : products_(std::move(products)), ranked_(std::make_shared<const std::vector<std::size_t>>(std::move(ranked)))
+{
+}
+
+std::optional<std::size_t> ProductMatches::find(std::string_view productId) const
+{
+    for (std::size_t at = 0; at < size(); ++at)
+        if ((*this)[at]->id == productId)
+            return at;
+    return std::nullopt;
+}
+
+ProductList ProductMatches::list() const
+{
+    ProductList products;
+    products.reserve(size());
+    for (std::size_t at = 0; at < size(); ++at)
+        products.push_back((*this)[at]);
+    return products;
+}
+
+bool ProductMatches::operator==(const ProductMatches& other) const
+{
+    if (products_ == other.products_ && ranked_ == other.ranked_)
+        return true;
+    if (size() != other.size())
+        return false;
+    // Two searches of one pool compare by their places alone.
+    if (products_ == other.products_ && ranked_ && other.ranked_)
+        return *ranked_ == *other.ranked_;
+    for (std::size_t at = 0; at < size(); ++at)
+        if ((*this)[at] != other[at])
+            return false;
+    return true;
+}
+
+namespace {
+
+// The places in the pool of the products matchingProducts gives.
+std::vector<std::size_t> rankedPlaces(const ProductSearchPool& pool, std::string_view category,
+                                      std::string_view commandName)
 {
     if (trim(commandName).empty() || !pool.prepared)
         return {};
@@ -362,12 +408,31 @@ ProductList matchingProducts(const ProductSearchPool& pool, std::string_view cat
         if (std::find(included.begin(), included.end(), true) == included.end())
             return {};
     }
-    const std::vector<std::size_t> ranked = prepared.index.search(commandName, included);
+    return prepared.index.search(commandName, included);
+}
+
+} // namespace
+
+ProductList matchingProducts(const ProductSearchPool& pool, std::string_view category, std::string_view commandName)
+{
+    const std::vector<std::size_t> ranked = rankedPlaces(pool, category, commandName);
     ProductList found;
     found.reserve(ranked.size());
     for (const std::size_t i : ranked)
         found.push_back(pool.products[i]);
     return found;
+}
+
+ProductMatches rankedMatches(const std::shared_ptr<const ProductSearchPool>& pool, std::string_view category,
+                             std::string_view commandName)
+{
+    if (!pool)
+        return {};
+    std::vector<std::size_t> ranked = rankedPlaces(*pool, category, commandName);
+    if (ranked.empty())
+        return {};
+    // The matches keep the pool alive through its list of products.
+    return ProductMatches(std::shared_ptr<const ProductList>(pool, &pool->products), std::move(ranked));
 }
 
 ProductList matchingProducts(const ProductList& pool, std::string_view category, std::string_view commandName)
