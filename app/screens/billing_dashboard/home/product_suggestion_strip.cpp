@@ -1,6 +1,7 @@
 #include "screens/billing_dashboard/home/product_suggestion_strip.h"
 
 #include "screens/billing_dashboard/core/dashboard_theme.h"
+#include "screens/billing_dashboard/home/suggestion_row_texts.h"
 
 #include <QAbstractListModel>
 #include <QPainter>
@@ -29,6 +30,15 @@ public:
     int rowCount(const QModelIndex& parent = QModelIndex()) const override
     {
         return parent.isValid() ? 0 : int(products.size());
+    }
+    // The list asks for every row's index each time it lays its rows out,
+    // 50,000 of them after a one-letter search; the base class would ask the
+    // row and column counts again for each.
+    QModelIndex index(int row, int column, const QModelIndex& parent = QModelIndex()) const override
+    {
+        if (column != 0 || parent.isValid() || row < 0 || std::size_t(row) >= products.size())
+            return {};
+        return createIndex(row, 0);
     }
     QVariant data(const QModelIndex& index, int role) const override
     {
@@ -64,7 +74,7 @@ public:
         QFont font = option.font;
         font.setBold(true);
         const QString label = QString::fromStdString(billing_home::suggestionChipLabel(product, model_->transferMode));
-        const int text = QFontMetrics(font).horizontalAdvance(label);
+        const int text = texts_.advance(label, font);
         return {std::min(text + 44, 280) + kChipGap, kChipRowHeight - 8};
     }
 
@@ -98,7 +108,7 @@ private:
         painter->setPen(QPen(text, 1.2));
         painter->setBrush(Qt::NoBrush);
         painter->drawRoundedRect(icon, 4, 4);
-        painter->drawText(icon, Qt::AlignCenter, selected ? QStringLiteral("\u21B5") : QStringLiteral("\u25A4"));
+        texts_.draw(painter, icon, Qt::AlignCenter, selected ? QStringLiteral("\u21B5") : QStringLiteral("\u25A4"));
 
         QFont nameFont = option.font;
         nameFont.setBold(true);
@@ -107,29 +117,28 @@ private:
         captionFont.setPointSizeF(captionFont.pointSizeF() * 0.78);
         const QString figure = QString::fromStdString(billing_home::suggestionRowFigure(product, model_->transferMode));
         const int capWidth = selected ? 58 : 0;
-        const int figureWidth = QFontMetrics(nameFont).horizontalAdvance(figure) + 8;
+        const int figureWidth = texts_.advance(figure, nameFont) + 8;
         const QRectF figureBox(row.right() - capWidth - figureWidth - 4, row.y(), figureWidth, row.height());
         const QRectF textBox(icon.right() + 8, row.y(), figureBox.left() - icon.right() - 12, row.height());
         painter->setFont(nameFont);
         painter->setPen(text);
-        painter->drawText(QRectF(textBox.x(), row.y() + 1, textBox.width(), 14), Qt::AlignLeft | Qt::AlignVCenter,
-                          QFontMetrics(nameFont).elidedText(QString::fromStdString(product.name), Qt::ElideRight,
-                                                            int(textBox.width())));
+        texts_.draw(painter, QRectF(textBox.x(), row.y() + 1, textBox.width(), 14), Qt::AlignLeft | Qt::AlignVCenter,
+                    texts_.elided(QString::fromStdString(product.name), nameFont, int(textBox.width())));
         painter->setFont(captionFont);
         painter->setPen(muted);
         const QString caption = QString::fromStdString(billing_home::suggestionRowCaption(product, model_->transferMode));
-        painter->drawText(QRectF(textBox.x(), row.y() + 14, textBox.width(), 13), Qt::AlignLeft | Qt::AlignVCenter,
-                          QFontMetrics(captionFont).elidedText(caption, Qt::ElideRight, int(textBox.width())));
+        texts_.draw(painter, QRectF(textBox.x(), row.y() + 14, textBox.width(), 13), Qt::AlignLeft | Qt::AlignVCenter,
+                    texts_.elided(caption, captionFont, int(textBox.width())));
         painter->setFont(nameFont);
         painter->setPen(text);
-        painter->drawText(figureBox, Qt::AlignRight | Qt::AlignVCenter, figure);
+        texts_.draw(painter, figureBox, Qt::AlignRight | Qt::AlignVCenter, figure);
         if (selected) {
             const QRectF cap(row.right() - capWidth, row.y() + 3, capWidth - 4, 22);
             painter->setPen(QPen(QColor(255, 255, 255, 160), 1));
             painter->setBrush(QColor(255, 255, 255, 40));
             painter->drawRoundedRect(cap, 5, 5);
             painter->setPen(Qt::white);
-            painter->drawText(cap, Qt::AlignCenter, QStringLiteral("Enter"));
+            texts_.draw(painter, cap, Qt::AlignCenter, QStringLiteral("Enter"));
         }
     }
 
@@ -149,11 +158,13 @@ private:
         QString label = QString::fromStdString(billing_home::suggestionChipLabel(product, model_->transferMode));
         if (selected)
             label = QStringLiteral("\u21B5 ") + label;
-        painter->drawText(chip.adjusted(10, 0, -10, 0), Qt::AlignVCenter | Qt::AlignLeft,
-                          QFontMetrics(font).elidedText(label, Qt::ElideRight, int(chip.width()) - 20));
+        texts_.draw(painter, chip.adjusted(10, 0, -10, 0), Qt::AlignVCenter | Qt::AlignLeft,
+                    texts_.elided(label, font, int(chip.width()) - 20));
     }
 
     SuggestionModel* model_;
+    // Painting is const to the view; the cache only remembers.
+    mutable SuggestionRowTexts texts_;
 };
 
 } // namespace
