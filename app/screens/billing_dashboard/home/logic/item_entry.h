@@ -66,12 +66,13 @@ public:
     BillingRecordPtr<BillingProduct> find(std::string_view text) const;
 
 private:
-    using Positions = std::unordered_map<std::string, std::size_t, TextHash, std::equal_to<>>;
-    // The first product of each key.
+    // The first product of each key, by the key's hash: open addressing over
+    // the products' places, each key read back from its product, so a
+    // catalogue change allocates no text per product.
     struct Keys
     {
-        Positions byName;
-        Positions byBarcode;
+        std::vector<std::uint64_t> byName;
+        std::vector<std::uint64_t> byBarcode;
     };
 
     ProductList products_;
