@@ -135,9 +135,14 @@ bool CupsScheduler::runTool(const std::string& program, const std::vector<std::s
     return tool.waitForFinished(15000) && tool.exitStatus() == QProcess::NormalExit && tool.exitCode() == 0;
 }
 
+fs::path CupsScheduler::jobsFolder(const std::string& queue) const
+{
+    return dir_.path() / "jobs" / queue;
+}
+
 void CupsScheduler::addRawQueue(const std::string& name)
 {
-    const fs::path folder = dir_.path() / "jobs" / name;
+    const fs::path folder = jobsFolder(name);
     fs::create_directories(folder);
     fs::permissions(folder, fs::perms::all);
     runTool("/usr/sbin/lpadmin", {"-p", name, "-E", "-v", "capture:" + folder.string()});
@@ -151,7 +156,7 @@ void CupsScheduler::stopQueue(const std::string& name)
 std::vector<std::string> CupsScheduler::waitForJobs(const std::string& queue, std::size_t count,
                                                     std::chrono::milliseconds limit)
 {
-    const fs::path folder = dir_.path() / "jobs" / queue;
+    const fs::path folder = jobsFolder(queue);
     QDeadlineTimer deadline(static_cast<qint64>(limit.count()));
     std::vector<fs::path> files;
     while (true) {

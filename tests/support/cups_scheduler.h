@@ -29,6 +29,8 @@ public:
     std::string server() const;
 
     void addRawQueue(const std::string& name);
+    // Where a raw queue's backend writes each job it receives (job-N.bin).
+    std::filesystem::path jobsFolder(const std::string& queue) const;
     void stopQueue(const std::string& name);
     // The captured jobs of a queue, oldest first, once `count` have arrived
     // (or the wait ran out).
