@@ -27,6 +27,12 @@ started=$SECONDS
 "$root/scripts/setup.sh" --windows
 prefix=$(PELMAR_WIN_CACHE="$cache" "$root/scripts/windows-deps.sh")
 qt=$(PELMAR_WIN_CACHE="$cache" "$root/scripts/windows-qt.sh")
+# A program of the Windows subsystem (pelmar.exe) links Qt's entry point
+# library, which no module pulls in: built here once into the same folder,
+# under the lock the Qt build takes.
+if [[ ! -f "$qt/lib/libQt6EntryPoint.a" ]]; then
+  flock "$(dirname "$qt")/lock" cmake --build "$qt" --target EntryPointImplementation >/dev/null
+fi
 # The sources compiled only take their flags from the Linux build, whose
 # generated moc folders some of them need; its cups_queue_host runs the
 # spooler road.
@@ -115,8 +121,10 @@ for _ in $(seq 100); do
   sleep 0.1
 done
 export DISPLAY=":$(head -n1 "$gui/display")"
-# Qt writes its messages to stderr rather than to the debugger.
+# Qt writes its messages to stderr rather than to the debugger; the program
+# takes its platform (windows) and plugins from beside itself.
 export QT_FORCE_STDERR_LOGGING=1
+unset QT_QPA_PLATFORM QT_PLUGIN_PATH
 
 # The window listed first by xwininfo is the top-most; $1 is a regex of the
 # titles to consider.
