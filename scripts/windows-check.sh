@@ -120,6 +120,10 @@ for _ in $(seq 100); do
   [[ -s $gui/display ]] && break
   sleep 0.1
 done
+if [[ ! -s $gui/display ]]; then
+  echo "windows-check: Xvfb did not start: $(cat "$gui/xvfb.log")" >&2
+  exit 1
+fi
 export DISPLAY=":$(head -n1 "$gui/display")"
 # Qt writes its messages to stderr rather than to the debugger; the program
 # takes its platform (windows) and plugins from beside itself.
