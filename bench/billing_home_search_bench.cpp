@@ -1,20 +1,24 @@
 // Keystroke to suggestions shown on the billing home over 50,000 products:
 // the entry card's whole step (command, exact product, ranked matches, status
-// line, suggestion list and its repaint) beside its floor, the bare fuzzy
-// search of the same query over the same names. Each keystroke of a typed
-// word is one sample; median and 99th percentile are reported in ms.
+// line, suggestion list and its repaint) beside its floors: a bare lower-case
+// scan of the same names for the typed text, and the bare fuzzy search of the
+// same query over the same names. Each keystroke of a typed word is one
+// sample; median and 99th percentile are reported in ms. Run it on one core
+// (taskset -c N) to see the step as a busy till sees it.
 
 #include "bench_support.h"
 #include "screens/billing_dashboard/home/bill_entry_card.h"
 #include "screens/billing_dashboard/home/logic/item_entry.h"
 #include "screens/billing_dashboard/home/product_suggestion_strip.h"
 #include "utils/fuzzy_search.h"
+#include "utils/text_utils.h"
 
 #include <QApplication>
 #include <QLineEdit>
 
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <chrono>
 #include <memory>
 #include <string>
@@ -98,7 +102,35 @@ const std::string& productName(const BillingRecordPtr<BillingProduct>& product)
     return product->name;
 }
 
-// The floor: the bare fuzzy search of each keystroke's text over the names.
+// The floor: one pass over the names, each lower-cased and searched for the
+// lower-cased text, keeping the positions found.
+void BM_FloorLowerCaseScanOfNames(benchmark::State& state)
+{
+    const ProductList& products = catalogue();
+    std::vector<double> samples;
+    std::string lowered;
+    for (auto _ : state) {
+        for (const std::string& text : keystrokes()) {
+            const auto start = std::chrono::steady_clock::now();
+            const std::string wanted = text_utils::toLowerAscii(text);
+            std::vector<std::size_t> found;
+            for (std::size_t i = 0; i < products.size(); ++i) {
+                const std::string& name = products[i]->name;
+                lowered.resize(name.size());
+                std::transform(name.begin(), name.end(), lowered.begin(),
+                               [](char c) { return c >= 'A' && c <= 'Z' ? char(c - 'A' + 'a') : c; });
+                if (lowered.find(wanted) != std::string::npos)
+                    found.push_back(i);
+            }
+            benchmark::DoNotOptimize(found);
+            samples.push_back(pelmar_bench::millisecondsSince(start));
+        }
+    }
+    report(state, samples);
+}
+BENCHMARK(BM_FloorLowerCaseScanOfNames)->Unit(benchmark::kMillisecond)->Iterations(3);
+
+// The bare fuzzy search of each keystroke's text over the names.
 void BM_FloorFuzzySearchOfNames(benchmark::State& state)
 {
     const ProductList& products = catalogue();
@@ -121,12 +153,13 @@ void BM_EntryMatchesRules(benchmark::State& state)
 {
     const ProductList& products = catalogue();
     const billing_home::ProductSearchPool pool = billing_home::makeProductSearchPool(products);
+    const billing_home::ProductLookup lookup(products);
     std::vector<double> samples;
     for (auto _ : state) {
         for (const std::string& text : keystrokes()) {
             const auto start = std::chrono::steady_clock::now();
             const auto command = billing_home::parseProductEntryCommand(text);
-            auto exact = billing_home::findProductByNameOrBarcode(products, command.name);
+            auto exact = lookup.find(command.name);
             auto found = billing_home::matchingProducts(pool, "All", command.name);
             benchmark::DoNotOptimize(exact);
             benchmark::DoNotOptimize(found);
@@ -136,6 +169,50 @@ void BM_EntryMatchesRules(benchmark::State& state)
     report(state, samples);
 }
 BENCHMARK(BM_EntryMatchesRules)->Unit(benchmark::kMillisecond)->Iterations(3);
+
+// What a change of the catalogue costs the card: its search pool and exact
+// look-up made again over all products.
+void BM_PrepareSearchForCatalogue(benchmark::State& state)
+{
+    const ProductList& products = catalogue();
+    std::vector<double> samples;
+    for (auto _ : state) {
+        const auto start = std::chrono::steady_clock::now();
+        auto pool = billing_home::makeProductSearchPool(products);
+        billing_home::ProductLookup lookup(products);
+        benchmark::DoNotOptimize(pool);
+        benchmark::DoNotOptimize(lookup);
+        samples.push_back(pelmar_bench::millisecondsSince(start));
+    }
+    state.counters["median_ms"] = pelmar_bench::median(samples);
+}
+BENCHMARK(BM_PrepareSearchForCatalogue)->Unit(benchmark::kMillisecond)->Iterations(5);
+
+// What a sale costs the card's search: ten products come back with new stock
+// figures, and the pool and look-up made before are kept.
+void BM_PrepareSearchAfterSale(benchmark::State& state)
+{
+    const ProductList& products = catalogue();
+    const auto pool = billing_home::makeProductSearchPool(products);
+    const billing_home::ProductLookup lookup(products);
+    std::vector<double> samples;
+    for (auto _ : state) {
+        ProductList sold = products;
+        for (std::size_t i = 0; i < 10; ++i) {
+            BillingProduct product = *sold[i * 4999];
+            product.counterStock -= 1;
+            sold[i * 4999] = std::make_shared<const BillingProduct>(product);
+        }
+        const auto start = std::chrono::steady_clock::now();
+        auto next = billing_home::makeProductSearchPool(sold, &pool);
+        billing_home::ProductLookup nextLookup(sold, &lookup);
+        benchmark::DoNotOptimize(next);
+        benchmark::DoNotOptimize(nextLookup);
+        samples.push_back(pelmar_bench::millisecondsSince(start));
+    }
+    state.counters["median_ms"] = pelmar_bench::median(samples);
+}
+BENCHMARK(BM_PrepareSearchAfterSale)->Unit(benchmark::kMillisecond)->Iterations(5);
 
 billing_dashboard_screen::BillEntryCardActions idleActions()
 {

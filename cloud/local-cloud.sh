@@ -4,11 +4,19 @@
 # with this folder's three functions, for ./run.sh and the integration tests.
 #
 #   local-cloud.sh install          install the emulators and the functions'
-#                                   packages into the cache (once)
+#                                   packages into the cache (once; npm's own
+#                                   output goes to install.log there)
 #   local-cloud.sh start [--keep]   start both emulators and wait until both
-#                                   answer; --keep keeps accounts across runs
-#   local-cloud.sh stop             stop them by process id
+#                                   answer; --keep keeps accounts across runs.
+#                                   Prints the emulators' process id when it
+#                                   started them, nothing when they already ran
+#   local-cloud.sh stop [PID]       stop them by process id; with PID, only
+#                                   when they are still that process
 #   local-cloud.sh env              print the program's endpoint variables
+#   local-cloud.sh run [--keep] PROGRAM [ARGUMENT...]
+#                                   run PROGRAM against the local cloud: start
+#                                   it unless it already runs, and afterwards
+#                                   stop it only when this call started it
 #
 # Settings (environment):
 #   PELMAR_CLOUD_CACHE      packages and state, outside the checkout
@@ -23,6 +31,7 @@
 set -euo pipefail
 
 here=$(cd "$(dirname "$0")" && pwd)
+logged=$here/../scripts/logged.sh
 project_id=demo-pelmar
 region=us-central1
 cache=${PELMAR_CLOUD_CACHE:-${XDG_CACHE_HOME:-$HOME/.cache}/pelmar-cloud}
@@ -57,6 +66,8 @@ tree_of() {
   echo "$cache/$name-$digest"
 }
 
+install_log=$cache/install.log
+
 install_tree() {
   local name=$1 source=$2 target tmp
   target=$(tree_of "$name" "$source")
@@ -66,15 +77,15 @@ install_tree() {
   exec {lock}>"$cache/install.lock"
   flock "$lock"
   if [[ ! -e $target/.complete ]]; then
-    say "installing $name packages into $target (first time only)..."
     tmp=$(mktemp -d "$cache/.$name.XXXXXX")
     cp "$source/package.json" "$source/package-lock.json" "$tmp/"
     # No install scripts: nothing the emulators use needs one, and the one
     # native module they would build (for static hosting) stays unbuilt.
-    if ! (cd "$tmp" && npm ci --ignore-scripts --no-audit --no-fund --loglevel=error >&2); then
+    if ! (cd "$tmp" && NPM_CONFIG_UPDATE_NOTIFIER=false "$logged" "$install_log" \
+      npm ci --ignore-scripts --no-audit --no-fund --no-update-notifier); then
       rm -rf "$tmp"
       flock -u "$lock"
-      fail "installing $name packages failed (see the npm output above)."
+      fail "installing the $name packages failed (the end of $install_log is above)."
     fi
     touch "$tmp/.complete"
     rm -rf "$target"
@@ -86,6 +97,11 @@ install_tree() {
 
 install_all() {
   require_node
+  if [[ ! -e $(tree_of tools "$here/tools")/.complete || ! -e $(tree_of functions "$here/functions")/.complete ]]; then
+    mkdir -p "$cache"
+    say "installing the local cloud (the auth and functions emulators and the functions' packages, from npm)" \
+      "into $cache: first time only, about 2 minutes; npm's output goes to $install_log"
+  fi
   install_tree tools "$here/tools"
   install_tree functions "$here/functions"
 }
@@ -151,6 +167,11 @@ start() {
   [[ ${1:-} == --keep ]] && keep=true
   install_all
   mkdir -p "$state"
+  # One start at a time per instance: a second caller waits, then finds the
+  # emulators up rather than taking a cloud that is still starting for a
+  # dead one. The lock goes with this process, never with the emulators.
+  exec {start_lock}>"$state/start.lock"
+  flock "$start_lock"
   if pid=$(running_pid); then
     if ready; then
       say "already running (process $pid)."
@@ -174,7 +195,7 @@ start() {
   # A session of its own, so stop can end the emulators and their workers
   # together by this one process id. CI and the metadata setting keep the
   # tools from asking the internet for news and for cloud credentials.
-  (cd "$state/project" && CI=true NO_UPDATE_NOTIFIER=1 METADATA_SERVER_DETECTION=none \
+  (exec {start_lock}>&- && cd "$state/project" && CI=true NO_UPDATE_NOTIFIER=1 METADATA_SERVER_DETECTION=none \
     exec setsid "$firebase" "${args[@]}" >"$log_file" 2>&1 </dev/null) &
   local pid=$!
   echo "$pid" >"$pid_file"
@@ -196,12 +217,17 @@ start() {
     waited=$((waited + 1))
   done
   say "ready: auth on 127.0.0.1:$auth_port, functions on 127.0.0.1:$functions_port."
+  echo "$pid"
 }
 
 stop() {
-  local pid
+  local pid only=${1:-}
   if ! pid=$(running_pid); then
     rm -f "$pid_file"
+    return 0
+  fi
+  if [[ -n $only && $pid != "$only" ]]; then
+    say "left running: process $pid is not process $only."
     return 0
   fi
   # The emulators shut down (and export kept data) on SIGTERM; whatever of
@@ -227,10 +253,40 @@ export PELMAR_CONNECTIVITY_PROBE_URL=http://127.0.0.1:$auth_port/
 EOF
 }
 
+# The program runs with this instance's endpoints. Another program (a second
+# ./run.sh, whose program only raises the running window) may use a cloud it
+# found running, so only the caller that started the emulators stops them,
+# by their process id, when its program ends.
+run_program() {
+  local keep=()
+  if [[ ${1:-} == --keep ]]; then
+    keep=(--keep)
+    shift
+  fi
+  (($# >= 1)) || fail "run needs a program to run."
+  local started
+  # A process of its own, so that its failures stop it as they stop a
+  # plain start.
+  if started=$("$BASH" "$here/local-cloud.sh" start "${keep[@]}"); then
+    if [[ -n $started ]]; then
+      trap "stop $started" EXIT
+      trap 'exit 129' HUP
+      trap 'exit 130' INT
+      trap 'exit 143' TERM
+    fi
+    eval "$(print_env)"
+    "$@"
+    exit
+  fi
+  say "the local cloud did not start (see above); store setup cannot reach a cloud."
+  exec "$@"
+}
+
 case ${1:-} in
 install) install_all ;;
 start) shift; start "$@" ;;
-stop) stop ;;
+stop) stop "${2:-}" ;;
 env) print_env ;;
-*) sed -n '2,21p' "$0" | sed 's/^# \{0,1\}//' >&2; exit 2 ;;
+run) shift; run_program "$@" ;;
+*) sed -n '2,29p' "$0" | sed 's/^# \{0,1\}//' >&2; exit 2 ;;
 esac

@@ -1,5 +1,7 @@
 #include "host_platform.h"
 
+#include <algorithm>
+
 namespace pelmar_host {
 
 namespace {
@@ -46,10 +48,35 @@ bool isLowSurrogate(char16_t unit)
 
 } // namespace
 
-WindowRect initialWindowRect(double scale)
+WindowRect preferredWindowRect(double scale)
 {
     return {scaled(kLogicalX, scale), scaled(kLogicalY, scale), scaled(kLogicalWidth, scale),
             scaled(kLogicalHeight, scale)};
+}
+
+WindowRect initialWindowRect(double scale, const WindowRect& available)
+{
+    const WindowRect preferred = preferredWindowRect(scale);
+    if (available.width <= 0 || available.height <= 0)
+        return preferred;
+    const int right = available.x + available.width;
+    const int bottom = available.y + available.height;
+    if (preferred.x >= available.x && preferred.y >= available.y && preferred.x + preferred.width <= right
+        && preferred.y + preferred.height <= bottom)
+        return preferred;
+    WindowRect fitted;
+    fitted.width = std::min(preferred.width, available.width);
+    fitted.height = std::min(preferred.height, available.height);
+    fitted.x = std::clamp(preferred.x, available.x, right - fitted.width);
+    fitted.y = std::clamp(preferred.y, available.y, bottom - fitted.height);
+    return fitted;
+}
+
+WindowRect clientRectInside(const WindowRect& frame, const FrameMargins& margins)
+{
+    return {frame.x + margins.left, frame.y + margins.top,
+            std::max(1, frame.width - margins.left - margins.right),
+            std::max(1, frame.height - margins.top - margins.bottom)};
 }
 
 std::string utf8FromUtf16(const char16_t* text)

@@ -29,10 +29,33 @@ struct WindowRect
     bool operator==(const WindowRect&) const = default;
 };
 
-// The main window's first place and size, (10, 10) and 1280 x 720 in logical
-// 96-DPI units, in the physical pixels of a monitor with this scale (its DPI
-// divided by 96): each value multiplied and cut toward zero.
-WindowRect initialWindowRect(double scale);
+// The room the window frame takes around the client area, in physical
+// pixels: the title bar and borders. All zero while the frame is not known.
+struct FrameMargins
+{
+    int left = 0;
+    int top = 0;
+    int right = 0;
+    int bottom = 0;
+
+    bool operator==(const FrameMargins&) const = default;
+};
+
+// The main window's preferred place and size, (10, 10) and 1280 x 720 in
+// logical 96-DPI units for the whole window, frame included, in the physical
+// pixels of a monitor with this scale (its DPI divided by 96): each value
+// multiplied and cut toward zero.
+WindowRect preferredWindowRect(double scale);
+
+// The main window's first place and size, frame included, in physical
+// pixels: the preferred rectangle where it lies inside the monitor's
+// available area (the screen less its task bars); otherwise as much of the
+// preferred size as the area holds, moved only as far as needed to lie
+// inside it. An empty area (not known) keeps the preferred rectangle.
+WindowRect initialWindowRect(double scale, const WindowRect& available);
+
+// The client area inside a frame rectangle; never narrower or lower than 1.
+WindowRect clientRectInside(const WindowRect& frame, const FrameMargins& margins);
 
 // UTF-16 text, NUL-terminated or null, as UTF-8. Null, empty and text that is
 // not valid UTF-16 (an unpaired surrogate) give the empty string, as the

@@ -5,6 +5,7 @@
 #include <QGuiApplication>
 #include <QScreen>
 #include <QTimer>
+#include <QWindow>
 
 HostWindow::HostWindow(QWidget* root)
 {
@@ -13,19 +14,71 @@ HostWindow::HostWindow(QWidget* root)
     setCentralWidget(root);
 }
 
-void HostWindow::showFirstTime()
+namespace {
+
+int toPhysical(int logical, qreal scale)
+{
+    return qRound(logical * scale);
+}
+
+int toLogical(int physical, qreal scale)
+{
+    return qRound(physical / scale);
+}
+
+pelmar_host::WindowRect physicalRect(const QRect& logical, qreal scale)
+{
+    return {toPhysical(logical.x(), scale), toPhysical(logical.y(), scale), toPhysical(logical.width(), scale),
+            toPhysical(logical.height(), scale)};
+}
+
+} // namespace
+
+QScreen* HostWindow::startScreen()
 {
     // The monitor nearest to the logical origin decides the scale.
-    const QPoint origin(10, 10);
-    QScreen* screen = QGuiApplication::screenAt(origin);
-    if (!screen)
-        screen = QGuiApplication::primaryScreen();
+    QScreen* screen = QGuiApplication::screenAt(QPoint(10, 10));
+    return screen ? screen : QGuiApplication::primaryScreen();
+}
+
+void HostWindow::placeInside(QScreen* screen)
+{
     const qreal scale = screen ? screen->devicePixelRatio() : 1.0;
-    const pelmar_host::WindowRect physical = pelmar_host::initialWindowRect(scale);
+    const pelmar_host::WindowRect available =
+        screen ? physicalRect(screen->availableGeometry(), scale) : pelmar_host::WindowRect{};
+    const pelmar_host::WindowRect frame = pelmar_host::initialWindowRect(scale, available);
+    // The frame is known once the window exists on Windows; where the window
+    // manager adds it later, it is zero here and the fit is checked again
+    // after the first frame.
+    const QMargins logicalMargins = windowHandle() ? windowHandle()->frameMargins() : QMargins();
+    const pelmar_host::FrameMargins margins{toPhysical(logicalMargins.left(), scale),
+                                            toPhysical(logicalMargins.top(), scale),
+                                            toPhysical(logicalMargins.right(), scale),
+                                            toPhysical(logicalMargins.bottom(), scale)};
+    const pelmar_host::WindowRect client = pelmar_host::clientRectInside(frame, margins);
     // Qt places windows in logical units and scales them itself; dividing
     // the cut physical values back keeps both systems on the same pixels.
-    setGeometry(QRect(qRound(physical.x / scale), qRound(physical.y / scale), qRound(physical.width / scale),
-                      qRound(physical.height / scale)));
+    setGeometry(QRect(toLogical(client.x, scale), toLogical(client.y, scale), toLogical(client.width, scale),
+                      toLogical(client.height, scale)));
+}
+
+void HostWindow::refitOnceFrameIsKnown()
+{
+    QScreen* screen = this->screen();
+    if (!screen || isMaximized() || isFullScreen())
+        return;
+    if (screen->availableGeometry().contains(frameGeometry()))
+        return;
+    placeInside(screen);
+}
+
+void HostWindow::showFirstTime()
+{
+    QScreen* screen = startScreen();
+    if (screen)
+        setScreen(screen);
+    create();
+    placeInside(screen);
 
     // Everything is styled and laid out before the window appears, so its
     // first frame is the application's and never an empty one.
@@ -56,7 +109,10 @@ void HostWindow::paintEvent(QPaintEvent* event)
         return;
     firstFrameSeen_ = true;
     // Reported once the frame that is being painted has gone to the screen.
-    QTimer::singleShot(0, this, [this] { emit firstFrameDrawn(); });
+    QTimer::singleShot(0, this, [this] {
+        refitOnceFrameIsKnown();
+        emit firstFrameDrawn();
+    });
 }
 
 bool HostWindow::nativeEvent(const QByteArray& eventType, void* message, qintptr* result)

@@ -47,12 +47,23 @@ if ((${#missing[@]} == 0)); then
   exit 0
 fi
 
-echo "Installing missing packages: ${missing[*]}"
 sudo_cmd=()
 if [[ $(id -u) -ne 0 ]]; then
   command -v sudo >/dev/null || { echo "setup: run as root or install sudo" >&2; exit 1; }
   sudo_cmd=(sudo)
 fi
+# apt's own progress goes to a log; the terminal gets one line of what is
+# happening and, on failure, the log's end.
+log=${XDG_CACHE_HOME:-$HOME/.cache}/pelmar/setup.log
+mkdir -p "$(dirname "$log")"
+: >"$log"
+echo "setup: installing ${#missing[@]} Debian packages (first time only; usually 3 to 10 minutes," \
+  "depending on the network; apt's output goes to $log): ${missing[*]}" >&2
 export DEBIAN_FRONTEND=noninteractive
-"${sudo_cmd[@]}" apt-get update -qq
-"${sudo_cmd[@]}" apt-get install -y -qq --no-install-recommends "${missing[@]}"
+logged=$(cd "$(dirname "$0")" && pwd)/logged.sh
+if ! "$logged" "$log" "${sudo_cmd[@]}" apt-get update -q ||
+  ! "$logged" "$log" "${sudo_cmd[@]}" apt-get install -y -q --no-install-recommends "${missing[@]}"; then
+  echo "setup: installing the packages failed (the end of $log is above)." >&2
+  exit 1
+fi
+echo "setup: packages installed." >&2

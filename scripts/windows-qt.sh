@@ -6,11 +6,12 @@
 # the prefix, so nothing is installed.
 #
 # The folder is named after what the build depends on besides the source:
-# this script (which holds every configure option), the cross compiler and
-# the host tools' version, which must match the source's. The toolchain file
-# is passed in but left out of the name on purpose: a Qt build costs about an
-# hour of CPU time, and the file's settings for finding libraries do not
-# change what Qt compiles. Delete the folder to start over.
+# the configure options and targets below, the cross compiler and the host
+# tools' version, which must match the source's. The rest of this script
+# (and the toolchain file's settings for finding libraries) does not change
+# what Qt compiles, so editing it never costs another hour of CPU time. An
+# interrupted build is taken up where it stopped. Delete the folder to start
+# over.
 set -euo pipefail
 shopt -s inherit_errexit
 root=$(cd "$(dirname "$0")/.." && pwd)
@@ -19,11 +20,29 @@ triple=x86_64-w64-mingw32
 toolchain="$root/cmake/mingw-w64-x86_64.cmake"
 jobs=${PELMAR_JOBS:-$(nproc 2>/dev/null || echo 2)}
 
+# Accessibility and tablet events stay off: Debian's source drops their
+# third-party files. OpenGL stays on: 6.4's Windows platform plugin does not
+# compile without it. Image, font and text libraries are Qt's bundled ones.
+qt_options=(
+  -DCMAKE_BUILD_TYPE=Release
+  -DQT_BUILD_EXAMPLES=OFF -DQT_BUILD_TESTS=OFF
+  -DFEATURE_accessibility=OFF -DFEATURE_tabletevent=OFF
+  -DFEATURE_sql=OFF -DFEATURE_dbus=OFF
+  -DFEATURE_system_zlib=OFF -DFEATURE_system_pcre2=OFF -DFEATURE_system_harfbuzz=OFF
+  -DFEATURE_system_png=OFF -DFEATURE_system_jpeg=OFF -DFEATURE_system_freetype=OFF
+  -DFEATURE_openssl=OFF -DFEATURE_schannel=ON
+)
+# EntryPointImplementation gives the WinMain a windowed program starts from.
+targets=(
+  Core Gui Widgets Network PrintSupport Concurrent Test EntryPointImplementation
+  QWindowsIntegrationPlugin QOffscreenIntegrationPlugin QWindowsVistaStylePlugin
+  QJpegPlugin QGifPlugin QICOPlugin QSchannelBackendPlugin
+)
+
 host_qt=$(dpkg-query -W -f='${Version}' qt6-base-dev 2>/dev/null || echo none)
 key=$({
   $triple-g++-posix -dumpfullversion
-  sha256sum "$0" | cut -d' ' -f1
-  echo "$host_qt"
+  echo "$host_qt" "${qt_options[*]}" "${targets[*]}"
 } | sha256sum | cut -c1-16)
 cache="$base/qt-$key"
 qt="$cache/qt"
@@ -38,40 +57,29 @@ if [[ -f "$cache/built" ]]; then
   exit 0
 fi
 
-# shellcheck source=windows-sources.sh
-source "$root/scripts/windows-sources.sh"
-
 started=$SECONDS
-log "building Qt for Windows once (about an hour of CPU time; on 2 cores expect 40-60 minutes); log: $cache/build.log"
-unpack_source qt6-base
-source_tree=$tree
-rm -rf "$qt"
-mkdir -p "$qt"
 build_log="$cache/build.log"
-: >"$build_log"
-
-# Accessibility and tablet events stay off: Debian's source drops their
-# third-party files. OpenGL stays on: 6.4's Windows platform plugin does not
-# compile without it. Image, font and text libraries are Qt's bundled ones.
-configure=(
-  cmake -S "$source_tree" -B "$qt" -G Ninja
-  -DCMAKE_TOOLCHAIN_FILE="$toolchain" -DPELMAR_WINDOWS_PREFIX="$qt"
-  -DQT_HOST_PATH=/usr -DQT_HOST_PATH_CMAKE_DIR=/usr/lib/x86_64-linux-gnu/cmake
-  -DCMAKE_BUILD_TYPE=Release -DCMAKE_INSTALL_PREFIX="$qt"
-  -DQT_BUILD_EXAMPLES=OFF -DQT_BUILD_TESTS=OFF
-  -DFEATURE_accessibility=OFF -DFEATURE_tabletevent=OFF
-  -DFEATURE_sql=OFF -DFEATURE_dbus=OFF
-  -DFEATURE_system_zlib=OFF -DFEATURE_system_pcre2=OFF -DFEATURE_system_harfbuzz=OFF
-  -DFEATURE_system_png=OFF -DFEATURE_system_jpeg=OFF -DFEATURE_system_freetype=OFF
-  -DFEATURE_openssl=OFF -DFEATURE_schannel=ON
-)
-targets=(
-  Core Gui Widgets Network PrintSupport Concurrent Test
-  QWindowsIntegrationPlugin QOffscreenIntegrationPlugin QWindowsVistaStylePlugin
-  QJpegPlugin QGifPlugin QICOPlugin QSchannelBackendPlugin
-)
-if ! "${configure[@]}" >>"$build_log" 2>&1 ||
-  ! nice -n 5 cmake --build "$qt" -j "$jobs" --target "${targets[@]}" >>"$build_log" 2>&1; then
+if [[ -f "$cache/configured" ]]; then
+  log "taking up the Windows Qt build where it stopped; log: $build_log"
+else
+  log "building Qt for Windows once (about an hour of CPU time; on 2 cores expect 40-60 minutes); log: $build_log"
+  # shellcheck source=windows-sources.sh
+  source "$root/scripts/windows-sources.sh"
+  unpack_source qt6-base
+  rm -rf "$qt"
+  mkdir -p "$qt"
+  : >"$build_log"
+  if ! cmake -S "$tree" -B "$qt" -G Ninja \
+    -DCMAKE_TOOLCHAIN_FILE="$toolchain" -DPELMAR_WINDOWS_PREFIX="$qt" \
+    -DQT_HOST_PATH=/usr -DQT_HOST_PATH_CMAKE_DIR=/usr/lib/x86_64-linux-gnu/cmake \
+    -DCMAKE_INSTALL_PREFIX="$qt" "${qt_options[@]}" >>"$build_log" 2>&1; then
+    tail -n 60 "$build_log" >&2
+    log "configuring the Windows Qt failed (whole log: $build_log)"
+    exit 1
+  fi
+  touch "$cache/configured"
+fi
+if ! nice -n 5 cmake --build "$qt" -j "$jobs" --target "${targets[@]}" >>"$build_log" 2>&1; then
   tail -n 60 "$build_log" >&2
   log "the Windows Qt build failed (whole log: $build_log)"
   exit 1

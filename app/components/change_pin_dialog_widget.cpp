@@ -4,6 +4,7 @@
 #include "components/pin_dialog_parts.h"
 #include "components/pin_recovery_dialog.h"
 #include "components/snack_bar.h"
+#include "services/pin_attempt_limit.h"
 #include "services/shell/security_service.h"
 
 #include <QHBoxLayout>
@@ -13,6 +14,7 @@
 #include <QPushButton>
 #include <QVBoxLayout>
 
+#include <chrono>
 #include <stdexcept>
 
 namespace parts = pin_dialog_parts;
@@ -106,16 +108,29 @@ void ChangePinDialogWidget::changePin()
         return;
     }
 
+    // The current PIN is a guess like any other: it shares the app PIN's
+    // count of misses and its waits.
+    const PinAttemptLimit limit = PinAttemptLimit::appPin();
+    if (const std::string waiting = limit.runningWaitMessage(); !waiting.empty()) {
+        setError(QString::fromStdString(waiting));
+        return;
+    }
     setBusy(true);
     try {
         if (calls_.changePin(current.toStdString(), next.toStdString())) {
+            limit.clear();
             QWidget* screen = parts::screenBelow(this);
             accept();
             showSnackBar(screen, QStringLiteral("PIN changed successfully"), 4000);
             return;
         }
-        // The fields stay filled for another try.
-        setError(QStringLiteral("Incorrect PIN"));
+        // The fields stay filled for another try. An entry that cannot be a
+        // PIN cannot match and is no guess.
+        const std::chrono::seconds wait = SecurityService::isValidPinFormat(current.toStdString())
+                                              ? limit.recordMiss()
+                                              : std::chrono::seconds(0);
+        setError(wait.count() > 0 ? QString::fromStdString(PinAttemptLimit::lockedMessage(wait))
+                                  : QStringLiteral("Incorrect PIN"));
     } catch (const std::exception& error) {
         setError(QStringLiteral("Error: ") + QString::fromUtf8(error.what()));
     }

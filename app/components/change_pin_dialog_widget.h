@@ -11,8 +11,9 @@ class QLineEdit;
 class QPushButton;
 
 // Changes the app PIN: the current PIN, the new one and its confirmation.
-// Wrong current PINs may be retried without limit; a forgotten one can be
-// replaced through the owner account. It gives nothing back and reports a
+// Wrong current PINs count with the verification dialog's misses and wait
+// the same way (PinAttemptLimit); a forgotten one can be replaced through
+// the owner account. It gives nothing back and reports a
 // change by a notice on the screen below.
 class ChangePinDialogWidget : public ModalDialog
 {

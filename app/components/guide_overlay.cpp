@@ -1,11 +1,12 @@
 #include "components/guide_overlay.h"
 
-#include <QCloseEvent>
+#include <QApplication>
+#include <QEventLoop>
 #include <QEvent>
 #include <QFrame>
-#include <QGuiApplication>
 #include <QHBoxLayout>
 #include <QKeyEvent>
+#include <QMouseEvent>
 #include <QLabel>
 #include <QPainter>
 #include <QPainterPath>
@@ -13,6 +14,7 @@
 #include <QScreen>
 #include <QTimer>
 #include <QVBoxLayout>
+#include <QWheelEvent>
 
 #include <algorithm>
 
@@ -62,24 +64,28 @@ const QColor kVeil(0, 0, 0, 179);    // 70 %
 
 void GuideOverlay::show(QWidget* context, const QList<GuideStep>& steps, std::function<void()> onFinish)
 {
-    if (steps.isEmpty())
+    if (steps.isEmpty() || !context)
         return;
     // The overlay dies with its window if the window goes first.
     QPointer<GuideOverlay> overlay = new GuideOverlay(context, steps, std::move(onFinish));
-    overlay->exec();
+    QEventLoop loop;
+    connect(overlay, &GuideOverlay::closed, &loop, &QEventLoop::quit);
+    connect(overlay, &QObject::destroyed, &loop, &QEventLoop::quit);
+    overlay->show();
+    loop.exec(QEventLoop::DialogExec);
     delete overlay;
 }
 
 GuideOverlay::GuideOverlay(QWidget* context, const QList<GuideStep>& steps, std::function<void()> onFinish)
-    : QDialog(context ? context->window() : nullptr, Qt::Dialog | Qt::FramelessWindowHint),
+    : QWidget(context ? context->window() : nullptr),
       steps_(steps),
       onFinish_(std::move(onFinish)),
       window_(context ? context->window() : nullptr)
 {
     Q_ASSERT(!steps_.isEmpty());
     setObjectName("guideOverlay");
-    setModal(true);
-    setAttribute(Qt::WA_TranslucentBackground);
+    setFocusPolicy(Qt::StrongFocus);
+    hide();
 
     card_ = new QFrame(this);
     card_->setObjectName("guideCard");
@@ -92,7 +98,9 @@ GuideOverlay::GuideOverlay(QWidget* context, const QList<GuideStep>& steps, std:
                          " padding: 8px 12px; font-weight: bold; }"
                          "#guideBackButton:disabled { color: #9e9e9e; }"
                          "#guideNextButton { background: #1565c0; color: #ffffff; border: none;"
-                         " border-radius: 6px; padding: 8px 20px; font-weight: bold; }");
+                         " border-radius: 6px; padding: 8px 20px; font-weight: bold; }"
+                         "#guideBackButton:focus, #guideNextButton:focus { outline: none; }"
+                         "#guideNextButton:focus { border: 2px solid #0d47a1; }");
     auto* layout = new QVBoxLayout(card_);
     layout->setContentsMargins(16, 16, 16, 12);
     layout->setSpacing(8);
@@ -118,6 +126,7 @@ GuideOverlay::GuideOverlay(QWidget* context, const QList<GuideStep>& steps, std:
     layout->addWidget(title_);
     layout->addWidget(text_);
     layout->addLayout(row);
+    setFocusProxy(nextButton_);
 
     connect(backButton_, &QPushButton::clicked, this, &GuideOverlay::back);
     connect(nextButton_, &QPushButton::clicked, this, &GuideOverlay::next);
@@ -129,6 +138,12 @@ GuideOverlay::GuideOverlay(QWidget* context, const QList<GuideStep>& steps, std:
         setGeometry(screen->availableGeometry());
     }
     showStep();
+}
+
+GuideOverlay::~GuideOverlay()
+{
+    if (open_)
+        qApp->removeEventFilter(this);
 }
 
 QRectF GuideOverlay::holeRect() const
@@ -143,7 +158,7 @@ void GuideOverlay::next()
         showStep();
         return;
     }
-    accept();
+    end(true);
     if (onFinish_)
         onFinish_();
 }
@@ -156,6 +171,25 @@ void GuideOverlay::back()
     showStep();
 }
 
+void GuideOverlay::dismiss()
+{
+    end(false);
+}
+
+void GuideOverlay::end(bool finished)
+{
+    ++searchGeneration_;
+    if (!open_)
+        return;
+    open_ = false;
+    finished_ = finished;
+    qApp->removeEventFilter(this);
+    hide();
+    if (focusBefore_)
+        focusBefore_->setFocus(Qt::OtherFocusReason);
+    emit closed();
+}
+
 void GuideOverlay::showStep()
 {
     const GuideStep& step = steps_.at(index_);
@@ -164,6 +198,8 @@ void GuideOverlay::showStep()
     counter_->setText(QStringLiteral("%1 / %2").arg(index_ + 1).arg(stepCount()));
     backButton_->setEnabled(index_ > 0);
     nextButton_->setText(index_ == stepCount() - 1 ? QStringLiteral("Done") : QStringLiteral("Next"));
+    if (open_ && !card_->isAncestorOf(focusWidget()))
+        nextButton_->setFocus(Qt::OtherFocusReason);
     // The previous hole stays until the new target is found.
     placeCard();
     update();
@@ -200,8 +236,9 @@ void GuideOverlay::resolveTargetWithRetry(int attempt)
 
 void GuideOverlay::followWindow()
 {
+    // A child of the window it covers, so its place is the window's inside.
     if (window_)
-        setGeometry(window_->geometry());
+        setGeometry(window_->rect());
 }
 
 void GuideOverlay::placeCard()
@@ -265,43 +302,100 @@ void GuideOverlay::paintEvent(QPaintEvent*)
 
 void GuideOverlay::resizeEvent(QResizeEvent* event)
 {
-    QDialog::resizeEvent(event);
+    QWidget::resizeEvent(event);
     placeCard();
     // The controls underneath have moved with the window.
     if (isVisible())
         resolveTargetWithRetry();
 }
 
+void GuideOverlay::showEvent(QShowEvent* event)
+{
+    QWidget::showEvent(event);
+    followWindow();
+    raise();
+    if (!open_) {
+        open_ = true;
+        finished_ = false;
+        focusBefore_ = window_ ? window_->focusWidget() : nullptr;
+        // Keys meant for the covered window are taken while the guide is open.
+        qApp->installEventFilter(this);
+    }
+    nextButton_->setFocus(Qt::OtherFocusReason);
+    resolveTargetWithRetry();
+}
+
 void GuideOverlay::keyPressEvent(QKeyEvent* event)
 {
-    if (event->key() == Qt::Key_Escape) {
-        event->accept();
-        return;
-    }
-    QDialog::keyPressEvent(event);
+    if (event->key() == Qt::Key_Escape)
+        dismiss();
+    // No key goes on to the window underneath.
+    event->accept();
 }
 
-void GuideOverlay::closeEvent(QCloseEvent* event)
+void GuideOverlay::mousePressEvent(QMouseEvent* event)
 {
-    // Only Done on the last step ends the guide.
-    if (!closingByAction_) {
-        event->ignore();
-        return;
-    }
-    QDialog::closeEvent(event);
+    // A tap on the veil does nothing, and nothing underneath gets it.
+    event->accept();
 }
 
-void GuideOverlay::done(int result)
+void GuideOverlay::mouseReleaseEvent(QMouseEvent* event)
 {
-    closingByAction_ = true;
-    ++searchGeneration_;
-    QDialog::done(result);
-    closingByAction_ = false;
+    event->accept();
+}
+
+void GuideOverlay::wheelEvent(QWheelEvent* event)
+{
+    event->accept();
+}
+
+bool GuideOverlay::focusNextPrevChild(bool next)
+{
+    // Tab moves between the card's buttons only.
+    QList<QWidget*> chain;
+    if (backButton_->isEnabled())
+        chain.append(backButton_);
+    chain.append(nextButton_);
+    const int at = int(chain.indexOf(focusWidget()));
+    const int count = int(chain.size());
+    const int to = at < 0 ? 0 : (at + (next ? 1 : -1) + count) % count;
+    chain.at(to)->setFocus(next ? Qt::TabFocusReason : Qt::BacktabFocusReason);
+    return true;
+}
+
+bool GuideOverlay::belongsToCoveredWindow(QObject* object) const
+{
+    auto* widget = qobject_cast<QWidget*>(object);
+    return widget && window_ && widget->window() == window_ && widget != this && !isAncestorOf(widget);
 }
 
 bool GuideOverlay::eventFilter(QObject* watched, QEvent* event)
 {
     if (watched == window_ && (event->type() == QEvent::Move || event->type() == QEvent::Resize))
         followWindow();
-    return QDialog::eventFilter(watched, event);
+    if (!open_)
+        return QWidget::eventFilter(watched, event);
+    const QEvent::Type type = event->type();
+    if (type != QEvent::ShortcutOverride && type != QEvent::KeyPress && type != QEvent::KeyRelease)
+        return QWidget::eventFilter(watched, event);
+    auto* widget = qobject_cast<QWidget*>(watched);
+    const bool inside = widget && (widget == this || isAncestorOf(widget));
+    if (inside) {
+        // The card's keys are plain key presses: the window's shortcuts and
+        // the pages' key tables underneath never see them.
+        if (type == QEvent::ShortcutOverride)
+            event->accept();
+        return false;
+    }
+    if (!belongsToCoveredWindow(watched))
+        return QWidget::eventFilter(watched, event);
+    // Something underneath still holds the keyboard: its keys go nowhere,
+    // except Escape, which closes the guide as it does on the card.
+    if (type == QEvent::ShortcutOverride) {
+        event->accept();
+        return true;
+    }
+    if (type == QEvent::KeyPress && static_cast<QKeyEvent*>(event)->key() == Qt::Key_Escape)
+        dismiss();
+    return true;
 }

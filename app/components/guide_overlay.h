@@ -1,6 +1,6 @@
 #pragma once
 
-#include <QDialog>
+#include <QWidget>
 #include <QList>
 #include <QPointer>
 #include <QRectF>
@@ -28,7 +28,12 @@ struct GuideStep
 // is darkened except for a rounded hole around the current control, and a
 // card beside the hole explains it, with Back and Next. Drawn in fixed colours
 // (black veil, white card, dark text) whatever the appearance.
-class GuideOverlay : public QDialog
+//
+// The overlay is a child of the window it covers, painted with the window's
+// own contents, so it needs no translucent window of its own (which shows
+// black where no compositor runs). While it is open it takes every click and
+// key meant for the rest of that window.
+class GuideOverlay : public QWidget
 {
     Q_OBJECT
 public:
@@ -39,11 +44,13 @@ public:
 
     // Shows the steps (at least one, in order) over the window of `context`
     // and returns once the overlay has closed. `onFinish` runs after Done on
-    // the last step. A tap on the veil and Escape do nothing.
+    // the last step; Escape closes the guide without it. A tap on the veil
+    // does nothing.
     static void show(QWidget* context, const QList<GuideStep>& steps, std::function<void()> onFinish = {});
-    using QDialog::show;
+    using QWidget::show;
 
     GuideOverlay(QWidget* context, const QList<GuideStep>& steps, std::function<void()> onFinish = {});
+    ~GuideOverlay() override;
 
     int currentIndex() const { return index_; }
     int stepCount() const { return int(steps_.size()); }
@@ -52,33 +59,48 @@ public:
     std::optional<QRectF> targetRect() const { return targetRect_; }
     // The hole the card points at: the target or the square in the middle.
     QRectF holeRect() const;
+    // Whether the guide ended through Done on its last step.
+    bool finished() const { return finished_; }
 
     void next();
     void back();
+    // Closes the guide without finishing it, as Escape does.
+    void dismiss();
+
+signals:
+    // The overlay has closed, by Done or by Escape.
+    void closed();
 
 protected:
     void paintEvent(QPaintEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;
+    void showEvent(QShowEvent* event) override;
     void keyPressEvent(QKeyEvent* event) override;
-    void closeEvent(QCloseEvent* event) override;
-    void done(int result) override;
+    void mousePressEvent(QMouseEvent* event) override;
+    void mouseReleaseEvent(QMouseEvent* event) override;
+    void wheelEvent(QWheelEvent* event) override;
+    bool focusNextPrevChild(bool next) override;
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
+    void end(bool finished);
     void showStep();
     void resolveTargetWithRetry(int attempt = 0);
     void followWindow();
     void placeCard();
+    bool belongsToCoveredWindow(QObject* object) const;
 
     QList<GuideStep> steps_;
     std::function<void()> onFinish_;
     QPointer<QWidget> window_;
+    QPointer<QWidget> focusBefore_;
     int index_ = 0;
     // Each search carries the generation it was started in, so a search left
     // over from an earlier step never moves the hole.
     int searchGeneration_ = 0;
     std::optional<QRectF> targetRect_;
-    bool closingByAction_ = false;
+    bool open_ = false;
+    bool finished_ = false;
 
     QFrame* card_;
     QLabel* title_;

@@ -7,6 +7,8 @@
 #include <QPushButton>
 #include <QVBoxLayout>
 
+#include <algorithm>
+
 ModalDialog::ModalDialog(QWidget* parent) : QDialog(parent)
 {
     setModal(true);
@@ -40,8 +42,26 @@ void ModalDialog::done(int result)
     closingByAction_ = false;
 }
 
+namespace {
+
+// Puts the dialog centred just below the control when the control's window
+// has room for it there; otherwise leaves it where it would open.
+void placeBelow(QDialog& dialog, const QWidget& control)
+{
+    dialog.adjustSize();
+    const QRect window = control.window()->geometry();
+    const QPoint anchor = control.mapToGlobal(QPoint(control.width() / 2, control.height() + 12));
+    QRect wanted(QPoint(anchor.x() - dialog.width() / 2, anchor.y()), dialog.size());
+    if (wanted.bottom() > window.bottom() || wanted.width() > window.width())
+        return;
+    wanted.moveLeft(std::clamp(wanted.left(), window.left(), window.right() - wanted.width() + 1));
+    dialog.move(wanted.topLeft());
+}
+
+} // namespace
+
 bool confirmYesNo(QWidget* parent, const QString& title, const QString& message, const QString& yesText,
-                  const QString& noText)
+                  const QString& noText, const QWidget* keepInSight)
 {
     ModalDialog dialog(parent);
     dialog.setObjectName("confirmDialog");
@@ -68,5 +88,7 @@ bool confirmYesNo(QWidget* parent, const QString& title, const QString& message,
     layout->addWidget(text);
     layout->addWidget(buttons);
     dialog.setMinimumWidth(360);
+    if (keepInSight && keepInSight->isVisible())
+        placeBelow(dialog, *keepInSight);
     return dialog.exec() == QDialog::Accepted;
 }

@@ -20,5 +20,9 @@ private:
 };
 
 // A Yes/No question that cannot be dismissed from outside; true for "Yes".
+// With `keepInSight`, the question opens just below that control, where the
+// window has room for it, instead of over the middle of the parent, so the
+// control stays readable while the question is open.
 bool confirmYesNo(QWidget* parent, const QString& title, const QString& message,
-                  const QString& yesText = QStringLiteral("Yes"), const QString& noText = QStringLiteral("No"));
+                  const QString& yesText = QStringLiteral("Yes"), const QString& noText = QStringLiteral("No"),
+                  const QWidget* keepInSight = nullptr);

@@ -4,6 +4,7 @@
 #include "components/pin_dialog_parts.h"
 #include "components/pin_recovery_dialog.h"
 #include "components/snack_bar.h"
+#include "services/pin_attempt_limit.h"
 #include "services/shell/security_service.h"
 
 #include <QHBoxLayout>
@@ -13,6 +14,8 @@
 #include <QPushButton>
 #include <QVBoxLayout>
 
+#include <algorithm>
+#include <chrono>
 #include <stdexcept>
 
 namespace parts = pin_dialog_parts;
@@ -101,20 +104,30 @@ void PinVerificationDialog::verifyPin()
         setError(QStringLiteral("PIN must be exactly 4 digits"));
         return;
     }
+    // Misses count across openings and restarts; while a wait runs no PIN
+    // is tried at all.
+    const PinAttemptLimit limit = PinAttemptLimit::appPin();
+    if (const std::string waiting = limit.runningWaitMessage(); !waiting.empty()) {
+        setError(QString::fromStdString(waiting));
+        return;
+    }
     setBusy(true);
     try {
         if (calls_.verifyPin(pin.toStdString())) {
+            limit.clear();
             accept();
             return;
         }
         ++failedAttempts_;
-        if (failedAttempts_ < kMaxFailedAttempts) {
-            setError(QStringLiteral("Incorrect PIN (%1 attempts remaining)").arg(kMaxFailedAttempts - failedAttempts_));
+        const std::chrono::seconds wait = limit.recordMiss();
+        if (wait.count() == 0) {
+            setError(QStringLiteral("Incorrect PIN (%1 attempts remaining)")
+                         .arg(std::max(kMaxFailedAttempts - limit.misses(), 1)));
             pinField_->clear();
         } else {
             QWidget* screen = parts::screenBelow(this);
             reject();
-            showSnackBar(screen, QStringLiteral("Too many failed attempts. Please try again later."), 3000);
+            showSnackBar(screen, QString::fromStdString(PinAttemptLimit::lockedMessage(wait)), 3000);
             return;
         }
     } catch (const std::exception& error) {

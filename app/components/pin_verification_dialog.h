@@ -10,9 +10,11 @@ class QLabel;
 class QLineEdit;
 class QPushButton;
 
-// Asks for the app PIN before a guarded mode opens. Five wrong PINs per
-// opening close it; a forgotten PIN may be replaced through the owner
-// account, which counts as verified. It cannot be dismissed from outside.
+// Asks for the app PIN before a guarded mode opens. Wrong PINs count across
+// openings and restarts (PinAttemptLimit): the fifth, and every one after,
+// closes it and refuses tries for a growing wait. A forgotten PIN may be
+// replaced through the owner account, which counts as verified. It cannot be
+// dismissed from outside.
 class PinVerificationDialog : public ModalDialog
 {
     Q_OBJECT
@@ -33,7 +35,7 @@ public:
     static Calls appPinCalls();
 
     // True when the PIN was verified or reset through the owner account;
-    // false after Cancel or the fifth wrong PIN.
+    // false after Cancel or a wrong PIN that starts a wait.
     static bool show(QWidget* context, Calls calls = appPinCalls());
     using ModalDialog::show;
 
@@ -52,7 +54,7 @@ private:
     void setError(const QString& text);
 
     Calls calls_;
-    // Counted for this opening only; a new opening starts again at 0.
+    // Wrong PINs of this opening; the count that limits tries is stored.
     int failedAttempts_ = 0;
     bool busy_ = false;
     bool finished_ = false;

@@ -48,11 +48,18 @@ QFuture<bool> printBillingStockReport(PrinterService& service, QWidget* context,
     if (rows.empty())
         return answered(false);
     // The stored settings are read here, on the thread that owns them.
-    const BillingPrintProfile stock =
-        printer_detail::stockPrintProfileWithSmallerFont(printer_detail::resolveActivePrintProfile(&profile));
-    return QtConcurrent::run([&service, stock, rangeLabel, rows, title] {
+    const BillingPrintProfile active = printer_detail::resolveActivePrintProfile(&profile);
+    const BillingPrintProfile stock = printer_detail::stockPrintProfileWithSmallerFont(active);
+    return QtConcurrent::run([&service, active, stock, rangeLabel, rows, title] {
         try {
             const BillingDateTime now = BillingDateTime::now();
+            // A printer on the raw road takes neither a drawn page nor the
+            // smaller drawn font: the table goes at the receipt's own width.
+            if (service.printsDrawnReportsRaw(active)) {
+                service.printReceiptLines(printer_detail::billingStockReportLines(active, rangeLabel, rows, title, now),
+                                          &active);
+                return true;
+            }
             const WindowsPrintResult designed = service.windowsPrintService().printDesignJson(
                 printer_detail::stockReportDesignJson(stock, rangeLabel, rows, title, now), "Pelmar " + title,
                 stock.windowsOptions());

@@ -1,6 +1,7 @@
 #include "main/app_start_up_qt.h"
 
 #include "services/billing_store/billing_backup_service.h"
+#include "services/export_file_cleanup.h"
 #include "services/preferences/preference_store.h"
 #include "services/shell/appearance_service.h"
 #include "services/shell/token_protection.h"
@@ -144,6 +145,17 @@ void removeStaleTemporaryFiles()
     }
 }
 
+void removeOldExportFiles()
+{
+    // Exports and manual backups carry customer names and takings; once
+    // shared they only wait in the temporary folder. Best effort: start-up
+    // goes on whatever happens here.
+    try {
+        export_file_cleanup::removeOldExportFilesIn(BillingBackupService::temporaryDirectory());
+    } catch (const std::exception&) {
+    }
+}
+
 StartUpResult runStartUp()
 {
     try {
@@ -155,6 +167,7 @@ StartUpResult runStartUp()
         migrateWindowsSharedPreferencesIfNeeded();
         PreferenceStore::setInstancePath(preferenceFilePath());
         removeStaleTemporaryFiles();
+        removeOldExportFiles();
         // A store bound to this file earlier in the process may hold what it
         // read before the merge.
         PreferenceStore::instance()->reload();

@@ -35,6 +35,9 @@ void initializeDesktopDatabaseFactory();
 app_start_up::PreferenceMergeResult migrateWindowsSharedPreferencesIfNeeded();
 // Removes what writes killed mid-way left in the program's folders.
 void removeStaleTemporaryFiles();
+// Removes the program's own exports and manual backups that have waited in
+// the temporary folders for more than seven days. Never fails.
+void removeOldExportFiles();
 
 struct StartUpResult
 {

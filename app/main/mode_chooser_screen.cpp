@@ -2,7 +2,6 @@
 
 #include "components/layout_frames.h"
 #include "components/notice_banner.h"
-#include "components/pin_verification_dialog.h"
 #include "components/progress_ring.h"
 #include "components/update_prompt_dialog.h"
 #include "main/app_navigator.h"
@@ -395,14 +394,11 @@ void StartupScreen::openTokenMode()
 {
     if (openingBilling_)
         return;
-    QPointer<StartupScreen> self(this);
-    if (!PinVerificationDialog::show(this) || !self)
-        return;
     AppNavigator* navigator = AppNavigator::of(this);
     if (!navigator)
         return;
-    // The PIN was just verified here, so token mode does not ask again.
-    navigator->push(new TokenModeSelectionScreen(true));
+    // Token mode's own buttons ask the app PIN, each time one is pressed.
+    navigator->push(new TokenModeSelectionScreen);
 }
 
 void StartupScreen::openBillingMode()

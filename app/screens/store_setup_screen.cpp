@@ -49,6 +49,12 @@ const QString kPasswordMismatchMessage = QStringLiteral("Passwords do not match.
 const QString kAcceptTermsMessage = QStringLiteral("Please accept the Terms & Conditions and Privacy Policy.");
 const QString kNoInternetMessage =
     QStringLiteral("No internet connection. Please connect to internet and try again.");
+// A program started without cloud endpoints cannot reach any account
+// service; saying "no internet" there sends the user after the wrong cause.
+const QString kNoCloudEndpointsMessage = QStringLiteral(
+    "This build has no cloud endpoints, so it cannot reach the store account service. Start it with ./run.sh "
+    "(which starts the local cloud), or set PELMAR_IDENTITY_URL, PELMAR_TOKEN_URL, PELMAR_FUNCTIONS_URL and "
+    "PELMAR_WEB_API_KEY before starting it.");
 const QString kEmptyPasswordMessage = QStringLiteral("Password cannot be empty.");
 const QString kCreateFailedMessage = QStringLiteral("Unable to create store.");
 const QString kLoginFailedMessage = QStringLiteral("Unable to log in.");
@@ -379,6 +385,8 @@ void StoreSetupScreen::submitNewStore()
         return setNewStoreError(kPasswordMismatchMessage);
     if (!agreementCheckBox_->isChecked())
         return setNewStoreError(kAcceptTermsMessage);
+    if (!StoreService::hasCloudEndpoints())
+        return setNewStoreError(kNoCloudEndpointsMessage);
 
     // The probe is a network wait too, so the form is busy from here: a
     // second press cannot start a second creation.
@@ -422,6 +430,8 @@ void StoreSetupScreen::submitLogin()
         return setLoginError(kInvalidEmailMessage);
     if (password.isEmpty())
         return setLoginError(kEmptyPasswordMessage);
+    if (!StoreService::hasCloudEndpoints())
+        return setLoginError(kNoCloudEndpointsMessage);
 
     setBusy(true);
     NetworkService::hasInternet().then(this, [this, email, password](bool online) {
@@ -458,6 +468,8 @@ void StoreSetupScreen::forgotPassword()
     const QString email = loginEmailField_->text().trimmed();
     if (!store_setup_screen_detail::isValidEmail(email.toStdString()))
         return setLoginError(kInvalidEmailMessage);
+    if (!StoreService::hasCloudEndpoints())
+        return setLoginError(kNoCloudEndpointsMessage);
 
     setBusy(true);
     NetworkService::hasInternet().then(this, [this, email](bool online) {

@@ -1,5 +1,6 @@
 #include "utils/billing_formatters.h"
 
+#include "utils/decimal_text.h"
 #include "utils/money_rounding.h"
 
 #include <array>
@@ -14,16 +15,14 @@ constexpr std::array<const char*, 12> kMonthAbbreviations = {
     "Jan", "Feb", "Mar", "Apr", "May", "Jun", "Jul", "Aug", "Sep", "Oct", "Nov", "Dec"};
 
 // Writes an amount already rounded to two decimals. Such a value lies far
-// closer to its two-decimal text than half a cent, so "%.2f" only writes it
-// out and decides no rounding of its own.
+// closer to its two-decimal text than half a cent, so writing it out decides
+// no rounding of its own.
 std::string writeRounded(double rounded, int decimals)
 {
     // A negative amount that rounds to nothing is shown as a plain zero.
     if (rounded == 0.0 || !std::isfinite(rounded))
         rounded = 0.0;
-    char text[64];
-    std::snprintf(text, sizeof text, "%.*f", decimals, rounded);
-    return text;
+    return decimal_text::fixed(rounded, decimals);
 }
 
 } // namespace

@@ -5,6 +5,10 @@
 
 namespace fuzzy_search {
 
+namespace detail {
+int typoAllowance(std::size_t queryWordLength);
+} // namespace detail
+
 namespace {
 
 constexpr char32_t kReplacementCharacter = 0xFFFD;
@@ -210,17 +214,6 @@ int lengthDifference(std::string_view a, std::string_view b)
     return static_cast<int>(a.size() > b.size() ? a.size() - b.size() : b.size() - a.size());
 }
 
-int typoAllowance(std::size_t queryWordLength)
-{
-    if (queryWordLength <= 2)
-        return 0;
-    if (queryWordLength <= 4)
-        return 1;
-    if (queryWordLength <= 7)
-        return 2;
-    return 3;
-}
-
 int boundedDistance(std::string_view first, std::string_view second, int bound, std::vector<int>& rows)
 {
     if (lengthDifference(first, second) > bound)
@@ -274,7 +267,7 @@ int tokenScoreWith(std::string_view candidateWord, std::string_view queryWord, s
     if (const std::size_t at = findIn(candidateWord, queryWord); at != std::string_view::npos)
         return 10 + static_cast<int>(at);
     const std::size_t length = queryWord.size();
-    const int allowance = typoAllowance(length);
+    const int allowance = detail::typoAllowance(length);
     if (allowance > 0) {
         const int distance = boundedDistance(candidateWord, queryWord, allowance, rows);
         if (distance <= allowance)
@@ -337,6 +330,22 @@ int tokenScore(std::string_view candidateWord, std::string_view queryWord)
     return tokenScoreWith(candidateWord, queryWord, rows);
 }
 
+int tokenScore(std::string_view candidateWord, std::string_view queryWord, std::vector<int>& rows)
+{
+    return tokenScoreWith(candidateWord, queryWord, rows);
+}
+
+int typoAllowance(std::size_t queryWordLength)
+{
+    if (queryWordLength <= 2)
+        return 0;
+    if (queryWordLength <= 4)
+        return 1;
+    if (queryWordLength <= 7)
+        return 2;
+    return 3;
+}
+
 bool isOrderedSubsequence(std::string_view needle, std::string_view haystack)
 {
     return orderedSubsequence(needle, haystack);
@@ -346,6 +355,58 @@ int boundedLevenshteinDistance(std::string_view first, std::string_view second, 
 {
     std::vector<int> rows;
     return boundedDistance(first, second, bound, rows);
+}
+
+void appendLowerCasedSortKey(std::string_view text, std::string& out)
+{
+    // Names are mostly ASCII, which needs no decoding.
+    const std::size_t start = out.size();
+    out.resize(start + 2 * text.size());
+    char* key = out.data() + start;
+    std::size_t at = 0;
+    while (at < text.size() && static_cast<unsigned char>(text[at]) < 0x80) {
+        const char c = text[at++];
+        *key++ = 0;
+        *key++ = (c >= 'A' && c <= 'Z') ? static_cast<char>(c + 32) : c;
+    }
+    out.resize(static_cast<std::size_t>(key - out.data()));
+    if (at == text.size())
+        return;
+    LowerCasedUtf16Reader reader{text, at};
+    char16_t unit = 0;
+    while (reader.next(unit)) {
+        out.push_back(static_cast<char>(unit >> 8));
+        out.push_back(static_cast<char>(unit & 0xFF));
+    }
+}
+
+std::string_view normalizeInto(std::string_view text, std::string& buffer)
+{
+    return fuzzy_search::normalizeInto(text, buffer);
+}
+
+int wholeTextScore(std::string_view text, std::string_view query)
+{
+    if (text.empty() || query.empty())
+        return kNoMatchScore;
+    if (sameText(text, query))
+        return 0;
+    if (startsWith(text, query))
+        return 5;
+    // The whole-text checks may match across word boundaries; they settle
+    // most candidates before any word is split.
+    if (const std::size_t at = findIn(text, query); at != std::string_view::npos)
+        return 10 + static_cast<int>(at);
+    return kWordsDecide;
+}
+
+int extraTermScore(std::string_view normalizedTerm, std::string_view query, int score)
+{
+    if (score >= kNoMatchScore)
+        return kNoMatchScore;
+    if (sameText(normalizedTerm, query))
+        return score;
+    return score + (startsWith(normalizedTerm, query) ? 20 : 40);
 }
 
 int compareLowerCased(std::string_view first, std::string_view second)
@@ -364,18 +425,23 @@ int compareLowerCased(std::string_view first, std::string_view second)
     }
 }
 
-SearchScorer::SearchScorer(std::string_view normalizedQuery) : query_(normalizedQuery)
+std::vector<std::string_view> searchWords(std::string_view normalizedText)
 {
-    const std::string_view query = query_;
+    std::vector<std::string_view> words;
     std::size_t start = 0;
-    while (start <= query.size()) {
-        std::size_t end = query.find(' ', start);
+    while (start <= normalizedText.size()) {
+        std::size_t end = normalizedText.find(' ', start);
         if (end == std::string_view::npos)
-            end = query.size();
+            end = normalizedText.size();
         if (end > start)
-            queryWords_.push_back(query.substr(start, end - start));
+            words.push_back(normalizedText.substr(start, end - start));
         start = end + 1;
     }
+    return words;
+}
+
+SearchScorer::SearchScorer(std::string_view normalizedQuery) : query_(normalizedQuery), queryWords_(searchWords(query_))
+{
 }
 
 int SearchScorer::score(std::string_view text)
@@ -386,32 +452,15 @@ int SearchScorer::score(std::string_view text)
 int SearchScorer::extraTermScore(std::string_view term)
 {
     const std::string_view normalized = normalizeInto(term, buffer_);
-    const int score = scoreNormalized(normalized);
-    if (score >= kNoMatchScore)
-        return kNoMatchScore;
-    if (sameText(normalized, query_))
-        return score;
-    return score + (startsWith(normalized, query_) ? 20 : 40);
+    return detail::extraTermScore(normalized, query_, scoreNormalized(normalized));
 }
 
 int SearchScorer::scoreNormalized(std::string_view text)
 {
-    const std::string_view query = query_;
-    if (text.empty() || query.empty())
-        return kNoMatchScore;
-    if (sameText(text, query))
-        return 0;
-    if (startsWith(text, query))
-        return 5;
-    // The whole-text checks may match across word boundaries; they settle
-    // most candidates before any word is split.
-    if (const std::size_t at = findIn(text, query); at != std::string_view::npos)
-        return 10 + static_cast<int>(at);
-    if (queryWords_.empty())
-        return kNoMatchScore;
-
-    int total = 30;
-    for (const std::string_view queryWord : queryWords_) {
+    if (const int whole = wholeTextScore(text, query_); whole != kWordsDecide)
+        return whole;
+    return wordsScore(text, query_, queryWords_.size(), [&](std::size_t k) {
+        const std::string_view queryWord = queryWords_[k];
         int best = kNoMatchScore;
         std::size_t start = 0;
         while (start < text.size() && best > 0) {
@@ -422,11 +471,8 @@ int SearchScorer::scoreNormalized(std::string_view text)
                 best = std::min(best, tokenScoreWith(text.substr(start, end - start), queryWord, rows_));
             start = end + 1;
         }
-        if (best >= kNoMatchScore)
-            return kNoMatchScore;
-        total += best;
-    }
-    return total + lengthDifference(text, query);
+        return best;
+    });
 }
 
 } // namespace detail

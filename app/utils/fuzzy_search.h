@@ -13,7 +13,9 @@
 
 // Ranks items against what the user typed, forgiving case, punctuation, word
 // order, partial words and small typing errors. Every search box uses it on
-// each keystroke over the whole list, so it keeps no index and no cache.
+// each keystroke over the whole list; fuzzySearch keeps no index and no
+// cache, and a list searched on every keystroke at the counter is prepared
+// once in a SearchIndex (fuzzy_search_index.h), which ranks the same.
 namespace fuzzy_search {
 
 // A score of this or more means "no match"; 0 is the best match.
@@ -42,12 +44,58 @@ struct FuzzySearchOptions
 namespace detail {
 
 int tokenScore(std::string_view candidateWord, std::string_view queryWord);
+// The same with the caller's storage for the distance rows, for loops over
+// many words.
+int tokenScore(std::string_view candidateWord, std::string_view queryWord, std::vector<int>& rows);
 bool isOrderedSubsequence(std::string_view needle, std::string_view haystack);
 int boundedLevenshteinDistance(std::string_view first, std::string_view second, int bound);
+// How many edits a query word of this length may be away from a word.
+int typoAllowance(std::size_t queryWordLength);
 
 // Orders two UTF-8 texts as their lower-cased UTF-16 forms compare, code unit
 // by code unit: negative, 0 or positive.
 int compareLowerCased(std::string_view first, std::string_view second);
+// Appends a form of the text whose bytes order as compareLowerCased orders
+// texts (each lower-cased UTF-16 code unit as two bytes, high byte first), for
+// sorting many texts without decoding them again on every comparison.
+void appendLowerCasedSortKey(std::string_view text, std::string& out);
+
+// The normalised form of a text written into `buffer`, which only grows, so
+// preparing many texts allocates a few times at most.
+std::string_view normalizeInto(std::string_view text, std::string& buffer);
+
+// The words of a normalised text, as views into it.
+std::vector<std::string_view> searchWords(std::string_view normalizedText);
+
+// What the whole-text checks of a normalised text against a normalised query
+// give: 0, 5 or 10 + position when the query is found in it, kNoMatchScore
+// when either is empty, or kWordsDecide when its words must settle it.
+inline constexpr int kWordsDecide = -1;
+int wholeTextScore(std::string_view text, std::string_view query);
+
+// The score of a normalised text whose whole-text checks left it to its
+// words. `bestWordScore(k)` is the lowest word score of the query's k-th word
+// against the text's words.
+template <typename BestWordScore>
+int wordsScore(std::string_view text, std::string_view query, std::size_t queryWordCount,
+               BestWordScore&& bestWordScore)
+{
+    if (queryWordCount == 0)
+        return kNoMatchScore;
+    int total = 30;
+    for (std::size_t k = 0; k < queryWordCount; ++k) {
+        const int best = bestWordScore(k);
+        if (best >= kNoMatchScore)
+            return kNoMatchScore;
+        total += best;
+    }
+    const std::size_t difference = text.size() > query.size() ? text.size() - query.size() : query.size() - text.size();
+    return total + static_cast<int>(difference);
+}
+
+// An extra term's score from the score of its normalised text: 0 when it
+// equals the query, + 20 when it starts with it, + 40 otherwise.
+int extraTermScore(std::string_view normalizedTerm, std::string_view query, int score);
 
 // Scores many texts against one query. It reuses its buffers from one text to
 // the next, since a search scores every item of the catalogue per keystroke.

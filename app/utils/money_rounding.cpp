@@ -1,8 +1,10 @@
 #include "utils/money_rounding.h"
 
+#include "utils/decimal_text.h"
+
+#include <charconv>
 #include <cmath>
-#include <cstdio>
-#include <cstdlib>
+#include <string>
 
 namespace money_rounding {
 
@@ -21,8 +23,8 @@ double roundTwoDecimalsByText(double value)
     // text is the slow part of index rebuilds over many bills.
     if (std::fabs(value) < 1e12 && roundMoney(value) == value)
         return value;
-    // glibc's "%.2f" rounds the exact binary value correctly but breaks exact
-    // ties to even. An exact tie at the third decimal means 100 * value ends
+    // Writing with two decimals rounds the exact binary value correctly but
+    // breaks exact ties to even. An exact tie at the third decimal means 100 * value ends
     // in .5 exactly, which a binary real can hold only when 8 * value is an
     // odd whole number; only then is the result decided here.
     const double eight = value * 8.0;
@@ -32,9 +34,11 @@ double roundTwoDecimalsByText(double value)
         // the written text back gives.
         return std::copysign(cents, value) / 100.0;
     }
-    char text[64];
-    std::snprintf(text, sizeof text, "%.2f", value);
-    return std::strtod(text, nullptr);
+    // Written and read back with a point whatever the process locale.
+    const std::string text = decimal_text::fixed(value, 2);
+    double rounded = value;
+    std::from_chars(text.data(), text.data() + text.size(), rounded);
+    return rounded;
 }
 
 } // namespace money_rounding

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <filesystem>
+#include <optional>
 
 namespace private_export_folder {
 
@@ -10,5 +11,9 @@ namespace private_export_folder {
 // planted (not a real folder, not ours, or open to others) is refused with
 // std::runtime_error rather than written into.
 std::filesystem::path privateExportFolder(const std::filesystem::path& temporaryFolder);
+
+// The same folder when it already exists and passes the same checks; none
+// otherwise. Nothing is created.
+std::optional<std::filesystem::path> existingPrivateExportFolder(const std::filesystem::path& temporaryFolder);
 
 } // namespace private_export_folder

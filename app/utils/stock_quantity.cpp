@@ -1,5 +1,6 @@
 #include "utils/stock_quantity.h"
 
+#include "utils/decimal_text.h"
 #include "utils/money_rounding.h"
 #include "utils/text_utils.h"
 
@@ -28,9 +29,7 @@ std::string wholeNumberText(double value)
 
 std::string twoDecimalsText(double value)
 {
-    char text[64];
-    std::snprintf(text, sizeof text, "%.2f", value);
-    return text;
+    return decimal_text::fixed(value, 2);
 }
 
 // The loose part of a measured stock: whole amounts without decimals,

@@ -3,8 +3,10 @@
 #include <QApplication>
 #include <QFrame>
 #include <QLabel>
+#include <QLineEdit>
 #include <QMainWindow>
 #include <QPushButton>
+#include <QShortcut>
 #include <QTest>
 #include <QTimer>
 #include <QVBoxLayout>
@@ -71,8 +73,9 @@ TEST_F(GuideOverlayTest, StepsGoForwardAndBackAndDoneFinishes)
     int finished = 0;
     GuideOverlay overlay(top_, threeSteps(), [&] { ++finished; });
     overlay.show();
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(&overlay));
-    EXPECT_EQ(overlay.geometry(), window_.geometry()) << "the overlay covers the window";
+    EXPECT_FALSE(overlay.isWindow()) << "drawn inside the window, not as a window of its own";
+    EXPECT_EQ(overlay.parentWidget(), &window_);
+    EXPECT_EQ(overlay.geometry(), window_.rect()) << "the overlay covers the window";
 
     const struct
     {
@@ -105,7 +108,7 @@ TEST_F(GuideOverlayTest, StepsGoForwardAndBackAndDoneFinishes)
 
     button(overlay, "guideNextButton")->click();
     EXPECT_FALSE(overlay.isVisible());
-    EXPECT_EQ(overlay.result(), QDialog::Accepted);
+    EXPECT_TRUE(overlay.finished());
     EXPECT_EQ(finished, 1);
 }
 
@@ -113,7 +116,6 @@ TEST_F(GuideOverlayTest, TheHoleFollowsEachStepsTarget)
 {
     GuideOverlay overlay(top_, threeSteps());
     overlay.show();
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(&overlay));
     QTRY_VERIFY(overlay.targetRect().has_value());
     EXPECT_EQ(*overlay.targetRect(), place(top_, overlay));
 
@@ -127,14 +129,13 @@ TEST_F(GuideOverlayTest, TheHoleFollowsEachStepsTarget)
     QTRY_COMPARE(*overlay.targetRect(), place(bottom_, overlay));
     EXPECT_EQ(card->geometry().top() + card->geometry().height(),
               qRound(overlay.holeRect().top() - detail::kCardGap - detail::kArrowSize));
-    overlay.accept();
+    overlay.dismiss();
 }
 
 TEST_F(GuideOverlayTest, ATargetThatNeverShowsGetsTheSquareInTheMiddle)
 {
     GuideOverlay overlay(top_, {{top_, "Help", "Shown."}, {hidden_, "Hidden", "Never laid out."}});
     overlay.show();
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(&overlay));
     QTRY_VERIFY(overlay.targetRect().has_value());
 
     overlay.next();
@@ -144,7 +145,7 @@ TEST_F(GuideOverlayTest, ATargetThatNeverShowsGetsTheSquareInTheMiddle)
     const QRectF square = overlay.holeRect();
     EXPECT_EQ(square.size(), QSizeF(80, 80));
     EXPECT_EQ(square.center(), QRectF(overlay.rect()).center());
-    overlay.accept();
+    overlay.dismiss();
 }
 
 TEST_F(GuideOverlayTest, ATargetShownLateIsFoundOnALaterTry)
@@ -155,32 +156,85 @@ TEST_F(GuideOverlayTest, ATargetShownLateIsFoundOnALaterTry)
     QTimer::singleShot(GuideOverlay::kTargetRetryMs * 2, hidden_, &QWidget::show);
     QTRY_VERIFY(overlay.targetRect().has_value());
     EXPECT_EQ(*overlay.targetRect(), place(hidden_, overlay));
-    overlay.accept();
+    overlay.dismiss();
 }
 
-TEST_F(GuideOverlayTest, ASingleStepOffersOnlyDoneAndNothingElseClosesIt)
+TEST_F(GuideOverlayTest, ASingleStepOffersOnlyDoneAndATapOnTheVeilDoesNothing)
 {
     int finished = 0;
     bool lookedAtTheOverlay = false;
     QTimer::singleShot(0, [&] {
-        GuideOverlay* overlay = nullptr;
-        for (QWidget* widget : QApplication::topLevelWidgets())
-            if (widget->objectName() == "guideOverlay" && widget->isVisible())
-                overlay = static_cast<GuideOverlay*>(widget);
+        auto* overlay = window_.findChild<GuideOverlay*>("guideOverlay");
         ASSERT_NE(overlay, nullptr);
+        ASSERT_TRUE(overlay->isVisible());
         EXPECT_FALSE(button(*overlay, "guideBackButton")->isEnabled());
         EXPECT_EQ(textOf(*overlay, "guideNextButton"), "Done");
         EXPECT_EQ(textOf(*overlay, "guideStepCounter"), "1 / 1");
-        QTest::keyClick(overlay, Qt::Key_Escape);
-        overlay->close();
         QTest::mouseClick(overlay, Qt::LeftButton, {}, QPoint(5, 5));
-        EXPECT_TRUE(overlay->isVisible()) << "Escape, a window close and a tap on the veil do nothing";
+        EXPECT_TRUE(overlay->isVisible()) << "a tap on the veil does nothing";
         lookedAtTheOverlay = true;
         button(*overlay, "guideNextButton")->click();
     });
     GuideOverlay::show(top_, {{top_, "Guide Mode", "Tap this help button."}}, [&] { ++finished; });
     EXPECT_TRUE(lookedAtTheOverlay);
     EXPECT_EQ(finished, 1) << "show returns once Done has closed the overlay";
+    EXPECT_EQ(window_.findChild<GuideOverlay*>("guideOverlay"), nullptr);
+}
+
+TEST_F(GuideOverlayTest, EscapeClosesTheGuideWithoutFinishingIt)
+{
+    // Escape on the card, and Escape that reaches a control underneath which
+    // still held the keyboard.
+    for (const bool onTheCard : {true, false}) {
+        int finished = 0;
+        bool pressed = false;
+        QTimer::singleShot(0, [&] {
+            auto* overlay = window_.findChild<GuideOverlay*>("guideOverlay");
+            ASSERT_NE(overlay, nullptr);
+            EXPECT_TRUE(overlay->isVisible());
+            EXPECT_TRUE(overlay->isAncestorOf(QApplication::focusWidget())) << "the card takes the keyboard";
+            QWidget* receiver = onTheCard ? QApplication::focusWidget() : static_cast<QWidget*>(bottom_);
+            QTest::keyClick(receiver, Qt::Key_Escape);
+            pressed = true;
+        });
+        GuideOverlay::show(top_, threeSteps(), [&] { ++finished; });
+        EXPECT_TRUE(pressed) << onTheCard;
+        EXPECT_EQ(finished, 0) << onTheCard;
+    }
+}
+
+TEST_F(GuideOverlayTest, KeysAndShortcutsOfTheWindowUnderneathWaitWhileTheGuideIsOpen)
+{
+    int shortcutFired = 0;
+    auto* shortcut = new QShortcut(QKeySequence(Qt::CTRL | Qt::Key_B), &window_);
+    QObject::connect(shortcut, &QShortcut::activated, [&] { ++shortcutFired; });
+    auto* field = new QLineEdit(window_.centralWidget());
+    field->setGeometry(300, 300, 200, 30);
+    field->show();
+    field->setFocus();
+
+    GuideOverlay overlay(top_, threeSteps());
+    overlay.show();
+    QTRY_VERIFY(overlay.isAncestorOf(QApplication::focusWidget()));
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_B, Qt::ControlModifier);
+    QTest::keyClicks(field, "abc");
+    QTest::keyClick(field, Qt::Key_B, Qt::ControlModifier);
+    EXPECT_EQ(shortcutFired, 0);
+    EXPECT_EQ(field->text(), "");
+    // Tab stays on the card.
+    for (int i = 0; i < 3; ++i) {
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+        EXPECT_TRUE(overlay.isAncestorOf(QApplication::focusWidget())) << i;
+    }
+    // Return presses the focused Next.
+    button(overlay, "guideNextButton")->setFocus();
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+    EXPECT_EQ(overlay.currentIndex(), 1);
+
+    overlay.dismiss();
+    EXPECT_EQ(QApplication::focusWidget(), field) << "the keyboard goes back where it was";
+    QTest::keyClick(field, Qt::Key_B, Qt::ControlModifier);
+    EXPECT_EQ(shortcutFired, 1);
 }
 
 TEST(GuideOverlayPlacement, ClampKeepsTheSizeAndMovesInside)

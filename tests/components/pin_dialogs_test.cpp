@@ -2,6 +2,7 @@
 #include "components/pin_recovery_dialog.h"
 #include "components/pin_verification_dialog.h"
 #include "components/snack_bar.h"
+#include "services/pin_attempt_limit.h"
 #include "services/preferences/preference_store.h"
 #include "services/shell/security_service.h"
 #include "support/temp_dir.h"
@@ -18,6 +19,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdint>
 #include <stdexcept>
 #include <tuple>
 #include <vector>
@@ -79,8 +81,8 @@ QFuture<T> ready(T value)
     return QtFuture::makeReadyFuture(std::move(value));
 }
 
-// Each test has its own preference file with the app PIN set, and a shown
-// main window for the notices.
+// Each test has its own preference file with the app PIN set, a clock that
+// only the test moves, and a shown main window for the notices.
 class PinDialogsTest : public ::testing::Test
 {
 protected:
@@ -89,13 +91,19 @@ protected:
         PreferenceStore::setInstancePath((dir_.path() / "shared_preferences.json").string());
         PreferenceStore::instance()->reload();
         ASSERT_TRUE(SecurityService::setupPin(kStoredPin));
+        PinAttemptLimit::setClockForTesting([this] { return now_; });
         window_.resize(800, 600);
         window_.show();
         ASSERT_TRUE(QTest::qWaitForWindowExposed(&window_));
     }
 
+    void TearDown() override { PinAttemptLimit::setClockForTesting({}); }
+
+    void advanceSeconds(int seconds) { now_ = now_.addMicroseconds(std::int64_t(seconds) * 1'000'000); }
+
     TempDir dir_;
     QMainWindow window_;
+    BillingDateTime now_ = BillingDateTime::local(2026, 3, 10, 9, 0);
 };
 
 // ---- verification ----
@@ -119,7 +127,7 @@ TEST_F(PinDialogsTest, WrongPinsCountDownAndTheFifthClosesWithANotice)
     EXPECT_EQ(messages, QStringList({"Incorrect PIN (4 attempts remaining)", "Incorrect PIN (3 attempts remaining)",
                                      "Incorrect PIN (2 attempts remaining)", "Incorrect PIN (1 attempts remaining)"}));
     EXPECT_EQ(fieldsAfter, QStringList({"", "", "", ""})) << "a wrong PIN empties the field";
-    EXPECT_EQ(currentSnackBarText(&window_), "Too many failed attempts. Please try again later.");
+    EXPECT_EQ(currentSnackBarText(&window_), "Too many failed attempts. Please try again in 30 seconds.");
     EXPECT_TRUE(SecurityService::verifyPin(kStoredPin)) << "no failure changes the stored PIN";
 }
 
@@ -179,7 +187,9 @@ TEST_F(PinDialogsTest, EntriesThatCannotBeAPinAreNoAttempt)
     EXPECT_EQ(dialog.result(), QDialog::Accepted);
 }
 
-TEST_F(PinDialogsTest, CancelEndsWithFalseAndTheNextOpeningCountsAfresh)
+// Closing the dialog does not forget the misses: a guesser cannot reopen it
+// for five fresh tries.
+TEST_F(PinDialogsTest, MissesCarryToTheNextOpeningAndAWaitRefusesTries)
 {
     whenShown("pinVerificationDialog", [&](QWidget* dialog) {
         for (int i = 0; i < 4; ++i) {
@@ -190,15 +200,75 @@ TEST_F(PinDialogsTest, CancelEndsWithFalseAndTheNextOpeningCountsAfresh)
     });
     EXPECT_FALSE(PinVerificationDialog::show(&window_));
 
-    QString firstMessage;
+    // The fifth miss, in a new opening, closes it and starts the wait.
     whenShown("pinVerificationDialog", [&](QWidget* dialog) {
         type(dialog, "pinField", "0000");
         click(dialog, "pinVerifyButton");
-        firstMessage = labelText(dialog, "pinVerificationError");
+    });
+    EXPECT_FALSE(PinVerificationDialog::show(&window_));
+    EXPECT_EQ(currentSnackBarText(&window_), "Too many failed attempts. Please try again in 30 seconds.");
+
+    // During the wait even the right PIN is not tried, and the time left is
+    // named; afterwards it verifies and clears the count.
+    int serviceCalls = 0;
+    const auto countingVerify = [&](const std::string& pin) {
+        ++serviceCalls;
+        return SecurityService::verifyPin(pin);
+    };
+    advanceSeconds(12);
+    PinVerificationDialog waiting(&window_, {countingVerify, {}});
+    waiting.show();
+    type(&waiting, "pinField", kStoredPin);
+    click(&waiting, "pinVerifyButton");
+    EXPECT_EQ(labelText(&waiting, "pinVerificationError"),
+              "Too many failed attempts. Please try again in 18 seconds.");
+    EXPECT_TRUE(waiting.isVisible());
+    EXPECT_EQ(serviceCalls, 0);
+    advanceSeconds(18);
+    click(&waiting, "pinVerifyButton");
+    EXPECT_EQ(waiting.result(), QDialog::Accepted);
+    EXPECT_EQ(serviceCalls, 1);
+    EXPECT_EQ(PinAttemptLimit::appPin().misses(), 0);
+
+    // The count survives a restart of the program.
+    for (int i = 0; i < 3; ++i)
+        PinAttemptLimit::appPin().recordMiss();
+    PreferenceStore::setInstancePath((dir_.path() / "shared_preferences.json").string());
+    QString afterRestart;
+    whenShown("pinVerificationDialog", [&](QWidget* dialog) {
+        type(dialog, "pinField", "0000");
+        click(dialog, "pinVerifyButton");
+        afterRestart = labelText(dialog, "pinVerificationError");
         click(dialog, "pinVerificationCancelButton");
     });
     EXPECT_FALSE(PinVerificationDialog::show(&window_));
-    EXPECT_EQ(firstMessage, "Incorrect PIN (4 attempts remaining)");
+    EXPECT_EQ(afterRestart, "Incorrect PIN (1 attempts remaining)");
+}
+
+TEST_F(PinDialogsTest, WrongCurrentPinsInTheChangeDialogCountToo)
+{
+    ChangePinDialogWidget dialog(&window_, ChangePinDialogWidget::appPinCalls());
+    dialog.show();
+    QStringList messages;
+    for (int i = 0; i < 6; ++i) {
+        type(&dialog, "currentPinField", "1111");
+        type(&dialog, "newPinField", "1357");
+        type(&dialog, "confirmPinField", "1357");
+        click(&dialog, "changePinSaveButton");
+        messages << labelText(&dialog, "changePinError");
+    }
+    EXPECT_EQ(messages, QStringList({"Incorrect PIN", "Incorrect PIN", "Incorrect PIN", "Incorrect PIN",
+                                     "Too many failed attempts. Please try again in 30 seconds.",
+                                     "Too many failed attempts. Please try again in 30 seconds."}));
+    EXPECT_EQ(PinAttemptLimit::appPin().misses(), 5) << "a try during the wait is no miss";
+    type(&dialog, "currentPinField", kStoredPin);
+    click(&dialog, "changePinSaveButton");
+    EXPECT_TRUE(dialog.isVisible()) << "the right PIN waits too";
+    advanceSeconds(30);
+    click(&dialog, "changePinSaveButton");
+    EXPECT_FALSE(dialog.isVisible());
+    EXPECT_TRUE(SecurityService::verifyPin("1357"));
+    EXPECT_EQ(PinAttemptLimit::appPin().misses(), 0);
 }
 
 TEST_F(PinDialogsTest, AServiceErrorIsShownAndIsNoAttempt)
@@ -273,7 +343,7 @@ TEST_F(PinDialogsTest, ChangeTestsItsFieldsInOrderAndKeepsThemOnAWrongPin)
         {"confirmation differs", kStoredPin, "1357", "1375", "New PINs do not match"},
         {"current PIN of another form is just wrong", "12", "1357", "1357", "Incorrect PIN"},
         {"wrong current PIN", "1111", "1357", "1357", "Incorrect PIN"},
-        {"wrong again: no limit", "2222", "1357", "1357", "Incorrect PIN"},
+        {"wrong again, still within the free misses", "2222", "1357", "1357", "Incorrect PIN"},
     };
     ChangePinDialogWidget dialog(&window_, ChangePinDialogWidget::appPinCalls());
     dialog.show();

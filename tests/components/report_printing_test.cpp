@@ -5,6 +5,7 @@
 #include "services/printer_service/printer_service.h"
 #include "services/printer_service/report_print_lines.h"
 #include "services/windows_print_service/print_debug_log.h"
+#include "support/escpos_decoder.h"
 #include "support/recording_print_service.h"
 #include "support/temp_dir.h"
 
@@ -12,6 +13,8 @@
 #include <QWidget>
 
 #include <gtest/gtest.h>
+
+#include <algorithm>
 
 using pelmar_test::RecordingPrintService;
 
@@ -91,6 +94,53 @@ TEST_F(ReportPrintingTest, StockReportFallsBackToTheTextTable)
     EXPECT_NE(text.find("BASMATI RI"), std::string::npos);
     ASSERT_FALSE(debug_.empty());
     EXPECT_EQ(debug_[0].rfind("Billing stock report design print failed, using fallback: ", 0), 0u);
+}
+
+// A printer on the raw road takes neither the drawn page nor the drawn
+// table: the stock report goes as ESC/POS receipt lines at the receipt's
+// width when "Fast thermal raw" is chosen, or on "Auto" for a raw queue.
+TEST_F(ReportPrintingTest, StockReportFollowsTheRawEngine)
+{
+    struct Case
+    {
+        const char* printer;
+        const char* engine;
+        bool raw;
+    };
+    const Case cases[] = {
+        {"Office Laser", "thermalRaw", true},
+        {"Counter", "auto", true},
+        {"Office Laser", "auto", false},
+        {"Counter", "windowsGraphics", false},
+    };
+    printer_->rawQueues = {"Counter"};
+    for (const Case& row : cases) {
+        SCOPED_TRACE(std::string(row.printer) + " / " + row.engine);
+        printer_->rawJobs.clear();
+        printer_->designJobs.clear();
+        WindowsPrintService::saveSelectedPrinterName(row.printer);
+        BillingPrintProfile profile;
+        profile.windowsPrintMode = row.engine;
+        EXPECT_TRUE(await(printBillingStockReport(service_, &context_, profile, "05 Mar 2026 active date", kRows,
+                                                  "Counter Stock Report")));
+        if (!row.raw) {
+            EXPECT_EQ(printer_->designJobs.size(), 1u);
+            EXPECT_TRUE(printer_->rawJobs.empty());
+            continue;
+        }
+        EXPECT_TRUE(printer_->designJobs.empty());
+        ASSERT_EQ(printer_->rawJobs.size(), 1u);
+        const std::vector<std::string> rows = pelmar_test::decodeEscPos(printer_->rawJobs[0].bytes).printedTexts();
+        for (const char* expected : {"COUNTER STOCK REPORT", "Items: 2"})
+            EXPECT_NE(std::find_if(rows.begin(), rows.end(),
+                                   [expected](const std::string& printed) {
+                                       return printed.find(expected) != std::string::npos;
+                                   }),
+                      rows.end())
+                << expected;
+        for (const std::string& printed : rows)
+            EXPECT_LE(printed.size(), 32u) << printed;
+    }
 }
 
 TEST_F(ReportPrintingTest, PartyListPrintsTheRowsGiven)

@@ -7,12 +7,14 @@
 #include <QElapsedTimer>
 #include <QLibrary>
 #include <QProcess>
+#include <QScreen>
 #include <QSignalSpy>
 #include <QTest>
 #include <QWidget>
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <filesystem>
 #include <memory>
 #include <string>
@@ -242,8 +244,59 @@ TEST(HostWindowGeometry, ScalesTheLogicalPlaceAndSizeToTheMonitor)
         {"175 % cuts the origin toward zero", 1.75, {17, 17, 2240, 1260}},
         {"200 %", 2.0, {20, 20, 2560, 1440}},
     };
-    for (const Case& c : cases)
-        EXPECT_EQ(pelmar_host::initialWindowRect(c.scale), c.expected) << c.name;
+    for (const Case& c : cases) {
+        EXPECT_EQ(pelmar_host::preferredWindowRect(c.scale), c.expected) << c.name;
+        EXPECT_EQ(pelmar_host::initialWindowRect(c.scale, {}), c.expected) << c.name << ", area not known";
+    }
+}
+
+TEST(HostWindowGeometry, FitsInsideTheAvailableAreaOfCommonScreens)
+{
+    // Physical pixels; the area is the screen less a task bar of 40 logical
+    // units at the bottom (or, where said, at the top or on the left).
+    struct Case
+    {
+        const char* name;
+        double scale;
+        WindowRect available;
+        WindowRect expected;
+    };
+    const Case cases[] = {
+        {"1920 x 1080 at 100 % keeps the preferred place", 1.0, {0, 0, 1920, 1040}, {10, 10, 1280, 720}},
+        {"1920 x 1080 at 125 % keeps it too", 1.25, {0, 0, 1920, 1030}, {12, 12, 1600, 900}},
+        {"1920 x 1080 at 150 % fills the area", 1.5, {0, 0, 1920, 1020}, {0, 0, 1920, 1020}},
+        {"1280 x 1024 at 100 % fits exactly", 1.0, {0, 0, 1280, 984}, {0, 10, 1280, 720}},
+        {"1280 x 1024 at 125 %", 1.25, {0, 0, 1280, 974}, {0, 12, 1280, 900}},
+        {"1280 x 1024 at 150 %", 1.5, {0, 0, 1280, 964}, {0, 0, 1280, 964}},
+        {"1366 x 768 at 100 % moves up two rows", 1.0, {0, 0, 1366, 728}, {10, 8, 1280, 720}},
+        {"1366 x 768 at 125 %", 1.25, {0, 0, 1366, 718}, {0, 0, 1366, 718}},
+        {"1366 x 768 at 150 %", 1.5, {0, 0, 1366, 708}, {0, 0, 1366, 708}},
+        {"1280 x 720 at 100 %", 1.0, {0, 0, 1280, 680}, {0, 0, 1280, 680}},
+        {"1280 x 720 at 125 %", 1.25, {0, 0, 1280, 670}, {0, 0, 1280, 670}},
+        {"1280 x 720 at 150 %", 1.5, {0, 0, 1280, 660}, {0, 0, 1280, 660}},
+        {"1024 x 768 at 100 %", 1.0, {0, 0, 1024, 728}, {0, 8, 1024, 720}},
+        {"1024 x 768 at 125 %", 1.25, {0, 0, 1024, 718}, {0, 0, 1024, 718}},
+        {"1024 x 768 at 150 %", 1.5, {0, 0, 1024, 708}, {0, 0, 1024, 708}},
+        {"1366 x 768 with the task bar on top", 1.0, {0, 40, 1366, 728}, {10, 40, 1280, 720}},
+        {"1024 x 768 with the task bar on the left", 1.0, {60, 0, 964, 768}, {60, 10, 964, 720}},
+        {"a second monitor to the right of the first", 1.0, {1920, 0, 1366, 728}, {1920, 8, 1280, 720}},
+    };
+    for (const Case& c : cases) {
+        const WindowRect fitted = pelmar_host::initialWindowRect(c.scale, c.available);
+        EXPECT_EQ(fitted, c.expected) << c.name;
+        EXPECT_GE(fitted.x, c.available.x) << c.name;
+        EXPECT_GE(fitted.y, c.available.y) << c.name;
+        EXPECT_LE(fitted.x + fitted.width, c.available.x + c.available.width) << c.name;
+        EXPECT_LE(fitted.y + fitted.height, c.available.y + c.available.height) << c.name;
+    }
+}
+
+TEST(HostWindowGeometry, TheClientAreaLiesInsideTheFrame)
+{
+    const WindowRect frame{10, 10, 1280, 720};
+    EXPECT_EQ(pelmar_host::clientRectInside(frame, {}), frame);
+    EXPECT_EQ(pelmar_host::clientRectInside(frame, {8, 31, 8, 8}), (WindowRect{18, 41, 1264, 681}));
+    EXPECT_EQ(pelmar_host::clientRectInside({0, 0, 10, 10}, {8, 31, 8, 8}), (WindowRect{8, 31, 1, 1}));
 }
 
 TEST(HostWindowGeometry, WindowIsTitledPlacedAndShownWithItsFirstFrame)
@@ -256,14 +309,24 @@ TEST(HostWindowGeometry, WindowIsTitledPlacedAndShownWithItsFirstFrame)
     EXPECT_FALSE(window.isVisible());
 
     window.showFirstTime();
-    // In the monitor's physical pixels, the place and size of its scale.
-    const qreal scale = window.screen()->devicePixelRatio();
-    const QRect geometry = window.geometry();
-    const WindowRect physical = pelmar_host::initialWindowRect(scale);
-    EXPECT_EQ((WindowRect{int(geometry.x() * scale), int(geometry.y() * scale), int(geometry.width() * scale),
-                          int(geometry.height() * scale)}),
-              physical)
-        << "scale " << scale;
+    // In the monitor's physical pixels, the place and size of its scale,
+    // fitted inside the screen's available area, for the whole window with
+    // its frame.
+    QScreen* screen = window.screen();
+    const qreal scale = screen->devicePixelRatio();
+    const QRect geometry = window.frameGeometry();
+    EXPECT_TRUE(screen->availableGeometry().contains(geometry));
+    const QRect area = screen->availableGeometry();
+    const WindowRect physical = pelmar_host::initialWindowRect(
+        scale, {qRound(area.x() * scale), qRound(area.y() * scale), qRound(area.width() * scale),
+                qRound(area.height() * scale)});
+    // Qt keeps logical units whole, so a physical value may be off by the
+    // one pixel that rounding back costs.
+    const int found[] = {int(geometry.x() * scale), int(geometry.y() * scale), int(geometry.width() * scale),
+                         int(geometry.height() * scale)};
+    const int wanted[] = {physical.x, physical.y, physical.width, physical.height};
+    for (int i = 0; i < 4; ++i)
+        EXPECT_LE(std::abs(found[i] - wanted[i]), 1) << "scale " << scale << ", value " << i;
     EXPECT_TRUE(window.isVisible());
     EXPECT_TRUE(firstFrame.wait(5000));
     EXPECT_EQ(window.centralWidget(), root);

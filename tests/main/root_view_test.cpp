@@ -401,39 +401,48 @@ TEST_F(RootViewTest, BillingCardOpensTheBillingPageWhileTheChooserWaitsAndBackRe
     EXPECT_TRUE(screen->findChild<QWidget*>("billingOpeningLayer")->isHidden());
 }
 
-TEST_F(RootViewTest, TokenCardAsksForThePinBeforeTokenModeOpens)
+TEST_F(RootViewTest, TokenModeOpensWithoutThePinAndEachOfItsButtonsAsksIt)
 {
     bindStore();
     setPin();
     PreferenceStore::instance()->setBool("startupGuideShown", true);
+    PreferenceStore::instance()->setBool("homeGuideShown", true);
     auto window = start();
     StartupScreen* screen = chooser();
 
-    auto cancelled = whenDialogOpens("pinVerificationDialog",
-                                     [](QWidget* dialog) { click(dialog, "pinVerificationCancelButton"); });
+    auto notAsked = whenDialogOpens("pinVerificationDialog",
+                                    [](QWidget* dialog) { click(dialog, "pinVerificationCancelButton"); });
     click(screen, "tokenModeCard");
-    EXPECT_TRUE(**cancelled);
-    EXPECT_EQ(root_->navigator()->depth(), 1) << "no token mode without the PIN";
-
-    auto verified = whenDialogOpens("pinVerificationDialog", [](QWidget* dialog) {
-        dialog->findChild<QLineEdit*>("pinField")->setText("1234");
-        click(dialog, "pinVerifyButton");
-    });
-    click(screen, "tokenModeCard");
-    EXPECT_TRUE(**verified);
     ASSERT_EQ(root_->navigator()->depth(), 2);
     QWidget* page = root_->navigator()->currentPage();
     EXPECT_EQ(page->property("screen").toString(), "tokenModeSelection");
+    QApplication::processEvents();
+    EXPECT_FALSE(**notAsked) << "the chooser opens the token mode screen without the PIN";
+    notAsked.reset();
     EXPECT_FALSE(screen->isOpeningBilling()) << "token mode sets no busy state";
 
-    // The PIN was verified on the way in: token mode opens without asking again.
-    PreferenceStore::instance()->setBool("homeGuideShown", true);
+    // A cancelled PIN leaves this screen open and idle.
+    auto cancelled = whenDialogOpens("pinVerificationDialog",
+                                     [](QWidget* dialog) { click(dialog, "pinVerificationCancelButton"); });
     click(page, "tokenOffButton");
-    ASSERT_EQ(root_->navigator()->depth(), 3);
-    EXPECT_EQ(root_->navigator()->currentPage()->property("screen").toString(), "tokenHome");
-    EXPECT_EQ(pelmar_test::visibleTopLevel("pinVerificationDialog"), nullptr);
-    root_->navigator()->pop();
-    QTRY_COMPARE(root_->navigator()->depth(), 2);
+    EXPECT_TRUE(**cancelled);
+    EXPECT_EQ(root_->navigator()->depth(), 2);
+    EXPECT_EQ(root_->navigator()->currentPage(), page);
+
+    // Each button asks again, also after backing out of the token home.
+    for (const char* button : {"tokenOffButton", "tokenModeButton", "tokenOffButton"}) {
+        QTRY_VERIFY(page->findChild<QAbstractButton*>(button)->isEnabled());
+        auto verified = whenDialogOpens("pinVerificationDialog", [](QWidget* dialog) {
+            dialog->findChild<QLineEdit*>("pinField")->setText("1234");
+            click(dialog, "pinVerifyButton");
+        });
+        click(page, button);
+        EXPECT_TRUE(**verified) << button;
+        ASSERT_EQ(root_->navigator()->depth(), 3) << button;
+        EXPECT_EQ(root_->navigator()->currentPage()->property("screen").toString(), "tokenHome");
+        root_->navigator()->pop();
+        QTRY_COMPARE(root_->navigator()->depth(), 2);
+    }
 
     pelmar_test::whenShown("closeBillingModeDialog", [](QWidget* dialog) {
         dialog->findChild<QPushButton*>("closeBillingModeCloseButton")->click();

@@ -5,6 +5,7 @@
 #include "services/preferences/preference_store.h"
 #include "services/shell/appearance_service.h"
 #include "services/shell/connectivity_service.h"
+#include "services/shell/windows_firebase_rest_service.h"
 #include "support/fake_cloud.h"
 #include "support/fake_http_server.h"
 #include "support/temp_dir.h"
@@ -23,6 +24,7 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
@@ -53,6 +55,10 @@ constexpr const char* kMismatchMessage = "Passwords do not match.";
 constexpr const char* kAgreementMessage = "Please accept the Terms & Conditions and Privacy Policy.";
 constexpr const char* kNoInternetMessage = "No internet connection. Please connect to internet and try again.";
 constexpr const char* kEmptyPasswordMessage = "Password cannot be empty.";
+constexpr const char* kNoCloudEndpointsMessage =
+    "This build has no cloud endpoints, so it cannot reach the store account service. Start it with ./run.sh "
+    "(which starts the local cloud), or set PELMAR_IDENTITY_URL, PELMAR_TOKEN_URL, PELMAR_FUNCTIONS_URL and "
+    "PELMAR_WEB_API_KEY before starting it.";
 
 // A screen on a PC with temporary APPDATA and LOCALAPPDATA, whose cloud
 // client and connectivity probe talk to a local server answering each path
@@ -192,6 +198,56 @@ TEST_F(StoreSetupScreenTest, NoConnectionStopsTheCreationAfterTheOtherChecks)
     ASSERT_TRUE(waitUntil([this] { return !screen_->isBusy(); }));
     EXPECT_EQ(text("newStoreError"), kNoInternetMessage);
     EXPECT_FALSE(requested(kSignUpPath));
+    EXPECT_EQ(doneCalls_, 0);
+}
+
+// A program started straight from the build folder, without the endpoint
+// variables, has only the build's stand-in endpoints. Whether the network is
+// up or not, each form names that cause and sends nothing.
+TEST_F(StoreSetupScreenTest, WithoutCloudEndpointsEachFormSaysHowToStartTheProgram)
+{
+    const char* const kStandIn[] = {"https://identity.invalid", "https://token.invalid",
+                                    "https://region-project.functions.invalid"};
+    struct Form
+    {
+        const char* name;
+        std::function<void()> submit;
+        const char* errorLabel;
+    };
+    const Form forms[] = {
+        {"create store",
+         [this] {
+             fillNewStore("Sharma Store", "owner@shop.in", "secret1", "secret1", true);
+             click("createStoreButton");
+         },
+         "newStoreError"},
+        {"login",
+         [this] {
+             fillLogin("owner@shop.in", "secret1");
+             click("loginButton");
+         },
+         "loginError"},
+        {"password reset",
+         [this] {
+             fillLogin("owner@shop.in", "");
+             click("forgotPasswordButton");
+         },
+         "loginError"},
+    };
+    for (const bool online : {true, false}) {
+        cloud_->route(kProbePath) = FakeHttpResponse::text(online ? 204 : 503, "");
+        network_service_detail::forgetRememberedResult();
+        for (const Form& form : forms) {
+            SCOPED_TRACE(std::string(form.name) + (online ? ", online" : ", offline"));
+            WindowsFirebaseRestService::setEndpointsForTesting(
+                WindowsFirebaseRestService::Endpoints{kStandIn[0], kStandIn[1], kStandIn[2], ""});
+            find<QTabBar>("storeSetupTabs")->setCurrentIndex(0);
+            form.submit();
+            ASSERT_TRUE(waitUntil([this] { return !screen_->isBusy(); }));
+            EXPECT_EQ(text(form.errorLabel), kNoCloudEndpointsMessage);
+        }
+    }
+    EXPECT_TRUE(cloud_->requests().empty());
     EXPECT_EQ(doneCalls_, 0);
 }
 

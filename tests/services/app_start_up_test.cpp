@@ -1,10 +1,12 @@
 #include "main/app_entry.h"
 #include "main/app_start_up_qt.h"
 #include "services/app_start_up.h"
+#include "services/billing_store/billing_backup_service.h"
 #include "services/preferences/preference_store.h"
 #include "services/shell/appearance_service.h"
 #include "services/sql/sql_database.h"
 #include "support/temp_dir.h"
+#include "utils/private_export_folder.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -13,6 +15,7 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <filesystem>
 #include <memory>
 #include <optional>
@@ -190,6 +193,32 @@ TEST_F(AppStartUpTest, UnsetVariablesFallBackToTheXdgFolders)
     EXPECT_EQ(PreferenceStore::instance()->filePath(),
               (dir_.path() / "config" / "Pelmar" / "Pelmar Billing" / "shared_preferences.json").string());
     EXPECT_EQ(PreferenceStore::instance()->getString("storeName"), "Anand Stores");
+}
+
+TEST_F(AppStartUpTest, StartUpRemovesWeekOldExportsAndBackupsFromTheTemporaryFolders)
+{
+    const fs::path temporary = dir_.path() / "tmp";
+    fs::create_directories(temporary);
+    BillingBackupService::setTemporaryDirectory(temporary);
+    const fs::path exports = private_export_folder::privateExportFolder(temporary);
+    const fs::path oldBackup = temporary / "pelmar_billing_backup_20260101_090000.json";
+    const fs::path oldReport = exports / "pelmar_2026-01-01T09-00-00.000_credit_report.csv";
+    const fs::path recentBackup = temporary / "pelmar_billing_backup_20260301_090000.json";
+    const fs::path other = temporary / "someone_elses.json";
+    const auto now = fs::file_time_type::clock::now();
+    for (const fs::path& file : {oldBackup, oldReport, recentBackup, other}) {
+        writeFile(file, "{}");
+        fs::last_write_time(file, now - std::chrono::hours(24 * 8));
+    }
+    fs::last_write_time(recentBackup, now - std::chrono::hours(24 * 6));
+
+    const bool started = app_main::runStartUp().ok;
+    BillingBackupService::setTemporaryDirectory({});
+    ASSERT_TRUE(started);
+    EXPECT_FALSE(fs::exists(oldBackup));
+    EXPECT_FALSE(fs::exists(oldReport));
+    EXPECT_TRUE(fs::exists(recentBackup));
+    EXPECT_TRUE(fs::exists(other));
 }
 
 TEST_F(AppStartUpTest, ADatabasesFolderThatCannotBeMadeStopsStartUp)

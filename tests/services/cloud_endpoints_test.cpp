@@ -95,4 +95,22 @@ TEST(CloudEndpointsTest, TheBuildsDefaultsKeepTheirHostForms)
         EXPECT_EQ(url.rfind("https://", 0), 0u) << url;
 }
 
+TEST(CloudEndpointsTest, OnlyTheBuildsStandInHostsCountAsNoEndpoints)
+{
+    const CloudEndpoints local{"http://127.0.0.1:9099/identitytoolkit.googleapis.com",
+                               "http://127.0.0.1:9099/securetoken.googleapis.com",
+                               "http://127.0.0.1:5001/demo-pelmar/us-central1", "local-cloud-key"};
+    EXPECT_TRUE(local.isConfigured());
+    EXPECT_FALSE((CloudEndpoints{"https://identity.invalid", "https://token.invalid",
+                                 "https://region-project.functions.invalid", ""}
+                      .isConfigured()));
+    for (int which = 0; which < 3; ++which) {
+        SCOPED_TRACE(which);
+        CloudEndpoints partly = local;
+        std::string* urls[] = {&partly.identityBaseUrl, &partly.tokenBaseUrl, &partly.functionsBaseUrl};
+        *urls[which] = "https://identity.INVALID/v1";
+        EXPECT_FALSE(partly.isConfigured());
+    }
+}
+
 } // namespace

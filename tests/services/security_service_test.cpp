@@ -10,6 +10,7 @@
 
 #include <optional>
 #include <string>
+#include <vector>
 
 namespace {
 
@@ -237,6 +238,96 @@ TEST_F(SecurityServiceTest, NetworkFailureCarriesTheClientsText)
     cloud_.server().close();
     const PinRecoveryResult result = resultOf(SecurityService::verifyStoreAccountCredentials("owner@shop.in", "secret1"));
     EXPECT_EQ(result.message, "No internet connection. Please try again.");
+}
+
+// ---- The owner of this store, for an admin PIN reset ----
+
+namespace {
+
+// The five session keys as stored; the tokens are sealed afresh whenever a
+// session is saved, so equal texts mean the session was not written again.
+std::vector<std::optional<std::string>> storedSessionKeys()
+{
+    const auto prefs = PreferenceStore::instance();
+    return {prefs->getString(Rest::kUidKey), prefs->getString(Rest::kEmailKey), prefs->getString(Rest::kIdTokenKey),
+            prefs->getString(Rest::kRefreshTokenKey),
+            prefs->containsKey(Rest::kExpiresAtKey) ? std::optional<std::string>(std::to_string(
+                                                           prefs->getInt(Rest::kExpiresAtKey).value_or(0)))
+                                                     : std::nullopt};
+}
+
+} // namespace
+
+TEST_F(SecurityServiceTest, ThisStoreOwnerCheckRefusesWhenTheStoreIsUnknown)
+{
+    for (const char* storeId : {"", "   "}) {
+        ASSERT_TRUE(prefs()->setString("storeId", storeId));
+        const PinRecoveryResult result = resultOf(SecurityService::verifyOwnerOfThisStore("owner@shop.in", "secret1"));
+        EXPECT_FALSE(result.success);
+        EXPECT_EQ(result.message, std::string(SecurityService::kStoreUnknownMessage));
+    }
+    ASSERT_TRUE(prefs()->remove("storeId"));
+    EXPECT_FALSE(resultOf(SecurityService::verifyOwnerOfThisStore("owner@shop.in", "secret1")).success);
+    EXPECT_EQ(resultOf(SecurityService::verifyOwnerOfThisStore("owner", "secret1")).message,
+              "Enter the store owner email address.");
+    EXPECT_EQ(resultOf(SecurityService::verifyOwnerOfThisStore("owner@shop.in", "  ")).message,
+              "Store account password cannot be empty.");
+    EXPECT_TRUE(cloud_.requests().empty()) << "nothing is sent for a store that cannot be identified";
+}
+
+// Whoever proves an account, and whatever the outcome, the PC stays signed
+// in as it was (or stays signed out), and the store binding is untouched.
+TEST_F(SecurityServiceTest, ThisStoreOwnerCheckProvesTheAccountWithoutTouchingTheSession)
+{
+    struct Row
+    {
+        const char* name;
+        bool pcSignedIn;
+        FakeHttpResponse signIn;
+        FakeHttpResponse profile;
+        std::optional<std::string> message;
+    };
+    const Row rows[] = {
+        {"the owner", true, identityAnswer("uid-owner"), profileAnswer(true), std::nullopt},
+        {"the owner on a signed-out PC", false, identityAnswer("uid-owner"), profileAnswer(true), std::nullopt},
+        {"another store's owner", true, identityAnswer("uid-stranger", "other@shop.in"), profileAnswer(true),
+         "This owner account does not match this store."},
+        {"another store's owner on a signed-out PC", false, identityAnswer("uid-stranger", "other@shop.in"),
+         profileAnswer(true), "This owner account does not match this store."},
+        {"an account whose profile names this store", true, identityAnswer("uid-staff"),
+         functionResult({{"ok", true}, {"storeId", "uid-owner"}, {"storeName", "Sharma Store"}}), std::nullopt},
+        {"an account without a store", true, identityAnswer("uid-owner"), profileAnswer(false),
+         "No store found for this owner account."},
+        {"a wrong password", true, identityError("INVALID_PASSWORD"), profileAnswer(true),
+         "Incorrect email or password."},
+        {"a failing profile request", true, identityAnswer("uid-owner"), FakeHttpResponse::text(502, ""),
+         "Request failed. Please try again."},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        Rest::signOut();
+        if (row.pcSignedIn) {
+            cloud_.route(kSignInPath) = identityAnswer("uid-pc", "counter@shop.in");
+            ASSERT_TRUE(waitForFuture(Rest::signIn("counter@shop.in", "pc-secret")));
+        }
+        bindStore("uid-owner");
+        const std::vector<std::optional<std::string>> sessionBefore = storedSessionKeys();
+        const std::string bindingBefore = prefs()->getString("storeId").value_or("?");
+        const std::size_t requestsBefore = cloud_.requests().size();
+        cloud_.route(kSignInPath) = row.signIn;
+        cloud_.route(kProfilePath) = row.profile;
+
+        const PinRecoveryResult result = resultOf(SecurityService::verifyOwnerOfThisStore(" owner@shop.in ", "secret1"));
+        EXPECT_EQ(result.success, !row.message.has_value());
+        EXPECT_EQ(result.message, row.message);
+        EXPECT_EQ(storedSessionKeys(), sessionBefore);
+        EXPECT_EQ(signedIn(), row.pcSignedIn);
+        EXPECT_EQ(prefs()->getString("storeId"), bindingBefore);
+        // The profile is asked as the account being proved, not as the PC.
+        for (std::size_t i = requestsBefore; i < cloud_.requests().size(); ++i)
+            if (cloud_.requests()[i].path == kProfilePath)
+                EXPECT_NE(cloud_.requests()[i].header("authorization").value_or(""), "Bearer id-uid-pc");
+    }
 }
 
 // ---- Reset by the owner ----

@@ -36,7 +36,7 @@ int main(int argc, char** argv)
     environment.insert(QStringLiteral("CUPS_SERVER"), QString::fromStdString(cups.server()));
     environment.insert(QStringLiteral("PELMAR_CUPS_QUEUE"), queue);
     environment.insert(QStringLiteral("PELMAR_CUPS_JOBS"),
-                       QString::fromStdString(cups.jobsFolder(queue.toStdString()).string()));
+                       QString::fromStdString(cups.jobFolder(queue.toStdString()).string()));
     QProcess program;
     program.setProcessEnvironment(environment);
     program.setProcessChannelMode(QProcess::ForwardedChannels);

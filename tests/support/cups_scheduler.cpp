@@ -30,6 +30,42 @@ mv "$part" "$dir/job-$1.bin"
 exit 0
 )sh";
 
+// A PostScript-level driver whose only filter takes PDF as it is.
+constexpr const char* kPageDriver = R"ppd(*PPD-Adobe: "4.3"
+*FormatVersion: "4.3"
+*FileVersion: "1.0"
+*LanguageVersion: English
+*LanguageEncoding: ISOLatin1
+*PCFileName: "OFFICE.PPD"
+*Manufacturer: "Test"
+*Product: "(Office Page Printer)"
+*ModelName: "Office Page Printer"
+*ShortNickName: "Office Page Printer"
+*NickName: "Office Page Printer"
+*PSVersion: "(3010.000) 0"
+*LanguageLevel: "3"
+*ColorDevice: False
+*DefaultColorSpace: Gray
+*FileSystem: False
+*Throughput: "1"
+*TTRasterizer: Type42
+*cupsFilter2: "application/pdf application/vnd.cups-pdf 0 -"
+*OpenUI *PageSize/Media Size: PickOne
+*OrderDependency: 10 AnySetup *PageSize
+*DefaultPageSize: A4
+*PageSize A4/A4: "<</PageSize[595 842]>>setpagedevice"
+*CloseUI: *PageSize
+*OpenUI *PageRegion: PickOne
+*OrderDependency: 10 AnySetup *PageRegion
+*DefaultPageRegion: A4
+*PageRegion A4/A4: "<</PageSize[595 842]>>setpagedevice"
+*CloseUI: *PageRegion
+*DefaultImageableArea: A4
+*ImageableArea A4/A4: "18 36 577 806"
+*DefaultPaperDimension: A4
+*PaperDimension A4/A4: "595 842"
+)ppd";
+
 int freePort()
 {
     QTcpServer probe;
@@ -135,17 +171,25 @@ bool CupsScheduler::runTool(const std::string& program, const std::vector<std::s
     return tool.waitForFinished(15000) && tool.exitStatus() == QProcess::NormalExit && tool.exitCode() == 0;
 }
 
-fs::path CupsScheduler::jobsFolder(const std::string& queue) const
+fs::path CupsScheduler::jobFolder(const std::string& queue)
 {
-    return dir_.path() / "jobs" / queue;
+    const fs::path folder = dir_.path() / "jobs" / queue;
+    fs::create_directories(folder);
+    fs::permissions(folder, fs::perms::all);
+    return folder;
 }
 
 void CupsScheduler::addRawQueue(const std::string& name)
 {
-    const fs::path folder = jobsFolder(name);
-    fs::create_directories(folder);
-    fs::permissions(folder, fs::perms::all);
-    runTool("/usr/sbin/lpadmin", {"-p", name, "-E", "-v", "capture:" + folder.string()});
+    runTool("/usr/sbin/lpadmin", {"-p", name, "-E", "-v", "capture:" + jobFolder(name).string()});
+}
+
+void CupsScheduler::addPageQueue(const std::string& name)
+{
+    const fs::path driver = dir_.path() / (name + ".ppd");
+    write(driver, kPageDriver);
+    runTool("/usr/sbin/lpadmin",
+            {"-p", name, "-E", "-v", "capture:" + jobFolder(name).string(), "-P", driver.string()});
 }
 
 void CupsScheduler::stopQueue(const std::string& name)
@@ -156,7 +200,7 @@ void CupsScheduler::stopQueue(const std::string& name)
 std::vector<std::string> CupsScheduler::waitForJobs(const std::string& queue, std::size_t count,
                                                     std::chrono::milliseconds limit)
 {
-    const fs::path folder = jobsFolder(queue);
+    const fs::path folder = dir_.path() / "jobs" / queue;
     QDeadlineTimer deadline(static_cast<qint64>(limit.count()));
     std::vector<fs::path> files;
     while (true) {

@@ -29,9 +29,13 @@ public:
     std::string server() const;
 
     void addRawQueue(const std::string& name);
-    // Where a raw queue's backend writes each job it receives (job-N.bin).
-    std::filesystem::path jobsFolder(const std::string& queue) const;
+    // A queue with a driver, as an office printer is set up: CUPS reports
+    // it as no raw queue, and its driver passes PDF jobs to the capture
+    // backend unchanged.
+    void addPageQueue(const std::string& name);
     void stopQueue(const std::string& name);
+    // The folder a queue's captured jobs go to (job-N.bin), made for the backend.
+    std::filesystem::path jobFolder(const std::string& queue);
     // The captured jobs of a queue, oldest first, once `count` have arrived
     // (or the wait ran out).
     std::vector<std::string> waitForJobs(const std::string& queue, std::size_t count,

@@ -8,8 +8,13 @@ class QWidget;
 
 namespace pelmar_test {
 
-// The visible top-level window with this object name, or null.
+// The visible top-level window with this object name, or the visible overlay
+// of that name standing directly on a visible window; null when neither.
 QWidget* visibleTopLevel(const QString& objectName);
+
+// The text a button, menu entry or tab with this text shows: a single "&"
+// marks the next letter as a shortcut and is not shown, "&&" shows one "&".
+QString shownText(const QString& text);
 
 // Runs `drive` on the dialog named `objectName` as soon as it shows, so a test
 // can answer a modal dialog that blocks the code under test. A dialog that

@@ -1,5 +1,7 @@
 #include "support/recording_print_service.h"
 
+#include <algorithm>
+
 namespace pelmar_test {
 
 namespace {
@@ -12,6 +14,11 @@ WindowsPrintResult answer(const std::string& failure, const std::string& printer
 }
 
 } // namespace
+
+bool RecordingPrintService::isRawQueue(const std::string& printerName)
+{
+    return std::find(rawQueues.begin(), rawQueues.end(), printerName) != rawQueues.end();
+}
 
 WindowsPrintResult RecordingPrintService::sendRawBytes(const std::vector<std::uint8_t>& bytes,
                                                        const std::string& jobName, const std::string& printerName)

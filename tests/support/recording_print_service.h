@@ -35,6 +35,8 @@ public:
     };
 
     std::vector<std::string> printers;
+    // Printers that answer as raw queues (a thermal printer set up raw).
+    std::vector<std::string> rawQueues;
     // An empty message means success ("Sent to " and the printer).
     std::string rawFailure;
     std::string textFailure;
@@ -45,6 +47,7 @@ public:
     std::vector<DesignJob> designJobs;
 
     std::vector<std::string> listPrinters() override { return printers; }
+    bool isRawQueue(const std::string& printerName) override;
 
 protected:
     WindowsPrintResult sendRawBytes(const std::vector<std::uint8_t>& bytes, const std::string& jobName,

@@ -7,10 +7,12 @@
 #include "screens/designer/designer_properties_panel.h"
 #include "screens/designer/designer_toolbar.h"
 #include "screens/designer/receipt_canvas.h"
+#include "services/shell/picture_assets.h"
+#include "utils/picture_files.h"
+#include "utils/utf8_path.h"
 
 #include <QDateTime>
 #include <QDir>
-#include <QFile>
 #include <QFileDialog>
 #include <QFileInfo>
 #include <QFrame>
@@ -19,11 +21,13 @@
 #include <QPointer>
 #include <QPushButton>
 #include <QScrollArea>
-#include <QStandardPaths>
 #include <QToolButton>
 #include <QVBoxLayout>
 
+#include <filesystem>
 #include <memory>
+#include <string>
+#include <system_error>
 
 namespace {
 
@@ -46,8 +50,6 @@ PrintTemplateDesignerScreen::PrintTemplateDesignerScreen(DesignerOptions options
     setObjectName("printTemplateDesignerScreen");
     if (!hooks_.pickImageFile)
         hooks_.pickImageFile = pickPicture;
-    if (hooks_.supportFolder.isEmpty())
-        hooks_.supportFolder = QStandardPaths::writableLocation(QStandardPaths::AppDataLocation);
 
     auto* outer = new QVBoxLayout(this);
     outer->setContentsMargins(0, 0, 0, 0);
@@ -179,20 +181,30 @@ void PrintTemplateDesignerScreen::addImageElement()
     const QString path = hooks_.pickImageFile(this).trimmed();
     if (!self || closed_ || path.isEmpty())
         return;
-    const QFileInfo picked(path);
-    if (!picked.exists())
+    const std::filesystem::path picked = utf8_path::pathFromUtf8(path.toStdString());
+    std::error_code error;
+    if (!std::filesystem::exists(picked, error))
         return;
-    const QString folder = QDir(hooks_.supportFolder).filePath(QStringLiteral("print-design-assets"));
-    const QString target = QDir(folder).filePath(QStringLiteral("design_%1.%2")
-                                                     .arg(QDateTime::currentMSecsSinceEpoch())
-                                                     .arg(picked.suffix().toLower()));
-    // The layout refers only to the copy, so the picture survives the
-    // original being moved or deleted.
-    if (hooks_.supportFolder.isEmpty() || !QDir().mkpath(folder) || !QFile::copy(path, target)) {
+    // Only a PNG, JPEG or BMP picture, told by its bytes, becomes part of a
+    // layout, and only as a copy in the program's own folder: the layout
+    // then survives the original being moved or deleted, and never points a
+    // print at whatever file the user named.
+    const std::string extension = picture_files::pictureExtension(path.toStdString());
+    const std::filesystem::path supportFolder = hooks_.supportFolder.isEmpty()
+                                                    ? picture_assets::applicationSupportFolder()
+                                                    : utf8_path::pathFromUtf8(hooks_.supportFolder.toStdString());
+    const std::filesystem::path target =
+        supportFolder / "print-design-assets" /
+        ("design_" + std::to_string(QDateTime::currentMSecsSinceEpoch()) + "." + extension);
+    if (supportFolder.empty() || extension.empty() ||
+        picture_files::copyPicture(picked, target, picture_assets::decodesAsPicture).outcome !=
+            picture_files::CopyOutcome::copied) {
         showSnackBar(this, QStringLiteral("Image could not be added."));
         return;
     }
-    state_.addImageElement(QDir::toNativeSeparators(QFileInfo(target).absoluteFilePath()).toStdString());
+    state_.addImageElement(
+        QDir::toNativeSeparators(QFileInfo(QString::fromStdString(utf8_path::utf8FromPath(target))).absoluteFilePath())
+            .toStdString());
     refresh();
 }
 

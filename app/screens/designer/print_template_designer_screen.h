@@ -40,8 +40,9 @@ public:
         // opens the open-file dialog for png, jpg, jpeg and bmp.
         std::function<QString(QWidget* parent)> pickImageFile;
         // The application's own folder; pictures are copied into its
-        // "print-design-assets" folder. The default is the application data
-        // folder.
+        // "print-design-assets" folder, and only files that decode as PNG,
+        // JPEG or BMP pictures. The default is the folder of the preference
+        // file, where the bill logo's "print-assets" folder is too.
         QString supportFolder;
     };
 

@@ -329,10 +329,13 @@ void HomePage::promptSaveNewProduct(const std::string& rawName, double unitPrice
     if (name.empty() || priceList_.findIgnoringCase(name) || !(unitPrice > 0))
         return;
     QPointer<HomePage> self(this);
+    // The question opens below the page's buttons: over the middle of the
+    // page it hid their labels, leaving two blank bars beside it.
     const bool yes = confirmYesNo(this, QStringLiteral("Save New Product?"),
                                   QStringLiteral("Do you want to save \"%1\" with price Rs %2?")
                                       .arg(QString::fromStdString(name))
-                                      .arg(static_cast<long long>(std::round(unitPrice))));
+                                      .arg(static_cast<long long>(std::round(unitPrice))),
+                                  QStringLiteral("Yes"), QStringLiteral("No"), addButton_);
     if (!yes || !self)
         return;
     priceList_.set(name, unitPrice);

@@ -15,6 +15,7 @@
 #include "screens/token/token_page_kit.h"
 #include "screens/token/token_page_routes.h"
 #include "services/shell/store_service.h"
+#include "components/literal_text.h"
 
 #include <QFrame>
 #include <QLabel>
@@ -83,7 +84,7 @@ void HomePage::openSettings()
         divider->setFrameShape(QFrame::HLine);
         divider->setStyleSheet(QStringLiteral("color: %1;").arg(billing_dashboard_screen::pcSectionBorderColor().name()));
         column->addWidget(divider);
-        auto* row = new QPushButton(icon(kind, destructive ? danger : text), label, body);
+        auto* row = new QPushButton(icon(kind, destructive ? danger : text), literalButtonText(label), body);
         row->setObjectName(objectName);
         row->setFlat(true);
         row->setMinimumHeight(46);

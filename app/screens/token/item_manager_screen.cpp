@@ -352,16 +352,19 @@ void ItemManagerScreen::recoverInventory()
         return;
     std::optional<TokenPriceList> restored;
     try {
-        restored = InventoryService::restoreBackup();
+        restored = InventoryService::recoverBackup();
     } catch (const std::exception& error) {
+        // The backup is kept until the list is stored, so the notice stays
+        // and the user can try again.
         std::cerr << "Token price list recovery failed: " << error.what() << '\n';
+        showSnackBar(this, QStringLiteral("Products could not be recovered. Try again."));
+        return;
     }
     if (!restored)
         return;
     priceList_ = std::move(*restored);
     recoverNotice_ = false;
     rebuildList();
-    saveInventory();
 }
 
 void ItemManagerScreen::importInventory()

@@ -54,10 +54,8 @@ protected:
 
 } // namespace
 
-TokenModeSelectionScreen::TokenModeSelectionScreen(bool pinAlreadyVerified, std::shared_ptr<TokenPrinter> printer,
-                                                   QWidget* parent)
-    : QWidget(parent), pinAlreadyVerified_(pinAlreadyVerified),
-      printer_(printer ? std::move(printer) : TokenPrinter::shared())
+TokenModeSelectionScreen::TokenModeSelectionScreen(std::shared_ptr<TokenPrinter> printer, QWidget* parent)
+    : QWidget(parent), printer_(printer ? std::move(printer) : TokenPrinter::shared())
 {
     setObjectName("tokenPage");
     setProperty("screen", "tokenModeSelection");
@@ -147,7 +145,7 @@ void TokenModeSelectionScreen::enterPinAndProceed(bool showNotice)
     if (busy_)
         return;
     QPointer<TokenModeSelectionScreen> self(this);
-    if (!pinAlreadyVerified_ && (!PinVerificationDialog::show(this) || !self))
+    if (!PinVerificationDialog::show(this) || !self)
         return;
     setBusy(true, showNotice ? QStringLiteral("Preparing printer mode...") : QStringLiteral("Opening token mode..."));
     if (showNotice)

@@ -13,13 +13,13 @@ class TokenPrinter;
 // The door of token mode: two buttons that both open the token home page
 // once the app PIN is verified; the first also notes that printing works
 // separately on this PC. The first visit on a PC runs a two-step guide.
-// When the chooser has just verified the PIN, the buttons do not ask again.
+// Each press asks the PIN again, so backing out of the token home never
+// leaves token mode open without it.
 class TokenModeSelectionScreen : public QWidget
 {
     Q_OBJECT
 public:
-    explicit TokenModeSelectionScreen(bool pinAlreadyVerified = false, std::shared_ptr<TokenPrinter> printer = {},
-                                      QWidget* parent = nullptr);
+    explicit TokenModeSelectionScreen(std::shared_ptr<TokenPrinter> printer = {}, QWidget* parent = nullptr);
 
     bool isBusy() const { return busy_; }
     QString busyMessage() const { return busyMessage_; }
@@ -35,7 +35,6 @@ protected:
 private:
     void setBusy(bool busy, const QString& message);
 
-    bool pinAlreadyVerified_;
     std::shared_ptr<TokenPrinter> printer_;
     bool busy_ = false;
     QString busyMessage_ = QStringLiteral("Please wait...");

@@ -9,11 +9,19 @@
 BillingCsvWriter& BillingCsvWriter::text(std::string_view value)
 {
     beginCell();
-    if (value.find_first_of("\",\n\r") == std::string_view::npos) {
+    // A spreadsheet reads a cell that starts with one of these as a formula,
+    // so a product named "=HYPERLINK(...)" would run when the accountant
+    // opens the file. Such a text is kept as text: an apostrophe in front,
+    // inside quotes.
+    constexpr std::string_view kFormulaStarts = "=+-@\t\r";
+    const bool formulaLike = !value.empty() && kFormulaStarts.find(value.front()) != std::string_view::npos;
+    if (!formulaLike && value.find_first_of("\",\n\r") == std::string_view::npos) {
         text_.append(value);
         return *this;
     }
     text_.push_back('"');
+    if (formulaLike)
+        text_.push_back('\'');
     for (const char c : value) {
         if (c == '"')
             text_.push_back('"');

@@ -14,7 +14,11 @@
 // - a real number is rounded to paise and written with exactly two decimals
 //   (a negative zero as "-0.00"); a whole number in plain digits;
 // - a text holding a double quote, comma, line feed or carriage return is
-//   quoted, its quotes doubled; nothing else is quoted;
+//   quoted, its quotes doubled;
+// - a text starting with "=", "+", "-", "@", a tab or a carriage return,
+//   which a spreadsheet would run as a formula, is written with an
+//   apostrophe in front and quoted; real and whole numbers are never
+//   changed; nothing else is quoted;
 // - cells are joined by "," and rows by one line feed, with none after the
 //   last row, and no byte-order mark.
 class BillingCsvWriter

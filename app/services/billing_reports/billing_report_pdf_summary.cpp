@@ -4,11 +4,11 @@
 #include "services/billing_reports/billing_simple_pdf_document.h"
 #include "services/billing_reports/billing_staff_shift_report_service.h"
 #include "services/billing_tax/billing_tax_service.h"
+#include "utils/billing_formatters.h"
+#include "utils/decimal_text.h"
 #include "utils/money_rounding.h"
 
 #include <algorithm>
-#include <charconv>
-#include <cmath>
 
 using money_rounding::roundMoney;
 
@@ -20,9 +20,7 @@ constexpr std::size_t kListedRows = 8;
 
 std::string oneDecimal(double value)
 {
-    char digits[400];
-    const auto written = std::to_chars(digits, digits + sizeof digits, value, std::chars_format::fixed, 1);
-    return std::string(digits, written.ptr);
+    return decimal_text::fixed(value, 1);
 }
 
 template <class Record, class Amount>
@@ -38,14 +36,7 @@ double sumOf(BillingRecordSpan<Record> records, Amount amount)
 
 std::string moneyText(double amount)
 {
-    // Written without the C library, whose decimal point follows the
-    // process locale: the Qt side sets that from the user's environment.
-    double rounded = roundMoney(amount);
-    if (rounded == 0 || !std::isfinite(rounded))
-        rounded = 0;
-    char digits[400];
-    const auto written = std::to_chars(digits, digits + sizeof digits, rounded, std::chars_format::fixed, 2);
-    return "Rs " + std::string(digits, written.ptr);
+    return billing_formatters::formatRupees(amount);
 }
 
 ReportFigures ReportFigures::of(const BillingReportExportService::Records& records)

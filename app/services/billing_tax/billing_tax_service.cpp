@@ -2,13 +2,13 @@
 
 #include "services/billing_store/billing_catalogue_records.h"
 #include "services/billing_tax/billing_tax_snapshot_readers.h"
+#include "utils/decimal_text.h"
 #include "utils/money_rounding.h"
 #include "utils/text_utils.h"
 
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
-#include <cstdio>
 #include <functional>
 #include <map>
 #include <string>
@@ -94,9 +94,7 @@ BillingItemTaxBreakdown snapshotOrSplit(const LineTax& line, double discountAmou
 
 std::string fourDecimals(double value)
 {
-    char text[64];
-    std::snprintf(text, sizeof text, "%.4f", value);
-    return text;
+    return decimal_text::fixed(value, 4);
 }
 
 int categoryRank(const std::string& category)

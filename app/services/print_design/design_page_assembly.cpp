@@ -6,23 +6,39 @@
 
 namespace design_page_assembly {
 
-std::string fillPlaceholders(std::string text, const PlaceholderMap& values)
+namespace {
+
+const std::string* placeholderValue(const PlaceholderMap& values, std::string_view key)
 {
-    for (const auto& [key, value] : values) {
-        const std::string token = "{" + key + "}";
-        std::string filled;
-        std::size_t from = 0;
-        for (std::size_t at = text.find(token); at != std::string::npos; at = text.find(token, from)) {
-            filled.append(text, from, at - from);
-            filled += value;
-            from = at + token.size();
-        }
-        if (from == 0)
+    for (const auto& [name, value] : values)
+        if (name == key)
+            return &value;
+    return nullptr;
+}
+
+} // namespace
+
+std::string fillPlaceholders(std::string_view text, const PlaceholderMap& values, const PlaceholderMap& more)
+{
+    std::string filled;
+    std::size_t from = 0;
+    for (std::size_t open = text.find('{'); open != std::string_view::npos; open = text.find('{', open + 1)) {
+        const std::size_t close = text.find('}', open + 1);
+        if (close == std::string_view::npos)
+            break;
+        const std::string_view key = text.substr(open + 1, close - open - 1);
+        const std::string* value = placeholderValue(values, key);
+        if (!value)
+            value = placeholderValue(more, key);
+        if (!value)
             continue;
-        filled.append(text, from, std::string::npos);
-        text = std::move(filled);
+        filled.append(text, from, open - from);
+        filled += *value;
+        from = close + 1;
+        open = close;
     }
-    return text;
+    filled.append(text, from);
+    return filled;
 }
 
 PlaceholderMap overlay(PlaceholderMap base, const PlaceholderMap& over)

@@ -16,12 +16,14 @@ namespace design_page_assembly {
 
 using Json = nlohmann::ordered_json;
 
-// Placeholder keys and their texts, applied in this order.
+// Placeholder keys and their texts; of two equal keys the first counts.
 using PlaceholderMap = std::vector<std::pair<std::string, std::string>>;
 
-// Every "{key}" of each entry, in the map's order, replaced by its value as
-// plain text; keys the map does not hold stay as written.
-std::string fillPlaceholders(std::string text, const PlaceholderMap& values);
+// Every "{key}" of the text replaced by its value as plain text, in one pass
+// over the text: a value is never read for placeholders itself, so a name
+// that holds "{total}" prints as written. A key of `values` wins over the
+// same key of `more`; keys neither map holds stay as written.
+std::string fillPlaceholders(std::string_view text, const PlaceholderMap& values, const PlaceholderMap& more = {});
 
 // The map with the entries of `over` laid on it: a key already present gets
 // the new value in its place, a new key is added at the end.

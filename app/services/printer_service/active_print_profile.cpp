@@ -1,7 +1,9 @@
 #include "services/printer_service/active_print_profile.h"
 
 #include "services/preferences/preference_store.h"
+#include "services/print_design/design_qr_matrix.h"
 #include "services/windows_print_service/print_debug_log.h"
+#include "services/windows_print_service/thermal_text.h"
 #include "services/printer_service/printer_setting_keys.h"
 #include "services/printer_service/printer_setting_reader.h"
 #include "utils/text_utils.h"
@@ -65,8 +67,13 @@ BillingPrintProfile readProfile(PreferenceStore& store, const BillingPrintProfil
     read.trimmedText(printer_setting_keys::shopName, profile.shopName);
     read.trimmedText(printer_setting_keys::address, profile.address);
     read.trimmedText(printer_setting_keys::mobile, profile.mobile);
-    if (const auto paper = readText(store, printer_setting_keys::paperSize); paper && text_utils::trim(*paper) == "80mm")
-        profile.paperSize = "80mm";
+    // A stored paper size is the user's choice and wins over the base either
+    // way; only text that names neither size leaves the base's.
+    if (const auto paper = readText(store, printer_setting_keys::paperSize)) {
+        const std::string chosen = text_utils::trim(*paper);
+        if (chosen == "80mm" || chosen == "58mm")
+            profile.paperSize = chosen;
+    }
     read.nonBlankText(printer_setting_keys::windowsPrintMode, profile.windowsPrintMode);
     read.trimmedText(printer_setting_keys::logoPath, profile.logoPath);
     read.flag(printer_setting_keys::logoEnabled, profile.logoEnabled);
@@ -145,6 +152,23 @@ std::optional<int> plainTextLineWidth(const BillingPrintProfile* profile)
 int thermalPaperDotWidth(const BillingPrintProfile* profile)
 {
     return profile && profile->paperSize == "80mm" ? 576 : 384;
+}
+
+int receiptQrModuleSize(const BillingPrintProfile& profile)
+{
+    return profile.is58mm() ? 6 : 8;
+}
+
+int fittedQrModuleSize(std::string_view text, const BillingPrintProfile& profile)
+{
+    const int preferred = receiptQrModuleSize(profile);
+    // Measured on the single-byte text the printer is sent.
+    const std::vector<std::uint8_t> bytes = thermal_text::latin1Bytes(thermal_text::safeText(text));
+    const std::optional<DesignQrMatrix> symbol =
+        DesignQrMatrix::encode(std::string_view(reinterpret_cast<const char*>(bytes.data()), bytes.size()));
+    if (!symbol || symbol->size() < 1)
+        return preferred;
+    return std::clamp(thermalPaperDotWidth(&profile) / symbol->size(), 1, preferred);
 }
 
 } // namespace printer_detail

@@ -3,6 +3,7 @@
 #include "services/printer_service/billing_print_profile.h"
 
 #include <optional>
+#include <string_view>
 
 // The print service's own steps for the profile of a job. Internal to the
 // print service: screens pass profiles and let the service resolve them.
@@ -24,5 +25,12 @@ int billingLineWidth(const BillingPrintProfile* profile);
 std::optional<int> plainTextLineWidth(const BillingPrintProfile* profile);
 // Printable thermal paper width in dots: 576 on 80 mm, else 384.
 int thermalPaperDotWidth(const BillingPrintProfile* profile);
+
+// Dots per QR module on a receipt: 6 on 58 mm and 8 on 80 mm paper, the
+// sizes a phone reads from the bill's payment code.
+int receiptQrModuleSize(const BillingPrintProfile& profile);
+// The receipt size for a QR code of this text, made smaller only as far as
+// the symbol needs to fit the paper's width; never below 1.
+int fittedQrModuleSize(std::string_view text, const BillingPrintProfile& profile);
 
 } // namespace printer_detail

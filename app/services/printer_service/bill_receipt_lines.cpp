@@ -104,7 +104,7 @@ std::vector<PrintLine> billQrLines(const BillingBill& bill, const std::optional<
     const bool is58 = profile.is58mm();
     PrintLine code = receiptTextLine(text_utils::trim(*qrData), 1);
     code.type = "qrcode";
-    code.size = is58 ? 6 : 8;
+    code.size = receiptQrModuleSize(profile);
     const double payable = bill.total + bill.waiterTip;
     if (is58)
         return {code, receiptTextLine("Pay Rs " + compactMoney(payable), 1)};

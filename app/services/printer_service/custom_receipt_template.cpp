@@ -73,8 +73,7 @@ const std::vector<std::string>& defaultCustomBillItemLines()
 
 std::string applyCustomBillTokens(std::string_view text, const ReceiptTokens& tokens, const ReceiptTokens& more)
 {
-    return design_page_assembly::fillPlaceholders(design_page_assembly::fillPlaceholders(std::string(text), tokens),
-                                                  more);
+    return design_page_assembly::fillPlaceholders(text, tokens, more);
 }
 
 std::vector<std::string> expandCustomBillTemplate(const BillingBill& bill, const ReceiptTokens& billTokens,

@@ -32,8 +32,9 @@ ReceiptTokens customBillTokens(const BillingBill& bill, const BillingPrintProfil
 ReceiptTokens customBillItemTokens(const BillingBillItem& line, int index, const BillingPrintProfile& profile);
 const std::vector<std::string>& defaultCustomBillItemLines();
 
-// Every "{key}" of `tokens`, then of `more`, replaced by its value, key by
-// key in order; unknown placeholders stay as written.
+// Every "{key}" replaced by its value from `tokens`, else from `more`, in one
+// pass, so values are never expanded again; unknown placeholders stay as
+// written.
 std::string applyCustomBillTokens(std::string_view text, const ReceiptTokens& tokens, const ReceiptTokens& more = {});
 std::vector<std::string> expandCustomBillTemplate(const BillingBill& bill, const ReceiptTokens& billTokens,
                                                   const BillingPrintProfile& profile);

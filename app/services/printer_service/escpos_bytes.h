@@ -32,7 +32,8 @@ Bytes escPosFeed(int lines);
 Bytes escPosEmptyLines(int count);
 Bytes escPosDotCommand(std::uint8_t command, long long dots);
 Bytes escPosThermalLeftOffset(int lineWidth, int offsetChars, int paperDots);
-// `rgba` holds width × height premultiplied RGBA pixels.
+// `rgba` holds width × height RGBA pixels with straight alpha; each is
+// blended onto white once before the threshold.
 Bytes escPosRasterImageBytes(const std::vector<std::uint8_t>& rgba, int width, int height);
 
 // thermal_text::safeText, the text a single-byte printer can print.

@@ -65,16 +65,35 @@ std::optional<std::string> PrinterService::printerAccessProblem()
     return std::string(kPrinterUnavailablePrefix) + *name;
 }
 
+bool PrinterService::takesEscPos(std::string_view printEngine, const std::optional<std::string>& printer)
+{
+    if (printEngine == "thermalRaw")
+        return true;
+    if (printEngine == "windowsGraphics" || !printer)
+        return false;
+    return windows_->isThermalPrinter(*printer);
+}
+
+bool PrinterService::printsDrawnReportsRaw(const BillingPrintProfile& profile)
+{
+    if (profile.useThermalRawPrinting())
+        return true;
+    if (profile.useWindowsGraphicsPrinting())
+        return false;
+    const std::optional<std::string> printer = WindowsPrintService::loadSelectedPrinterName();
+    return printer && windows_->isRawQueue(*printer);
+}
+
 void PrinterService::printReceiptLines(const std::vector<PrintLine>& lines, const BillingPrintProfile* profile)
 {
+    printReceiptLinesBy(lines, profile, profile ? std::string_view(profile->windowsPrintMode) : "auto");
+}
+
+void PrinterService::printReceiptLinesBy(const std::vector<PrintLine>& lines, const BillingPrintProfile* profile,
+                                         std::string_view printEngine)
+{
     const std::optional<std::string> printer = WindowsPrintService::loadSelectedPrinterName();
-    bool tryEscPos = false;
-    if (profile && profile->useThermalRawPrinting())
-        tryEscPos = true;
-    else if ((profile && profile->useWindowsGraphicsPrinting()) || !printer)
-        tryEscPos = false;
-    else
-        tryEscPos = WindowsPrintService::supportsFastRawText(*printer);
+    const bool tryEscPos = takesEscPos(printEngine, printer);
 
     if (printer && tryEscPos) {
         try {

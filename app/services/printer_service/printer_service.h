@@ -69,6 +69,10 @@ public:
     // Without a profile the defaults apply. Throws PrintDispatchError when
     // nothing was sent.
     void printReceiptLines(const std::vector<PrintLine>& lines, const BillingPrintProfile* profile);
+    // Whether a report that is otherwise drawn goes to the stored printer as
+    // ESC/POS receipt lines: the engine "thermalRaw" was chosen, or on "auto"
+    // the printer takes raw bytes only (a raw queue).
+    bool printsDrawnReportsRaw(const BillingPrintProfile& profile);
 
     // A bill or an estimate in the profile's style, refreshed from the stored
     // settings; a QR text adds the payment code. A designed bill whose job
@@ -120,6 +124,11 @@ public:
                                      double totalQuantity);
 
 private:
+    bool takesEscPos(std::string_view printEngine, const std::optional<std::string>& printer);
+    // printReceiptLines with the road chosen by `printEngine` rather than by
+    // the profile's own.
+    void printReceiptLinesBy(const std::vector<PrintLine>& lines, const BillingPrintProfile* profile,
+                             std::string_view printEngine);
     // Sends a designed page to the stored printer; throws the job's message
     // when it failed.
     void printDesignedPage(const std::string& json, std::string_view jobName, const BillingPrintProfile& profile);

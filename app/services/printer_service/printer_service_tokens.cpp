@@ -29,6 +29,20 @@ std::string tokenJobName(const std::string& tokenId)
     return "Pelmar Token " + tokenId;
 }
 
+// Badges and reprints keep their own fixed layout, but they reach the printer
+// by the engine the user chose, as every other print does: a reprint sent as
+// a drawn page to a raw thermal printer comes out as junk.
+std::string storedPrintEngine()
+{
+    return resolveActivePrintProfile(nullptr).windowsPrintMode;
+}
+
+// The token's QR at the size a phone reads from the bill's payment code.
+int tokenQrModuleSize(const std::optional<std::string>& qrData, const BillingPrintProfile& profile)
+{
+    return fittedQrModuleSize(qrData ? text_utils::trim(*qrData) : std::string(), profile);
+}
+
 } // namespace
 
 void PrinterService::printDesignedPage(const std::string& json, std::string_view jobName,
@@ -61,7 +75,9 @@ bool PrinterService::printToken(const std::string& itemName, int quantity, const
             printDesignedPage(json, tokenJobName(tokenId), resolved);
             return;
         }
-        printReceiptLines(singleTokenLines(storeLabel, itemName, quantity, time, tokenId, amount, qrData), &resolved);
+        printReceiptLines(singleTokenLines(storeLabel, itemName, quantity, time, tokenId, amount, qrData,
+                                           tokenQrModuleSize(qrData, resolved)),
+                          &resolved);
     });
 }
 
@@ -78,14 +94,16 @@ bool PrinterService::printMultiItemToken(const std::vector<TokenItem>& items, co
             printDesignedPage(json, tokenJobName(tokenId), resolved);
             return;
         }
-        printReceiptLines(multiItemTokenLines(storeLabel, items, time, tokenId, qrData), &resolved);
+        printReceiptLines(
+            multiItemTokenLines(storeLabel, items, time, tokenId, qrData, tokenQrModuleSize(qrData, resolved)),
+            &resolved);
     });
 }
 
 bool PrinterService::printStatusBadge(const std::string& word)
 {
     return guardedJob("Status badge print failed: ", [&] {
-        printReceiptLines({statusBadgeLine(word)}, nullptr);
+        printReceiptLinesBy({statusBadgeLine(word)}, nullptr, storedPrintEngine());
     });
 }
 
@@ -94,7 +112,8 @@ bool PrinterService::printAuditToken(const TokenEntry& entry, const std::string&
     if (entry.voided)
         return false;
     return guardedJob("Audit token print failed: ", [&] {
-        printReceiptLines(auditTokenLines(getStoreLabel(), entry, title, watermark, BillingDateTime::now()), nullptr);
+        printReceiptLinesBy(auditTokenLines(getStoreLabel(), entry, title, watermark, BillingDateTime::now()), nullptr,
+                            storedPrintEngine());
     });
 }
 

@@ -13,13 +13,13 @@ namespace printer_detail {
 
 namespace {
 
+// A slip title is doubled at every zoom: width and height are set even at
+// zoom 1, as the shop header does, so the printer gets double size there too.
 PrintLine zoomed(PrintLine line, int zoom)
 {
-    if (zoom > 1) {
-        line.width = zoom;
-        line.height = zoom;
-        line.fontZoom = zoom;
-    }
+    line.width = zoom;
+    line.height = zoom;
+    line.fontZoom = std::max(zoom, 1);
     return line;
 }
 

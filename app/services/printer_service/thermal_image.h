@@ -7,7 +7,7 @@
 #include <vector>
 
 // A decoded picture for the thermal printer: 8-bit RGBA rows, top to bottom,
-// with premultiplied alpha.
+// with straight (not premultiplied) alpha.
 struct ThermalImage
 {
     int width = 0;

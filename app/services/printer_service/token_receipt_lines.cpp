@@ -55,12 +55,14 @@ std::optional<std::string> qrText(const std::optional<std::string>& qrData)
 
 // The token id line and the QR under it; the id line feeds only when a QR
 // text was handed over, even a blank one.
-void appendTokenIdAndQr(std::vector<PrintLine>& lines, std::string idText, const std::optional<std::string>& qrData)
+void appendTokenIdAndQr(std::vector<PrintLine>& lines, std::string idText, const std::optional<std::string>& qrData,
+                        int qrModuleSize)
 {
     lines.push_back(tokenLine(std::move(idText), 1, qrData ? 1 : 0));
     if (const std::optional<std::string> qr = qrText(qrData)) {
         PrintLine code = tokenLine(*qr, 1, 0);
         code.type = "qrcode";
+        code.size = qrModuleSize;
         lines.push_back(std::move(code));
     }
 }
@@ -84,20 +86,20 @@ std::string wholeAmount(double value)
 
 std::vector<PrintLine> singleTokenLines(std::string_view storeLabel, std::string_view itemName, int quantity,
                                         const BillingDateTime& time, std::string_view tokenId, double amount,
-                                        const std::optional<std::string>& qrData)
+                                        const std::optional<std::string>& qrData, int qrModuleSize)
 {
     std::vector<PrintLine> lines;
     lines.push_back(storeLabelLine(storeLabel));
     lines.push_back(tokenLine(formatReceiptDate(time) + "." + std::string(12, ' ') + formatReceiptTime(time), 0));
     lines.push_back(tokenLine(utf16_text::toUpperUtf8(itemName) + " x " + std::to_string(quantity), 1));
     lines.push_back(tokenLine(wholeAmount(amount), 1));
-    appendTokenIdAndQr(lines, "*" + std::string(tokenId) + "*", qrData);
+    appendTokenIdAndQr(lines, "*" + std::string(tokenId) + "*", qrData, qrModuleSize);
     return lines;
 }
 
 std::vector<PrintLine> multiItemTokenLines(std::string_view storeLabel, const std::vector<TokenItem>& items,
                                            const BillingDateTime& time, std::string_view tokenId,
-                                           const std::optional<std::string>& qrData)
+                                           const std::optional<std::string>& qrData, int qrModuleSize)
 {
     std::vector<PrintLine> lines;
     lines.push_back(storeLabelLine(storeLabel));
@@ -111,7 +113,7 @@ std::vector<PrintLine> multiItemTokenLines(std::string_view storeLabel, const st
     }
     lines.push_back(tokenLine(kTokenRule, 1));
     lines.push_back(tokenLine("Total: " + wholeAmount(total), 2));
-    appendTokenIdAndQr(lines, "Token ID: " + std::string(tokenId), qrData);
+    appendTokenIdAndQr(lines, "Token ID: " + std::string(tokenId), qrData, qrModuleSize);
     return lines;
 }
 

@@ -18,12 +18,13 @@ namespace printer_detail {
 
 constexpr int kAuditLineWidth = 28;
 
+// The QR code, when there is one, prints at `qrModuleSize` dots per module.
 std::vector<PrintLine> singleTokenLines(std::string_view storeLabel, std::string_view itemName, int quantity,
                                         const BillingDateTime& time, std::string_view tokenId, double amount,
-                                        const std::optional<std::string>& qrData);
+                                        const std::optional<std::string>& qrData, int qrModuleSize);
 std::vector<PrintLine> multiItemTokenLines(std::string_view storeLabel, const std::vector<TokenItem>& items,
                                            const BillingDateTime& time, std::string_view tokenId,
-                                           const std::optional<std::string>& qrData);
+                                           const std::optional<std::string>& qrData, int qrModuleSize);
 // "SAVED" prints as "S A V E D".
 PrintLine statusBadgeLine(std::string_view word);
 

@@ -45,6 +45,12 @@ std::string overridden(const CloudEndpoints::Environment& environment, const cha
     return *value;
 }
 
+bool isPlaceholder(const std::string& url)
+{
+    const QString host = QUrl(QString::fromStdString(url)).host().toLower();
+    return host.isEmpty() || host == QStringLiteral("invalid") || host.endsWith(QStringLiteral(".invalid"));
+}
+
 } // namespace
 
 CloudEndpoints CloudEndpoints::fromBuild()
@@ -69,6 +75,11 @@ CloudEndpoints CloudEndpoints::atStartup()
             return std::nullopt;
         return std::string(value);
     });
+}
+
+bool CloudEndpoints::isConfigured() const
+{
+    return !isPlaceholder(identityBaseUrl) && !isPlaceholder(tokenBaseUrl) && !isPlaceholder(functionsBaseUrl);
 }
 
 bool CloudEndpoints::isUsableBaseUrl(const std::string& url)

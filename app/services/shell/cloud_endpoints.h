@@ -31,6 +31,10 @@ struct CloudEndpoints
     // The process environment's reading of fromBuildAndEnvironment.
     static CloudEndpoints atStartup();
 
+    // False for a build configured without cloud endpoints: its base URLs
+    // stand in under the reserved ".invalid" domain and can never answer.
+    bool isConfigured() const;
+
     // An absolute http(s) URL without query or fragment. Passwords and tokens
     // travel in its requests, so plain http is accepted only for this machine
     // (a loopback address or "localhost").

@@ -2,11 +2,14 @@
 
 #include "services/shell/cups_print_service.h"
 
+#include "services/printer_service/escpos_bytes.h"
 #include "services/shell/design_page_renderer.h"
 #include "services/windows_print_service/design_qr_assets.h"
 #include "services/windows_print_service/print_debug_log.h"
 #include "services/windows_print_service/printable_path.h"
 #include "services/windows_print_service/private_temp_folder.h"
+#include "services/windows_print_service/raw_text_bytes.h"
+#include "utils/text_utils.h"
 
 #include <QFile>
 #include <QFont>
@@ -24,6 +27,7 @@
 #include <future>
 #include <iterator>
 #include <memory>
+#include <optional>
 #include <stdexcept>
 #include <thread>
 
@@ -70,25 +74,48 @@ QueueAnswer submitDocument(const std::string& printer, const std::string& jobNam
     return {true, "Sent to " + printer};
 }
 
-// Runs the submission in a worker, waiting at most `limit`. After a time-out
-// the worker finishes on its own and its answer is dropped.
-WindowsPrintResult submitWithin(std::chrono::seconds limit, std::string_view timeoutMessage, const std::string& printer,
-                                const std::string& jobName, const char* format, std::vector<std::uint8_t> data,
-                                const std::string& missingMessage)
+// Runs `work` in a worker and gives its answer, or none when it did not come
+// within `limit`; a late answer is dropped when the worker finishes on its own.
+template <class Answer, class Work>
+std::optional<Answer> answerWithin(std::chrono::seconds limit, Work work)
 {
-    auto answer = std::make_shared<std::promise<QueueAnswer>>();
-    std::future<QueueAnswer> future = answer->get_future();
-    std::thread([answer, printer, jobName, format, data = std::move(data), missingMessage] {
+    auto answer = std::make_shared<std::promise<Answer>>();
+    std::future<Answer> future = answer->get_future();
+    std::thread([answer, work = std::move(work)]() mutable {
         try {
-            answer->set_value(submitDocument(printer, jobName, format, data, missingMessage));
+            answer->set_value(work());
         } catch (...) {
             answer->set_exception(std::current_exception());
         }
     }).detach();
     if (future.wait_for(limit) != std::future_status::ready)
+        return std::nullopt;
+    return future.get();
+}
+
+WindowsPrintResult submitWithin(std::chrono::seconds limit, std::string_view timeoutMessage, const std::string& printer,
+                                const std::string& jobName, const char* format, std::vector<std::uint8_t> data,
+                                const std::string& missingMessage)
+{
+    const std::optional<QueueAnswer> result =
+        answerWithin<QueueAnswer>(limit, [printer, jobName, format, data = std::move(data), missingMessage] {
+            return submitDocument(printer, jobName, format, data, missingMessage);
+        });
+    if (!result)
         return {false, std::string(timeoutMessage)};
-    const QueueAnswer result = future.get();
-    return {result.success, result.message};
+    return {result->success, result->message};
+}
+
+// CUPS gives a queue without a driver this model; it hands every job to the
+// printer exactly as sent.
+bool isRawQueueDest(const std::string& printer)
+{
+    cups_dest_t* dest = cupsGetNamedDest(CUPS_HTTP_DEFAULT, printer.c_str(), nullptr);
+    if (!dest)
+        return false;
+    const std::unique_ptr<cups_dest_t, DestsDeleter> owned(dest, DestsDeleter{1});
+    const char* model = cupsGetOption("printer-make-and-model", dest->num_options, dest->options);
+    return model && text_utils::toLowerAscii(text_utils::trim(model)) == "local raw printer";
 }
 
 std::vector<std::uint8_t> readFile(const std::filesystem::path& path)
@@ -156,6 +183,80 @@ void renderText(QPrinter& printer, const std::string& text, const WindowsPrintOp
 }
 
 
+// Rows of one ESC/POS raster command: printers buffer a picture command
+// whole, and small ones hold a few hundred rows at most.
+constexpr int kRasterBandRows = 256;
+
+int paperDots(const WindowsPrintOptions& options)
+{
+    return options.safePaperSize() == "80mm" ? 576 : 384;
+}
+
+void append(std::vector<std::uint8_t>& bytes, const std::vector<std::uint8_t>& more)
+{
+    bytes.insert(bytes.end(), more.begin(), more.end());
+}
+
+// A picture as ESC/POS raster commands, band by band.
+std::vector<std::uint8_t> rasterBytes(const QImage& image)
+{
+    const QImage pixels = image.convertToFormat(QImage::Format_RGBA8888_Premultiplied);
+    std::vector<std::uint8_t> bytes;
+    for (int top = 0; top < pixels.height(); top += kRasterBandRows) {
+        const int rows = std::min(kRasterBandRows, pixels.height() - top);
+        std::vector<std::uint8_t> rgba;
+        rgba.reserve(static_cast<std::size_t>(pixels.width()) * rows * 4);
+        for (int y = top; y < top + rows; ++y) {
+            const uchar* line = pixels.constScanLine(y);
+            rgba.insert(rgba.end(), line, line + static_cast<std::size_t>(pixels.width()) * 4);
+        }
+        append(bytes, printer_detail::escPosRasterImageBytes(rgba, pixels.width(), rows));
+    }
+    return bytes;
+}
+
+std::vector<std::uint8_t> feedAndCut(const WindowsPrintOptions& options)
+{
+    std::vector<std::uint8_t> bytes = printer_detail::escPosFeed(options.autoCut ? 4 : 3);
+    if (options.autoCut)
+        append(bytes, {29, 86, 66, 0});
+    return bytes;
+}
+
+// A designed page for a raw queue, which prints nothing but its printer's
+// own commands: drawn at the paper's width in printer dots and sent as a
+// picture.
+std::vector<std::uint8_t> designRasterBytes(const BillingJson& page, const WindowsPrintOptions& options)
+{
+    const int dots = paperDots(options);
+    const auto width = page.find("pageWidth");
+    const double pageWidth = std::max(100.0, width != page.end() && width->is_number() ? width->get<double>() : 100.0);
+    QImage picture = DesignPageRenderer::renderImage(page, dots / pageWidth);
+    if (picture.isNull())
+        throw std::runtime_error("The designed page could not be drawn.");
+    if (picture.width() != dots)
+        picture = picture.scaledToWidth(dots, Qt::SmoothTransformation);
+    std::vector<std::uint8_t> bytes = {27, 64};
+    append(bytes, rasterBytes(picture));
+    append(bytes, feedAndCut(options));
+    return bytes;
+}
+
+// Text for a raw queue: the printer's own text, under the logo picture when
+// the logo is on.
+std::vector<std::uint8_t> rawQueueTextBytes(const std::string& text, const WindowsPrintOptions& options)
+{
+    std::vector<std::uint8_t> bytes;
+    const std::string logoPath = options.logoEnabled ? printable_path::localFileOrEmpty(options.logoPath) : std::string();
+    if (!logoPath.empty()) {
+        append(bytes, {27, 64});
+        const int width = std::min(std::clamp(options.safeLogoWidth(), 40, 420), paperDots(options) - 16);
+        append(bytes, printer_detail::escPosRasterImageFromEncoded(readFile(logoPath), 1, 1, width));
+    }
+    append(bytes, windows_print_detail::rawTextBytes(text, options));
+    return bytes;
+}
+
 } // namespace
 
 void CupsPrintService::install()
@@ -180,6 +281,17 @@ std::vector<std::string> CupsPrintService::listPrinters()
     return {};
 }
 
+bool CupsPrintService::isRawQueue(const std::string& printerName)
+{
+    try {
+        return answerWithin<bool>(kQueueQueryLimit, [printerName] { return isRawQueueDest(printerName); })
+            .value_or(false);
+    } catch (const std::exception& error) {
+        print_debug_log::write(std::string("Printer queue query failed: ") + error.what());
+    }
+    return false;
+}
+
 WindowsPrintResult CupsPrintService::sendRawBytes(const std::vector<std::uint8_t>& bytes, const std::string& jobName,
                                                   const std::string& printerName)
 {
@@ -195,6 +307,8 @@ WindowsPrintResult CupsPrintService::sendText(const std::string& text, const std
                                               const WindowsPrintOptions& options, const std::string& printerName)
 {
     try {
+        if (isRawQueue(printerName))
+            return sendRawBytes(rawQueueTextBytes(text, options), jobName, printerName);
         const PrivateTempFolder folder("pelmar_print_");
         const std::filesystem::path pdf = folder.path() / "receipt.pdf";
         {
@@ -217,6 +331,8 @@ WindowsPrintResult CupsPrintService::sendDesignJson(const std::string& json, con
     try {
         const PrivateTempFolder folder("pelmar_design_print_");
         const BillingJson page = windows_print_detail::printableDesign(json);
+        if (isRawQueue(printerName))
+            return sendRawBytes(designRasterBytes(page, options), jobName, printerName);
         const std::filesystem::path pdf = folder.path() / "receipt_design.pdf";
         {
             QPrinter printer(QPrinter::HighResolution);

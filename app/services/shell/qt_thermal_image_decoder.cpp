@@ -30,7 +30,9 @@ std::optional<ThermalImage> decode(const std::vector<std::uint8_t>& fileBytes, i
         throw std::runtime_error(reader.errorString().toStdString());
     if (image.width() > maxWidth)
         image = image.scaledToWidth(maxWidth, Qt::SmoothTransformation);
-    image = image.convertToFormat(QImage::Format_RGBA8888_Premultiplied);
+    // Straight alpha: the raster blends each pixel onto white itself, so
+    // premultiplied pixels would be darkened twice.
+    image = image.convertToFormat(QImage::Format_RGBA8888);
     ThermalImage result;
     result.width = image.width();
     result.height = image.height();

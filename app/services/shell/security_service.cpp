@@ -2,12 +2,14 @@
 
 #include "services/billing_store/billing_json.h"
 #include "services/billing_store/billing_value_readers.h"
+#include "services/pin_attempt_limit.h"
 #include "services/pin_digest.h"
 #include "services/preferences/preference_store.h"
 #include "services/shell/store_service.h"
 #include "services/shell/windows_firebase_rest_service.h"
 #include "utils/text_utils.h"
 
+#include <optional>
 #include <utility>
 
 namespace {
@@ -35,6 +37,17 @@ std::shared_ptr<PreferenceStore> preferences()
 bool looksLikeEmail(const std::string& trimmedEmail)
 {
     return !trimmedEmail.empty() && trimmedEmail.find('@') != std::string::npos;
+}
+
+// The owner form's own checks, made before anything goes over the network.
+// Blank passwords are refused, but the password itself goes out as typed.
+std::optional<PinRecoveryResult> ownerFormRefusal(const std::string& trimmedEmail, const std::string& password)
+{
+    if (!looksLikeEmail(trimmedEmail))
+        return failure(kOwnerEmailMessage);
+    if (text_utils::trim(password).empty())
+        return failure(kEmptyPasswordMessage);
+    return std::nullopt;
 }
 
 // A failed owner check signs out; a sign-out that cannot be written does not
@@ -105,7 +118,12 @@ bool SecurityService::isValidPinFormat(std::string_view text)
 bool SecurityService::storePin(const std::string& pin)
 {
     const std::optional<std::string> digest = pin_digest::makePinDigest(pin);
-    return digest && preferences()->setString(kAppPinKey, *digest);
+    if (!digest || !preferences()->setString(kAppPinKey, *digest))
+        return false;
+    // A PIN just stored was either typed correctly or chosen anew: the
+    // misses counted against the old one no longer apply.
+    PinAttemptLimit::appPin().clear();
+    return true;
 }
 
 bool SecurityService::isNumericOnly(std::string_view text)
@@ -117,11 +135,8 @@ QFuture<PinRecoveryResult> SecurityService::verifyStoreAccountCredentials(const 
                                                                          const std::string& password)
 {
     const std::string trimmedEmail = text_utils::trim(email);
-    if (!looksLikeEmail(trimmedEmail))
-        return QtFuture::makeReadyFuture(failure(kOwnerEmailMessage));
-    // Blank passwords are refused, but the password itself goes out as typed.
-    if (text_utils::trim(password).empty())
-        return QtFuture::makeReadyFuture(failure(kEmptyPasswordMessage));
+    if (const auto refusal = ownerFormRefusal(trimmedEmail, password))
+        return QtFuture::makeReadyFuture(*refusal);
 
     const std::string storeId = preferences()->getString(StoreService::kStoreIdKey).value_or("");
     return WindowsFirebaseRestService::signIn(trimmedEmail, password)
@@ -138,6 +153,40 @@ QFuture<PinRecoveryResult> SecurityService::verifyStoreAccountCredentials(const 
                         return PinRecoveryResult::succeeded();
                     signOutQuietly();
                     return failure(kNoOwnerStoreMessage);
+                });
+        })
+        .unwrap()
+        .onFailed([](const WindowsFirebaseRestException& error) { return PinRecoveryResult::failed(error.message()); })
+        .onFailed([] { return failure(kVerifyFailedMessage); });
+}
+
+QFuture<PinRecoveryResult> SecurityService::verifyOwnerOfThisStore(const std::string& email,
+                                                                  const std::string& password)
+{
+    const std::string trimmedEmail = text_utils::trim(email);
+    if (const auto refusal = ownerFormRefusal(trimmedEmail, password))
+        return QtFuture::makeReadyFuture(*refusal);
+    // Without the store's id any owner account of any store would pass.
+    const std::string storeId = text_utils::trim(preferences()->getString(StoreService::kStoreIdKey).value_or(""));
+    if (storeId.empty())
+        return QtFuture::makeReadyFuture(failure(kStoreUnknownMessage));
+
+    return WindowsFirebaseRestService::verifyPassword(trimmedEmail, password)
+        .then([storeId](const WindowsFirebaseSession& owner) {
+            BillingJson payload = BillingJson::object();
+            payload["platform"] = "windows";
+            return WindowsFirebaseRestService::callFunctionAs(owner, "getStoreProfile", payload)
+                .then([storeId, uid = owner.uid()](const BillingJson& answer) {
+                    if (!billing_store_service::readTrueOnly(billing_store_service::valueAt(answer, "ok")))
+                        return failure(kNoOwnerStoreMessage);
+                    // The store is the owner's account, whatever id its
+                    // profile carries; a profile may name the store's id too.
+                    const std::string profileStoreId =
+                        billing_store_service::textForm(billing_store_service::valueAt(answer, "storeId"))
+                            .value_or("");
+                    if (uid != storeId && profileStoreId != storeId)
+                        return failure(kOwnerMismatchMessage);
+                    return PinRecoveryResult::succeeded();
                 });
         })
         .unwrap()

@@ -64,6 +64,18 @@ public:
     static QFuture<PinRecoveryResult> verifyStoreAccountCredentials(const std::string& email,
                                                                     const std::string& password);
 
+    // The stricter owner check of an admin PIN reset, which unlocks every
+    // protected action: the e-mail and password are proved without signing
+    // in, so the PC's saved session is never replaced or ended, and the
+    // account must own the store this PC is bound to. With no store id
+    // stored the store cannot be identified and the check fails with
+    // kStoreUnknownMessage. The input checks and their messages are those of
+    // verifyStoreAccountCredentials.
+    static QFuture<PinRecoveryResult> verifyOwnerOfThisStore(const std::string& email, const std::string& password);
+
+    static constexpr std::string_view kStoreUnknownMessage =
+        "This PC's store could not be identified. Log in to the store account first.";
+
     // Replaces a forgotten PIN after the owner check.
     static QFuture<PinRecoveryResult> resetPinWithStoreCredentials(const std::string& email,
                                                                    const std::string& password,

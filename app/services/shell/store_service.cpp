@@ -241,6 +241,11 @@ QFuture<StoreAuthResult> StoreService::createStore(const std::string& email, con
         .onFailed([] { return failure(kCreateFailedMessage); });
 }
 
+bool StoreService::hasCloudEndpoints()
+{
+    return WindowsFirebaseRestService::hasCloudEndpoints();
+}
+
 bool StoreService::isValidStoreName(std::string_view name)
 {
     const std::string trimmed = text_utils::trim(name);

@@ -42,6 +42,11 @@ public:
     // without a session or on any failure the local keys answer.
     static QFuture<bool> hasStore();
 
+    // False when this program has no cloud endpoints to reach (a build
+    // configured without them, started without the endpoint variables):
+    // every account operation would fail, whatever the network.
+    static bool hasCloudEndpoints();
+
     // Signs the owner in (e-mail trimmed, password as typed) and binds the PC
     // to the owner's store, storing the owner's uid as the store id.
     static QFuture<StoreAuthResult> loginStore(const std::string& email, const std::string& password);

@@ -401,14 +401,23 @@ std::optional<WindowsFirebaseSession> storedSession()
                                   *idToken, *refreshToken, fromMilliseconds(*expiresAt));
 }
 
-WindowsFirebaseSession sessionFromIdentityResponse(const BillingJson& answer)
+// Whether an account's answer becomes the PC's session, or only proves the
+// password and is dropped afterwards.
+enum class SessionUse
+{
+    save,
+    proveOnly,
+};
+
+WindowsFirebaseSession sessionFromIdentityResponse(const BillingJson& answer, SessionUse use)
 {
     WindowsFirebaseSession session(textOf(valueAt(answer, "localId")), textOf(valueAt(answer, "email")),
                                    textOf(valueAt(answer, "idToken")), textOf(valueAt(answer, "refreshToken")),
                                    expiresAtFromSeconds(valueAt(answer, "expiresIn")));
     if (session.uid().empty() || session.idToken().empty() || session.refreshToken().empty())
         throw WindowsFirebaseRestException("invalid_auth_response", "Unable to sign in.");
-    saveSession(session);
+    if (use == SessionUse::save)
+        saveSession(session);
     return session;
 }
 
@@ -456,7 +465,7 @@ void readSession(bool forceRefresh, Callback<std::optional<WindowsFirebaseSessio
 
 // ---- identity operations --------------------------------------------------
 
-void authenticate(const std::string& path, const std::string& email, const std::string& password,
+void authenticate(const std::string& path, const std::string& email, const std::string& password, SessionUse use,
                   Callback<WindowsFirebaseSession> done)
 {
     BillingJson body = BillingJson::object();
@@ -464,9 +473,9 @@ void authenticate(const std::string& path, const std::string& email, const std::
     body["password"] = password;
     body["returnSecureToken"] = true;
     postJson(keyedUrl(endpoints().identityBaseUrl, path), body, {}, ErrorShape::identity,
-             [done](const Outcome<BillingJson>& outcome) {
+             [use, done](const Outcome<BillingJson>& outcome) {
         continueWith(outcome, done, [&](const BillingJson& answer) {
-            done(Outcome<WindowsFirebaseSession>::success(sessionFromIdentityResponse(answer)));
+            done(Outcome<WindowsFirebaseSession>::success(sessionFromIdentityResponse(answer, use)));
         });
     });
 }
@@ -535,14 +544,22 @@ WindowsFirebaseRestException::WindowsFirebaseRestException(std::string code, std
 QFuture<WindowsFirebaseSession> WindowsFirebaseRestService::signIn(const std::string& email, const std::string& password)
 {
     return futureFrom<WindowsFirebaseSession>([email, password](Callback<WindowsFirebaseSession> done) {
-        authenticate("/v1/accounts:signInWithPassword", email, password, std::move(done));
+        authenticate("/v1/accounts:signInWithPassword", email, password, SessionUse::save, std::move(done));
+    });
+}
+
+QFuture<WindowsFirebaseSession> WindowsFirebaseRestService::verifyPassword(const std::string& email,
+                                                                         const std::string& password)
+{
+    return futureFrom<WindowsFirebaseSession>([email, password](Callback<WindowsFirebaseSession> done) {
+        authenticate("/v1/accounts:signInWithPassword", email, password, SessionUse::proveOnly, std::move(done));
     });
 }
 
 QFuture<WindowsFirebaseSession> WindowsFirebaseRestService::signUp(const std::string& email, const std::string& password)
 {
     return futureFrom<WindowsFirebaseSession>([email, password](Callback<WindowsFirebaseSession> done) {
-        authenticate("/v1/accounts:signUp", email, password, std::move(done));
+        authenticate("/v1/accounts:signUp", email, password, SessionUse::save, std::move(done));
     });
 }
 
@@ -588,6 +605,11 @@ QFuture<std::optional<WindowsFirebaseSession>> WindowsFirebaseRestService::curre
         [forceRefresh](Callback<std::optional<WindowsFirebaseSession>> done) { readSession(forceRefresh, done); });
 }
 
+bool WindowsFirebaseRestService::hasCloudEndpoints()
+{
+    return endpoints().isConfigured();
+}
+
 void WindowsFirebaseRestService::signOut()
 {
     const auto store = preferences();
@@ -622,6 +644,14 @@ QFuture<BillingJson> WindowsFirebaseRestService::callFunction(const std::string&
                 });
             });
         });
+    });
+}
+
+QFuture<BillingJson> WindowsFirebaseRestService::callFunctionAs(const WindowsFirebaseSession& session,
+                                                                const std::string& name, const BillingJson& payload)
+{
+    return futureFrom<BillingJson>([idToken = session.idToken(), name, payload](Callback<BillingJson> done) {
+        callFunctionWithToken(name, payload, idToken, std::move(done));
     });
 }
 

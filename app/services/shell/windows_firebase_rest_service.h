@@ -108,9 +108,17 @@ public:
     // A session with less validity left than this is refreshed before use.
     static constexpr std::chrono::seconds kRefreshMargin{300};
 
+    // Whether the endpoints in use can answer at all; a build configured
+    // without cloud endpoints, and not given any when it started, cannot.
+    static bool hasCloudEndpoints();
+
     // Signs in with the e-mail (trimmed) and the password as typed; the new
     // session is saved before the future finishes.
     static QFuture<WindowsFirebaseSession> signIn(const std::string& email, const std::string& password);
+    // Proves an e-mail (trimmed) and password as signIn does, but the
+    // account's session is only handed back: the PC's stored session is
+    // neither replaced nor removed, whatever the outcome.
+    static QFuture<WindowsFirebaseSession> verifyPassword(const std::string& email, const std::string& password);
     // Creates the account and signs it in; saved like signIn.
     static QFuture<WindowsFirebaseSession> signUp(const std::string& email, const std::string& password);
     // The identity service mails a password-reset link to the e-mail (trimmed).
@@ -132,6 +140,10 @@ public:
     // An answer refusing the id token as expired is retried once after a
     // forced refresh.
     static QFuture<BillingJson> callFunction(const std::string& name, const BillingJson& payload);
+    // Calls the function as `session` (one verifyPassword gave), with its id
+    // token as it is; nothing is read from or written to the stored session.
+    static QFuture<BillingJson> callFunctionAs(const WindowsFirebaseSession& session, const std::string& name,
+                                               const BillingJson& payload);
 
     // Test seams. The program talks to the endpoints of CloudEndpoints::atStartup;
     // tests point all three services at a local server instead, e.g.

@@ -171,7 +171,7 @@ bool InventoryService::hasRecoverableBackup()
     return fs::exists(filePath(kBackupFileName));
 }
 
-std::optional<TokenPriceList> InventoryService::restoreBackup()
+std::optional<TokenPriceList> InventoryService::readRecoverableBackup()
 {
     const std::optional<std::int64_t> stamp = PreferenceStore::instance()->getInt(kBackupTimeKey);
     if (!stamp)
@@ -185,7 +185,24 @@ std::optional<TokenPriceList> InventoryService::restoreBackup()
         return std::nullopt;
     const std::string text = readWholeFile(path);
     requireUtf8(text, path);
-    TokenPriceList list = decode(text);
+    return decode(text);
+}
+
+std::optional<TokenPriceList> InventoryService::restoreBackup()
+{
+    std::optional<TokenPriceList> list = readRecoverableBackup();
+    if (list)
+        clearBackup();
+    return list;
+}
+
+std::optional<TokenPriceList> InventoryService::recoverBackup()
+{
+    std::optional<TokenPriceList> list = readRecoverableBackup();
+    if (!list)
+        return std::nullopt;
+    // Stored first: if the save fails, the backup is still there to retry.
+    save(*list);
     clearBackup();
     return list;
 }

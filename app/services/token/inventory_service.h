@@ -38,6 +38,9 @@ public:
     static void backup(const TokenPriceList& list);
     static bool hasRecoverableBackup();
     static std::optional<TokenPriceList> restoreBackup();
+    // The backed-up list stored as the price list, and only then the backup
+    // removed: when the save throws, the backup stays for another try.
+    static std::optional<TokenPriceList> recoverBackup();
     static void clearBackup();
 
     // A new file in the exports folder, named after the present time.
@@ -61,4 +64,7 @@ public:
 
 private:
     static std::filesystem::path filePath(std::string_view name);
+    // The backup while it is recoverable, left in place; an expired one is
+    // removed.
+    static std::optional<TokenPriceList> readRecoverableBackup();
 };

@@ -6,10 +6,10 @@
 #include "services/windows_print_service/printable_path.h"
 #include "services/windows_print_service/private_temp_folder.h"
 #include "services/windows_print_service/windows_print_service.h"
+#include "utils/decimal_text.h"
 #include "utils/text_utils.h"
 
 #include <algorithm>
-#include <cstdio>
 #include <exception>
 #include <fstream>
 #include <stdexcept>
@@ -51,9 +51,8 @@ std::string PowerShellPrintJobs::fontSizeArgument(double fontSize)
 {
     WindowsPrintOptions options;
     options.fontSize = fontSize;
-    char buffer[32];
-    std::snprintf(buffer, sizeof buffer, "%.1f", options.safeFontSize());
-    return buffer;
+    // The script reads its arguments with a point whatever the user's locale.
+    return decimal_text::fixed(options.safeFontSize(), 1);
 }
 
 std::vector<std::string> PowerShellPrintJobs::listPrinters()

@@ -161,6 +161,19 @@ bool WindowsPrintService::supportsFastRawText(std::string_view printerName)
     return false;
 }
 
+bool WindowsPrintService::isThermalPrinter(std::string_view printerName)
+{
+    if (supportsFastRawText(printerName))
+        return true;
+    const std::string printer = text_utils::trim(printerName);
+    return !printer.empty() && isUsablePrinterName(printer) && isRawQueue(printer);
+}
+
+bool WindowsPrintService::isRawQueue(const std::string&)
+{
+    return false;
+}
+
 WindowsPrintResult WindowsPrintService::printRawBytes(const std::vector<std::uint8_t>& bytes,
                                                       std::string_view jobName, std::string_view printerName)
 {
@@ -186,7 +199,7 @@ WindowsPrintResult WindowsPrintService::printText(const std::string& text, std::
         return {false, std::string(kInvalidPrinterMessage)};
     // A receipt printer prints plain text fastest as a RAW job; the logo
     // needs the drawn road.
-    if (!options.logoEnabled && supportsFastRawText(printer)) {
+    if (!options.logoEnabled && isThermalPrinter(printer)) {
         const WindowsPrintResult raw = printRawBytes(windows_print_detail::rawTextBytes(text, options), jobName, printer);
         // A timed-out job may still print: sending it again by the drawn road
         // would print the receipt twice.

@@ -48,6 +48,14 @@ public:
     static bool saveSelectedPrinterName(std::string_view name);
     // Whether a printer's name looks like a thermal receipt printer's.
     static bool supportsFastRawText(std::string_view printerName);
+    // Whether receipts for the printer go out as ESC/POS bytes when no print
+    // engine is forced: its name looks like a receipt printer's, or the
+    // platform knows it passes bytes through unchanged (a raw CUPS queue).
+    bool isThermalPrinter(std::string_view printerName);
+    // A printer the platform knows to pass jobs on unchanged, so that only
+    // bytes in the printer's own language print: a PDF or drawn page comes
+    // out as junk there. Windows drivers draw every page: none by default.
+    virtual bool isRawQueue(const std::string& printerName);
     // Printer names as every list shows them: trimmed, blanks dropped, each
     // once, sorted ignoring case.
     static std::vector<std::string> printerNameList(const std::vector<std::string>& names);

@@ -4,6 +4,7 @@
 #include "screens/billing_dashboard/core/staff_permission_gate.h"
 #include "screens/billing_dashboard/settings/admin_dialogs.h"
 #include "screens/billing_dashboard/settings/toggle_switch.h"
+#include "services/pin_attempt_limit.h"
 #include "services/pin_digest.h"
 #include "services/preferences/preference_store.h"
 #include "support/dialog_driver.h"
@@ -22,9 +23,11 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdint>
 #include <functional>
 #include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 using namespace billing_dashboard_screen;
@@ -98,6 +101,8 @@ protected:
         ASSERT_TRUE(QTest::qWaitForWindowExposed(&window_));
     }
 
+    void TearDown() override { PinAttemptLimit::setClockForTesting({}); }
+
     TempDir dir_;
     QWidget window_;
 };
@@ -115,8 +120,9 @@ TEST_F(AdminDialogsTest, WrongPinKeepsThePromptAndTheRightOneGrants)
         type(dialog, "adminPinField", "1111");
         click(dialog, "adminPinUnlockButton");
         errors.push_back(shownLabel(dialog, "adminPinError"));
-        // Enter runs the same check; attempts are not limited.
-        for (int attempt = 0; attempt < 6; ++attempt) {
+        // Enter runs the same check; four misses in all stay within the
+        // free ones.
+        for (int attempt = 0; attempt < 3; ++attempt) {
             type(dialog, "adminPinField", "9999");
             QTest::keyClick(dialog->findChild<QLineEdit*>("adminPinField"), Qt::Key_Return);
         }
@@ -133,6 +139,54 @@ TEST_F(AdminDialogsTest, WrongPinKeepsThePromptAndTheRightOneGrants)
     EXPECT_TRUE(result.granted);
     EXPECT_FALSE(result.needsUpgrade);
     EXPECT_TRUE(result.matchedPin.empty());
+}
+
+// The misses of one prompt carry to the next and over a restart; from the
+// fifth on every try waits, longer each time, and the field says how long.
+TEST_F(AdminDialogsTest, WrongPinsAcrossPromptsAndARestartWaitLongerEachTime)
+{
+    BillingDateTime now = BillingDateTime::local(2026, 3, 10, 9, 0);
+    PinAttemptLimit::setClockForTesting([&now] { return now; });
+    const std::string stored = digestOf("2468");
+    const auto later = [&now](int seconds) { now = now.addMicroseconds(std::int64_t(seconds) * 1'000'000); };
+    // One prompt: type each entry, note the field's message, then cancel.
+    const auto prompt = [&](const std::vector<QString>& entries) {
+        std::vector<QString> shown;
+        whenShown("adminPinDialog", [&](QWidget* dialog) {
+            for (const QString& entry : entries) {
+                type(dialog, "adminPinField", entry);
+                click(dialog, "adminPinUnlockButton");
+                if (!dialog->isVisible())
+                    return;
+                shown.push_back(shownLabel(dialog, "adminPinError"));
+            }
+            click(dialog, "adminPinCancelButton");
+        });
+        const bool granted = AdminPinDialog::show(&window_, "open reports", stored, noReset()).granted;
+        return std::pair(granted, shown);
+    };
+    const QString wrong = "Wrong PIN";
+    const auto waitText = [](const char* how) {
+        return QStringLiteral("Too many failed attempts. Please try again in %1.").arg(QString::fromUtf8(how));
+    };
+
+    EXPECT_EQ(prompt({"1111", "1112", "1113"}), std::pair(false, std::vector<QString>{wrong, wrong, wrong}));
+    EXPECT_EQ(prompt({"1114", "1115", "2468"}),
+              std::pair(false, std::vector<QString>{wrong, waitText("30 seconds"), waitText("30 seconds")}))
+        << "the fifth miss starts the wait, and the right PIN is not tried during it";
+    later(25);
+    PreferenceStore::setInstancePath((dir_.path() / "prefs.json").string());
+    EXPECT_EQ(prompt({"2468"}), std::pair(false, std::vector<QString>{waitText("5 seconds")}))
+        << "a restart keeps the wait";
+    later(5);
+    EXPECT_EQ(prompt({"1116"}), std::pair(false, std::vector<QString>{waitText("1 minute")}));
+    later(60);
+    EXPECT_EQ(prompt({"1117", "2468"}), std::pair(false, std::vector<QString>{waitText("2 minutes"),
+                                                                               waitText("2 minutes")}));
+    later(120);
+    EXPECT_EQ(prompt({"2468"}).first, true);
+    EXPECT_EQ(PinAttemptLimit::adminPin().misses(), 0) << "the right PIN clears the count";
+    EXPECT_EQ(prompt({"1111"}), std::pair(false, std::vector<QString>{wrong}));
 }
 
 TEST_F(AdminDialogsTest, PromptEndsByItsActions)
@@ -580,6 +634,9 @@ TEST_F(StaffPermissionGateTest, ForgotPinResetsWithTheOwnerPasswordAndGrants)
     permissions["viewLogs"] = true;
     StaffAccess access(true, digestOf("2468"), permissions);
     StaffPermissionGate gate(&window_, access, fakeCalls());
+    // The owner's way back stays open while guesses wait.
+    for (int i = 0; i < 7; ++i)
+        PinAttemptLimit::adminPin().recordMiss();
 
     QString prefilled;
     QString failure;
@@ -618,6 +675,7 @@ TEST_F(StaffPermissionGateTest, ForgotPinResetsWithTheOwnerPasswordAndGrants)
     EXPECT_EQ(access.permissions(), permissions);
     EXPECT_EQ(preferences->getString(kStaffPermissionsPreferenceKey),
               std::optional<std::string>(encodeStaffPermissions(permissions)));
+    EXPECT_EQ(PinAttemptLimit::adminPin().misses(), 0) << "the new PIN starts without the old one's misses";
 }
 
 TEST_F(StaffPermissionGateTest, AdminSettingsAreSavedFromTheDialog)
@@ -660,3 +718,14 @@ TEST_F(StaffPermissionGateTest, AdminSettingsAreSavedFromTheDialog)
 }
 
 } // namespace
+
+// The admin PIN unlocks every protected action: its reset proves the owner
+// of this PC's store without signing the PC in or out.
+TEST(StaffPermissionGateCallsTest, AdminPinResetUsesTheStrictOwnerCheck)
+{
+    using Check = QFuture<PinRecoveryResult> (*)(const std::string&, const std::string&);
+    const StaffPermissionGate::Calls calls = StaffPermissionGate::securityServiceCalls();
+    const Check* check = calls.verifyOwner.target<Check>();
+    ASSERT_NE(check, nullptr);
+    EXPECT_EQ(*check, &SecurityService::verifyOwnerOfThisStore);
+}

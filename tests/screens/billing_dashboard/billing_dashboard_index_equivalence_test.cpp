@@ -232,7 +232,8 @@ PlainIndex plainIndex(const BillingStoreSnapshot& snapshot)
     std::unordered_map<std::string, double> sold;
     for (const auto& product : *snapshot.products)
         sold.try_emplace(soldKey(product->name), 0.0);
-    const BillingAmountById returned = salesReturnTotalByOriginalBillId(*snapshot.salesReturns);
+    const billing_returns::DueAdjustedByBillId dueAdjusted =
+        billing_returns::salesReturnDueAdjustedByOriginalBillId(*snapshot.salesReturns);
     BillingAmountById borrowerCharges;
     for (const auto& bill : *snapshot.bills) {
         for (const BillingBillItem& item : bill->items) {
@@ -241,7 +242,7 @@ PlainIndex plainIndex(const BillingStoreSnapshot& snapshot)
                 found->second += item.quantity;
         }
         if (bill->status == "unpaid" && bill->partyId && !bill->partyId->empty())
-            borrowerCharges[*bill->partyId] += billing_returns::billOutstandingAfterReturns(*bill, returned);
+            borrowerCharges[*bill->partyId] += billing_returns::billOutstandingAfterReturns(*bill, dueAdjusted);
         if (!bill->paymentSwapLogs.empty()) {
             index.logDateKeys.insert(billing_formatters::dateKey(bill->createdAt));
             for (const BillingPaymentSwapLog& swap : bill->paymentSwapLogs)

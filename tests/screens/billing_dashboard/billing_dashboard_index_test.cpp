@@ -53,12 +53,14 @@ BillingBill creditBill(std::string id, std::string partyId, double total, double
     return b;
 }
 
+// A return set against its bill's due (a credit adjustment).
 BillingSalesReturn salesReturn(std::string originalBillId, double total)
 {
     BillingSalesReturn r;
     r.id = "return-" + originalBillId;
     r.originalBillId = std::move(originalBillId);
     r.total = total;
+    r.refundMode = std::string(BillingRefundMode::creditAdjustment);
     return r;
 }
 

@@ -12,6 +12,7 @@
 #include "services/preferences/preference_store.h"
 #include "services/shell/appearance_service.h"
 #include "services/sql/sql_database.h"
+#include "support/dialog_driver.h"
 #include "support/temp_dir.h"
 
 #include <QApplication>
@@ -519,6 +520,28 @@ TEST_F(BillingDashboardScreenTest, EveryPageShortcutOpensItsPage)
     EXPECT_EQ(dashboardShortcutTable().size(), 20u);
 }
 
+TEST_F(BillingDashboardScreenTest, PageNamesShowAsWrittenInTheMenuAndItsButton)
+{
+    BillingDashboardScreen& screen = open();
+    auto* menu = child<QMenu>(&screen, "pageMenu");
+    ASSERT_NE(menu, nullptr);
+    for (int index = 0; index < BillingDashboardScreen::kPageCount; ++index) {
+        const QString name = QString::fromUtf8(dashboardPage(index).desktopLabel.data());
+        QAction* action = nullptr;
+        for (QAction* candidate : menu->actions())
+            if (candidate->objectName() == QStringLiteral("pageMenuAction%1").arg(index))
+                action = candidate;
+        ASSERT_NE(action, nullptr) << index;
+        EXPECT_EQ(pelmar_test::shownText(action->text()), name) << "menu entry " << index;
+    }
+    EXPECT_EQ(pelmar_test::shownText(menu->actions().at(1)->text()), "Bills & Returns");
+    for (const int page : {1, 2, 4, 7}) {
+        screen.selectBottomIndex(page);
+        const QString name = QString::fromUtf8(dashboardPage(page).desktopLabel.data());
+        EXPECT_EQ(child<QToolButton>(&screen, "pageMenuButton")->findChild<QLabel*>("pageMenuLabel")->text(), name);
+    }
+}
+
 TEST_F(BillingDashboardScreenTest, OnlyTheExactModifiersAndMainRowDigitsMatch)
 {
     BillingDashboardScreen& screen = open();
@@ -744,6 +767,34 @@ TEST_F(BillingDashboardScreenTest, EscapeActsAsBackWhereNoDialogIsOpen)
     whenShown("closeBillingModeDialog", [](QWidget* dialog) { click(dialog, "closeBillingModeCloseButton"); });
     QTest::keyClick(inside, Qt::Key_Escape);
     EXPECT_EQ(closed, 1);
+}
+
+TEST_F(BillingDashboardScreenTest, EscapeClosesTheBackupAndPrinterSheets)
+{
+    int closed = 0;
+    BillingDashboardScreen& screen = open(1280, 800, [&] { ++closed; });
+    reactivate();
+    const struct
+    {
+        void (BillingDashboardScreen::*open)();
+        const char* sheet;
+    } sheets[] = {{&BillingDashboardScreen::openBackupRestoreSheet, "backupRestoreSheet"},
+                  {&BillingDashboardScreen::openPrinterSettingsSheet, "printerSettingsSheet"}};
+    for (const auto& row : sheets) {
+        bool escaped = false;
+        whenShown(row.sheet, [&](QWidget* sheet) {
+            EXPECT_TRUE(QTest::qWaitForWindowActive(sheet)) << row.sheet << " takes the keyboard as it opens";
+            QWidget* focus = QApplication::focusWidget();
+            const bool inside = focus && (focus == sheet || sheet->isAncestorOf(focus));
+            QTest::keyClick(inside ? focus : sheet, Qt::Key_Escape);
+            escaped = true;
+        });
+        (screen.*row.open)();
+        EXPECT_TRUE(QTest::qWaitFor([&] { return escaped; }, 10000)) << row.sheet;
+        EXPECT_TRUE(QTest::qWaitFor([&] { return visibleTopLevel(row.sheet) == nullptr; })) << row.sheet;
+        EXPECT_EQ(visibleTopLevel("closeBillingModeDialog"), nullptr) << "Escape went no further than the sheet";
+    }
+    EXPECT_EQ(closed, 0);
 }
 
 TEST_F(BillingDashboardScreenTest, RecoveryScreenHasAWayBack)

@@ -148,6 +148,41 @@ TEST_F(CheckoutControllerTest, SameProductTwiceIsOneLineAndOneStoredDraft)
     EXPECT_TRUE(reloadFromFile().drafts->empty());
 }
 
+std::vector<int> slotsInOrder(const billing_home::BillDraftMap& drafts)
+{
+    std::vector<int> numbers;
+    for (const auto& [slot, draft] : drafts)
+        numbers.push_back(slot);
+    return numbers;
+}
+
+TEST_F(CheckoutControllerTest, OpenBillsKeepTheOrderTheyWereLoadedAndOpenedIn)
+{
+    // Slot 1 is stored without lines.
+    seedStore({storedDraft(3, {penLine(1)}), storedDraft(1, {}), storedDraft(2, {penLine(2)})});
+    BillingDashboardScreen& screen = open();
+    EXPECT_EQ(slotsInOrder(screen.drafts()), (std::vector<int>{3, 2}));
+
+    screen.selectSlot(1);
+    screen.addItemToSelectedSlot(penLine(1), "manual");
+    EXPECT_EQ(slotsInOrder(screen.drafts()), (std::vector<int>{3, 2, 1}));
+    waitIdle();
+    EXPECT_EQ(storedSlots(screen.store()), (std::vector<int>{3, 2, 1}));
+    EXPECT_EQ(storedSlots(reloadFromFile()), (std::vector<int>{3, 2, 1}));
+}
+
+TEST(OpenBillOrderTest, ALaterStoredDraftOfASlotReplacesTheEarlierInItsPlace)
+{
+    // A restored backup may hold two drafts of one slot.
+    BillingStoreSnapshot::Changes changes;
+    changes.drafts = makeRecordList<BillingDraft>(
+        {storedDraft(3, {penLine(1)}), storedDraft(1, {}), storedDraft(2, {penLine(2)}), storedDraft(3, {penLine(4)})});
+    const billing_home::BillDraftMap drafts =
+        billing_dashboard_screen::detail::draftsFromStore(BillingStoreSnapshot::empty().copyWith(changes));
+    EXPECT_EQ(slotsInOrder(drafts), (std::vector<int>{3, 2}));
+    EXPECT_EQ(drafts.at(3).items[0].quantity(), 4);
+}
+
 TEST_F(CheckoutControllerTest, KitchenReductionsAreLoggedWithTheirFigures)
 {
     seedStore({storedDraft(1, {dosa(4, 0), dosa(3, 0, "Bar")})});

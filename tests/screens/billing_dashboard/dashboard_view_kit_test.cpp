@@ -6,6 +6,7 @@
 #include "screens/billing_dashboard/core/view_kit.h"
 #include "services/preferences/preference_store.h"
 #include "services/shell/appearance_service.h"
+#include "support/dialog_driver.h"
 #include "support/temp_dir.h"
 
 #include <QApplication>
@@ -47,14 +48,7 @@ bool waitUntil(const std::function<bool()>& condition, int timeoutMs = 3000)
     return true;
 }
 
-QWidget* visibleTopLevel(const QString& objectName)
-{
-    for (QWidget* widget : QApplication::topLevelWidgets()) {
-        if (widget->objectName() == objectName && widget->isVisible())
-            return widget;
-    }
-    return nullptr;
-}
+using pelmar_test::visibleTopLevel;
 
 // Runs `drive` on the named window as soon as it shows, from inside the
 // modal loop that shows it.

@@ -103,6 +103,37 @@ TEST_F(GtcActionsTest, SavedTransferMovesStockWithOneMovementPerLine)
     EXPECT_TRUE(stored.drafts->empty());
 }
 
+TEST_F(GtcActionsTest, LinesTypedWhileTheTransferSavesStayOpen)
+{
+    seedTransfer({line("cola", "Cola", 4)},
+                 {stockProduct("cola", "Cola", 20, 3), stockProduct("chips", "Chips", 10, 0)});
+    BillingDashboardScreen& screen = openWithPrinter();
+    screen.selectSlot(0);
+    QFuture<void> saving = screen.saveSelectedGtc(false);
+    // Entered while the save runs: one more unit of the moved line and a new
+    // line.
+    screen.addItemToSelectedSlot(line("cola", "Cola", 1), "manual");
+    screen.addItemToSelectedSlot(line("chips", "Chips", 2), "manual");
+    finish(saving);
+    EXPECT_EQ(currentSnackBarText(&screen), "GTC saved.");
+    ASSERT_EQ(screen.drafts().count(0), 1u);
+    const BillDraft& left = screen.drafts().at(0);
+    ASSERT_EQ(left.items.size(), 2u);
+    EXPECT_EQ(left.items[0].productName(), "Cola");
+    EXPECT_EQ(left.items[0].quantity(), 1);
+    EXPECT_EQ(left.items[1].productName(), "Chips");
+    EXPECT_EQ(left.items[1].quantity(), 2);
+
+    const BillingStoreSnapshot stored = reloadFromFile();
+    ASSERT_EQ(stored.gtcTransfers->size(), 1u);
+    EXPECT_DOUBLE_EQ((*stored.gtcTransfers)[0]->totalQuantity(), 4);
+    ASSERT_EQ(stored.drafts->size(), 1u);
+    EXPECT_EQ((*stored.drafts)[0]->slotNumber, 0);
+    ASSERT_EQ((*stored.drafts)[0]->items.size(), 2u);
+    EXPECT_DOUBLE_EQ((*stored.drafts)[0]->items[0].quantity, 1);
+    EXPECT_DOUBLE_EQ((*stored.drafts)[0]->items[1].quantity, 2);
+}
+
 TEST_F(GtcActionsTest, DraftPrintChangesNothing)
 {
     seedTransfer({line("cola", "Cola", 4)}, {stockProduct("cola", "Cola", 20, 3)});

@@ -38,7 +38,7 @@ TEST(DesignerPreviewDocument, FillsTextsWithTheSampleValues)
          "{store} {taxable} {tax} {cess} {bill_total} {tip} {cash} {upi}"},
         {"the sample link", "{qr_data}", {}, previewSampleLink()},
         {"extra replaces in place", "{total} {item}", {{"total", "9.00"}, {"item", "Tea"}}, "9.00 Tea"},
-        {"later keys fill values", "{summary_label}", {{"summary_label", "{token_count}"}}, "11"},
+        {"values are never filled again", "{summary_label}", {{"summary_label", "{token_count}"}}, "{token_count}"},
         {"case matters", "{Shop_Name}", {}, "{Shop_Name}"},
     };
     for (const Case& c : cases)

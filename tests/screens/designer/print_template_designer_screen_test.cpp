@@ -359,11 +359,58 @@ TEST(PrintTemplateDesignerScreen, PicturesAreCopiedIntoTheApplicationFolder)
     EXPECT_TRUE(currentSnackBarText(closing.screen.get()).isEmpty());
 }
 
+TEST(PrintTemplateDesignerScreen, OnlyRealPicturesAreAdded)
+{
+    pelmar_test::TempDir folder;
+    QImage image(4, 4, QImage::Format_RGB32);
+    image.fill(Qt::red);
+    ASSERT_TRUE(image.save(QString::fromStdString(folder.file("photo.gif").string()), "PNG"));
+    ASSERT_TRUE(image.save(QString::fromStdString(folder.file("shop.JPG").string()), "JPEG"));
+    ASSERT_TRUE(image.save(QString::fromStdString(folder.file("old.bmp").string()), "BMP"));
+    pelmar_test::writeFile(folder.file("notes.png"), "not really a picture");
+    pelmar_test::writeFile(folder.file("setup.jpg"), "MZ\x90\x00 a program");
+
+    QString answer;
+    PrintTemplateDesignerScreen::Hooks hooks;
+    hooks.pickImageFile = [&answer](QWidget*) { return answer; };
+    hooks.supportFolder = QString::fromStdString((folder.path() / "support").string());
+    Designer designer(billDesigner("{}"), hooks);
+    const std::filesystem::path assets = folder.path() / "support" / "print-design-assets";
+
+    // Bytes that are no picture, or a name outside the four picture
+    // extensions, are refused and nothing is copied.
+    for (const char* name : {"notes.png", "setup.jpg", "photo.gif"}) {
+        showSnackBar(designer.screen.get(), QString());
+        answer = QString::fromStdString(folder.file(name).string());
+        QTest::mouseClick(designer.find<QPushButton>("tool_image"), Qt::LeftButton);
+        EXPECT_TRUE(designer.state().elements().empty()) << name;
+        EXPECT_EQ(currentSnackBarText(designer.screen.get()), "Image could not be added.") << name;
+    }
+    EXPECT_FALSE(std::filesystem::exists(assets) && !std::filesystem::is_empty(assets));
+
+    // JPEG and BMP pictures are copied with their own extension.
+    for (const char* name : {"shop.JPG", "old.bmp"}) {
+        answer = QString::fromStdString(folder.file(name).string());
+        QTest::mouseClick(designer.find<QPushButton>("tool_image"), Qt::LeftButton);
+        QTest::qWait(2); // a new millisecond, so a new file name
+    }
+    ASSERT_EQ(designer.state().elements().size(), 2u);
+    const std::filesystem::path jpeg = designer.state().elements()[0]["imagePath"].get<std::string>();
+    const std::filesystem::path bmp = designer.state().elements()[1]["imagePath"].get<std::string>();
+    EXPECT_EQ(jpeg.parent_path(), assets);
+    EXPECT_EQ(jpeg.extension(), ".jpg");
+    EXPECT_EQ(bmp.extension(), ".bmp");
+    EXPECT_TRUE(std::filesystem::exists(jpeg));
+    EXPECT_TRUE(std::filesystem::exists(bmp));
+}
+
 TEST(PrintTemplateDesignerScreen, APictureThatCannotBeCopiedIsReported)
 {
     pelmar_test::TempDir folder;
     const std::filesystem::path picture = folder.file("logo.png");
-    pelmar_test::writeFile(picture, "not really a picture");
+    QImage image(4, 4, QImage::Format_RGB32);
+    image.fill(Qt::red);
+    ASSERT_TRUE(image.save(QString::fromStdString(picture.string()), "PNG"));
     // The application folder is a file, so no folder can be made in it.
     pelmar_test::writeFile(folder.file("support"), "");
     PrintTemplateDesignerScreen::Hooks hooks;

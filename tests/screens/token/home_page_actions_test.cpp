@@ -8,6 +8,7 @@
 #include "screens/token/token_line_form.h"
 
 #include <QLabel>
+#include <QPushButton>
 #include <QTimer>
 
 using namespace pelmar_test;
@@ -72,7 +73,7 @@ TEST_F(HomePageActionsTest, SettingsSheetRowsAndTheAccountDeletionForm)
     ASSERT_NE(sheet, nullptr);
     QStringList rows;
     for (auto* button : sheet->findChildren<QPushButton*>())
-        rows << button->text();
+        rows << shownText(button->text());
     EXPECT_EQ(rows, (QStringList{"Change PIN", "Privacy Policy", "Terms & Conditions", "Logout",
                                  "Request Account Deletion"}));
 
@@ -98,6 +99,36 @@ TEST_F(HomePageActionsTest, SettingsSheetRowsAndTheAccountDeletionForm)
     sheet->findChild<QPushButton*>("logoutRow")->click();
     QTRY_COMPARE(asked, QStringLiteral("Logout"));
     EXPECT_EQ(top(), home);
+}
+
+} // namespace
+
+namespace {
+
+TEST_F(HomePageActionsTest, TheSaveNewProductQuestionLeavesTheButtonsReadable)
+{
+    auto* home = new HomePage(printer_);
+    show(home);
+    home->form()->nameField()->lineEdit()->setText("Masala Dosa");
+    home->form()->priceField()->setText("60");
+    auto* generate = find<QPushButton>("generateTokenButton");
+    auto* add = find<QPushButton>("addToTokenButton");
+    const auto placed = [](const QWidget* widget) { return QRect(widget->mapToGlobal(QPoint(0, 0)), widget->size()); };
+    bool asked = false;
+    whenShown(QStringLiteral("confirmDialog"), [&](QWidget* dialog) {
+        asked = true;
+        EXPECT_EQ(dialog->findChild<QLabel*>("confirmTitle")->text(), "Save New Product?");
+        // The buttons behind the question keep their labels in sight.
+        EXPECT_FALSE(dialog->frameGeometry().intersects(placed(generate)));
+        EXPECT_FALSE(dialog->frameGeometry().intersects(placed(add)));
+        EXPECT_EQ(add->text(), "Add to Token");
+        EXPECT_FALSE(generate->text().isEmpty());
+        dialog->findChild<QPushButton*>("confirmNoButton")->click();
+    });
+    click("generateTokenButton");
+    EXPECT_TRUE(asked);
+    EXPECT_EQ(generate->text(), "Generate Token");
+    EXPECT_TRUE(add->isEnabled());
 }
 
 } // namespace

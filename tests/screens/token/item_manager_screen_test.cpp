@@ -122,6 +122,36 @@ TEST_F(ItemManagerScreenTest, DeleteAllThenRecoverBringsTheOldListBack)
     EXPECT_FALSE(open(list)->recoverNoticeShown()) << "the backup is used up";
 }
 
+TEST_F(ItemManagerScreenTest, RecoverThatCannotStoreTheListKeepsTheBackupAndSaysSo)
+{
+    const TokenPriceList list({{"Tea", 10}, {"Bun", 5}});
+    ItemManagerScreen* screen = open(list);
+    answerNextQuestion(true);
+    screen->deleteAllInventory();
+    const std::filesystem::path file = documents() / "inventory.json";
+    const std::filesystem::path backup = documents() / "inventory_backup.json";
+    ASSERT_TRUE(std::filesystem::exists(backup));
+
+    // A folder in the list's place makes every save of the list fail.
+    std::filesystem::remove(file);
+    std::filesystem::create_directory(file);
+    writeFile(file / "blocker", "x");
+    answerNextQuestion(true);
+    click("recoverButton");
+    EXPECT_EQ(currentSnackBarText(top()), "Products could not be recovered. Try again.");
+    EXPECT_TRUE(std::filesystem::exists(backup));
+    EXPECT_TRUE(InventoryService::hasRecoverableBackup());
+    EXPECT_TRUE(screen->recoverNoticeShown());
+
+    std::filesystem::remove_all(file);
+    answerNextQuestion(true);
+    click("recoverButton");
+    EXPECT_EQ(InventoryService::load(), list);
+    EXPECT_EQ(screen->priceList(), list);
+    EXPECT_FALSE(screen->recoverNoticeShown());
+    EXPECT_FALSE(std::filesystem::exists(backup));
+}
+
 TEST_F(ItemManagerScreenTest, ImportReplacesTheListAndRefusesEmptyFiles)
 {
     ItemManagerScreen* screen = open(TokenPriceList({{"Tea", 10}}));

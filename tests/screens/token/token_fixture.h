@@ -3,6 +3,7 @@
 #include "main/app_navigator.h"
 #include "services/billing_store/billing_backup_service.h"
 #include "services/preferences/preference_store.h"
+#include "services/shell/security_service.h"
 #include "services/token/inventory_service.h"
 #include "services/token/token_store_service.h"
 #include "support/dialog_driver.h"
@@ -72,6 +73,20 @@ protected:
         button->click();
         QApplication::processEvents();
     }
+
+    // Answers the next app PIN prompt with the PIN this PC was set up with.
+    static void answerPin()
+    {
+        if (!SecurityService::verifyPin(kAppPin)) {
+            ASSERT_TRUE(SecurityService::setupPin(kAppPin));
+        }
+        whenShown(QStringLiteral("pinVerificationDialog"), [](QWidget* dialog) {
+            dialog->findChild<QLineEdit*>("pinField")->setText(QString::fromUtf8(kAppPin));
+            dialog->findChild<QPushButton*>("pinVerifyButton")->click();
+        });
+    }
+
+    static constexpr const char* kAppPin = "1234";
 
     // Answers the next Yes/No question with its yes (or no) button.
     static void answerNextQuestion(bool yes)

@@ -31,7 +31,8 @@ protected:
 
     HomePage* openHome()
     {
-        show(new TokenModeSelectionScreen(true, printer_));
+        show(new TokenModeSelectionScreen(printer_));
+        answerPin();
         click("tokenOffButton");
         auto* home = qobject_cast<HomePage*>(top());
         EXPECT_NE(home, nullptr);

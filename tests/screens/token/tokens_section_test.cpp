@@ -140,7 +140,7 @@ TEST_F(TokensSectionTest, GuideModeShowsSheetsInsteadOfActions)
 TEST_F(TokensSectionTest, SelectionScreenGuideNoticeAndBusyReset)
 {
     PreferenceStore::instance()->remove("startupGuideShown");
-    auto* screen = new TokenModeSelectionScreen(true, printer_);
+    auto* screen = new TokenModeSelectionScreen(printer_);
     whenShown(QStringLiteral("guideOverlay"), [](QWidget* overlay) {
         static_cast<GuideOverlay*>(overlay)->next();
         static_cast<GuideOverlay*>(overlay)->next();
@@ -148,6 +148,7 @@ TEST_F(TokensSectionTest, SelectionScreenGuideNoticeAndBusyReset)
     show(screen);
     QTRY_VERIFY(PreferenceStore::instance()->getBool("startupGuideShown").value_or(false));
 
+    answerPin();
     click("tokenModeButton");
     EXPECT_EQ(currentSnackBarText(top()),
               "PC token mode opens without Bluetooth printing. Windows printer support is separate.");
@@ -160,14 +161,15 @@ TEST_F(TokensSectionTest, SelectionScreenGuideNoticeAndBusyReset)
     EXPECT_TRUE(screen->tokenOffButton()->isEnabled());
 
     showSnackBar(top(), QString());
+    answerPin();
     click("tokenOffButton", screen);
     EXPECT_EQ(screen->busyMessage(), "Opening token mode...");
     EXPECT_TRUE(currentSnackBarText(top()).isEmpty());
 }
 
-TEST_F(TokensSectionTest, SelectionScreenAsksThePinWhenNotYetVerified)
+TEST_F(TokensSectionTest, SelectionScreenLeftIdleByACancelledPin)
 {
-    auto* screen = new TokenModeSelectionScreen(false, printer_);
+    auto* screen = new TokenModeSelectionScreen(printer_);
     show(screen);
     whenShown(QStringLiteral("pinVerificationDialog"), [](QWidget* dialog) {
         dialog->findChild<QPushButton*>("pinVerificationCancelButton")->click();

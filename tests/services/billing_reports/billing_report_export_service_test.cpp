@@ -3,7 +3,15 @@
 
 #include "report_test_records.h"
 
+#include "screens/billing_dashboard/reports/logic/report_export_files.h"
+#include "support/csv_reader.h"
+#include "support/temp_dir.h"
+
 #include <gtest/gtest.h>
+
+#include <algorithm>
+#include <map>
+#include <regex>
 
 using namespace report_test;
 
@@ -216,4 +224,90 @@ TEST(BillingReportExportService, BundleFilesAreTheBuildersOutput)
     EXPECT_NE(files[0].bytes.find("(Range: March) Tj"), std::string::npos);
     for (const BillingReportExportFile& file : files)
         EXPECT_NE(file.bytes.rfind("\xEF\xBB\xBF", 0), 0u) << file.fileName;
+}
+
+// Names typed by staff or suppliers reach the accountant's spreadsheet: a
+// text that would start a formula must open as the text it is, while the
+// amounts, negative ones included, stay numbers. Each exported file is
+// written as the reports page writes it and read back cell by cell.
+TEST(BillingReportExportService, FormulaLikeTextsOpenAsTextInEveryWrittenFile)
+{
+    const std::string hyperlink = "=HYPERLINK(\"http://pay.example\",\"Refund\")";
+    BillingProduct product;
+    product.id = "p1";
+    product.name = hyperlink;
+    product.category = "+Snacks";
+    product.unit = "-kg";
+    product.barcode = "@890";
+    product.purchasePrice = 10;
+    product.counterStock = 3;
+    const Records<BillingProduct> products{share(product)};
+    const Records<BillingBill> bills{share(billOf(
+        {.items = {lineOf<BillingBillItem>({.productId = "p1", .productName = hyperlink, .quantity = 2,
+                                            .rate = 60, .taxCategory = "gst", .taxRate = 5, .hsnCode = "\t1905",
+                                            .unit = "-kg"})},
+         .status = "unpaid",
+         .partyName = "@SUM(A1)"}))};
+    BillingCollection collection = paymentOf<BillingCollection>("c1", onDay(13), 40, "\rcash");
+    collection.borrowerName = "-Asha";
+    const Records<BillingCollection> collections{share(collection)};
+    BillingPurchaseReturn purchaseReturn;
+    purchaseReturn.date = onDay(11);
+    purchaseReturn.originalInvoiceNumber = "=1+1";
+    purchaseReturn.supplierName = "+Agro";
+    purchaseReturn.refundMode = "credit_adjustment";
+    purchaseReturn.note = "@note";
+    purchaseReturn.items = {lineOf<BillingPurchaseReturnItem>(
+        {.productName = hyperlink, .quantity = 1, .rate = 8, .taxCategory = "gst", .taxRate = 5})};
+    const Records<BillingPurchaseReturn> purchaseReturns{share(purchaseReturn)};
+
+    const BillingReportExportBundle bundle = BillingReportExportService::buildBundle(
+        {.bills = bills, .collections = collections, .products = products, .purchaseReturns = purchaseReturns,
+         .rangeLabel = "-March"});
+    std::vector<billing_reports::NamedExportFile> named;
+    for (const BillingReportExportFile& file : bundle.files())
+        if (file.fileName.ends_with(".csv"))
+            named.push_back({billing_reports::reportBundleFileName("2026-03-10T12-00-00.000", file.fileName),
+                             file.bytes});
+    ASSERT_EQ(named.size(), 8u);
+    const pelmar_test::TempDir dir;
+    const std::vector<std::filesystem::path> written = billing_reports::writeExportFiles(dir.path(), named);
+
+    // Every text the records hold, and how the spreadsheet must show it.
+    const std::map<std::string, std::string> neutralised{
+        {hyperlink, "'" + hyperlink}, {"+Snacks", "'+Snacks"}, {"-kg", "'-kg"},     {"@890", "'@890"},
+        {"\t1905", "'\t1905"},        {"\rcash", "'\rcash"},   {"@SUM(A1)", "'@SUM(A1)"}, {"-Asha", "'-Asha"},
+        {"=1+1", "'=1+1"},            {"+Agro", "'+Agro"},     {"@note", "'@note"},   {"-March", "'-March"}};
+    std::map<std::string, int> seen;
+    const std::regex number("-?[0-9]+(\\.[0-9]+)?");
+    for (const std::filesystem::path& path : written) {
+        SCOPED_TRACE(path.filename().string());
+        for (const std::vector<std::string>& row : pelmar_test::readCsv(pelmar_test::readFile(path)))
+            for (const std::string& cell : row) {
+                if (cell.empty() || std::string_view("=+-@\t\r").find(cell.front()) == std::string_view::npos) {
+                    if (cell.starts_with('\''))
+                        ++seen[cell];
+                    continue;
+                }
+                // Only amounts may start with a sign, and they stay plain numbers.
+                EXPECT_TRUE(std::regex_match(cell, number)) << "live formula cell: " << cell;
+            }
+    }
+    for (const auto& [original, shown] : neutralised)
+        EXPECT_GT(seen[shown], 0) << "never written: " << shown;
+    EXPECT_EQ(std::count_if(seen.begin(), seen.end(),
+                            [&](const auto& entry) {
+                                return std::none_of(neutralised.begin(), neutralised.end(),
+                                                    [&](const auto& n) { return n.second == entry.first; });
+                            }),
+              0);
+
+    // The negative amounts of a credit-adjusted supplier return stay numbers.
+    const std::string purchasesText = pelmar_test::readFile(written[7]);
+    const std::vector<std::vector<std::string>> purchasesRows = pelmar_test::readCsv(purchasesText);
+    ASSERT_EQ(purchasesRows.size(), 2u);
+    EXPECT_EQ(purchasesRows[1][1], "'=1+1");
+    EXPECT_EQ(purchasesRows[1][10], "-1.00");
+    EXPECT_EQ(purchasesRows[1][12], "-8.00");
+    EXPECT_NE(purchasesText.find(",\"'=1+1\","), std::string::npos);
 }

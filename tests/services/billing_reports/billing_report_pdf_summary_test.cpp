@@ -5,13 +5,12 @@
 
 #include <gtest/gtest.h>
 
-#include <clocale>
 #include <cstdio>
-#include <cstdlib>
 #include <fstream>
 #include <regex>
 
 #ifndef _WIN32
+#include "support/decimal_comma_locale.h"
 #include "support/temp_dir.h"
 #endif
 
@@ -340,26 +339,10 @@ TEST(BillingReportPdfSummary, NegativeMoneyKeepsItsSignAfterRs)
 // library's numbers that way; the summary's amounts keep their point.
 TEST(BillingReportPdfSummary, MoneyKeepsItsPointUnderADecimalCommaLocale)
 {
-    const pelmar_test::TempDir folder;
-    const std::string localeDir = folder.file("de_DE.UTF-8").string();
-    if (std::system(("localedef -i de_DE -f UTF-8 '" + localeDir + "' >/dev/null 2>&1").c_str()) != 0)
-        GTEST_SKIP() << "no locale sources to build a decimal-comma locale from";
-    const char* oldPath = std::getenv("LOCPATH");
-    const std::string savedPath = oldPath ? oldPath : "";
-    const std::string savedNumeric = std::setlocale(LC_NUMERIC, nullptr);
-    setenv("LOCPATH", folder.path().c_str(), 1);
-    const bool switched = std::setlocale(LC_NUMERIC, "de_DE.UTF-8") != nullptr;
-    char probe[16];
-    std::snprintf(probe, sizeof probe, "%.1f", 1.5);
-    const std::string money = billing_reports_detail::moneyText(1250.5);
-    std::setlocale(LC_NUMERIC, savedNumeric.c_str());
-    if (oldPath)
-        setenv("LOCPATH", savedPath.c_str(), 1);
-    else
-        unsetenv("LOCPATH");
-    if (!switched || std::string(probe) != "1,5")
-        GTEST_SKIP() << "the decimal-comma locale did not load";
-    EXPECT_EQ(money, "Rs 1250.50");
+    const pelmar_test::DecimalCommaLocale commaLocale;
+    if (!commaLocale.active())
+        GTEST_SKIP() << "no decimal-comma locale could be built";
+    EXPECT_EQ(billing_reports_detail::moneyText(1250.5), "Rs 1250.50");
 }
 #endif
 

@@ -83,6 +83,17 @@ TEST(BillingCsvWriter, CellsRowsAndQuoting)
         {"quote doubled", [](BillingCsvWriter& csv) { csv.text("5\" pipe"); }, "\"5\"\" pipe\""},
         {"line break kept inside quotes", [](BillingCsvWriter& csv) { csv.text("a\r\nb"); }, "\"a\r\nb\""},
         {"absent cell between cells", [](BillingCsvWriter& csv) { csv.text("a").absent().text("b"); }, "a,,b"},
+        {"formula start kept as quoted text", [](BillingCsvWriter& csv) { csv.text("=1+2"); }, "\"'=1+2\""},
+        {"plus, minus and at starts too",
+         [](BillingCsvWriter& csv) { csv.text("+91").text("-5").text("@SUM(A1)"); },
+         "\"'+91\",\"'-5\",\"'@SUM(A1)\""},
+        {"tab and carriage return starts", [](BillingCsvWriter& csv) { csv.text("\tx").text("\ry"); },
+         "\"'\tx\",\"'\ry\""},
+        {"quotes inside a formula start still doubled", [](BillingCsvWriter& csv) { csv.text("=\"a\""); },
+         "\"'=\"\"a\"\"\""},
+        {"a formula sign later in the text changes nothing", [](BillingCsvWriter& csv) { csv.text("a=b-c"); },
+         "a=b-c"},
+        {"negative numbers stay numbers", [](BillingCsvWriter& csv) { csv.real(-2).whole(-3); }, "-2.00,-3"},
         {"rows joined by one line feed, none after the last",
          [](BillingCsvWriter& csv) {
              csv.text("a");

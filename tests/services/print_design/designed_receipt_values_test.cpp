@@ -83,7 +83,7 @@ TEST(DesignedReceiptValuesTest, ReturnStatusLines)
     }
 }
 
-TEST(DesignedReceiptValuesTest, PlaceholdersFillInMapOrder)
+TEST(DesignedReceiptValuesTest, PlaceholdersFillInOnePass)
 {
     const PlaceholderMap map = {{"shop_name", "{address} Store"}, {"address", "Main Road"}, {"total", "$1"}};
     struct Case
@@ -92,7 +92,9 @@ TEST(DesignedReceiptValuesTest, PlaceholdersFillInMapOrder)
         const char* filled;
     };
     const Case cases[] = {
-        {"{shop_name}", "Main Road Store"},
+        // A value is not read for placeholders again.
+        {"{shop_name}", "{address} Store"},
+        {"{shop_name}, {address}", "{address} Store, Main Road"},
         {"{total}{total} {Total} {missing}", "$1$1 {Total} {missing}"},
         {"{{total}}", "{$1}"},
         {"", ""},

@@ -215,6 +215,22 @@ TEST_F(BillReceiptsTest, CustomTemplateGetsOnlyTheQrLinesAdded)
     EXPECT_EQ(billingReceiptLines(paidBill(), profile, "S3", "L", "E", std::string("   ")).size(), 1u);
 }
 
+TEST_F(BillReceiptsTest, CustomTemplateNeverExpandsPlaceholdersInsideValues)
+{
+    store()->setString("billingPrinterTemplateStyle", "custom");
+    store()->setString("billingPrinterShopName", "{address} Mart");
+    store()->setString("billingPrinterAddress", "MG Road");
+    store()->setBool("billingPrinterUppercaseItemNames", false);
+    store()->setString("billingPrinterCustomReceiptTemplate",
+                       "{shop_name}\nParty {party}\n{{items}}\n{item} {qty} {tax}\n{{/items}}\nTOTAL {total} {unknown}");
+    BillingBill bill = paidBill();
+    bill.items = {item("{qty} pack", 1, 100)};
+    bill.partyName = "{total} due";
+    ASSERT_TRUE(service_.printBillingReceipt(bill, nullptr, "", "Bill"));
+    EXPECT_EQ(printedRows(), (std::vector<std::string>{"{address} Mart", "Party {total} due", "{qty} pack 1 0",
+                                                       "TOTAL 100 {unknown}"}));
+}
+
 TEST_F(BillReceiptsTest, FailedDesignedBillIsNotPrintedAsText)
 {
     store()->setString("billingPrinterTemplateStyle", "designer");

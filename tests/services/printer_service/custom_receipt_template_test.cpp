@@ -175,11 +175,15 @@ TEST(CustomTemplate, UnknownPlaceholdersStay)
               (std::vector<std::string>{"{nope} 42 {BILL_NO}"}));
 }
 
-TEST(CustomTemplate, ReplacedValuesAreOpenToLaterKeys)
+TEST(CustomTemplate, ReplacedValuesAreNotExpandedAgain)
 {
     BillingBill bill = twoLineBill();
     bill.partyName = "  {total} ";
-    EXPECT_EQ(applyCustomBillTokens("{party}", customBillTokens(bill, BillingPrintProfile{}, "S1", "*", "t")), "65");
+    const ReceiptTokens tokens = customBillTokens(bill, BillingPrintProfile{}, "S1", "*", "t");
+    EXPECT_EQ(applyCustomBillTokens("{party}", tokens), "{total}");
+    // The bill's own key wins over the line's, and a line value is not
+    // expanded either.
+    EXPECT_EQ(applyCustomBillTokens("{tax} {item}", tokens, {{"tax", "9"}, {"item", "{bill_no}"}}), "3.10 {bill_no}");
 }
 
 TEST(CustomTemplate, BillTokensInOrder)

@@ -306,6 +306,25 @@ TEST_F(EscPosLogo, TinyPngWithAlphaAndGreyPrintsCentredAboveTheText)
     EXPECT_EQ(decoded.lines.at(1).text, "Hi");
 }
 
+TEST_F(EscPosLogo, SemiTransparentPixelsAreBlendedOntoWhiteOnce)
+{
+    QImage image(4, 1, QImage::Format_ARGB32);
+    image.setPixelColor(0, 0, QColor(200, 200, 200, 128)); // light, half seen: white (227)
+    image.setPixelColor(1, 0, QColor(180, 180, 180, 160)); // light, mostly seen: white (207)
+    image.setPixelColor(2, 0, QColor(0, 0, 0, 128));       // black, half seen: black (127)
+    image.setPixelColor(3, 0, QColor(120, 120, 120, 230)); // dark grey, mostly seen: black (133)
+    BillingPrintProfile profile;
+    profile.logoEnabled = true;
+    profile.logoPath = writePng(image, "soft.png");
+    const auto decoded = decodeEscPos(buildWindowsThermalReceiptBytes({}, &profile));
+    ASSERT_EQ(decoded.rasters.size(), 1u);
+    const auto& raster = decoded.rasters[0];
+    EXPECT_FALSE(raster.dot(0, 0));
+    EXPECT_FALSE(raster.dot(1, 0));
+    EXPECT_TRUE(raster.dot(2, 0));
+    EXPECT_TRUE(raster.dot(3, 0));
+}
+
 TEST_F(EscPosLogo, WideLogoIsScaledToThePaper)
 {
     QImage image(600, 30, QImage::Format_RGB32);

@@ -1,3 +1,5 @@
+#include "models/token_entry.h"
+#include "services/billing_store/billing_date_time.h"
 #include "services/printer_service/active_print_profile.h"
 #include "services/printer_service/plain_text_receipt.h"
 #include "services/printer_service/printer_service.h"
@@ -10,6 +12,8 @@
 #include "support/temp_dir.h"
 
 #include <gtest/gtest.h>
+
+#include <algorithm>
 
 using namespace printer_detail;
 using pelmar_test::RecordingPrintService;
@@ -153,7 +157,13 @@ TEST_P(ProfileClamps, Apply)
 INSTANTIATE_TEST_SUITE_P(
     Table, ProfileClamps,
     ::testing::Values(
-        ClampCase{"stored 58mm keeps a base of 80mm", R"("flutter.billingPrinterPaperSize": "58mm")",
+        ClampCase{"stored 58mm wins over a base of 80mm", R"("flutter.billingPrinterPaperSize": " 58mm ")",
+                  [](const BillingPrintProfile& p) {
+                      EXPECT_EQ(p.paperSize, "58mm");
+                      EXPECT_EQ(billingLineWidth(&p), 32);
+                      EXPECT_EQ(thermalPaperDotWidth(&p), 384);
+                  }},
+        ClampCase{"stored paper size naming neither keeps the base", R"("flutter.billingPrinterPaperSize": "A4")",
                   [](const BillingPrintProfile& p) { EXPECT_EQ(p.paperSize, "80mm"); }},
         ClampCase{"print mode trimmed", R"("flutter.billingPrinterWindowsPrintMode": " thermalRaw ")",
                   [](const BillingPrintProfile& p) { EXPECT_EQ(p.windowsPrintMode, "thermalRaw"); }},
@@ -316,6 +326,70 @@ TEST_F(PrinterServiceTest, AutoModeWithAnOfficePrinterGoesStraightToPlainText)
     EXPECT_EQ(printer_->textJobs[0].text, std::string(13, ' ') + "Hello\n");
     EXPECT_EQ(printer_->textJobs[0].options.marginLeft, 30);
     EXPECT_EQ(printer_->textJobs[0].printerName, "Office Laser");
+}
+
+// A printer the platform reports as a raw queue is a thermal printer,
+// whatever its name: "Auto" sends it ESC/POS bytes.
+TEST_F(PrinterServiceTest, AutoModeWithARawQueueSendsEscPos)
+{
+    printer_->rawQueues = {"Counter"};
+    WindowsPrintService::saveSelectedPrinterName("Counter");
+    BillingPrintProfile profile;
+    service_.printReceiptLines({line("TOTAL 250", 1)}, &profile);
+    ASSERT_EQ(printer_->rawJobs.size(), 1u);
+    EXPECT_EQ(pelmar_test::decodeEscPos(printer_->rawJobs[0].bytes).lines.at(0).text, "TOTAL 250");
+    EXPECT_TRUE(printer_->textJobs.empty());
+    // Its plain text, on the drawn engine, goes as the printer's own text too.
+    profile.windowsPrintMode = "windowsGraphics";
+    service_.printReceiptLines({line("TOTAL 250", 1)}, &profile);
+    ASSERT_EQ(printer_->rawJobs.size(), 2u);
+    EXPECT_TRUE(printer_->textJobs.empty());
+}
+
+// Reprints and badges keep their fixed layout but take the road of the
+// chosen engine, like every other print.
+TEST_F(PrinterServiceTest, ReprintsAndBadgesFollowTheChosenEngine)
+{
+    const TokenEntry entry({{"Masala Tea", 2, 30.0}}, TokenEntry::kModeFromBilling, BillingDateTime::now(), "77");
+    struct Case
+    {
+        const char* printer;
+        const char* engine;
+        bool escPos;
+    };
+    const Case cases[] = {
+        {"Office Laser", "thermalRaw", true},
+        {"Office Laser", "auto", false},
+        {"POS-58", "auto", true},
+        {"POS-58", "windowsGraphics", false},
+    };
+    for (const Case& row : cases) {
+        SCOPED_TRACE(std::string(row.printer) + " / " + row.engine);
+        printer_->rawJobs.clear();
+        printer_->textJobs.clear();
+        WindowsPrintService::saveSelectedPrinterName(row.printer);
+        store()->setString("billingPrinterWindowsPrintMode", row.engine);
+        ASSERT_TRUE(service_.printAuditToken(entry, "Duplicate Token", "DUPLICATE"));
+        ASSERT_TRUE(service_.printStatusBadge("saved"));
+        if (!row.escPos) {
+            // The drawn road's plain text; a receipt printer's name still
+            // takes it as its own text.
+            EXPECT_EQ(printer_->textJobs.size() + printer_->rawJobs.size(), 2u);
+            for (const auto& job : printer_->rawJobs)
+                EXPECT_TRUE(pelmar_test::decodeEscPos(job.bytes).qrCodes.empty());
+            continue;
+        }
+        ASSERT_EQ(printer_->rawJobs.size(), 2u);
+        EXPECT_TRUE(printer_->textJobs.empty());
+        const auto reprint = pelmar_test::decodeEscPos(printer_->rawJobs[0].bytes).printedTexts();
+        EXPECT_NE(std::find_if(reprint.begin(), reprint.end(),
+                               [](const std::string& text) { return text.find("Masala Tea") != std::string::npos; }),
+                  reprint.end());
+        // The badge keeps its ESC/POS size: double width and height.
+        const auto badge = pelmar_test::decodeEscPos(printer_->rawJobs[1].bytes);
+        ASSERT_FALSE(badge.lines.empty());
+        EXPECT_EQ(badge.lines[0].widthFactor, 2);
+    }
 }
 
 TEST_F(PrinterServiceTest, GraphicsModeOnAThermalPrinterSendsThePlainTextAsRawText)

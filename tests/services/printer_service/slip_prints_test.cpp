@@ -68,6 +68,66 @@ TEST_F(SlipPrintsTest, KotTitleZoomFollowsPaperAndLargeItems)
     EXPECT_EQ(title->width, 2);
 }
 
+struct TitleSizeCase
+{
+    const char* paper;
+    bool largeItems;
+};
+
+class SlipTitleSizeTest : public SlipPrintsTest, public ::testing::WithParamInterface<TitleSizeCase>
+{
+};
+
+// The printed row of a title, with its character size.
+pelmar_test::EscPosDecoded::Line printedRow(const pelmar_test::EscPosDecoded& paper, const std::string& text)
+{
+    const auto row = std::find_if(paper.lines.begin(), paper.lines.end(),
+                                  [&](const pelmar_test::EscPosDecoded::Line& l) { return l.text == text; });
+    EXPECT_NE(row, paper.lines.end()) << text;
+    return row == paper.lines.end() ? pelmar_test::EscPosDecoded::Line{} : *row;
+}
+
+TEST_P(SlipTitleSizeTest, KotAndTransferTitlesPrintDoubleSize)
+{
+    store()->setString("billingPrinterPaperSize", GetParam().paper);
+    store()->setBool("billingPrinterKotLargeItems", GetParam().largeItems);
+    ASSERT_TRUE(service_.printBillingKot(threeStations(), nullptr, time_, "Table 3", 3));
+    BillingGtcTransfer transfer;
+    transfer.id = "DRAFT";
+    transfer.date = time_;
+    transfer.items = {{"p1", "Chips", "pcs", 2}};
+    ASSERT_TRUE(service_.printBillingGtc(nullptr, {}, "DRAFT GTC", transfer, std::string("PRINT ONLY - NOT SAVED")));
+    ASSERT_EQ(printer_->rawJobs.size(), 2u);
+    const pelmar_test::EscPosDecoded kot = pelmar_test::decodeEscPos(printer_->rawJobs[0].bytes);
+    const pelmar_test::EscPosDecoded gtc = pelmar_test::decodeEscPos(printer_->rawJobs[1].bytes);
+    for (const auto& [paper, title] : {std::pair{&kot, "KOT - BAR"}, std::pair{&kot, "KOT - KITCHEN"},
+                                       std::pair{&gtc, "DRAFT GTC"}}) {
+        const pelmar_test::EscPosDecoded::Line row = printedRow(*paper, title);
+        EXPECT_EQ(row.widthFactor, 2) << title;
+        EXPECT_EQ(row.heightFactor, 2) << title;
+        EXPECT_TRUE(row.bold) << title;
+        EXPECT_EQ(row.align, 1) << title;
+    }
+    // The lines under the titles stay at normal size.
+    EXPECT_EQ(printedRow(gtc, "GODOWN -> COUNTER").widthFactor, 1);
+}
+
+INSTANTIATE_TEST_SUITE_P(PaperAndLargeItems, SlipTitleSizeTest,
+                         ::testing::Values(TitleSizeCase{"58mm", true}, TitleSizeCase{"58mm", false},
+                                           TitleSizeCase{"80mm", true}, TitleSizeCase{"80mm", false}));
+
+TEST_F(SlipPrintsTest, StoredFiftyEightMillimetrePaperWinsOverAnEightyBase)
+{
+    BillingPrintProfile base;
+    base.paperSize = "80mm";
+    store()->setString("billingPrinterPaperSize", "58mm");
+    ASSERT_TRUE(service_.printBillingKot({kotLine("Dal", 1, "Kitchen")}, &base, time_, "Table 3", 3));
+    const std::vector<std::string> rows = printedRows();
+    EXPECT_NE(std::find(rows.begin(), rows.end(), std::string(32, '-')), rows.end()) << ::testing::PrintToString(rows);
+    EXPECT_EQ(std::find(rows.begin(), rows.end(), std::string(42, '-')), rows.end());
+    EXPECT_NE(std::find(rows.begin(), rows.end(), "Table 3                   Slot 3"), rows.end());
+}
+
 // Takes the first designed page and refuses every later one.
 class SecondDesignFails : public pelmar_test::RecordingPrintService
 {

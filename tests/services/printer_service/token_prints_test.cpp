@@ -1,5 +1,6 @@
 #include "models/token_entry.h"
 #include "services/billing_store/billing_date_time.h"
+#include "services/print_design/design_qr_matrix.h"
 #include "services/printer_service/token_receipt_lines.h"
 #include "support/receipt_print_fixture.h"
 
@@ -24,7 +25,7 @@ std::vector<std::string> contents(const std::vector<PrintLine>& lines)
     return out;
 }
 
-TEST_F(TokenPrintsTest, SingleTokenPrintsLabelDateNameAmountIdAndASmallQr)
+TEST_F(TokenPrintsTest, SingleTokenPrintsLabelDateNameAmountIdAndQr)
 {
     store()->setString("storeName", "Velno Mart");
     ASSERT_TRUE(service_.printToken("Masala Tea", 2, time_, "250305090745120", 120.0, nullptr,
@@ -36,18 +37,18 @@ TEST_F(TokenPrintsTest, SingleTokenPrintsLabelDateNameAmountIdAndASmallQr)
                                                        "MASALA TEA x 2", "120", "*250305090745120*"}));
     ASSERT_EQ(paper.qrCodes.size(), 1u);
     EXPECT_EQ(paper.qrCodes[0].data, "T:250305090745120|Masala Tea x2");
-    EXPECT_EQ(paper.qrCodes[0].moduleSize, 1);
+    EXPECT_EQ(paper.qrCodes[0].moduleSize, 6);
     EXPECT_EQ(paper.qrCodes[0].align, 1);
 }
 
 TEST_F(TokenPrintsTest, WithoutQrTextTheIdLineDoesNotFeedAndNoQrFollows)
 {
-    const std::vector<PrintLine> plain = singleTokenLines("* S T O R E *", "tea", 1, time_, "1", 10, std::nullopt);
+    const std::vector<PrintLine> plain = singleTokenLines("* S T O R E *", "tea", 1, time_, "1", 10, std::nullopt, 6);
     ASSERT_EQ(plain.size(), 5u);
     EXPECT_EQ(plain[4].linefeed, 0);
     EXPECT_EQ(plain[0], (PrintLine{"text", "* S T O R E *", 0, 1, 2, 2, 2, 3, 1}));
     // A blank QR text still feeds the id line but draws no code.
-    const std::vector<PrintLine> blank = singleTokenLines("L", "tea", 1, time_, "1", 10, std::string("  "));
+    const std::vector<PrintLine> blank = singleTokenLines("L", "tea", 1, time_, "1", 10, std::string("  "), 6);
     ASSERT_EQ(blank.size(), 5u);
     EXPECT_EQ(blank[4].linefeed, 1);
 }
@@ -55,7 +56,7 @@ TEST_F(TokenPrintsTest, WithoutQrTextTheIdLineDoesNotFeedAndNoQrFollows)
 TEST_F(TokenPrintsTest, MultiItemTokenTotalCountsCanceledLinesAndAuditTotalDoesNot)
 {
     const std::vector<TokenItem> items{{"Tea", 2, 40.0}, {"Vada Pav", 1, 25.5, true}};
-    const std::vector<PrintLine> lines = multiItemTokenLines("* S T O R E *", items, time_, "42", std::nullopt);
+    const std::vector<PrintLine> lines = multiItemTokenLines("* S T O R E *", items, time_, "42", std::nullopt, 6);
     EXPECT_EQ(contents(lines),
               (std::vector<std::string>{"* S T O R E *", "Date: 05-03-2025   Time: 09:07:45", "* ITEMS *",
                                         "Tea x2    40", "Vada Pav x1    26", std::string(29, '-'), "Total: 66",
@@ -81,6 +82,59 @@ TEST_F(TokenPrintsTest, MultiItemTokenGoesThroughTheDecoder)
                                         "Token ID: 42"}));
     EXPECT_EQ(onlyReceipt().qrCodes.at(0).data, "QR");
 }
+
+struct TokenQrCase
+{
+    const char* paper;
+    int items;
+    // Dots per module on the paper, or 0 for "the largest that fits".
+    int moduleSize;
+};
+
+class TokenQrSizeTest : public TokenPrintsTest, public ::testing::WithParamInterface<TokenQrCase>
+{
+};
+
+// The QR text of a billing token of `items` lines.
+std::string tokenQrText(int items)
+{
+    std::string text = "T|250305090745120";
+    for (int i = 0; i < items; ++i)
+        text += "|N,Masala%20Tea%20Large%20" + std::to_string(i) + ",2,120.00";
+    return text;
+}
+
+TEST_P(TokenQrSizeTest, TokenQrPrintsAtAModuleSizeAPhoneReads)
+{
+    const TokenQrCase& c = GetParam();
+    store()->setString("billingPrinterPaperSize", c.paper);
+    const std::string text = tokenQrText(c.items);
+    ASSERT_TRUE(service_.printToken("Tea", 2, time_, "250305090745120", 120.0, nullptr, text));
+    ASSERT_TRUE(service_.printMultiItemToken({{"Tea", 2, 40.0}, {"Coffee", 1, 30.0}}, time_, "42", nullptr, text));
+    ASSERT_EQ(printer_->rawJobs.size(), 2u);
+    const int paperDots = std::string(c.paper) == "80mm" ? 576 : 384;
+    for (const auto& job : printer_->rawJobs) {
+        const pelmar_test::EscPosDecoded paper = pelmar_test::decodeEscPos(job.bytes);
+        ASSERT_EQ(paper.qrCodes.size(), 1u);
+        EXPECT_EQ(paper.qrCodes[0].data, text);
+        const std::optional<DesignQrMatrix> symbol = DesignQrMatrix::encode(text);
+        ASSERT_TRUE(symbol);
+        if (c.moduleSize > 0) {
+            EXPECT_EQ(paper.qrCodes[0].moduleSize, c.moduleSize);
+        } else {
+            // Too long for the usual size: the largest size whose symbol
+            // still fits the paper.
+            EXPECT_EQ(paper.qrCodes[0].moduleSize, paperDots / symbol->size());
+            EXPECT_GE(paper.qrCodes[0].moduleSize, 3);
+        }
+        EXPECT_LE(paper.qrCodes[0].moduleSize * symbol->size(), paperDots);
+    }
+}
+
+// The usual sizes are those of the bill's payment QR.
+INSTANTIATE_TEST_SUITE_P(PaperAndLength, TokenQrSizeTest,
+                         ::testing::Values(TokenQrCase{"58mm", 1, 6}, TokenQrCase{"80mm", 1, 8},
+                                           TokenQrCase{"58mm", 6, 0}, TokenQrCase{"80mm", 12, 0}));
 
 TEST_F(TokenPrintsTest, StatusBadgeSpacesTheLetters)
 {

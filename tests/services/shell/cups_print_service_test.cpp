@@ -1,5 +1,7 @@
 // CUPS printing exists on Linux only; Windows prints through its spooler.
 #ifndef _WIN32
+#include "models/token_entry.h"
+#include "services/billing_store/billing_date_time.h"
 #include "services/preferences/preference_store.h"
 #include "services/printer_service/escpos_bytes.h"
 #include "services/printer_service/printer_service.h"
@@ -11,8 +13,15 @@
 
 #include <gtest/gtest.h>
 
+#include <QImage>
+
+#include <algorithm>
+#include <filesystem>
+#include <map>
+
 using pelmar_test::CupsScheduler;
 using pelmar_test::TempDir;
+namespace fs = std::filesystem;
 
 namespace {
 
@@ -25,7 +34,7 @@ protected:
         if (!cups_.running())
             GTEST_SKIP() << cups_.problem();
         cups_.addRawQueue("Receipt-58");
-        cups_.addRawQueue("office");
+        cups_.addPageQueue("office");
         WindowsPrintService::setInstance(printer_);
     }
     void TearDown() override { WindowsPrintService::setInstance(nullptr); }
@@ -94,6 +103,144 @@ TEST_F(CupsPrintServiceTest, ADrawnPageArrivesWithItsText)
     const std::string text = pelmar_test::pdfText(jobs[0]);
     EXPECT_NE(text.find("Velno Mart"), std::string::npos) << text;
     EXPECT_NE(text.find("TOTAL 520"), std::string::npos) << text;
+}
+
+bool isPdf(const std::string& job)
+{
+    return job.rfind("%PDF", 0) == 0;
+}
+
+bool printedRow(const std::string& job, const std::string& row)
+{
+    const std::vector<std::string> rows =
+        pelmar_test::decodeEscPos(std::vector<std::uint8_t>(job.begin(), job.end())).printedTexts();
+    return std::any_of(rows.begin(), rows.end(),
+                       [&row](const std::string& printed) { return printed.find(row) != std::string::npos; });
+}
+
+TEST_F(CupsPrintServiceTest, CupsTellsARawQueueFromAPrinterWithADriver)
+{
+    cups_.addRawQueue("Counter");
+    EXPECT_TRUE(printer_->isRawQueue("Counter"));
+    EXPECT_FALSE(printer_->isRawQueue("office"));
+    EXPECT_FALSE(printer_->isRawQueue("No Such Printer"));
+    // A raw queue is a thermal printer whatever its name; a page printer
+    // only when its name says so.
+    EXPECT_TRUE(printer_->isThermalPrinter("Counter"));
+    EXPECT_FALSE(printer_->isThermalPrinter("office"));
+    EXPECT_TRUE(printer_->isThermalPrinter("Receipt-58"));
+}
+
+// Receipt lines, a token reprint and plain text on a raw queue and on a page
+// printer, for each print engine: what reaches the queue.
+TEST_F(CupsPrintServiceTest, EveryPrintFollowsTheEngineAndARawQueueGetsEscPos)
+{
+    cups_.addRawQueue("Counter");
+    enum class Print { receipt, tokenReprint };
+    struct Case
+    {
+        const char* queue;
+        const char* engine;
+        Print print;
+        bool escPos;
+    };
+    const Case cases[] = {
+        {"Counter", "auto", Print::receipt, true},
+        {"Counter", "auto", Print::tokenReprint, true},
+        {"office", "auto", Print::receipt, false},
+        {"office", "auto", Print::tokenReprint, false},
+        {"office", "thermalRaw", Print::receipt, true},
+        {"office", "thermalRaw", Print::tokenReprint, true},
+        {"Counter", "thermalRaw", Print::tokenReprint, true},
+        {"office", "windowsGraphics", Print::receipt, false},
+        // The chosen drawn road still reaches a raw queue in its own
+        // language: the receipt's text, as for a receipt printer's name.
+        {"Counter", "windowsGraphics", Print::receipt, true},
+        {"office", "windowsGraphics", Print::tokenReprint, false},
+    };
+    const BillingDateTime time = BillingDateTime::now();
+    std::map<std::string, std::size_t> sent;
+    for (const Case& row : cases) {
+        SCOPED_TRACE(std::string(row.queue) + " / " + row.engine + (row.print == Print::receipt ? " / receipt" : " / reprint"));
+        WindowsPrintService::saveSelectedPrinterName(row.queue);
+        PreferenceStore::instance()->setString("billingPrinterWindowsPrintMode", row.engine);
+        PrinterService service(printer_);
+        std::string expectedRow;
+        if (row.print == Print::receipt) {
+            BillingPrintProfile profile;
+            profile.windowsPrintMode = row.engine;
+            service.printReceiptLines({textLine("VELNO MART", 1, 1), textLine("TOTAL Rs 30", 2, 1)}, &profile);
+            expectedRow = "TOTAL Rs 30";
+        } else {
+            const TokenEntry entry({{"Masala Tea", 2, 30.0}}, TokenEntry::kModeFromBilling, time, "77");
+            ASSERT_TRUE(service.printAuditToken(entry, "Duplicate Token", "DUPLICATE"));
+            expectedRow = "Masala Tea";
+        }
+        const std::size_t count = ++sent[row.queue];
+        const std::vector<std::string> jobs = cups_.waitForJobs(row.queue, count);
+        ASSERT_EQ(jobs.size(), count);
+        const std::string& job = jobs.back();
+        if (row.escPos) {
+            ASSERT_FALSE(isPdf(job));
+            EXPECT_TRUE(printedRow(job, expectedRow));
+        } else {
+            ASSERT_TRUE(isPdf(job));
+            EXPECT_NE(pelmar_test::pdfText(job).find(expectedRow), std::string::npos);
+        }
+    }
+}
+
+TEST_F(CupsPrintServiceTest, PlainTextOnARawQueueGoesAsPrinterText)
+{
+    cups_.addRawQueue("Counter");
+    EXPECT_TRUE(printer_->printText("VELNO MART\nTOTAL 30.00\n", "Pelmar Receipt", {}, std::string("Counter")).success);
+    const std::vector<std::string> jobs = cups_.waitForJobs("Counter", 1);
+    ASSERT_EQ(jobs.size(), 1u);
+    ASSERT_FALSE(isPdf(jobs[0]));
+    EXPECT_TRUE(printedRow(jobs[0], "TOTAL 30.00"));
+}
+
+// A raw queue prints nothing but its printer's commands, so a designed page
+// (a token in the designer style) and text under a logo reach it as
+// pictures and printer text, never as PDF.
+TEST_F(CupsPrintServiceTest, DesignedPagesAndLogosReachARawQueueAsPictures)
+{
+    cups_.addRawQueue("Counter");
+    WindowsPrintService::saveSelectedPrinterName("Counter");
+    PreferenceStore::instance()->setString("billingPrinterTemplateStyle", "designer");
+    PrinterService service(printer_);
+    ASSERT_TRUE(service.printToken("Masala Tea", 2, BillingDateTime::now(), "T-9", 30.0));
+
+    const fs::path logo = dir_.file("logo.png");
+    QImage picture(120, 60, QImage::Format_RGB32);
+    picture.fill(Qt::black);
+    ASSERT_TRUE(picture.save(QString::fromStdString(logo.string())));
+    WindowsPrintOptions options;
+    options.logoEnabled = true;
+    options.logoPath = logo.string();
+    options.logoWidth = 120;
+    ASSERT_TRUE(printer_->printText("VELNO MART\nTOTAL 30.00\n", "Pelmar Receipt", options).success);
+
+    const std::vector<std::string> jobs = cups_.waitForJobs("Counter", 2);
+    ASSERT_EQ(jobs.size(), 2u);
+    for (const std::string& job : jobs)
+        ASSERT_FALSE(isPdf(job));
+    const auto token = pelmar_test::decodeEscPos(std::vector<std::uint8_t>(jobs[0].begin(), jobs[0].end()));
+    ASSERT_FALSE(token.rasters.empty());
+    int rows = 0;
+    bool inked = false;
+    for (const auto& band : token.rasters) {
+        EXPECT_EQ(band.bytesPerRow, 48); // 384 dots of 58 mm paper
+        rows += band.rows;
+        inked = inked || std::any_of(band.data.begin(), band.data.end(), [](std::uint8_t b) { return b != 0; });
+    }
+    EXPECT_GT(rows, 300);
+    EXPECT_TRUE(inked);
+    EXPECT_TRUE(printedRow(jobs[1], "TOTAL 30.00"));
+    const auto text = pelmar_test::decodeEscPos(std::vector<std::uint8_t>(jobs[1].begin(), jobs[1].end()));
+    ASSERT_EQ(text.rasters.size(), 1u);
+    EXPECT_EQ(text.rasters[0].bytesPerRow, 15);
+    EXPECT_TRUE(text.rasters[0].dot(60, 30));
 }
 
 TEST_F(CupsPrintServiceTest, AStoppedQueueAndAMissingPrinterAreReported)

@@ -205,7 +205,7 @@ void BillsSection::rebuild()
     empty_ = nullptr;
     filled_->show();
 
-    returnedByBill_ = billing_returns::salesReturnTotalByOriginalBillId(
+    dueAdjustedByBill_ = billing_returns::salesReturnDueAdjustedByOriginalBillId(
         billing_returns::SalesReturnList(inputs_.records.salesReturns->begin(), inputs_.records.salesReturns->end()));
     const BillsVisibleRecords visible =
         visibleBillsRecords(inputs_.records, filter_, inputs_.activeDate, inputs_.slotNames);
@@ -271,7 +271,7 @@ void BillsSection::appendRows(int count)
         double due = 0;
         SavedBillActions actions;
         if (entry.bill) {
-            due = billing_returns::billOutstandingAfterReturns(*entry.bill, returnedByBill_);
+            due = billing_returns::billOutstandingAfterReturns(*entry.bill, dueAdjustedByBill_);
             const BillingRecordPtr<BillingBill> bill = entry.bill;
             actions.swapPayment = [self, bill] {
                 if (self)
@@ -361,7 +361,6 @@ void BillsSection::openPaymentSwap(const BillingBill& bill)
     calls.showGuide = inputs_.showGuide;
     calls.requireStaffPermission = inputs_.requireStaffPermission;
     calls.parties = inputs_.parties;
-    calls.upsertParty = inputs_.upsertParty;
     calls.updateBill = inputs_.updateBill;
     runPaymentSwap(this, bill, calls);
 }

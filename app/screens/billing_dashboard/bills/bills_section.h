@@ -2,6 +2,7 @@
 
 #include "screens/billing_dashboard/bills/logic/bills_page_figures.h"
 #include "screens/billing_dashboard/core/guide_sheet.h"
+#include "screens/billing_dashboard/returns/logic/sales_return_rules.h"
 
 #include <QFuture>
 #include <QString>
@@ -38,11 +39,11 @@ struct BillsSectionInputs
     BillingDateTime activeDate;
     bool guideMode = false;
     std::function<void(const billing_dashboard_screen::GuideInfo&)> showGuide;
-    // Replaces the stored bill of the same id; false when refused.
-    std::function<QFuture<bool>(const BillingBill&)> updateBill;
+    // Replaces the stored bill of the same id, storing with it a borrower
+    // new to the store; false when refused.
+    std::function<QFuture<bool>(const BillingBill&, const std::optional<BillingParty>& newBorrower)> updateBill;
     std::function<void(const BillingBill&)> openSalesReturn;
     std::function<void(const BillingBill&)> openSalesExchange;
-    std::function<QFuture<void>(const BillingParty&)> upsertParty;
     // Switches the dashboard to the billing home.
     std::function<void()> openBilling;
     std::function<bool(std::string_view key, const QString& actionText)> requireStaffPermission;
@@ -112,7 +113,7 @@ private:
     BillsFigures figures_;
     std::vector<BillingHistoryEntry> entries_;
     // The returned totals of all returns by bill id, for the rows' due.
-    std::unordered_map<std::string, double> returnedByBill_;
+    billing_returns::DueAdjustedByBillId dueAdjustedByBill_;
     int shownRows_ = 0;
     QTimer* rebuildTimer_ = nullptr;
 

@@ -31,9 +31,10 @@ QWidget* dialogParent(QWidget* page)
     return page ? page->window() : nullptr;
 }
 
-void saveSwappedBill(QPointer<QWidget> page, std::shared_ptr<const BillingBill> swapped, const PaymentSwapCalls& calls)
+void saveSwappedBill(QPointer<QWidget> page, std::shared_ptr<const BillingBill> swapped,
+                     const std::optional<BillingParty>& newBorrower, const PaymentSwapCalls& calls)
 {
-    calls.updateBill(*swapped).then(page.data(), [page, swapped](QFuture<bool> done) {
+    calls.updateBill(*swapped, newBorrower).then(page.data(), [page, swapped](QFuture<bool> done) {
         bool saved = false;
         try {
             saved = done.result();
@@ -133,20 +134,9 @@ void runPaymentSwap(QWidget* pageWidget, const BillingBill& bill, const PaymentS
         target.borrower && std::none_of(calls.parties.begin(), calls.parties.end(), [&](const BillingParty& party) {
             return party.id == target.borrower->id;
         });
-    if (!newBorrower) {
-        saveSwappedBill(page, swapped, calls);
-        return;
-    }
-    // The borrower added in the picker is stored before the bill names it.
-    calls.upsertParty(*target.borrower).then(page.data(), [page, swapped, calls](QFuture<void> stored) {
-        try {
-            stored.waitForFinished();
-        } catch (...) {
-            return;
-        }
-        if (page)
-            saveSwappedBill(page, swapped, calls);
-    });
+    // A borrower added in the picker is stored with the bill that names it,
+    // in one save and only once every question has been answered.
+    saveSwappedBill(page, swapped, newBorrower ? target.borrower : std::nullopt, calls);
 }
 
 } // namespace billing_bills

@@ -23,16 +23,17 @@ struct PaymentSwapCalls
     std::function<bool(std::string_view key, const QString& actionText)> requireStaffPermission;
     // The stored parties; the borrower picker lists the borrowers among them.
     std::vector<BillingParty> parties;
-    std::function<QFuture<void>(const BillingParty&)> upsertParty;
-    // Replaces the stored bill of the same id; false when the closed-day lock
-    // refused.
-    std::function<QFuture<bool>(const BillingBill&)> updateBill;
+    // Replaces the stored bill of the same id and, in the same save, stores
+    // a borrower the picker added; false when the closed-day lock or the
+    // permission to add a party refused, and then nothing is stored.
+    std::function<QFuture<bool>(const BillingBill&, const std::optional<BillingParty>& newBorrower)> updateBill;
 };
 
 // The payment swap of a saved bill: guide gate, the "swapBills" permission,
 // the choice ("Cash", "UPI", "Split Cash / UPI", "Credit / Unpaid"), the split
 // dialog or the borrower picker, the same-payment check, the confirmation,
-// a new borrower stored, the bill saved and "Bill #12 payment swapped.". Any
+// the bill saved (with a borrower the picker added, in one save) and "Bill
+// #12 payment swapped.". Any
 // dialog closed without an answer stops it with nothing changed; once
 // `page` is gone it stops without a word.
 void runPaymentSwap(QWidget* page, const BillingBill& bill, const PaymentSwapCalls& calls);

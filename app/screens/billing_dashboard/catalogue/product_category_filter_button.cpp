@@ -3,6 +3,7 @@
 #include "screens/billing_dashboard/catalogue/catalogue_icons.h"
 #include "screens/billing_dashboard/core/dashboard_icons.h"
 #include "screens/billing_dashboard/core/dashboard_theme.h"
+#include "components/literal_text.h"
 
 #include <QMenu>
 #include <QPainter>
@@ -47,7 +48,7 @@ void ProductCategoryFilterButton::setState(const QStringList& options, const QSt
     options_ = options;
     selected_ = selected;
     setEnabled(options_.size() > 1);
-    setText(labelFor(effectiveSelection()));
+    setText(literalButtonText(labelFor(effectiveSelection())));
     updateGeometry();
     update();
 }
@@ -68,7 +69,7 @@ QMenu* ProductCategoryFilterButton::buildMenu(QWidget* parent)
     menu->setObjectName("productCategoryFilterMenu");
     const QString current = effectiveSelection();
     for (const QString& option : options_) {
-        QAction* action = menu->addAction(circleIcon(option == current), labelFor(option));
+        QAction* action = menu->addAction(circleIcon(option == current), literalButtonText(labelFor(option)));
         action->setObjectName(QStringLiteral("categoryOption_") + option);
         connect(action, &QAction::triggered, this, [this, option] { emit categorySelected(option); });
         if (option == current)

@@ -9,6 +9,7 @@
 #include "screens/billing_dashboard/settings/toggle_switch.h"
 #include "services/billing_store/billing_store_service.h"
 #include "utils/stock_quantity.h"
+#include "components/literal_text.h"
 
 #include <QBoxLayout>
 #include <QComboBox>
@@ -88,7 +89,7 @@ ProductDialog::ProductDialog(const std::optional<BillingProduct>& product,
     auto* menu = new QMenu(menuButton);
     menu->setObjectName("productCategoryMenu");
     for (const std::string& choice : productCategoryChoices(products_)) {
-        QAction* action = menu->addAction(qs(choice));
+        QAction* action = menu->addAction(literalButtonText(qs(choice)));
         connect(action, &QAction::triggered, this, [categoryField, choice] {
             categoryField->setText(qs(choice));
             categoryField->setCursorPosition(int(categoryField->text().size()));

@@ -158,11 +158,18 @@ ProductsSection::ProductsSection(ProductsSectionInputs inputs, QWidget* parent)
     tools->setSpacing(10);
     coverageCard_ = new BarcodeCoverageCard(catalogueTools_);
     tools->addWidget(coverageCard_);
-    auto* filterRow = new QHBoxLayout;
+    headerColumn->addWidget(catalogueTools_);
+
+    // The category and search row stays in sight above the rows however
+    // little of the scrolling header a short window shows.
+    filterBar_ = new QWidget(this);
+    filterBar_->setObjectName("productsFilterRow");
+    auto* filterRow = new QHBoxLayout(filterBar_);
+    filterRow->setContentsMargins(0, 0, 0, 0);
     filterRow->setSpacing(10);
-    categoryButton_ = new ProductCategoryFilterButton(catalogueTools_);
+    categoryButton_ = new ProductCategoryFilterButton(filterBar_);
     categoryButton_->setObjectName("productCategoryFilter");
-    searchField_ = new QLineEdit(catalogueTools_);
+    searchField_ = new QLineEdit(filterBar_);
     searchField_->setObjectName("productSearchField");
     searchField_->setPlaceholderText(QStringLiteral("Search products"));
     searchField_->setMinimumHeight(38);
@@ -171,8 +178,6 @@ ProductsSection::ProductsSection(ProductsSectionInputs inputs, QWidget* parent)
     clearSearch_->setToolTip(QStringLiteral("Clear search"));
     filterRow->addWidget(categoryButton_);
     filterRow->addWidget(searchField_, 1);
-    tools->addLayout(filterRow);
-    headerColumn->addWidget(catalogueTools_);
 
     headerScroll_ = new QScrollArea(this);
     headerScroll_->setObjectName("productsHeaderScroll");
@@ -197,6 +202,7 @@ ProductsSection::ProductsSection(ProductsSectionInputs inputs, QWidget* parent)
     layout->setContentsMargins(16, 16, 16, 16);
     layout->setSpacing(12);
     layout->addWidget(headerScroll_);
+    layout->addWidget(filterBar_);
     layout->addWidget(body_, 1);
 
     connect(addButton_, &QPushButton::clicked, this, [this] { openProductDialog(nullptr); });
@@ -242,6 +248,7 @@ void ProductsSection::rebuild()
     presetCard_->setState(inputs_.businessPreset, inputs_.guideMode);
     const bool hasProducts = !inputs_.products.empty();
     catalogueTools_->setVisible(hasProducts);
+    filterBar_->setVisible(hasProducts);
     coverageCard_->setState(BarcodeCoverage::of(inputs_.products), filters_.missingBarcodeOnly);
     categoryButton_->setState(qStrings(options), QString::fromStdString(filters_.category));
     const bool searching = !searchField_->text().trimmed().isEmpty();

@@ -102,6 +102,7 @@ private:
     QPushButton* exportButton_;
     QPushButton* importButton_;
     QWidget* catalogueTools_;
+    QWidget* filterBar_;
     BarcodeCoverageCard* coverageCard_;
     ProductCategoryFilterButton* categoryButton_;
     QLineEdit* searchField_;

@@ -23,6 +23,7 @@
 #include "services/billing_store/billing_store_snapshot.h"
 #include "services/shell/device_service.h"
 
+#include <filesystem>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -292,10 +293,13 @@ public:
     // --- Bills (dashboard_bills.cpp) ------------------------------------------
 
     // Replaces the stored bill of the same id by `bill`, in place, after the
-    // closed-day unlock of the bill's creation date ("update bill"). Asks no
-    // staff permission (its callers do) and shows no message of its own.
-    // True once saved; false when the lock refused or the save failed.
-    QFuture<bool> updateBill(const BillingBill& bill);
+    // closed-day unlock of the bill's creation date ("update bill"). A
+    // borrower new to the store (added in the payment swap's picker) also
+    // needs "manageParties" ("add a party") and is stored in the same save.
+    // Everything is asked before anything changes. Asks no other staff
+    // permission (its callers do) and shows no message of its own. True
+    // once saved; false when refused or the save failed.
+    QFuture<bool> updateBill(const BillingBill& bill, const std::optional<BillingParty>& newBorrower = std::nullopt);
 
     // --- Shell -----------------------------------------------------------
 
@@ -338,9 +342,12 @@ public:
     void openPrinterSettingsSheet();
     // "selectPrinter", then the printer picker; the choice is stored at once.
     void selectBillingPrinter();
-    // Asks "editPrinterDetails" when a protected setting changes, stores all
-    // 42 settings and keeps the value. True once stored.
-    bool savePrinterSettings(const BillingPrinterSettings& settings);
+    // Asks "editPrinterDetails" when a protected setting changes or a new
+    // logo comes with the settings, then copies that logo into place,
+    // stores all 42 settings and keeps the value. True once stored; refused
+    // or failed, nothing is copied or stored.
+    bool savePrinterSettings(const BillingPrinterSettings& settings,
+                             const std::optional<std::filesystem::path>& newLogo = std::nullopt);
     void openBackupRestoreSheet();
     void openAdminSettingsDialog();
     void openBillingDatePicker();

@@ -9,20 +9,29 @@
 #include "screens/billing_dashboard/core/dashboard_pages.h"
 #include "screens/billing_dashboard/core/dashboard_section_page.h"
 #include "screens/billing_dashboard/core/ready_future.h"
+#include "screens/billing_dashboard/parties/logic/party_rules.h"
+
+#include <QPointer>
 
 
 using billing_dashboard_screen::readyFuture;
 using billing_dashboard_screen::savedFlag;
 using billing_dashboard_screen::dialog_kit::qText;
 
-QFuture<bool> BillingDashboardScreen::updateBill(const BillingBill& bill)
+QFuture<bool> BillingDashboardScreen::updateBill(const BillingBill& bill,
+                                                 const std::optional<BillingParty>& newBorrower)
 {
-    if (!requireClosedDayUnlock(bill.createdAt, qText(billing_bills::kUpdateBillActionText)))
+    const QPointer<BillingDashboardScreen> self(this);
+    if (!requireClosedDayUnlock(bill.createdAt, qText(billing_bills::kUpdateBillActionText)) || !self)
+        return readyFuture(false);
+    if (newBorrower && (!requireStaffPermission(billing_parties::kManagePartiesPermissionKey,
+                                                qText(billing_parties::kAddPartyActionText)) ||
+                        !self))
         return readyFuture(false);
     auto changed = std::make_shared<const BillingBill>(bill);
     QFuture<void> done = storeQueue_->save(
-        [changed](const BillingStoreSnapshot& latest) {
-            return billing_bills::snapshotWithReplacedBill(latest, changed);
+        [changed, newBorrower](const BillingStoreSnapshot& latest) {
+            return billing_bills::snapshotWithSwappedBill(latest, changed, newBorrower);
         },
         QStringLiteral("Bill"));
     return savedFlag(std::move(done), this);
@@ -46,10 +55,11 @@ billing_bills::BillsSectionInputs billsSectionInputs(BillingDashboardScreen& das
     inputs.activeDate = dashboard.activeBillingDate();
     inputs.guideMode = dashboard.guideMode();
     inputs.showGuide = [&dashboard](const billing_dashboard_screen::GuideInfo& info) { dashboard.showGuide(info); };
-    inputs.updateBill = [&dashboard](const BillingBill& bill) { return dashboard.updateBill(bill); };
+    inputs.updateBill = [&dashboard](const BillingBill& bill, const std::optional<BillingParty>& newBorrower) {
+        return dashboard.updateBill(bill, newBorrower);
+    };
     inputs.openSalesReturn = [&dashboard](const BillingBill& bill) { dashboard.openSalesReturn(bill); };
     inputs.openSalesExchange = [&dashboard](const BillingBill& bill) { dashboard.openSalesExchange(bill); };
-    inputs.upsertParty = [&dashboard](const BillingParty& party) { return dashboard.upsertParty(party); };
     inputs.openBilling = [&dashboard] { dashboard.selectBottomIndex(0); };
     inputs.requireStaffPermission = [&dashboard](std::string_view key, const QString& actionText) {
         return dashboard.requireStaffPermission(key, actionText, false);

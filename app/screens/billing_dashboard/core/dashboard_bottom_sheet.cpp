@@ -191,6 +191,13 @@ void DashboardBottomSheet::showEvent(QShowEvent* event)
 {
     QDialog::showEvent(event);
     followWindow();
+    // A sheet takes the keyboard as it opens, so Escape reaches it even where
+    // no window manager hands a new window the focus (plain X servers,
+    // remote sessions): otherwise the keys would still go to the window
+    // underneath, which the sheet blocks.
+    activateWindow();
+    if (!focusWidget())
+        setFocus(Qt::ActiveWindowFocusReason);
 }
 
 bool DashboardBottomSheet::inDragArea(const QPoint& point) const

@@ -10,6 +10,7 @@
 #include "screens/billing_dashboard/home/credit_bill_dialog.h"
 #include "screens/billing_dashboard/home/payment_dialogs.h"
 #include "screens/billing_dashboard/home/logic/payment_entry.h"
+#include "screens/billing_dashboard/home/logic/settle_saved_draft.h"
 #include "screens/billing_dashboard/parties/borrower_collection_dialogs.h"
 
 #include <QPointer>
@@ -120,12 +121,7 @@ QFuture<bool> BillingDashboardScreen::saveSelectedBill(std::string_view status)
         [this, slot, saved, draft] {
             // Settled before the next queued save runs, so a drafts save
             // started meanwhile cannot bring the sold bill back.
-            if (const auto current = drafts_.find(slot); current != drafts_.end()) {
-                if (std::optional<BillDraft> left = draftLeftAfterSale(current->second, draft))
-                    current->second = std::move(*left);
-                else
-                    drafts_.erase(current);
-            }
+            settleSavedDraft(drafts_, slot, draft);
             const int low = productsBelowCounterMinimum(store().products);
             showSnackBar(this, QString::fromStdString(checkoutSavedMessage(**saved, low)));
         });

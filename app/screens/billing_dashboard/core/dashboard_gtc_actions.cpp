@@ -8,6 +8,7 @@
 #include "screens/billing_dashboard/core/print_progress_overlay.h"
 #include "screens/billing_dashboard/core/ready_future.h"
 #include "screens/billing_dashboard/home/logic/gtc_transfer.h"
+#include "screens/billing_dashboard/home/logic/settle_saved_draft.h"
 #include "services/billing_store/billing_store_service.h"
 #include "services/printer_service/printer_service.h"
 
@@ -41,17 +42,24 @@ QFuture<void> BillingDashboardScreen::saveSelectedGtc(bool print)
     if (!requireClosedDayUnlock(transfer.date, QStringLiteral("save GTC transfer")) || !self)
         return readyFuture();
 
-    const BillingRecordList<BillingDraft> storedDrafts = storedDraftsWithout(kTransferSlot);
+    const BillDraft transferred = found == drafts_.end() ? empty : found->second;
     const std::vector<BillingGtcStockPrintRow> rows = gtcStockPrintRows(transfer, store());
     const std::vector<BillingStockMovement> movements = gtcMovements(transfer, [] { return BillingStoreService::newId(); });
 
-    QFuture<void> saved = saveBillingStore([transfer, movements, storedDrafts](const BillingStoreSnapshot& latest) {
-        return applyGtcTransfer(latest, transfer, movements, storedDrafts);
-    });
+    QFuture<void> saved = storeQueue_->save(
+        [this, transfer, movements](const BillingStoreSnapshot& latest) {
+            return applyGtcTransfer(latest, transfer, movements, storedDraftsWithout(kTransferSlot));
+        },
+        QString(),
+        [this, transferred] {
+            // Settled before the next queued save runs: lines typed into the
+            // transfer slot while this save ran stay open, and a drafts save
+            // started meanwhile cannot bring the transferred lines back.
+            settleSavedDraft(drafts_, kTransferSlot, transferred);
+        });
     return saved.then(this, [self, print, transfer, rows]() -> QFuture<void> {
         if (!self)
             return readyFuture();
-        self->drafts_.erase(kTransferSlot);
         self->rebuild();
         if (!print) {
             showSnackBar(self, QStringLiteral("GTC saved."));

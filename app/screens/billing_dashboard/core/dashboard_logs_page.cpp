@@ -41,7 +41,7 @@ billing_logs::LogsSectionInputs logsSectionInputs(BillingDashboardScreen& dashbo
         // The same figures as the bill's row on the bills page.
         const BillingStoreSnapshot& current = self->store();
         const double due = billing_returns::billOutstandingAfterReturns(
-            *bill, billing_returns::salesReturnTotalByOriginalBillId(
+            *bill, billing_returns::salesReturnDueAdjustedByOriginalBillId(
                        billing_returns::SalesReturnList(current.salesReturns->begin(), current.salesReturns->end())));
         billing_bills::BillDetailsDialog dialog(*bill, self->slotLabel(int(bill->slotNumber)), due, context);
         dialog.exec();

@@ -9,6 +9,8 @@
 #include "screens/billing_dashboard/core/dashboard_theme.h"
 #include "screens/billing_dashboard/settings/logic/printer_section_state.h"
 #include "screens/billing_dashboard/settings/printer_section.h"
+#include "services/shell/picture_assets.h"
+#include "utils/utf8_path.h"
 
 #include <QDebug>
 #include <QHBoxLayout>
@@ -65,10 +67,12 @@ void BillingDashboardScreen::openPrinterSettingsSheet()
             if (self)
                 self->selectBillingPrinter();
         },
-        [self, section](const BillingPrinterSettings& value) {
+        [self] { return self && self->requireStaffPermission("selectPrinter", QStringLiteral("select printer")); },
+        [self, section](const printer_settings::PrinterSettingsChange& change) {
             // A refused or failed save leaves the controls as the user left
-            // them; a stored one shows its stored form.
-            if (self && self->savePrinterSettings(value) && *section && self)
+            // them, a picked logo still waiting; a stored one shows its
+            // stored form.
+            if (self && self->savePrinterSettings(change.settings, change.newLogo) && *section && self)
                 (*section)->replaceSettings(self->printerSettings());
         });
     *section = body;
@@ -86,14 +90,27 @@ void BillingDashboardScreen::selectBillingPrinter()
         rebuild();
 }
 
-bool BillingDashboardScreen::savePrinterSettings(const BillingPrinterSettings& settings)
+bool BillingDashboardScreen::savePrinterSettings(const BillingPrinterSettings& requested,
+                                                 const std::optional<std::filesystem::path>& newLogo)
 {
     const QPointer<BillingDashboardScreen> self(this);
-    if (printer_settings::printerSettingsChangeNeedsAdmin(printerSettings_, settings) &&
+    // A new logo is a protected change even when its copy keeps the stored
+    // path (same extension): the picture on every receipt is replaced.
+    if ((newLogo || printer_settings::printerSettingsChangeNeedsAdmin(printerSettings_, requested)) &&
         !requireStaffPermission("editPrinterDetails", QStringLiteral("change protected printer settings")))
         return false;
     if (!self)
         return false;
+    BillingPrinterSettings settings = requested;
+    if (newLogo) {
+        const printer_settings::LogoCopyResult copied = printer_settings::copyPrintLogo(
+            *newLogo, picture_assets::applicationSupportFolder(), picture_assets::decodesAsPicture);
+        if (!copied.copy) {
+            showSnackBar(this, QString::fromStdString(copied.message));
+            return false;
+        }
+        settings.logoPath = utf8_path::utf8FromPath(*copied.copy);
+    }
     try {
         settings.save();
     } catch (const std::exception& error) {

@@ -8,6 +8,7 @@
 #include "screens/billing_dashboard/core/dashboard_dialog_kit.h"
 #include "screens/billing_dashboard/core/ready_future.h"
 #include "screens/billing_dashboard/home/logic/checkout.h"
+#include "screens/billing_dashboard/reports/logic/report_entries.h"
 #include "screens/billing_dashboard/reports/logic/report_store_changes.h"
 #include "utils/billing_formatters.h"
 
@@ -95,11 +96,15 @@ QFuture<bool> BillingDashboardScreen::startStaffShift(const BillingStaffShift& s
 
 QFuture<bool> BillingDashboardScreen::closeStaffShift(const BillingStaffShift& shift)
 {
-    const BillingDateTime date = shift.closedAt.value_or(activeDateTimeNow());
+    // A close time taken from a business date behind the opening would give
+    // the shift an empty or backwards cash drawer.
+    const BillingDateTime date =
+        shiftCloseTime(shift, shift.closedAt.value_or(activeDateTimeNow()), BillingDateTime::now());
     if (!passesReportGuards(this, date, kCloseShiftActionText, kManageStaffShiftsPermissionKey))
         return readyFuture(false);
+    const BillingStaffShift closed = shift.closedAt ? shift.copyWith(date, shift.closingCash, shift.note) : shift;
     QFuture<void> done = storeQueue_->save(
-        [shift](const BillingStoreSnapshot& latest) { return snapshotWithClosedShift(latest, shift); },
+        [closed](const BillingStoreSnapshot& latest) { return snapshotWithClosedShift(latest, closed); },
         QStringLiteral("Staff shift"));
     return savedFlag(std::move(done), this);
 }

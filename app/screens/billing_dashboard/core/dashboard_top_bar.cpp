@@ -3,6 +3,7 @@
 #include "screens/billing_dashboard/core/business_date_widgets.h"
 #include "screens/billing_dashboard/core/dashboard_theme.h"
 #include "services/shell/appearance_service.h"
+#include "components/literal_text.h"
 
 #include <QHBoxLayout>
 #include <QMenu>
@@ -162,7 +163,7 @@ void DesktopBillingTopBar::rebuildPageMenu()
             open = &item;
         QAction* action = pageMenu_->addAction(
             navIconWithLogDot(item.icon, selected ? colors.accentStrong : colors.mutedText, selected, item.logDot),
-            item.label);
+            literalButtonText(item.label));
         action->setObjectName(QStringLiteral("pageMenuAction%1").arg(item.index));
         if (selected) {
             QFont heavier = action->font();

@@ -5,6 +5,7 @@
 #include "screens/billing_dashboard/core/dashboard_theme.h"
 #include "screens/billing_dashboard/core/logic/slot_operations_logic.h"
 #include "screens/billing_dashboard/core/view_kit.h"
+#include "components/literal_text.h"
 
 #include <QDialog>
 #include <QGuiApplication>
@@ -215,7 +216,7 @@ std::optional<int> showSlotTargetDialog(QWidget* parent, const SlotTargetDialogI
                            "QPushButton:focus { border: 2px solid %4; padding: 4px 13px; }")
                 .arg(cssColor(c.surfaceAlt), cssColor(c.text), cssColor(c.slotBorder), cssColor(c.accentStrong));
         for (const SlotTargetChoice& choice : choices) {
-            auto* chip = new QPushButton(QString::fromStdString(choice.text), chipsHost);
+            auto* chip = new QPushButton(literalButtonText(QString::fromStdString(choice.text)), chipsHost);
             chip->setObjectName(QStringLiteral("slotTargetChip_%1").arg(choice.slot));
             chip->setStyleSheet(chipStyle);
             chip->setAutoDefault(false);

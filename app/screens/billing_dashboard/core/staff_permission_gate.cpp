@@ -3,6 +3,7 @@
 #include "components/snack_bar.h"
 #include "screens/billing_dashboard/core/logic/business_date.h"
 #include "screens/billing_dashboard/settings/admin_dialogs.h"
+#include "services/pin_attempt_limit.h"
 #include "services/pin_digest.h"
 #include "services/preferences/preference_store.h"
 #include "utils/text_utils.h"
@@ -26,7 +27,7 @@ StaffPermissionGate::Calls StaffPermissionGate::securityServiceCalls()
 {
     Calls calls;
     calls.signedInEmail = &SecurityService::getSignedInEmailAsync;
-    calls.verifyOwner = &SecurityService::verifyStoreAccountCredentials;
+    calls.verifyOwner = &SecurityService::verifyOwnerOfThisStore;
     return calls;
 }
 
@@ -187,6 +188,10 @@ bool StaffPermissionGate::saveAdminSettings(bool enabled, const std::string& new
         qDebug() << "Admin settings save failed: the preference file could not be written";
         return false;
     }
+    // A new PIN, set by the owner or after the owner account was proved,
+    // starts without the old one's misses.
+    if (digest)
+        PinAttemptLimit::adminPin().clear();
     access_.applySettings(enabled, digest ? *digest : access_.adminPin(), normalized);
     if (const std::optional<std::string> message = adminSettingsSavedMessage(enabled, successMessage))
         showSnackBar(context_, QString::fromStdString(*message));

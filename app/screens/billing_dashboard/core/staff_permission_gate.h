@@ -33,7 +33,8 @@ public:
     {
         // The signed-in owner's e-mail, none without a session.
         std::function<QFuture<std::optional<std::string>>()> signedInEmail;
-        // Proves the store owner by the account's e-mail and password.
+        // Proves the owner of this PC's store by the account's e-mail and
+        // password, leaving the PC's saved session as it is.
         std::function<QFuture<PinRecoveryResult>(const std::string& email, const std::string& password)> verifyOwner;
         // Puts a "security_changed" product log with these details first in
         // the store and saves it through the dashboard's common save. May
@@ -44,8 +45,8 @@ public:
         std::function<void()> settingsChanged;
     };
 
-    // signedInEmail and verifyOwner from SecurityService; the dashboard fills
-    // in the other two.
+    // signedInEmail and verifyOwner (verifyOwnerOfThisStore) from
+    // SecurityService; the dashboard fills in the other two.
     static Calls securityServiceCalls();
 
     StaffPermissionGate(QWidget* context, StaffAccess& access, Calls calls);

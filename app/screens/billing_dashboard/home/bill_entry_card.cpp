@@ -7,6 +7,7 @@
 #include "screens/billing_dashboard/home/pos_product_grid_sheet.h"
 #include "screens/billing_dashboard/home/product_suggestion_strip.h"
 #include "utils/billing_formatters.h"
+#include "services/shell/appearance_service.h"
 
 #include <QApplication>
 #include <QFuture>
@@ -88,6 +89,9 @@ BillEntryCard::BillEntryCard(BillEntryCardActions actions, QWidget* parent) : QF
         if (old == stepper_->field() || now == stepper_->field())
             refreshSuggestions();
     });
+    // The dashboard refreshes the card's values, not its frame, when the
+    // appearance changes.
+    connect(&AppearanceService::instance(), &AppearanceService::changed, this, [this] { applyColors(); });
     applyColors();
 }
 
@@ -102,9 +106,11 @@ void BillEntryCard::setInputs(const BillEntryCardInputs& inputs)
     const BillEntryCardInputs old = inputs_;
     inputs_ = inputs;
     hasInputs_ = true;
+    if (first || old.products != inputs.products)
+        lookup_ = billing_home::ProductLookup(inputs.products, &lookup_);
     if (first || old.products != inputs.products || old.transferMode != inputs.transferMode) {
-        pool_ = std::make_shared<const billing_home::ProductSearchPool>(
-            billing_home::makeProductSearchPool(billing_home::categoryProductPool(inputs.products, inputs.transferMode)));
+        pool_ = std::make_shared<const billing_home::ProductSearchPool>(billing_home::makeProductSearchPool(
+            billing_home::categoryProductPool(inputs.products, inputs.transferMode), pool_.get()));
         categoryOptions_ = toQStringList(productCategoryOptions(pool_->products));
         matchesQuery_ = QStringLiteral("\x01"); // recompute
     }
@@ -127,7 +133,7 @@ BillingRecordPtr<BillingProduct> BillEntryCard::selectedProduct() const
     const auto command = entryCommand();
     if (command.name.empty())
         return nullptr;
-    return billing_home::findProductByNameOrBarcode(inputs_.products, command.name);
+    return lookup_.find(command.name);
 }
 
 void BillEntryCard::recomputeMatches()

@@ -130,6 +130,9 @@ private:
     BillEntryCardActions actions_;
     BillEntryCardInputs inputs_;
     bool hasInputs_ = false;
+    // The exact product of a text is found in all the products, the
+    // suggestions only in the pool.
+    billing_home::ProductLookup lookup_;
     std::shared_ptr<const billing_home::ProductSearchPool> pool_ =
         std::make_shared<const billing_home::ProductSearchPool>();
     // Raised by every search started; a result of an older one is dropped.

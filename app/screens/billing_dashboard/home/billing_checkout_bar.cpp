@@ -1,9 +1,11 @@
 #include "screens/billing_dashboard/home/billing_checkout_bar.h"
 
+#include "components/literal_text.h"
 #include "screens/billing_dashboard/core/dashboard_bottom_sheet.h"
 #include "screens/billing_dashboard/core/dashboard_theme.h"
 #include "screens/billing_dashboard/core/logic/business_presets.h"
 #include "screens/billing_dashboard/core/logic/slot_operations_logic.h"
+#include "services/shell/appearance_service.h"
 
 #include <QBoxLayout>
 #include <QEvent>
@@ -12,6 +14,8 @@
 #include <QPointer>
 #include <QPushButton>
 #include <QStackedLayout>
+
+#include <algorithm>
 
 namespace billing_dashboard_screen {
 
@@ -94,6 +98,13 @@ BillingCheckoutBar::BillingCheckoutBar(BillingCheckoutBarActions actions, QWidge
     stack_->addWidget(wide_);
     stack_->addWidget(compact_);
     stack_->addWidget(transfer_);
+    // The stack would hold the bar at least as tall as its tallest layout;
+    // the bar's own size hints follow the layout shown instead.
+    stack_->setSizeConstraint(QLayout::SetNoConstraint);
+    setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
+    // The home refreshes the bar's values, not its frame, when the
+    // appearance changes.
+    connect(&AppearanceService::instance(), &AppearanceService::changed, this, [this] { applyColors(); });
     applyColors();
 }
 
@@ -103,7 +114,7 @@ QPushButton* BillingCheckoutBar::button(QWidget* parent, const char* name, const
 {
     auto* b = new QPushButton(parent);
     b->setObjectName(QString::fromUtf8(name));
-    b->setText(shortcut.isEmpty() ? label : label + QStringLiteral("   ") + shortcut);
+    b->setText(literalButtonText(shortcut.isEmpty() ? label : label + QStringLiteral("   ") + shortcut));
     b->setProperty("label", label);
     b->setFixedHeight(height);
     b->setAutoDefault(false);
@@ -296,8 +307,6 @@ void BillingCheckoutBar::setInputs(const BillingCheckoutBarInputs& inputs)
         : layout_ == CheckoutBarLayout::Compact         ? compact_
                                                         : transfer_;
     stack_->setCurrentWidget(shown);
-    // The band is as tall as the layout shown, not the tallest of the three.
-    setFixedHeight(shown->sizeHint().height() + 2);
     const bool wider = inputs.windowWidth >= kWiderMinWidth;
     wideSummary_->setFixedWidth(wider ? 470 : 390);
     wideDiscountBox_->setFixedWidth(wider ? 250 : 220);
@@ -318,14 +327,38 @@ void BillingCheckoutBar::setInputs(const BillingCheckoutBarInputs& inputs)
     for (QPushButton* chip : {wideAmountChip_, compactAmountChip_, widePercentChip_, compactPercentChip_}) {
         const bool selected = (chip == widePercentChip_ || chip == compactPercentChip_) == percent;
         chip->setProperty("selected", selected);
+        // No padding: the application's button padding alone is wider than
+        // the chip and would leave its text no room at all.
         chip->setStyleSheet(selected ? QStringLiteral("QPushButton { background: %1; color: white; border: none;"
-                                                      " border-radius: 6px; font-weight: bold; }")
+                                                      " border-radius: 6px; font-weight: bold; padding: 0px;"
+                                                      " min-height: 0px; }")
                                            .arg(cssColor(colors.accentStrong))
                                      : QStringLiteral("QPushButton { background: transparent; color: %1;"
-                                                      " border: 1px solid %2; border-radius: 6px; font-weight: bold; }")
+                                                      " border: 1px solid %2; border-radius: 6px; font-weight: bold;"
+                                                      " padding: 0px; min-height: 0px; }")
                                            .arg(cssColor(colors.text), cssColor(colors.slotBorder)));
     }
     updateFigures();
+    // The figures decide the compact rows' height.
+    updateGeometry();
+}
+
+QSize BillingCheckoutBar::sizeHint() const
+{
+    const QWidget* shown = stack_->currentWidget();
+    if (!shown)
+        return QFrame::sizeHint();
+    const int height =
+        std::max({shown->sizeHint().height(), shown->minimumSizeHint().height(), shown->minimumHeight()});
+    return {shown->sizeHint().width(), height + 2};
+}
+
+QSize BillingCheckoutBar::minimumSizeHint() const
+{
+    const QWidget* shown = stack_->currentWidget();
+    if (!shown)
+        return QFrame::minimumSizeHint();
+    return {shown->minimumSizeHint().width(), sizeHint().height()};
 }
 
 void BillingCheckoutBar::updateFigures()
@@ -480,8 +513,10 @@ void BillingCheckoutBar::applyColors()
     const DashboardColors colors = dashboardColors();
     setStyleSheet(QStringLiteral("QFrame#billingCheckoutBar { background: %1; border: 1px solid %2; border-radius: 12px; }"
                                  "QLabel { color: %3; background: transparent; }"
+                                 // The discount fields share the band's fixed height with the
+                                 // type chips above them, so they carry no extra padding.
                                  "QLineEdit { background: %4; color: %3; border: 1px solid %5; border-radius: 8px;"
-                                 " min-height: 28px; }")
+                                 " padding: 0px 6px; min-height: 28px; }")
                       .arg(cssColor(colors.surface), cssColor(colors.sectionBorder), cssColor(colors.text),
                            cssColor(colors.surfaceAlt), cssColor(colors.slotBorder)));
 }

@@ -78,6 +78,10 @@ public:
     // "Total", "Pay", "Qty", ...); empty when that label is not shown.
     QString figure(const QString& label) const;
 
+    // As tall as the layout shown, not the tallest of the three.
+    QSize sizeHint() const override;
+    QSize minimumSizeHint() const override;
+
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 

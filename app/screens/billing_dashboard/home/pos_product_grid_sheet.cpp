@@ -5,6 +5,7 @@
 #include "screens/billing_dashboard/core/view_kit.h"
 #include "screens/billing_dashboard/home/entry_card_controls.h"
 #include "screens/billing_dashboard/home/logic/product_category_search.h"
+#include "components/literal_text.h"
 
 #include <QBoxLayout>
 #include <QGridLayout>
@@ -59,7 +60,7 @@ public:
         chipRow_->setSpacing(8);
         options_ = toQStringList(productCategoryOptions(products_));
         for (const QString& option : options_) {
-            auto* chip = new QPushButton(option == QStringLiteral("All") ? QStringLiteral("Popular") : option, chips);
+            auto* chip = new QPushButton(option == QStringLiteral("All") ? QStringLiteral("Popular") : literalButtonText(option), chips);
             chip->setObjectName(QStringLiteral("posGridChip_") + option);
             chip->setCheckable(true);
             chip->setFixedHeight(40);

@@ -236,7 +236,7 @@ std::optional<std::string> showPartyDetailsDialog(QWidget* parent, const PartyLe
         addLedgerFlow(QStringLiteral("No credit or collection entries for this borrower."));
         column->addWidget(textLabel(body, "partyDetailsHistoryTitle", QStringLiteral("Bill Payment History"), bold));
         const std::vector<BillPaymentHistoryRow> rows =
-            buildBillPaymentHistoryRows(records.creditBills, records.collections, figures.returnsByBill);
+            buildBillPaymentHistoryRows(records.creditBills, records.collections, figures.dueAdjustedByBill);
         if (rows.empty())
             column->addWidget(textLabel(body, "partyDetailsHistoryEmpty",
                                         QStringLiteral("No credit bills to track payment history."), muted));

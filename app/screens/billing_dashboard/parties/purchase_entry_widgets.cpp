@@ -4,6 +4,7 @@
 #include "screens/billing_dashboard/parties/logic/purchase_entry_rules.h"
 #include "utils/billing_formatters.h"
 #include "utils/stock_quantity.h"
+#include "components/literal_text.h"
 
 #include <QGridLayout>
 #include <QHBoxLayout>
@@ -35,7 +36,7 @@ QPushButton* purchaseChoiceButton(QWidget* parent, const char* name, const QStri
 {
     // Chips carry stored names: an "&" in "A&B Traders" is a letter, never
     // a mnemonic that hides it and binds Alt+B to the chip.
-    auto* button = new QPushButton(QString(text).replace(QLatin1Char('&'), QStringLiteral("&&")), parent);
+    auto* button = new QPushButton(literalButtonText(text), parent);
     button->setObjectName(QString::fromLatin1(name));
     button->setCheckable(true);
     button->setAutoDefault(false);

@@ -45,8 +45,10 @@ void ReportsSection::exportReportBundle()
         // The shifts opened in the range, newest first, as the staff report
         // lists their drawers.
         std::vector<BillingRecordPtr<BillingStaffShift>> shifts;
-        const BillingStaffShiftReportSummary report =
-            buildStaffReport(inputs_.store, data_.range, billing_dashboard_screen::dateWithCurrentTime(inputs_.activeDate));
+        const BillingStaffShiftReportSummary report = buildStaffReport(
+            inputs_.store, data_.range,
+            openShiftsCountUpTo(inputs_.store, billing_dashboard_screen::dateWithCurrentTime(inputs_.activeDate),
+                                BillingDateTime::now()));
         for (const BillingShiftCashDrawerRow& row : report.shiftRows())
             shifts.push_back(std::make_shared<const BillingStaffShift>(row.shift));
         const BillingReportExportBundle bundle =

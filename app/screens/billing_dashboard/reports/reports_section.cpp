@@ -89,7 +89,9 @@ DatePicker ReportsSection::datePicker() const
 void ReportsSection::compute()
 {
     data_ = buildReportPageData(inputs_.store, dates_, inputs_.activeDate, category_,
-                                dateWithCurrentTime(inputs_.activeDate), focus_ == ReportFocus::staff);
+                                openShiftsCountUpTo(inputs_.store, dateWithCurrentTime(inputs_.activeDate),
+                                                    BillingDateTime::now()),
+                                focus_ == ReportFocus::staff);
     category_ = data_.category;
 }
 

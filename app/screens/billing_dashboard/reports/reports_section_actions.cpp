@@ -6,6 +6,7 @@
 
 #include "components/snack_bar.h"
 #include "screens/billing_dashboard/core/logic/business_date.h"
+#include "screens/billing_dashboard/reports/logic/report_entries.h"
 #include "screens/billing_dashboard/core/view_kit.h"
 #include "screens/billing_dashboard/reports/logic/report_store_changes.h"
 #include "screens/billing_dashboard/reports/day_close_views.h"
@@ -104,8 +105,9 @@ void ReportsSection::openCloseShiftDialog(const BillingStaffShift& shift, double
         return;
     QPointer<ReportsSection> self(this);
     const BillingStaffShift open = shift;
-    const std::optional<BillingStaffShift> closed =
-        showCloseStaffShiftDialog(this, open, dateWithCurrentTime(inputs_.activeDate), expectedCash);
+    const std::optional<BillingStaffShift> closed = showCloseStaffShiftDialog(
+        this, open, shiftCloseTime(open, dateWithCurrentTime(inputs_.activeDate), BillingDateTime::now()),
+        expectedCash);
     if (!closed || !self)
         return;
     inputs_.closeStaffShift(*closed).then(this, [this, name = open.staffName](bool done) {

@@ -4,6 +4,7 @@
 #include "components/pin_dialog_parts.h"
 #include "screens/billing_dashboard/core/logic/staff_permissions.h"
 #include "screens/billing_dashboard/settings/admin_dialog_parts.h"
+#include "services/pin_attempt_limit.h"
 #include "services/pin_digest.h"
 
 #include <QHBoxLayout>
@@ -13,6 +14,7 @@
 #include <QPushButton>
 #include <QVBoxLayout>
 
+#include <chrono>
 #include <exception>
 
 namespace billing_dashboard_screen {
@@ -97,14 +99,25 @@ void AdminPinDialog::checkPin()
 {
     if (busy_ || finished_)
         return;
+    // One admin PIN unlocks every protected action, so guesses are limited
+    // across prompts and restarts; while a wait runs no PIN is tried.
+    const PinAttemptLimit limit = PinAttemptLimit::adminPin();
+    if (const std::string waiting = limit.runningWaitMessage(); !waiting.empty()) {
+        setWrongPin(true, QString::fromStdString(waiting));
+        return;
+    }
     const std::string entry = pinField_->text().trimmed().toStdString();
     const pin_digest::PinDigestCheck check = pin_digest::verifyPinDigest(storedPin_, entry);
     if (!check.matches) {
-        setWrongPin(true);
+        // An empty field is no guess.
+        const std::chrono::seconds wait = entry.empty() ? std::chrono::seconds(0) : limit.recordMiss();
+        setWrongPin(true, wait.count() > 0 ? QString::fromStdString(PinAttemptLimit::lockedMessage(wait))
+                                           : QStringLiteral("Wrong PIN"));
         pinField_->setFocus();
         pinField_->selectAll();
         return;
     }
+    limit.clear();
     result_.granted = true;
     result_.needsUpgrade = check.needsUpgrade;
     if (check.needsUpgrade)
@@ -154,11 +167,11 @@ void AdminPinDialog::setBusy(bool busy)
     setControlsEnabled({pinField_, forgotButton_, cancelButton_, unlockButton_}, !busy);
 }
 
-void AdminPinDialog::setWrongPin(bool wrong)
+void AdminPinDialog::setWrongPin(bool wrong, const QString& message)
 {
     wrongPin_ = wrong;
     parts::setFieldError(pinField_, wrong);
-    pin_dialog_parts::setErrorText(pinError_, wrong ? QStringLiteral("Wrong PIN") : QString());
+    pin_dialog_parts::setErrorText(pinError_, wrong ? message : QString());
 }
 
 } // namespace billing_dashboard_screen

@@ -28,8 +28,10 @@ struct AdminPinPromptResult
 
 // The admin PIN prompt before a protected action: "Required to <action>.",
 // the PIN field, the way into a PIN reset by the owner, Cancel and Unlock. A
-// wrong PIN only marks the field; there is no limit on attempts. Escape and
-// the close button end it like Cancel.
+// wrong PIN marks the field "Wrong PIN"; misses count across prompts and
+// restarts (PinAttemptLimit), and from the fifth on tries are refused for a
+// growing wait that the field names. Escape and the close button end it like
+// Cancel.
 class AdminPinDialog : public QDialog
 {
     Q_OBJECT
@@ -58,7 +60,8 @@ private:
     void checkPin();
     void recoverPin();
     void setBusy(bool busy);
-    void setWrongPin(bool wrong);
+    // Marks the field with `message` ("Wrong PIN" or the wait), or clears it.
+    void setWrongPin(bool wrong, const QString& message = QStringLiteral("Wrong PIN"));
 
     std::string storedPin_;
     ForgotPinAction onForgotPin_;

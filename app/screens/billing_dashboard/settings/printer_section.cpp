@@ -137,11 +137,12 @@ void setFieldText(QPlainTextEdit* field, const std::string& text)
 
 } // namespace printer_section_detail
 
-PrinterSection::PrinterSection(const BillingPrinterSettings& settings, SelectPrinter onSelectPrinter, Save onSave,
-                               QWidget* parent)
+PrinterSection::PrinterSection(const BillingPrinterSettings& settings, SelectPrinter onSelectPrinter,
+                               AllowPrinterChoice allowPrinterChoice, Save onSave, QWidget* parent)
     : QWidget(parent),
       state_(settings),
       onSelectPrinter_(std::move(onSelectPrinter)),
+      allowPrinterChoice_(std::move(allowPrinterChoice)),
       onSave_(std::move(onSave)),
       ui_(std::make_unique<Controls>())
 {
@@ -308,13 +309,13 @@ void PrinterSection::save()
         return;
     }
     if (onSave_)
-        onSave_(state_.settingsFromControls());
+        onSave_(state_.changeFromControls());
 }
 
 void PrinterSection::applyLiveSettings()
 {
     if (onSave_)
-        onSave_(state_.settingsFromControls());
+        onSave_(state_.changeFromControls());
 }
 
 } // namespace billing_dashboard_screen

@@ -29,24 +29,30 @@ class ToggleSwitch;
 // It edits a working copy of the stored settings and never writes them
 // itself: "Save Template" and "Save Printer Settings" hand all controls to
 // `onSave`, and so, at once, do a change of the paper size or print engine
-// and a layout saved in a designer. The printer name and the scanner suffix
-// are stored the moment they are chosen; everything else is forgotten when
-// the sheet closes unsaved.
+// and a layout saved in a designer. A picked logo goes with them and is
+// copied into place only by a save that is allowed. The printer name (once
+// `allowPrinterChoice` agrees) and the scanner suffix are stored the moment
+// they are chosen; everything else is forgotten when the sheet closes
+// unsaved, a picked logo included.
 class PrinterSection : public QWidget
 {
     Q_OBJECT
 public:
     using SelectPrinter = std::function<void()>;
-    using Save = std::function<void(const BillingPrinterSettings&)>;
+    // Asks the staff permission to change the stored printer; false when
+    // refused.
+    using AllowPrinterChoice = std::function<bool()>;
+    using Save = std::function<void(const printer_settings::PrinterSettingsChange&)>;
     // The open-file dialog of "Choose Logo"; an empty text when cancelled.
     using LogoChooser = std::function<QString(QWidget* parent)>;
 
-    PrinterSection(const BillingPrinterSettings& settings, SelectPrinter onSelectPrinter, Save onSave,
-                   QWidget* parent = nullptr);
+    PrinterSection(const BillingPrinterSettings& settings, SelectPrinter onSelectPrinter,
+                   AllowPrinterChoice allowPrinterChoice, Save onSave, QWidget* parent = nullptr);
     ~PrinterSection() override;
 
-    // A new stored value after a successful save: every control shows it.
-    // The printer and scanner tools keep their state.
+    // A new stored value after a successful save: every control shows it
+    // and a picked logo has been stored. The printer and scanner tools keep
+    // their state.
     void replaceSettings(const BillingPrinterSettings& settings);
 
     const printer_settings::PrinterSectionState& state() const { return state_; }
@@ -95,6 +101,7 @@ private:
 
     printer_settings::PrinterSectionState state_;
     SelectPrinter onSelectPrinter_;
+    AllowPrinterChoice allowPrinterChoice_;
     Save onSave_;
 
     struct Controls;

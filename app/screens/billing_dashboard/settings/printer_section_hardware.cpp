@@ -11,6 +11,7 @@
 #include "screens/billing_dashboard/settings/printer_settings_widgets.h"
 #include "services/billing_store/billing_date_time.h"
 #include "services/preferences/preference_store.h"
+#include "services/shell/picture_assets.h"
 #include "services/windows_print_service/windows_print_service.h"
 #include "utils/utf8_path.h"
 
@@ -131,7 +132,7 @@ QWidget* PrinterSection::buildPrinterCard()
         return [this, &field, combo](int index) {
             field = combo->itemData(index).toString().toStdString();
             changed();
-            const BillingPrinterSettings value = state_.settingsFromControls();
+            const printer_settings::PrinterSettingsChange value = state_.changeFromControls();
             QTimer::singleShot(0, this, [this, value] {
                 if (onSave_)
                     onSave_(value);
@@ -250,6 +251,16 @@ void PrinterSection::saveWindowsPrinter(const QString& name)
     const std::string trimmed = name.trimmed().toStdString();
     if (trimmed.empty())
         return;
+    // The list stores the printer as the picker does, so it asks the same
+    // permission; refused, the list shows the stored printer again.
+    const QPointer<PrinterSection> self(this);
+    const bool allowed = allowPrinterChoice_ && allowPrinterChoice_();
+    if (!self)
+        return;
+    if (!allowed) {
+        refresh();
+        return;
+    }
     if (!WindowsPrintService::saveSelectedPrinterName(trimmed)) {
         showOverlayMessage(this, QStringLiteral("Windows printer could not be saved."));
         return;
@@ -276,7 +287,11 @@ void PrinterSection::testWindowsPrinter()
     refresh();
     const BillingPrinterSettings settings = state_.settingsFromControls();
     const std::string page = state_.testPageText(BillingDateTime::now());
-    const WindowsPrintOptions options = settings.printProfile().windowsOptions();
+    WindowsPrintOptions options = settings.printProfile().windowsOptions();
+    // A picked logo is tried from the picked file: its copy is only made by
+    // a save.
+    if (state_.pendingLogo && !options.logoPath.empty())
+        options.logoPath = state_.logoPreviewPath();
     const std::optional<std::string> printer = state_.selectedWindowsPrinterName;
     const std::shared_ptr<WindowsPrintService> service = WindowsPrintService::instance();
     QtConcurrent::run([service, page, options, printer] {
@@ -296,14 +311,14 @@ void PrinterSection::pickPrintLogo()
     const QString chosen = logoChooser()(this).trimmed();
     if (!self || chosen.isEmpty())
         return;
-    const std::filesystem::path supportFolder =
-        utf8_path::pathFromUtf8(PreferenceStore::instance()->filePath()).parent_path();
-    const printer_settings::LogoCopyResult result =
-        printer_settings::copyPrintLogo(utf8_path::pathFromUtf8(chosen.toStdString()), supportFolder);
+    // Only checked here: the live logo is replaced when the settings are
+    // saved, after the permission check, and never when the sheet closes
+    // unsaved.
+    const std::filesystem::path picked = utf8_path::pathFromUtf8(chosen.toStdString());
+    const printer_settings::LogoCopyResult result = printer_settings::checkPrintLogo(
+        picked, picture_assets::applicationSupportFolder(), picture_assets::decodesAsPicture);
     if (result.copy) {
-        // Stored as UTF-8, the form the print service reads it in.
-        state_.controls.logoPath = utf8_path::utf8FromPath(*result.copy);
-        state_.controls.logoEnabled = true;
+        state_.choosePrintLogo(picked, *result.copy);
         refresh();
     }
     showOverlayMessage(this, qs(result.message));
@@ -311,8 +326,7 @@ void PrinterSection::pickPrintLogo()
 
 void PrinterSection::clearPrintLogo()
 {
-    state_.controls.logoEnabled = false;
-    state_.controls.logoPath.clear();
+    state_.clearPrintLogo();
     refresh();
 }
 

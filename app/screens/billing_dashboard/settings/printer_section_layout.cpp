@@ -397,7 +397,9 @@ void PrinterSection::refreshLayout()
     }
 
     const bool hasLogo = !state_.controls.logoPath.empty();
-    const QString logoPath = qs(state_.controls.logoPath);
+    // A picked logo waits for Save; until then the thumbnail shows the
+    // picked file, not the stored copy it will replace.
+    const QString logoPath = qs(state_.logoPreviewPath());
     const QFileInfo logoFile(logoPath);
     const QSize thumbnailSize = ui_->logoThumbnail->size();
     const QString logoKey = hasLogo && logoFile.isFile()

@@ -169,7 +169,12 @@ BillsRecords records()
     });
     r.salesReturns = makeRecordList<BillingSalesReturn>({
         salesReturn("bill-2", at(12, 12), 200, 150, 0),
-        salesReturn("bill-2", at(13, 12), 100, 0, 0),
+        // Set against the due, but of the next day.
+        [] {
+            BillingSalesReturn adjusted = *salesReturn("bill-2", at(13, 12), 100, 0, 0);
+            adjusted.refundMode = std::string(BillingRefundMode::creditAdjustment);
+            return std::make_shared<const BillingSalesReturn>(adjusted);
+        }(),
     });
     r.collections = makeRecordList<BillingCollection>({collection(at(12, 8), 120)});
     r.gtcTransfers = makeRecordList<BillingGtcTransfer>({transfer(at(12, 7), 2.5), transfer(at(10, 7), 1)});
@@ -185,9 +190,10 @@ TEST(BillsPageFigures, FiguresFollowTheListedRecords)
     EXPECT_EQ(f.creditBillCount, 1);
     EXPECT_EQ(f.net, 1580);
     EXPECT_EQ(f.paid, 500);
-    // 1000 owed, 300 received, the return of the day (200) counts and the
-    // next day's return does not.
-    EXPECT_EQ(f.credit, 500);
+    // 1000 owed, 300 received. The return of the day (200) was refunded in
+    // cash, so it leaves the due; the next day's credit adjustment is not
+    // listed.
+    EXPECT_EQ(f.credit, 700);
     EXPECT_EQ(f.cash, 300 + 300 + 80 - 150);
     EXPECT_EQ(f.online, 200);
     EXPECT_EQ(f.transferCount, 1);
@@ -198,7 +204,7 @@ TEST(BillsPageFigures, FiguresFollowTheListedRecords)
     EXPECT_EQ(f.cashRefunds, 150);
     EXPECT_EQ(billsFilterChips(f),
               (std::vector<std::string>{"3 bills", "1 GTC | Qty 2.50", "Gross Rs 1580.00", "Discount Rs 0.00 (0)",
-                                        "Net Rs 1580.00", "Paid Rs 500.00", "Credit Rs 500.00", "Cash Rs 530.00",
+                                        "Net Rs 1580.00", "Paid Rs 500.00", "Credit Rs 700.00", "Cash Rs 530.00",
                                         "Online Rs 200.00", "Collections Rs 120.00 (1)", "Returns Rs 200.00 (1)"}));
     const BillsFlowTexts flow = billsFlowTexts(f);
     EXPECT_EQ(flow.paid.value, "Rs 500");

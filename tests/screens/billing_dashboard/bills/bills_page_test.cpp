@@ -8,6 +8,7 @@
 #include "screens/billing_dashboard/catalogue/catalogue_log_views.h"
 #include "screens/billing_dashboard/core/date_range_filter_card.h"
 #include "screens/billing_dashboard/core/logic/business_date.h"
+#include "screens/billing_dashboard/core/logic/staff_permissions.h"
 #include "screens/billing_dashboard/core/view_kit.h"
 #include "screens/billing_dashboard/bills/bills_test_days.h"
 #include "support/dashboard_fixture.h"
@@ -402,7 +403,7 @@ TEST_F(BillsPageTest, AStoreWithOnlyDraftsShowsThem)
     EXPECT_EQ(screen_->bottomIndex(), 0);
 }
 
-TEST_F(BillsPageTest, SwapToCreditStoresANewBorrowerFirst)
+TEST_F(BillsPageTest, SwapToCreditStoresANewBorrowerWithTheBill)
 {
     BillsSection& section = openBills();
     auto* paid = static_cast<SavedBillHistoryTile*>(section.historyRows()[1]);
@@ -430,6 +431,77 @@ TEST_F(BillsPageTest, SwapToCreditStoresANewBorrowerFirst)
     EXPECT_EQ(swapped.cashPaid, 0);
     EXPECT_EQ(swapped.partyId, ravi.id);
     EXPECT_FALSE(swapped.paidAt.has_value());
+}
+
+// Swaps Bill #2 to credit for a borrower typed into the picker.
+static void swapToNewBorrower(SavedBillHistoryTile* paid)
+{
+    whenShown("paymentSwapChoiceDialog", [](QWidget* dialog) {
+        whenShown("borrowerPickerDialog", [](QWidget* picker) {
+            whenShown("paymentSwapConfirmDialog",
+                      [](QWidget* confirm) { clickButton(confirm, "paymentSwapConfirmButton"); });
+            pelmar_test::typeInto(picker, "borrowerPickerNameField", "Ravi");
+            pelmar_test::typeInto(picker, "borrowerPickerPhoneField", "98765");
+            clickButton(picker, "borrowerPickerSaveButton");
+        });
+        clickButton(dialog, "paymentSwapCreditButton");
+    });
+    paid->findChild<QToolButton*>("savedBillSwapButton")->click();
+}
+
+TEST_F(BillsPageTest, ARefusedSwapStoresNoBorrower)
+{
+    // The bill's day is closed and admin control is off: nothing unlocks it.
+    BillingDayClose close;
+    close.id = "close-1";
+    close.businessDate = billing_dashboard_screen::dateOnly(today(0));
+    BillingStoreSnapshot::Changes changes;
+    changes.dayCloses = makeRecordList<BillingDayClose>({std::make_shared<const BillingDayClose>(close)});
+    BillsSection& section = openBills(seededStore().copyWith(changes));
+    swapToNewBorrower(static_cast<SavedBillHistoryTile*>(section.historyRows()[1]));
+    waitIdle();
+    EXPECT_TRUE(currentSnackBarText(screen_.get()).endsWith("is locked. Turn on Admin Control to unlock corrections."))
+        << currentSnackBarText(screen_.get()).toStdString();
+    EXPECT_EQ(screen_->store().parties->size(), 1u);
+    const BillingStoreSnapshot stored = reloadFromFile();
+    EXPECT_EQ(stored.parties->size(), 1u);
+    EXPECT_EQ((*stored.bills)[1]->status, "paid");
+    EXPECT_TRUE((*stored.bills)[1]->paymentSwapLogs.empty());
+}
+
+TEST_F(BillsPageTest, ANewBorrowerInASwapNeedsThePermissionToAddAParty)
+{
+    BillsSection& section = openBills();
+    billing_dashboard_screen::StaffPermissionMap permissions = billing_dashboard_screen::recommendedStaffPermissions();
+    permissions["swapBills"] = true;
+    permissions["manageParties"] = false;
+    screen_->staffAccess() = billing_dashboard_screen::StaffAccess(true, "1234", permissions);
+
+    // Refused: neither the borrower nor the bill changes.
+    QString actionLine;
+    whenShown("adminPinDialog", [&](QWidget* dialog) {
+        actionLine = dialog->findChild<QLabel*>("adminPinActionLine")->text();
+        clickButton(dialog, "adminPinCancelButton");
+    });
+    swapToNewBorrower(static_cast<SavedBillHistoryTile*>(section.historyRows()[1]));
+    waitIdle();
+    EXPECT_EQ(actionLine, "Required to add a party.");
+    EXPECT_EQ(screen_->store().parties->size(), 1u);
+    EXPECT_EQ((*screen_->store().bills)[1]->status, "paid");
+
+    // Given: the borrower and the bill that names it are stored together.
+    whenShown("adminPinDialog", [](QWidget* dialog) {
+        dialog->findChild<QLineEdit*>("adminPinField")->setText("1234");
+        clickButton(dialog, "adminPinUnlockButton");
+    });
+    swapToNewBorrower(static_cast<SavedBillHistoryTile*>(section.historyRows()[1]));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return currentSnackBarText(screen_.get()) == "Bill #2 payment swapped."; }));
+    waitIdle();
+    const BillingStoreSnapshot stored = reloadFromFile();
+    ASSERT_EQ(stored.parties->size(), 2u);
+    EXPECT_EQ(stored.parties->front()->name, "Ravi");
+    EXPECT_EQ((*stored.bills)[1]->partyId, stored.parties->front()->id);
+    EXPECT_EQ((*stored.bills)[1]->status, "unpaid");
 }
 
 TEST_F(BillsPageTest, RowButtonsOpenTheReturnAndTheExchange)

@@ -70,7 +70,8 @@ TEST(BillsSection, SplitSwapKeepsTheTipAndStoresBothParts)
 {
     BillsSectionInputs inputs = inputsWith({paidBill(7, today(10), 500, 20)});
     std::vector<BillingBill> updated;
-    inputs.updateBill = [&](const BillingBill& bill) {
+    inputs.updateBill = [&](const BillingBill& bill, const std::optional<BillingParty>& newBorrower) {
+        EXPECT_FALSE(newBorrower.has_value());
         updated.push_back(bill);
         return billing_dashboard_screen::readyFuture(true);
     };
@@ -110,7 +111,7 @@ TEST(BillsSection, ClosingTheSwapChoiceChangesNothing)
 {
     BillsSectionInputs inputs = inputsWith({paidBill(7, today(10), 500)});
     int updates = 0;
-    inputs.updateBill = [&](const BillingBill&) {
+    inputs.updateBill = [&](const BillingBill&, const std::optional<BillingParty>&) {
         ++updates;
         return billing_dashboard_screen::readyFuture(true);
     };

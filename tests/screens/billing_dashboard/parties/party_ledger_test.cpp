@@ -44,6 +44,7 @@ BillingCollection collection(double amount, BillingDateTime date, std::string mo
     return c;
 }
 
+// A return set against its bill's due (a credit adjustment).
 BillingSalesReturn salesReturn(std::string billId, double total)
 {
     BillingSalesReturn r;
@@ -51,6 +52,7 @@ BillingSalesReturn salesReturn(std::string billId, double total)
     r.originalBillId = std::move(billId);
     r.partyId = "b1";
     r.total = total;
+    r.refundMode = std::string(BillingRefundMode::creditAdjustment);
     return r;
 }
 
@@ -190,7 +192,7 @@ TEST(BillPaymentHistory, CollectionsPayTheOldestOpenBillsFirst)
         for (const BillingSalesReturn& r : c.returns)
             returns.push_back(std::make_shared<const BillingSalesReturn>(r));
         const std::vector<BillPaymentHistoryRow> rows = buildBillPaymentHistoryRows(
-            c.bills, c.collections, billing_dashboard::salesReturnTotalByOriginalBillId(returns));
+            c.bills, c.collections, billing_returns::salesReturnDueAdjustedByOriginalBillId(returns));
         ASSERT_EQ(rows.size(), c.rows.size());
         for (std::size_t i = 0; i < rows.size(); ++i) {
             EXPECT_EQ(rows[i].bill.billNumber, c.rows[i].billNumber);

@@ -140,6 +140,7 @@ TEST(CashDialogsTest, CloseShiftDifferenceFollowsTheCountedCash)
     BillingStaffShift shift;
     shift.id = "s";
     shift.staffName = "Asha";
+    shift.openedAt = BillingDateTime::local(2025, 3, 5, 9);
     shift.openingCash = 500;
     struct Case
     {

@@ -3,6 +3,7 @@
 
 #include "screens/billing_dashboard/reports/logic/report_entries.h"
 #include "screens/billing_dashboard/reports/logic/report_export_files.h"
+#include "screens/billing_dashboard/reports/logic/report_page_data.h"
 #include "screens/billing_dashboard/reports/logic/report_range.h"
 #include "screens/billing_dashboard/reports/logic/report_store_changes.h"
 #include "screens/billing_dashboard/reports/logic/report_texts.h"
@@ -153,7 +154,7 @@ TEST(ReportFigures, RangeSelectionAndFigures)
     EXPECT_DOUBLE_EQ(f.cashNet, 90);          // 60 + 50 - 20
     EXPECT_DOUBLE_EQ(f.upiNet, 50);
     EXPECT_DOUBLE_EQ(f.received, 170);        // tips are in the money received
-    EXPECT_DOUBLE_EQ(f.receivable, 180);      // 300 - 50 paid - 40 returned - 30 collected
+    EXPECT_DOUBLE_EQ(f.receivable, 220);      // 300 - 50 paid - 30 collected; the return was refunded in cash
     EXPECT_DOUBLE_EQ(f.waiterTips, 10);
     EXPECT_DOUBLE_EQ(f.averageBill, 180);
     EXPECT_NEAR(f.cashShare, 90.0 / 140.0, 1e-9);
@@ -304,6 +305,39 @@ TEST(ReportStoreChanges, ExpensesAndShiftsMoveToTheFront)
     EXPECT_EQ((*after.staffShifts)[0]->id, "s1");
     EXPECT_TRUE((*after.staffShifts)[0]->closedAt);
     EXPECT_EQ(closeShiftFirstMessage(*shift), "Close Asha shift before starting another.");
+}
+
+TEST(StaffShiftClose, NeverBeforeTheOpening)
+{
+    BillingStaffShift shift;
+    shift.openedAt = day(5, 9);
+    const struct
+    {
+        const char* what;
+        BillingDateTime businessNow;
+        BillingDateTime clockNow;
+        BillingDateTime expected;
+    } table[] = {
+        {"the business date with the clock time", day(5, 18), day(5, 18), day(5, 18)},
+        {"a later business date is kept", day(6, 10), day(5, 18), day(6, 10)},
+        {"at the opening itself", day(5, 9), day(5, 9), day(5, 9)},
+        {"date moved back: the present moment", day(4, 18), day(5, 18), day(5, 18)},
+        {"past midnight on the same business date", day(5, 1), day(6, 1), day(6, 1)},
+        {"both before the opening: the opening", day(4, 18), day(4, 20), day(5, 9)},
+    };
+    for (const auto& row : table) {
+        EXPECT_EQ(shiftCloseTime(shift, row.businessNow, row.clockNow), row.expected) << row.what;
+        const BillingStaffShift closed = closedShiftFromEntry(shift, "10", "", row.businessNow);
+        EXPECT_FALSE(*closed.closedAt < shift.openedAt) << row.what;
+    }
+
+    // An open shift's drawer counts up to the same end; without one, the
+    // business date with the clock time.
+    BillingStoreSnapshot::Changes changes;
+    changes.staffShifts = makeRecordList<BillingStaffShift>({std::make_shared<const BillingStaffShift>(shift)});
+    const BillingStoreSnapshot store = BillingStoreSnapshot::empty().copyWith(changes);
+    EXPECT_EQ(openShiftsCountUpTo(store, day(4, 18), day(5, 18)), day(5, 18));
+    EXPECT_EQ(openShiftsCountUpTo(BillingStoreSnapshot::empty(), day(4, 18), day(5, 18)), day(4, 18));
 }
 
 TEST(ExpenseEntry, AmountsNamesAndDates)

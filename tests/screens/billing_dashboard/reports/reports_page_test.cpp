@@ -8,6 +8,8 @@
 #include "screens/billing_dashboard/core/guide_sheet.h"
 #include "screens/billing_dashboard/core/ready_future.h"
 #include "screens/billing_dashboard/home/logic/bill_draft.h"
+#include "screens/billing_dashboard/reports/logic/report_page_data.h"
+#include "screens/billing_dashboard/reports/logic/report_range.h"
 #include "screens/billing_dashboard/reports/reports_section.h"
 #include "support/dashboard_fixture.h"
 #include "reports_test_support.h"
@@ -160,6 +162,68 @@ TEST_F(ReportsPageTest, OneShiftAtATimeAndNewBillsCarryIt)
     const BillingStoreSnapshot stored = reloadFromFile();
     ASSERT_EQ(stored.staffShifts->size(), 1u);
     EXPECT_EQ((*stored.staffShifts)[0]->closingCash, std::optional<double>(400));
+}
+
+// The business date moved back behind an open shift's opening: the shift
+// still closes after it opened, so its drawer counts what it took.
+TEST_F(ReportsPageTest, AShiftClosedAfterTheDateMovedBackNeverEndsBeforeItOpened)
+{
+    const BillingDateTime today = billing_dashboard_screen::dateOnly(BillingDateTime::now());
+    const BillingDateTime yesterday = today.addMicroseconds(-86'400'000'000LL);
+    BillingStaffShift shift;
+    shift.id = "shift-1";
+    shift.staffName = "Asha";
+    shift.openedAt = today;
+    shift.openingCash = 500;
+    BillingStoreSnapshot::Changes changes;
+    changes.bills = makeRecordList<BillingBill>({bill("b1", "paid", 120, 120, today)});
+    changes.staffShifts = makeRecordList<BillingStaffShift>({std::make_shared<const BillingStaffShift>(shift)});
+    openReports(BillingStoreSnapshot::empty().copyWith(changes));
+    screen_->saveActiveBillingDate(yesterday);
+    waitIdle();
+    ASSERT_LT(screen_->activeDateTimeNow(), shift.openedAt);
+
+    section().setReportFocus(ReportFocus::staff);
+    whenShown("closeShiftDialog", [](QWidget* dialog) {
+        typeInto(dialog, "closingCashField", "620");
+        clickButton(dialog, "closeShiftSaveButton");
+    });
+    clickButton(&section(), "closeStaffShiftButton");
+    waitIdle();
+    waitForSnackBar("Asha shift closed.");
+
+    {
+        const BillingStoreSnapshot& stored = screen_->store();
+        ASSERT_EQ(stored.staffShifts->size(), 1u);
+        const BillingStaffShift& closed = *(*stored.staffShifts)[0];
+        ASSERT_TRUE(closed.closedAt.has_value());
+        EXPECT_FALSE(*closed.closedAt < closed.openedAt);
+        // The day of the shift shows the sale in its drawer.
+        const BillingStaffShiftReportSummary report =
+            buildStaffReport(stored, reportRangeFor(std::nullopt, std::nullopt, today), BillingDateTime::now());
+        ASSERT_EQ(report.shiftRows().size(), 1u);
+        EXPECT_DOUBLE_EQ(report.shiftRows()[0].cashSales, 120);
+        EXPECT_DOUBLE_EQ(report.shiftRows()[0].expectedClosingCash(), 620);
+    }
+
+    // The hook itself holds to the rule for any caller.
+    BillingStaffShift reopened = shift;
+    reopened.id = "shift-2";
+    QFuture<bool> started = screen_->startStaffShift(reopened);
+    waitIdle();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return started.isFinished(); }));
+    ASSERT_TRUE(started.result());
+    QFuture<bool> closing = screen_->closeStaffShift(reopened.copyWith(yesterday, 500, ""));
+    waitIdle();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return closing.isFinished(); }));
+    ASSERT_TRUE(closing.result());
+
+    const BillingStoreSnapshot stored = reloadFromFile();
+    ASSERT_EQ(stored.staffShifts->size(), 2u);
+    for (const auto& saved : *stored.staffShifts) {
+        ASSERT_TRUE(saved->closedAt.has_value()) << saved->id;
+        EXPECT_FALSE(*saved->closedAt < saved->openedAt) << saved->id;
+    }
 }
 
 // --- The page on its own, with its hooks in the test's hands ----------------------

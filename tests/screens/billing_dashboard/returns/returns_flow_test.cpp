@@ -313,6 +313,24 @@ TEST_F(ReturnsFlowTest, ACreditBillReturnLowersWhatTheBorrowerOwes)
     EXPECT_DOUBLE_EQ(screen.index().borrowerOutstandingFor(asha), 300);
 }
 
+TEST_F(ReturnsFlowTest, ACashRefundOnACreditBillLeavesWhatTheBorrowerOwes)
+{
+    BillingDashboardScreen& screen = open();
+    const BillingParty asha{"asha", "Asha", "98450", "borrower"};
+    EXPECT_DOUBLE_EQ(screen.index().borrowerOutstandingFor(asha), 400);
+    whenShown("salesReturnDialog", [&](QWidget* dialog) {
+        increase(dialog, 0, 2);
+        clickButton(dialog, "salesReturnSubmitButton");
+    });
+    whenShown("salesReturnRefundModeDialog", [&](QWidget* dialog) { clickButton(dialog, "refundCashButton"); });
+    ASSERT_TRUE(finish(screen.openSalesReturn(creditBill())));
+    const BillingSalesReturn& saved = *screen.store().salesReturns->front();
+    EXPECT_EQ(saved.refundMode, "cash");
+    EXPECT_DOUBLE_EQ(saved.cashRefund, 100);
+    // The money went back to the customer; the bill is owed as before.
+    EXPECT_DOUBLE_EQ(screen.index().borrowerOutstandingFor(asha), 400);
+}
+
 TEST_F(ReturnsFlowTest, CancellingAnyStepStoresNothing)
 {
     BillingDashboardScreen& screen = open();

@@ -186,16 +186,49 @@ TEST(SalesReturnRules, OutstandingAfterReturns)
     for (const Case& c : cases) {
         BillingBill value = bill({}, c.total, c.status, c.cashPaid);
         value.upiPaid = c.upiPaid;
-        ReturnedTotalByBillId totals;
+        DueAdjustedByBillId adjusted;
         if (c.returned > 0)
-            totals[value.id] = c.returned;
-        totals["other"] = 999;
-        EXPECT_DOUBLE_EQ(billOutstandingAfterReturns(value, totals), c.expected) << c.name;
+            adjusted.amounts[value.id] = c.returned;
+        adjusted.amounts["other"] = 999;
+        EXPECT_DOUBLE_EQ(billOutstandingAfterReturns(value, adjusted), c.expected) << c.name;
     }
     // The map is read under the id as stored.
     BillingBill spaced = bill({}, 100, "unpaid");
     spaced.id = " b1";
-    EXPECT_DOUBLE_EQ(billOutstandingAfterReturns(spaced, {{"b1", 40}}), 100);
+    EXPECT_DOUBLE_EQ(billOutstandingAfterReturns(spaced, {{{"b1", 40}}}), 100);
+}
+
+TEST(SalesReturnRules, OnlyACreditAdjustmentSettlesAgainstTheDue)
+{
+    const auto withMode = [](const std::string& billId, double total, std::string_view mode) {
+        BillingSalesReturn record = *salesReturn(billId, total);
+        record.refundMode = std::string(mode);
+        return std::make_shared<const BillingSalesReturn>(std::move(record));
+    };
+    const SalesReturnList returns{
+        withMode("b1", 100, BillingRefundMode::creditAdjustment), withMode(" b1 ", 50, BillingRefundMode::creditAdjustment),
+        withMode("b1", 70, BillingRefundMode::cash),              withMode("b1", 30, BillingRefundMode::upi),
+        withMode("b1", 20, BillingRefundMode::split),             withMode("b1", 10, BillingRefundMode::none),
+        withMode("b2", 40, BillingRefundMode::cash),              withMode("b3", -5, BillingRefundMode::creditAdjustment),
+        withMode("  ", 60, BillingRefundMode::creditAdjustment),
+    };
+    EXPECT_DOUBLE_EQ(salesReturnDueReduction(*returns[0]), 100);
+    EXPECT_DOUBLE_EQ(salesReturnDueReduction(*returns[2]), 0);
+    const DueAdjustedByBillId adjusted = salesReturnDueAdjustedByOriginalBillId(returns);
+    ASSERT_EQ(adjusted.amounts.size(), 1u);
+    EXPECT_DOUBLE_EQ(adjusted.amounts.at("b1"), 150);
+    // Returned totals still count every return, whatever its refund mode.
+    EXPECT_DOUBLE_EQ(salesReturnTotalByOriginalBillId(returns).at("b1"), 280);
+
+    // An unpaid bill of 1000 with 300 received: a cash refund of 200 leaves
+    // 700 owed, a credit adjustment of 200 leaves 500.
+    BillingBill owed = bill({}, 1000, "unpaid", 300);
+    EXPECT_DOUBLE_EQ(billOutstandingAfterReturns(
+                         owed, salesReturnDueAdjustedByOriginalBillId({withMode("b1", 200, BillingRefundMode::cash)})),
+                     700);
+    EXPECT_DOUBLE_EQ(billOutstandingAfterReturns(owed, salesReturnDueAdjustedByOriginalBillId(
+                                                           {withMode("b1", 200, BillingRefundMode::creditAdjustment)})),
+                     500);
 }
 
 TEST(SalesReturnRules, ReturnableLinesAreStockLines)

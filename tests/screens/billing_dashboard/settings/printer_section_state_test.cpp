@@ -241,6 +241,12 @@ TEST(PrinterSectionStateTest, LogoExtensions)
     EXPECT_EQ(fileName("plain"), "plain");
 }
 
+// Stands in for the image decoder: a "picture" is whatever starts "pic:".
+bool fakePicture(std::string_view bytes)
+{
+    return bytes.substr(0, 4) == "pic:";
+}
+
 TEST(PrinterSectionStateTest, ChosenLogosAreCopiedIntoTheProgramsFolder)
 {
     pelmar_test::TempDir dir;
@@ -249,21 +255,60 @@ TEST(PrinterSectionStateTest, ChosenLogosAreCopiedIntoTheProgramsFolder)
         return dir.file(name);
     };
     const std::filesystem::path support = dir.file("support");
-    LogoCopyResult png = copyPrintLogo(write("LOGO.PNG", "png-bytes"), support);
+    LogoCopyResult png = copyPrintLogo(write("LOGO.PNG", "pic:png"), support, fakePicture);
     ASSERT_TRUE(png.copy.has_value()) << png.message;
     EXPECT_EQ(*png.copy, support / "print-assets" / "bill-logo.png");
     EXPECT_EQ(png.message, "Print logo selected.");
-    LogoCopyResult jpg = copyPrintLogo(write("shop.jpg", "jpg-bytes"), support);
+    LogoCopyResult jpg = copyPrintLogo(write("shop.jpg", "pic:jpg"), support, fakePicture);
     ASSERT_TRUE(jpg.copy.has_value());
     EXPECT_TRUE(std::filesystem::exists(support / "print-assets" / "bill-logo.png")) << "the other copy stays";
-    LogoCopyResult again = copyPrintLogo(write("new.png", "newer"), support);
+    LogoCopyResult again = copyPrintLogo(write("new.png", "pic:newer"), support, fakePicture);
     ASSERT_TRUE(again.copy.has_value());
     std::ifstream copied(*again.copy, std::ios::binary);
-    EXPECT_EQ(std::string(std::istreambuf_iterator<char>(copied), {}), "newer");
+    EXPECT_EQ(std::string(std::istreambuf_iterator<char>(copied), {}), "pic:newer");
 
-    EXPECT_EQ(copyPrintLogo(dir.file("missing.png"), support).message, "Selected logo file was not found.");
-    EXPECT_EQ(copyPrintLogo(write("logo", "x"), support).message, "Choose a PNG, JPG, JPEG, or BMP logo.");
-    EXPECT_EQ(copyPrintLogo(write("logo.", "x"), support).message, "Choose a PNG, JPG, JPEG, or BMP logo.");
+    EXPECT_EQ(copyPrintLogo(dir.file("missing.png"), support, fakePicture).message, "Selected logo file was not found.");
+    EXPECT_EQ(copyPrintLogo(write("logo", "pic:x"), support, fakePicture).message, "Choose a PNG, JPG, JPEG, or BMP logo.");
+    EXPECT_EQ(copyPrintLogo(write("logo.", "pic:x"), support, fakePicture).message, "Choose a PNG, JPG, JPEG, or BMP logo.");
+    // A picture name on bytes that are no picture is refused and copies
+    // nothing over the logo in place.
+    const LogoCopyResult fake = copyPrintLogo(write("fake.png", "MZ not a picture"), support, fakePicture);
+    EXPECT_FALSE(fake.copy.has_value());
+    EXPECT_EQ(fake.message, "Choose a PNG, JPG, JPEG, or BMP logo.");
+    std::ifstream kept(support / "print-assets" / "bill-logo.png", std::ios::binary);
+    EXPECT_EQ(std::string(std::istreambuf_iterator<char>(kept), {}), "pic:newer");
+}
+
+TEST(PrinterSectionStateTest, APickedLogoIsCheckedAndWaitsForSave)
+{
+    pelmar_test::TempDir dir;
+    const std::filesystem::path support = dir.file("support");
+    std::ofstream(dir.file("Shop.BMP"), std::ios::binary) << "pic:bmp";
+    std::ofstream(dir.file("text.bmp"), std::ios::binary) << "hello";
+    const LogoCopyResult checked = checkPrintLogo(dir.file("Shop.BMP"), support, fakePicture);
+    ASSERT_TRUE(checked.copy.has_value()) << checked.message;
+    EXPECT_EQ(*checked.copy, support / "print-assets" / "bill-logo.bmp");
+    EXPECT_EQ(checked.message, "Print logo selected.");
+    EXPECT_FALSE(std::filesystem::exists(support)) << "a check copies nothing";
+    EXPECT_EQ(checkPrintLogo(dir.file("text.bmp"), support, fakePicture).message,
+              "Choose a PNG, JPG, JPEG, or BMP logo.");
+
+    PrinterSectionState state;
+    state.choosePrintLogo(dir.file("Shop.BMP"), *checked.copy);
+    EXPECT_TRUE(state.logoOn());
+    EXPECT_EQ(state.logoNameLine(), "bill-logo.bmp");
+    EXPECT_EQ(state.logoPreviewPath(), utf8_path::utf8FromPath(dir.file("Shop.BMP")));
+    const PrinterSettingsChange change = state.changeFromControls();
+    EXPECT_EQ(change.settings.logoPath, utf8_path::utf8FromPath(*checked.copy));
+    EXPECT_EQ(change.newLogo, dir.file("Shop.BMP"));
+    // Stored settings coming back forget the pick; so does Clear.
+    state.loadControls(change.settings);
+    EXPECT_FALSE(state.changeFromControls().newLogo.has_value());
+    EXPECT_EQ(state.logoPreviewPath(), change.settings.logoPath);
+    state.choosePrintLogo(dir.file("Shop.BMP"), *checked.copy);
+    state.clearPrintLogo();
+    EXPECT_FALSE(state.pendingLogo.has_value());
+    EXPECT_FALSE(state.logoOn());
 }
 
 TEST(PrinterSectionStateTest, LogosUnderNonAsciiNamesAreCopiedAndNamedInUtf8)
@@ -274,10 +319,11 @@ TEST(PrinterSectionStateTest, LogosUnderNonAsciiNamesAreCopiedAndNamedInUtf8)
     const std::string folderText = utf8_path::utf8FromPath(dir.path()) + "/\xE0\xA4\xA6\xE0\xA5\x81\xE0\xA4\x95\xE0\xA4\xBE\xE0\xA4\xA8";
     std::filesystem::create_directories(utf8_path::pathFromUtf8(folderText));
     const std::string chosenText = folderText + "/\xE0\xA4\xB2\xE0\xA5\x8B\xE0\xA4\x97\xE0\xA5\x8B.PNG";
-    std::ofstream(utf8_path::pathFromUtf8(chosenText), std::ios::binary) << "png-bytes";
+    std::ofstream(utf8_path::pathFromUtf8(chosenText), std::ios::binary) << "pic:png";
     EXPECT_EQ(fileExtension(chosenText), "png");
 
-    const LogoCopyResult copied = copyPrintLogo(utf8_path::pathFromUtf8(chosenText), utf8_path::pathFromUtf8(folderText));
+    const LogoCopyResult copied =
+        copyPrintLogo(utf8_path::pathFromUtf8(chosenText), utf8_path::pathFromUtf8(folderText), fakePicture);
     ASSERT_TRUE(copied.copy.has_value()) << copied.message;
     EXPECT_EQ(copied.message, "Print logo selected.");
     EXPECT_TRUE(std::filesystem::exists(*copied.copy));
@@ -298,12 +344,21 @@ TEST(PrinterSectionStateTest, ProtectedChanges)
     };
     const Case cases[] = {
         {"paper size", [](BillingPrinterSettings& s) { s.paperSize = "80mm"; }, false},
-        {"the seven other layouts",
+        {"blanks around every other layout",
          [](BillingPrinterSettings& s) {
-             s.estimateReceiptTemplate = s.salesReturnTemplate = s.stockReportTemplate = s.kotTemplate =
-                 s.gtcTemplate = s.tokenReceiptTemplate = s.tokenSummaryTemplate = "{}";
+             for (std::string* layout : {&s.estimateReceiptTemplate, &s.salesReturnTemplate, &s.stockReportTemplate,
+                                         &s.kotTemplate, &s.gtcTemplate, &s.tokenReceiptTemplate,
+                                         &s.tokenSummaryTemplate})
+                 *layout = "\n " + *layout + " ";
          },
          false},
+        {"estimate layout", [](BillingPrinterSettings& s) { s.estimateReceiptTemplate = "{}"; }, true},
+        {"return layout", [](BillingPrinterSettings& s) { s.salesReturnTemplate = "{}"; }, true},
+        {"stock report layout", [](BillingPrinterSettings& s) { s.stockReportTemplate = "{}"; }, true},
+        {"KOT layout", [](BillingPrinterSettings& s) { s.kotTemplate = "{}"; }, true},
+        {"transfer layout", [](BillingPrinterSettings& s) { s.gtcTemplate = "{}"; }, true},
+        {"token layout", [](BillingPrinterSettings& s) { s.tokenReceiptTemplate = "{}"; }, true},
+        {"token summary layout", [](BillingPrinterSettings& s) { s.tokenSummaryTemplate = "{}"; }, true},
         {"blanks around the shop name", [](BillingPrinterSettings& s) { s.shopName = "  "; }, false},
         {"blanks right of the custom template",
          [](BillingPrinterSettings& s) { s.customReceiptTemplate += "  \n"; }, false},

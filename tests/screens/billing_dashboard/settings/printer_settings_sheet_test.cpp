@@ -18,6 +18,7 @@
 
 #include <QAbstractButton>
 #include <QComboBox>
+#include <QImage>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
@@ -30,6 +31,7 @@
 
 #include <algorithm>
 #include <fstream>
+#include <iterator>
 
 namespace {
 
@@ -41,6 +43,35 @@ using printer_settings::DesignKind;
 std::optional<std::string> stored(std::string_view key)
 {
     return PreferenceStore::instance()->getString(key);
+}
+
+// A small real picture of one colour.
+void savePicture(const std::filesystem::path& path, const char* format, QColor colour = Qt::red)
+{
+    QImage image(8, 6, QImage::Format_RGB32);
+    image.fill(colour);
+    ASSERT_TRUE(image.save(QString::fromStdString(path.string()), format)) << path;
+}
+
+std::string fileBytes(const std::filesystem::path& path)
+{
+    std::ifstream in(path, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
+
+// Answers the next admin PIN prompt: with the PIN, or cancelled when empty.
+void answerPin(const char* pin, QString* actionLine = nullptr)
+{
+    whenShown("adminPinDialog", [pin, actionLine](QWidget* dialog) {
+        if (actionLine)
+            *actionLine = dialog->findChild<QLabel*>("adminPinActionLine")->text();
+        if (*pin == 0) {
+            dialog->findChild<QAbstractButton*>("adminPinCancelButton")->click();
+            return;
+        }
+        dialog->findChild<QLineEdit*>("adminPinField")->setText(QString::fromLatin1(pin));
+        dialog->findChild<QAbstractButton*>("adminPinUnlockButton")->click();
+    });
 }
 
 template <class W>
@@ -162,26 +193,35 @@ TEST_F(PrinterSettingsSheetTest, ValidatedInputsRefuseWithTheirMessage)
     EXPECT_EQ(currentSnackBarText(screen_.get()), "Printer settings saved");
     EXPECT_EQ(child<QLineEdit>(section, "upiIdField")->text(), "shopokbank");
 
-    // The logo choice refuses what it cannot print.
+    // The logo choice refuses what it cannot print: a missing file, a name
+    // without a picture extension, and bytes that are no picture whatever
+    // the name says.
     std::ofstream(dir_.file("shop")) << "x";
-    std::ofstream(dir_.file("LOGO.PNG"), std::ios::binary) << "png";
+    std::ofstream(dir_.file("fake.png"), std::ios::binary) << "png";
+    std::ofstream(dir_.file("fake.jpg"), std::ios::binary) << "\xFF\xD8\xFF not a photo";
+    savePicture(dir_.file("real.gif"), "PNG");
+    savePicture(dir_.file("LOGO.PNG"), "PNG");
     struct Case
     {
         std::filesystem::path chosen;
         const char* message;
     };
     for (const Case& c : {Case{dir_.file("missing.png"), "Selected logo file was not found."},
-                          Case{dir_.file("shop"), "Choose a PNG, JPG, JPEG, or BMP logo."}}) {
+                          Case{dir_.file("shop"), "Choose a PNG, JPG, JPEG, or BMP logo."},
+                          Case{dir_.file("fake.png"), "Choose a PNG, JPG, JPEG, or BMP logo."},
+                          Case{dir_.file("fake.jpg"), "Choose a PNG, JPG, JPEG, or BMP logo."},
+                          Case{dir_.file("real.gif"), "Choose a PNG, JPG, JPEG, or BMP logo."}}) {
         PrinterSection::setLogoFileChooser([&](QWidget*) { return QString::fromStdString(c.chosen.string()); });
         press(section, "chooseLogoButton");
-        EXPECT_EQ(currentOverlayMessage(), c.message);
-        EXPECT_EQ(labelText(section, "logoNameLabel"), "No custom bill logo selected");
+        EXPECT_EQ(currentOverlayMessage(), c.message) << c.chosen;
+        EXPECT_EQ(labelText(section, "logoNameLabel"), "No custom bill logo selected") << c.chosen;
+        EXPECT_FALSE(section->state().pendingLogo.has_value()) << c.chosen;
     }
     PrinterSection::setLogoFileChooser([&](QWidget*) { return QString::fromStdString(dir_.file("LOGO.PNG").string()); });
     press(section, "chooseLogoButton");
     EXPECT_EQ(currentOverlayMessage(), "Print logo selected.");
     EXPECT_EQ(labelText(section, "logoNameLabel"), "bill-logo.png");
-    EXPECT_TRUE(std::filesystem::exists(dir_.file("print-assets") / "bill-logo.png"));
+    EXPECT_FALSE(std::filesystem::exists(dir_.file("print-assets") / "bill-logo.png")) << "the copy waits for Save";
     EXPECT_TRUE(child<QAbstractButton>(section, "printLogoSwitch")->isChecked());
     EXPECT_FALSE(stored("billingPrinterLogoPath").value_or("").size()) << "the path waits for Save";
     press(section, "clearLogoButton");
@@ -305,6 +345,104 @@ TEST_F(PrinterSettingsSheetTest, SelectingAPrinterAsksItsPermissionFirst)
     press(section, "selectPrinterButton");
     EXPECT_EQ(steps.size(), 2u);
     EXPECT_EQ(stored(WindowsPrintService::kSelectedPrinterKey), "POS-58");
+}
+
+TEST_F(PrinterSettingsSheetTest, EveryLayoutIsAProtectedChange)
+{
+    open();
+    screen_->staffAccess() = StaffAccess(true, "1234", billing_dashboard_screen::recommendedStaffPermissions());
+    const std::string layout =
+        R"({"pageWidth":384,"pageHeight":680,"elements":[{"type":"qrcode","text":"upi://pay?pa=other@bank"}]})";
+    setPrinterDesignerLauncher([&](QWidget*, const DesignerOptions&) { return std::optional<std::string>(layout); });
+    PrinterSection* section = openSheet();
+    for (const char* button : {"stockReportDesignerButton", "estimateDesignerButton", "salesReturnDesignerButton",
+                               "kotDesignerButton", "gtcDesignerButton", "tokenReceiptDesignerButton",
+                               "tokenSummaryDesignerButton"}) {
+        QString actionLine;
+        answerPin("", &actionLine);
+        press(section, button);
+        EXPECT_TRUE(QTest::qWaitFor([] { return !visibleTopLevel("adminPinDialog"); }));
+        EXPECT_EQ(actionLine, "Required to change protected printer settings.") << button;
+        EXPECT_EQ(screen_->printerSettings(), BillingPrinterSettings::defaults()) << button;
+    }
+    for (const char* key : {"billingPrinterStockReportTemplate", "billingPrinterEstimateReceiptTemplate",
+                            "billingPrinterSalesReturnTemplate", "billingPrinterKotTemplate", "billingPrinterGtcTemplate",
+                            "billingPrinterTokenReceiptTemplate", "billingPrinterTokenSummaryTemplate"})
+        EXPECT_FALSE(stored(key).has_value()) << key;
+
+    // With the PIN the layout is stored.
+    answerPin("1234");
+    press(section, "kotDesignerButton");
+    EXPECT_EQ(stored("billingPrinterKotTemplate"), layout);
+}
+
+TEST_F(PrinterSettingsSheetTest, APickedLogoIsCopiedOnlyBySave)
+{
+    // A logo is stored already.
+    const std::filesystem::path live = dir_.file("print-assets") / "bill-logo.png";
+    std::filesystem::create_directories(live.parent_path());
+    savePicture(live, "PNG", Qt::blue);
+    const std::string oldBytes = fileBytes(live);
+    PreferenceStore::instance()->setString("billingPrinterLogoPath", live.string());
+    PreferenceStore::instance()->setBool("billingPrinterLogoEnabled", true);
+    savePicture(dir_.file("new-logo.png"), "PNG", Qt::green);
+    PrinterSection::setLogoFileChooser([&](QWidget*) { return QString::fromStdString(dir_.file("new-logo.png").string()); });
+
+    // Picked, then the sheet closes unsaved: the old logo stays.
+    PrinterSection* section = openSheet();
+    press(section, "chooseLogoButton");
+    EXPECT_EQ(currentOverlayMessage(), "Print logo selected.");
+    EXPECT_EQ(fileBytes(live), oldBytes);
+    closeSheet();
+    EXPECT_EQ(fileBytes(live), oldBytes);
+    EXPECT_EQ(stored("billingPrinterLogoPath"), live.string());
+
+    // The same file name, so the same stored path: still a protected change.
+    screen_->staffAccess() = StaffAccess(true, "1234", billing_dashboard_screen::recommendedStaffPermissions());
+    section = openSheet();
+    press(section, "chooseLogoButton");
+    QString actionLine;
+    answerPin("", &actionLine);
+    press(section, "saveTemplateButton");
+    EXPECT_EQ(actionLine, "Required to change protected printer settings.");
+    EXPECT_EQ(fileBytes(live), oldBytes);
+    EXPECT_TRUE(section->state().pendingLogo.has_value()) << "the pick waits for the next save";
+
+    answerPin("1234");
+    press(section, "saveTemplateButton");
+    EXPECT_EQ(fileBytes(live), fileBytes(dir_.file("new-logo.png")));
+    EXPECT_EQ(stored("billingPrinterLogoPath"), live.string());
+    EXPECT_EQ(currentSnackBarText(screen_.get()), "Printer settings saved");
+    EXPECT_FALSE(section->state().pendingLogo.has_value());
+    EXPECT_EQ(labelText(section, "logoNameLabel"), "bill-logo.png");
+}
+
+TEST_F(PrinterSettingsSheetTest, ChoosingFromTheInstalledListAsksThePermission)
+{
+    open();
+    StaffPermissionMap permissions = recommendedStaffPermissions();
+    permissions["selectPrinter"] = false;
+    screen_->staffAccess() = StaffAccess(true, "1234", permissions);
+    printer_->printers = {"Office", "POS-58"};
+    WindowsPrintService::saveSelectedPrinterName("POS-58");
+    PrinterSection* section = openSheet();
+    auto* list = child<QComboBox>(section, "installedPrinterCombo");
+    const int office = list->findText("Office");
+    ASSERT_GE(office, 0);
+
+    QString actionLine;
+    answerPin("", &actionLine);
+    list->setCurrentIndex(office);
+    emit list->activated(office);
+    EXPECT_EQ(actionLine, "Required to select printer.");
+    EXPECT_EQ(stored(WindowsPrintService::kSelectedPrinterKey), "POS-58");
+    EXPECT_EQ(list->currentText(), "POS-58");
+
+    answerPin("1234");
+    list->setCurrentIndex(office);
+    emit list->activated(office);
+    EXPECT_EQ(stored(WindowsPrintService::kSelectedPrinterKey), "Office");
+    EXPECT_EQ(currentOverlayMessage(), "Windows printer saved.");
 }
 
 TEST_F(PrinterSettingsSheetTest, SlidersAndThePaymentLinkPreview)

@@ -194,7 +194,8 @@ TEST(StockPage, TotalsFollowTheLocationAndIncludeTheDrafts)
     bill.items = {draftLine("p1", 2)};
     billing_home::BillDraft transfer(0);
     transfer.items = {draftLine("p2", 1)};
-    page.inputs.records.drafts = {{0, transfer}, {1, bill}};
+    page.inputs.records.drafts.insert_or_assign(0, transfer);
+    page.inputs.records.drafts.insert_or_assign(1, bill);
     StockSection& section = page.open();
     auto* counter = page.find<StockChoiceCard>("counterLocationCard");
     auto* godown = page.find<StockChoiceCard>("godownLocationCard");

@@ -4,12 +4,12 @@
 #include "screens/billing_dashboard/home/logic/bill_draft.h"
 #include "screens/billing_dashboard/home/logic/checkout.h"
 #include "utils/billing_formatters.h"
+#include "utils/decimal_text.h"
 #include "utils/money_rounding.h"
 #include "utils/stock_quantity.h"
 #include "utils/text_utils.h"
 
 #include <cmath>
-#include <cstdio>
 
 namespace billing_bills {
 
@@ -40,11 +40,7 @@ std::string billPaymentLabel(const BillingBill& bill)
 std::string formatShareMoney(double amount)
 {
     const double rounded = std::isfinite(amount) ? money_rounding::roundMoney(std::fabs(amount)) : 0.0;
-    char text[64];
-    if (rounded == std::trunc(rounded))
-        std::snprintf(text, sizeof text, "%.0f", rounded);
-    else
-        std::snprintf(text, sizeof text, "%.2f", rounded);
+    const std::string text = decimal_text::fixed(rounded, rounded == std::trunc(rounded) ? 0 : 2);
     return std::string(amount < 0 && rounded != 0 ? "-Rs " : "Rs ") + text;
 }
 

@@ -159,8 +159,8 @@ std::vector<BillingHistoryEntry> billingHistoryEntries(const BillsVisibleRecords
 BillsFigures billsFigures(const BillsVisibleRecords& visible)
 {
     BillsFigures figures;
-    const billing_returns::ReturnedTotalByBillId returned =
-        billing_returns::salesReturnTotalByOriginalBillId(visible.salesReturns);
+    const billing_returns::DueAdjustedByBillId dueAdjusted =
+        billing_returns::salesReturnDueAdjustedByOriginalBillId(visible.salesReturns);
     for (const BillingRecordPtr<BillingBill>& bill : visible.bills) {
         ++figures.billCount;
         if (bill->discountAmount > 0)
@@ -173,7 +173,7 @@ BillsFigures billsFigures(const BillsVisibleRecords& visible)
             figures.paid += bill->total;
         } else if (bill->status == BillingBillStatus::unpaid) {
             ++figures.creditBillCount;
-            figures.credit += billing_returns::billOutstandingAfterReturns(*bill, returned);
+            figures.credit += billing_returns::billOutstandingAfterReturns(*bill, dueAdjusted);
         }
         figures.cash += bill->cashPaid;
         figures.online += bill->upiPaid;

@@ -2,6 +2,7 @@
 
 #include "screens/billing_dashboard/bills/logic/bill_history_texts.h"
 #include "screens/billing_dashboard/home/logic/checkout.h"
+#include "screens/billing_dashboard/parties/logic/party_rules.h"
 #include "utils/money_rounding.h"
 
 #include <set>
@@ -163,6 +164,14 @@ BillingStoreSnapshot snapshotWithReplacedBill(const BillingStoreSnapshot& latest
     BillingStoreSnapshot::Changes changes;
     changes.bills = makeRecordList(std::move(bills));
     return latest.copyWith(changes);
+}
+
+BillingStoreSnapshot snapshotWithSwappedBill(const BillingStoreSnapshot& latest, const BillingRecordPtr<BillingBill>& bill,
+                                             const std::optional<BillingParty>& newBorrower)
+{
+    if (!newBorrower)
+        return snapshotWithReplacedBill(latest, bill);
+    return snapshotWithReplacedBill(billing_parties::snapshotWithParty(latest, *newBorrower), bill);
 }
 
 } // namespace billing_bills

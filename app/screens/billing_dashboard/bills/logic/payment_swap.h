@@ -73,5 +73,9 @@ std::string paymentSwappedMessage(const BillingBill& bill);
 // place; all other lists stay shared.
 BillingStoreSnapshot snapshotWithReplacedBill(const BillingStoreSnapshot& latest,
                                               const BillingRecordPtr<BillingBill>& bill);
+// The same with a borrower added in the swap's picker stored beside it, so
+// the bill and the borrower it names are saved together or not at all.
+BillingStoreSnapshot snapshotWithSwappedBill(const BillingStoreSnapshot& latest, const BillingRecordPtr<BillingBill>& bill,
+                                             const std::optional<BillingParty>& newBorrower);
 
 } // namespace billing_bills

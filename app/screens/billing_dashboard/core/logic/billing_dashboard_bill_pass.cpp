@@ -36,8 +36,8 @@ std::size_t threadLimit()
 // Sold quantities are counted by the line name trimmed and lower-cased. Only
 // the names of catalogue products are ever read back, so only those get keys.
 BillingDashboardBillPass::BillingDashboardBillPass(const std::vector<BillingRecordPtr<BillingProduct>>& products,
-                                                   billing_returns::ReturnedTotalByBillId returnedByBill)
-    : returnedByBill_(std::move(returnedByBill))
+                                                   billing_returns::DueAdjustedByBillId dueAdjustedByBill)
+    : dueAdjustedByBill_(std::move(dueAdjustedByBill))
 {
     productKeys_.reserve(products.size());
     for (const BillingRecordPtr<BillingProduct>& product : products) {
@@ -184,7 +184,7 @@ void BillingDashboardBillPass::readInto(const std::vector<BillingRecordPtr<Billi
         }
 
         if (bill.status == BillingBillStatus::unpaid && bill.partyId && !bill.partyId->empty())
-            sink.borrowerCharge(*bill.partyId, billing_returns::billOutstandingAfterReturns(bill, returnedByBill_));
+            sink.borrowerCharge(*bill.partyId, billing_returns::billOutstandingAfterReturns(bill, dueAdjustedByBill_));
 
         if (!bill.paymentSwapLogs.empty()) {
             sink.logDay(billing_formatters::dateKey(bill.createdAt));

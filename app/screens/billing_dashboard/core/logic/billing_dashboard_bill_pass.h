@@ -40,9 +40,9 @@ public:
         std::unordered_set<std::string>& logDateKeys;
     };
 
-    // `returnedByBill` is the sales-return total by original bill id.
+    // `dueAdjustedByBill` is what sales returns settled against each bill's due.
     BillingDashboardBillPass(const std::vector<BillingRecordPtr<BillingProduct>>& products,
-                             billing_returns::ReturnedTotalByBillId returnedByBill);
+                             billing_returns::DueAdjustedByBillId dueAdjustedByBill);
 
     // Sold quantities are counted by the line name trimmed and lower-cased;
     // products whose names trim and lower-case alike share a key.
@@ -76,7 +76,7 @@ private:
     std::unordered_map<std::string, std::uint32_t> keyIndex_;
     std::size_t keyCount_ = 0;
     std::vector<std::uint32_t> productKeys_;
-    billing_returns::ReturnedTotalByBillId returnedByBill_;
+    billing_returns::DueAdjustedByBillId dueAdjustedByBill_;
 };
 
 } // namespace billing_dashboard::detail

@@ -137,7 +137,7 @@ BillingDashboardIndexBuilder::totalsBesideBills(const BillingStoreSnapshot& snap
 BillingDashboardIndexBuilder::BillingDashboardIndexBuilder(BillingStoreSnapshot snapshot)
     : snapshot_(std::move(snapshot)),
       pass_(std::make_unique<const detail::BillingDashboardBillPass>(
-          *snapshot_.products, salesReturnTotalByOriginalBillId(*snapshot_.salesReturns))),
+          *snapshot_.products, billing_returns::salesReturnDueAdjustedByOriginalBillId(*snapshot_.salesReturns))),
       sold_(pass_->keyCount(), 0.0),
       data_(std::make_shared<BillingDashboardIndex::Data>())
 {

@@ -6,9 +6,9 @@
 // stored form is BillingDraft. No state outside the values themselves.
 
 #include "services/billing_store/billing_bill_records.h"
+#include "utils/insertion_ordered_map.h"
 
 #include <cstdint>
-#include <map>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -195,8 +195,10 @@ public:
     void markTokenPrinted();
 };
 
-// The open drafts by slot number, as the dashboard controller holds them.
-using BillDraftMap = std::map<int, BillDraft>;
+// The open drafts by slot number, as the dashboard controller holds them: in
+// the order the slots were loaded or opened, which is the order they are
+// stored in.
+using BillDraftMap = InsertionOrderedMap<int, BillDraft>;
 
 // "percent" for exactly that text, "amount" for anything else.
 std::string normalizeDiscountType(std::string_view type);

@@ -1,4 +1,5 @@
 #include "screens/billing_dashboard/home/logic/checkout.h"
+#include "screens/billing_dashboard/home/logic/settle_saved_draft.h"
 
 #include "services/billing_store/billing_store_service.h"
 #include "services/billing_tax/billing_tax_service.h"
@@ -220,6 +221,17 @@ std::optional<BillDraft> draftLeftAfterSale(const BillDraft& current, const Bill
     if (left.items.empty())
         return std::nullopt;
     return left;
+}
+
+void settleSavedDraft(BillDraftMap& drafts, int slot, const BillDraft& saved)
+{
+    const auto current = drafts.find(slot);
+    if (current == drafts.end())
+        return;
+    if (std::optional<BillDraft> left = draftLeftAfterSale(current->second, saved))
+        current->second = std::move(*left);
+    else
+        drafts.erase(current);
 }
 
 std::string checkoutSavedMessage(const BillingBill& bill, int productsBelowMinimum)

@@ -34,8 +34,9 @@ char lowerAscii(char c)
     return c >= 'A' && c <= 'Z' ? char(c - 'A' + 'a') : c;
 }
 
-// `lowered` is already trimmed and lower-cased.
-bool equalsTrimmedIgnoringCase(std::string_view text, std::string_view lowered)
+// A name without the white space at its ends; `storage` holds it when the
+// full trim had to make a copy.
+std::string_view trimmedName(std::string_view text, std::string& storage)
 {
     std::size_t begin = 0;
     std::size_t end = text.size();
@@ -46,11 +47,18 @@ bool equalsTrimmedIgnoringCase(std::string_view text, std::string_view lowered)
     std::string_view core = text.substr(begin, end - begin);
     // Pasted names may carry a no-break space or byte-order mark at an end:
     // the full trim knows them.
-    std::string trimmed;
     if (!core.empty() && (static_cast<unsigned char>(core.front()) >= 0x80 || static_cast<unsigned char>(core.back()) >= 0x80)) {
-        trimmed = trim(core);
-        core = trimmed;
+        storage = trim(core);
+        core = storage;
     }
+    return core;
+}
+
+// `lowered` is already trimmed and lower-cased.
+bool equalsTrimmedIgnoringCase(std::string_view text, std::string_view lowered)
+{
+    std::string storage;
+    const std::string_view core = trimmedName(text, storage);
     if (core.size() != lowered.size())
         return false;
     for (std::size_t i = 0; i < core.size(); ++i)
@@ -73,12 +81,52 @@ bool equalsIgnoringBlanksAndCase(std::string_view barcode, std::string_view code
     return at == code.size();
 }
 
+// The form of a barcode equalsIgnoringBlanksAndCase compares.
+std::string barcodeKey(std::string_view barcode)
+{
+    std::string key;
+    key.reserve(barcode.size());
+    for (const char c : barcode)
+        if (!isBlank(c))
+            key.push_back(lowerAscii(c));
+    return key;
+}
+
+// What a typed product text is looked up by: its trimmed, lower-cased name
+// and, from that, its barcode code.
+struct WantedProduct
+{
+    std::string name;
+    std::string code;
+};
+
+WantedProduct wantedProduct(std::string_view text)
+{
+    WantedProduct wanted{toLowerAscii(trim(text)), {}};
+    if (!wanted.name.empty())
+        wanted.code = toLowerAscii(stock_quantity::normalizeBarcode(wanted.name));
+    return wanted;
+}
+
 ProductList sortedByName(ProductList products)
 {
     std::stable_sort(products.begin(), products.end(), [](const auto& a, const auto& b) {
         return toLowerAscii(a->name) < toLowerAscii(b->name);
     });
     return products;
+}
+
+// Whether two lists hold, place by place, the same product or one alike in
+// what `same` compares.
+template <typename Same>
+bool sameAtEachPlace(const ProductList& before, const ProductList& after, Same same)
+{
+    if (before.size() != after.size())
+        return false;
+    for (std::size_t i = 0; i < before.size(); ++i)
+        if (before[i] != after[i] && !same(*before[i], *after[i]))
+            return false;
+    return true;
 }
 
 ProductList narrowedToCategory(const ProductList& products, std::string_view category)
@@ -144,20 +192,59 @@ int clampEntryQuantity(long long quantity)
 
 BillingRecordPtr<BillingProduct> findProductByNameOrBarcode(const ProductList& products, std::string_view text)
 {
-    const std::string wanted = toLowerAscii(trim(text));
-    if (wanted.empty())
+    const WantedProduct wanted = wantedProduct(text);
+    if (wanted.name.empty())
         return nullptr;
-    const std::string wantedCode = toLowerAscii(stock_quantity::normalizeBarcode(wanted));
-    // Runs on every keystroke over the whole catalogue: the cheap tests
-    // come first and nothing is allocated per product.
+    // The cheap tests come first and nothing is allocated per product.
     for (const auto& product : products) {
-        if (equalsTrimmedIgnoringCase(product->name, wanted))
+        if (equalsTrimmedIgnoringCase(product->name, wanted.name))
             return product;
-        if (!wantedCode.empty() && equalsIgnoringBlanksAndCase(product->barcode, wantedCode)
-            && stock_quantity::barcodeMatches(*product, wantedCode))
+        if (!wanted.code.empty() && equalsIgnoringBlanksAndCase(product->barcode, wanted.code)
+            && stock_quantity::barcodeMatches(*product, wanted.code))
             return product;
     }
     return nullptr;
+}
+
+ProductLookup::ProductLookup(ProductList products, const ProductLookup* previous) : products_(std::move(products))
+{
+    const auto sameKeys = [](const BillingProduct& a, const BillingProduct& b) {
+        return a.name == b.name && a.barcode == b.barcode && isStockManagedProduct(a) == isStockManagedProduct(b);
+    };
+    if (previous && previous->keys_ && sameAtEachPlace(previous->products_, products_, sameKeys)) {
+        keys_ = previous->keys_;
+        return;
+    }
+    auto keys = std::make_shared<Keys>();
+    keys->byName.reserve(products_.size());
+    for (std::size_t i = 0; i < products_.size(); ++i) {
+        const BillingProduct& product = *products_[i];
+        std::string storage;
+        std::string name = toLowerAscii(trimmedName(product.name, storage));
+        // A typed text is never empty, so an empty name is never found.
+        if (!name.empty())
+            keys->byName.try_emplace(std::move(name), i);
+        // The barcode test depends on the typed code only through the key
+        // it must equal, so it is settled here once for that key.
+        std::string code = barcodeKey(product.barcode);
+        if (!code.empty() && stock_quantity::barcodeMatches(product, code))
+            keys->byBarcode.try_emplace(std::move(code), i);
+    }
+    keys_ = std::move(keys);
+}
+
+BillingRecordPtr<BillingProduct> ProductLookup::find(std::string_view text) const
+{
+    const WantedProduct wanted = wantedProduct(text);
+    if (wanted.name.empty() || !keys_)
+        return nullptr;
+    std::size_t first = products_.size();
+    if (const auto found = keys_->byName.find(wanted.name); found != keys_->byName.end())
+        first = found->second;
+    if (!wanted.code.empty())
+        if (const auto found = keys_->byBarcode.find(wanted.code); found != keys_->byBarcode.end())
+            first = std::min(first, found->second);
+    return first < products_.size() ? products_[first] : nullptr;
 }
 
 std::optional<int> matchingCorrectionItemIndex(const BillDraftMap& drafts, int selectedSlot,
@@ -228,31 +315,54 @@ ProductList popularProductPool(const ProductList& popular, bool transferMode)
     return transferMode ? stockOnly(popular) : popular;
 }
 
-ProductSearchPool makeProductSearchPool(ProductList products)
+ProductSearchPool makeProductSearchPool(ProductList products, const ProductSearchPool* previous)
 {
     ProductSearchPool pool;
-    pool.terms.reserve(products.size());
-    for (const auto& product : products)
-        pool.terms.push_back(productSearchTerms(*product));
+    const auto sameTexts = [](const BillingProduct& a, const BillingProduct& b) {
+        return a.name == b.name && a.category == b.category && productSearchTerms(a) == productSearchTerms(b);
+    };
+    if (previous && previous->prepared && sameAtEachPlace(previous->products, products, sameTexts)) {
+        pool.prepared = previous->prepared;
+        pool.products = std::move(products);
+        return pool;
+    }
+    auto prepared = std::make_shared<ProductSearchPool::Prepared>();
+    prepared->index = fuzzy_search::SearchIndex(
+        products.size(), [&products](std::size_t i) -> std::string_view { return products[i]->name; },
+        [&products](std::size_t i) { return productSearchTerms(*products[i]); });
+    std::unordered_map<std::string, std::uint32_t, TextHash, std::equal_to<>> labels;
+    prepared->categoryOf.reserve(products.size());
+    for (const auto& product : products) {
+        const auto [found, added] =
+            labels.try_emplace(billing_dashboard_screen::productCategoryLabel(*product), std::uint32_t(labels.size()));
+        if (added)
+            prepared->categoryLabels.push_back(found->first);
+        prepared->categoryOf.push_back(found->second);
+    }
+    pool.prepared = std::move(prepared);
     pool.products = std::move(products);
     return pool;
 }
 
 ProductList matchingProducts(const ProductSearchPool& pool, std::string_view category, std::string_view commandName)
 {
-    if (trim(commandName).empty())
+    if (trim(commandName).empty() || !pool.prepared)
         return {};
-    const bool all = category == billing_dashboard_screen::kAllCategoriesLabel;
-    std::vector<std::size_t> positions;
-    positions.reserve(pool.products.size());
-    for (std::size_t i = 0; i < pool.products.size(); ++i)
-        if (all || productMatchesCategory(*pool.products[i], category))
-            positions.push_back(i);
-    fuzzy_search::FuzzySearchOptions<std::size_t> options;
-    options.extraTerms = [&pool](std::size_t i) { return pool.terms[i]; };
-    const std::vector<std::size_t> ranked = fuzzy_search::fuzzySearch(
-        positions, commandName, [&pool](std::size_t i) -> const std::string& { return pool.products[i]->name; },
-        options);
+    const ProductSearchPool::Prepared& prepared = *pool.prepared;
+    std::vector<bool> included;
+    if (category != billing_dashboard_screen::kAllCategoriesLabel) {
+        std::vector<bool> labelMatches;
+        labelMatches.reserve(prepared.categoryLabels.size());
+        for (const std::string& label : prepared.categoryLabels)
+            labelMatches.push_back(billing_dashboard_screen::productCategoryLabelMatches(label, category));
+        included.reserve(prepared.categoryOf.size());
+        for (const std::uint32_t label : prepared.categoryOf)
+            included.push_back(labelMatches[label]);
+        // An empty list of flags would take every product.
+        if (std::find(included.begin(), included.end(), true) == included.end())
+            return {};
+    }
+    const std::vector<std::size_t> ranked = prepared.index.search(commandName, included);
     ProductList found;
     found.reserve(ranked.size());
     for (const std::size_t i : ranked)

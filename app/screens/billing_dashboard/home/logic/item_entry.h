@@ -9,10 +9,16 @@
 #include "screens/billing_dashboard/home/logic/billing_home_state.h"
 #include "services/billing_store/billing_catalogue_records.h"
 #include "services/billing_store/billing_store_snapshot.h"
+#include "utils/fuzzy_search_index.h"
+#include "utils/text_hash.h"
 
+#include <cstdint>
+#include <functional>
+#include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
+#include <unordered_map>
 #include <vector>
 
 namespace billing_home {
@@ -45,6 +51,33 @@ int clampEntryQuantity(long long quantity);
 // and case. Loose and kitchen products are found by name only.
 BillingRecordPtr<BillingProduct> findProductByNameOrBarcode(const ProductList& products, std::string_view text);
 
+// The products by the name and barcode texts findProductByNameOrBarcode
+// compares, gathered once per catalogue change, so the product typed on each
+// keystroke is one look-up away.
+class ProductLookup
+{
+public:
+    ProductLookup() = default;
+    // The keys of `previous` are kept when no product at its place changed its
+    // name, barcode or stock keeping: a sale only changes stock figures.
+    explicit ProductLookup(ProductList products, const ProductLookup* previous = nullptr);
+
+    // What findProductByNameOrBarcode gives over the same products.
+    BillingRecordPtr<BillingProduct> find(std::string_view text) const;
+
+private:
+    using Positions = std::unordered_map<std::string, std::size_t, TextHash, std::equal_to<>>;
+    // The first product of each key.
+    struct Keys
+    {
+        Positions byName;
+        Positions byBarcode;
+    };
+
+    ProductList products_;
+    std::shared_ptr<const Keys> keys_;
+};
+
 // The line of the selected slot's draft a correction applies to: the line
 // loaded for correction while it is unchanged at its place, else the first
 // line of the same name (trimmed, ignoring case) and exactly that rate; -1
@@ -70,14 +103,26 @@ ProductList categoryProductPool(const ProductList& products, bool transferMode);
 // The popular products the grid shows; the stock ones only in the transfer
 // slot.
 ProductList popularProductPool(const ProductList& popular, bool transferMode);
-// A pool with each product's search terms worked out once, so a keystroke
-// only scores.
+// A pool with each product's name and search terms folded, split and put in
+// order once per catalogue change, so a keystroke only scores.
 struct ProductSearchPool
 {
+    // What a search reads of the products, prepared.
+    struct Prepared
+    {
+        fuzzy_search::SearchIndex index;
+        // Each product's category label, as a position in the distinct
+        // labels, so a category filter compares each label once.
+        std::vector<std::string> categoryLabels;
+        std::vector<std::uint32_t> categoryOf;
+    };
+
     ProductList products;
-    std::vector<std::vector<std::string>> terms;
+    std::shared_ptr<const Prepared> prepared;
 };
-ProductSearchPool makeProductSearchPool(ProductList products);
+// The preparation of `previous` is shared when no product at its place changed
+// its name, category or search terms: a sale only changes stock figures.
+ProductSearchPool makeProductSearchPool(ProductList products, const ProductSearchPool* previous = nullptr);
 
 // The pool narrowed to the category and ranked by the fuzzy search on the
 // command's name; empty for an empty name.

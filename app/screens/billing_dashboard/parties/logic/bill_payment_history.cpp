@@ -19,12 +19,12 @@ bool BillPaymentHistoryRow::isPending() const
 
 std::vector<BillPaymentHistoryRow>
 buildBillPaymentHistoryRows(const std::vector<BillingBill>& bills, const std::vector<BillingCollection>& collections,
-                            const billing_dashboard::BillingAmountById& returnsByBill)
+                            const billing_returns::DueAdjustedByBillId& dueAdjustedByBill)
 {
     std::vector<BillPaymentHistoryRow> rows;
     rows.reserve(bills.size());
     for (const BillingBill& bill : bills)
-        rows.push_back({bill, 0, roundMoney(billing_returns::billOutstandingAfterReturns(bill, returnsByBill)), {}});
+        rows.push_back({bill, 0, roundMoney(billing_returns::billOutstandingAfterReturns(bill, dueAdjustedByBill)), {}});
     std::stable_sort(rows.begin(), rows.end(), [](const BillPaymentHistoryRow& a, const BillPaymentHistoryRow& b) {
         return a.bill.createdAt < b.bill.createdAt;
     });

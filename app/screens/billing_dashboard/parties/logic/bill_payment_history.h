@@ -37,13 +37,13 @@ struct BillPaymentHistoryRow
     bool isPending() const;
 };
 
-// One row per credit bill, oldest bill first. `returnsByBill` is the returned
-// total of each bill (`salesReturnTotalByOriginalBillId` over the borrower's
-// returns). What is left of a collection after the last open bill goes to
+// One row per credit bill, oldest bill first. `dueAdjustedByBill` is what
+// each bill's returns settled against its due
+// (`salesReturnDueAdjustedByOriginalBillId` over the borrower's returns). What is left of a collection after the last open bill goes to
 // no bill.
 std::vector<BillPaymentHistoryRow>
 buildBillPaymentHistoryRows(const std::vector<BillingBill>& bills, const std::vector<BillingCollection>& collections,
-                            const billing_dashboard::BillingAmountById& returnsByBill);
+                            const billing_returns::DueAdjustedByBillId& dueAdjustedByBill);
 
 // "{created} | Bill Rs {total} | Paid Rs {paid} | Balance Rs {balance}".
 std::string billPaymentHistoryFigures(const BillPaymentHistoryRow& row);

@@ -67,12 +67,12 @@ void addSupplierEntries(const PartyLedgerRecords& records, std::vector<LedgerEnt
     }
 }
 
-void addBorrowerEntries(const PartyLedgerRecords& records, const billing_dashboard::BillingAmountById& returnsByBill,
+void addBorrowerEntries(const PartyLedgerRecords& records, const billing_returns::DueAdjustedByBillId& dueAdjustedByBill,
                         std::vector<LedgerEntryData>& entries)
 {
     for (const BillingBill& bill : records.creditBills)
         entries.push_back({bill.createdAt, creditBillLine, "Credit bill #" + std::to_string(bill.billNumber),
-                           std::to_string(bill.items.size()) + " items", billing_returns::billOutstandingAfterReturns(bill, returnsByBill), 0});
+                           std::to_string(bill.items.size()) + " items", billing_returns::billOutstandingAfterReturns(bill, dueAdjustedByBill), 0});
     for (const BillingCollection& collection : records.collections)
         entries.push_back({collection.date, collectionLine, "Collection",
                            paymentDetail(collection.paymentMode, collection.note), 0, collection.amount});
@@ -110,7 +110,8 @@ PartyLedgerFigures partyLedgerFigures(const PartyLedgerRecords& records)
         figures.balance = figures.payable;
         return figures;
     }
-    figures.returnsByBill = billing_dashboard::salesReturnTotalByOriginalBillId(recordPointers(records.salesReturns));
+    figures.dueAdjustedByBill =
+        billing_returns::salesReturnDueAdjustedByOriginalBillId(recordPointers(records.salesReturns));
     for (const LedgerEntryData& entry : partyLedgerEntries(records)) {
         figures.totalBills += entry.debit;
         figures.collected += entry.credit;
@@ -126,9 +127,9 @@ std::vector<LedgerEntryData> partyLedgerEntries(const PartyLedgerRecords& record
     if (records.isSupplier()) {
         addSupplierEntries(records, entries);
     } else {
-        const billing_dashboard::BillingAmountById returnsByBill =
-            billing_dashboard::salesReturnTotalByOriginalBillId(recordPointers(records.salesReturns));
-        addBorrowerEntries(records, returnsByBill, entries);
+        addBorrowerEntries(records,
+                           billing_returns::salesReturnDueAdjustedByOriginalBillId(recordPointers(records.salesReturns)),
+                           entries);
     }
     billing_dashboard::sortLedgerEntries(entries);
     return entries;

@@ -61,9 +61,10 @@ struct PartyLedgerFigures
     // one the supplier refunded in cash or UPI has been settled already.
     double payable = 0;
 
-    billing_dashboard::BillingAmountById returnsByBill;
+    // What each credit bill's returns settled against its due.
+    billing_returns::DueAdjustedByBillId dueAdjustedByBill;
     // What the credit bills still owe after money received at sale and
-    // their returns.
+    // what their returns settled against the due.
     double totalBills = 0;
     double collected = 0;
     // Never below 0.

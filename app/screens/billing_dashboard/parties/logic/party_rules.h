@@ -14,6 +14,7 @@
 namespace billing_parties {
 
 inline constexpr std::string_view kManagePartiesPermissionKey = "manageParties";
+inline constexpr std::string_view kAddPartyActionText = "add a party";
 inline constexpr std::string_view kPaySuppliersPermissionKey = "paySuppliers";
 inline constexpr std::string_view kSaveSupplierPaymentActionText = "save supplier payment";
 inline constexpr std::string_view kEnterPartyNameMessage = "Enter party name.";

@@ -4,13 +4,13 @@
 #include "services/billing_store/billing_store_service.h"
 #include "utils/amount_text.h"
 #include "utils/billing_formatters.h"
+#include "utils/decimal_text.h"
 #include "utils/money_rounding.h"
 #include "utils/stock_quantity.h"
 #include "utils/text_utils.h"
 #include "services/billing_tax/billing_line_tax_share.h"
 
 #include <algorithm>
-#include <cstdio>
 
 namespace billing_parties {
 
@@ -18,9 +18,7 @@ namespace {
 
 std::string fourDecimals(double value)
 {
-    char text[64];
-    std::snprintf(text, sizeof text, "%.4f", value);
-    return text;
+    return decimal_text::fixed(value, 4);
 }
 
 // The typed quantity of a line: none when the field is empty, unreadable

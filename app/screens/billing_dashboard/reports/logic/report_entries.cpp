@@ -52,7 +52,18 @@ std::optional<BillingStaffShift> startedShiftFromEntry(std::string_view staffNam
 BillingStaffShift closedShiftFromEntry(const BillingStaffShift& shift, std::string_view closingCashText,
                                        std::string_view noteText, const BillingDateTime& closedAt)
 {
-    return shift.copyWith(closedAt, shiftCashFromText(closingCashText), text_utils::trim(noteText));
+    return shift.copyWith(shiftCloseTime(shift, closedAt, closedAt), shiftCashFromText(closingCashText),
+                          text_utils::trim(noteText));
+}
+
+BillingDateTime shiftCloseTime(const BillingStaffShift& shift, const BillingDateTime& businessNow,
+                               const BillingDateTime& clockNow)
+{
+    if (!(businessNow < shift.openedAt))
+        return businessNow;
+    if (!(clockNow < shift.openedAt))
+        return clockNow;
+    return shift.openedAt;
 }
 
 } // namespace billing_reports

@@ -47,9 +47,18 @@ double shiftCashFromText(std::string_view text);
 // trimmed name is empty.
 std::optional<BillingStaffShift> startedShiftFromEntry(std::string_view staffNameText, std::string_view openingCashText,
                                                        const BillingDateTime& openedAt, std::string id);
-// The closed copy of a shift with the counted cash, the close time and the
-// trimmed note.
+// The closed copy of a shift with the counted cash, the close time (never
+// before the opening, see shiftCloseTime) and the trimmed note.
 BillingStaffShift closedShiftFromEntry(const BillingStaffShift& shift, std::string_view closingCashText,
                                        std::string_view noteText, const BillingDateTime& closedAt);
+
+// When a shift ends if it is closed at `businessNow` (the business date with
+// the present clock time). A shift never closes before it opened: when the
+// business date lies behind the opening (moved back, or a day that ran past
+// midnight) the present moment is taken, and when that too lies before the
+// opening, the opening itself. The same end bounds an open shift's cash
+// drawer, so the expected cash covers what was taken since it opened.
+BillingDateTime shiftCloseTime(const BillingStaffShift& shift, const BillingDateTime& businessNow,
+                               const BillingDateTime& clockNow);
 
 } // namespace billing_reports

@@ -1,5 +1,6 @@
 #include "screens/billing_dashboard/reports/logic/report_page_data.h"
 
+#include "screens/billing_dashboard/reports/logic/report_entries.h"
 #include "services/billing_reports/billing_day_close_service.h"
 #include "services/billing_reports/billing_staff_shift_report_service.h"
 
@@ -38,6 +39,13 @@ ReportPageData buildReportPageData(const BillingStoreSnapshot& store, const Repo
     if (withStaffReport)
         data.staffReport = buildStaffReport(store, data.range, asOf);
     return data;
+}
+
+BillingDateTime openShiftsCountUpTo(const BillingStoreSnapshot& store, const BillingDateTime& businessNow,
+                                    const BillingDateTime& clockNow)
+{
+    const std::optional<BillingStaffShift> active = BillingStaffShiftReportService::activeShift(*store.staffShifts);
+    return active ? shiftCloseTime(*active, businessNow, clockNow) : businessNow;
 }
 
 BillingStaffShiftReportSummary buildStaffReport(const BillingStoreSnapshot& store, const ReportRange& range,

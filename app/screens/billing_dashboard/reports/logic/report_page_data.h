@@ -42,6 +42,12 @@ ReportPageData buildReportPageData(const BillingStoreSnapshot& store, const Repo
                                    const BillingDateTime& activeDate, const std::string& category,
                                    const BillingDateTime& asOf, bool withStaffReport);
 
+// Where open shifts' cash drawers end now: the business date with the
+// present clock time, but never before the open shift's opening
+// (shiftCloseTime), so its drawer window is never empty or backwards.
+BillingDateTime openShiftsCountUpTo(const BillingStoreSnapshot& store, const BillingDateTime& businessNow,
+                                    const BillingDateTime& clockNow);
+
 // The staff report of the range over the whole store.
 BillingStaffShiftReportSummary buildStaffReport(const BillingStoreSnapshot& store, const ReportRange& range,
                                                 const BillingDateTime& asOf);

@@ -124,11 +124,11 @@ ReportFigures reportFiguresFor(const ReportSelection& selection)
     figures.collectionCount = int(selection.collections.size());
     figures.received = figures.cashNet + figures.cashCollections + figures.upiNet + figures.upiCollections;
 
-    const billing_returns::ReturnedTotalByBillId returned =
-        billing_returns::salesReturnTotalByOriginalBillId(selection.salesReturns);
+    const billing_returns::DueAdjustedByBillId dueAdjusted =
+        billing_returns::salesReturnDueAdjustedByOriginalBillId(selection.salesReturns);
     double outstanding = 0;
     for (const BillingRecordPtr<BillingBill>& bill : selection.creditBills)
-        outstanding += billing_returns::billOutstandingAfterReturns(*bill, returned);
+        outstanding += billing_returns::billOutstandingAfterReturns(*bill, dueAdjusted);
     figures.receivable = std::max(0.0, outstanding - figures.collectionsTotal);
 
     figures.averageBill = figures.billCount > 0 ? figures.netSales / figures.billCount : 0.0;

@@ -2,10 +2,10 @@
 
 #include "screens/billing_dashboard/core/logic/product_line_lookup.h"
 #include "services/billing_store/billing_store_service.h"
+#include "utils/decimal_text.h"
 #include "utils/text_utils.h"
 
 #include <algorithm>
-#include <cstdio>
 
 namespace billing_returns {
 
@@ -35,13 +35,29 @@ stock_quantity::StockDeduction lineDeduction(const billing_dashboard::ProductLin
                                 line.quantity);
 }
 
+// Each return's amount added up under its trimmed original bill id; returns
+// naming no bill, or whose amount is 0 or less, are left out.
+template <class Amount>
+ReturnedTotalByBillId amountsByOriginalBillId(const SalesReturnList& salesReturns, Amount amountOf)
+{
+    ReturnedTotalByBillId totals;
+    for (const BillingRecordPtr<BillingSalesReturn>& salesReturn : salesReturns) {
+        if (!salesReturn)
+            continue;
+        std::string billId = text_utils::trim(salesReturn->originalBillId);
+        const double amount = amountOf(*salesReturn);
+        if (billId.empty() || !(amount > 0))
+            continue;
+        totals[std::move(billId)] += amount;
+    }
+    return totals;
+}
+
 } // namespace
 
 std::string lineKeyRate(double rate)
 {
-    char text[64];
-    std::snprintf(text, sizeof text, "%.4f", rate);
-    return text;
+    return decimal_text::fixed(rate, 4);
 }
 
 std::string salesReturnBillItemKey(const BillingBillItem& line)
@@ -95,23 +111,24 @@ double remainingQuantityForBill(const std::vector<BillingBillItem>& returnableLi
 
 ReturnedTotalByBillId salesReturnTotalByOriginalBillId(const SalesReturnList& salesReturns)
 {
-    ReturnedTotalByBillId totals;
-    for (const BillingRecordPtr<BillingSalesReturn>& salesReturn : salesReturns) {
-        if (!salesReturn)
-            continue;
-        std::string billId = text_utils::trim(salesReturn->originalBillId);
-        if (billId.empty() || !(salesReturn->total > 0))
-            continue;
-        totals[std::move(billId)] += salesReturn->total;
-    }
-    return totals;
+    return amountsByOriginalBillId(salesReturns, [](const BillingSalesReturn& salesReturn) { return salesReturn.total; });
 }
 
-double billOutstandingAfterReturns(const BillingBill& bill, const ReturnedTotalByBillId& returnedTotals)
+double salesReturnDueReduction(const BillingSalesReturn& salesReturn)
 {
-    const auto found = returnedTotals.find(bill.id);
-    const double returned = found == returnedTotals.end() ? 0.0 : found->second;
-    return std::max(0.0, bill.total - billing_store_service::billingBillReceivedAmount(bill) - returned);
+    return salesReturn.refundMode == BillingRefundMode::creditAdjustment ? salesReturn.total : 0.0;
+}
+
+DueAdjustedByBillId salesReturnDueAdjustedByOriginalBillId(const SalesReturnList& salesReturns)
+{
+    return {amountsByOriginalBillId(salesReturns, salesReturnDueReduction)};
+}
+
+double billOutstandingAfterReturns(const BillingBill& bill, const DueAdjustedByBillId& dueAdjusted)
+{
+    const auto found = dueAdjusted.amounts.find(bill.id);
+    const double adjusted = found == dueAdjusted.amounts.end() ? 0.0 : found->second;
+    return std::max(0.0, bill.total - billing_store_service::billingBillReceivedAmount(bill) - adjusted);
 }
 
 std::vector<BillingBillItem> returnableStockItemsForBill(const BillingBill& bill, const ProductList& products)

@@ -55,11 +55,27 @@ double remainingQuantityForBill(const std::vector<BillingBillItem>& returnableLi
 // out; exchanges count with their return total. Unrounded.
 ReturnedTotalByBillId salesReturnTotalByOriginalBillId(const SalesReturnList& salesReturns);
 
-// What a bill still owes once the money received at sale and its returns
-// are counted: total − received − returned, never below 0. Every return
-// lowers it by its whole total, whatever its refund mode. The map is looked
-// up by the bill's id as stored.
-double billOutstandingAfterReturns(const BillingBill& bill, const ReturnedTotalByBillId& returnedTotals);
+// What a return settles against its bill's due: its whole total when the
+// value is set off against what the customer owes ("credit_adjustment"),
+// nothing when it was paid back in cash or UPI (the customer has the money,
+// so the due stays) or handed out as goods in an exchange. The same rule as
+// a supplier return's on the payable.
+double salesReturnDueReduction(const BillingSalesReturn& salesReturn);
+
+// What returns have settled against each bill's due, by original bill id
+// (trimmed): `salesReturnDueReduction` added up. A type of its own, so a map
+// of plain returned totals can never be taken for it.
+struct DueAdjustedByBillId
+{
+    std::unordered_map<std::string, double> amounts;
+};
+DueAdjustedByBillId salesReturnDueAdjustedByOriginalBillId(const SalesReturnList& salesReturns);
+
+// What a bill still owes once the money received at sale and what its
+// returns settled against the due are counted: total − received − adjusted,
+// never below 0. A cash or UPI refund lowers nothing. The map is looked up
+// by the bill's id as stored.
+double billOutstandingAfterReturns(const BillingBill& bill, const DueAdjustedByBillId& dueAdjusted);
 
 // The lines of a bill that can come back, in bill order: those whose
 // product is still in the catalogue (by id, else by name and unit) and whose

@@ -3,17 +3,13 @@
 #include "screens/billing_dashboard/home/logic/checkout.h"
 #include "services/billing_store/billing_date_time.h"
 #include "services/windows_print_service/windows_print_service.h"
-#include "utils/atomic_file.h"
 #include "utils/billing_formatters.h"
+#include "utils/decimal_text.h"
 #include "utils/text_utils.h"
 #include "utils/utf8_path.h"
 
 #include <algorithm>
 #include <cmath>
-#include <cstdio>
-#include <fstream>
-#include <iterator>
-#include <stdexcept>
 #include <system_error>
 
 namespace printer_settings {
@@ -22,9 +18,7 @@ namespace {
 
 std::string oneDecimal(double value)
 {
-    char text[32];
-    std::snprintf(text, sizeof text, "%.1f", value);
-    return text;
+    return decimal_text::fixed(value, 1);
 }
 
 std::string lowerTrimmed(std::string_view text)
@@ -61,6 +55,7 @@ PrinterSectionState::PrinterSectionState(const BillingPrinterSettings& settings)
 void PrinterSectionState::loadControls(const BillingPrinterSettings& settings)
 {
     controls = settings;
+    pendingLogo.reset();
 }
 
 BillingPrinterSettings PrinterSectionState::settingsFromControls() const
@@ -126,6 +121,31 @@ std::string PrinterSectionState::lineWidthLabel(int chars) const
 bool PrinterSectionState::logoOn() const
 {
     return controls.logoEnabled && !controls.logoPath.empty();
+}
+
+PrinterSettingsChange PrinterSectionState::changeFromControls() const
+{
+    return {settingsFromControls(), pendingLogo};
+}
+
+std::string PrinterSectionState::logoPreviewPath() const
+{
+    return pendingLogo ? utf8_path::utf8FromPath(*pendingLogo) : controls.logoPath;
+}
+
+void PrinterSectionState::choosePrintLogo(const std::filesystem::path& chosen, const std::filesystem::path& copy)
+{
+    pendingLogo = chosen;
+    // Stored as UTF-8, the form the print service reads it in.
+    controls.logoPath = utf8_path::utf8FromPath(copy);
+    controls.logoEnabled = true;
+}
+
+void PrinterSectionState::clearPrintLogo()
+{
+    pendingLogo.reset();
+    controls.logoEnabled = false;
+    controls.logoPath.clear();
 }
 
 std::string PrinterSectionState::layoutSummary() const
@@ -235,40 +255,50 @@ std::string fileName(std::string_view path)
 
 std::string fileExtension(std::string_view path)
 {
-    const std::string name = fileName(path);
-    const std::size_t dot = name.rfind('.');
-    if (dot == std::string::npos || dot + 1 == name.size())
-        return {};
-    const std::string extension = text_utils::toLowerAscii(name.substr(dot + 1));
-    if (extension == "png" || extension == "jpg" || extension == "jpeg" || extension == "bmp")
-        return extension;
-    return {};
+    return picture_files::pictureExtension(path);
 }
 
+namespace {
 
-
-LogoCopyResult copyPrintLogo(const std::filesystem::path& chosen, const std::filesystem::path& supportFolder)
+LogoCopyResult placePrintLogo(const std::filesystem::path& chosen, const std::filesystem::path& supportFolder,
+                              const picture_files::PictureCheck& isPicture, bool copy)
 {
     std::error_code error;
     if (!std::filesystem::is_regular_file(chosen, error))
         return {std::nullopt, "Selected logo file was not found."};
     const std::string extension = fileExtension(utf8_path::utf8FromPath(chosen));
     if (extension.empty())
-        return {std::nullopt, "Choose a PNG, JPG, JPEG, or BMP logo."};
-    const std::filesystem::path folder = supportFolder / "print-assets";
-    const std::filesystem::path copy = folder / ("bill-logo." + extension);
-    try {
-        std::ifstream source(chosen, std::ios::binary);
-        if (!source.is_open())
-            throw std::runtime_error("the file could not be read");
-        const std::string bytes((std::istreambuf_iterator<char>(source)), std::istreambuf_iterator<char>());
-        atomic_file::createPrivateDirectories(folder);
-        // Replaced whole, so a print never reads half a logo.
-        atomic_file::writeFileAtomically(copy, bytes);
-    } catch (const std::exception& failure) {
-        return {std::nullopt, std::string("Logo could not be saved: ") + failure.what()};
+        return {std::nullopt, std::string(kUnsupportedLogoMessage)};
+    if (supportFolder.empty())
+        return {std::nullopt, "Logo could not be saved: the program's own folder is not known"};
+    const std::filesystem::path target = supportFolder / "print-assets" / ("bill-logo." + extension);
+    const picture_files::CopyResult result = copy ? picture_files::copyPicture(chosen, target, isPicture)
+                                                  : picture_files::checkPicture(chosen, isPicture);
+    switch (result.outcome) {
+    case picture_files::CopyOutcome::copied:
+        return {target, "Print logo selected."};
+    case picture_files::CopyOutcome::missing:
+        return {std::nullopt, "Selected logo file was not found."};
+    case picture_files::CopyOutcome::notPicture:
+        return {std::nullopt, std::string(kUnsupportedLogoMessage)};
+    case picture_files::CopyOutcome::failed:
+        break;
     }
-    return {copy, "Print logo selected."};
+    return {std::nullopt, "Logo could not be saved: " + result.failure};
+}
+
+} // namespace
+
+LogoCopyResult checkPrintLogo(const std::filesystem::path& chosen, const std::filesystem::path& supportFolder,
+                              const picture_files::PictureCheck& isPicture)
+{
+    return placePrintLogo(chosen, supportFolder, isPicture, false);
+}
+
+LogoCopyResult copyPrintLogo(const std::filesystem::path& chosen, const std::filesystem::path& supportFolder,
+                             const picture_files::PictureCheck& isPicture)
+{
+    return placePrintLogo(chosen, supportFolder, isPicture, true);
 }
 
 bool printerSettingsChangeNeedsAdmin(const BillingPrinterSettings& a, const BillingPrinterSettings& b)
@@ -292,7 +322,15 @@ bool printerSettingsChangeNeedsAdmin(const BillingPrinterSettings& a, const Bill
            a.marginLeft != b.marginLeft || a.marginRight != b.marginRight || a.marginTop != b.marginTop ||
            a.marginBottom != b.marginBottom ||
            text_utils::trimRight(a.customReceiptTemplate) != text_utils::trimRight(b.customReceiptTemplate) ||
+           // Every layout can carry a QR element, and so another payee's
+           // UPI link: each is as protected as the bill's own.
            trimmedDiffers(a.designerReceiptTemplate, b.designerReceiptTemplate) ||
+           trimmedDiffers(a.estimateReceiptTemplate, b.estimateReceiptTemplate) ||
+           trimmedDiffers(a.salesReturnTemplate, b.salesReturnTemplate) ||
+           trimmedDiffers(a.stockReportTemplate, b.stockReportTemplate) ||
+           trimmedDiffers(a.kotTemplate, b.kotTemplate) || trimmedDiffers(a.gtcTemplate, b.gtcTemplate) ||
+           trimmedDiffers(a.tokenReceiptTemplate, b.tokenReceiptTemplate) ||
+           trimmedDiffers(a.tokenSummaryTemplate, b.tokenSummaryTemplate) ||
            oneDecimal(a.windowsFontSize) != oneDecimal(b.windowsFontSize);
 }
 

@@ -3,6 +3,7 @@
 #include "screens/billing_dashboard/core/logic/billing_printer_settings.h"
 #include "screens/billing_dashboard/settings/logic/printer_template_previews.h"
 #include "screens/designer/logic/designer_options.h"
+#include "utils/picture_files.h"
 
 #include <filesystem>
 #include <optional>
@@ -20,6 +21,16 @@ inline constexpr std::string_view kScanReceivedMessage = "Scan received. Enter/C
 inline constexpr std::string_view kNoScanMessage = "No barcode received. Check scanner power/pairing.";
 inline constexpr std::string_view kInvalidUpiMessage = "Enter a valid UPI ID before enabling estimate QR.";
 inline constexpr std::string_view kTestPageJobName = "Pelmar Layout Test";
+inline constexpr std::string_view kUnsupportedLogoMessage = "Choose a PNG, JPG, JPEG, or BMP logo.";
+
+// What the sheet hands over to be stored: every control as a settings
+// value, and a logo picked since the last save, which the save copies into
+// place once it is allowed.
+struct PrinterSettingsChange
+{
+    BillingPrinterSettings settings;
+    std::optional<std::filesystem::path> newLogo;
+};
 
 // The working copy the printer settings sheet edits: one value per control,
 // copied from the stored settings when the sheet opens and after each
@@ -30,6 +41,11 @@ struct PrinterSectionState
     // One value per control, held as a settings record: the texts exactly
     // as typed, every other setting as its control shows it.
     BillingPrinterSettings controls;
+    // A logo picked since the settings were last stored: the user's own
+    // file, copied into place only by a save the permission check lets
+    // through. Meanwhile the logo path control names where that copy will
+    // go, and the stored logo stays as it is.
+    std::optional<std::filesystem::path> pendingLogo;
 
     // The printer and scanner tools.
     std::optional<std::string> selectedWindowsPrinterName;
@@ -42,13 +58,16 @@ struct PrinterSectionState
 
     explicit PrinterSectionState(const BillingPrinterSettings& settings = BillingPrinterSettings::defaults());
 
-    // Copies all 42 settings into the controls; the printer and scanner
-    // fields stay as they are.
+    // Copies all 42 settings into the controls and forgets a picked logo;
+    // the printer and scanner fields stay as they are.
     void loadControls(const BillingPrinterSettings& settings);
     // A new settings value from the controls: texts trimmed, a blank payee
     // "PELMAR", a blank footer "Thank you", a blank custom template or
     // layout its built-in default. Numbers are taken as they are.
     BillingPrinterSettings settingsFromControls() const;
+    // The settings from the controls with the logo picked since the last
+    // save: what Save and every change stored at once hand over.
+    PrinterSettingsChange changeFromControls() const;
 
     // The message that keeps "Save" from storing, or none: with the estimate
     // QR on, the UPI id must be one a payment app accepts.
@@ -70,6 +89,13 @@ struct PrinterSectionState
     std::string lineWidthLabel(int chars) const;
     // The logo prints: switched on and a file chosen.
     bool logoOn() const;
+    // The picture the thumbnail and the test page show: a picked logo while
+    // it waits for Save, else the stored copy.
+    std::string logoPreviewPath() const;
+    // Takes a picked logo that `checkPrintLogo` accepted: it waits for the
+    // next save, switched on.
+    void choosePrintLogo(const std::filesystem::path& chosen, const std::filesystem::path& copy);
+    void clearPrintLogo();
     // "Preview: Auto 32 chars | cut on | offset 0 | font 9.0 | logo off | Thank you".
     std::string layoutSummary() const;
     std::string logoNameLine() const;
@@ -98,20 +124,27 @@ std::string fileName(std::string_view path);
 // "png", "jpg", "jpeg" or "bmp" in lower case, else empty.
 std::string fileExtension(std::string_view path);
 
-// Where the chosen logo is copied: <folder>/print-assets/bill-logo.<ext>.
+// Where a chosen logo is copied: <folder>/print-assets/bill-logo.<ext>.
 struct LogoCopyResult
 {
     std::optional<std::filesystem::path> copy;
     std::string message;
 };
-// Copies a chosen picture into the program's own folder, replacing an earlier
-// copy of the same extension. The message is "Print logo selected." or why
-// nothing was copied.
-LogoCopyResult copyPrintLogo(const std::filesystem::path& chosen, const std::filesystem::path& supportFolder);
+// Whether a chosen file can be the logo: it exists, its name ends in one of
+// the four picture extensions and `isPicture` decodes it. Copies nothing;
+// `copy` is where the copy would go, the message "Print logo selected." or
+// why the file is refused.
+LogoCopyResult checkPrintLogo(const std::filesystem::path& chosen, const std::filesystem::path& supportFolder,
+                              const picture_files::PictureCheck& isPicture);
+// The same checks, then the copy into the program's own folder, replacing an
+// earlier copy of the same extension.
+LogoCopyResult copyPrintLogo(const std::filesystem::path& chosen, const std::filesystem::path& supportFolder,
+                             const picture_files::PictureCheck& isPicture);
+
 
 // Whether storing `next` over `current` changes a setting that needs the
-// staff permission "editPrinterDetails". The paper size and seven of the
-// eight layouts are free to change.
+// staff permission "editPrinterDetails". Only the paper size is free to
+// change; every layout is protected, each compared trimmed.
 bool printerSettingsChangeNeedsAdmin(const BillingPrinterSettings& current, const BillingPrinterSettings& next);
 
 } // namespace printer_settings
