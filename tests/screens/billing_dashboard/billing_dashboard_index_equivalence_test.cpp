@@ -8,6 +8,7 @@
 #include "utils/billing_formatters.h"
 #include "utils/text_utils.h"
 #include "support/record_lists.h"
+#include "support/same_amounts.h"
 
 #include <gtest/gtest.h>
 
@@ -24,6 +25,8 @@
 #include <vector>
 
 using namespace billing_dashboard;
+
+using pelmar_test::expectSameAmounts;
 
 namespace {
 
@@ -301,17 +304,6 @@ PlainIndex plainIndex(const BillingStoreSnapshot& snapshot)
     return index;
 }
 
-// Equal keys, and every amount equal to the last bit.
-void expectSameAmounts(const BillingAmountById& actual, const BillingAmountById& expected, const std::string& what)
-{
-    ASSERT_EQ(actual.size(), expected.size()) << what;
-    for (const auto& [id, amount] : expected) {
-        const auto found = actual.find(id);
-        ASSERT_NE(found, actual.end()) << what << " " << id;
-        EXPECT_EQ(std::bit_cast<std::uint64_t>(found->second), std::bit_cast<std::uint64_t>(amount))
-            << what << " " << id << ": " << found->second << " vs " << amount;
-    }
-}
 
 void expectIndexIs(const BillingDashboardIndex& index, const PlainIndex& expected, const std::string& what)
 {

@@ -11,6 +11,7 @@
 #include "services/billing_store/billing_record_span.h"
 #include "services/billing_store/billing_store_service.h"
 #include "support/billing_store_folder.h"
+#include "support/same_amounts.h"
 
 #include <gtest/gtest.h>
 
@@ -26,6 +27,8 @@
 
 using billing_dashboard::BillingAmountById;
 using billing_dashboard::BillingDashboardIndex;
+
+using pelmar_test::expectSameAmounts;
 
 namespace {
 
@@ -53,17 +56,6 @@ BillingRecordList<BillingProduct> catalogue()
     return makeRecordList(std::move(products));
 }
 
-// Equal to the last bit, key by key.
-void expectSameAmounts(const BillingAmountById& actual, const BillingAmountById& expected, const std::string& what)
-{
-    ASSERT_EQ(actual.size(), expected.size()) << what;
-    for (const auto& [id, amount] : expected) {
-        const auto found = actual.find(id);
-        ASSERT_NE(found, actual.end()) << what << " " << id;
-        EXPECT_EQ(std::bit_cast<std::uint64_t>(found->second), std::bit_cast<std::uint64_t>(amount))
-            << what << " " << id;
-    }
-}
 
 void expectSameIndex(const BillingDashboardIndex& actual, const BillingDashboardIndex& expected,
                      const std::string& what)
