@@ -59,10 +59,14 @@ unset DISPLAY WAYLAND_DISPLAY
 if [[ ! -f "$WINEPREFIX/system.reg" ]]; then
   echo "windows-check: creating the wine prefix"
   "$wine" wineboot --init >/dev/null 2>&1
-  # With no window manager on the check's display, wine draws the Windows
-  # title bars itself, so the screenshots show each window's title.
-  "$wine" reg add 'HKCU\Software\Wine\X11 Driver' /v Decorated /t REG_SZ /d N /f >/dev/null 2>&1
   # The registry is written when the server stops.
+  "$wineserver" -w
+fi
+# With no window manager on the check's display, wine draws the Windows
+# title bars itself, so the screenshots show each window's title. A prefix
+# made by an older check lacks the setting, so it is looked for each time.
+if ! grep -q '^"Decorated"="N"' "$WINEPREFIX/user.reg" 2>/dev/null; then
+  "$wine" reg add 'HKCU\Software\Wine\X11 Driver' /v Decorated /t REG_SZ /d N /f >/dev/null 2>&1
   "$wineserver" -w
 fi
 # The prefix is brought up to date and its services started before the
