@@ -27,6 +27,7 @@
 
 #include "services/preferences/preference_store.h"
 #include "services/sql/sql_database.h"
+#include "utils/usable_cores.h"
 
 #include <benchmark/benchmark.h>
 #include <simdjson.h>
@@ -359,7 +360,7 @@ void loadWholeStore(benchmark::State& state)
     state.counters["cpu_s"] = median(cpuTimes);
     if (bench.floorMilliseconds > 0)
         state.counters["x_floor"] = median(times) / bench.floorMilliseconds;
-    state.counters["cores"] = double(billing_store_service::detail::usableCores());
+    state.counters["cores"] = double(usableCores());
     state.counters["threads"] = double(billing_store_service::detail::decoderThreads());
 }
 

@@ -1,18 +1,10 @@
 #include "services/billing_store/billing_row_decoder.h"
+#include "utils/usable_cores.h"
 
 #include <algorithm>
 #include <atomic>
-#include <bit>
 #include <iterator>
 
-#if defined(_WIN32)
-#ifndef NOMINMAX
-#define NOMINMAX
-#endif
-#include <windows.h>
-#elif defined(__linux__)
-#include <sched.h>
-#endif
 
 namespace billing_store_service::detail {
 
@@ -30,22 +22,6 @@ constexpr std::size_t kNotSet = ~std::size_t(0);
 std::atomic<std::size_t> threadsForTesting{kNotSet};
 
 } // namespace
-
-std::size_t usableCores()
-{
-#if defined(_WIN32)
-    DWORD_PTR process = 0;
-    DWORD_PTR system = 0;
-    if (GetProcessAffinityMask(GetCurrentProcess(), &process, &system) && process != 0)
-        return std::size_t(std::popcount(std::uint64_t(process)));
-#elif defined(__linux__)
-    cpu_set_t set;
-    CPU_ZERO(&set);
-    if (sched_getaffinity(0, sizeof set, &set) == 0 && CPU_COUNT(&set) > 0)
-        return std::size_t(CPU_COUNT(&set));
-#endif
-    return std::max<std::size_t>(std::thread::hardware_concurrency(), 1);
-}
 
 std::size_t decoderThreads()
 {

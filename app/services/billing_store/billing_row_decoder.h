@@ -35,8 +35,6 @@ struct DecodedRow
     std::shared_ptr<const void> record;
 };
 
-// The cores this process may run on (its affinity), at least 1.
-std::size_t usableCores();
 // Decoding threads the decoder starts for a large table: 0 decodes on the
 // reading thread. A value set for tests wins over what the cores suggest;
 // none goes back to that.

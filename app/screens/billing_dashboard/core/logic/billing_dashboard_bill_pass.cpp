@@ -2,6 +2,7 @@
 
 #include "utils/billing_formatters.h"
 #include "utils/text_utils.h"
+#include "utils/usable_cores.h"
 
 #include <algorithm>
 #include <atomic>
@@ -27,8 +28,7 @@ namespace {
 
 std::size_t threadLimit()
 {
-    const unsigned cores = std::thread::hardware_concurrency();
-    return std::clamp<std::size_t>(cores, 1, BillingDashboardBillPass::kMaxThreads);
+    return std::clamp<std::size_t>(usableCores(), 1, BillingDashboardBillPass::kMaxThreads);
 }
 
 } // namespace
