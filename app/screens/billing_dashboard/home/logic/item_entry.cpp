@@ -102,16 +102,6 @@ std::uint64_t loweredHash(std::string_view text)
     return hash ^ (hash >> 29);
 }
 
-bool sameIgnoringCase(std::string_view a, std::string_view b)
-{
-    if (a.size() != b.size())
-        return false;
-    for (std::size_t i = 0; i < a.size(); ++i)
-        if (lowerAscii(a[i]) != lowerAscii(b[i]))
-            return false;
-    return true;
-}
-
 // Open addressing over places: each slot holds the high half of the key's
 // hash and a place, so only a likely equal key is read back.
 constexpr std::uint64_t kFreeSlot = ~std::uint64_t(0);
@@ -284,7 +274,7 @@ ProductLookup::ProductLookup(ProductList products, const ProductLookup* previous
             const std::uint64_t hash = loweredHash(name);
             const auto [at, known] = findSlot(keys->byName, hash, [&](std::size_t place) {
                 std::string other;
-                return sameIgnoringCase(trimmedName(products_[place]->name, other), name);
+                return text_utils::equalsIgnoringAsciiCase(trimmedName(products_[place]->name, other), name);
             });
             if (!known)
                 keys->byName[at] = (hash & kHashHalf) | i;
