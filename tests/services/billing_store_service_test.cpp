@@ -522,6 +522,41 @@ TEST_P(BillingStoreSaveTest, BillsPrependedToAListAreSavedAgainstWhatTheStoreHol
     EXPECT_EQ(rowCount("billing_bills"), 51);
 }
 
+TEST_P(BillingStoreSaveTest, ProductsReplacedInAThousandUpdateOnlyTheirRows)
+{
+    BillingStoreService::save(BillingStoreSnapshot::empty().copyWith({.products = makeRecordList(makeProducts(1000))}));
+    detail::resetForTesting();
+    const BillingStoreSnapshot loaded = BillingStoreService::load();
+
+    const auto soldAt = [](const BillingStoreSnapshot& from, std::size_t at, double stock) {
+        return std::make_shared<const BillingProduct>((*from.products)[at]->copyWith({.counterStock = stock}));
+    };
+    const BillingStoreSnapshot first = loaded.copyWith(
+        {.products = replaceRecords(loaded.products, {3, 700}, {soldAt(loaded, 3, 7), soldAt(loaded, 700, 8)})});
+    db().resetStatementCounts();
+    BillingStoreService::save(first);
+    EXPECT_EQ(db().statementCounts().updates, 2);
+    EXPECT_EQ(db().statementCounts().inserts, kMetaWrite);
+    EXPECT_EQ(db().statementCounts().deletes, 0);
+
+    // Built on the list saved last, then on one the store no longer holds:
+    // the product sold in between is written back as that list has it.
+    const BillingStoreSnapshot second =
+        first.copyWith({.products = replaceRecords(first.products, {3}, {soldAt(first, 3, 6)})});
+    BillingStoreService::save(second);
+    const BillingStoreSnapshot fromLoaded =
+        loaded.copyWith({.products = replaceRecords(loaded.products, {999}, {soldAt(loaded, 999, 5)})});
+    db().resetStatementCounts();
+    BillingStoreService::save(fromLoaded);
+    EXPECT_EQ(db().statementCounts().updates, 3);
+
+    detail::resetForTesting();
+    const BillingStoreSnapshot stored = BillingStoreService::load();
+    ASSERT_EQ(stored.products->size(), 1000u);
+    for (std::size_t i = 0; i < 1000; ++i)
+        EXPECT_EQ((*stored.products)[i]->toJson(), (*fromLoaded.products)[i]->toJson()) << i;
+}
+
 TEST_P(BillingStoreSaveTest, MovingTheSixthProductToTheFrontRewritesSixRowsWithTheirPayloads)
 {
     BillingStoreService::save(BillingStoreSnapshot::empty().copyWith({.products = makeRecordList(makeProducts(10))}));
@@ -705,7 +740,7 @@ protected:
             auto bills = listOf(current.bills);
             if (random() % 6 == 0)
                 earlier = current;
-            switch (random() % 15) {
+            switch (random() % 16) {
             case 0:
                 if (random() % 2) {
                     save(current.copyWith({.bills = prependRecords<BillingBill>({newBill()}, current.bills)}),
@@ -823,6 +858,21 @@ protected:
                                        .bills = prependRecords<BillingBill>({newBill()}, earlier.bills)}),
                      "prepended to an earlier list");
                 break;
+            case 15: {
+                // Counter stock of a few products, as a sale leaves it, on
+                // the list the store holds or on an earlier one.
+                const BillingStoreSnapshot& from = random() % 3 ? current : earlier;
+                std::vector<std::size_t> positions;
+                std::vector<BillingRecordPtr<BillingProduct>> sold;
+                for (std::size_t at = pick(4); at < from.products->size(); at += 1 + pick(6)) {
+                    positions.push_back(at);
+                    sold.push_back(std::make_shared<const BillingProduct>(
+                        (*from.products)[at]->copyWith({.counterStock = double(step)})));
+                }
+                save(current.copyWith({.products = replaceRecords(from.products, positions, sold)}),
+                     "products replaced");
+                break;
+            }
             }
         }
         run.tables = dump();

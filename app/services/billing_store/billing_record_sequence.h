@@ -5,6 +5,7 @@
 #include <cstddef>
 #include <iterator>
 #include <memory>
+#include <mutex>
 #include <stdexcept>
 #include <utility>
 #include <vector>
@@ -21,6 +22,15 @@
 // once, to whichever list claims it first. A second list built on the same
 // list finds the room taken and copies, as does a list with no room left,
 // which then keeps as much room as it holds records, so copies stay rare.
+//
+// A sale also puts new records in place of a few old ones (a product's
+// counter stock), in a list as long as a catalogue. Such a list
+// (`withReplaced`) cannot share the cells it changes, so it takes a run of
+// its own; but the run two such lists back is, once no list reads it any
+// more, the same list but for the cells changed since, and it is taken
+// again with those cells brought up to date. In a run of sales the lists
+// take turns between two runs, and a sale writes only the cells it and the
+// one before it changed.
 template <class Record>
 class BillingRecordSequence
 {
@@ -84,6 +94,71 @@ public:
         return BillingRecordSequence(std::move(records), room);
     }
 
+    // This list with `records[i]` in place of the record at `positions[i]`
+    // (each a position in this list). Writes only those cells, and the
+    // ones the list before changed, when the run of an earlier list of the
+    // same length is free to take again; otherwise copies the list once.
+    BillingRecordSequence withReplaced(const std::vector<std::size_t>& positions, std::vector<Record> records) const
+    {
+        if (positions.size() != records.size())
+            throw std::invalid_argument("replaced positions and records differ in number");
+        for (const std::size_t position : positions)
+            if (position >= size_)
+                throw std::out_of_range("replaced record position out of range");
+        if (positions.empty())
+            return *this;
+        // The whole run is this list, and no record was put before it.
+        const std::size_t room = run_ ? std::size_t(first_ - run_->cells.data()) : 0;
+        const bool wholeRun = run_ && room == run_->room && room + size_ == run_->cells.size() &&
+                              run_->freeRoom.load() == room;
+        std::shared_ptr<Run> target;
+        if (wholeRun) {
+            std::shared_ptr<Run> spare;
+            std::vector<std::size_t> stale;
+            {
+                // Taken by the first list built on this one; any other copies.
+                const std::lock_guard lock(run_->spareMutex);
+                spare = std::move(run_->spare);
+                stale = std::move(run_->spareStaleCells);
+            }
+            // Held here alone, no list reads the spare run: its cells may be
+            // written. Its readers' last reads happen before its count fell
+            // to one (the fence pairs with that release).
+            if (spare && spare.use_count() == 1 && spare->room == room && spare->cells.size() == run_->cells.size() &&
+                spare->freeRoom.load() == room) {
+                std::atomic_thread_fence(std::memory_order_acquire);
+                for (const std::size_t cell : stale)
+                    spare->cells[cell] = run_->cells[cell];
+                target = std::move(spare);
+            }
+        }
+        if (!target) {
+            std::vector<Record> cells;
+            cells.reserve(room + size_);
+            cells.resize(room);
+            cells.insert(cells.end(), begin(), end());
+            target = std::make_shared<Run>(std::move(cells), room);
+        }
+        std::vector<std::size_t> changed;
+        changed.reserve(positions.size());
+        for (std::size_t i = 0; i < positions.size(); ++i) {
+            target->cells[room + positions[i]] = std::move(records[i]);
+            changed.push_back(room + positions[i]);
+        }
+        if (wholeRun && target->cells.size() == run_->cells.size()) {
+            // This list's run becomes the new one's spare, stale where the
+            // new list differs from it; no run is ever its own spare's spare.
+            const std::lock_guard lock(target->spareMutex);
+            target->spare = run_;
+            target->spareStaleCells = std::move(changed);
+        }
+        BillingRecordSequence replaced;
+        replaced.run_ = std::move(target);
+        replaced.first_ = replaced.run_->cells.data() + room;
+        replaced.size_ = size_;
+        return replaced;
+    }
+
     const Record* data() const noexcept { return first_; }
     std::size_t size() const noexcept { return size_; }
     bool empty() const noexcept { return size_ == 0; }
@@ -123,12 +198,24 @@ private:
 
     struct Run
     {
-        Run(std::vector<Record> allCells, std::size_t room) : cells(std::move(allCells)), freeRoom(room) {}
+        Run(std::vector<Record> allCells, std::size_t firstRoom)
+            : cells(std::move(allCells)), room(firstRoom), freeRoom(firstRoom)
+        {
+        }
 
         // Never resized, so the lists' pointers into it stay valid.
         std::vector<Record> cells;
+        // Slots before the first record of the list the run was made for.
+        const std::size_t room;
         // Slots before the earliest list's first record, not yet claimed.
         std::atomic<std::size_t> freeRoom;
+
+        // The run of the list this run's list replaced records of, kept to
+        // be written again once no list reads it, and the cells where it
+        // differs from this run.
+        std::mutex spareMutex;
+        std::shared_ptr<Run> spare;
+        std::vector<std::size_t> spareStaleCells;
     };
 
     std::shared_ptr<Run> run_;

@@ -22,6 +22,7 @@
 #include <limits>
 #include <memory>
 #include <optional>
+#include <ranges>
 #include <unordered_map>
 #include <unordered_set>
 #include <utility>
@@ -1131,15 +1132,29 @@ bool syncRowsWithKnownRows(SqlDatabase& transaction, TableState& table,
     return true;
 }
 
+// The positions a list built by `replaceRecords` from the very list the
+// store last saved or loaded may differ from it at: known without looking.
+template <class T>
+const std::vector<std::size_t>* replacedPositionsByOrigin(const TableState& table, const BillingRecordList<T>& list)
+{
+    const auto* origin = std::get_deleter<BillingRecordListReplacement>(list);
+    if (!origin || !table.savedList || origin->base.owner_before(table.savedList) ||
+        table.savedList.owner_before(origin->base))
+        return nullptr;
+    return &origin->positions;
+}
+
 // A list as long as the listed one whose records that differ from it each
 // stand where the record they replace stood, under the same key (a sale's
 // new counter stock on a few products): only their rows are written, found
-// by position rather than by key, however long the list. Taken only while
-// the listed rows' sort orders are their positions (`savedList` is set).
-// Gives up, before queuing anything, on a record that moved or changed key.
-template <class T>
+// by position rather than by key, however long the list. The records looked
+// at are those at `candidates`, ascending positions that hold every
+// difference. Taken only while the listed rows' sort orders are their
+// positions (`savedList` is set). Gives up, before queuing anything, on a
+// record that moved or changed key.
+template <class T, class Positions>
 bool syncRecordsReplacedInPlace(SqlDatabase& transaction, TableState& table, const BillingRecords<T>& records,
-                                SharedEnds ends, CacheJournal& journal)
+                                const Positions& candidates, CacheJournal& journal)
 {
     using Table = TableOf<T>;
     const std::size_t count = records.size();
@@ -1147,7 +1162,9 @@ bool syncRecordsReplacedInPlace(SqlDatabase& transaction, TableState& table, con
         return false;
     std::vector<std::size_t> replaced;
     std::vector<std::string> keys;
-    for (std::size_t index = ends.head; index < count - ends.tail; ++index) {
+    for (const std::size_t index : candidates) {
+        if (index >= count)
+            return false;
         if (records[index].get() == table.listed.record(index))
             continue;
         requireRecord(records[index], index);
@@ -1181,9 +1198,16 @@ void syncRows(SqlDatabase& transaction, const BillingRecordList<T>& list, CacheJ
         // The very list last saved or loaded: the table holds it already.
         if (table.savedList && table.savedList == list)
             return;
+        if (const auto* replaced = replacedPositionsByOrigin(table, list);
+            replaced && syncRecordsReplacedInPlace(transaction, table, records, *replaced, journal)) {
+            table.savedList = list;
+            return;
+        }
         const std::optional<SharedEnds> known = sharedEndsByOrigin(table, list);
         const SharedEnds ends = known ? *known : sharedEndsByComparing(table, records);
-        if ((!known && syncRecordsReplacedInPlace(transaction, table, records, ends, journal)) ||
+        if ((!known && syncRecordsReplacedInPlace(transaction, table, records,
+                                                  std::views::iota(ends.head, records.size() - ends.tail),
+                                                  journal)) ||
             syncRowsWithKnownRows(transaction, table, records, ends, journal)) {
             table.savedList = list;
             return;

@@ -11,6 +11,7 @@
 #include <cstdint>
 #include <memory>
 #include <optional>
+#include <stdexcept>
 #include <vector>
 
 // A list of the store: shared, never changed after it is built. Records keep
@@ -60,6 +61,42 @@ BillingRecordList<T> prependRecords(std::vector<BillingRecordPtr<T>> first, cons
     const BillingRecords<T> records =
         rest ? rest->withPrepended(std::move(first)) : BillingRecords<T>().withPrepended(std::move(first));
     return BillingRecordList<T>(new const BillingRecords<T>(records), BillingRecordListOrigin{rest, prepended});
+}
+
+// Where a list built by `replaceRecords` came from: the list `base` with new
+// records in place of the ones at `positions` (ascending), every other
+// record where it was. The store and the dashboard index read it (through
+// std::get_deleter) to look at those positions only. The base is held
+// weakly, as above.
+struct BillingRecordListReplacement
+{
+    std::weak_ptr<const void> base;
+    std::vector<std::size_t> positions;
+
+    template <class V>
+    void operator()(V* list)
+    {
+        delete list;
+        base.reset();
+    }
+};
+
+// `list` with `records[i]` in place of the record at `positions[i]`
+// (ascending, each a position in `list`): how a sale's new counter stock
+// joins the catalogue. The new list writes only the changed places and
+// shares or reuses the rest (see BillingRecordSequence::withReplaced), so
+// its cost does not grow with the list.
+template <class T>
+BillingRecordList<T> replaceRecords(const BillingRecordList<T>& list, std::vector<std::size_t> positions,
+                                    std::vector<BillingRecordPtr<T>> records)
+{
+    for (std::size_t i = 1; i < positions.size(); ++i)
+        if (positions[i - 1] >= positions[i])
+            throw std::invalid_argument("replaced record positions must ascend");
+    const BillingRecords<T> replaced =
+        list ? list->withReplaced(positions, std::move(records)) : BillingRecords<T>().withReplaced(positions, std::move(records));
+    return BillingRecordList<T>(new const BillingRecords<T>(replaced),
+                                BillingRecordListReplacement{list, std::move(positions)});
 }
 
 // The whole billing store as one immutable value. Copies are cheap: only the

@@ -238,6 +238,45 @@ TEST(CheckoutStock, CounterStockAfterSale)
     EXPECT_EQ(productsAfterCounterSale(products, {line("", "Water", 1)}).get(), products.get());
 }
 
+TEST(CheckoutStock, SalesInARowFindTheirProductsInTheCatalogueTheLastSaleLeft)
+{
+    BillingProduct pen = packProduct("pen", "Pen", 10);
+    pen.counterMinimumStock = 9;
+    BillingProduct twin = packProduct("pen", "Pen Twin", 20);
+    const auto products = makeRecordList<BillingProduct>(
+        {product(pen), product(packProduct("soap", "Soap", 5)), product(packProduct("oil", "Oil", 3)), product(twin)});
+    EXPECT_EQ(productsBelowCounterMinimum(products), 0);
+
+    // Every product under the sold id takes the sale.
+    const auto first = productsAfterCounterSale(products, {line("pen", "Pen", 2)});
+    EXPECT_EQ((*first)[0]->counterStock, 8);
+    EXPECT_EQ((*first)[3]->counterStock, 18);
+    EXPECT_EQ((*first)[1].get(), (*products)[1].get());
+    EXPECT_EQ(productsBelowCounterMinimum(first), 1);
+    EXPECT_EQ((*products)[0]->counterStock, 10) << "the list a sale starts from stays";
+
+    const auto second = productsAfterCounterSale(first, {line("soap", "Soap", 1), line("pen", "Pen", 1)});
+    EXPECT_EQ((*second)[0]->counterStock, 7);
+    EXPECT_EQ((*second)[1]->counterStock, 4);
+    EXPECT_EQ((*second)[3]->counterStock, 17);
+    EXPECT_EQ(productsBelowCounterMinimum(second), 1);
+
+    // A product put in another's place under a new id is found by its id.
+    const auto renamed = replaceRecords(second, {2}, {product(packProduct("ink", "Ink", 4))});
+    const auto third = productsAfterCounterSale(renamed, {line("ink", "Ink", 1), line("oil", "Oil", 1)});
+    EXPECT_EQ((*third)[2]->id, "ink");
+    EXPECT_EQ((*third)[2]->counterStock, 3);
+    // The oil is gone; a line of it matches nothing by name either.
+    EXPECT_EQ(productsAfterCounterSale(renamed, {line("oil", "Oil", 1)}).get(), renamed.get());
+
+    // A sale from an older list sees that list's stock.
+    const auto again = productsAfterCounterSale(first, {line("soap", "Soap", 2)});
+    EXPECT_EQ((*again)[1]->counterStock, 3);
+    EXPECT_EQ((*again)[0]->counterStock, 8);
+    EXPECT_EQ(productsBelowCounterMinimum(again), 1);
+    EXPECT_EQ(productsBelowCounterMinimum(products), 0);
+}
+
 TEST(CheckoutStock, BelowMinimumCountsTheWholeCatalogue)
 {
     BillingProduct low = packProduct("a", "A", 1);

@@ -4,7 +4,9 @@
 // edits, returns and deletes, some of them started from an older snapshot
 // (as after a save that failed), must give at every step the same bill list
 // as a plain vector changed the same way, leave every earlier list as it was,
-// save and load back as that list, and give the index a rebuild gives.
+// save and load back as that list, and give the index a rebuild gives. The
+// catalogue a sale leaves, whose lists take turns in two runs of memory, is
+// held to a plain vector the same way.
 
 #include "screens/billing_dashboard/core/logic/billing_dashboard_index.h"
 #include "screens/billing_dashboard/home/logic/checkout.h"
@@ -36,9 +38,21 @@ using BillPtr = BillingRecordPtr<BillingBill>;
 
 constexpr int kProducts = 30;
 
-std::vector<BillPtr> plain(const BillingRecordList<BillingBill>& list)
+using ProductPtr = BillingRecordPtr<BillingProduct>;
+
+template <class T>
+std::vector<BillingRecordPtr<T>> plain(const BillingRecordList<T>& list)
 {
-    return std::vector<BillPtr>(list->begin(), list->end());
+    return std::vector<BillingRecordPtr<T>>(list->begin(), list->end());
+}
+
+// The counter stock of every product, in list order.
+std::vector<double> stocksOf(const std::vector<ProductPtr>& products)
+{
+    std::vector<double> stocks;
+    for (const ProductPtr& product : products)
+        stocks.push_back(product->counterStock);
+    return stocks;
 }
 
 BillingRecordList<BillingProduct> catalogue()
@@ -75,6 +89,7 @@ public:
     explicit CheckoutRun(unsigned seed) : random_(seed)
     {
         current_.products = catalogue();
+        plainProducts_ = plain(current_.products);
         current_.nextBillNumber = 1;
         index_ = BillingDashboardIndex::fromStore(current_);
     }
@@ -83,7 +98,8 @@ public:
 
     // A sale of 1 to 6 lines with quantities whose sums depend on the order
     // they are added in; a third of them on credit.
-    void sell(const BillingStoreSnapshot& from, std::vector<BillPtr> fromPlain)
+    void sell(const BillingStoreSnapshot& from, std::vector<BillPtr> fromPlain,
+              std::vector<ProductPtr> fromProducts)
     {
         const std::vector<double> quantities = {0.1, 0.25, 1.0 / 3, 0.7, 1, 2, 1.5};
         BillingBill bill;
@@ -122,14 +138,24 @@ public:
         const billing_home::CheckoutChange change =
             billing_home::checkoutSnapshot(from, bill, lines, party, makeRecordList<BillingDraft>());
         fromPlain.insert(fromPlain.begin(), change.bill);
-        advance(change.snapshot, std::move(fromPlain));
+        // Every catalogue product is sold by its id and carries stock.
+        for (const billing_home::BillItem& line : lines) {
+            for (ProductPtr& product : fromProducts) {
+                if (product->id != line.productId())
+                    continue;
+                BillingProduct sold = *product;
+                sold.counterStock -= line.quantity();
+                product = std::make_shared<const BillingProduct>(sold);
+            }
+        }
+        advance(change.snapshot, std::move(fromPlain), std::move(fromProducts));
     }
 
     // A bill changed in place (a payment swap, a status change).
     void edit()
     {
         if (plain_.empty())
-            return sell(current_, plain_);
+            return sell(current_, plain_, plainProducts_);
         std::vector<BillPtr> bills = plain_;
         const std::size_t at = pick(bills.size());
         BillingBill changed = *bills[at];
@@ -138,14 +164,14 @@ public:
         changed.partyId = "borrower-" + std::to_string(pick(5));
         changed.cashPaid += 1;
         bills[at] = std::make_shared<const BillingBill>(changed);
-        advance(current_.copyWith({.bills = makeRecordList(bills)}), bills);
+        advance(current_.copyWith({.bills = makeRecordList(bills)}), bills, plainProducts_);
     }
 
     // A return of part of a bill, first in the returns list.
     void giveBack()
     {
         if (plain_.empty())
-            return sell(current_, plain_);
+            return sell(current_, plain_, plainProducts_);
         const BillPtr& bill = plain_[pick(plain_.size())];
         BillingSalesReturn salesReturn;
         salesReturn.id = "return-" + std::to_string(++made_);
@@ -155,16 +181,16 @@ public:
         advance(current_.copyWith({.salesReturns = prependRecords<BillingSalesReturn>(
                                        {std::make_shared<const BillingSalesReturn>(salesReturn)},
                                        current_.salesReturns)}),
-                plain_);
+                plain_, plainProducts_);
     }
 
     void remove()
     {
         if (plain_.empty())
-            return sell(current_, plain_);
+            return sell(current_, plain_, plainProducts_);
         std::vector<BillPtr> bills = plain_;
         bills.erase(bills.begin() + std::ptrdiff_t(pick(bills.size())));
-        advance(current_.copyWith({.bills = makeRecordList(bills)}), bills);
+        advance(current_.copyWith({.bills = makeRecordList(bills)}), bills, plainProducts_);
     }
 
     // A sale built on the snapshot before the last change, as when a save
@@ -173,12 +199,13 @@ public:
     void sellFromAnOlderSnapshot()
     {
         if (earlier_.empty())
-            return sell(current_, plain_);
+            return sell(current_, plain_, plainProducts_);
         const Kept& older = earlier_[pick(earlier_.size())];
         current_ = older.snapshot;
         plain_ = older.plain;
+        plainProducts_ = older.products;
         index_ = BillingDashboardIndex::fromStore(current_);
-        sell(current_, plain_);
+        sell(current_, plain_, plainProducts_);
     }
 
     void step()
@@ -193,14 +220,17 @@ public:
         case 3:
             return sellFromAnOlderSnapshot();
         default:
-            return sell(current_, plain_);
+            return sell(current_, plain_, plainProducts_);
         }
     }
 
     void checkEarlierListsKept() const
     {
-        for (const Kept& older : earlier_)
+        for (const Kept& older : earlier_) {
             ASSERT_EQ(plain(older.snapshot.bills), older.plain) << "an earlier list changed";
+            ASSERT_EQ(plain(older.snapshot.products), older.products) << "an earlier catalogue changed";
+            ASSERT_EQ(stocksOf(plain(older.snapshot.products)), older.stocks) << "an earlier catalogue changed";
+        }
     }
 
     const BillingStoreSnapshot& current() const { return current_; }
@@ -211,11 +241,19 @@ private:
     {
         BillingStoreSnapshot snapshot;
         std::vector<BillPtr> plain;
+        std::vector<ProductPtr> products;
+        std::vector<double> stocks;
     };
 
-    void advance(BillingStoreSnapshot next, std::vector<BillPtr> nextPlain)
+    void advance(BillingStoreSnapshot next, std::vector<BillPtr> nextPlain, std::vector<ProductPtr> nextProducts)
     {
         ASSERT_EQ(plain(next.bills), nextPlain);
+        ASSERT_EQ(stocksOf(plain(next.products)), stocksOf(nextProducts));
+        ASSERT_EQ(billing_home::productsBelowCounterMinimum(next.products),
+                  std::count_if(nextProducts.begin(), nextProducts.end(), [](const ProductPtr& p) {
+                      return p->counterMinimumStock > 0 && p->counterStock < p->counterMinimumStock;
+                  }));
+        nextProducts = plain(next.products);
         // A span borrows the list as it is.
         const BillingRecordSpan<BillingBill> borrowed = *next.bills;
         ASSERT_TRUE(std::equal(borrowed.begin(), borrowed.end(), nextPlain.begin(), nextPlain.end()));
@@ -223,11 +261,12 @@ private:
         const BillingDashboardIndex updated = index_.updatedFor(next);
         expectSameIndex(updated, BillingDashboardIndex::fromStore(next), "after " + std::to_string(made_));
 
-        earlier_.push_back({current_, plain_});
+        earlier_.push_back({current_, plain_, plainProducts_, stocksOf(plainProducts_)});
         if (earlier_.size() > 6)
             earlier_.pop_front();
         current_ = std::move(next);
         plain_ = std::move(nextPlain);
+        plainProducts_ = std::move(nextProducts);
         index_ = updated;
     }
 
@@ -236,6 +275,7 @@ private:
     BillingDateTime clock_ = BillingDateTime::local(2025, 4, 1, 9);
     BillingStoreSnapshot current_;
     std::vector<BillPtr> plain_;
+    std::vector<ProductPtr> plainProducts_;
     BillingDashboardIndex index_ = BillingDashboardIndex::empty();
     std::deque<Kept> earlier_;
 };
@@ -274,6 +314,7 @@ TEST(CheckoutStoreEquivalence, RandomSalesEditsReturnsAndDeletesGiveThePlainList
             ASSERT_EQ(stored[i], expected[i]) << "seed " << seed << " bill " << i;
         EXPECT_EQ(loaded.salesReturns->size(), run.current().salesReturns->size()) << "seed " << seed;
         EXPECT_EQ(loaded.nextBillNumber, run.current().nextBillNumber) << "seed " << seed;
+        EXPECT_EQ(stocksOf(plain(loaded.products)), stocksOf(plain(run.current().products))) << "seed " << seed;
     }
 }
 

@@ -120,13 +120,22 @@ std::optional<std::size_t> recordsPutBefore(const BillingRecordList<T>& list, co
 }
 
 // The same products in the same places under the same names: the keys of a
-// bill pass over one list hold for the other.
-bool sameProductNames(const BillingRecords<BillingProduct>& before, const BillingRecords<BillingProduct>& after)
+// bill pass over one list hold for the other. A list made from `before` by
+// `replaceRecords` (a sale's counter stock) is compared at the replaced
+// places only.
+bool sameProductNames(const BillingRecordList<BillingProduct>& beforeList,
+                      const BillingRecordList<BillingProduct>& afterList)
 {
+    const BillingRecords<BillingProduct>& before = *beforeList;
+    const BillingRecords<BillingProduct>& after = *afterList;
     if (before.size() != after.size())
         return false;
+    const auto sameAt = [&](std::size_t i) { return before[i] == after[i] || before[i]->name == after[i]->name; };
+    const auto* origin = std::get_deleter<BillingRecordListReplacement>(afterList);
+    if (origin && !origin->base.owner_before(beforeList) && !beforeList.owner_before(origin->base))
+        return std::all_of(origin->positions.begin(), origin->positions.end(), sameAt);
     for (std::size_t i = 0; i < before.size(); ++i)
-        if (before[i] != after[i] && before[i]->name != after[i]->name)
+        if (!sameAt(i))
             return false;
     return true;
 }
@@ -175,7 +184,7 @@ std::optional<BillingDashboardIndex> BillingDashboardIndex::withBillsAdded(const
         !sameList(snapshot.productLogs, source.productLogs))
         return std::nullopt;
     const std::optional<std::size_t> added = recordsPutBefore(snapshot.bills, source.bills);
-    if (!added || !snapshot.products || !sameProductNames(*source.products, *snapshot.products))
+    if (!added || !snapshot.products || !sameProductNames(source.products, snapshot.products))
         return std::nullopt;
 
     auto data = std::make_shared<Data>(old);

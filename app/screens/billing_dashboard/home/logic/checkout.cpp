@@ -9,7 +9,10 @@
 #include "utils/text_utils.h"
 
 #include <algorithm>
+#include <mutex>
+#include <optional>
 #include <regex>
+#include <string_view>
 #include <unordered_map>
 #include <unordered_set>
 
@@ -89,48 +92,208 @@ const BillingStaffShift* activeStaffShift(const BillingStoreSnapshot& snapshot)
     return latest;
 }
 
+namespace {
+
+using ProductRecords = BillingRecords<BillingProduct>;
+
+bool sameListObject(const std::weak_ptr<const void>& a, const std::weak_ptr<const void>& b)
+{
+    return !a.owner_before(b) && !b.owner_before(a);
+}
+
+// Where each product id stands in a catalogue list. The ids are its own
+// copies, so it holds for any list with the same ids in the same places.
+class CataloguePlaces
+{
+public:
+    static constexpr std::size_t kNowhere = std::size_t(-1);
+
+    explicit CataloguePlaces(const ProductRecords& products)
+    {
+        ids_.reserve(products.size());
+        previous_.reserve(products.size());
+        last_.reserve(products.size());
+        for (std::size_t i = 0; i < products.size(); ++i) {
+            ids_.push_back(products[i] ? std::optional<std::string>(products[i]->id) : std::nullopt);
+            previous_.push_back(kNowhere);
+        }
+        for (std::size_t i = 0; i < ids_.size(); ++i) {
+            if (!ids_[i])
+                continue;
+            auto [entry, added] = last_.try_emplace(*ids_[i], i);
+            if (!added) {
+                previous_[i] = entry->second;
+                entry->second = i;
+            }
+        }
+    }
+
+    // The last position of a product with this id, or kNowhere.
+    std::size_t lastOf(std::string_view id) const
+    {
+        const auto found = last_.find(id);
+        return found == last_.end() ? kNowhere : found->second;
+    }
+    // The position before `position` of a product with the same id, or kNowhere.
+    std::size_t previousOf(std::size_t position) const { return previous_[position]; }
+
+    // Whether the product at `position` of `products` has the id this
+    // list's product there had.
+    bool holdsAt(const ProductRecords& products, std::size_t position) const
+    {
+        return position < ids_.size() && products.size() == ids_.size() && products[position] && ids_[position] &&
+               *ids_[position] == products[position]->id;
+    }
+
+private:
+    std::vector<std::optional<std::string>> ids_;
+    std::vector<std::size_t> previous_;
+    std::unordered_map<std::string_view, std::size_t> last_;
+};
+
+// The places of the catalogue list the last checkout read or made. A sale
+// changes counter stock only, so the list it makes keeps them: the next
+// sale finds its products without walking or hashing the catalogue. The
+// list is held weakly, and its places are looked up afresh for any other.
+class KnownCatalogue
+{
+public:
+    std::shared_ptr<const CataloguePlaces> placesOf(const BillingRecordList<BillingProduct>& products)
+    {
+        const std::lock_guard lock(mutex_);
+        if (places_ && (sameListObject(list_, products) || keepsPlaces(products))) {
+            list_ = products;
+            return places_;
+        }
+        places_ = std::make_shared<const CataloguePlaces>(*products);
+        list_ = products;
+        return places_;
+    }
+
+    // `products`, made from a list with `places`, holds the same ids in the
+    // same places.
+    void remember(const BillingRecordList<BillingProduct>& products, std::shared_ptr<const CataloguePlaces> places)
+    {
+        const std::lock_guard lock(mutex_);
+        list_ = products;
+        places_ = std::move(places);
+    }
+
+private:
+    // A list made from the known one by putting products with the same ids
+    // in place of some of its own.
+    bool keepsPlaces(const BillingRecordList<BillingProduct>& products) const
+    {
+        const auto* origin = std::get_deleter<BillingRecordListReplacement>(products);
+        if (!origin || !sameListObject(origin->base, list_))
+            return false;
+        return std::all_of(origin->positions.begin(), origin->positions.end(),
+                           [&](std::size_t position) { return places_->holdsAt(*products, position); });
+    }
+
+    std::mutex mutex_;
+    std::weak_ptr<const void> list_;
+    std::shared_ptr<const CataloguePlaces> places_;
+};
+
+KnownCatalogue& knownCatalogue()
+{
+    static KnownCatalogue shared;
+    return shared;
+}
+
+bool belowCounterMinimum(const BillingRecordPtr<BillingProduct>& p)
+{
+    return p && p->counterMinimumStock > 0 && p->counterStock < p->counterMinimumStock;
+}
+
+// The count of products below their counter minimum in the last list asked
+// about, with each product's answer: the list a sale makes from it is
+// counted at the replaced places only.
+class KnownLowStock
+{
+public:
+    int countOf(const BillingRecordList<BillingProduct>& products)
+    {
+        const std::lock_guard lock(mutex_);
+        if (!sameListObject(list_, products)) {
+            const auto* origin = std::get_deleter<BillingRecordListReplacement>(products);
+            if (origin && sameListObject(origin->base, list_) && below_.size() == products->size()) {
+                for (const std::size_t position : origin->positions) {
+                    const bool now = belowCounterMinimum((*products)[position]);
+                    count_ += int(now) - int(below_[position]);
+                    below_[position] = now;
+                }
+            } else {
+                below_.assign(products->size(), false);
+                count_ = 0;
+                for (std::size_t i = 0; i < products->size(); ++i) {
+                    below_[i] = belowCounterMinimum((*products)[i]);
+                    count_ += int(below_[i]);
+                }
+            }
+            list_ = products;
+        }
+        return count_;
+    }
+
+private:
+    std::mutex mutex_;
+    std::weak_ptr<const void> list_;
+    std::vector<bool> below_;
+    int count_ = 0;
+};
+
+KnownLowStock& knownLowStock()
+{
+    static KnownLowStock shared;
+    return shared;
+}
+
+} // namespace
+
 BillingRecordList<BillingProduct> productsAfterCounterSale(const BillingRecordList<BillingProduct>& products,
                                                            const std::vector<BillItem>& lines)
 {
-    // Only the products the lines can reach are indexed: a catalogue of many
-    // thousands is walked once or twice, never hashed whole at a checkout.
-    // A later product with the same id or key replaces an earlier one.
-    std::unordered_set<std::string> wantedIds;
-    for (const BillItem& line : lines) {
-        wantedIds.insert(line.productId());
-        if (!line.stockSourceProductId().empty())
-            wantedIds.insert(line.stockSourceProductId());
-    }
+    // Products are found by id through the places of the catalogue, kept
+    // from sale to sale; only a line whose id is not in the catalogue walks
+    // it, by name and unit. A later product with the same id or key
+    // replaces an earlier one.
+    const std::shared_ptr<const CataloguePlaces> places = knownCatalogue().placesOf(products);
+    const ProductRecords& catalogue = *products;
     stock_quantity::StockProductsById byId;
-    const auto indexWanted = [&] {
-        for (const BillingRecordPtr<BillingProduct>& product : *products)
-            if (product && wantedIds.count(product->id))
-                byId[product->id] = product.get();
+    const auto indexId = [&](const std::string& id) {
+        if (byId.contains(id))
+            return;
+        if (const std::size_t at = places->lastOf(id); at != CataloguePlaces::kNowhere)
+            byId.emplace(id, catalogue[at].get());
     };
-    indexWanted();
+    for (const BillItem& line : lines) {
+        indexId(line.productId());
+        if (!line.stockSourceProductId().empty())
+            indexId(line.stockSourceProductId());
+    }
 
     std::unordered_map<std::string, const BillingProduct*> byKey;
     for (const BillItem& line : lines)
         if (!byId.count(line.productId()))
             byKey.emplace(productKey(line.productName(), line.unit()), nullptr);
     if (!byKey.empty())
-        for (const BillingRecordPtr<BillingProduct>& product : *products)
+        for (const BillingRecordPtr<BillingProduct>& product : catalogue)
             if (product)
                 if (const auto key = byKey.find(productKey(product->name, product->unit)); key != byKey.end())
                     key->second = product.get();
 
     // The packs the sold products draw from.
-    const std::size_t known = wantedIds.size();
-    const auto wantSource = [&](const BillingProduct* product) {
-        if (product && !product->stockSourceProductId.empty())
-            wantedIds.insert(product->stockSourceProductId);
-    };
+    std::vector<std::string> sources;
     for (const auto& [id, product] : byId)
-        wantSource(product);
+        if (product && !product->stockSourceProductId.empty())
+            sources.push_back(product->stockSourceProductId);
     for (const auto& [key, product] : byKey)
-        wantSource(product);
-    if (wantedIds.size() != known)
-        indexWanted();
+        if (product && !product->stockSourceProductId.empty())
+            sources.push_back(product->stockSourceProductId);
+    for (const std::string& id : sources)
+        indexId(id);
 
     std::unordered_map<std::string, double> deductions;
     for (const BillItem& line : lines) {
@@ -147,28 +310,33 @@ BillingRecordList<BillingProduct> productsAfterCounterSale(const BillingRecordLi
             continue;
         deductions[deduction.targetProductId] += deduction.quantity;
     }
-    if (deductions.empty())
-        return products;
 
-    std::vector<BillingRecordPtr<BillingProduct>> result;
-    result.reserve(products->size());
-    for (const BillingRecordPtr<BillingProduct>& product : *products) {
-        const auto deduction = product ? deductions.find(product->id) : deductions.end();
-        if (deduction == deductions.end() || !(deduction->second > 0)) {
-            result.push_back(product);
+    // Every product under a deducted id takes the deduction.
+    std::vector<std::size_t> positions;
+    for (const auto& [id, quantity] : deductions) {
+        if (!(quantity > 0))
             continue;
-        }
-        result.push_back(std::make_shared<const BillingProduct>(
-            product->copyWith({.counterStock = product->counterStock - deduction->second})));
+        for (std::size_t at = places->lastOf(id); at != CataloguePlaces::kNowhere; at = places->previousOf(at))
+            positions.push_back(at);
     }
-    return makeRecordList(std::move(result));
+    if (positions.empty())
+        return products;
+    std::sort(positions.begin(), positions.end());
+    std::vector<BillingRecordPtr<BillingProduct>> replaced;
+    replaced.reserve(positions.size());
+    for (const std::size_t at : positions) {
+        const BillingProduct& product = *catalogue[at];
+        replaced.push_back(std::make_shared<const BillingProduct>(
+            product.copyWith({.counterStock = product.counterStock - deductions.at(product.id)})));
+    }
+    BillingRecordList<BillingProduct> after = replaceRecords(products, std::move(positions), std::move(replaced));
+    knownCatalogue().remember(after, places);
+    return after;
 }
 
 int productsBelowCounterMinimum(const BillingRecordList<BillingProduct>& products)
 {
-    return int(std::count_if(products->begin(), products->end(), [](const BillingRecordPtr<BillingProduct>& p) {
-        return p && p->counterMinimumStock > 0 && p->counterStock < p->counterMinimumStock;
-    }));
+    return knownLowStock().countOf(products);
 }
 
 CheckoutChange checkoutSnapshot(const BillingStoreSnapshot& latest, const BillingBill& bill,
