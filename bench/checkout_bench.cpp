@@ -18,6 +18,11 @@
 //
 // Before each timed step both wait the same pause, as a till does between
 // two sales, with the next draft built.
+//
+// Beside each median of wall time, `cpu_ms` is the median processor time of
+// the calling thread over the same step: on a busy machine the wait for the
+// disk swings far more than the work, and the two tell apart what the
+// program spends and what the disk takes.
 
 #include "screens/billing_dashboard/core/logic/billing_dashboard_index.h"
 #include "screens/billing_dashboard/home/logic/checkout.h"
@@ -37,6 +42,8 @@
 #include <string>
 #include <thread>
 #include <vector>
+
+#include <time.h>
 
 namespace fs = std::filesystem;
 using namespace billing_home;
@@ -107,6 +114,14 @@ BillingBill billOfDraft(const BillingStoreSnapshot& latest, const BillDraft& dra
     return buildBillFromDraft(draft, "paid", options);
 }
 
+// Processor time of the calling thread, in milliseconds.
+double threadCpuMilliseconds()
+{
+    timespec now{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
+    return double(now.tv_sec) * 1e3 + double(now.tv_nsec) / 1e6;
+}
+
 void pause()
 {
     std::this_thread::sleep_for(kPauseBetweenSales);
@@ -115,10 +130,11 @@ void pause()
 void checkoutPaidBill(benchmark::State& state)
 {
     CheckoutStore& bench = openStore(int(state.range(0)));
-    std::vector<double> whole, build, save, index, release;
-    const auto runSale = [&bench](std::vector<double>* times[5]) {
+    std::vector<double> whole, build, save, index, release, cpu;
+    const auto runSale = [&bench](std::vector<double>* times[6]) {
         const BillDraft draft = tenLineDraft(++bench.sales);
         pause();
+        const double startCpu = threadCpuMilliseconds();
         const auto start = std::chrono::steady_clock::now();
         const BillingBill bill = billOfDraft(bench.current, draft);
         CheckoutChange change =
@@ -134,6 +150,7 @@ void checkoutPaidBill(benchmark::State& state)
         bench.index = std::move(updated);
         change = {};
         const auto end = std::chrono::steady_clock::now();
+        const double endCpu = threadCpuMilliseconds();
         if (!times)
             return;
         using Ms = std::chrono::duration<double, std::milli>;
@@ -142,11 +159,12 @@ void checkoutPaidBill(benchmark::State& state)
         times[2]->push_back(Ms(saved - built).count());
         times[3]->push_back(Ms(indexed - saved).count());
         times[4]->push_back(Ms(end - indexed).count());
+        times[5]->push_back(endCpu - startCpu);
     };
     // The first save after the load, or after the floor wrote the file, reads
     // every table's keys; a till pays that once, not per sale.
     runSale(nullptr);
-    std::vector<double>* times[5] = {&whole, &build, &save, &index, &release};
+    std::vector<double>* times[6] = {&whole, &build, &save, &index, &release, &cpu};
     for (auto _ : state)
         runSale(times);
     state.counters["median_ms"] = median(whole);
@@ -154,6 +172,7 @@ void checkoutPaidBill(benchmark::State& state)
     state.counters["save_ms"] = median(save);
     state.counters["index_ms"] = median(index);
     state.counters["release_ms"] = median(release);
+    state.counters["cpu_ms"] = median(cpu);
     state.counters["bills"] = double(bench.current.bills->size());
 }
 
@@ -197,7 +216,7 @@ void floorCommitSameRows(benchmark::State& state)
         {
             std::string id, sortOrder, name, category, payload;
         };
-        std::vector<double> times;
+        std::vector<double> times, cpu;
         for (auto _ : state) {
             const BillDraft draft = tenLineDraft(++bench.sales);
             // The rows of the checkout of this draft, made beforehand.
@@ -219,6 +238,7 @@ void floorCommitSameRows(benchmark::State& state)
                                         before[i]->toJson().dump()});
             pause();
 
+            const double startCpu = threadCpuMilliseconds();
             const auto start = std::chrono::steady_clock::now();
             sqlite3_exec(db, "BEGIN IMMEDIATE", nullptr, nullptr, nullptr);
             insertBill.text(1, change.bill->id);
@@ -242,11 +262,13 @@ void floorCommitSameRows(benchmark::State& state)
             if (sqlite3_exec(db, "COMMIT", nullptr, nullptr, nullptr) != SQLITE_OK)
                 throw std::runtime_error(sqlite3_errmsg(db));
             times.push_back(millisecondsSince(start));
+            cpu.push_back(threadCpuMilliseconds() - startCpu);
 
             removeBill.text(1, change.bill->id);
             removeBill.run();
         }
         state.counters["median_ms"] = median(times);
+        state.counters["cpu_ms"] = median(cpu);
     }
     sqlite3_close(db);
 }
