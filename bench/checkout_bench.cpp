@@ -13,8 +13,12 @@
 // The floor commits, by plain SQLite in WAL mode with synchronous=FULL as
 // the store opens the file, the rows that checkout writes: the bill's row,
 // the sold products' rows and the next bill number, with every payload made
-// beforehand. It writes the products' current payloads and removes the bill
-// afterwards (untimed), so the file stays what the store holds.
+// beforehand. The products' rows take the payloads the sale gives them, as
+// the checkout's do: SQLite leaves a page clean when a row is rewritten with
+// the very bytes it holds, so rewriting the current payloads would spare the
+// floor the pages of the sold products. Afterwards (untimed) it puts back
+// the current payloads and removes the bill, so the file stays what the
+// store holds.
 //
 // Before each timed step both wait the same pause, as a till does between
 // two sales, with the next draft built.
@@ -214,7 +218,7 @@ void floorCommitSameRows(benchmark::State& state)
         Statement removeBill(db, "DELETE FROM billing_bills WHERE id = ?");
         struct ProductRow
         {
-            std::string id, sortOrder, name, category, payload;
+            std::string id, sortOrder, name, category, payload, currentPayload;
         };
         std::vector<double> times, cpu;
         for (auto _ : state) {
@@ -234,8 +238,8 @@ void floorCommitSameRows(benchmark::State& state)
             const auto& after = *change.snapshot.products;
             for (std::size_t i = 0; i < before.size(); ++i)
                 if (before[i] != after[i])
-                    products.push_back({before[i]->id, std::to_string(i), before[i]->name, before[i]->category,
-                                        before[i]->toJson().dump()});
+                    products.push_back({after[i]->id, std::to_string(i), after[i]->name, after[i]->category,
+                                        after[i]->toJson().dump(), before[i]->toJson().dump()});
             pause();
 
             const double startCpu = threadCpuMilliseconds();
@@ -248,15 +252,18 @@ void floorCommitSameRows(benchmark::State& state)
             insertBill.text(5, status);
             insertBill.text(6, billPayload);
             insertBill.run();
-            for (const ProductRow& row : products) {
-                updateProduct.text(1, row.id);
-                updateProduct.text(2, row.sortOrder);
-                updateProduct.text(3, row.name);
-                updateProduct.text(4, row.category);
-                updateProduct.text(5, row.payload);
-                updateProduct.text(6, row.id);
-                updateProduct.run();
-            }
+            const auto writeProducts = [&](bool current) {
+                for (const ProductRow& row : products) {
+                    updateProduct.text(1, row.id);
+                    updateProduct.text(2, row.sortOrder);
+                    updateProduct.text(3, row.name);
+                    updateProduct.text(4, row.category);
+                    updateProduct.text(5, current ? row.currentPayload : row.payload);
+                    updateProduct.text(6, row.id);
+                    updateProduct.run();
+                }
+            };
+            writeProducts(false);
             meta.text(1, next);
             meta.run();
             if (sqlite3_exec(db, "COMMIT", nullptr, nullptr, nullptr) != SQLITE_OK)
@@ -264,8 +271,12 @@ void floorCommitSameRows(benchmark::State& state)
             times.push_back(millisecondsSince(start));
             cpu.push_back(threadCpuMilliseconds() - startCpu);
 
+            sqlite3_exec(db, "BEGIN IMMEDIATE", nullptr, nullptr, nullptr);
+            writeProducts(true);
             removeBill.text(1, change.bill->id);
             removeBill.run();
+            if (sqlite3_exec(db, "COMMIT", nullptr, nullptr, nullptr) != SQLITE_OK)
+                throw std::runtime_error(sqlite3_errmsg(db));
         }
         state.counters["median_ms"] = median(times);
         state.counters["cpu_ms"] = median(cpu);
