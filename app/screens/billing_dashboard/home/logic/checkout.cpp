@@ -108,6 +108,10 @@ class CataloguePlaces
 public:
     static constexpr std::size_t kNowhere = std::size_t(-1);
 
+    // The index views the ids it holds: a copy would view the original's.
+    CataloguePlaces(const CataloguePlaces&) = delete;
+    CataloguePlaces& operator=(const CataloguePlaces&) = delete;
+
     explicit CataloguePlaces(const ProductRecords& products)
     {
         ids_.reserve(products.size());
