@@ -100,6 +100,19 @@ private:
 
 thread_local ThreadTexts threadTexts;
 
+// In front of it, the few texts a thread uses all the time (units, tax
+// categories, statuses...): a direct-mapped table small enough to stay in
+// the processor's nearest cache, where a newer text takes a slot over.
+constexpr std::size_t kRecentSlots = 256;
+
+struct RecentSlot
+{
+    std::size_t hash;
+    const std::string* text;
+};
+
+thread_local std::array<RecentSlot, kRecentSlots> recent{};
+
 } // namespace
 
 BillingSharedText::BillingSharedText() noexcept : text_(&emptyText()) {}
@@ -109,8 +122,14 @@ const std::string& BillingSharedText::pooled(std::string_view text)
     if (text.empty())
         return emptyText();
     const std::size_t hash = std::hash<std::string_view>()(text);
-    if (const std::string* known = threadTexts.find(hash, text))
+    // The slot from bits the thread's table and the shards use least.
+    RecentSlot& slot = recent[(hash >> 24) % kRecentSlots];
+    if (slot.text && slot.hash == hash && *slot.text == text)
+        return *slot.text;
+    if (const std::string* known = threadTexts.find(hash, text)) {
+        slot = {hash, known};
         return *known;
+    }
 
     // The high bits pick the shard; the low ones pick the thread's slot.
     Shard& shard = pool().shards[(std::uint64_t(hash) >> 40 ^ std::uint64_t(hash) >> 8) % kShards];
@@ -127,6 +146,7 @@ const std::string& BillingSharedText::pooled(std::string_view text)
         }
     }
     threadTexts.add(hash, entry);
+    slot = {hash, entry};
     return *entry;
 }
 
