@@ -1692,12 +1692,12 @@ void readRun(SqlDatabase& db, const SqlSelect& select, FastJsonParser& parser, L
 std::vector<std::string> runBounds(SqlDatabase& db, std::string_view table, std::string_view column,
                                    std::size_t runs)
 {
-    const SqlRows range =
-        db.rawQuery("SELECT MIN(rowid) AS low, MAX(rowid) AS high FROM " + std::string(table));
-    if (range.empty())
-        return {};
-    const std::optional<std::int64_t> low = sqlInt(range.front()["low"]);
-    const std::optional<std::int64_t> high = sqlInt(range.front()["high"]);
+    // One aggregate a select: SQLite finds a lone MIN or MAX of the row id
+    // at an end of the table, but scans the whole table for the two at once.
+    const std::optional<std::int64_t> low =
+        sqlFirstInt(db.rawQuery("SELECT MIN(rowid) AS low FROM " + std::string(table)));
+    const std::optional<std::int64_t> high =
+        sqlFirstInt(db.rawQuery("SELECT MAX(rowid) AS high FROM " + std::string(table)));
     if (!low || !high || *high <= *low)
         return {};
     const std::string sql = "SELECT " + std::string(column) + " AS value FROM " + std::string(table) +
