@@ -12,11 +12,13 @@
 #include <gtest/gtest.h>
 
 #include <charconv>
+#include <chrono>
 #include <cstdlib>
 #include <ctime>
 #include <filesystem>
 #include <functional>
 #include <map>
+#include <memory>
 #include <random>
 #include <string>
 #include <vector>
@@ -455,6 +457,76 @@ TEST(FastJsonReading, RowsDecodedOnTheReadingThreadGiveTheStoreThreadsGive)
     EXPECT_EQ(loads[0], loads[1]);
     EXPECT_EQ(reloads[0], reloads[1]);
     EXPECT_EQ(reloads[0], loads[0]);
+}
+
+// A large table is read in runs split by creation time, on connections of
+// their own; bills that share a creation time, many across the runs' bounds,
+// still come in the order one select gives (newest first, then the higher
+// bill number), the same with threads as without.
+TEST(FastJsonReading, BillsSharingACreationTimeKeepTheirOrderAcrossRuns)
+{
+    std::vector<std::vector<std::string>> orders;
+    for (const std::size_t threads : kDecoderThreadCounts) {
+        SCOPED_TRACE("decoding threads: " + std::to_string(threads));
+        const DecoderThreads decoding(threads);
+        pelmar_test::BillingStoreFolder folder;
+        const BillingDateTime first = BillingDateTime::local(2024, 1, 1, 9);
+        std::vector<BillingRecordPtr<BillingBill>> bills;
+        for (int number = 1; number <= 3000; ++number) {
+            BillingBill bill;
+            bill.id = "bill-" + std::to_string(number);
+            // Seven bills a minute, written in no order of time.
+            bill.billNumber = (number * 7919) % 3001;
+            bill.createdAt = first.addMicroseconds(std::int64_t(number % 431) * 60'000'000);
+            bill.status = "paid";
+            bills.push_back(std::make_shared<const BillingBill>(bill));
+        }
+        BillingStoreService::save(
+            BillingStoreSnapshot::empty().copyWith({.bills = makeRecordList(bills), .nextBillNumber = 3001}));
+        billing_store_service::detail::resetForTesting();
+
+        const BillingStoreSnapshot loaded = BillingStoreService::load();
+        ASSERT_EQ(loaded.bills->size(), bills.size());
+        std::vector<std::string> order;
+        for (std::size_t i = 0; i < loaded.bills->size(); ++i) {
+            const BillingBill& bill = *(*loaded.bills)[i];
+            order.push_back(bill.id);
+            if (i > 0) {
+                const BillingBill& before = *(*loaded.bills)[i - 1];
+                ASSERT_TRUE(before.createdAt > bill.createdAt ||
+                            (before.createdAt == bill.createdAt && before.billNumber > bill.billNumber))
+                    << i;
+            }
+        }
+        orders.push_back(order);
+    }
+    ASSERT_EQ(orders.size(), 2u);
+    EXPECT_EQ(orders[0], orders[1]);
+}
+
+// While someone else holds the file's write lock, the runs' connections could
+// not be sure to see the same rows; the load reads the table in one select
+// instead, at once, and gets every bill.
+TEST(FastJsonReading, ALargeTableLoadsWhileAnotherConnectionWrites)
+{
+    const DecoderThreads decoding(3);
+    pelmar_test::BillingStoreFolder folder;
+    const std::vector<BillingRecordPtr<BillingBill>> bills = largeBillList();
+    BillingStoreService::save(
+        BillingStoreSnapshot::empty().copyWith({.bills = makeRecordList(bills), .nextBillNumber = 2601}));
+    billing_store_service::detail::resetForTesting();
+
+    const std::unique_ptr<SqlDatabase> writer =
+        SqlDatabase::open(billing_store_service::detail::databaseFilePath());
+    writer->execute("BEGIN IMMEDIATE");
+    writer->execute("UPDATE billing_bills SET sort_order = sort_order WHERE id = 'bill-5'");
+    const auto start = std::chrono::steady_clock::now();
+    const BillingStoreSnapshot loaded = BillingStoreService::load();
+    EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(4));
+    writer->execute("ROLLBACK");
+    ASSERT_EQ(loaded.bills->size(), bills.size());
+    for (std::size_t i = 0; i < bills.size(); ++i)
+        ASSERT_EQ((*loaded.bills)[i]->id, bills[i]->id) << i;
 }
 
 // A record's keys are found by a cursor over its members; an object that holds

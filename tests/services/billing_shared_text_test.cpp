@@ -175,3 +175,64 @@ TEST(BillingSharedText, RecordDefaultsAreSharedTexts)
     EXPECT_EQ(BillingBill().status, "saved");
     EXPECT_EQ(BillingBill().discountType, "amount");
 }
+
+// A thread that has used tens of thousands of texts (a load's product ids and
+// names) still finds each one's entry again, the same as a thread meeting it
+// for the first time.
+TEST(BillingSharedText, AThreadWithManyTextsFindsEachEntryAgain)
+{
+    constexpr int kTexts = 40'000;
+    std::vector<const char*> first(kTexts);
+    for (int i = 0; i < kTexts; ++i)
+        first[i] = BillingSharedText("product text " + std::to_string(i)).data();
+    for (int i = kTexts - 1; i >= 0; --i)
+        ASSERT_EQ(BillingSharedText("product text " + std::to_string(i)).data(), first[i]) << i;
+
+    std::vector<const char*> elsewhere(kTexts);
+    std::thread other([&] {
+        for (int i = 0; i < kTexts; i += 97)
+            elsewhere[i] = BillingSharedText("product text " + std::to_string(i)).data();
+    });
+    other.join();
+    for (int i = 0; i < kTexts; i += 97)
+        EXPECT_EQ(elsewhere[i], first[i]) << i;
+}
+
+// A bill's lines name their product and its name, and the bill its borrower
+// and staff shift, as shared texts: bills read apart hold one copy of each,
+// and every text reads and writes back as before, an absent borrower staying
+// absent and an empty one empty.
+TEST(BillingSharedText, BillsShareTheirProductPartyAndShiftTexts)
+{
+    const std::string text =
+        R"json({"id":"b1","items":[{"productId":"product-12","productName":"Masala Tea Large Cup","quantity":1}],)json"
+        R"json("partyId":"party-7","partyName":"Ramesh Kumar (Shop 4)","staffShiftId":"shift-2024-05-01-morning"})json";
+    const BillingBill first = BillingBill::fromJson(BillingJson::parse(text));
+    const BillingBill second = BillingBill::fromJson(BillingJson::parse(text));
+    ASSERT_EQ(first.items.size(), 1u);
+    EXPECT_EQ(first.items[0].productId, "product-12");
+    EXPECT_EQ(first.items[0].productName, "Masala Tea Large Cup");
+    EXPECT_EQ(first.items[0].productId.data(), second.items[0].productId.data());
+    EXPECT_EQ(first.items[0].productName.data(), second.items[0].productName.data());
+    ASSERT_TRUE(first.partyId && first.partyName);
+    EXPECT_EQ(*first.partyId, "party-7");
+    EXPECT_EQ(*first.partyName, "Ramesh Kumar (Shop 4)");
+    EXPECT_EQ(first.partyName->data(), second.partyName->data());
+    EXPECT_EQ(first.staffShiftId, "shift-2024-05-01-morning");
+    EXPECT_EQ(first.staffShiftId.data(), second.staffShiftId.data());
+
+    const BillingJson written = first.toJson();
+    EXPECT_EQ(written["items"][0]["productId"], "product-12");
+    EXPECT_EQ(written["items"][0]["productName"], "Masala Tea Large Cup");
+    EXPECT_EQ(written["partyId"], "party-7");
+    EXPECT_EQ(written["partyName"], "Ramesh Kumar (Shop 4)");
+    EXPECT_EQ(written["staffShiftId"], "shift-2024-05-01-morning");
+    EXPECT_EQ(BillingBill::fromJson(written).toJson().dump(), written.dump());
+
+    const BillingBill walkIn = BillingBill::fromJson(BillingJson::parse(R"({"id":"b2","partyName":""})"));
+    EXPECT_FALSE(walkIn.partyId.has_value());
+    ASSERT_TRUE(walkIn.partyName.has_value());
+    EXPECT_TRUE(walkIn.partyName->empty());
+    EXPECT_TRUE(walkIn.toJson()["partyId"].is_null());
+    EXPECT_EQ(walkIn.toJson()["partyName"], "");
+}

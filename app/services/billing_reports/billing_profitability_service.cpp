@@ -124,7 +124,7 @@ BillingProfitabilitySummary BillingProfitabilityService::buildSummary(const Reco
         const auto [slot, inserted] = accumulatorIndex.try_emplace(rowKey, accumulators.size());
         if (inserted) {
             BillingProfitabilityRow created;
-            created.productName = product ? product->name : item.productName;
+            created.productName = product ? product->name : item.productName.str();
             created.category = product ? product->category : item.category.str();
             created.unit = product ? product->unit : item.unit.str();
             accumulators.push_back(std::move(created));

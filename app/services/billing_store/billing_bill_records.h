@@ -33,11 +33,13 @@ struct BillingQuantityChange
 // It has no identifier.
 struct BillingBillItem
 {
-    std::string productId;
+    // The product and its name at the time: a store's lines name the same
+    // few thousand products over and over.
+    BillingSharedText productId;
     // Product whose stock the line takes; empty means as the product says.
     // Names a catalogue product, so few distinct values.
     BillingSharedText stockSourceProductId;
-    std::string productName;
+    BillingSharedText productName;
     BillingSharedText category = "General";
     BillingSharedText unit = "pcs";
     double quantity = 0;
@@ -121,11 +123,12 @@ struct BillingBill
     double cashPaid = 0;
     double upiPaid = 0;
     std::optional<BillingDateTime> paidAt;
-    // Borrower (credit customer) and their name at the time.
-    std::optional<std::string> partyId;
-    std::optional<std::string> partyName;
-    // Empty when taken outside a staff shift.
-    std::string staffShiftId;
+    // Borrower (credit customer) and their name at the time; a store has few
+    // borrowers and many bills.
+    std::optional<BillingSharedText> partyId;
+    std::optional<BillingSharedText> partyName;
+    // Empty when taken outside a staff shift. A shift spans many bills.
+    BillingSharedText staffShiftId;
     BillingSharedText staffName;
     // Newest first.
     std::vector<BillingPaymentSwapLog> paymentSwapLogs;

@@ -3,6 +3,7 @@
 
 #include <algorithm>
 #include <atomic>
+#include <exception>
 #include <iterator>
 
 
@@ -149,6 +150,91 @@ void BillingRowDecoder::decodeChunk(Chunk& chunk, FastJsonParser& parser)
     chunk.text.clear();
     std::lock_guard guard(mutex_);
     spareTexts_.push_back(std::move(chunk.text));
+}
+
+void readRunsInOrder(std::size_t runs, std::size_t threads, const std::function<BillingRunReader()>& makeReader,
+                     const BillingRunReader& ownReader, const std::function<void(std::size_t run)>& take)
+{
+    struct Runs
+    {
+        std::mutex mutex;
+        std::condition_variable changed;
+        // The first run no thread has started.
+        std::size_t next = 0;
+        std::vector<bool> done;
+        std::vector<std::exception_ptr> errors;
+        bool stopping = false;
+    } shared;
+    shared.done.resize(runs);
+    shared.errors.resize(runs);
+
+    const auto read = [&](const BillingRunReader& reader, std::size_t run) {
+        std::exception_ptr error;
+        try {
+            reader(run);
+        } catch (...) {
+            error = std::current_exception();
+        }
+        {
+            std::lock_guard guard(shared.mutex);
+            shared.done[run] = true;
+            shared.errors[run] = error;
+        }
+        shared.changed.notify_all();
+    };
+    const auto claim = [&]() -> std::optional<std::size_t> {
+        std::lock_guard guard(shared.mutex);
+        if (shared.stopping || shared.next == runs)
+            return std::nullopt;
+        return shared.next++;
+    };
+
+    std::vector<std::thread> workers;
+    // Joined however this returns: the readers fill the caller's runs.
+    struct Joiner
+    {
+        Runs& shared;
+        std::vector<std::thread>& workers;
+        ~Joiner()
+        {
+            {
+                std::lock_guard guard(shared.mutex);
+                shared.stopping = true;
+            }
+            for (std::thread& worker : workers)
+                worker.join();
+        }
+    } joiner{shared, workers};
+    for (std::size_t i = 0; i < threads && i + 1 < runs; ++i)
+        workers.emplace_back([&] {
+            BillingRunReader reader;
+            try {
+                reader = makeReader();
+            } catch (...) {
+                return;
+            }
+            while (const std::optional<std::size_t> run = claim())
+                read(reader, *run);
+        });
+
+    for (std::size_t run = 0; run < runs; ++run) {
+        std::unique_lock guard(shared.mutex);
+        while (!shared.done[run]) {
+            if (shared.next == run) {
+                ++shared.next;
+                guard.unlock();
+                read(ownReader, run);
+                guard.lock();
+                continue;
+            }
+            shared.changed.wait(guard);
+        }
+        const std::exception_ptr error = shared.errors[run];
+        guard.unlock();
+        if (error)
+            std::rethrow_exception(error);
+        take(run);
+    }
 }
 
 std::deque<DecodedRow> BillingRowDecoder::finish()

@@ -10,6 +10,7 @@
 #include <condition_variable>
 #include <cstddef>
 #include <deque>
+#include <functional>
 #include <memory>
 #include <mutex>
 #include <optional>
@@ -40,6 +41,18 @@ struct DecodedRow
 // none goes back to that.
 std::size_t decoderThreads();
 void setDecoderThreadsForTesting(std::optional<std::size_t> threads);
+
+// Reads the runs of a large table (parts of its rows in its order) on
+// several threads at once, each thread on a connection of its own, and hands
+// each run to `take` on the calling thread, in order, once it is read.
+// `makeReader` runs on each thread first and gives its reader, or throws when
+// the thread cannot have one (it then reads nothing). The calling thread reads
+// with `ownReader` a run that no thread has started by the time it is due.
+// A reader's exception is raised here when its run is due; the threads are
+// stopped first.
+using BillingRunReader = std::function<void(std::size_t run)>;
+void readRunsInOrder(std::size_t runs, std::size_t threads, const std::function<BillingRunReader()>& makeReader,
+                     const BillingRunReader& ownReader, const std::function<void(std::size_t run)>& take);
 
 class BillingRowDecoder
 {

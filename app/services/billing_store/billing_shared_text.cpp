@@ -1,19 +1,18 @@
 #include "services/billing_store/billing_shared_text.h"
 
+#include <algorithm>
 #include <array>
 #include <cstdint>
 #include <memory>
 #include <mutex>
 #include <ostream>
 #include <unordered_map>
+#include <vector>
 
 namespace {
 
 // Several shards, so threads decoding a load rarely wait on one another.
 constexpr std::size_t kShards = 16;
-// Recent texts of this thread, looked up without a lock. A direct-mapped
-// table: a text's slot is fixed by its hash, a newer text takes it over.
-constexpr std::size_t kCacheSlots = 256;
 
 struct Shard
 {
@@ -41,13 +40,78 @@ const std::string& emptyText()
     return *empty;
 }
 
-struct CacheSlot
+// The texts this thread has used, found again without a lock: a load's
+// lines name thousands of products, each thousands of times. Open addressing
+// over (hash, entry) slots, grown as needed; it never holds more texts than
+// the pool.
+class ThreadTexts
+{
+public:
+    const std::string* find(std::size_t hash, std::string_view text) const
+    {
+        if (slots_.empty())
+            return nullptr;
+        const std::size_t mask = slots_.size() - 1;
+        for (std::size_t at = hash & mask;; at = (at + 1) & mask) {
+            const Slot& slot = slots_[at];
+            if (!slot.text)
+                return nullptr;
+            if (slot.hash == hash && *slot.text == text)
+                return slot.text;
+        }
+    }
+
+    void add(std::size_t hash, const std::string* text)
+    {
+        if ((used_ + 1) * 2 > slots_.size())
+            grow();
+        place(hash, text);
+        ++used_;
+    }
+
+private:
+    struct Slot
+    {
+        std::size_t hash = 0;
+        const std::string* text = nullptr;
+    };
+
+    void place(std::size_t hash, const std::string* text)
+    {
+        const std::size_t mask = slots_.size() - 1;
+        std::size_t at = hash & mask;
+        while (slots_[at].text)
+            at = (at + 1) & mask;
+        slots_[at] = {hash, text};
+    }
+
+    void grow()
+    {
+        std::vector<Slot> old(std::max<std::size_t>(slots_.size() * 2, 256));
+        old.swap(slots_);
+        for (const Slot& slot : old)
+            if (slot.text)
+                place(slot.hash, slot.text);
+    }
+
+    std::vector<Slot> slots_;
+    std::size_t used_ = 0;
+};
+
+thread_local ThreadTexts threadTexts;
+
+// In front of it, the few texts a thread uses all the time (units, tax
+// categories, statuses...): a direct-mapped table small enough to stay in
+// the processor's nearest cache, where a newer text takes a slot over.
+constexpr std::size_t kRecentSlots = 256;
+
+struct RecentSlot
 {
     std::size_t hash;
     const std::string* text;
 };
 
-thread_local std::array<CacheSlot, kCacheSlots> recent{};
+thread_local std::array<RecentSlot, kRecentSlots> recent{};
 
 } // namespace
 
@@ -58,11 +122,16 @@ const std::string& BillingSharedText::pooled(std::string_view text)
     if (text.empty())
         return emptyText();
     const std::size_t hash = std::hash<std::string_view>()(text);
-    CacheSlot& slot = recent[hash % kCacheSlots];
+    // The slot from bits the thread's table and the shards use least.
+    RecentSlot& slot = recent[(hash >> 24) % kRecentSlots];
     if (slot.text && slot.hash == hash && *slot.text == text)
         return *slot.text;
+    if (const std::string* known = threadTexts.find(hash, text)) {
+        slot = {hash, known};
+        return *known;
+    }
 
-    // The high bits pick the shard; the low ones already picked the slot.
+    // The high bits pick the shard; the low ones pick the thread's slot.
     Shard& shard = pool().shards[(std::uint64_t(hash) >> 40 ^ std::uint64_t(hash) >> 8) % kShards];
     const std::string* entry = nullptr;
     {
@@ -76,6 +145,7 @@ const std::string& BillingSharedText::pooled(std::string_view text)
             shard.entries.emplace(std::string_view(*entry), std::move(made));
         }
     }
+    threadTexts.add(hash, entry);
     slot = {hash, entry};
     return *entry;
 }

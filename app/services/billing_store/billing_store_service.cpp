@@ -386,6 +386,9 @@ struct TableOf<BillingBill> : IdKeyedTable
     // Bills are read by creation time because sort_order is not rewritten
     // when a bill only moves in the list.
     static constexpr std::string_view orderBy = "created_at DESC, bill_number DESC";
+    // A year of bills is read in runs split by creation time, each on a
+    // connection of its own: the order's first column, and it has an index.
+    static constexpr std::string_view runColumn = "created_at";
     static void addColumns(SqlColumnValues& values, const BillingBill& record)
     {
         values.emplace_back("bill_number", record.billNumber);
@@ -1370,6 +1373,25 @@ bool rowKeyMatches(const T& record, std::size_t index, std::string_view key, boo
 
 // The records of one table as its rows' outcomes arrive in order, each with
 // its payload cache entry; what the store knows of the table once all are in.
+// What one run of a table's rows became: its records in order, each with
+// its payload cache entry in a cache of the run's own.
+template <class T>
+struct LoadedRun
+{
+    std::vector<BillingRecordPtr<T>> records;
+    TableCache cache;
+    std::vector<CachedRow*> rows;
+    // Records whose row key is made from their place in the whole list,
+    // which only the whole list tells.
+    std::vector<std::size_t> keyedByPosition;
+    bool rowsAreRecords = true;
+    // The run met a damaged row (its key, when it has one) and stopped there.
+    bool damaged = false;
+    std::optional<std::string> damagedKey;
+    // About how many rows it holds.
+    std::size_t expected = 0;
+};
+
 template <class T>
 class LoadedRows
 {
@@ -1419,6 +1441,45 @@ public:
         records_.push_back(std::move(record));
     }
 
+    // The next run's records, as if each of its rows had been added.
+    void append(LoadedRun<T>&& run)
+    {
+        if (run.damaged)
+            throw std::runtime_error("Malformed row payload in " + std::string(Table::name) + " for id " +
+                                     run.damagedKey.value_or("(none)"));
+        const std::size_t offset = records_.size();
+        rowsAreRecords_ = rowsAreRecords_ && run.rowsAreRecords;
+        for (const std::size_t index : run.keyedByPosition) {
+            bool byPosition = false;
+            rowsAreRecords_ = rowsAreRecords_ &&
+                              rowKeyMatches(*run.records[index], offset + index, run.rows[index]->first, byPosition);
+            positionKeys_ = true;
+        }
+        if constexpr (Table::rewriteMovedRows)
+            for (std::size_t index = 0; index < run.rows.size(); ++index)
+                inPlace_ = inPlace_ && run.rows[index]->second.sortOrder == std::int64_t(offset + index);
+        // The entries move over whole, none copied. A key an earlier run
+        // holds too stays behind; the later row's entry wins, as when each
+        // row is added in turn.
+        table_.cache.merge(run.cache);
+        if (!run.cache.empty()) {
+            std::unordered_map<const CachedRow*, CachedRow*> moved;
+            for (CachedRow& left : run.cache) {
+                CachedRow& kept = *table_.cache.find(left.first);
+                kept.second = std::move(left.second);
+                moved.emplace(&left, &kept);
+            }
+            for (CachedRow*& row : run.rows)
+                if (const auto found = moved.find(row); found != moved.end())
+                    row = found->second;
+        }
+        for (std::size_t index = 0; index < run.records.size(); ++index) {
+            listedRecords_.push_back(run.records[index].get());
+            listedRows_.push_back(run.rows[index]);
+            records_.push_back(std::move(run.records[index]));
+        }
+    }
+
     BillingRecordList<T> finish()
     {
         // Room for the records a session puts at the head of the list (a busy
@@ -1448,6 +1509,67 @@ private:
     // Whether every row's sort order is its record's position, so that saving
     // the very list loaded would move no row.
     bool inPlace_ = true;
+};
+
+// One row's key, sort order and payload, read where SQLite holds them.
+struct RowCells
+{
+    std::optional<std::string_view> key;
+    std::int64_t sortOrder = -1;
+    std::optional<std::string_view> payload;
+    // Other kinds than text (never written by the store) go through their
+    // text form, kept here.
+    std::optional<std::string> convertedKey;
+    std::optional<std::string> convertedPayload;
+
+    RowCells() = default;
+    RowCells(const RowCells&) = delete;
+    RowCells& operator=(const RowCells&) = delete;
+
+    // The columns are NOT NULL and every write stores a record's JSON
+    // object, so a row without a key or payload is a damaged one.
+    bool damaged() const { return !key || !payload || payload->empty(); }
+};
+
+// Where a table's select holds the key, sort order and payload, found by
+// name in its first row.
+template <class T>
+class RowColumns
+{
+public:
+    // Into `stored`, whose views may point into its own converted texts.
+    void read(const SqlRowView& row, RowCells& stored)
+    {
+        if (payload_ < 0)
+            find(row);
+        stored.key = row.bytes(key_);
+        if (!stored.key && (stored.convertedKey = valueText(row.value(key_))))
+            stored.key = *stored.convertedKey;
+        stored.sortOrder = sqlInt(row.value(sortOrder_)).value_or(-1);
+        stored.payload = row.bytes(payload_);
+        if (!stored.payload && (stored.convertedPayload = valueText(row.value(payload_))))
+            stored.payload = *stored.convertedPayload;
+    }
+
+private:
+    void find(const SqlRowView& row)
+    {
+        for (int i = 0; i < row.columnCount(); ++i) {
+            const std::string_view column = row.columnName(i);
+            if (column == TableOf<T>::keyColumn)
+                key_ = i;
+            else if (column == "sort_order")
+                sortOrder_ = i;
+            else if (column == "payload")
+                payload_ = i;
+        }
+        if (key_ < 0 || sortOrder_ < 0 || payload_ < 0)
+            throw std::runtime_error("The table " + std::string(TableOf<T>::name) + " lacks one of its columns");
+    }
+
+    int key_ = -1;
+    int sortOrder_ = -1;
+    int payload_ = -1;
 };
 
 // The rows a table probably holds: its highest row id, which counts the rows
@@ -1490,37 +1612,14 @@ BillingRecordList<T> readRows(SqlDatabase& db, std::string_view orderBy = "sort_
     std::deque<WaitingRow> waiting;
     std::string waitingKeys;
 
-    int keyColumn = -1;
-    int sortOrderColumn = -1;
-    int payloadColumn = -1;
+    RowColumns<T> columns;
     db.forEachRow(Table::name, select, [&](const SqlRowView& row) {
-        if (payloadColumn < 0) {
-            for (int i = 0; i < row.columnCount(); ++i) {
-                const std::string_view column = row.columnName(i);
-                if (column == Table::keyColumn)
-                    keyColumn = i;
-                else if (column == "sort_order")
-                    sortOrderColumn = i;
-                else if (column == "payload")
-                    payloadColumn = i;
-            }
-            if (keyColumn < 0 || sortOrderColumn < 0 || payloadColumn < 0)
-                throw std::runtime_error("The table " + std::string(Table::name) + " lacks one of its columns");
-        }
-        // Text is read where SQLite holds it; other kinds (never written by
-        // the store) go through their text form.
-        std::optional<std::string> convertedKey;
-        std::optional<std::string_view> key = row.bytes(keyColumn);
-        if (!key && (convertedKey = valueText(row.value(keyColumn))))
-            key = *convertedKey;
-        const std::int64_t sortOrder = sqlInt(row.value(sortOrderColumn)).value_or(-1);
-        std::optional<std::string> converted;
-        std::optional<std::string_view> payload = row.bytes(payloadColumn);
-        if (!payload && (converted = valueText(row.value(payloadColumn))))
-            payload = *converted;
-        // The columns are NOT NULL and every write stores a record's JSON
-        // object, so a row without a key or payload is a damaged one.
-        const bool damaged = !key || !payload || payload->empty();
+        RowCells stored;
+        columns.read(row, stored);
+        const std::optional<std::string_view>& key = stored.key;
+        const std::optional<std::string_view>& payload = stored.payload;
+        const std::int64_t sortOrder = stored.sortOrder;
+        const bool damaged = stored.damaged();
         if (decoder.decodesAtOnce()) {
             DecodedRow outcome = damaged ? DecodedRow{} : decoder.decode(*payload);
             loaded.add(key, sortOrder, outcome, damaged ? std::string_view() : *payload);
@@ -1559,9 +1658,217 @@ BillingRecordList<T> readRows(SqlDatabase& db, std::string_view orderBy = "sort_
     return loaded.finish();
 }
 
+// Used only to end a run's select at its first damaged row.
+struct RunStopped
+{
+};
+
+// One run's rows read and decoded as they come, on the reading thread.
+template <class T>
+void readRun(SqlDatabase& db, const SqlSelect& select, FastJsonParser& parser, LoadedRun<T>& run)
+{
+    using Table = TableOf<T>;
+    RowColumns<T> columns;
+    run.records.reserve(run.expected);
+    run.rows.reserve(run.expected);
+    run.cache.reserve(run.expected);
+    try {
+        db.forEachRow(Table::name, select, [&](const SqlRowView& row) {
+            RowCells cells;
+            columns.read(row, cells);
+            DecodedRow outcome = cells.damaged() ? DecodedRow{} : decodePayload<T>(*cells.payload, parser);
+            switch (outcome.outcome) {
+            case DecodedRow::Outcome::Malformed:
+                run.damaged = true;
+                if (cells.key)
+                    run.damagedKey = std::string(*cells.key);
+                throw RunStopped{};
+            case DecodedRow::Outcome::NotObject:
+                run.rowsAreRecords = false;
+                return;
+            case DecodedRow::Outcome::Record:
+                break;
+            }
+            BillingRecordPtr<T> record = std::static_pointer_cast<const T>(std::move(outcome.record));
+            bool byPosition = false;
+            if (rowKeyMatches(*record, run.records.size(), *cells.key, byPosition) || byPosition) {
+                if (byPosition)
+                    run.keyedByPosition.push_back(run.records.size());
+            } else {
+                run.rowsAreRecords = false;
+            }
+            std::string kept;
+            if constexpr (Table::rewriteMovedRows)
+                kept = std::string(*cells.payload);
+            auto [entry, added] = run.cache.insert_or_assign(
+                std::string(*cells.key), CachedRowPayload{record, keptPayload(std::move(kept)), cells.sortOrder});
+            run.rows.push_back(&*entry);
+            run.records.push_back(std::move(record));
+        });
+    } catch (const RunStopped&) {
+    }
+}
+
+// Run bounds: values of the table's run column at rows spread evenly by row
+// id, so each run holds about as many rows whatever the values are. Highest
+// first, as the load reads the table; none when the table is too small to
+// split.
+std::vector<std::string> runBounds(SqlDatabase& db, std::string_view table, std::string_view column,
+                                   std::size_t runs)
+{
+    // One aggregate a select: SQLite finds a lone MIN or MAX of the row id
+    // at an end of the table, but scans the whole table for the two at once.
+    const std::optional<std::int64_t> low =
+        sqlFirstInt(db.rawQuery("SELECT MIN(rowid) AS low FROM " + std::string(table)));
+    const std::optional<std::int64_t> high =
+        sqlFirstInt(db.rawQuery("SELECT MAX(rowid) AS high FROM " + std::string(table)));
+    if (!low || !high || *high <= *low)
+        return {};
+    const std::string sql = "SELECT " + std::string(column) + " AS value FROM " + std::string(table) +
+                            " WHERE rowid >= ? ORDER BY rowid LIMIT 1";
+    std::vector<std::string> bounds;
+    for (std::size_t run = 1; run < runs; ++run) {
+        const auto rowId = *low + std::int64_t(double(*high - *low) * double(run) / double(runs));
+        const SqlRows found = db.rawQuery(sql, {rowId});
+        // A bound is compared as text; rows of other kinds still fall in
+        // exactly one run.
+        if (!found.empty())
+            if (const std::string* text = std::get_if<std::string>(&found.front()["value"]))
+                bounds.push_back(*text);
+    }
+    std::sort(bounds.begin(), bounds.end(), std::greater<>());
+    bounds.erase(std::unique(bounds.begin(), bounds.end()), bounds.end());
+    return bounds;
+}
+
+// The selects of the runs between descending bounds, together every row of
+// the table once, in the table's order.
+template <class T>
+std::vector<SqlSelect> runSelects(const std::vector<std::string>& bounds)
+{
+    using Table = TableOf<T>;
+    const std::string column(Table::runColumn);
+    std::vector<SqlSelect> selects(bounds.size() + 1);
+    for (std::size_t run = 0; run < selects.size(); ++run) {
+        SqlSelect& select = selects[run];
+        select.columns = {std::string(Table::keyColumn), "sort_order", "payload"};
+        select.orderBy = std::string(Table::orderBy);
+        if (run == 0) {
+            select.where = column + " > ?";
+            select.whereArgs = {bounds.front()};
+        } else if (run == bounds.size()) {
+            // Null sorts below every value.
+            select.where = column + " <= ? OR " + column + " IS NULL";
+            select.whereArgs = {bounds.back()};
+        } else {
+            select.where = column + " <= ? AND " + column + " > ?";
+            select.whereArgs = {bounds[run - 1], bounds[run]};
+        }
+    }
+    return selects;
+}
+
+// Tables with fewer rows are read in one select.
+constexpr std::size_t kMinRowsReadInRuns = 2048;
+constexpr std::size_t kRunsPerThread = 4;
+constexpr std::size_t kMinRowsPerRun = 256;
+
+// A connection of a run's reading thread, on the same file.
+std::unique_ptr<SqlDatabase> openRunConnection(const std::string& path)
+{
+    SqlOpenOptions options;
+    options.onConfigure = [](SqlDatabase& db) { db.execute("PRAGMA busy_timeout = 5000;"); };
+    return SqlDatabase::open(path, options);
+}
+
+// A large table read in runs by several threads, each with a connection of
+// its own, every thread decoding the rows it reads. None where the table is
+// small, the process has one core or the file's write lock is held by
+// someone else: the table is then read in one select.
+template <class T>
+std::optional<BillingRecordList<T>> readTableInRuns(SqlDatabase& db)
+{
+    using Table = TableOf<T>;
+    const std::size_t threads = decoderThreads();
+    if (threads == 0 || db.path() == ":memory:" || db.inTransaction())
+        return std::nullopt;
+    const std::size_t rows = likelyRowCount(db, Table::name);
+    if (rows < kMinRowsReadInRuns)
+        return std::nullopt;
+
+    // Every run's connection must see the same rows: while this connection
+    // holds the write lock, no one commits, so each reads what was there
+    // when it was taken. Taken without waiting; someone writing now means
+    // one select.
+    try {
+        db.execute("PRAGMA busy_timeout = 0;");
+        db.execute("BEGIN IMMEDIATE");
+        db.execute("PRAGMA busy_timeout = 5000;");
+    } catch (const SqlException&) {
+        db.execute("PRAGMA busy_timeout = 5000;");
+        return std::nullopt;
+    }
+    struct EndTransaction
+    {
+        SqlDatabase& db;
+        ~EndTransaction()
+        {
+            try {
+                if (db.inTransaction())
+                    db.execute("ROLLBACK");
+            } catch (const SqlException&) {
+            }
+        }
+    } end{db};
+
+    const std::size_t wanted = std::clamp<std::size_t>(rows / kMinRowsPerRun, 2, (threads + 1) * kRunsPerThread);
+    const std::vector<std::string> bounds = runBounds(db, Table::name, Table::runColumn, wanted);
+    if (bounds.empty())
+        return std::nullopt;
+    const std::vector<SqlSelect> selects = runSelects<T>(bounds);
+
+    TableState& table = tableState(Table::name);
+    table.forgetKnownRows();
+    LoadedRows<T> loaded(table);
+    loaded.reserve(rows);
+    std::vector<LoadedRun<T>> runs(selects.size());
+    for (LoadedRun<T>& run : runs)
+        run.expected = rows / runs.size() + rows / runs.size() / 4;
+
+    const std::string path = db.path();
+    FastJsonParser ownParser;
+    const billing_date_time::detail::CachedZoneOffsets ownZoneOffsets;
+    readRunsInOrder(
+        runs.size(), threads,
+        [&]() -> BillingRunReader {
+            // Made on the reading thread, and held by its reader until the
+            // thread ends.
+            struct Reader
+            {
+                std::unique_ptr<SqlDatabase> db;
+                FastJsonParser parser;
+                billing_date_time::detail::CachedZoneOffsets zoneOffsets;
+            };
+            auto reader = std::make_shared<Reader>();
+            reader->db = openRunConnection(path);
+            return [reader, &selects, &runs](std::size_t run) {
+                readRun(*reader->db, selects[run], reader->parser, runs[run]);
+            };
+        },
+        [&](std::size_t run) { readRun(db, selects[run], ownParser, runs[run]); },
+        [&](std::size_t run) {
+            loaded.append(std::move(runs[run]));
+            runs[run] = {};
+        });
+    return loaded.finish();
+}
+
 template <class T>
 BillingRecordList<T> readTable(SqlDatabase& db)
 {
+    if constexpr (requires { TableOf<T>::runColumn; })
+        if (std::optional<BillingRecordList<T>> list = readTableInRuns<T>(db))
+            return std::move(*list);
     return readRows<T>(db, TableOf<T>::orderBy);
 }
 
