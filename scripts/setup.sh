@@ -2,8 +2,9 @@
 # Installs the Debian 12 packages the build and the tests need. Idempotent:
 # when every package is already present it changes nothing and returns at once.
 # With --windows it also installs what the Windows check needs
-# (scripts/windows-check.sh): the mingw-w64 cross compiler, wine, and the
-# tools that build SQLite, libsodium and libqrencode from Debian's sources.
+# (scripts/windows-check.sh): the mingw-w64 cross compiler, wine, the tools
+# that build SQLite, libsodium, libqrencode and Qt from Debian's sources, and
+# the X tools that find the Windows program's window and photograph it.
 set -euo pipefail
 
 packages=(
@@ -18,6 +19,7 @@ if [[ "${1:-}" == "--windows" ]]; then
   packages+=(
     g++-mingw-w64-x86-64-posix gcc-mingw-w64-x86-64-posix wine64
     dpkg-dev tcl autoconf automake libtool make xz-utils bzip2
+    xdotool x11-utils imagemagick
   )
 fi
 

@@ -34,6 +34,8 @@ public:
     // backend unchanged.
     void addPageQueue(const std::string& name);
     void stopQueue(const std::string& name);
+    // The folder a queue's captured jobs go to (job-N.bin), made for the backend.
+    std::filesystem::path jobFolder(const std::string& queue);
     // The captured jobs of a queue, oldest first, once `count` have arrived
     // (or the wait ran out).
     std::vector<std::string> waitForJobs(const std::string& queue, std::size_t count,
@@ -41,8 +43,6 @@ public:
 
 private:
     bool runTool(const std::string& program, const std::vector<std::string>& arguments);
-    // The folder a queue's captured jobs go to, made for the backend.
-    std::filesystem::path jobFolder(const std::string& queue);
 
     TempDir dir_;
     int port_ = 0;

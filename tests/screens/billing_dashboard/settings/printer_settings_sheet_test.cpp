@@ -7,8 +7,10 @@
 #include "screens/billing_dashboard/settings/printer_settings_widgets.h"
 #include "services/preferences/preference_store.h"
 #include "services/print_design/billing_print_design_layouts.h"
+#ifndef _WIN32
 #include "services/shell/cups_print_service.h"
 #include "support/cups_scheduler.h"
+#endif
 #include "support/dashboard_fixture.h"
 #include "support/dialog_driver.h"
 #include "support/escpos_decoder.h"
@@ -611,6 +613,9 @@ TEST_F(PrinterSettingsSheetTest, TestPrintWithoutAPrinterSaysSo)
     EXPECT_TRUE(printer_->textJobs.empty());
 }
 
+// CUPS is the Linux printer; on Windows the spooler road has a test of its
+// own (tests/windows).
+#ifndef _WIN32
 TEST_F(PrinterSettingsSheetTest, ATestPageReachesTheSchedulerAndDecodes)
 {
     pelmar_test::CupsScheduler cups;
@@ -642,6 +647,7 @@ TEST_F(PrinterSettingsSheetTest, ATestPageReachesTheSchedulerAndDecodes)
     // The unsaved shop name went only to the page.
     EXPECT_FALSE(stored("billingPrinterShopName").has_value());
 }
+#endif
 
 } // namespace
 
