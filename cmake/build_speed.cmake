@@ -31,11 +31,12 @@ set(PELMAR_PCH_QT
   <QApplication> <QBoxLayout> <QColor> <QDialog> <QFrame> <QFuture> <QHBoxLayout>
   <QLabel> <QLineEdit> <QPainter> <QPointer> <QPushButton> <QScrollArea> <QString>
   <QTimer> <QToolButton> <QVBoxLayout> <QWidget>)
-set(PELMAR_PCH_TESTS <gmock/gmock.h> <gtest/gtest.h> <QTest>)
+set(PELMAR_PCH_GTEST <gmock/gmock.h> <gtest/gtest.h>)
+set(PELMAR_PCH_QTEST <QTest>)
 
 # Gives ${target} a precompiled header of the given groups of headers
-# (STANDARD, JSON, QT, TESTS), or the one ${REUSE_FROM} made when the flags
-# are the same.
+# (STANDARD, JSON, QT, GTEST, QTEST), or the one ${REUSE_FROM} made when the
+# flags are the same.
 function(pelmar_precompile target)
   cmake_parse_arguments(arg "" "REUSE_FROM" "" ${ARGN})
   if(NOT PELMAR_PRECOMPILED_HEADERS)
