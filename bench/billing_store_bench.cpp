@@ -13,16 +13,21 @@
 //   built afresh, which the store compares with the one it saved.
 // The saves with nothing changed and with every table's keys read are
 // measured at 100,000 bills.
-//
-// A store file takes long to build, so each size is built once into
-// $TMPDIR/pelmar-store-bench-cache and copied into a fresh folder per run.
+// The store files come from store_files.h.
+// The load's figures also give its ratio to the floor of the same size, the
+// process's processor time (every thread's, the kernel's share included), the
+// cores the process may use and the decoding threads the load starts: pin the
+// program (taskset -c N) to time it on one core.
 
 #include "services/billing_store/billing_store_service.h"
+#include "services/billing_store/billing_row_decoder.h"
 
 #include "bench_support.h"
+#include "store_files.h"
 
 #include "services/preferences/preference_store.h"
 #include "services/sql/sql_database.h"
+#include "utils/usable_cores.h"
 
 #include <benchmark/benchmark.h>
 #include <simdjson.h>
@@ -46,6 +51,7 @@
 #include <malloc.h>
 #endif
 #if defined(__unix__)
+#include <sys/resource.h>
 #include <unistd.h>
 #endif
 
@@ -55,8 +61,6 @@ using pelmar_bench::millisecondsSince;
 
 namespace {
 
-constexpr int kProducts = 20'000;
-constexpr int kLinesPerBill = 5;
 constexpr int kSmall = 100'000;
 constexpr int kLarge = 550'000;
 
@@ -65,62 +69,14 @@ struct BenchStore
     fs::path folder;
     int bills = 0;
     BillingStoreSnapshot current;
+    // The floor's median, once it has run.
+    double floorMilliseconds = 0;
 };
 
 std::map<int, BenchStore>& stores()
 {
     static std::map<int, BenchStore> shared;
     return shared;
-}
-
-BillingRecordPtr<BillingProduct> makeProduct(int index)
-{
-    BillingProduct product;
-    product.id = "product-" + std::to_string(index);
-    product.name = "Product " + std::to_string(index);
-    product.category = "Category " + std::to_string(index % 40);
-    product.barcode = std::to_string(8'900'000'000'000LL + index);
-    product.salePrice = 10 + index % 500;
-    product.purchasePrice = 8 + index % 400;
-    product.counterStock = index % 100;
-    product.godownStock = index % 1000;
-    product.hsnCode = "0902";
-    product.taxCategory = "gst";
-    product.taxRate = 5;
-    return std::make_shared<const BillingProduct>(product);
-}
-
-BillingRecordPtr<BillingBill> makeBill(int number, BillingDateTime createdAt)
-{
-    BillingBill bill;
-    bill.id = BillingStoreService::newId();
-    bill.billNumber = number;
-    bill.slotNumber = 1 + number % 20;
-    bill.createdAt = createdAt;
-    bill.status = "paid";
-    double subtotal = 0;
-    for (int line = 0; line < kLinesPerBill; ++line) {
-        const int productIndex = (number * 7 + line * 131) % kProducts;
-        BillingBillItem item;
-        item.productId = "product-" + std::to_string(productIndex);
-        item.productName = "Product " + std::to_string(productIndex);
-        item.category = "Category " + std::to_string(productIndex % 40);
-        item.quantity = 1 + line % 3;
-        item.rate = 10 + productIndex % 500;
-        item.hsnCode = "0902";
-        item.taxCategory = "gst";
-        item.taxRate = 5;
-        item.taxableValue = item.quantity * item.rate / 1.05;
-        item.taxAmount = item.quantity * item.rate - item.taxableValue;
-        subtotal += item.quantity * item.rate;
-        bill.items.push_back(item);
-    }
-    bill.subtotal = subtotal;
-    bill.total = subtotal;
-    bill.cashPaid = subtotal;
-    bill.paidAt = createdAt;
-    bill.staffName = "Counter";
-    return std::make_shared<const BillingBill>(bill);
 }
 
 std::uintmax_t databaseBytes(const fs::path& folder)
@@ -138,6 +94,21 @@ std::uintmax_t databaseBytes(const fs::path& folder)
 double mib(double bytes)
 {
     return bytes / (1024.0 * 1024.0);
+}
+
+// Seconds of processor time this process has used, on all its threads and in
+// the kernel for it (0 where the system does not tell).
+double processCpuSeconds()
+{
+#if defined(__unix__)
+    rusage usage{};
+    if (getrusage(RUSAGE_SELF, &usage) != 0)
+        return 0;
+    const auto seconds = [](const timeval& time) { return double(time.tv_sec) + double(time.tv_usec) / 1e6; };
+    return seconds(usage.ru_utime) + seconds(usage.ru_stime);
+#else
+    return 0;
+#endif
 }
 
 // Heap bytes in use, where the C library tells it (0 elsewhere).
@@ -215,59 +186,14 @@ private:
 
 void useStore(const BenchStore& bench)
 {
-    billing_store_service::detail::resetForTesting();
-    SqlDatabase::setDatabasesPath(bench.folder.string());
-    PreferenceStore::setInstancePath((bench.folder / "shared_preferences.json").string());
-}
-
-// The cached store file of `bills` bills, built when missing.
-fs::path cachedStore(int bills)
-{
-    const fs::path cache = fs::temp_directory_path() / "pelmar-store-bench-cache" / std::to_string(bills);
-    if (fs::exists(cache / "pelmar_billing.db") && fs::exists(cache / "complete"))
-        return cache;
-    fs::remove_all(cache);
-    fs::create_directories(cache);
-    BenchStore building{cache, bills, {}};
-    useStore(building);
-
-    std::vector<BillingRecordPtr<BillingProduct>> products;
-    products.reserve(kProducts);
-    for (int i = 0; i < kProducts; ++i)
-        products.push_back(makeProduct(i));
-    std::vector<BillingRecordPtr<BillingBill>> list;
-    list.reserve(std::size_t(bills));
-    const BillingDateTime first = BillingDateTime::local(2022, 1, 1, 9);
-    // About 1,500 bills a day over the shop's opening hours.
-    for (int number = bills; number >= 1; --number)
-        list.push_back(makeBill(number, first.addMicroseconds(std::int64_t(number) * 57'600'000)));
-    const auto start = std::chrono::steady_clock::now();
-    BillingStoreService::save(BillingStoreSnapshot::empty().copyWith({
-        .products = makeRecordList(std::move(products)),
-        .bills = makeRecordList(std::move(list)),
-        .nextBillNumber = bills + 1,
-    }));
-    billing_store_service::detail::resetForTesting();
-    std::ofstream(cache / "complete") << "built\n";
-    std::printf("built the %d-bill store once in %.0f ms (%s)\n", bills, millisecondsSince(start),
-                cache.string().c_str());
-    return cache;
+    pelmar_bench::useStoreFolder(bench.folder);
 }
 
 void prepareStore(int bills)
 {
     BenchStore& bench = stores()[bills];
     bench.bills = bills;
-    const fs::path cache = cachedStore(bills);
-    bench.folder = pelmar_bench::makeTemporaryFolder("pelmar-store-bench-");
-    for (const char* name : {"pelmar_billing.db", "pelmar_billing.db-wal", "shared_preferences.json"})
-        if (fs::exists(cache / name))
-            fs::copy_file(cache / name, bench.folder / name);
-#if defined(__unix__)
-    // The copies' gigabytes would otherwise still be going to the disk while
-    // the commits are timed, and every fsync would wait behind them.
-    ::sync();
-#endif
+    bench.folder = pelmar_bench::copiedStoreFile(bills);
     std::printf("%d bills: database size %.1f MiB\n", bills, mib(double(databaseBytes(bench.folder))));
 }
 
@@ -313,6 +239,7 @@ void floorReadAndParse(benchmark::State& state)
     }
     state.counters["median_ms"] = median(times);
     state.counters["payload_MiB"] = mib(payloadBytes);
+    stores().at(int(state.range(0))).floorMilliseconds = median(times);
 }
 
 // The rows one new bill's save writes, committed durably by plain SQLite: on
@@ -350,7 +277,7 @@ void floorCommitOneBill(benchmark::State& state)
     int number = 50'000'000;
     for (auto _ : state) {
         state.PauseTiming();
-        const BillingRecordPtr<BillingBill> bill = makeBill(++number, BillingDateTime::now());
+        const BillingRecordPtr<BillingBill> bill = pelmar_bench::makeStoreBill(++number, BillingDateTime::now());
         const std::string payload = bill->toJson().dump();
         const std::string createdAt = bill->createdAt.toIsoString();
         const std::string next = std::to_string(number + 1);
@@ -394,6 +321,7 @@ void loadWholeStore(benchmark::State& state)
 {
     BenchStore& bench = stores().at(int(state.range(0)));
     std::vector<double> times;
+    std::vector<double> cpuTimes;
     double peakResident = 0;
     double peakAnonymous = 0;
     double heapAfter = 0;
@@ -410,9 +338,11 @@ void loadWholeStore(benchmark::State& state)
         AnonymousPeakSampler sampler;
         state.ResumeTiming();
 
+        const double cpuBefore = processCpuSeconds();
         const auto start = std::chrono::steady_clock::now();
         BillingStoreSnapshot loaded = BillingStoreService::load();
         times.push_back(millisecondsSince(start));
+        cpuTimes.push_back(processCpuSeconds() - cpuBefore);
 
         state.PauseTiming();
         peakAnonymous = std::max(peakAnonymous, sampler.stop() - anonymousBefore);
@@ -426,6 +356,12 @@ void loadWholeStore(benchmark::State& state)
     state.counters["peak_rss_MiB"] = mib(peakResident);
     state.counters["peak_anon_MiB"] = mib(peakAnonymous);
     state.counters["heap_MiB"] = mib(heapAfter);
+    // The sampler's own waking is in it too, a small part.
+    state.counters["cpu_s"] = median(cpuTimes);
+    if (bench.floorMilliseconds > 0)
+        state.counters["x_floor"] = median(times) / bench.floorMilliseconds;
+    state.counters["cores"] = double(usableCores());
+    state.counters["threads"] = double(billing_store_service::detail::decoderThreads());
 }
 
 // The new bill joins the head of the list as the checkout puts it there
@@ -442,7 +378,7 @@ void saveOneNewBill(benchmark::State& state, bool prepended)
     for (auto _ : state) {
         state.PauseTiming();
         const std::int64_t number = bench.current.nextBillNumber;
-        const BillingRecordPtr<BillingBill> bill = makeBill(int(number), BillingDateTime::now());
+        const BillingRecordPtr<BillingBill> bill = pelmar_bench::makeStoreBill(int(number), BillingDateTime::now());
         BillingRecordList<BillingBill> bills;
         if (prepended) {
             bills = prependRecords<BillingBill>({bill}, bench.current.bills);

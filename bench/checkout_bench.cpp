@@ -1,202 +1,288 @@
-// The checkout of a 10-line bill into a store of 100,000 bills and 20,000
-// products, beside its floor: the store's own save of the very same change.
-// The checkout's own work is the bill built from the draft with its tax
-// snapshots, the counter stock after the sale and the new snapshot; the
-// dashboard then rebuilds its index from that snapshot, measured apart.
+// The checkout of a paid 10-line bill in a store of 10,000 bills and in one
+// of 550,000 (a busy year), 20,000 products each, beside its floor: a bare
+// durable commit of the same rows on the same file.
+//
+// The checkout is everything the user waits for once the sale is confirmed:
+// the bill built from the draft with its tax snapshots, the new snapshot
+// (bill at the head of the list, counter stock after the sale), the store's
+// save, the dashboard index updated for the new snapshot, the saved message
+// with its count of products below their counter minimum, and the previous
+// snapshot and index let go. Each part's median is reported beside the
+// whole.
+//
+// The floor commits, by plain SQLite in WAL mode with synchronous=FULL as
+// the store opens the file, the rows that checkout writes: the bill's row,
+// the sold products' rows and the next bill number, with every payload made
+// beforehand. It writes the products' current payloads and removes the bill
+// afterwards (untimed), so the file stays what the store holds.
+//
+// Before each timed step both wait the same pause, as a till does between
+// two sales, with the next draft built.
 
 #include "screens/billing_dashboard/core/logic/billing_dashboard_index.h"
 #include "screens/billing_dashboard/home/logic/checkout.h"
 #include "screens/billing_dashboard/home/logic/payment_entry.h"
-#include "services/billing_store/billing_store_service.h"
-#include "services/preferences/preference_store.h"
-#include "services/sql/sql_database.h"
 
 #include "bench_support.h"
+#include "store_files.h"
 
 #include <benchmark/benchmark.h>
+#include <sqlite3.h>
 
-#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <filesystem>
+#include <map>
 #include <stdexcept>
 #include <string>
+#include <thread>
 #include <vector>
 
 namespace fs = std::filesystem;
 using namespace billing_home;
+using billing_dashboard::BillingDashboardIndex;
 using pelmar_bench::median;
 using pelmar_bench::millisecondsSince;
 
 namespace {
 
-constexpr int kBills = 100'000;
-constexpr int kProducts = 20'000;
+constexpr int kSmall = 10'000;
+constexpr int kLarge = 550'000;
 constexpr int kDraftLines = 10;
+constexpr auto kPauseBetweenSales = std::chrono::milliseconds(20);
 
-fs::path benchFolder;
-BillingStoreSnapshot current;
-
-std::string productId(int index)
+struct CheckoutStore
 {
-    return "p" + std::to_string(index);
-}
+    fs::path folder;
+    BillingStoreSnapshot current;
+    BillingDashboardIndex index = BillingDashboardIndex::empty();
+    int sales = 0;
+};
 
-BillingRecordPtr<BillingProduct> product(int index)
+std::map<int, CheckoutStore>& stores()
 {
-    BillingProduct p;
-    p.id = productId(index);
-    p.name = "Item " + std::to_string(index);
-    p.salePrice = 5 + index % 300;
-    p.counterStock = 1000;
-    p.counterMinimumStock = index % 7 == 0 ? 5 : 0;
-    p.taxCategory = "gst";
-    p.taxRate = index % 2 ? 5 : 18;
-    p.hsnCode = "2106";
-    return std::make_shared<const BillingProduct>(p);
-}
-
-// A stored bill of three lines; its content only fills the tables.
-BillingRecordPtr<BillingBill> storedBill(int number)
-{
-    BillingBill bill;
-    bill.id = "bill-" + std::to_string(number);
-    bill.billNumber = number;
-    bill.slotNumber = 1 + number % 12;
-    bill.createdAt = BillingDateTime::local(2023, 1, 1, 10).addMicroseconds(std::int64_t(number) * 600'000'000);
-    bill.status = number % 9 ? "paid" : "unpaid";
-    for (int line = 0; line < 3; ++line) {
-        BillingBillItem item;
-        const int index = (number * 13 + line * 101) % kProducts;
-        item.productId = productId(index);
-        item.productName = "Item " + std::to_string(index);
-        item.quantity = 1 + line;
-        item.rate = 5 + index % 300;
-        bill.subtotal += item.quantity * item.rate;
-        bill.items.push_back(item);
-    }
-    bill.total = bill.subtotal;
-    bill.cashPaid = bill.status == "paid" ? bill.total : 0;
-    if (bill.status == "unpaid")
-        bill.partyId = "borrower-" + std::to_string(number % 50);
-    return std::make_shared<const BillingBill>(bill);
+    static std::map<int, CheckoutStore> shared;
+    return shared;
 }
 
 BillDraft tenLineDraft(int seed)
 {
     BillDraft draft(1);
     for (int line = 0; line < kDraftLines; ++line) {
-        const int index = (seed * 17 + line * 977) % kProducts;
-        draft.addItem(BillItem({.productId = productId(index),
-                                .productName = "Item " + std::to_string(index),
+        const int index = (seed * 17 + line * 977) % pelmar_bench::kStoreProducts;
+        draft.addItem(BillItem({.productId = pelmar_bench::storeProductId(index),
+                                .productName = "Product " + std::to_string(index),
                                 .quantity = 1 + line % 4,
-                                .rate = double(5 + index % 300),
+                                .rate = double(10 + index % 500),
                                 .taxCategory = "gst",
-                                .taxRate = index % 2 ? 5.0 : 18.0}),
+                                .taxRate = 5.0}),
                       "manual");
     }
     draft.setDiscount("percent", 5);
     return draft;
 }
 
-void buildStore()
+// The store of `bills` bills open, with its index, as the dashboard holds
+// it after a load.
+CheckoutStore& openStore(int bills)
 {
-    benchFolder = pelmar_bench::makeTemporaryFolder("pelmar-checkout-bench-");
-    SqlDatabase::setDatabasesPath(benchFolder.string());
-    PreferenceStore::setInstancePath((benchFolder / "shared_preferences.json").string());
-    std::vector<BillingRecordPtr<BillingProduct>> products;
-    for (int i = 0; i < kProducts; ++i)
-        products.push_back(product(i));
-    std::vector<BillingRecordPtr<BillingBill>> bills;
-    for (int number = kBills; number >= 1; --number)
-        bills.push_back(storedBill(number));
-    BillingStoreSnapshot::Changes changes;
-    changes.products = makeRecordList(std::move(products));
-    changes.bills = makeRecordList(std::move(bills));
-    changes.nextBillNumber = kBills + 1;
-    BillingStoreService::save(BillingStoreSnapshot::empty().copyWith(changes));
-    billing_store_service::detail::resetForTesting();
-    current = BillingStoreService::load();
+    CheckoutStore& bench = stores()[bills];
+    if (bench.folder.empty())
+        bench.folder = pelmar_bench::copiedStoreFile(bills);
+    pelmar_bench::useStoreFolder(bench.folder);
+    bench.current = BillingStoreService::load();
+    bench.index = BillingDashboardIndex::fromStore(bench.current);
+    return bench;
 }
 
-// What the checkout computes before it hands the snapshot to the store.
-CheckoutChange checkoutChange(const BillingStoreSnapshot& latest, const BillDraft& draft)
+BillingBill billOfDraft(const BillingStoreSnapshot& latest, const BillDraft& draft)
 {
     BillBuildOptions options;
     options.billNumber = latest.nextBillNumber;
+    options.slotNumber = 1;
     options.createdAt = BillingDateTime::now();
     options.paymentSplit = cashPayment(draft.total(), 0);
     options.tip = 0;
     options.staffShift = activeStaffShift(latest);
-    const BillingBill bill = buildBillFromDraft(draft, "paid", options);
-    return checkoutSnapshot(latest, bill, draft.items, std::nullopt, makeRecordList<BillingDraft>());
+    return buildBillFromDraft(draft, "paid", options);
 }
 
-// Each iteration saves a new checkout; `withCheckoutWork` times the
-// checkout's computation with the save, `withIndex` adds the index rebuild.
-void runCheckouts(benchmark::State& state, bool withCheckoutWork, bool withIndex)
+void pause()
 {
-    std::vector<double> times;
-    int seed = 0;
-    for (auto _ : state) {
-        const BillDraft draft = tenLineDraft(++seed);
-        std::optional<CheckoutChange> prepared;
-        if (!withCheckoutWork)
-            prepared = checkoutChange(current, draft);
+    std::this_thread::sleep_for(kPauseBetweenSales);
+}
 
+void checkoutPaidBill(benchmark::State& state)
+{
+    CheckoutStore& bench = openStore(int(state.range(0)));
+    std::vector<double> whole, build, save, index, release;
+    const auto runSale = [&bench](std::vector<double>* times[5]) {
+        const BillDraft draft = tenLineDraft(++bench.sales);
+        pause();
         const auto start = std::chrono::steady_clock::now();
-        const CheckoutChange change = withCheckoutWork ? checkoutChange(current, draft) : *prepared;
+        const BillingBill bill = billOfDraft(bench.current, draft);
+        CheckoutChange change =
+            checkoutSnapshot(bench.current, bill, draft.items, std::nullopt, makeRecordList<BillingDraft>());
+        const auto built = std::chrono::steady_clock::now();
         BillingStoreService::save(change.snapshot);
-        if (withIndex)
-            benchmark::DoNotOptimize(billing_dashboard::BillingDashboardIndex::fromStore(change.snapshot));
-        times.push_back(millisecondsSince(start));
-        current = change.snapshot;
+        const auto saved = std::chrono::steady_clock::now();
+        BillingDashboardIndex updated = bench.index.updatedFor(change.snapshot);
+        const int low = productsBelowCounterMinimum(change.snapshot.products);
+        benchmark::DoNotOptimize(checkoutSavedMessage(*change.bill, low));
+        const auto indexed = std::chrono::steady_clock::now();
+        bench.current = std::move(change.snapshot);
+        bench.index = std::move(updated);
+        change = {};
+        const auto end = std::chrono::steady_clock::now();
+        if (!times)
+            return;
+        using Ms = std::chrono::duration<double, std::milli>;
+        times[0]->push_back(Ms(end - start).count());
+        times[1]->push_back(Ms(built - start).count());
+        times[2]->push_back(Ms(saved - built).count());
+        times[3]->push_back(Ms(indexed - saved).count());
+        times[4]->push_back(Ms(end - indexed).count());
+    };
+    // The first save after the load, or after the floor wrote the file, reads
+    // every table's keys; a till pays that once, not per sale.
+    runSale(nullptr);
+    std::vector<double>* times[5] = {&whole, &build, &save, &index, &release};
+    for (auto _ : state)
+        runSale(times);
+    state.counters["median_ms"] = median(whole);
+    state.counters["build_ms"] = median(build);
+    state.counters["save_ms"] = median(save);
+    state.counters["index_ms"] = median(index);
+    state.counters["release_ms"] = median(release);
+    state.counters["bills"] = double(bench.current.bills->size());
+}
+
+struct Statement
+{
+    sqlite3_stmt* statement = nullptr;
+    Statement(sqlite3* db, const char* sql)
+    {
+        if (sqlite3_prepare_v2(db, sql, -1, &statement, nullptr) != SQLITE_OK)
+            throw std::runtime_error(sqlite3_errmsg(db));
     }
-    state.counters["median_ms"] = median(times);
+    ~Statement() { sqlite3_finalize(statement); }
+    void text(int column, const std::string& value)
+    {
+        sqlite3_bind_text(statement, column, value.c_str(), int(value.size()), SQLITE_STATIC);
+    }
+    void run()
+    {
+        const int result = sqlite3_step(statement);
+        sqlite3_reset(statement);
+        if (result != SQLITE_DONE)
+            throw std::runtime_error(sqlite3_errstr(result));
+    }
+};
+
+void floorCommitSameRows(benchmark::State& state)
+{
+    CheckoutStore& bench = openStore(int(state.range(0)));
+    sqlite3* db = nullptr;
+    if (sqlite3_open((bench.folder / "pelmar_billing.db").string().c_str(), &db) != SQLITE_OK)
+        throw std::runtime_error("cannot open the store file");
+    sqlite3_exec(db, "PRAGMA journal_mode=WAL; PRAGMA synchronous=FULL;", nullptr, nullptr, nullptr);
+    {
+        Statement insertBill(db, "INSERT INTO billing_bills (id, sort_order, bill_number, created_at, status, "
+                                 "party_id, payload) VALUES (?, ?, ?, ?, ?, NULL, ?)");
+        Statement updateProduct(db, "UPDATE billing_products SET id = ?, sort_order = ?, name = ?, category = ?, "
+                                    "payload = ? WHERE id = ?");
+        Statement meta(db, "INSERT OR REPLACE INTO billing_meta (key, value) VALUES ('nextBillNumber', ?)");
+        Statement removeBill(db, "DELETE FROM billing_bills WHERE id = ?");
+        struct ProductRow
+        {
+            std::string id, sortOrder, name, category, payload;
+        };
+        std::vector<double> times;
+        for (auto _ : state) {
+            const BillDraft draft = tenLineDraft(++bench.sales);
+            // The rows of the checkout of this draft, made beforehand.
+            const BillingBill bill = billOfDraft(bench.current, draft);
+            const CheckoutChange change =
+                checkoutSnapshot(bench.current, bill, draft.items, std::nullopt, makeRecordList<BillingDraft>());
+            const std::string billPayload = change.bill->toJson().dump();
+            const std::string sortOrder = "0";
+            const std::string billNumber = std::to_string(change.bill->billNumber);
+            const std::string createdAt = change.bill->createdAt.toIsoString();
+            const std::string status = change.bill->status;
+            const std::string next = std::to_string(change.snapshot.nextBillNumber);
+            std::vector<ProductRow> products;
+            const auto& before = *bench.current.products;
+            const auto& after = *change.snapshot.products;
+            for (std::size_t i = 0; i < before.size(); ++i)
+                if (before[i] != after[i])
+                    products.push_back({before[i]->id, std::to_string(i), before[i]->name, before[i]->category,
+                                        before[i]->toJson().dump()});
+            pause();
+
+            const auto start = std::chrono::steady_clock::now();
+            sqlite3_exec(db, "BEGIN IMMEDIATE", nullptr, nullptr, nullptr);
+            insertBill.text(1, change.bill->id);
+            insertBill.text(2, sortOrder);
+            insertBill.text(3, billNumber);
+            insertBill.text(4, createdAt);
+            insertBill.text(5, status);
+            insertBill.text(6, billPayload);
+            insertBill.run();
+            for (const ProductRow& row : products) {
+                updateProduct.text(1, row.id);
+                updateProduct.text(2, row.sortOrder);
+                updateProduct.text(3, row.name);
+                updateProduct.text(4, row.category);
+                updateProduct.text(5, row.payload);
+                updateProduct.text(6, row.id);
+                updateProduct.run();
+            }
+            meta.text(1, next);
+            meta.run();
+            if (sqlite3_exec(db, "COMMIT", nullptr, nullptr, nullptr) != SQLITE_OK)
+                throw std::runtime_error(sqlite3_errmsg(db));
+            times.push_back(millisecondsSince(start));
+
+            removeBill.text(1, change.bill->id);
+            removeBill.run();
+        }
+        state.counters["median_ms"] = median(times);
+    }
+    sqlite3_close(db);
 }
 
-// Floor: the store's save of a checkout's snapshot built beforehand.
-void storeSaveOfTheSameChange(benchmark::State& state)
+void releaseStore(benchmark::State& state)
 {
-    runCheckouts(state, false, false);
-}
-
-void checkoutTenLineBill(benchmark::State& state)
-{
-    runCheckouts(state, true, false);
-}
-
-void checkoutTenLineBillWithIndexRebuild(benchmark::State& state)
-{
-    runCheckouts(state, true, true);
-}
-
-// The checkout's computation alone, nothing saved.
-void checkoutWorkWithoutSave(benchmark::State& state)
-{
-    std::vector<double> times;
-    int seed = 0;
     for (auto _ : state) {
-        const BillDraft draft = tenLineDraft(++seed);
-        const auto start = std::chrono::steady_clock::now();
-        benchmark::DoNotOptimize(checkoutChange(current, draft));
-        times.push_back(millisecondsSince(start));
+        CheckoutStore& bench = stores().at(int(state.range(0)));
+        bench.current = BillingStoreSnapshot::empty();
+        bench.index = BillingDashboardIndex::empty();
+        billing_store_service::detail::resetForTesting();
     }
-    state.counters["median_ms"] = median(times);
 }
 
-BENCHMARK(checkoutWorkWithoutSave)->Unit(benchmark::kMillisecond)->Iterations(30);
-BENCHMARK(storeSaveOfTheSameChange)->Unit(benchmark::kMillisecond)->Iterations(30);
-BENCHMARK(checkoutTenLineBill)->Unit(benchmark::kMillisecond)->Iterations(30);
-BENCHMARK(checkoutTenLineBillWithIndexRebuild)->Unit(benchmark::kMillisecond)->Iterations(15);
+// Each size: the floor, the checkout, the floor again (the machine is
+// shared, so the checkout is compared with the floors on either side).
+BENCHMARK(floorCommitSameRows)->Arg(kSmall)->Unit(benchmark::kMillisecond)->Iterations(25);
+BENCHMARK(checkoutPaidBill)->Arg(kSmall)->Unit(benchmark::kMillisecond)->Iterations(25);
+BENCHMARK(floorCommitSameRows)->Arg(kSmall)->Unit(benchmark::kMillisecond)->Iterations(25);
+BENCHMARK(releaseStore)->Arg(kSmall)->Iterations(1);
+BENCHMARK(floorCommitSameRows)->Arg(kLarge)->Unit(benchmark::kMillisecond)->Iterations(25);
+BENCHMARK(checkoutPaidBill)->Arg(kLarge)->Unit(benchmark::kMillisecond)->Iterations(25);
+BENCHMARK(floorCommitSameRows)->Arg(kLarge)->Unit(benchmark::kMillisecond)->Iterations(25);
+BENCHMARK(releaseStore)->Arg(kLarge)->Iterations(1);
 
 } // namespace
 
 int main(int argc, char** argv)
 {
-    return pelmar_bench::runBenchmarkProgram(argc, argv, buildStore, [] {
-        billing_store_service::detail::resetForTesting();
-        std::error_code ignored;
-        fs::remove_all(benchFolder, ignored);
-    });
+    return pelmar_bench::runBenchmarkProgram(
+        argc, argv, [] {},
+        [] {
+            billing_store_service::detail::resetForTesting();
+            for (auto& [bills, bench] : stores()) {
+                std::error_code ignored;
+                fs::remove_all(bench.folder, ignored);
+            }
+        });
 }

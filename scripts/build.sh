@@ -7,7 +7,7 @@ build="$root/build"
 # ccache keys on paths relative to the checkout, so a fresh clone in another
 # folder (as CI makes) reuses what an earlier build compiled.
 export CCACHE_BASEDIR=${CCACHE_BASEDIR:-$root}
-jobs=$(nproc 2>/dev/null || echo 2)
+jobs=${PELMAR_JOBS:-$(nproc 2>/dev/null || echo 2)}
 
 if [[ ! -f "$build/CMakeCache.txt" ]]; then
   cmake -S "$root" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Release

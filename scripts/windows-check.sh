@@ -27,12 +27,6 @@ started=$SECONDS
 "$root/scripts/setup.sh" --windows
 prefix=$(PELMAR_WIN_CACHE="$cache" "$root/scripts/windows-deps.sh")
 qt=$(PELMAR_WIN_CACHE="$cache" "$root/scripts/windows-qt.sh")
-# A program of the Windows subsystem (pelmar.exe) links Qt's entry point
-# library, which no module pulls in: built here once into the same folder,
-# under the lock the Qt build takes.
-if [[ ! -f "$qt/lib/libQt6EntryPoint.a" ]]; then
-  flock "$(dirname "$qt")/lock" cmake --build "$qt" --target EntryPointImplementation >/dev/null
-fi
 # The sources compiled only take their flags from the Linux build, whose
 # generated moc folders some of them need; its cups_queue_host runs the
 # spooler road.
@@ -66,6 +60,13 @@ if [[ ! -f "$WINEPREFIX/system.reg" ]]; then
   echo "windows-check: creating the wine prefix"
   "$wine" wineboot --init >/dev/null 2>&1
   # The registry is written when the server stops.
+  "$wineserver" -w
+fi
+# With no window manager on the check's display, wine draws the Windows
+# title bars itself, so the screenshots show each window's title. A prefix
+# made by an older check lacks the setting, so it is looked for each time.
+if ! grep -q '^"Decorated"="N"' "$WINEPREFIX/user.reg" 2>/dev/null; then
+  "$wine" reg add 'HKCU\Software\Wine\X11 Driver' /v Decorated /t REG_SZ /d N /f >/dev/null 2>&1
   "$wineserver" -w
 fi
 # The prefix is brought up to date and its services started before the
@@ -156,19 +157,17 @@ first_ok=false
 launched=$SECONDS
 "$wine" "$build/bin/pelmar.exe" >"$gui/first-start.log" 2>&1 &
 first_pid=$!
+# Stopped with the prefix's server at the end, not reported as a killed job.
+disown "$first_pid"
 if wait_for_window "Pelmar Billing" 120 "$first_pid"; then
   shown=$((SECONDS - launched))
-  # The first frame is reported once drawn; then the screen is settled.
-  for _ in $(seq 40); do
-    grep -q "first frame drawn" "$gui/first-start.log" && break
-    sleep 0.5
-  done
-  sleep 2
+  # The window is mapped before its first paint has settled.
+  sleep 3
   import -window root "$gui/first-start.png"
   window=$(xdotool search --onlyvisible --name "^Pelmar Billing\$" | head -n1)
   geometry=$(xwininfo -id "$window" | sed -n 's/^ *-geometry //p')
   echo "windows-check: pelmar.exe on a fresh profile: window \"Pelmar Billing\" shown after ${shown} s" \
-    "($geometry; $(grep -o 'first frame drawn after [0-9]* ms' "$gui/first-start.log" || echo 'no first-frame line')); screenshot $gui/first-start.png"
+    "($geometry); screenshot $gui/first-start.png"
   first_ok=true
 else
   echo "windows-check: pelmar.exe on a fresh profile: FAILED, no window \"Pelmar Billing\"; its output:"
@@ -181,6 +180,7 @@ if $first_ok; then
   # Another program's window in front of the running one.
   "$wine" notepad >"$gui/notepad.log" 2>&1 &
   notepad_pid=$!
+  disown "$notepad_pid"
   if wait_for_window "Untitled - Notepad" 60 "$notepad_pid" && [[ $(top_window 'Pelmar Billing\|Untitled - Notepad') == "Untitled - Notepad" ]]; then
     second_started=$SECONDS
     set +e
@@ -216,6 +216,9 @@ fi
 stop_display
 
 echo "windows-check: finished in $((SECONDS - started)) s"
+# One line for the steps above: Qt-free tests, widget tests, spooler road,
+# first start, second start.
+echo "windows-check: $((5 - ${#failed[@]})) passed, ${#failed[@]} failed"
 if ((${#failed[@]} > 0)); then
   echo "windows-check: failed: $(IFS=,; echo "${failed[*]}")" >&2
   exit 1

@@ -53,6 +53,15 @@ struct Scratch
     std::vector<std::uint32_t> starts;
 };
 
+// This thread's scratch. Reached through a call the compiler cannot see
+// into, so a query looks the thread's storage up once rather than at every
+// use inside its loops.
+[[gnu::noinline]] Scratch& threadScratch()
+{
+    thread_local Scratch scratch;
+    return scratch;
+}
+
 // The ids of distinct texts by their content while the index is made: open
 // addressing over the ids alone, each id's text read back where it is kept,
 // so adding a text costs no allocation of its own. Each slot keeps the text's
@@ -231,7 +240,7 @@ std::vector<std::size_t> SearchIndex::search(std::string_view query, const std::
 
     // Each distinct word and text is scored at most once per query, however
     // many items share it.
-    thread_local Scratch scratch;
+    Scratch& scratch = threadScratch();
     std::vector<int>& wordScores = scratch.wordScores;
     std::vector<int>& textScores = scratch.textScores;
     std::vector<int>& termScores = scratch.termScores;

@@ -54,7 +54,7 @@ bool isBarcodeSpace(unsigned char c)
 
 } // namespace
 
-StockProductsById stockProductsById(const std::vector<std::shared_ptr<const BillingProduct>>& products)
+StockProductsById stockProductsById(std::span<const std::shared_ptr<const BillingProduct>> products)
 {
     StockProductsById byId;
     byId.reserve(products.size());

@@ -7,6 +7,7 @@
 #include <string>
 #include <string_view>
 #include <unordered_map>
+#include <span>
 #include <vector>
 
 // How stock quantities are shown and how units, stock-carrying products,
@@ -20,7 +21,7 @@ using StockProductsById = std::unordered_map<std::string, const BillingProduct*>
 
 // The lookup map of a product list; a later product with the same id
 // replaces an earlier one.
-StockProductsById stockProductsById(const std::vector<std::shared_ptr<const BillingProduct>>& products);
+StockProductsById stockProductsById(std::span<const std::shared_ptr<const BillingProduct>> products);
 
 // The unit trimmed and lower-cased, with the usual spellings folded: "g",
 // "gm", "grams" give "gram"; "kgs", "kilogram(s)" give "kg"; "millilitre",

@@ -20,6 +20,10 @@ std::string_view trimmedRightView(std::string_view text);
 // ASCII lower case; other bytes are kept.
 std::string toLowerAscii(std::string_view text);
 
+// Whether the texts are equal when A to Z are taken as a to z; other bytes
+// must match exactly. Nothing is copied.
+bool equalsIgnoringAsciiCase(std::string_view a, std::string_view b);
+
 // ASCII upper case; other bytes are kept.
 std::string toUpperAscii(std::string_view text);
 

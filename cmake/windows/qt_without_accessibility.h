@@ -6,6 +6,12 @@
 // nothing from such a build.
 #pragma once
 
+// The library's Qt-free sources get this header too, and the Qt-free test
+// programs link their objects without Qt: Qt's version tag would make each
+// such object ask for Qt Core.
+#ifndef QT_NO_VERSION_TAGGING
+#define QT_NO_VERSION_TAGGING
+#endif
 #include <QtGui/qtguiglobal.h>
 
 #if !QT_CONFIG(accessibility)

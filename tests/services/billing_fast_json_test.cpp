@@ -3,6 +3,7 @@
 // wrong kinds, repeated keys, odd numbers), must read the same both ways.
 
 #include "services/billing_store/billing_fast_json.h"
+#include "services/billing_store/billing_row_decoder.h"
 #include "services/billing_store/billing_store_service.h"
 #include "services/billing_store/billing_value_readers.h"
 #include "support/billing_store_folder.h"
@@ -325,11 +326,26 @@ TEST(FastJsonReading, EveryTableReadsAsFromJsonDoes)
     checkTable<BillingProductLog>(lineShape(BillingProductLog{}.toJson()), 16);
 }
 
-// A table large enough to be decoded on several threads comes back whole and
-// in its order, and one damaged row far into it still refuses the load.
-TEST(FastJsonReading, ALargeTableLoadsInOrderAndADamagedRowStillRefusesTheLoad)
+namespace {
+
+// Loads on the reading thread alone (0) or with decoding threads, as one core
+// or several would; the choice by the cores comes back after.
+class DecoderThreads
 {
-    pelmar_test::BillingStoreFolder folder;
+public:
+    explicit DecoderThreads(std::size_t threads)
+    {
+        billing_store_service::detail::setDecoderThreadsForTesting(threads);
+    }
+    ~DecoderThreads() { billing_store_service::detail::setDecoderThreadsForTesting(std::nullopt); }
+    DecoderThreads(const DecoderThreads&) = delete;
+    DecoderThreads& operator=(const DecoderThreads&) = delete;
+};
+
+constexpr std::size_t kDecoderThreadCounts[] = {0, 3};
+
+std::vector<BillingRecordPtr<BillingBill>> largeBillList()
+{
     std::vector<BillingRecordPtr<BillingBill>> bills;
     const BillingDateTime first = BillingDateTime::local(2024, 1, 1, 9);
     for (int number = 2600; number >= 1; --number) {
@@ -345,26 +361,124 @@ TEST(FastJsonReading, ALargeTableLoadsInOrderAndADamagedRowStillRefusesTheLoad)
         bill.items.push_back(item);
         bills.push_back(std::make_shared<const BillingBill>(bill));
     }
-    const BillingStoreSnapshot saved =
-        BillingStoreSnapshot::empty().copyWith({.bills = makeRecordList(bills), .nextBillNumber = 2601});
-    BillingStoreService::save(saved);
-    billing_store_service::detail::resetForTesting();
+    return bills;
+}
 
-    const BillingStoreSnapshot loaded = BillingStoreService::load();
-    ASSERT_EQ(loaded.bills->size(), bills.size());
-    for (std::size_t i = 0; i < bills.size(); ++i)
-        ASSERT_EQ((*loaded.bills)[i]->toJson().dump(), BillingBill::fromJson(bills[i]->toJson()).toJson().dump())
-            << i;
+std::vector<std::string> writtenBills(const BillingStoreSnapshot& snapshot)
+{
+    std::vector<std::string> texts;
+    for (const auto& bill : *snapshot.bills)
+        texts.push_back(bill->toJson().dump());
+    return texts;
+}
 
-    billing_store_service::detail::openDatabaseHandle()->execute(
-        "UPDATE billing_bills SET payload = '{\"id\":' WHERE id = 'bill-700'");
-    billing_store_service::detail::resetForTesting();
-    try {
-        BillingStoreService::load();
-        FAIL() << "the load went on with a damaged row";
-    } catch (const BillingStoreLoadException& error) {
-        EXPECT_EQ(error.databasePath(), billing_store_service::detail::databaseFilePath());
+} // namespace
+
+// A table large enough to be decoded on several threads comes back whole and
+// in its order, and one damaged row far into it still refuses the load: with
+// decoding threads and on the reading thread alone.
+TEST(FastJsonReading, ALargeTableLoadsInOrderAndADamagedRowStillRefusesTheLoad)
+{
+    for (const std::size_t threads : kDecoderThreadCounts) {
+        SCOPED_TRACE("decoding threads: " + std::to_string(threads));
+        const DecoderThreads decoding(threads);
+        pelmar_test::BillingStoreFolder folder;
+        const std::vector<BillingRecordPtr<BillingBill>> bills = largeBillList();
+        const BillingStoreSnapshot saved =
+            BillingStoreSnapshot::empty().copyWith({.bills = makeRecordList(bills), .nextBillNumber = 2601});
+        BillingStoreService::save(saved);
+        billing_store_service::detail::resetForTesting();
+
+        const BillingStoreSnapshot loaded = BillingStoreService::load();
+        ASSERT_EQ(loaded.bills->size(), bills.size());
+        for (std::size_t i = 0; i < bills.size(); ++i)
+            ASSERT_EQ((*loaded.bills)[i]->toJson().dump(),
+                      BillingBill::fromJson(bills[i]->toJson()).toJson().dump())
+                << i;
+
+        billing_store_service::detail::openDatabaseHandle()->execute(
+            "UPDATE billing_bills SET payload = '{\"id\":' WHERE id = 'bill-700'");
+        billing_store_service::detail::resetForTesting();
+        try {
+            BillingStoreService::load();
+            FAIL() << "the load went on with a damaged row";
+        } catch (const BillingStoreLoadException& error) {
+            EXPECT_EQ(error.databasePath(), billing_store_service::detail::databaseFilePath());
+        }
     }
+}
+
+// Rows read on the reading thread as they come give the very store that
+// decoding threads give, odd rows and all: a row filed under a key other than
+// its record's id, a row whose payload is valid JSON but no object (skipped),
+// a payload stored as a blob, a record without an id (keyed by position), a
+// row key stored as a number, and lines with spoiled values that the
+// readers take leniently. Saving what was loaded and loading again agrees
+// too, so what the load tells the store about its rows holds both ways.
+TEST(FastJsonReading, RowsDecodedOnTheReadingThreadGiveTheStoreThreadsGive)
+{
+    std::vector<std::vector<std::string>> loads;
+    std::vector<std::vector<std::string>> reloads;
+    for (const std::size_t threads : kDecoderThreadCounts) {
+        SCOPED_TRACE("decoding threads: " + std::to_string(threads));
+        const DecoderThreads decoding(threads);
+        pelmar_test::BillingStoreFolder folder;
+        BillingStoreService::save(BillingStoreSnapshot::empty().copyWith(
+            {.bills = makeRecordList(largeBillList()), .nextBillNumber = 2601}));
+        SqlDatabase& db = *billing_store_service::detail::openDatabaseHandle();
+        db.execute("UPDATE billing_bills SET id = 'filed-elsewhere' WHERE id = 'bill-900'");
+        db.execute("UPDATE billing_bills SET payload = '[1,2]' WHERE id = 'bill-1200'");
+        db.execute("UPDATE billing_bills SET payload = CAST(payload AS BLOB) WHERE id = 'bill-1300'");
+        db.execute("UPDATE billing_bills SET id = 1400 WHERE id = 'bill-1400'");
+        db.execute("UPDATE billing_bills SET payload = json_set(payload, '$.id', '') WHERE id = 'bill-1500'");
+        db.execute("UPDATE billing_bills SET payload = json_set(payload, '$.items[0].quantity', ' 3 ', "
+                   "'$.items[0].taxRate', 250, '$.items[0].category', '', '$.status', 'printed', "
+                   "'$.createdAt', 'not a date', '$.total', '12.5') WHERE id = 'bill-1600'");
+        billing_store_service::detail::resetForTesting();
+
+        const BillingStoreSnapshot loaded = BillingStoreService::load();
+        // The array row is left out; every other row is a bill.
+        EXPECT_EQ(loaded.bills->size(), 2599u);
+        std::vector<std::string> texts = writtenBills(loaded);
+        // A bill whose creation time could not be read takes the present
+        // time, which differs from one load to the next.
+        std::erase_if(texts, [](const std::string& text) { return text.find("\"billNumber\":1600,") != std::string::npos; });
+        loads.push_back(texts);
+
+        BillingStoreService::save(loaded);
+        billing_store_service::detail::resetForTesting();
+        std::vector<std::string> again = writtenBills(BillingStoreService::load());
+        std::erase_if(again, [](const std::string& text) { return text.find("\"billNumber\":1600,") != std::string::npos; });
+        reloads.push_back(again);
+    }
+    ASSERT_EQ(loads.size(), 2u);
+    EXPECT_EQ(loads[0], loads[1]);
+    EXPECT_EQ(reloads[0], reloads[1]);
+    EXPECT_EQ(reloads[0], loads[0]);
+}
+
+// A record's keys are found by a cursor over its members; an object that holds
+// a key twice reads that key's last value. Keys that are alike in length and
+// end letters but differ are not taken for repeats.
+TEST(FastJsonReading, KeysAlikeInLengthAndEndLettersAreNotRepeats)
+{
+    FastJsonParser parser;
+    const std::string alike = R"({"id":"b1","createdAt":"2024-05-01T10:00:00.000","status":"paid","sxxxxs":"odd","total":5,"tXXXl":7,"cashPaid":5})";
+    const std::optional<FastJson> plain = parser.parse(alike);
+    ASSERT_TRUE(plain.has_value());
+    BillingBill bill;
+    readRecord(*plain, bill);
+    EXPECT_EQ(bill.status, "paid");
+    EXPECT_EQ(bill.total, 5);
+    EXPECT_EQ(bill.toJson().dump(), BillingBill::fromJson(outside_json::parse(alike)).toJson().dump());
+
+    const std::string repeated = R"({"status":"paid","total":5,"sxxxxs":"odd","status":"unpaid"})";
+    const std::optional<FastJson> twice = parser.parse(repeated);
+    ASSERT_TRUE(twice.has_value());
+    BillingBill later;
+    readRecord(*twice, later);
+    EXPECT_EQ(later.status, "unpaid");
+    EXPECT_EQ(later.status, BillingBill::fromJson(outside_json::parse(repeated)).status);
 }
 
 // Local times read during a load take the zone's offset from a cache of whole

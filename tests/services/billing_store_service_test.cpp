@@ -473,7 +473,7 @@ TEST_P(BillingStoreSaveTest, OneNewBillAtTheHeadOfAThousandIsOneInsert)
     const BillingStoreSnapshot loaded = BillingStoreService::load();
     const auto ordersBefore = sortOrders("billing_bills");
 
-    std::vector<BillingRecordPtr<BillingBill>> bills = *loaded.bills;
+    std::vector<BillingRecordPtr<BillingBill>> bills = loaded.bills->toVector();
     bills.insert(bills.begin(), makeBill(1001, dayAt(20)));
     db().resetStatementCounts();
     BillingStoreService::save(loaded.copyWith({.bills = makeRecordList(bills), .nextBillNumber = 1002}));
@@ -528,7 +528,7 @@ TEST_P(BillingStoreSaveTest, MovingTheSixthProductToTheFrontRewritesSixRowsWithT
     const BillingStoreSnapshot loaded = BillingStoreService::load();
     const auto payloadsBefore = db().rawQuery("SELECT id, payload FROM billing_products ORDER BY id");
 
-    std::vector<BillingRecordPtr<BillingProduct>> products = *loaded.products;
+    std::vector<BillingRecordPtr<BillingProduct>> products = loaded.products->toVector();
     std::rotate(products.begin(), products.begin() + 5, products.begin() + 6);
     db().resetStatementCounts();
     BillingStoreService::save(loaded.copyWith({.products = makeRecordList(products)}));
@@ -611,7 +611,7 @@ TEST_P(BillingStoreSaveTest, AFailedSaveChangesNothingAndForgetsWhatItQueued)
     changedBill->total = 999;
     const auto bills = makeRecordList<BillingBill>({changedBill, loaded.bills->at(1)});
     // Product logs are written last, after the bill was queued.
-    auto logs = *loaded.productLogs;
+    auto logs = loaded.productLogs->toVector();
     for (int i = 0; i < 2; ++i) {
         BillingProductLog log;
         log.id = "dup";
@@ -656,7 +656,7 @@ protected:
     template <class T>
     static std::vector<BillingRecordPtr<T>> listOf(const BillingRecordList<T>& list)
     {
-        return *list;
+        return list->toVector();
     }
 
     Run runEdits(bool knownRows, unsigned seed, const fs::path& folder)

@@ -22,3 +22,12 @@ TEST(TextUtils, TrimmedViewMatchesTrim)
         EXPECT_EQ(text_utils::trim(c.text), c.trimmed) << c.name;
     }
 }
+
+TEST(TextUtils, EqualsIgnoringAsciiCaseFoldsOnlyAToZ)
+{
+    EXPECT_TRUE(text_utils::equalsIgnoringAsciiCase("Basmati RICE", "basmati rice"));
+    EXPECT_TRUE(text_utils::equalsIgnoringAsciiCase("", ""));
+    EXPECT_FALSE(text_utils::equalsIgnoringAsciiCase("rice", "rice "));
+    EXPECT_FALSE(text_utils::equalsIgnoringAsciiCase("[", "{")); // differ by the case bit, not letters
+    EXPECT_FALSE(text_utils::equalsIgnoringAsciiCase("\xC3\x84", "\xC3\xA4")); // Ä and ä stay apart
+}

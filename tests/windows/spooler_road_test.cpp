@@ -8,6 +8,7 @@
 #include "services/printer_service/printer_service.h"
 #include "services/windows_print_service/windows_spooler_print_service.h"
 #include "support/escpos_decoder.h"
+#include "support/receipt_road.h"
 #include "support/temp_dir.h"
 
 #include <gtest/gtest.h>
@@ -22,16 +23,10 @@
 
 namespace fs = std::filesystem;
 
-namespace {
+using pelmar_test::expectReceiptArrivesByteForByte;
+using pelmar_test::textLine;
 
-PrintLine textLine(std::string content, int align = 0, int weight = 0)
-{
-    PrintLine line;
-    line.content = std::move(content);
-    line.align = align;
-    line.weight = weight;
-    return line;
-}
+namespace {
 
 class SpoolerRoadTest : public ::testing::Test
 {
@@ -88,17 +83,7 @@ protected:
 TEST_F(SpoolerRoadTest, AnEscPosReceiptArrivesByteForByte)
 {
     WindowsPrintService::saveSelectedPrinterName(queue_);
-    PrinterService service(printer_);
-    BillingPrintProfile profile;
-    const std::vector<PrintLine> lines = {textLine("VELNO MART", 1, 1), textLine("Tea x 2      30.00"),
-                                          textLine("TOTAL \u20B9 30", 2, 1)};
-    service.printReceiptLines(lines, &profile);
-    const std::vector<std::string> jobs = newJobs(1);
-    ASSERT_EQ(jobs.size(), 1u);
-    const auto expected = printer_detail::buildWindowsThermalReceiptBytes(lines, &profile);
-    EXPECT_EQ(std::vector<std::uint8_t>(jobs[0].begin(), jobs[0].end()), expected);
-    EXPECT_EQ(pelmar_test::decodeEscPos(expected).lines.at(2).text, "TOTAL Rs 30");
-    EXPECT_TRUE(service.isConnected());
+    expectReceiptArrivesByteForByte(printer_, [&] { return newJobs(1); });
 }
 
 TEST_F(SpoolerRoadTest, EveryByteValueArrivesUnchanged)

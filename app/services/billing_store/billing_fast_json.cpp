@@ -8,14 +8,7 @@ namespace {
 // anything deeper goes the reference way, which refuses or reads it.
 constexpr std::size_t kMaxDepth = 64;
 
-thread_local std::uint64_t parseCount = 0;
-
 } // namespace
-
-std::uint64_t fastJsonParseCount()
-{
-    return parseCount;
-}
 
 FastJsonParser::FastJsonParser()
 {
@@ -25,13 +18,13 @@ FastJsonParser::FastJsonParser()
 
 std::optional<FastJson> FastJsonParser::parse(std::string_view text)
 {
-    ++parseCount;
+    ++parseCount_;
     simdjson::dom::element root;
     // Row text has no padding after it, so the parser copies it into its own
     // padded buffer first.
     if (parser_.parse(text.data(), text.size(), true).get(root) != simdjson::SUCCESS)
         return std::nullopt;
-    return FastJson(root);
+    return FastJson(root, this);
 }
 
 } // namespace billing_store_service

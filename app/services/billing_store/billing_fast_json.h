@@ -12,12 +12,17 @@
 
 #include <simdjson.h>
 
+#include <array>
 #include <cstddef>
 #include <cstdint>
 #include <optional>
 #include <string_view>
+#include <utility>
+#include <vector>
 
 namespace billing_store_service {
+
+class FastJsonParser;
 
 // One value of a parsed text, or null (a missing key reads as null, as with
 // BillingJson). Valid while the FastJsonParser that made it parses nothing
@@ -26,7 +31,10 @@ class FastJson
 {
 public:
     FastJson() = default;
-    explicit FastJson(simdjson::dom::element element) : element_(element), present_(true) {}
+    FastJson(simdjson::dom::element element, FastJsonParser* parser)
+        : element_(element), parser_(parser), present_(true)
+    {
+    }
 
     bool present() const { return present_; }
     simdjson::dom::element_type type() const
@@ -37,12 +45,14 @@ public:
     bool is_object() const { return type() == simdjson::dom::element_type::OBJECT; }
     bool is_array() const { return type() == simdjson::dom::element_type::ARRAY; }
     const simdjson::dom::element& element() const { return element_; }
+    // The parser whose text this value is part of; none for a missing value.
+    FastJsonParser* parser() const { return parser_; }
 
     class iterator
     {
     public:
-        explicit iterator(simdjson::dom::array::iterator at) : at_(at) {}
-        FastJson operator*() const { return FastJson(*at_); }
+        iterator(simdjson::dom::array::iterator at, FastJsonParser* parser) : at_(at), parser_(parser) {}
+        FastJson operator*() const { return FastJson(*at_, parser_); }
         iterator& operator++()
         {
             ++at_;
@@ -52,22 +62,45 @@ public:
 
     private:
         simdjson::dom::array::iterator at_;
+        FastJsonParser* parser_;
     };
     // An array's elements; only for an array.
     std::size_t size() const { return array().size(); }
-    iterator begin() const { return iterator(array().begin()); }
-    iterator end() const { return iterator(array().end()); }
+    iterator begin() const { return iterator(array().begin(), parser_); }
+    iterator end() const { return iterator(array().end(), parser_); }
 
 private:
     simdjson::dom::array array() const { return element_.get_array().value_unsafe(); }
 
     simdjson::dom::element element_{};
+    FastJsonParser* parser_ = nullptr;
     bool present_ = false;
 };
 
-// Counts the texts parsed on this thread, so a value's position in the
-// parser's buffers tells which text it belongs to.
-std::uint64_t fastJsonParseCount();
+// The members of an object being read, gathered once: a record's reader asks
+// for each key in turn, nearly in the order they are written, so each is
+// found at or just after the one found before.
+struct FastJsonObjectMembers
+{
+    // The text the members were gathered from, by the parser's count, and
+    // where the object's first key lies in it.
+    std::uint64_t parse = 0;
+    const char* firstKey = nullptr;
+    std::vector<std::pair<std::string_view, simdjson::dom::element>> members;
+    bool repeatedKeys = false;
+    std::size_t cursor = 0;
+};
+
+// The objects of the record being read: the record, its lines and theirs.
+// A record keeps its place while all its lines are read.
+struct FastJsonObjectCache
+{
+    std::array<FastJsonObjectMembers, 16> objects;
+    std::array<std::uint64_t, 16> lastUse{};
+    std::uint64_t clock = 0;
+    // The entry found last: most lookups ask for the same object again.
+    std::size_t last = 0;
+};
 
 // Parses texts one after another into the same buffers; one per thread.
 class FastJsonParser
@@ -80,8 +113,15 @@ public:
     // caller reads such text the reference way, which decides.
     std::optional<FastJson> parse(std::string_view text);
 
+    // Texts parsed so far; a value's members are known by it.
+    std::uint64_t parseCount() const { return parseCount_; }
+    // The members of the objects read lately, for valueAt.
+    FastJsonObjectCache& objects() { return objects_; }
+
 private:
     simdjson::dom::parser parser_;
+    std::uint64_t parseCount_ = 0;
+    FastJsonObjectCache objects_;
 };
 
 // Each record from its parsed JSON object, exactly as T::fromJson reads the

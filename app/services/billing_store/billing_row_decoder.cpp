@@ -1,7 +1,10 @@
 #include "services/billing_store/billing_row_decoder.h"
+#include "utils/usable_cores.h"
 
 #include <algorithm>
+#include <atomic>
 #include <iterator>
+
 
 namespace billing_store_service::detail {
 
@@ -12,17 +15,36 @@ constexpr std::size_t kRowsPerChunk = 512;
 // decoding beyond this, so the payload text of a whole table is never held
 // at once.
 constexpr std::size_t kMaxWaitingChunks = 4;
+constexpr std::size_t kMaxThreads = 7;
 
-std::size_t workerCount()
-{
-    const unsigned cores = std::thread::hardware_concurrency();
-    // The reading thread keeps one core busy.
-    return std::clamp<std::size_t>(cores > 1 ? cores - 1 : 1, 1, 7);
-}
+// Set by tests; kNotSet otherwise.
+constexpr std::size_t kNotSet = ~std::size_t(0);
+std::atomic<std::size_t> threadsForTesting{kNotSet};
 
 } // namespace
 
-BillingRowDecoder::BillingRowDecoder(Decode decode) : decode_(std::move(decode)) {}
+std::size_t decoderThreads()
+{
+    if (const std::size_t forced = threadsForTesting.load(); forced != kNotSet)
+        return forced;
+    // On one core, threads would only take turns with the reading and copy
+    // every payload for nothing. Otherwise the reading keeps one core busy.
+    const std::size_t cores = usableCores();
+    return cores > 1 ? std::min(cores - 1, kMaxThreads) : 0;
+}
+
+void setDecoderThreadsForTesting(std::optional<std::size_t> threads)
+{
+    threadsForTesting.store(threads ? *threads : kNotSet);
+}
+
+BillingRowDecoder::BillingRowDecoder(Decode decode) : decode_(decode), threads_(decoderThreads())
+{
+    if (threads_ == 0) {
+        inlineParser_ = std::make_unique<FastJsonParser>();
+        inlineZoneOffsets_.emplace();
+    }
+}
 
 BillingRowDecoder::~BillingRowDecoder()
 {
@@ -36,10 +58,26 @@ BillingRowDecoder::~BillingRowDecoder()
         worker.join();
 }
 
+std::string BillingRowDecoder::takeText()
+{
+    std::lock_guard guard(mutex_);
+    if (spareTexts_.empty())
+        return {};
+    std::string text = std::move(spareTexts_.back());
+    spareTexts_.pop_back();
+    return text;
+}
+
 void BillingRowDecoder::add(std::string_view payload)
 {
-    if (!filling_)
+    if (threads_ == 0) {
+        inline_.push_back(decode_(payload, *inlineParser_));
+        return;
+    }
+    if (!filling_) {
         filling_ = std::make_unique<Chunk>();
+        filling_->text = takeText();
+    }
     filling_->text.append(payload);
     filling_->ends.push_back(filling_->text.size());
     filling_->damaged.push_back(false);
@@ -49,6 +87,10 @@ void BillingRowDecoder::add(std::string_view payload)
 
 void BillingRowDecoder::addMalformed()
 {
+    if (threads_ == 0) {
+        inline_.emplace_back();
+        return;
+    }
     if (!filling_)
         filling_ = std::make_unique<Chunk>();
     filling_->ends.push_back(filling_->text.size());
@@ -66,7 +108,7 @@ void BillingRowDecoder::submit()
     std::unique_lock guard(mutex_);
     // A small table is decoded by the caller alone, in finish().
     if (workers_.empty() && chunks_.size() > 1)
-        for (std::size_t i = 0; i < workerCount(); ++i)
+        for (std::size_t i = 0; i < threads_; ++i)
             workers_.emplace_back([this] { work(); });
     changed_.wait(guard, [&] { return waiting_.size() < kMaxWaitingChunks; });
     waiting_.push_back(chunk);
@@ -85,13 +127,10 @@ void BillingRowDecoder::work()
             return;
         Chunk* chunk = waiting_.front();
         waiting_.pop_front();
-        ++decoding_;
         guard.unlock();
         changed_.notify_all();
         decodeChunk(*chunk, parser);
         guard.lock();
-        --decoding_;
-        changed_.notify_all();
     }
 }
 
@@ -105,12 +144,17 @@ void BillingRowDecoder::decodeChunk(Chunk& chunk, FastJsonParser& parser)
             chunk.rows[i] = decode_(std::string_view(chunk.text).substr(begin, end - begin), parser);
         begin = end;
     }
-    // The text is done with; only the records stay.
-    std::string().swap(chunk.text);
+    // The text is done with; only the records stay. Its memory goes to the
+    // next chunk.
+    chunk.text.clear();
+    std::lock_guard guard(mutex_);
+    spareTexts_.push_back(std::move(chunk.text));
 }
 
 std::deque<DecodedRow> BillingRowDecoder::finish()
 {
+    if (threads_ == 0)
+        return std::move(inline_);
     submit();
     if (workers_.empty()) {
         FastJsonParser parser;
@@ -128,6 +172,7 @@ std::deque<DecodedRow> BillingRowDecoder::finish()
             worker.join();
         workers_.clear();
     }
+    spareTexts_.clear();
     std::deque<DecodedRow> rows;
     for (auto& chunk : chunks_) {
         std::move(chunk->rows.begin(), chunk->rows.end(), std::back_inserter(rows));

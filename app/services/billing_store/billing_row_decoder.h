@@ -1,16 +1,18 @@
 #pragma once
 
-// Turns the payloads of a table's rows into records on several threads while
-// the rows are still being read. Internal to the billing store.
+// Turns the payloads of a table's rows into records while the rows are still
+// being read: on several threads where the process may use several cores,
+// otherwise at once on the reading thread. Internal to the billing store.
 
+#include "services/billing_store/billing_date_time.h"
 #include "services/billing_store/billing_fast_json.h"
 
 #include <condition_variable>
 #include <cstddef>
 #include <deque>
-#include <functional>
 #include <memory>
 #include <mutex>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <thread>
@@ -33,19 +35,32 @@ struct DecodedRow
     std::shared_ptr<const void> record;
 };
 
+// Decoding threads the decoder starts for a large table: 0 decodes on the
+// reading thread. A value set for tests wins over what the cores suggest;
+// none goes back to that.
+std::size_t decoderThreads();
+void setDecoderThreadsForTesting(std::optional<std::size_t> threads);
+
 class BillingRowDecoder
 {
 public:
     // Reads one payload. Runs on any of the decoder's threads, each with a
     // parser of its own; must not throw.
-    using Decode = std::function<DecodedRow(std::string_view payload, FastJsonParser& parser)>;
+    using Decode = DecodedRow (*)(std::string_view payload, FastJsonParser& parser);
 
     explicit BillingRowDecoder(Decode decode);
     ~BillingRowDecoder();
     BillingRowDecoder(const BillingRowDecoder&) = delete;
     BillingRowDecoder& operator=(const BillingRowDecoder&) = delete;
 
-    // The next row's payload (copied: the caller's text may go at once).
+    // Whether rows are decoded on the reading thread, as they come: then
+    // decode() reads each row, and nothing waits for finish().
+    bool decodesAtOnce() const { return threads_ == 0; }
+    // One row's payload read at once; only where decodesAtOnce().
+    DecodedRow decode(std::string_view payload) { return decode_(payload, *inlineParser_); }
+
+    // The next row's payload. The caller's text may go as soon as this
+    // returns: it is decoded at once or copied.
     void add(std::string_view payload);
     // The next row, known damaged without reading it.
     void addMalformed();
@@ -68,14 +83,25 @@ private:
     void submit();
     void work();
     void decodeChunk(Chunk& chunk, FastJsonParser& parser);
+    std::string takeText();
 
     Decode decode_;
+    std::size_t threads_;
+    // Decoding on the reading thread: the rows' outcomes so far, its parser
+    // and the zone offsets it keeps meanwhile.
+    std::deque<DecodedRow> inline_;
+    std::unique_ptr<FastJsonParser> inlineParser_;
+    std::optional<billing_date_time::detail::CachedZoneOffsets> inlineZoneOffsets_;
+
     std::vector<std::unique_ptr<Chunk>> chunks_;
     std::unique_ptr<Chunk> filling_;
     std::mutex mutex_;
     std::condition_variable changed_;
     std::deque<Chunk*> waiting_;
-    std::size_t decoding_ = 0;
+    // The texts of decoded chunks, kept for the next chunks: memory the
+    // process has touched already costs nothing to fill again, where fresh
+    // pages cost a fault each.
+    std::vector<std::string> spareTexts_;
     bool closing_ = false;
     std::vector<std::thread> workers_;
 };

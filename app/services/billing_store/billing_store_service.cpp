@@ -25,6 +25,7 @@
 #include <unordered_map>
 #include <unordered_set>
 #include <utility>
+#include <variant>
 #include <vector>
 
 #ifdef _WIN32
@@ -88,6 +89,13 @@ public:
     {
         records_.clear();
         rows_.clear();
+    }
+
+    // The record at `index` is now `record`, kept in `row`.
+    void set(std::size_t index, const void* record, CachedRow* row)
+    {
+        records_[records_.size() - 1 - index] = record;
+        rows_[rows_.size() - 1 - index] = row;
     }
 
     // Takes a whole list in its order.
@@ -313,9 +321,9 @@ std::optional<std::int64_t> parseDecimal(std::string_view text)
 }
 
 template <class T>
-const std::vector<BillingRecordPtr<T>>& recordsOf(const BillingRecordList<T>& list)
+const BillingRecords<T>& recordsOf(const BillingRecordList<T>& list)
 {
-    static const std::vector<BillingRecordPtr<T>> none;
+    static const BillingRecords<T> none;
     return list ? *list : none;
 }
 
@@ -886,7 +894,7 @@ void requireRecord(const BillingRecordPtr<T>& record, std::size_t index)
 // order where the table keeps its list order) is selected and compared.
 template <class T>
 void syncRowsWithStoredKeys(SqlDatabase& transaction, TableState& table,
-                            const std::vector<BillingRecordPtr<T>>& records, CacheJournal& journal)
+                            const BillingRecords<T>& records, CacheJournal& journal)
 {
     using Table = TableOf<T>;
     struct StoredRow
@@ -1012,7 +1020,7 @@ std::optional<SharedEnds> sharedEndsByOrigin(const TableState& table, const Bill
 }
 
 template <class T>
-SharedEnds sharedEndsByComparing(const TableState& table, const std::vector<BillingRecordPtr<T>>& records)
+SharedEnds sharedEndsByComparing(const TableState& table, const BillingRecords<T>& records)
 {
     const std::size_t count = records.size();
     const std::size_t listedCount = table.listed.size();
@@ -1034,7 +1042,7 @@ SharedEnds sharedEndsByComparing(const TableState& table, const std::vector<Bill
 // against the stored keys decides those.
 template <class T>
 bool syncRowsWithKnownRows(SqlDatabase& transaction, TableState& table,
-                            const std::vector<BillingRecordPtr<T>>& records, SharedEnds ends, CacheJournal& journal)
+                            const BillingRecords<T>& records, SharedEnds ends, CacheJournal& journal)
 {
     using Table = TableOf<T>;
     const std::size_t count = records.size();
@@ -1123,6 +1131,44 @@ bool syncRowsWithKnownRows(SqlDatabase& transaction, TableState& table,
     return true;
 }
 
+// A list as long as the listed one whose records that differ from it each
+// stand where the record they replace stood, under the same key (a sale's
+// new counter stock on a few products): only their rows are written, found
+// by position rather than by key, however long the list. Taken only while
+// the listed rows' sort orders are their positions (`savedList` is set).
+// Gives up, before queuing anything, on a record that moved or changed key.
+template <class T>
+bool syncRecordsReplacedInPlace(SqlDatabase& transaction, TableState& table, const BillingRecords<T>& records,
+                                SharedEnds ends, CacheJournal& journal)
+{
+    using Table = TableOf<T>;
+    const std::size_t count = records.size();
+    if (count != table.listed.size() || table.positionKeys || !table.savedList)
+        return false;
+    std::vector<std::size_t> replaced;
+    std::vector<std::string> keys;
+    for (std::size_t index = ends.head; index < count - ends.tail; ++index) {
+        if (records[index].get() == table.listed.record(index))
+            continue;
+        requireRecord(records[index], index);
+        bool byPosition = false;
+        std::string key = rowKeyOf(*records[index], index, &byPosition);
+        if (byPosition || key != table.listed.row(index)->first)
+            return false;
+        replaced.push_back(index);
+        keys.push_back(std::move(key));
+    }
+    BatchWriter writer(transaction, Table::name);
+    for (std::size_t i = 0; i < replaced.size(); ++i) {
+        const std::size_t index = replaced[i];
+        const SqlValue key = boundKey<T>(table.listed.row(index)->first);
+        CachedRow* row = queueRow(writer, table.cache, journal, records[index], std::move(keys[i]), index, &key, nullptr);
+        table.listed.set(index, records[index].get(), row);
+    }
+    writer.flush();
+    return true;
+}
+
 // Makes the table hold exactly `list`, writing only rows whose record object
 // is not the one last written or read for them, rows that moved (where the
 // table keeps its list order) and rows that are new, and deleting the rest.
@@ -1136,8 +1182,9 @@ void syncRows(SqlDatabase& transaction, const BillingRecordList<T>& list, CacheJ
         if (table.savedList && table.savedList == list)
             return;
         const std::optional<SharedEnds> known = sharedEndsByOrigin(table, list);
-        if (syncRowsWithKnownRows(transaction, table, records, known ? *known : sharedEndsByComparing(table, records),
-                                  journal)) {
+        const SharedEnds ends = known ? *known : sharedEndsByComparing(table, records);
+        if ((!known && syncRecordsReplacedInPlace(transaction, table, records, ends, journal)) ||
+            syncRowsWithKnownRows(transaction, table, records, ends, journal)) {
             table.savedList = list;
             return;
         }
@@ -1221,7 +1268,7 @@ void writeSnapshot(SqlDatabase& db, const BillingStoreSnapshot& snapshot, Migrat
 }
 
 // New logs are added, never compared with stored ones: a log is written once.
-void insertKotCancelLogs(SqlDatabase& transaction, const std::vector<BillingRecordPtr<BillingKotCancelLog>>& logs,
+void insertKotCancelLogs(SqlDatabase& transaction, const BillingRecords<BillingKotCancelLog>& logs,
                          CacheJournal& journal)
 {
     using Table = TableOf<BillingKotCancelLog>;
@@ -1282,6 +1329,115 @@ DecodedRow decodePayload(std::string_view payload, FastJsonParser& parser)
     }
 }
 
+// Whether a record read at `index` is the record of the row under `key`, as
+// rowKeyOf would tell, without making the key's text.
+template <class T>
+bool rowKeyMatches(const T& record, std::size_t index, std::string_view key, bool& byPosition)
+{
+    if constexpr (TableOf<T>::integerKey) {
+        byPosition = false;
+        return std::to_string(record.slotNumber) == key;
+    } else {
+        const std::string_view id = text_utils::trimmedView(record.id);
+        byPosition = id.empty();
+        return byPosition ? rowId(id, TableOf<T>::prefix, index) == key : id == key;
+    }
+}
+
+// The records of one table as its rows' outcomes arrive in order, each with
+// its payload cache entry; what the store knows of the table once all are in.
+template <class T>
+class LoadedRows
+{
+    using Table = TableOf<T>;
+
+public:
+    explicit LoadedRows(TableState& table) : table_(table) {}
+
+    // Room for about `rows` records.
+    void reserve(std::size_t rows)
+    {
+        records_.reserve(rows);
+        listedRecords_.reserve(rows);
+        listedRows_.reserve(rows);
+        table_.cache.reserve(rows);
+    }
+
+    // The next row's outcome; `payload` is the row's text, kept only where
+    // moved rows are rewritten with it.
+    void add(std::optional<std::string_view> key, std::int64_t sortOrder, DecodedRow& outcome,
+             std::string_view payload)
+    {
+        switch (outcome.outcome) {
+        case DecodedRow::Outcome::Malformed:
+            // Skipping it would open the store without that record, and the
+            // next save would delete the row for good.
+            throw std::runtime_error("Malformed row payload in " + std::string(Table::name) + " for id " +
+                                     std::string(key.value_or("(none)")));
+        case DecodedRow::Outcome::NotObject:
+            rowsAreRecords_ = false;
+            return;
+        case DecodedRow::Outcome::Record:
+            break;
+        }
+        BillingRecordPtr<T> record = std::static_pointer_cast<const T>(std::move(outcome.record));
+        bool byPosition = false;
+        rowsAreRecords_ = rowsAreRecords_ && rowKeyMatches(*record, records_.size(), *key, byPosition);
+        inPlace_ = inPlace_ && (!Table::rewriteMovedRows || sortOrder == std::int64_t(records_.size()));
+        positionKeys_ = positionKeys_ || byPosition;
+        std::string kept;
+        if constexpr (Table::rewriteMovedRows)
+            kept = std::string(payload);
+        auto [entry, added] = table_.cache.insert_or_assign(
+            std::string(*key), CachedRowPayload{record, keptPayload(std::move(kept)), sortOrder});
+        listedRecords_.push_back(record.get());
+        listedRows_.push_back(&*entry);
+        records_.push_back(std::move(record));
+    }
+
+    BillingRecordList<T> finish()
+    {
+        // Room for the records a session puts at the head of the list (a busy
+        // year's bills take weeks to fill it), so a sale does not copy the list.
+        const std::size_t room = records_.size() / 8 + 256;
+        BillingRecordList<T> list = makeRecordList<T>(std::move(records_), room);
+        if (rowsAreRecords_) {
+            table_.knowsRows = true;
+            table_.listed.assign(std::move(listedRecords_), std::move(listedRows_));
+            if (inPlace_)
+                table_.savedList = list;
+            table_.positionKeys = positionKeys_;
+        } else {
+            table_.forgetKnownRows();
+        }
+        return list;
+    }
+
+private:
+    TableState& table_;
+    std::vector<BillingRecordPtr<T>> records_;
+    std::vector<const void*> listedRecords_;
+    std::vector<CachedRow*> listedRows_;
+    // Whether every row became a record stored under that record's own key.
+    bool rowsAreRecords_ = true;
+    bool positionKeys_ = false;
+    // Whether every row's sort order is its record's position, so that saving
+    // the very list loaded would move no row.
+    bool inPlace_ = true;
+};
+
+// The rows a table probably holds: its highest row id, which counts the rows
+// when none was deleted and is found without reading the table.
+std::size_t likelyRowCount(SqlDatabase& db, std::string_view table)
+{
+    try {
+        const auto highest = sqlFirstInt(db.rawQuery("SELECT MAX(rowid) AS count FROM " + std::string(table)));
+        return std::size_t(std::clamp<std::int64_t>(highest.value_or(0), 0, 4'000'000));
+    } catch (const std::exception&) {
+        return 0;
+    }
+}
+
 template <class T>
 BillingRecordList<T> readRows(SqlDatabase& db, std::string_view orderBy = "sort_order ASC")
 {
@@ -1291,21 +1447,25 @@ BillingRecordList<T> readRows(SqlDatabase& db, std::string_view orderBy = "sort_
     TableState& table = tableState(Table::name);
     table.forgetKnownRows();
 
-    struct NoPayload
+    LoadedRows<T> loaded(table);
+    loaded.reserve(likelyRowCount(db, Table::name));
+    BillingRowDecoder decoder(&decodePayload<T>);
+
+    // Rows whose payloads the decoder's threads read meanwhile: each row's
+    // key and sort order wait for its outcome. The keys' texts sit end to end
+    // in one text, so half a million rows make no half a million strings.
+    constexpr std::size_t kNoKey = ~std::size_t(0);
+    struct WaitingRow
     {
-    };
-    struct RowKey
-    {
-        std::optional<std::string> key;
+        // Where the row's key ends in `waitingKeys`; kNoKey without one.
+        std::size_t keyEnd;
         std::int64_t sortOrder;
         // Kept only where moved rows are rewritten with it.
-        [[no_unique_address]] std::conditional_t<Table::rewriteMovedRows, std::string, NoPayload> payload;
+        [[no_unique_address]] std::conditional_t<Table::rewriteMovedRows, std::string, std::monostate> payload;
     };
-    // A year of bills makes half a million of these: a deque grows (and is
-    // let go) by blocks, where a vector would hold its old and its doubled
-    // array at once.
-    std::deque<RowKey> keys;
-    BillingRowDecoder decoder(&decodePayload<T>);
+    std::deque<WaitingRow> waiting;
+    std::string waitingKeys;
+
     int keyColumn = -1;
     int sortOrderColumn = -1;
     int payloadColumn = -1;
@@ -1323,81 +1483,56 @@ BillingRecordList<T> readRows(SqlDatabase& db, std::string_view orderBy = "sort_
             if (keyColumn < 0 || sortOrderColumn < 0 || payloadColumn < 0)
                 throw std::runtime_error("The table " + std::string(Table::name) + " lacks one of its columns");
         }
-        RowKey& entry = keys.emplace_back(
-            RowKey{valueText(row.value(keyColumn)), sqlInt(row.value(sortOrderColumn)).value_or(-1), {}});
         // Text is read where SQLite holds it; other kinds (never written by
         // the store) go through their text form.
+        std::optional<std::string> convertedKey;
+        std::optional<std::string_view> key = row.bytes(keyColumn);
+        if (!key && (convertedKey = valueText(row.value(keyColumn))))
+            key = *convertedKey;
+        const std::int64_t sortOrder = sqlInt(row.value(sortOrderColumn)).value_or(-1);
         std::optional<std::string> converted;
         std::optional<std::string_view> payload = row.bytes(payloadColumn);
         if (!payload && (converted = valueText(row.value(payloadColumn))))
             payload = *converted;
         // The columns are NOT NULL and every write stores a record's JSON
         // object, so a row without a key or payload is a damaged one.
-        if (!entry.key || !payload || payload->empty()) {
+        const bool damaged = !key || !payload || payload->empty();
+        if (decoder.decodesAtOnce()) {
+            DecodedRow outcome = damaged ? DecodedRow{} : decoder.decode(*payload);
+            loaded.add(key, sortOrder, outcome, damaged ? std::string_view() : *payload);
+            return;
+        }
+        WaitingRow& waitingRow = waiting.emplace_back(WaitingRow{kNoKey, sortOrder, {}});
+        if (key) {
+            waitingKeys.append(*key);
+            waitingRow.keyEnd = waitingKeys.size();
+        }
+        if (damaged) {
             decoder.addMalformed();
             return;
         }
         if constexpr (Table::rewriteMovedRows)
-            entry.payload = std::string(*payload);
+            waitingRow.payload = std::string(*payload);
         decoder.add(*payload);
     });
     std::deque<DecodedRow> decoded = decoder.finish();
 
-    std::vector<BillingRecordPtr<T>> records;
-    records.reserve(decoded.size());
-    std::vector<const void*> listedRecords;
-    std::vector<CachedRow*> listedRows;
-    listedRecords.reserve(decoded.size());
-    listedRows.reserve(decoded.size());
-    table.cache.reserve(decoded.size());
-    // Whether every row became a record stored under that record's own key.
-    bool rowsAreRecords = true;
-    bool positionKeys = false;
-    // Whether every row's sort order is its record's position, so that saving
-    // the very list loaded would move no row.
-    bool inPlace = true;
     // Each row's key and outcome go as its entry is made, so they and the
     // entries are not all held at once.
-    for (; !decoded.empty(); decoded.pop_front(), keys.pop_front()) {
-        RowKey& row = keys.front();
-        DecodedRow& outcome = decoded.front();
-        switch (outcome.outcome) {
-        case DecodedRow::Outcome::Malformed:
-            // Skipping it would open the store without that record, and the
-            // next save would delete the row for good.
-            throw std::runtime_error("Malformed row payload in " + std::string(Table::name) + " for id " +
-                                     row.key.value_or("(none)"));
-        case DecodedRow::Outcome::NotObject:
-            rowsAreRecords = false;
-            continue;
-        case DecodedRow::Outcome::Record:
-            break;
+    std::size_t keyBegin = 0;
+    for (; !decoded.empty(); decoded.pop_front(), waiting.pop_front()) {
+        WaitingRow& row = waiting.front();
+        std::optional<std::string_view> key;
+        if (row.keyEnd != kNoKey) {
+            key = std::string_view(waitingKeys).substr(keyBegin, row.keyEnd - keyBegin);
+            keyBegin = row.keyEnd;
         }
-        BillingRecordPtr<T> record = std::static_pointer_cast<const T>(std::move(outcome.record));
-        bool byPosition = false;
-        rowsAreRecords = rowsAreRecords && rowKeyOf(*record, records.size(), &byPosition) == *row.key;
-        inPlace = inPlace && (!Table::rewriteMovedRows || row.sortOrder == std::int64_t(records.size()));
-        positionKeys = positionKeys || byPosition;
-        std::string kept;
+        std::string_view payload;
         if constexpr (Table::rewriteMovedRows)
-            kept = std::move(row.payload);
-        auto [entry, added] = table.cache.insert_or_assign(
-            std::move(*row.key), CachedRowPayload{record, keptPayload(std::move(kept)), row.sortOrder});
-        listedRecords.push_back(record.get());
-        listedRows.push_back(&*entry);
-        records.push_back(std::move(record));
+            payload = row.payload;
+        loaded.add(key, row.sortOrder, decoded.front(), payload);
     }
-    BillingRecordList<T> list = makeRecordList<T>(std::move(records));
-    if (rowsAreRecords) {
-        table.knowsRows = true;
-        table.listed.assign(std::move(listedRecords), std::move(listedRows));
-        if (inPlace)
-            table.savedList = list;
-        table.positionKeys = positionKeys;
-    } else {
-        table.forgetKnownRows();
-    }
-    return list;
+    return loaded.finish();
 }
 
 template <class T>

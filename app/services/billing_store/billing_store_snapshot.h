@@ -5,6 +5,7 @@
 #include "services/billing_store/billing_json.h"
 #include "services/billing_store/billing_payment_records.h"
 #include "services/billing_store/billing_purchase_records.h"
+#include "services/billing_store/billing_record_sequence.h"
 
 #include <cstddef>
 #include <cstdint>
@@ -18,12 +19,16 @@
 template <class T>
 using BillingRecordPtr = std::shared_ptr<const T>;
 template <class T>
-using BillingRecordList = std::shared_ptr<const std::vector<BillingRecordPtr<T>>>;
-
+using BillingRecords = BillingRecordSequence<BillingRecordPtr<T>>;
 template <class T>
-BillingRecordList<T> makeRecordList(std::vector<BillingRecordPtr<T>> records = {})
+using BillingRecordList = std::shared_ptr<const BillingRecords<T>>;
+
+// `room` free slots before the first record let that many records be put
+// before them later without copying the list (see BillingRecordSequence).
+template <class T>
+BillingRecordList<T> makeRecordList(std::vector<BillingRecordPtr<T>> records = {}, std::size_t room = 0)
 {
-    return std::make_shared<const std::vector<BillingRecordPtr<T>>>(std::move(records));
+    return std::make_shared<const BillingRecords<T>>(std::move(records), room);
 }
 
 // Where a list built by `prependRecords` came from: `prepended` new records
@@ -45,15 +50,16 @@ struct BillingRecordListOrigin
 };
 
 // `first`, then every record of `rest`: how a new bill, return, log or
-// payment joins the head of its list.
+// payment joins the head of its list. The new list shares `rest`'s records
+// where it can rather than copying them, so its cost does not grow with the
+// list.
 template <class T>
 BillingRecordList<T> prependRecords(std::vector<BillingRecordPtr<T>> first, const BillingRecordList<T>& rest)
 {
     const std::size_t prepended = first.size();
-    if (rest)
-        first.insert(first.end(), rest->begin(), rest->end());
-    using List = std::vector<BillingRecordPtr<T>>;
-    return BillingRecordList<T>(new const List(std::move(first)), BillingRecordListOrigin{rest, prepended});
+    const BillingRecords<T> records =
+        rest ? rest->withPrepended(std::move(first)) : BillingRecords<T>().withPrepended(std::move(first));
+    return BillingRecordList<T>(new const BillingRecords<T>(records), BillingRecordListOrigin{rest, prepended});
 }
 
 // The whole billing store as one immutable value. Copies are cheap: only the

@@ -351,55 +351,54 @@ const BillingJson& valueAt(const BillingJson& object, std::string_view key)
 
 namespace {
 
-// The members of an object being read, gathered once: a record's reader asks
-// for each key in turn, nearly in the order they are written, so each is
-// found at or just after the one found before.
-struct ObjectMembers
+// Whether an object holds a key twice. Keys are compared only where a cheap
+// mark of length and end letters says two might be equal.
+bool hasRepeatedKeys(const std::vector<std::pair<std::string_view, simdjson::dom::element>>& members)
 {
-    std::uint64_t parse = 0;
-    const char* firstKey = nullptr;
-    std::vector<std::pair<std::string_view, simdjson::dom::element>> members;
-    bool repeatedKeys = false;
-    std::size_t cursor = 0;
-};
+    const auto mark = [](std::string_view key) {
+        const std::size_t letters = key.empty() ? 0 : std::size_t(key.front()) * 7 + std::size_t(key.back());
+        return (key.size() * 31 + letters) % 64;
+    };
+    std::uint64_t seen = 0;
+    for (std::size_t i = 0; i < members.size(); ++i) {
+        const std::uint64_t bit = std::uint64_t(1) << mark(members[i].first);
+        if (seen & bit)
+            for (std::size_t j = 0; j < i; ++j)
+                if (members[j].first == members[i].first)
+                    return true;
+        seen |= bit;
+    }
+    return false;
+}
 
-// The objects of the record being read: the record, its lines and theirs.
-// A record keeps its place while all its lines are read.
-struct MembersCache
+FastJsonObjectMembers& membersOf(FastJsonParser& parser, const simdjson::dom::object& fields,
+                                 const char* firstKey)
 {
-    std::array<ObjectMembers, 16> objects;
-    std::array<std::uint64_t, 16> lastUse{};
-    std::uint64_t clock = 0;
-};
-
-thread_local MembersCache membersCache;
-
-ObjectMembers& membersOf(const simdjson::dom::object& fields, const char* firstKey)
-{
-    MembersCache& cache = membersCache;
-    const std::uint64_t parse = fastJsonParseCount();
+    FastJsonObjectCache& cache = parser.objects();
+    const std::uint64_t parse = parser.parseCount();
+    if (FastJsonObjectMembers& last = cache.objects[cache.last]; last.firstKey == firstKey && last.parse == parse)
+        return last;
     std::size_t oldest = 0;
     for (std::size_t i = 0; i < cache.objects.size(); ++i) {
-        ObjectMembers& known = cache.objects[i];
+        FastJsonObjectMembers& known = cache.objects[i];
         if (known.firstKey == firstKey && known.parse == parse) {
             cache.lastUse[i] = ++cache.clock;
+            cache.last = i;
             return known;
         }
         if (cache.lastUse[i] < cache.lastUse[oldest])
             oldest = i;
     }
     cache.lastUse[oldest] = ++cache.clock;
-    ObjectMembers& entry = cache.objects[oldest];
+    cache.last = oldest;
+    FastJsonObjectMembers& entry = cache.objects[oldest];
     entry.parse = parse;
     entry.firstKey = firstKey;
     entry.members.clear();
     entry.cursor = 0;
-    entry.repeatedKeys = false;
-    for (const simdjson::dom::key_value_pair field : fields) {
-        for (const auto& member : entry.members)
-            entry.repeatedKeys = entry.repeatedKeys || member.first == field.key;
+    for (const simdjson::dom::key_value_pair field : fields)
         entry.members.emplace_back(field.key, field.value);
-    }
+    entry.repeatedKeys = hasRepeatedKeys(entry.members);
     return entry;
 }
 
@@ -415,21 +414,24 @@ FastJson valueAt(const FastJson& object, std::string_view key)
     const auto first = fields.begin();
     if (!(first != fields.end()))
         return FastJson();
-    ObjectMembers& entry = membersOf(fields, first.key().data());
+    FastJsonParser* parser = object.parser();
+    FastJsonObjectMembers& entry = membersOf(*parser, fields, first.key().data());
     const std::size_t count = entry.members.size();
     if (entry.repeatedKeys) {
         // A repeated key reads as its last value, as BillingJson reads it.
         FastJson found;
         for (const auto& [name, value] : entry.members)
             if (name == key)
-                found = FastJson(value);
+                found = FastJson(value, parser);
         return found;
     }
     for (std::size_t step = 0; step < count; ++step) {
-        const std::size_t at = (entry.cursor + step) % count;
+        std::size_t at = entry.cursor + step;
+        if (at >= count)
+            at -= count;
         if (entry.members[at].first == key) {
             entry.cursor = at + 1;
-            return FastJson(entry.members[at].second);
+            return FastJson(entry.members[at].second, parser);
         }
     }
     return FastJson();

@@ -1,6 +1,7 @@
 #include "services/sql/sql_statements.h"
 
 #include "services/sql/sql_exception.h"
+#include "utils/text_utils.h"
 
 #include <sqlite3.h>
 
@@ -30,19 +31,6 @@ std::string_view trimmed(std::string_view text)
     while (!text.empty() && isBlank(text.back()))
         text.remove_suffix(1);
     return text;
-}
-
-bool equalsIgnoringCase(std::string_view a, std::string_view b)
-{
-    if (a.size() != b.size())
-        return false;
-    for (std::size_t i = 0; i < a.size(); ++i) {
-        const char x = (a[i] >= 'a' && a[i] <= 'z') ? char(a[i] - 'a' + 'A') : a[i];
-        const char y = (b[i] >= 'a' && b[i] <= 'z') ? char(b[i] - 'a' + 'A') : b[i];
-        if (x != y)
-            return false;
-    }
-    return true;
 }
 
 [[noreturn]] void refuse(const std::string& message)
@@ -103,7 +91,8 @@ std::string orderByClause(std::string_view orderBy)
             ++space;
         const std::string_view column = term.substr(0, space);
         const std::string_view direction = trimmed(term.substr(space));
-        if (!direction.empty() && !equalsIgnoringCase(direction, "ASC") && !equalsIgnoringCase(direction, "DESC"))
+        if (!direction.empty() && !text_utils::equalsIgnoringAsciiCase(direction, "ASC") &&
+            !text_utils::equalsIgnoringAsciiCase(direction, "DESC"))
             refuse("not a valid ordering: \"" + std::string(orderBy) + "\"");
         if (!isIdentifier(column))
             refuse("not a valid ordering: \"" + std::string(orderBy) + "\"");
@@ -111,7 +100,7 @@ std::string orderByClause(std::string_view orderBy)
             clause += ", ";
         clause += quotedIdentifier(column);
         if (!direction.empty())
-            clause += equalsIgnoringCase(direction, "DESC") ? " DESC" : " ASC";
+            clause += text_utils::equalsIgnoringAsciiCase(direction, "DESC") ? " DESC" : " ASC";
         if (comma == std::string_view::npos)
             break;
         rest = rest.substr(comma + 1);

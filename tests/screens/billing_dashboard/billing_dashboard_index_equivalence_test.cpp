@@ -1,5 +1,5 @@
 // The dashboard index reads large stores on several threads and adds up what
-// they find in bill order. These tests hold it to the plain rule: one walk
+// they find in bill order, oldest first. These tests hold it to the plain rule: one walk
 // over the bills adding each line as it comes, on generated stores of many
 // sizes, with quantities whose sums depend on the order they are added in.
 
@@ -8,6 +8,7 @@
 #include "utils/billing_formatters.h"
 #include "utils/text_utils.h"
 #include "support/record_lists.h"
+#include "support/same_amounts.h"
 
 #include <gtest/gtest.h>
 
@@ -24,6 +25,8 @@
 #include <vector>
 
 using namespace billing_dashboard;
+
+using pelmar_test::expectSameAmounts;
 
 namespace {
 
@@ -224,7 +227,8 @@ BillingAmountById openBalances(const BillingAmountById& charges, const BillingAm
     return balances;
 }
 
-// The rule written as plainly as it reads: one walk over the bills in order.
+// The rule written as plainly as it reads: one walk over the bills in the
+// order they were made, oldest (the last of the list) first.
 PlainIndex plainIndex(const BillingStoreSnapshot& snapshot)
 {
     PlainIndex index;
@@ -235,7 +239,7 @@ PlainIndex plainIndex(const BillingStoreSnapshot& snapshot)
     const billing_returns::DueAdjustedByBillId dueAdjusted =
         billing_returns::salesReturnDueAdjustedByOriginalBillId(*snapshot.salesReturns);
     BillingAmountById borrowerCharges;
-    for (const auto& bill : *snapshot.bills) {
+    for (const auto& bill : *snapshot.bills | std::views::reverse) {
         for (const BillingBillItem& item : bill->items) {
             const std::string key = soldKey(item.productName);
             if (const auto found = sold.find(key); !key.empty() && found != sold.end())
@@ -300,17 +304,6 @@ PlainIndex plainIndex(const BillingStoreSnapshot& snapshot)
     return index;
 }
 
-// Equal keys, and every amount equal to the last bit.
-void expectSameAmounts(const BillingAmountById& actual, const BillingAmountById& expected, const std::string& what)
-{
-    ASSERT_EQ(actual.size(), expected.size()) << what;
-    for (const auto& [id, amount] : expected) {
-        const auto found = actual.find(id);
-        ASSERT_NE(found, actual.end()) << what << " " << id;
-        EXPECT_EQ(std::bit_cast<std::uint64_t>(found->second), std::bit_cast<std::uint64_t>(amount))
-            << what << " " << id << ": " << found->second << " vs " << amount;
-    }
-}
 
 void expectIndexIs(const BillingDashboardIndex& index, const PlainIndex& expected, const std::string& what)
 {

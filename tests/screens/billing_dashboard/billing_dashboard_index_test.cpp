@@ -106,7 +106,7 @@ BillingPurchaseReturn purchaseReturn(std::string supplierId, double total, std::
 
 using pelmar_test::listOf;
 
-std::vector<std::string> namesOf(const std::vector<BillingRecordPtr<BillingProduct>>& products)
+std::vector<std::string> namesOf(BillingRecordSpan<BillingProduct> products)
 {
     std::vector<std::string> names;
     for (const auto& p : products)

@@ -9,6 +9,7 @@
 #include "services/shell/design_page_renderer.h"
 #include "support/cups_scheduler.h"
 #include "support/escpos_decoder.h"
+#include "support/receipt_road.h"
 #include "support/temp_dir.h"
 
 #include <gtest/gtest.h>
@@ -22,6 +23,9 @@
 using pelmar_test::CupsScheduler;
 using pelmar_test::TempDir;
 namespace fs = std::filesystem;
+
+using pelmar_test::expectReceiptArrivesByteForByte;
+using pelmar_test::textLine;
 
 namespace {
 
@@ -44,15 +48,6 @@ protected:
     std::shared_ptr<CupsPrintService> printer_ = std::make_shared<CupsPrintService>();
 };
 
-PrintLine textLine(std::string content, int align = 0, int weight = 0)
-{
-    PrintLine line;
-    line.content = std::move(content);
-    line.align = align;
-    line.weight = weight;
-    return line;
-}
-
 TEST_F(CupsPrintServiceTest, ThePrinterListShowsTheQueues)
 {
     EXPECT_EQ(printer_->listPrinters(), (std::vector<std::string>{"office", "Receipt-58"}));
@@ -61,17 +56,7 @@ TEST_F(CupsPrintServiceTest, ThePrinterListShowsTheQueues)
 TEST_F(CupsPrintServiceTest, AnEscPosReceiptArrivesByteForByte)
 {
     WindowsPrintService::saveSelectedPrinterName("Receipt-58");
-    PrinterService service(printer_);
-    BillingPrintProfile profile;
-    const std::vector<PrintLine> lines = {textLine("VELNO MART", 1, 1), textLine("Tea x 2      30.00"),
-                                          textLine("TOTAL \u20B9 30", 2, 1)};
-    service.printReceiptLines(lines, &profile);
-    const std::vector<std::string> jobs = cups_.waitForJobs("Receipt-58", 1);
-    ASSERT_EQ(jobs.size(), 1u);
-    const auto expected = printer_detail::buildWindowsThermalReceiptBytes(lines, &profile);
-    EXPECT_EQ(std::vector<std::uint8_t>(jobs[0].begin(), jobs[0].end()), expected);
-    EXPECT_EQ(pelmar_test::decodeEscPos(expected).lines.at(2).text, "TOTAL Rs 30");
-    EXPECT_TRUE(service.isConnected());
+    expectReceiptArrivesByteForByte(printer_, [&] { return cups_.waitForJobs("Receipt-58", 1); });
 }
 
 TEST_F(CupsPrintServiceTest, PlainTextArrivesAsAReadablePage)

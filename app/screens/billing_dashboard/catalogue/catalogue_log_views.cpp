@@ -158,7 +158,7 @@ void CatalogueLogScreen::addEntry(QWidget* entry)
 
 // --- Product log --------------------------------------------------------------------
 
-ProductLogScreen::ProductLogScreen(const std::vector<BillingRecordPtr<BillingProductLog>>& entries,
+ProductLogScreen::ProductLogScreen(BillingRecordSpan<BillingProductLog> entries,
                                    const QString& rangeLabel, QWidget* parent)
     : CatalogueLogScreen(QStringLiteral("Product & Security Log (%1)").arg(entries.size()), rangeLabel,
                          QStringLiteral("%1 change records").arg(entries.size()), parent)
@@ -216,7 +216,7 @@ ProductLogTile::ProductLogTile(const BillingProductLog& entry, QWidget* parent) 
 
 // --- Transfers ------------------------------------------------------------------------
 
-GtcLogScreen::GtcLogScreen(const std::vector<BillingRecordPtr<BillingGtcTransfer>>& transfers,
+GtcLogScreen::GtcLogScreen(BillingRecordSpan<BillingGtcTransfer> transfers,
                            const QString& rangeLabel, QWidget* parent)
     : CatalogueLogScreen(QStringLiteral("GTC Log (%1)").arg(transfers.size()), rangeLabel, qs(gtcLogHeading(transfers)),
                          parent)

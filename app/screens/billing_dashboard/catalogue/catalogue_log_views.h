@@ -1,5 +1,6 @@
 #pragma once
 
+#include "services/billing_store/billing_record_span.h"
 #include "services/billing_store/billing_store_snapshot.h"
 
 #include <QDialog>
@@ -44,7 +45,7 @@ class ProductLogScreen : public CatalogueLogScreen
 {
     Q_OBJECT
 public:
-    ProductLogScreen(const std::vector<BillingRecordPtr<BillingProductLog>>& entries, const QString& rangeLabel,
+    ProductLogScreen(BillingRecordSpan<BillingProductLog> entries, const QString& rangeLabel,
                      QWidget* parent = nullptr);
 };
 
@@ -66,7 +67,7 @@ class GtcLogScreen : public CatalogueLogScreen
 {
     Q_OBJECT
 public:
-    GtcLogScreen(const std::vector<BillingRecordPtr<BillingGtcTransfer>>& transfers, const QString& rangeLabel,
+    GtcLogScreen(BillingRecordSpan<BillingGtcTransfer> transfers, const QString& rangeLabel,
                  QWidget* parent = nullptr);
 };
 

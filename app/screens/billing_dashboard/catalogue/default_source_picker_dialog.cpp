@@ -129,10 +129,10 @@ void DefaultSourcePickerDialog::choose(int row)
 }
 
 BillingRecordPtr<BillingProduct> showDefaultSourcePicker(QWidget* parent,
-                                                         const std::vector<BillingRecordPtr<BillingProduct>>& candidates,
+                                                         BillingRecordSpan<BillingProduct> candidates,
                                                          const std::string& selectedId)
 {
-    DefaultSourcePickerDialog dialog(candidates, selectedId, parent);
+    DefaultSourcePickerDialog dialog({candidates.begin(), candidates.end()}, selectedId, parent);
     if (dialog.exec() != QDialog::Accepted)
         return nullptr;
     return dialog.chosen();

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "services/billing_store/billing_record_span.h"
 #include "services/billing_store/billing_store_snapshot.h"
 
 #include <QDialog>
@@ -51,7 +52,7 @@ private:
 
 // The product picked, or null when cancelled.
 BillingRecordPtr<BillingProduct> showDefaultSourcePicker(QWidget* parent,
-                                                         const std::vector<BillingRecordPtr<BillingProduct>>& candidates,
+                                                         BillingRecordSpan<BillingProduct> candidates,
                                                          const std::string& selectedId);
 
 } // namespace billing_dashboard_screen

@@ -45,6 +45,11 @@ ProductCategoryFilterButton::ProductCategoryFilterButton(QWidget* parent) : QPus
 
 void ProductCategoryFilterButton::setState(const QStringList& options, const QString& selected)
 {
+    // Pages state the filter on every refresh; the same state again would
+    // only lay the row out and paint the button once more.
+    if (stated_ && options == options_ && selected == selected_)
+        return;
+    stated_ = true;
     options_ = options;
     selected_ = selected;
     setEnabled(options_.size() > 1);

@@ -45,6 +45,7 @@ private:
 
     QStringList options_{QStringLiteral("All")};
     QString selected_ = QStringLiteral("All");
+    bool stated_ = false;
 };
 
 } // namespace billing_dashboard_screen

@@ -407,10 +407,10 @@ void ProductDialog::scanBarcodeIntoProductForm()
 }
 
 std::optional<BillingProduct> showProductDialog(QWidget* parent, const std::optional<BillingProduct>& product,
-                                                const std::vector<BillingRecordPtr<BillingProduct>>& products,
+                                                BillingRecordSpan<BillingProduct> products,
                                                 const std::string& businessPreset)
 {
-    ProductDialog dialog(product, products, businessPreset, parent);
+    ProductDialog dialog(product, {products.begin(), products.end()}, businessPreset, parent);
     if (dialog.exec() != QDialog::Accepted)
         return std::nullopt;
     return dialog.result();

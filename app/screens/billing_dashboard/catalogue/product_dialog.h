@@ -81,7 +81,7 @@ private:
 // Opens the form for `product` (none for a new one) and gives the saved
 // product, or nothing when cancelled.
 std::optional<BillingProduct> showProductDialog(QWidget* parent, const std::optional<BillingProduct>& product,
-                                                const std::vector<BillingRecordPtr<BillingProduct>>& products,
+                                                BillingRecordSpan<BillingProduct> products,
                                                 const std::string& businessPreset);
 
 } // namespace billing_dashboard_screen

@@ -171,7 +171,7 @@ MeasuredStockEditor::MeasuredStockEditor(QWidget* parent) : QFrame(parent)
     connect(selector_, &DefaultSourceSelector::sourceChosen, this, &MeasuredStockEditor::sourceChosen);
 }
 
-void MeasuredStockEditor::setState(bool loose, const std::vector<BillingRecordPtr<BillingProduct>>& products,
+void MeasuredStockEditor::setState(bool loose, BillingRecordSpan<BillingProduct> products,
                                    const std::string& editedId, const std::string& sourceId, const std::string& unit)
 {
     const QString u = QString::fromStdString(unit);

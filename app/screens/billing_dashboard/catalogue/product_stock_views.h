@@ -1,5 +1,6 @@
 #pragma once
 
+#include "services/billing_store/billing_record_span.h"
 #include "services/billing_store/billing_store_snapshot.h"
 
 #include <QFrame>
@@ -80,7 +81,7 @@ public:
     explicit MeasuredStockEditor(QWidget* parent = nullptr);
 
     // `products` is the store's list; `editedId` the product being edited.
-    void setState(bool loose, const std::vector<BillingRecordPtr<BillingProduct>>& products,
+    void setState(bool loose, BillingRecordSpan<BillingProduct> products,
                   const std::string& editedId, const std::string& sourceId, const std::string& unit);
 
     QLineEdit* packSizeField() const { return packSize_; }

@@ -60,7 +60,7 @@ std::optional<ReturnStart> startReturn(BillingDashboardScreen* dashboard, const 
 
 std::vector<BillingBillItem> BillingDashboardScreen::returnableStockItemsForBill(const BillingBill& bill) const
 {
-    return billing_returns::returnableStockItemsForBill(bill, *store().products);
+    return billing_returns::returnableStockItemsForBill(bill, store().products->toVector());
 }
 
 BillingRecordList<BillingProduct>
@@ -153,7 +153,7 @@ QFuture<bool> BillingDashboardScreen::openSalesExchange(const BillingBill& bill)
     if (!returned || !self)
         return readyFuture(false);
     const std::optional<ExchangeSelectionDraft> handedOut =
-        showSalesExchangeDialog(this, std::vector<BillingRecordPtr<BillingProduct>>(*store().products));
+        showSalesExchangeDialog(this, store().products->toVector());
     if (!handedOut || !self)
         return readyFuture(false);
     if (handedOut->lines.empty() || !(handedOut->total > 0)) {

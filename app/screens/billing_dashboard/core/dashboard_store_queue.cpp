@@ -194,11 +194,13 @@ QFuture<void> DashboardStoreQueue::saveWhole(StoreChange change, bool withIndexA
             jobEnded();
             return;
         }
-        runOnWorker([next, withIndexAndBackup] {
+        // A checkout only adds its bill to the index it starts from, rather
+        // than reading every bill again.
+        runOnWorker([next, withIndexAndBackup, previous = index_] {
             BillingStoreService::save(next);
             std::optional<BillingDashboardIndex> index;
             if (withIndexAndBackup)
-                index = BillingDashboardIndex::fromStore(next);
+                index = previous.updatedFor(next);
             return index;
         }).then(this, [this, promise, next, withIndexAndBackup, onSaved,
                        failureMessage](QFuture<WorkerOutcome<std::optional<BillingDashboardIndex>>> done) {

@@ -84,9 +84,10 @@ public:
     void read(StoreReader reader, std::function<void(const DashboardLoadedStore&)> onRead,
               std::function<void(std::exception_ptr)> onFailed);
 
-    // Saves the whole snapshot the change builds, rebuilds the index, replaces
-    // both, emits storeReplaced() and starts the daily auto-backup without
-    // waiting for it. The future ends then, or holds the failure
+    // Saves the whole snapshot the change builds, updates the index (see
+    // BillingDashboardIndex::updatedFor), replaces both, emits
+    // storeReplaced() and starts the daily auto-backup without waiting for
+    // it. The future ends then, or holds the failure
     // (DashboardStoreNotReady when refused); a failure also emits
     // saveFailed().
     QFuture<void> save(StoreChange change);

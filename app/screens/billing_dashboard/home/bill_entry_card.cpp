@@ -145,7 +145,7 @@ void BillEntryCard::recomputeMatches()
         return;
     ++searchGeneration_;
     runningSearch_.reset();
-    applyMatches(query, category_, billing_home::matchingProducts(*pool_, category_.toStdString(), query.toStdString()));
+    applyMatches(query, category_, billing_home::rankedMatches(pool_, category_.toStdString(), query.toStdString()));
 }
 
 bool BillEntryCard::matchesAreCurrent() const
@@ -173,8 +173,8 @@ void BillEntryCard::requestMatches()
     const int generation = ++searchGeneration_;
     const QString category = category_;
     QtConcurrent::run([pool = pool_, name = query.toStdString(), filter = category.toStdString()] {
-        return billing_home::matchingProducts(*pool, filter, name);
-    }).then(this, [this, generation, query, category](billing_home::ProductList found) {
+        return billing_home::rankedMatches(pool, filter, name);
+    }).then(this, [this, generation, query, category](billing_home::ProductMatches found) {
         if (generation != searchGeneration_)
             return;
         runningSearch_.reset();
@@ -185,7 +185,7 @@ void BillEntryCard::requestMatches()
     });
 }
 
-void BillEntryCard::applyMatches(const QString& query, const QString& category, billing_home::ProductList matches)
+void BillEntryCard::applyMatches(const QString& query, const QString& category, billing_home::ProductMatches matches)
 {
     matchesQuery_ = query;
     matchesCategory_ = category;

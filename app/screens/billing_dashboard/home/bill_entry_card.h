@@ -84,7 +84,7 @@ public:
     // The derived values of the present product text.
     billing_home::ProductEntryCommand entryCommand() const;
     BillingRecordPtr<BillingProduct> selectedProduct() const;
-    const billing_home::ProductList& currentMatches() const { return matches_; }
+    const billing_home::ProductMatches& currentMatches() const { return matches_; }
     // The matches shown are those of the present text (no search running).
     bool matchesAreCurrent() const;
     BillingRecordPtr<BillingProduct> highlightedProduct() const;
@@ -108,7 +108,7 @@ private:
     // Starts the search of the present text; over a large catalogue it runs
     // on a worker and the newest text wins.
     void requestMatches();
-    void applyMatches(const QString& query, const QString& category, billing_home::ProductList matches);
+    void applyMatches(const QString& query, const QString& category, billing_home::ProductMatches matches);
     void updateView();
     bool showGuide(const GuideInfo& guide);
     void moveHighlightedSuggestion(int step);
@@ -145,7 +145,7 @@ private:
     bool toolsShown_ = false;
     int highlightedIndex_ = 0;
     QString lastQuery_;
-    billing_home::ProductList matches_;
+    billing_home::ProductMatches matches_;
     QString matchesQuery_;
     QString matchesCategory_;
 

@@ -183,7 +183,7 @@ void BillingHomePage::buildInputs()
     in.businessDate = dashboard_.activeBillingDate();
     in.businessDateClosed = dashboard_.isBusinessDateClosed(dashboard_.activeBillingDate());
     in.drafts = dashboard_.drafts();
-    in.products = *dashboard_.store().products;
+    in.products = dashboard_.store().products->toVector();
     in.popularProducts = dashboard_.index().popularProducts();
     in.businessPreset = dashboard_.businessPreset();
     inputs_ = std::move(in);

@@ -96,11 +96,16 @@ void ScanModeToggle::setMode(bool on)
     const DashboardColors colors = dashboardColors();
     const QColor fore = on ? kReadyGreen : colors.mutedText;
     const QColor back = on ? kReadyBox : colors.surfaceAlt;
-    setStyleSheet(QStringLiteral("QFrame#scanModeToggle { background: %1; border: 1px solid %2; border-radius: 8px; }"
-                                 "QLabel { color: %2; background: transparent; font-weight: bold; }"
-                                 "QToolButton { color: %2; font-weight: bold; border: 1px solid %2; border-radius: 8px;"
-                                 " min-width: 14px; max-width: 14px; min-height: 14px; max-height: 14px; }")
-                      .arg(cssColor(back), cssColor(fore)));
+    const QString sheet =
+        QStringLiteral("QFrame#scanModeToggle { background: %1; border: 1px solid %2; border-radius: 8px; }"
+                       "QLabel { color: %2; background: transparent; font-weight: bold; }"
+                       "QToolButton { color: %2; font-weight: bold; border: 1px solid %2; border-radius: 8px;"
+                       " min-width: 14px; max-width: 14px; min-height: 14px; max-height: 14px; }")
+            .arg(cssColor(back), cssColor(fore));
+    // The card sets the mode on every keystroke; a style sheet set again,
+    // even unchanged, restyles and repaints the toggle and its children.
+    if (sheet != styleSheet())
+        setStyleSheet(sheet);
 }
 
 QString ScanModeToggle::word() const
@@ -210,9 +215,13 @@ void ProductEntryStatusLine::setStatus(const std::optional<billing_home::Product
     else if (status->tone == EntryStatusTone::Refused)
         glyph = QStringLiteral("\u26A0");
     icon_->setText(glyph);
+    // The card states the status on every keystroke, mostly unchanged: a
+    // style sheet set again restyles the label, and eliding shapes the text.
     const QString style = QStringLiteral("color: %1; background: transparent;").arg(cssColor(color_));
-    icon_->setStyleSheet(style);
-    text_->setStyleSheet(style);
+    if (icon_->styleSheet() != style)
+        icon_->setStyleSheet(style);
+    if (text_->styleSheet() != style)
+        text_->setStyleSheet(style);
     show();
     elide();
 }
@@ -235,7 +244,13 @@ void ProductEntryStatusLine::resizeEvent(QResizeEvent* event)
 
 void ProductEntryStatusLine::elide()
 {
-    text_->setText(text_->fontMetrics().elidedText(fullText_, Qt::ElideRight, std::max(text_->width(), 40)));
+    const int width = std::max(text_->width(), 40);
+    if (fullText_ == elidedFrom_ && width == elidedWidth_ && text_->font() == elidedFont_)
+        return;
+    elidedFrom_ = fullText_;
+    elidedWidth_ = width;
+    elidedFont_ = text_->font();
+    text_->setText(text_->fontMetrics().elidedText(fullText_, Qt::ElideRight, width));
     text_->setToolTip(fullText_);
 }
 

@@ -68,6 +68,10 @@ private:
     QLabel* text_;
     QString fullText_;
     QColor color_;
+    // What the label's text was elided from, at what width and in what font.
+    QString elidedFrom_;
+    int elidedWidth_ = -1;
+    QFont elidedFont_;
 };
 
 // The desktop quantity stepper: minus, the quantity field and plus.

@@ -1,6 +1,7 @@
 #include "screens/billing_dashboard/home/product_suggestion_strip.h"
 
 #include "screens/billing_dashboard/core/dashboard_theme.h"
+#include "screens/billing_dashboard/home/suggestion_row_texts.h"
 
 #include <QAbstractListModel>
 #include <QPainter>
@@ -30,20 +31,29 @@ public:
     {
         return parent.isValid() ? 0 : int(products.size());
     }
+    // The list asks for every row's index each time it lays its rows out,
+    // 50,000 of them after a one-letter search; the base class would ask the
+    // row and column counts again for each.
+    QModelIndex index(int row, int column, const QModelIndex& parent = QModelIndex()) const override
+    {
+        if (column != 0 || parent.isValid() || row < 0 || std::size_t(row) >= products.size())
+            return {};
+        return createIndex(row, 0);
+    }
     QVariant data(const QModelIndex& index, int role) const override
     {
         if (role != Qt::DisplayRole || !index.isValid())
             return {};
         return QString::fromStdString(products[std::size_t(index.row())]->name);
     }
-    void reset(billing_home::ProductList next)
+    void reset(billing_home::ProductMatches next)
     {
         beginResetModel();
         products = std::move(next);
         endResetModel();
     }
 
-    billing_home::ProductList products;
+    billing_home::ProductMatches products;
     bool transferMode = false;
     std::string selectedId;
     bool desktop = true;
@@ -64,7 +74,7 @@ public:
         QFont font = option.font;
         font.setBold(true);
         const QString label = QString::fromStdString(billing_home::suggestionChipLabel(product, model_->transferMode));
-        const int text = QFontMetrics(font).horizontalAdvance(label);
+        const int text = texts_.advance(label, font);
         return {std::min(text + 44, 280) + kChipGap, kChipRowHeight - 8};
     }
 
@@ -98,7 +108,7 @@ private:
         painter->setPen(QPen(text, 1.2));
         painter->setBrush(Qt::NoBrush);
         painter->drawRoundedRect(icon, 4, 4);
-        painter->drawText(icon, Qt::AlignCenter, selected ? QStringLiteral("\u21B5") : QStringLiteral("\u25A4"));
+        texts_.draw(painter, icon, Qt::AlignCenter, selected ? QStringLiteral("\u21B5") : QStringLiteral("\u25A4"));
 
         QFont nameFont = option.font;
         nameFont.setBold(true);
@@ -107,29 +117,28 @@ private:
         captionFont.setPointSizeF(captionFont.pointSizeF() * 0.78);
         const QString figure = QString::fromStdString(billing_home::suggestionRowFigure(product, model_->transferMode));
         const int capWidth = selected ? 58 : 0;
-        const int figureWidth = QFontMetrics(nameFont).horizontalAdvance(figure) + 8;
+        const int figureWidth = texts_.advance(figure, nameFont) + 8;
         const QRectF figureBox(row.right() - capWidth - figureWidth - 4, row.y(), figureWidth, row.height());
         const QRectF textBox(icon.right() + 8, row.y(), figureBox.left() - icon.right() - 12, row.height());
         painter->setFont(nameFont);
         painter->setPen(text);
-        painter->drawText(QRectF(textBox.x(), row.y() + 1, textBox.width(), 14), Qt::AlignLeft | Qt::AlignVCenter,
-                          QFontMetrics(nameFont).elidedText(QString::fromStdString(product.name), Qt::ElideRight,
-                                                            int(textBox.width())));
+        texts_.draw(painter, QRectF(textBox.x(), row.y() + 1, textBox.width(), 14), Qt::AlignLeft | Qt::AlignVCenter,
+                    texts_.elided(QString::fromStdString(product.name), nameFont, int(textBox.width())));
         painter->setFont(captionFont);
         painter->setPen(muted);
         const QString caption = QString::fromStdString(billing_home::suggestionRowCaption(product, model_->transferMode));
-        painter->drawText(QRectF(textBox.x(), row.y() + 14, textBox.width(), 13), Qt::AlignLeft | Qt::AlignVCenter,
-                          QFontMetrics(captionFont).elidedText(caption, Qt::ElideRight, int(textBox.width())));
+        texts_.draw(painter, QRectF(textBox.x(), row.y() + 14, textBox.width(), 13), Qt::AlignLeft | Qt::AlignVCenter,
+                    texts_.elided(caption, captionFont, int(textBox.width())));
         painter->setFont(nameFont);
         painter->setPen(text);
-        painter->drawText(figureBox, Qt::AlignRight | Qt::AlignVCenter, figure);
+        texts_.draw(painter, figureBox, Qt::AlignRight | Qt::AlignVCenter, figure);
         if (selected) {
             const QRectF cap(row.right() - capWidth, row.y() + 3, capWidth - 4, 22);
             painter->setPen(QPen(QColor(255, 255, 255, 160), 1));
             painter->setBrush(QColor(255, 255, 255, 40));
             painter->drawRoundedRect(cap, 5, 5);
             painter->setPen(Qt::white);
-            painter->drawText(cap, Qt::AlignCenter, QStringLiteral("Enter"));
+            texts_.draw(painter, cap, Qt::AlignCenter, QStringLiteral("Enter"));
         }
     }
 
@@ -149,11 +158,13 @@ private:
         QString label = QString::fromStdString(billing_home::suggestionChipLabel(product, model_->transferMode));
         if (selected)
             label = QStringLiteral("\u21B5 ") + label;
-        painter->drawText(chip.adjusted(10, 0, -10, 0), Qt::AlignVCenter | Qt::AlignLeft,
-                          QFontMetrics(font).elidedText(label, Qt::ElideRight, int(chip.width()) - 20));
+        texts_.draw(painter, chip.adjusted(10, 0, -10, 0), Qt::AlignVCenter | Qt::AlignLeft,
+                    texts_.elided(label, font, int(chip.width()) - 20));
     }
 
     SuggestionModel* model_;
+    // Painting is const to the view; the cache only remembers.
+    mutable SuggestionRowTexts texts_;
 };
 
 } // namespace
@@ -181,7 +192,14 @@ ProductSuggestionStrip::~ProductSuggestionStrip() = default;
 void ProductSuggestionStrip::setMatches(const billing_home::ProductList& matches, bool transferMode,
                                         const std::string& selectedId, bool desktopLayout)
 {
+    setMatches(billing_home::ProductMatches(matches), transferMode, selectedId, desktopLayout);
+}
+
+void ProductSuggestionStrip::setMatches(const billing_home::ProductMatches& matches, bool transferMode,
+                                        const std::string& selectedId, bool desktopLayout)
+{
     const bool formChanged = desktopLayout != desktop_;
+    const bool looksChanged = transferMode != model_->transferMode || selectedId != selectedId_;
     desktop_ = desktopLayout;
     model_->desktop = desktopLayout;
     model_->transferMode = transferMode;
@@ -189,27 +207,38 @@ void ProductSuggestionStrip::setMatches(const billing_home::ProductList& matches
     const bool firstShow = shownCount_ < 0;
     selectedId_ = selectedId;
     model_->selectedId = selectedId;
-    const bool same = matches.size() == model_->products.size()
-        && std::equal(matches.begin(), matches.end(), model_->products.begin());
-    if (!same || formChanged)
+    // The card hands the same matches again on every refresh (a typed key
+    // while its search runs, a focus change); only what changed is redrawn,
+    // so a keystroke does not paint the list twice.
+    if (!(matches == model_->products) || formChanged)
         model_->reset(matches);
-    else
+    else if (looksChanged)
         viewport()->update();
     shownCount_ = int(matches.size());
     if (formChanged) {
         setFlow(desktopLayout ? QListView::TopToBottom : QListView::LeftToRight);
         setWrapping(false);
     }
+    // Each of these lays the list's frame out again, even when it is set to
+    // what it holds.
+    const auto margins = [this](int margin) {
+        if (viewportMargins() != QMargins(margin, margin, margin, margin))
+            setViewportMargins(margin, margin, margin, margin);
+    };
+    const auto policies = [this](Qt::ScrollBarPolicy horizontal, Qt::ScrollBarPolicy vertical) {
+        if (horizontalScrollBarPolicy() != horizontal)
+            setHorizontalScrollBarPolicy(horizontal);
+        if (verticalScrollBarPolicy() != vertical)
+            setVerticalScrollBarPolicy(vertical);
+    };
     if (desktopLayout) {
         setFixedHeight(billing_home::suggestionStripHeight(int(matches.size())));
-        setViewportMargins(2, 2, 2, 2);
-        setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-        setVerticalScrollBarPolicy(matches.size() > 7 ? Qt::ScrollBarAlwaysOn : Qt::ScrollBarAsNeeded);
+        margins(2);
+        policies(Qt::ScrollBarAlwaysOff, matches.size() > 7 ? Qt::ScrollBarAlwaysOn : Qt::ScrollBarAsNeeded);
     } else {
         setFixedHeight(kChipRowHeight);
-        setViewportMargins(0, 0, 0, 0);
-        setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-        setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+        margins(0);
+        policies(Qt::ScrollBarAlwaysOff, Qt::ScrollBarAlwaysOff);
     }
     if (desktopLayout && moved && !firstShow) {
         QPointer<ProductSuggestionStrip> self(this);
@@ -220,7 +249,7 @@ void ProductSuggestionStrip::setMatches(const billing_home::ProductList& matches
     }
 }
 
-const billing_home::ProductList& ProductSuggestionStrip::matches() const
+const billing_home::ProductMatches& ProductSuggestionStrip::matches() const
 {
     return model_->products;
 }
@@ -236,13 +265,11 @@ void ProductSuggestionStrip::ensureSelectedVisible()
 {
     if (selectedId_.empty())
         return;
-    const auto& products = model_->products;
-    const auto found = std::find_if(products.begin(), products.end(),
-                                    [&](const auto& product) { return product->id == selectedId_; });
-    if (found == products.end())
+    const auto found = model_->products.find(selectedId_);
+    if (!found)
         return;
     QScrollBar* bar = verticalScrollBar();
-    const auto target = billing_home::suggestionScrollTarget(int(found - products.begin()), bar->value(),
+    const auto target = billing_home::suggestionScrollTarget(int(*found), bar->value(),
                                                              viewport()->height(), bar->maximum());
     if (target)
         bar->setValue(int(std::lround(*target)));

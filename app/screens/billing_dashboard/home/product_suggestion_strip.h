@@ -22,9 +22,11 @@ public:
     explicit ProductSuggestionStrip(QWidget* parent = nullptr);
     ~ProductSuggestionStrip() override;
 
+    void setMatches(const billing_home::ProductMatches& matches, bool transferMode, const std::string& selectedId,
+                    bool desktopLayout);
     void setMatches(const billing_home::ProductList& matches, bool transferMode, const std::string& selectedId,
                     bool desktopLayout);
-    const billing_home::ProductList& matches() const;
+    const billing_home::ProductMatches& matches() const;
     bool isDesktopForm() const { return desktop_; }
     // Starts the next showing at the top.
     void resetScroll();

@@ -78,13 +78,13 @@ QWidget* expenseTile(QWidget* parent, const BillingRecordPtr<BillingExpense>& ex
 
 } // namespace
 
-QWidget* expenseManagementBoard(QWidget* parent, const std::vector<BillingRecordPtr<BillingExpense>>& expenses,
+QWidget* expenseManagementBoard(QWidget* parent, BillingRecordSpan<BillingExpense> expenses,
                                 double total, const QString& rangeLabel, const ExpenseBoardActions& actions)
 {
     QVBoxLayout* column = nullptr;
     QFrame* board = boardFrame(parent, "expenseManagementBoard", &column);
 
-    std::vector<BillingRecordPtr<BillingExpense>> sorted = expenses;
+    std::vector<BillingRecordPtr<BillingExpense>> sorted(expenses.begin(), expenses.end());
     std::stable_sort(sorted.begin(), sorted.end(),
                      [](const auto& a, const auto& b) { return a->date > b->date; });
     double cash = 0;

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "screens/billing_dashboard/core/dashboard_icons.h"
+#include "services/billing_store/billing_record_span.h"
 #include "services/billing_store/billing_store_snapshot.h"
 
 #include <QString>
@@ -29,7 +30,7 @@ struct ExpenseBoardActions
 // buttons. Object names: expenseManagementBoard, addExpenseButton,
 // expenseCategoryChips, one "expenseTile" per entry (with editExpenseButton
 // and deleteExpenseButton), expenseMoreNote, expenseEmptyBox.
-QWidget* expenseManagementBoard(QWidget* parent, const std::vector<BillingRecordPtr<BillingExpense>>& expenses,
+QWidget* expenseManagementBoard(QWidget* parent, BillingRecordSpan<BillingExpense> expenses,
                                 double total, const QString& rangeLabel, const ExpenseBoardActions& actions);
 
 } // namespace billing_reports

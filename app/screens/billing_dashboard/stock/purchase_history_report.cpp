@@ -46,7 +46,7 @@ QLabel* trailing(const std::string& text, const char* name, QWidget* parent, con
 } // namespace
 
 PurchaseHistoryReport::PurchaseHistoryReport(const QString& locationLabel,
-                                             const std::vector<BillingRecordPtr<BillingPurchase>>& purchases,
+                                             BillingRecordSpan<BillingPurchase> purchases,
                                              QWidget* parent)
     : QFrame(parent)
 {

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "services/billing_store/billing_record_span.h"
 #include "services/billing_store/billing_store_snapshot.h"
 
 #include <QFrame>
@@ -18,7 +19,7 @@ class PurchaseHistoryReport : public QFrame
 {
     Q_OBJECT
 public:
-    PurchaseHistoryReport(const QString& locationLabel, const std::vector<BillingRecordPtr<BillingPurchase>>& purchases,
+    PurchaseHistoryReport(const QString& locationLabel, BillingRecordSpan<BillingPurchase> purchases,
                           QWidget* parent = nullptr);
 };
 

@@ -403,36 +403,6 @@ TEST_F(BillsPageTest, AStoreWithOnlyDraftsShowsThem)
     EXPECT_EQ(screen_->bottomIndex(), 0);
 }
 
-TEST_F(BillsPageTest, SwapToCreditStoresANewBorrowerWithTheBill)
-{
-    BillsSection& section = openBills();
-    auto* paid = static_cast<SavedBillHistoryTile*>(section.historyRows()[1]);
-    whenShown("paymentSwapChoiceDialog", [&](QWidget* dialog) {
-        whenShown("borrowerPickerDialog", [&](QWidget* picker) {
-            whenShown("paymentSwapConfirmDialog",
-                      [](QWidget* confirm) { clickButton(confirm, "paymentSwapConfirmButton"); });
-            pelmar_test::typeInto(picker, "borrowerPickerNameField", "Ravi");
-            pelmar_test::typeInto(picker, "borrowerPickerPhoneField", "98765");
-            clickButton(picker, "borrowerPickerSaveButton");
-        });
-        clickButton(dialog, "paymentSwapCreditButton");
-    });
-    paid->findChild<QToolButton*>("savedBillSwapButton")->click();
-    EXPECT_TRUE(QTest::qWaitFor([&] { return currentSnackBarText(screen_.get()) == "Bill #2 payment swapped."; }));
-    waitIdle();
-
-    const BillingStoreSnapshot stored = reloadFromFile();
-    ASSERT_EQ(stored.parties->size(), 2u);
-    const BillingParty& ravi = *stored.parties->front();
-    EXPECT_EQ(ravi.name, "Ravi");
-    EXPECT_EQ(ravi.type, "borrower");
-    const BillingBill& swapped = *(*stored.bills)[1];
-    EXPECT_EQ(swapped.status, "unpaid");
-    EXPECT_EQ(swapped.cashPaid, 0);
-    EXPECT_EQ(swapped.partyId, ravi.id);
-    EXPECT_FALSE(swapped.paidAt.has_value());
-}
-
 // Swaps Bill #2 to credit for a borrower typed into the picker.
 static void swapToNewBorrower(SavedBillHistoryTile* paid)
 {
@@ -447,6 +417,26 @@ static void swapToNewBorrower(SavedBillHistoryTile* paid)
         clickButton(dialog, "paymentSwapCreditButton");
     });
     paid->findChild<QToolButton*>("savedBillSwapButton")->click();
+}
+
+TEST_F(BillsPageTest, SwapToCreditStoresANewBorrowerWithTheBill)
+{
+    BillsSection& section = openBills();
+    auto* paid = static_cast<SavedBillHistoryTile*>(section.historyRows()[1]);
+    swapToNewBorrower(paid);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return currentSnackBarText(screen_.get()) == "Bill #2 payment swapped."; }));
+    waitIdle();
+
+    const BillingStoreSnapshot stored = reloadFromFile();
+    ASSERT_EQ(stored.parties->size(), 2u);
+    const BillingParty& ravi = *stored.parties->front();
+    EXPECT_EQ(ravi.name, "Ravi");
+    EXPECT_EQ(ravi.type, "borrower");
+    const BillingBill& swapped = *(*stored.bills)[1];
+    EXPECT_EQ(swapped.status, "unpaid");
+    EXPECT_EQ(swapped.cashPaid, 0);
+    EXPECT_EQ(swapped.partyId, ravi.id);
+    EXPECT_FALSE(swapped.paidAt.has_value());
 }
 
 TEST_F(BillsPageTest, ARefusedSwapStoresNoBorrower)

@@ -17,6 +17,9 @@ using namespace catalogue_test;
 
 namespace {
 
+using ProductLogs = std::vector<BillingRecordPtr<BillingProductLog>>;
+using Transfers = std::vector<BillingRecordPtr<BillingGtcTransfer>>;
+
 BillingRecordPtr<BillingProductLog> logEntry(const std::string& action, const std::string& name,
                                              const std::string& details = "")
 {
@@ -125,8 +128,8 @@ TEST(ProductLogViews, ScreenListsTheEntriesOrTheEmptyState)
     ASSERT_NE(state, nullptr);
     EXPECT_EQ(state->title(), "No change logs");
 
-    ProductLogScreen screen({logEntry("edited", "Tea", "Rate: Rs 40.00 -> Rs 45.00"), logEntry("deleted", "Soap", "   "),
-                             logEntry("added", "Oil", "  spaced  ")},
+    ProductLogScreen screen(ProductLogs{logEntry("edited", "Tea", "Rate: Rs 40.00 -> Rs 45.00"),
+                                        logEntry("deleted", "Soap", "   "), logEntry("added", "Oil", "  spaced  ")},
                             QStringLiteral("01 Mar 2026 - 05 Mar 2026"));
     EXPECT_EQ(screen.title(), "Product & Security Log (3)");
     EXPECT_EQ(screen.heading(), "3 change records");
@@ -150,7 +153,7 @@ TEST(GtcViews, LogScreenWithAndWithoutTransfers)
     ASSERT_NE(empty.findChild<InlineEmptyState*>(), nullptr);
     EXPECT_EQ(empty.findChild<InlineEmptyState*>()->title(), "No GTC logs");
 
-    GtcLogScreen screen({transfer("7", {{"Cola", 12}, {"Chips", 0.25}}), transfer("6", {})},
+    GtcLogScreen screen(Transfers{transfer("7", {{"Cola", 12}, {"Chips", 0.25}}), transfer("6", {})},
                         QStringLiteral("range"));
     EXPECT_EQ(screen.title(), "GTC Log (2)");
     EXPECT_EQ(screen.heading(), "2 GTC transfers | Qty 12.25");
@@ -201,7 +204,7 @@ TEST(CatalogueLogViews, Screenshots)
     const QString folder = qEnvironmentVariable("PELMAR_SCREENSHOT_DIR");
     if (folder.isEmpty())
         GTEST_SKIP() << "set PELMAR_SCREENSHOT_DIR to write screenshots";
-    ProductLogScreen products({logEntry("price_changed", "Masala Tea", "Rate: Rs 40.00 -> Rs 45.00"),
+    ProductLogScreen products(ProductLogs{logEntry("price_changed", "Masala Tea", "Rate: Rs 40.00 -> Rs 45.00"),
                                logEntry("added", "Samosa", "Created Samosa | Category Snacks | Rate Rs 20.00 | Pack"),
                                logEntry("deleted", "Old Soap", "Deleted Old Soap | Category Home | Rate Rs 30.00"),
                                logEntry("imported", "Product import", "Imported 120 billing products with full data."),
@@ -212,7 +215,7 @@ TEST(CatalogueLogViews, Screenshots)
     products.show();
     QTest::qWait(50);
     EXPECT_TRUE(products.grab().save(folder + QStringLiteral("/product_log.png")));
-    GtcLogScreen transfers({transfer("17411", {{"Cola 300 ml", 24}, {"Chips", 12}, {"Paneer", 0.25}}),
+    GtcLogScreen transfers(Transfers{transfer("17411", {{"Cola 300 ml", 24}, {"Chips", 12}, {"Paneer", 0.25}}),
                             transfer("17410", {{"Water 1 L", 48}})},
                            QStringLiteral("01 Mar 2026 - 05 Mar 2026"));
     transfers.resize(1000, 600);

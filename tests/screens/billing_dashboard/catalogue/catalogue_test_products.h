@@ -3,6 +3,7 @@
 // Products for the catalogue tests, built from a few fields.
 
 #include "services/billing_store/billing_catalogue_records.h"
+#include "services/billing_store/billing_record_span.h"
 #include "services/billing_store/billing_store_snapshot.h"
 
 #include <initializer_list>
@@ -28,7 +29,7 @@ inline std::vector<BillingRecordPtr<BillingProduct>> products(std::initializer_l
     return result;
 }
 
-inline std::vector<std::string> ids(const std::vector<BillingRecordPtr<BillingProduct>>& list)
+inline std::vector<std::string> ids(BillingRecordSpan<BillingProduct> list)
 {
     std::vector<std::string> result;
     for (const auto& item : list)
@@ -36,7 +37,7 @@ inline std::vector<std::string> ids(const std::vector<BillingRecordPtr<BillingPr
     return result;
 }
 
-inline std::vector<std::string> names(const std::vector<BillingRecordPtr<BillingProduct>>& list)
+inline std::vector<std::string> names(BillingRecordSpan<BillingProduct> list)
 {
     std::vector<std::string> result;
     for (const auto& item : list)

@@ -4,15 +4,19 @@
 #include "screens/billing_dashboard/home/entry_card_controls.h"
 #include "screens/billing_dashboard/home/loose_source_picker_dialog.h"
 #include "screens/billing_dashboard/home/product_suggestion_strip.h"
+#include "screens/billing_dashboard/home/suggestion_row_texts.h"
 #include "services/preferences/preference_store.h"
 #include "services/shell/appearance_service.h"
 #include "support/dialog_driver.h"
 #include "support/temp_dir.h"
 
 #include <QApplication>
+#include <QImage>
+#include <QPainter>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QSignalSpy>
 #include <QTest>
 
 #include <gtest/gtest.h>
@@ -184,6 +188,102 @@ TEST_F(BillEntryCardTest, SuggestionStripForms)
     EXPECT_EQ(strip.verticalScrollBarPolicy(), Qt::ScrollBarAlwaysOn);
     strip.setMatches(many, false, "", false);
     EXPECT_EQ(strip.height(), 38) << "the chip row of the narrow layouts";
+}
+
+TEST_F(BillEntryCardTest, SuggestionStripTakesNewMatchesOnly)
+{
+    ProductList products;
+    for (int i = 0; i < 20; ++i)
+        products.push_back(product("p" + std::to_string(i), "Item " + std::to_string(i), 12));
+    const auto pool =
+        std::make_shared<const billing_home::ProductSearchPool>(billing_home::makeProductSearchPool(products));
+    ProductSuggestionStrip strip;
+    strip.resize(400, 322);
+    strip.show();
+    QSignalSpy resets(strip.model(), &QAbstractItemModel::modelReset);
+    const auto show = [&](const billing_home::ProductMatches& matches, const std::string& selected) {
+        strip.setMatches(matches, false, selected, true);
+    };
+    show(billing_home::rankedMatches(pool, "All", "item"), "p0");
+    EXPECT_EQ(resets.count(), 1);
+    show(billing_home::rankedMatches(pool, "All", "item"), "p3");
+    EXPECT_EQ(resets.count(), 1) << "the same matches again keep the list, with another row highlighted";
+    EXPECT_EQ(strip.model()->rowCount(), 20);
+    show(billing_home::rankedMatches(pool, "All", "item 1"), "p1");
+    EXPECT_EQ(resets.count(), 2);
+    EXPECT_EQ(strip.model()->index(0, 0).data().toString(), "Item 1");
+
+    // A sale gives a product new stock at the same place: the list takes it.
+    ProductList sold = products;
+    BillingProduct changed = *sold[1];
+    changed.counterStock = 3;
+    sold[1] = std::make_shared<const BillingProduct>(changed);
+    const auto after =
+        std::make_shared<const billing_home::ProductSearchPool>(billing_home::makeProductSearchPool(sold, pool.get()));
+    show(billing_home::rankedMatches(after, "All", "item 1"), "p1");
+    EXPECT_EQ(resets.count(), 3);
+    EXPECT_EQ(strip.matches().front()->counterStock, 3);
+}
+
+TEST_F(BillEntryCardTest, SuggestionRowTextsDrawAsDrawText)
+{
+    // The suggestion rows keep their texts laid out; each must land on the
+    // pixels drawText gives, moved or not, clipped or not, in any script.
+    const QString texts[] = {QStringLiteral("Amul Paneer Tikka Premium 500 ml"),
+                             QStringLiteral("Dairy | Counter 12 | 8901000012345"),
+                             QStringLiteral("Rs 120"),
+                             QStringLiteral("\u25A4"),
+                             QStringLiteral("\u21B5"),
+                             QStringLiteral("Enter"),
+                             QStringLiteral(" Tea  "),
+                             QStringLiteral("\u0926\u093E\u0932 \u092E\u0916\u0928\u0940 Dal Makhani"),
+                             QStringLiteral("\u0634\u0627\u064A Chai \u05EA\u05D4"),
+                             QStringLiteral("Caf\u00E9 \U0001F375 \u0427\u0410\u0419"),
+                             QStringLiteral("Tea\tCake\nHalf"),
+                             QStringLiteral("A very long product name that runs far past the box it is drawn in")};
+    const int flagSets[] = {Qt::AlignLeft | Qt::AlignVCenter, Qt::AlignRight | Qt::AlignVCenter, Qt::AlignCenter};
+    billing_dashboard_screen::SuggestionRowTexts cache;
+    int compared = 0;
+    for (const Qt::LayoutDirection direction : {Qt::LeftToRight, Qt::LayoutDirectionAuto})
+    for (const double scale : {1.0, 1.25})
+        for (const double shift : {0.0, 31.0, 62.5})
+            for (const double size : {7.0, 9.2})
+                for (const bool bold : {false, true})
+                    for (const int flags : flagSets)
+                        for (const QString& text : texts)
+                            for (const QRectF box : {QRectF(30, 1, 220, 14), QRectF(30.5, 14, 220, 13),
+                                                     QRectF(300, 3, 58, 22), QRectF(4, 4, 20, 20),
+                                                     QRectF(40, 60, 90, 7)}) {
+                                QFont font;
+                                font.setPointSizeF(size);
+                                font.setBold(bold);
+                                QImage plain(420, 160, QImage::Format_ARGB32_Premultiplied);
+                                plain.fill(QColor(0xF4, 0xF6, 0xF8));
+                                QImage laid = plain;
+                                for (int pass = 0; pass < 2; ++pass) {
+                                    QPainter painter(pass ? &laid : &plain);
+                                    painter.setRenderHint(QPainter::Antialiasing);
+                                    painter.setLayoutDirection(direction);
+                                    painter.scale(scale, scale);
+                                    painter.translate(2, shift);
+                                    painter.setFont(font);
+                                    painter.setPen(QColor(0x1C, 0x22, 0x2B));
+                                    if (pass)
+                                        cache.draw(&painter, box, flags, text);
+                                    else
+                                        painter.drawText(box, flags, text);
+                                }
+                                ++compared;
+                                ASSERT_EQ(laid, plain) << text.toStdString() << " flags " << flags << " scale "
+                                                       << scale << " shift " << shift << " size " << size;
+                            }
+    EXPECT_EQ(compared, 2 * 2 * 3 * 2 * 2 * 3 * 12 * 5);
+    QFont font;
+    font.setBold(true);
+    const QString name = QStringLiteral("Haldiram Gulab Jamun Family Pack 1 kg");
+    EXPECT_EQ(cache.elided(name, font, 90), QFontMetrics(font).elidedText(name, Qt::ElideRight, 90));
+    EXPECT_EQ(cache.elided(name, font, 90), QFontMetrics(font).elidedText(name, Qt::ElideRight, 90));
+    EXPECT_EQ(cache.advance(name, font), QFontMetrics(font).horizontalAdvance(name));
 }
 
 TEST_F(BillEntryCardTest, PackPickerKeyboardFlow)

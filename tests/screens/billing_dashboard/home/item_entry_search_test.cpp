@@ -115,12 +115,17 @@ TEST(ItemEntrySearch, PreparedPoolRanksAsThePlainSearch)
     const std::vector<std::string> categories = {"All", "dairy", " DAIRY ", "General", "Café", "", "None such"};
     for (const bool transfer : {false, true}) {
         const ProductList poolProducts = categoryProductPool(products, transfer);
-        const ProductSearchPool pool = makeProductSearchPool(poolProducts);
+        const auto pool = std::make_shared<const ProductSearchPool>(makeProductSearchPool(poolProducts));
         for (const std::string& category : categories)
             for (const std::string& key : keysFor(products, 5)) {
                 const std::string name = parseProductEntryCommand(key).name;
-                EXPECT_EQ(matchingProducts(pool, category, name), plainMatches(poolProducts, category, name))
+                const ProductList plain = plainMatches(poolProducts, category, name);
+                EXPECT_EQ(matchingProducts(*pool, category, name), plain)
                     << "key \"" << key << "\" category \"" << category << "\" transfer " << transfer;
+                // What the card holds: the same products, by their places in the pool.
+                const ProductMatches ranked = rankedMatches(pool, category, name);
+                EXPECT_EQ(ranked.list(), plain) << "key \"" << key << "\" category \"" << category << '"';
+                EXPECT_EQ(ranked, ProductMatches(plain)) << "key \"" << key << '"';
             }
     }
 }

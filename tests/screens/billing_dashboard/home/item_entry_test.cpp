@@ -268,3 +268,32 @@ TEST(ItemEntry, MatchesFollowTheCategoryAndTransferPool)
     EXPECT_EQ(categoryProductPool(all, true).size(), 2u) << "the transfer slot offers stock products only";
     EXPECT_EQ(popularProductPool({kitchen, tea}, true), (ProductList{tea}));
 }
+
+TEST(ItemEntry, RankedMatchesAreTheMatchingProductsByPlace)
+{
+    auto tea = product("tea", "Tea", "111");
+    auto cake = product("cake", "Tea Cake");
+    auto chai = product("chai", "Masala Chai");
+    const auto pool = std::make_shared<const ProductSearchPool>(makeProductSearchPool({chai, cake, tea}));
+    const ProductMatches ranked = rankedMatches(pool, "All", "tea");
+    ASSERT_EQ(ranked.size(), 2u);
+    EXPECT_EQ(ranked.list(), matchingProducts(*pool, "All", "tea"));
+    EXPECT_EQ(ranked.front(), tea);
+    EXPECT_EQ(ranked.find("cake"), std::optional<std::size_t>(1));
+    EXPECT_EQ(ranked.find("chai"), std::nullopt);
+    EXPECT_TRUE(rankedMatches(pool, "All", " ").empty());
+    EXPECT_TRUE(rankedMatches(nullptr, "All", "tea").empty());
+
+    // Equal when the same products stand in the same order, however held.
+    EXPECT_EQ(ranked, rankedMatches(pool, "All", "tea"));
+    EXPECT_EQ(ranked, ProductMatches(ProductList{tea, cake}));
+    EXPECT_FALSE(ranked == ProductMatches(ProductList{cake, tea}));
+    EXPECT_FALSE(ranked == rankedMatches(pool, "All", "chai"));
+    // A sale gives the product a new record at the same place.
+    BillingProduct sold = *tea;
+    sold.counterStock -= 1;
+    auto after = std::make_shared<const ProductSearchPool>(
+        makeProductSearchPool({chai, cake, std::make_shared<const BillingProduct>(sold)}, pool.get()));
+    EXPECT_FALSE(ranked == rankedMatches(after, "All", "tea"));
+    EXPECT_EQ(ProductMatches(), ProductMatches(ProductList{}));
+}

@@ -180,6 +180,18 @@ protected:
         return saved.result();
     }
 
+    // Returns two of the credit bill's first line, refunded by the given
+    // refund-mode button; true once the return is stored.
+    bool returnTwoFromTheCreditBill(BillingDashboardScreen& screen, const char* refundButton)
+    {
+        whenShown("salesReturnDialog", [&](QWidget* dialog) {
+            increase(dialog, 0, 2);
+            clickButton(dialog, "salesReturnSubmitButton");
+        });
+        whenShown("salesReturnRefundModeDialog", [&](QWidget* dialog) { clickButton(dialog, refundButton); });
+        return finish(screen.openSalesReturn(creditBill()));
+    }
+
     void closeDay()
     {
         BillingDayClose close;
@@ -299,13 +311,7 @@ TEST_F(ReturnsFlowTest, ACreditBillReturnLowersWhatTheBorrowerOwes)
     BillingDashboardScreen& screen = open();
     const BillingParty asha{"asha", "Asha", "98450", "borrower"};
     EXPECT_DOUBLE_EQ(screen.index().borrowerOutstandingFor(asha), 400);
-    whenShown("salesReturnDialog", [&](QWidget* dialog) {
-        increase(dialog, 0, 2);
-        clickButton(dialog, "salesReturnSubmitButton");
-    });
-    whenShown("salesReturnRefundModeDialog",
-              [&](QWidget* dialog) { clickButton(dialog, "refundCreditAdjustmentButton"); });
-    ASSERT_TRUE(finish(screen.openSalesReturn(creditBill())));
+    ASSERT_TRUE(returnTwoFromTheCreditBill(screen, "refundCreditAdjustmentButton"));
     const BillingSalesReturn& saved = *screen.store().salesReturns->front();
     EXPECT_EQ(saved.refundMode, "credit_adjustment");
     EXPECT_DOUBLE_EQ(saved.cashRefund + saved.upiRefund, 0);
@@ -318,12 +324,7 @@ TEST_F(ReturnsFlowTest, ACashRefundOnACreditBillLeavesWhatTheBorrowerOwes)
     BillingDashboardScreen& screen = open();
     const BillingParty asha{"asha", "Asha", "98450", "borrower"};
     EXPECT_DOUBLE_EQ(screen.index().borrowerOutstandingFor(asha), 400);
-    whenShown("salesReturnDialog", [&](QWidget* dialog) {
-        increase(dialog, 0, 2);
-        clickButton(dialog, "salesReturnSubmitButton");
-    });
-    whenShown("salesReturnRefundModeDialog", [&](QWidget* dialog) { clickButton(dialog, "refundCashButton"); });
-    ASSERT_TRUE(finish(screen.openSalesReturn(creditBill())));
+    ASSERT_TRUE(returnTwoFromTheCreditBill(screen, "refundCashButton"));
     const BillingSalesReturn& saved = *screen.store().salesReturns->front();
     EXPECT_EQ(saved.refundMode, "cash");
     EXPECT_DOUBLE_EQ(saved.cashRefund, 100);

@@ -223,12 +223,10 @@ TEST(SalesReturnRules, OnlyACreditAdjustmentSettlesAgainstTheDue)
     // An unpaid bill of 1000 with 300 received: a cash refund of 200 leaves
     // 700 owed, a credit adjustment of 200 leaves 500.
     BillingBill owed = bill({}, 1000, "unpaid", 300);
-    EXPECT_DOUBLE_EQ(billOutstandingAfterReturns(
-                         owed, salesReturnDueAdjustedByOriginalBillId({withMode("b1", 200, BillingRefundMode::cash)})),
-                     700);
-    EXPECT_DOUBLE_EQ(billOutstandingAfterReturns(owed, salesReturnDueAdjustedByOriginalBillId(
-                                                           {withMode("b1", 200, BillingRefundMode::creditAdjustment)})),
-                     500);
+    const SalesReturnList cashRefund{withMode("b1", 200, BillingRefundMode::cash)};
+    const SalesReturnList creditAdjustment{withMode("b1", 200, BillingRefundMode::creditAdjustment)};
+    EXPECT_DOUBLE_EQ(billOutstandingAfterReturns(owed, salesReturnDueAdjustedByOriginalBillId(cashRefund)), 700);
+    EXPECT_DOUBLE_EQ(billOutstandingAfterReturns(owed, salesReturnDueAdjustedByOriginalBillId(creditAdjustment)), 500);
 }
 
 TEST(SalesReturnRules, ReturnableLinesAreStockLines)

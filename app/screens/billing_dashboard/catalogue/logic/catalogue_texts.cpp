@@ -57,7 +57,7 @@ std::string BarcodeCoverage::line() const
            + std::to_string(percent()) + "%";
 }
 
-BarcodeCoverage BarcodeCoverage::of(const std::vector<BillingRecordPtr<BillingProduct>>& products)
+BarcodeCoverage BarcodeCoverage::of(BillingRecordSpan<BillingProduct> products)
 {
     BarcodeCoverage coverage;
     for (const BillingRecordPtr<BillingProduct>& product : products) {
@@ -127,7 +127,7 @@ std::string productLogTitle(const BillingProductLog& entry)
     return label + " " + (blankName ? std::string("product") : entry.productName);
 }
 
-std::string gtcLogHeading(const std::vector<BillingRecordPtr<BillingGtcTransfer>>& transfers)
+std::string gtcLogHeading(BillingRecordSpan<BillingGtcTransfer> transfers)
 {
     double total = 0;
     for (const BillingRecordPtr<BillingGtcTransfer>& transfer : transfers)

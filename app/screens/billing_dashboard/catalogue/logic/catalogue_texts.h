@@ -4,6 +4,7 @@
 // status card, and the titles of product log and transfer entries.
 
 #include "services/billing_store/billing_catalogue_records.h"
+#include "services/billing_store/billing_record_span.h"
 #include "services/billing_store/billing_store_snapshot.h"
 
 #include <string>
@@ -34,7 +35,7 @@ struct BarcodeCoverage
     // not need barcode" when there is no stock item.
     std::string line() const;
 
-    static BarcodeCoverage of(const std::vector<BillingRecordPtr<BillingProduct>>& products);
+    static BarcodeCoverage of(BillingRecordSpan<BillingProduct> products);
 };
 
 // "1 barcode assigned." or "{n} barcodes assigned."; empty for 0.
@@ -58,7 +59,7 @@ std::string productLogLabel(ProductLogKind kind);
 std::string productLogTitle(const BillingProductLog& entry);
 
 // "{count} GTC transfers | Qty {total}".
-std::string gtcLogHeading(const std::vector<BillingRecordPtr<BillingGtcTransfer>>& transfers);
+std::string gtcLogHeading(BillingRecordSpan<BillingGtcTransfer> transfers);
 // "{date} | {lines} items | {total} qty".
 std::string gtcTransferTileLine(const BillingGtcTransfer& transfer);
 // "{date and time} | {lines} items | Qty {total}".

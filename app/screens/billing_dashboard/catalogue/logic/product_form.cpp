@@ -136,7 +136,7 @@ void ProductForm::chooseUnit(std::string_view choice)
     stockSourceProductId.clear();
 }
 
-std::vector<std::string> productCategoryChoices(const std::vector<BillingRecordPtr<BillingProduct>>& products)
+std::vector<std::string> productCategoryChoices(BillingRecordSpan<BillingProduct> products)
 {
     std::set<std::string> seen{"General"};
     std::vector<std::string> choices{"General"};
@@ -152,7 +152,7 @@ std::vector<std::string> productCategoryChoices(const std::vector<BillingRecordP
 }
 
 std::vector<BillingRecordPtr<BillingProduct>> sourcePackCandidates(
-    const std::vector<BillingRecordPtr<BillingProduct>>& products, std::string_view editedId,
+    BillingRecordSpan<BillingProduct> products, std::string_view editedId,
     std::string_view looseUnit)
 {
     std::vector<BillingRecordPtr<BillingProduct>> candidates;
@@ -166,7 +166,7 @@ std::vector<BillingRecordPtr<BillingProduct>> sourcePackCandidates(
     return candidates;
 }
 
-ProductFormResult saveProductForm(const ProductForm& form, const std::vector<BillingRecordPtr<BillingProduct>>& products,
+ProductFormResult saveProductForm(const ProductForm& form, BillingRecordSpan<BillingProduct> products,
                                   const std::string& newId)
 {
     const std::string editedId = form.editing ? form.editing->id : std::string();

@@ -6,6 +6,7 @@
 // that turn the form into a finished product.
 
 #include "services/billing_store/billing_catalogue_records.h"
+#include "services/billing_store/billing_record_span.h"
 #include "services/billing_store/billing_store_snapshot.h"
 
 #include <array>
@@ -94,13 +95,13 @@ struct ProductForm
 
 // "General" and every product's trimmed category, each once (case counts),
 // by their lower-case forms.
-std::vector<std::string> productCategoryChoices(const std::vector<BillingRecordPtr<BillingProduct>>& products);
+std::vector<std::string> productCategoryChoices(BillingRecordSpan<BillingProduct> products);
 
 // The products a loose item in `looseUnit` may take its stock from: stock
 // items other than the edited one, with a pack size, whose pack unit the
 // loose unit can be deducted from; by lower-case name.
 std::vector<BillingRecordPtr<BillingProduct>> sourcePackCandidates(
-    const std::vector<BillingRecordPtr<BillingProduct>>& products, std::string_view editedId,
+    BillingRecordSpan<BillingProduct> products, std::string_view editedId,
     std::string_view looseUnit);
 
 // The result of Save: the finished product, or the message of the first
@@ -114,7 +115,7 @@ struct ProductFormResult
 
 // Reads the form, runs the nine checks in order and builds the product. A new
 // product takes `newId`.
-ProductFormResult saveProductForm(const ProductForm& form, const std::vector<BillingRecordPtr<BillingProduct>>& products,
+ProductFormResult saveProductForm(const ProductForm& form, BillingRecordSpan<BillingProduct> products,
                                   const std::string& newId);
 
 // The one-line hint under the type chips.

@@ -157,13 +157,13 @@ BillingStoreSnapshot snapshotWithoutProduct(const BillingStoreSnapshot& snapshot
 }
 
 BillingStoreSnapshot snapshotWithReplacedProducts(const BillingStoreSnapshot& snapshot,
-                                                  const std::vector<BillingRecordPtr<BillingProduct>>& products,
+                                                  BillingRecordSpan<BillingProduct> products,
                                                   const BillingDateTime& time)
 {
     BillingProductLog entry =
         logEntry(BillingProductLogAction::imported, std::string(), "Product import",
                  "Imported " + std::to_string(products.size()) + " billing products with full data.", time);
-    return withLogEntry(snapshot, products, std::move(entry));
+    return withLogEntry(snapshot, {products.begin(), products.end()}, std::move(entry));
 }
 
 } // namespace billing_dashboard_screen

@@ -6,6 +6,7 @@
 // latest saved snapshot, so two quick changes never build on the same old one.
 
 #include "services/billing_store/billing_date_time.h"
+#include "services/billing_store/billing_record_span.h"
 #include "services/billing_store/billing_store_snapshot.h"
 
 #include <optional>
@@ -46,7 +47,7 @@ BillingStoreSnapshot snapshotWithoutProduct(const BillingStoreSnapshot& snapshot
 // The catalogue replaced by `products` as given, with one "imported" entry.
 // Nothing else changes: records naming replaced products keep their ids.
 BillingStoreSnapshot snapshotWithReplacedProducts(const BillingStoreSnapshot& snapshot,
-                                                  const std::vector<BillingRecordPtr<BillingProduct>>& products,
+                                                  BillingRecordSpan<BillingProduct> products,
                                                   const BillingDateTime& time);
 
 } // namespace billing_dashboard_screen

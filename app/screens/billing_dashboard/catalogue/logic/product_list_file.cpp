@@ -15,7 +15,7 @@ namespace fs = std::filesystem;
 
 namespace billing_dashboard_screen {
 
-BillingJson productExportPayload(const std::vector<BillingRecordPtr<BillingProduct>>& products,
+BillingJson productExportPayload(BillingRecordSpan<BillingProduct> products,
                                  const BillingDateTime& exportedAt)
 {
     BillingJson list = BillingJson::array();
@@ -30,7 +30,7 @@ BillingJson productExportPayload(const std::vector<BillingRecordPtr<BillingProdu
     return payload;
 }
 
-std::string encodeProductExport(const std::vector<BillingRecordPtr<BillingProduct>>& products,
+std::string encodeProductExport(BillingRecordSpan<BillingProduct> products,
                                 const BillingDateTime& exportedAt)
 {
     // A damaged name is written with a replacement character rather than
@@ -116,7 +116,7 @@ std::vector<BillingRecordPtr<BillingProduct>> decodeImportedProducts(std::string
 }
 
 fs::path writeProductExport(const fs::path& temporaryFolder,
-                            const std::vector<BillingRecordPtr<BillingProduct>>& products,
+                            BillingRecordSpan<BillingProduct> products,
                             const BillingDateTime& exportedAt, const BillingDateTime& fileStamp)
 {
     const fs::path file = privateExportFolder(temporaryFolder) / productExportFileName(fileStamp);

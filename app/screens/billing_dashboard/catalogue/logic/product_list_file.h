@@ -8,6 +8,7 @@
 
 #include "services/billing_store/billing_date_time.h"
 #include "services/billing_store/billing_json.h"
+#include "services/billing_store/billing_record_span.h"
 #include "services/billing_store/billing_store_snapshot.h"
 
 #include <filesystem>
@@ -22,11 +23,11 @@ inline constexpr std::string_view kProductExportShareText = "PELMAR billing prod
 
 // {"type", "version": 1, "exportedAt", "productCount", "products"}, the
 // products in catalogue order.
-BillingJson productExportPayload(const std::vector<BillingRecordPtr<BillingProduct>>& products,
+BillingJson productExportPayload(BillingRecordSpan<BillingProduct> products,
                                  const BillingDateTime& exportedAt);
 
 // The payload as file text: indented by two spaces, UTF-8.
-std::string encodeProductExport(const std::vector<BillingRecordPtr<BillingProduct>>& products,
+std::string encodeProductExport(BillingRecordSpan<BillingProduct> products,
                                 const BillingDateTime& exportedAt);
 
 // "pelmar_billing_products_2026-03-05T14-05-09.123.json".
@@ -47,7 +48,7 @@ using private_export_folder::privateExportFolder;
 // Writes the export of `products` into the private folder under its exact
 // name (replacing a file of the same name) and gives the file's path.
 std::filesystem::path writeProductExport(const std::filesystem::path& temporaryFolder,
-                                         const std::vector<BillingRecordPtr<BillingProduct>>& products,
+                                         BillingRecordSpan<BillingProduct> products,
                                          const BillingDateTime& exportedAt, const BillingDateTime& fileStamp);
 
 } // namespace billing_dashboard_screen

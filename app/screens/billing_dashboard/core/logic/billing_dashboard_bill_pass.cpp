@@ -2,6 +2,7 @@
 
 #include "utils/billing_formatters.h"
 #include "utils/text_utils.h"
+#include "utils/usable_cores.h"
 
 #include <algorithm>
 #include <atomic>
@@ -27,15 +28,14 @@ namespace {
 
 std::size_t threadLimit()
 {
-    const unsigned cores = std::thread::hardware_concurrency();
-    return std::clamp<std::size_t>(cores, 1, BillingDashboardBillPass::kMaxThreads);
+    return std::clamp<std::size_t>(usableCores(), 1, BillingDashboardBillPass::kMaxThreads);
 }
 
 } // namespace
 
 // Sold quantities are counted by the line name trimmed and lower-cased. Only
 // the names of catalogue products are ever read back, so only those get keys.
-BillingDashboardBillPass::BillingDashboardBillPass(const std::vector<BillingRecordPtr<BillingProduct>>& products,
+BillingDashboardBillPass::BillingDashboardBillPass(BillingRecordSpan<BillingProduct> products,
                                                    billing_returns::DueAdjustedByBillId dueAdjustedByBill)
     : dueAdjustedByBill_(std::move(dueAdjustedByBill))
 {
@@ -150,32 +150,37 @@ private:
 };
 
 template <class Sink>
-void BillingDashboardBillPass::readInto(const std::vector<BillingRecordPtr<BillingBill>>& bills, std::size_t begin,
-                                        std::size_t end, Sink& sink) const
+void BillingDashboardBillPass::readInto(BillingRecordSpan<BillingBill> bills, std::size_t begin, std::size_t end,
+                                        Sink& sink) const
 {
+    // Positions count from the oldest bill, the last of the list.
+    const std::size_t count = bills.size();
+    const auto billAt = [&bills, count](std::size_t position) -> const BillingBill* {
+        return bills[count - 1 - position].get();
+    };
     std::string key;
     for (std::size_t position = begin; position < end; ++position) {
         // The pass waits on memory more than it computes: each bill, its
         // line array and its longer line names are separate allocations
         // reached by one chain of loads. Starting those loads a few bills
         // ahead lets the waits overlap: the bill, then its lines, then names.
-        if (position + 12 < bills.size()) {
-            const BillingBill* ahead = bills[position + 12].get();
+        if (position + 12 < count) {
+            const BillingBill* ahead = billAt(position + 12);
             PELMAR_PREFETCH(&ahead->items);
             PELMAR_PREFETCH(&ahead->status);
             PELMAR_PREFETCH(&ahead->paymentSwapLogs);
         }
-        if (position + 6 < bills.size()) {
-            for (const BillingBillItem& item : bills[position + 6]->items)
+        if (position + 6 < count) {
+            for (const BillingBillItem& item : billAt(position + 6)->items)
                 PELMAR_PREFETCH(&item.productName);
         }
-        if (position + 3 < bills.size()) {
-            for (const BillingBillItem& item : bills[position + 3]->items) {
+        if (position + 3 < count) {
+            for (const BillingBillItem& item : billAt(position + 3)->items) {
                 PELMAR_PREFETCH(&item.quantity);
                 PELMAR_PREFETCH(std::string_view(item.productName).data());
             }
         }
-        const BillingBill& bill = *bills[position];
+        const BillingBill& bill = *billAt(position);
 
         for (const BillingBillItem& item : bill.items) {
             const std::uint32_t lineKey = keyOfLine(item.productName, key);
@@ -194,14 +199,14 @@ void BillingDashboardBillPass::readInto(const std::vector<BillingRecordPtr<Billi
     }
 }
 
-void BillingDashboardBillPass::read(const std::vector<BillingRecordPtr<BillingBill>>& bills, std::size_t begin,
+void BillingDashboardBillPass::read(BillingRecordSpan<BillingBill> bills, std::size_t begin,
                                     std::size_t end, const Totals& totals) const
 {
     AddingSink sink(totals);
     readInto(bills, begin, end, sink);
 }
 
-void BillingDashboardBillPass::readInChunks(const std::vector<BillingRecordPtr<BillingBill>>& bills,
+void BillingDashboardBillPass::readInChunks(BillingRecordSpan<BillingBill> bills,
                                             std::size_t begin, std::size_t end, const Totals& totals,
                                             const std::function<void()>& meanwhile) const
 {

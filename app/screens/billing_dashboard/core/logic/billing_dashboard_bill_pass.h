@@ -4,6 +4,7 @@
 // it for its chunk size.
 
 #include "screens/billing_dashboard/returns/logic/sales_return_rules.h"
+#include "services/billing_store/billing_record_span.h"
 #include "services/billing_store/billing_store_snapshot.h"
 
 #include <cstddef>
@@ -19,8 +20,9 @@ namespace billing_dashboard::detail {
 
 // Reads bills for the dashboard index: what each line sold, what each unpaid
 // bill adds to its borrower's balance, the days of swapped payments. Whatever
-// thread reads a bill, its amounts are added in bill order: a sum of
-// fractional quantities depends on the order it is added in.
+// thread reads a bill, its amounts are added in bill order, oldest first: a
+// sum of fractional quantities depends on the order it is added in, and a
+// bill put at the head of the list later is then simply added last.
 class BillingDashboardBillPass
 {
 public:
@@ -41,7 +43,7 @@ public:
     };
 
     // `dueAdjustedByBill` is what sales returns settled against each bill's due.
-    BillingDashboardBillPass(const std::vector<BillingRecordPtr<BillingProduct>>& products,
+    BillingDashboardBillPass(BillingRecordSpan<BillingProduct> products,
                              billing_returns::DueAdjustedByBillId dueAdjustedByBill);
 
     // Sold quantities are counted by the line name trimmed and lower-cased;
@@ -49,14 +51,17 @@ public:
     std::size_t keyCount() const { return keyCount_; }
     std::uint32_t keyOfProduct(std::size_t productPosition) const { return productKeys_[productPosition]; }
 
+    // Positions count bills from the oldest, the last of the list: position
+    // 0 is bills.back().
+
     // Bills [begin, end) read and added on the calling thread.
-    void read(const std::vector<BillingRecordPtr<BillingBill>>& bills, std::size_t begin, std::size_t end,
+    void read(BillingRecordSpan<BillingBill> bills, std::size_t begin, std::size_t end,
               const Totals& totals) const;
 
     // Bills [begin, end) in chunks of kBillsPerChunk, read on up to
     // kMaxThreads threads (this one among them) and added on this one in
     // bill order. `meanwhile` runs on this thread before it joins in.
-    void readInChunks(const std::vector<BillingRecordPtr<BillingBill>>& bills, std::size_t begin, std::size_t end,
+    void readInChunks(BillingRecordSpan<BillingBill> bills, std::size_t begin, std::size_t end,
                       const Totals& totals, const std::function<void()>& meanwhile) const;
 
 private:
@@ -70,7 +75,7 @@ private:
     std::uint32_t keyOfLine(std::string_view lineName, std::string& key) const;
 
     template <class Sink>
-    void readInto(const std::vector<BillingRecordPtr<BillingBill>>& bills, std::size_t begin, std::size_t end,
+    void readInto(BillingRecordSpan<BillingBill> bills, std::size_t begin, std::size_t end,
                   Sink& sink) const;
 
     std::unordered_map<std::string, std::uint32_t> keyIndex_;

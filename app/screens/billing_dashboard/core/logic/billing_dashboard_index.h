@@ -5,6 +5,7 @@
 
 #include <cstddef>
 #include <memory>
+#include <optional>
 #include <string>
 #include <unordered_map>
 #include <unordered_set>
@@ -43,6 +44,13 @@ public:
     // BillingDashboardIndexBuilder to keep frames flowing on large stores.
     static BillingDashboardIndex fromStore(const BillingStoreSnapshot& snapshot);
 
+    // The index of `snapshot`, equal to fromStore(snapshot). When `snapshot`
+    // only puts bills at the head of the bill list this index was built
+    // from (by `prependRecords`) and changes product records without
+    // renaming or moving them, as a checkout does, only the new bills are
+    // read: the cost of a sale does not grow with the store.
+    BillingDashboardIndex updatedFor(const BillingStoreSnapshot& snapshot) const;
+
     // At most 8 products, most sold first; products never sold fill the
     // list when fewer have sold.
     const std::vector<BillingRecordPtr<BillingProduct>>& popularProducts() const { return data_->popularProducts; }
@@ -67,15 +75,31 @@ private:
         BillingAmountById supplierPurchaseTotal;
         BillingAmountById supplierPayable;
         std::unordered_set<std::string> logDateKeys;
+
+        // What a later index that only adds bills starts from: the snapshot
+        // read, the pass that read it, and the sums before they were turned
+        // into the figures above.
+        BillingStoreSnapshot source;
+        std::shared_ptr<const detail::BillingDashboardBillPass> pass;
+        // By key of the pass.
+        std::vector<double> sold;
+        BillingAmountById borrowerCharges;
+        BillingAmountById borrowerPayments;
+        // Positions in source.products of popularProducts.
+        std::vector<std::size_t> popularPositions;
     };
 
     explicit BillingDashboardIndex(std::shared_ptr<const Data> data) : data_(std::move(data)) {}
 
+    std::optional<BillingDashboardIndex> withBillsAdded(const BillingStoreSnapshot& snapshot) const;
+
     std::shared_ptr<const Data> data_;
 };
 
-// Builds the index of a snapshot in steps. The bill pass pauses after every
-// 500th bill (after bills 500, 1000, 1500, ... counting from 0), so the
+// Builds the index of a snapshot in steps. Bills are read oldest first (from
+// the end of the list), so that a bill put at the head later is added last,
+// as updatedFor adds it. The bill pass pauses after every 500th bill (after
+// bills 500, 1000, 1500, ... counting from 0 in that order), so the
 // dashboard can let the event loop run between steps. The builder keeps its
 // own copy of the snapshot, which is immutable, so the result stays
 // consistent with it whatever the dashboard does meanwhile. Steps run on the
@@ -108,8 +132,8 @@ private:
     std::size_t nextBill_ = 0;
     bool done_ = false;
     // Owns what the bill pass reads with, so it stays put when the builder
-    // moves.
-    std::unique_ptr<const detail::BillingDashboardBillPass> pass_;
+    // moves; the index keeps it for later updates.
+    std::shared_ptr<const detail::BillingDashboardBillPass> pass_;
     // By product key of the pass.
     std::vector<double> sold_;
     BillingAmountById borrowerCharges_;

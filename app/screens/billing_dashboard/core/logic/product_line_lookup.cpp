@@ -4,7 +4,7 @@
 
 namespace billing_dashboard {
 
-ProductLineLookup::ProductLineLookup(const std::vector<BillingRecordPtr<BillingProduct>>& products)
+ProductLineLookup::ProductLineLookup(BillingRecordSpan<BillingProduct> products)
     : byId_(stock_quantity::stockProductsById(products))
 {
     byNameUnit_.reserve(products.size());

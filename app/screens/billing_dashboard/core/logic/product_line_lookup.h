@@ -1,5 +1,6 @@
 #pragma once
 
+#include "services/billing_store/billing_record_span.h"
 #include "services/billing_store/billing_store_snapshot.h"
 #include "utils/stock_quantity.h"
 
@@ -18,7 +19,7 @@ namespace billing_dashboard {
 class ProductLineLookup
 {
 public:
-    explicit ProductLineLookup(const std::vector<BillingRecordPtr<BillingProduct>>& products);
+    explicit ProductLineLookup(BillingRecordSpan<BillingProduct> products);
 
     const stock_quantity::StockProductsById& byId() const { return byId_; }
 

@@ -69,7 +69,7 @@ double quantityOr0(const StockQuantityById& quantities, const std::string& id)
 
 } // namespace
 
-StockQuantityById pendingCounterDeductionByProduct(const ProductList& products, const BillDraftMap& drafts)
+StockQuantityById pendingCounterDeductionByProduct(BillingRecordSpan<BillingProduct> products, const BillDraftMap& drafts)
 {
     // The stock page asks on every rebuild; without an open line there is no
     // lookup to build over the whole catalogue.
@@ -78,14 +78,14 @@ StockQuantityById pendingCounterDeductionByProduct(const ProductList& products, 
     return pendingCounterDeduction(DraftProductLookup(products), drafts);
 }
 
-StockQuantityById pendingGtcQuantityByProduct(const ProductList& products, const BillDraftMap& drafts)
+StockQuantityById pendingGtcQuantityByProduct(BillingRecordSpan<BillingProduct> products, const BillDraftMap& drafts)
 {
     if (const auto transfer = drafts.find(kTransferSlot); transfer == drafts.end() || transfer->second.isEmpty())
         return {};
     return pendingGtcQuantity(DraftProductLookup(products), drafts);
 }
 
-std::vector<BillingAlert> billingAlerts(const ProductList& products, const BillDraftMap& drafts)
+std::vector<BillingAlert> billingAlerts(BillingRecordSpan<BillingProduct> products, const BillDraftMap& drafts)
 {
     const DraftProductLookup lookup(products);
     const StockQuantityById pendingByProduct = pendingCounterDeduction(lookup, drafts);

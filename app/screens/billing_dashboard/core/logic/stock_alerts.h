@@ -1,6 +1,7 @@
 #pragma once
 
 #include "screens/billing_dashboard/home/logic/bill_draft.h"
+#include "services/billing_store/billing_record_span.h"
 #include "services/billing_store/billing_store_snapshot.h"
 
 #include <cstdint>
@@ -42,18 +43,18 @@ using StockQuantityById = std::unordered_map<std::string, double>;
 // The counter stock that the lines of the open bills (every slot but 0) will
 // take, by the product the stock comes from: a loose item sold from a pack
 // counts against the pack. Lines whose product cannot be found are skipped.
-StockQuantityById pendingCounterDeductionByProduct(const std::vector<BillingRecordPtr<BillingProduct>>& products,
+StockQuantityById pendingCounterDeductionByProduct(BillingRecordSpan<BillingProduct> products,
                                                    const billing_home::BillDraftMap& drafts);
 
 // The quantities on the open godown-to-counter transfer (slot 0), by product;
 // products without stock are left out.
-StockQuantityById pendingGtcQuantityByProduct(const std::vector<BillingRecordPtr<BillingProduct>>& products,
+StockQuantityById pendingGtcQuantityByProduct(BillingRecordSpan<BillingProduct> products,
                                               const billing_home::BillDraftMap& drafts);
 
 // The low-stock warnings of every stock-carrying product, counting what the
 // open bills and the open transfer will move, sorted by title. Computed anew
 // on every dashboard build; linear in products and draft lines.
-std::vector<BillingAlert> billingAlerts(const std::vector<BillingRecordPtr<BillingProduct>>& products,
+std::vector<BillingAlert> billingAlerts(BillingRecordSpan<BillingProduct> products,
                                         const billing_home::BillDraftMap& drafts);
 
 } // namespace billing_dashboard

@@ -8,6 +8,7 @@
 #include "utils/text_utils.h"
 
 #include <algorithm>
+#include <bit>
 #include <cctype>
 #include <cmath>
 
@@ -81,15 +82,60 @@ bool equalsIgnoringBlanksAndCase(std::string_view barcode, std::string_view code
     return at == code.size();
 }
 
-// The form of a barcode equalsIgnoringBlanksAndCase compares.
-std::string barcodeKey(std::string_view barcode)
+// The form of a barcode equalsIgnoringBlanksAndCase compares, written into
+// `key`.
+void barcodeKey(std::string_view barcode, std::string& key)
 {
-    std::string key;
-    key.reserve(barcode.size());
+    key.clear();
     for (const char c : barcode)
         if (!isBlank(c))
             key.push_back(lowerAscii(c));
-    return key;
+}
+
+// A hash of the text as lower-cased ASCII; equal for texts that differ only
+// in the case of A to Z.
+std::uint64_t loweredHash(std::string_view text)
+{
+    std::uint64_t hash = 14695981039346656037ull;
+    for (const char c : text)
+        hash = (hash ^ static_cast<unsigned char>(lowerAscii(c))) * 1099511628211ull;
+    return hash ^ (hash >> 29);
+}
+
+// Open addressing over places: each slot holds the high half of the key's
+// hash and a place, so only a likely equal key is read back.
+constexpr std::uint64_t kFreeSlot = ~std::uint64_t(0);
+constexpr std::uint64_t kHashHalf = ~std::uint64_t(0) << 32;
+
+std::vector<std::uint64_t> freeSlots(std::size_t count)
+{
+    return std::vector<std::uint64_t>(std::bit_ceil(std::max<std::size_t>(2 * count, 16)), kFreeSlot);
+}
+
+// The place stored for a key of this hash that `sameKey(place)` accepts; the
+// slot where it would go when there is none.
+template <typename SameKey>
+std::pair<std::size_t, bool> findSlot(const std::vector<std::uint64_t>& slots, std::uint64_t hash, SameKey sameKey)
+{
+    const std::size_t mask = slots.size() - 1;
+    for (std::size_t at = std::size_t(hash >> 32) & mask;; at = (at + 1) & mask) {
+        const std::uint64_t slot = slots[at];
+        if (slot == kFreeSlot)
+            return {at, false};
+        if ((slot & kHashHalf) == (hash & kHashHalf) && sameKey(std::size_t(std::uint32_t(slot))))
+            return {std::size_t(std::uint32_t(slot)), true};
+    }
+}
+
+// Whether a barcode is printable ASCII with no blank, as scanned codes are:
+// then its key is itself lower-cased and the stock barcode check reduces to
+// whether the product keeps stock.
+bool isPlainCode(std::string_view barcode)
+{
+    for (const char c : barcode)
+        if (c <= ' ' || c > '~')
+            return false;
+    return true;
 }
 
 // What a typed product text is looked up by: its trimmed, lower-cased name
@@ -216,19 +262,38 @@ ProductLookup::ProductLookup(ProductList products, const ProductLookup* previous
         return;
     }
     auto keys = std::make_shared<Keys>();
-    keys->byName.reserve(products_.size());
+    keys->byName = freeSlots(products_.size());
+    keys->byBarcode = freeSlots(products_.size());
+    std::string storage;
+    std::string code;
     for (std::size_t i = 0; i < products_.size(); ++i) {
         const BillingProduct& product = *products_[i];
-        std::string storage;
-        std::string name = toLowerAscii(trimmedName(product.name, storage));
+        const std::string_view name = trimmedName(product.name, storage);
         // A typed text is never empty, so an empty name is never found.
-        if (!name.empty())
-            keys->byName.try_emplace(std::move(name), i);
+        if (!name.empty()) {
+            const std::uint64_t hash = loweredHash(name);
+            const auto [at, known] = findSlot(keys->byName, hash, [&](std::size_t place) {
+                std::string other;
+                return text_utils::equalsIgnoringAsciiCase(trimmedName(products_[place]->name, other), name);
+            });
+            if (!known)
+                keys->byName[at] = (hash & kHashHalf) | i;
+        }
         // The barcode test depends on the typed code only through the key
         // it must equal, so it is settled here once for that key.
-        std::string code = barcodeKey(product.barcode);
-        if (!code.empty() && stock_quantity::barcodeMatches(product, code))
-            keys->byBarcode.try_emplace(std::move(code), i);
+        barcodeKey(product.barcode, code);
+        if (code.empty())
+            continue;
+        const bool matches = isPlainCode(product.barcode) ? stock_quantity::isStockManagedProduct(product)
+                                                          : stock_quantity::barcodeMatches(product, code);
+        if (!matches)
+            continue;
+        const std::uint64_t hash = loweredHash(code);
+        const auto [at, known] = findSlot(keys->byBarcode, hash, [&](std::size_t place) {
+            return equalsIgnoringBlanksAndCase(products_[place]->barcode, code);
+        });
+        if (!known)
+            keys->byBarcode[at] = (hash & kHashHalf) | i;
     }
     keys_ = std::move(keys);
 }
@@ -239,11 +304,20 @@ BillingRecordPtr<BillingProduct> ProductLookup::find(std::string_view text) cons
     if (wanted.name.empty() || !keys_)
         return nullptr;
     std::size_t first = products_.size();
-    if (const auto found = keys_->byName.find(wanted.name); found != keys_->byName.end())
-        first = found->second;
+    if (const auto [place, found] = findSlot(keys_->byName, loweredHash(wanted.name),
+                                             [&](std::size_t at) {
+                                                 return equalsTrimmedIgnoringCase(products_[at]->name, wanted.name);
+                                             });
+        found)
+        first = place;
     if (!wanted.code.empty())
-        if (const auto found = keys_->byBarcode.find(wanted.code); found != keys_->byBarcode.end())
-            first = std::min(first, found->second);
+        if (const auto [place, found] = findSlot(keys_->byBarcode, loweredHash(wanted.code),
+                                                 [&](std::size_t at) {
+                                                     return equalsIgnoringBlanksAndCase(products_[at]->barcode,
+                                                                                        wanted.code);
+                                                 });
+            found)
+            first = std::min(first, place);
     return first < products_.size() ? products_[first] : nullptr;
 }
 
@@ -344,7 +418,53 @@ ProductSearchPool makeProductSearchPool(ProductList products, const ProductSearc
     return pool;
 }
 
-ProductList matchingProducts(const ProductSearchPool& pool, std::string_view category, std::string_view commandName)
+ProductMatches::ProductMatches(ProductList products)
+    : products_(std::make_shared<const ProductList>(std::move(products)))
+{
+}
+
+ProductMatches::ProductMatches(std::shared_ptr<const ProductList> products, std::vector<std::size_t> ranked)
+    : products_(std::move(products)), ranked_(std::make_shared<const std::vector<std::size_t>>(std::move(ranked)))
+{
+}
+
+std::optional<std::size_t> ProductMatches::find(std::string_view productId) const
+{
+    for (std::size_t at = 0; at < size(); ++at)
+        if ((*this)[at]->id == productId)
+            return at;
+    return std::nullopt;
+}
+
+ProductList ProductMatches::list() const
+{
+    ProductList products;
+    products.reserve(size());
+    for (std::size_t at = 0; at < size(); ++at)
+        products.push_back((*this)[at]);
+    return products;
+}
+
+bool ProductMatches::operator==(const ProductMatches& other) const
+{
+    if (products_ == other.products_ && ranked_ == other.ranked_)
+        return true;
+    if (size() != other.size())
+        return false;
+    // Two searches of one pool compare by their places alone.
+    if (products_ == other.products_ && ranked_ && other.ranked_)
+        return *ranked_ == *other.ranked_;
+    for (std::size_t at = 0; at < size(); ++at)
+        if ((*this)[at] != other[at])
+            return false;
+    return true;
+}
+
+namespace {
+
+// The places in the pool of the products matchingProducts gives.
+std::vector<std::size_t> rankedPlaces(const ProductSearchPool& pool, std::string_view category,
+                                      std::string_view commandName)
 {
     if (trim(commandName).empty() || !pool.prepared)
         return {};
@@ -362,12 +482,31 @@ ProductList matchingProducts(const ProductSearchPool& pool, std::string_view cat
         if (std::find(included.begin(), included.end(), true) == included.end())
             return {};
     }
-    const std::vector<std::size_t> ranked = prepared.index.search(commandName, included);
+    return prepared.index.search(commandName, included);
+}
+
+} // namespace
+
+ProductList matchingProducts(const ProductSearchPool& pool, std::string_view category, std::string_view commandName)
+{
+    const std::vector<std::size_t> ranked = rankedPlaces(pool, category, commandName);
     ProductList found;
     found.reserve(ranked.size());
     for (const std::size_t i : ranked)
         found.push_back(pool.products[i]);
     return found;
+}
+
+ProductMatches rankedMatches(const std::shared_ptr<const ProductSearchPool>& pool, std::string_view category,
+                             std::string_view commandName)
+{
+    if (!pool)
+        return {};
+    std::vector<std::size_t> ranked = rankedPlaces(*pool, category, commandName);
+    if (ranked.empty())
+        return {};
+    // The matches keep the pool alive through its list of products.
+    return ProductMatches(std::shared_ptr<const ProductList>(pool, &pool->products), std::move(ranked));
 }
 
 ProductList matchingProducts(const ProductList& pool, std::string_view category, std::string_view commandName)

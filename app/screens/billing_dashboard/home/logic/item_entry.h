@@ -66,12 +66,13 @@ public:
     BillingRecordPtr<BillingProduct> find(std::string_view text) const;
 
 private:
-    using Positions = std::unordered_map<std::string, std::size_t, TextHash, std::equal_to<>>;
-    // The first product of each key.
+    // The first product of each key, by the key's hash: open addressing over
+    // the products' places, each key read back from its product, so a
+    // catalogue change allocates no text per product.
     struct Keys
     {
-        Positions byName;
-        Positions byBarcode;
+        std::vector<std::uint64_t> byName;
+        std::vector<std::uint64_t> byBarcode;
     };
 
     ProductList products_;
@@ -124,10 +125,45 @@ struct ProductSearchPool
 // its name, category or search terms: a sale only changes stock figures.
 ProductSearchPool makeProductSearchPool(ProductList products, const ProductSearchPool* previous = nullptr);
 
+// Products found by a search, best first, held as places in the list that
+// was searched: copying the matches, handing them between threads or letting
+// them go touches no product, however many of the catalogue matched.
+class ProductMatches
+{
+public:
+    ProductMatches() = default;
+    // Exactly these products, in this order.
+    explicit ProductMatches(ProductList products);
+    // The products of `products` at the places `ranked` gives, in that order.
+    ProductMatches(std::shared_ptr<const ProductList> products, std::vector<std::size_t> ranked);
+
+    std::size_t size() const { return ranked_ ? ranked_->size() : products_ ? products_->size() : 0; }
+    bool empty() const { return size() == 0; }
+    const BillingRecordPtr<BillingProduct>& operator[](std::size_t at) const
+    {
+        return (*products_)[ranked_ ? (*ranked_)[at] : at];
+    }
+    const BillingRecordPtr<BillingProduct>& front() const { return (*this)[0]; }
+    // The place of the first match with this id, if any.
+    std::optional<std::size_t> find(std::string_view productId) const;
+    ProductList list() const;
+
+    // The same products in the same order.
+    bool operator==(const ProductMatches& other) const;
+
+private:
+    std::shared_ptr<const ProductList> products_;
+    // None: every product of products_ in its order.
+    std::shared_ptr<const std::vector<std::size_t>> ranked_;
+};
+
 // The pool narrowed to the category and ranked by the fuzzy search on the
 // command's name; empty for an empty name.
 ProductList matchingProducts(const ProductSearchPool& pool, std::string_view category, std::string_view commandName);
 ProductList matchingProducts(const ProductList& pool, std::string_view category, std::string_view commandName);
+// The same matches as places in the shared pool, for a keystroke's search.
+ProductMatches rankedMatches(const std::shared_ptr<const ProductSearchPool>& pool, std::string_view category,
+                             std::string_view commandName);
 
 enum class EntryStatusTone
 {

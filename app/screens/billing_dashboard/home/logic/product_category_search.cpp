@@ -53,7 +53,7 @@ std::vector<std::string> categoryOptionsFromLabels(const std::vector<std::string
     return categories;
 }
 
-std::vector<std::string> productCategoryOptions(const std::vector<BillingRecordPtr<BillingProduct>>& products)
+std::vector<std::string> productCategoryOptions(BillingRecordSpan<BillingProduct> products)
 {
     std::vector<std::string> labels;
     labels.reserve(products.size());

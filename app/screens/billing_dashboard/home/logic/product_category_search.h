@@ -7,6 +7,7 @@
 // every page.
 
 #include "services/billing_store/billing_catalogue_records.h"
+#include "services/billing_store/billing_record_span.h"
 #include "services/billing_store/billing_store_snapshot.h"
 
 #include <string>
@@ -33,7 +34,7 @@ bool productMatchesCategory(const BillingProduct& product, std::string_view sele
 // case both stay), ordered by their lower-cased text. A category that reads
 // "all" is never offered, so "All" is never listed twice.
 std::vector<std::string> categoryOptionsFromLabels(const std::vector<std::string>& labels);
-std::vector<std::string> productCategoryOptions(const std::vector<BillingRecordPtr<BillingProduct>>& products);
+std::vector<std::string> productCategoryOptions(BillingRecordSpan<BillingProduct> products);
 
 // What a product is found by besides its name, in this order: category, unit,
 // barcode (empty for products that carry no stock), KOT type, HSN code and

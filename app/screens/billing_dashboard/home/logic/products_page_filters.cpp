@@ -16,7 +16,7 @@ bool productMissingBarcode(const BillingProduct& product)
     return stock_quantity::isStockManagedProduct(product) && stock_quantity::normalizeBarcode(product.barcode).empty();
 }
 
-std::vector<ProductPtr> visibleProducts(const std::vector<ProductPtr>& products, const ProductsPageFilters& filters)
+std::vector<ProductPtr> visibleProducts(BillingRecordSpan<BillingProduct> products, const ProductsPageFilters& filters)
 {
     std::vector<ProductPtr> narrowed;
     for (const ProductPtr& product : products) {
@@ -34,7 +34,7 @@ std::vector<ProductPtr> visibleProducts(const std::vector<ProductPtr>& products,
         narrowed, query, [](const ProductPtr& product) -> const std::string& { return product->name; }, options);
 }
 
-std::vector<ProductPtr> missingBarcodeProducts(const std::vector<ProductPtr>& products)
+std::vector<ProductPtr> missingBarcodeProducts(BillingRecordSpan<BillingProduct> products)
 {
     struct Entry
     {

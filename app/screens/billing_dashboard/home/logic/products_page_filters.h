@@ -5,6 +5,7 @@
 // quick barcode assignment still has to work through.
 
 #include "services/billing_store/billing_catalogue_records.h"
+#include "services/billing_store/billing_record_span.h"
 #include "services/billing_store/billing_store_snapshot.h"
 
 #include <string>
@@ -30,11 +31,11 @@ bool productMissingBarcode(const BillingProduct& product);
 // the product search terms, best first; without search text in store order
 // (the last added or edited first).
 std::vector<BillingRecordPtr<BillingProduct>> visibleProducts(
-    const std::vector<BillingRecordPtr<BillingProduct>>& products, const ProductsPageFilters& filters);
+    BillingRecordSpan<BillingProduct> products, const ProductsPageFilters& filters);
 
 // Every product missing its barcode, whatever the filters, by lower-cased
 // category label ("General" for none) and then lower-cased name.
 std::vector<BillingRecordPtr<BillingProduct>> missingBarcodeProducts(
-    const std::vector<BillingRecordPtr<BillingProduct>>& products);
+    BillingRecordSpan<BillingProduct> products);
 
 } // namespace billing_dashboard_screen

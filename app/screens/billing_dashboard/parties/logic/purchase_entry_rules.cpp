@@ -20,11 +20,6 @@ namespace billing_parties {
 
 namespace {
 
-bool equalsIgnoringCase(std::string_view a, std::string_view b)
-{
-    return text_utils::toLowerAscii(a) == text_utils::toLowerAscii(b);
-}
-
 // A purchase rate compared as it is shown: with two decimals.
 std::string rateKey(double rate)
 {
@@ -100,10 +95,10 @@ std::optional<BillingParty> supplierForSubmit(const std::vector<BillingParty>& s
     const std::string typed = text_utils::trim(text);
     if (!typed.empty()) {
         for (const BillingParty& supplier : suppliers)
-            if (equalsIgnoringCase(text_utils::trim(supplier.name), typed))
+            if (text_utils::equalsIgnoringAsciiCase(text_utils::trim(supplier.name), typed))
                 return supplier;
         for (const BillingParty& supplier : suppliers)
-            if (equalsIgnoringCase(text_utils::trim(supplier.phone), typed))
+            if (text_utils::equalsIgnoringAsciiCase(text_utils::trim(supplier.phone), typed))
                 return supplier;
     }
     if (!matches.empty())
@@ -119,7 +114,7 @@ ProductPtr productForSubmit(const std::vector<ProductPtr>& products, std::string
         return byBarcode;
     if (!typed.empty())
         for (const ProductPtr& product : products)
-            if (equalsIgnoringCase(text_utils::trim(product->name), typed))
+            if (text_utils::equalsIgnoringAsciiCase(text_utils::trim(product->name), typed))
                 return product;
     if (selected)
         return selected;
@@ -259,7 +254,7 @@ std::string purchasePaymentLabel(const BillingPurchase& purchase)
     return "Cash";
 }
 
-PurchaseListFigures purchaseListFigures(const std::vector<BillingRecordPtr<BillingPurchase>>& purchases)
+PurchaseListFigures purchaseListFigures(BillingRecordSpan<BillingPurchase> purchases)
 {
     PurchaseListFigures figures;
     for (const BillingRecordPtr<BillingPurchase>& purchase : purchases) {

@@ -5,6 +5,7 @@
 // read, checked and merged, the bill's amounts, and the purchase the screen
 // answers.
 
+#include "services/billing_store/billing_record_span.h"
 #include "services/billing_store/billing_store_snapshot.h"
 
 #include <cstddef>
@@ -139,7 +140,7 @@ struct PurchaseListFigures
     double inputTax = 0;
     double due = 0;
 };
-PurchaseListFigures purchaseListFigures(const std::vector<BillingRecordPtr<BillingPurchase>>& purchases);
+PurchaseListFigures purchaseListFigures(BillingRecordSpan<BillingPurchase> purchases);
 // "{n} bills | Qty {quantity} | Rs {total} | Input tax Rs {tax} | Due Rs {due}".
 std::string purchaseHistoryLine(const PurchaseListFigures& figures);
 

@@ -28,7 +28,7 @@ bool equalsIgnoringAsciiCase(std::string_view a, std::string_view b)
 
 } // namespace
 
-std::vector<SoldItemReportRow> buildSoldItemRows(const std::vector<BillingRecordPtr<BillingBill>>& bills,
+std::vector<SoldItemReportRow> buildSoldItemRows(BillingRecordSpan<BillingBill> bills,
                                                  std::string_view category)
 {
     const bool allCategories = category == billing_dashboard_screen::kAllCategoriesLabel;
@@ -88,7 +88,7 @@ std::vector<BillingSalesPrintRow> soldItemPrintRows(const std::vector<SoldItemRe
     return printRows;
 }
 
-std::vector<std::string> soldItemCategoryOptions(const std::vector<BillingRecordPtr<BillingBill>>& bills)
+std::vector<std::string> soldItemCategoryOptions(BillingRecordSpan<BillingBill> bills)
 {
     // Each label once before the options are worked out: the same few
     // categories stand on millions of lines.

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "services/billing_store/billing_record_span.h"
 #include "services/billing_store/billing_store_snapshot.h"
 #include "services/printer_service/billing_sales_print_row.h"
 
@@ -26,13 +27,13 @@ struct SoldItemReportRow
 // The ranking over the bills given (the paid, then the credit bills of the
 // range), lines of other categories left out unless `category` is "All". A
 // product is its id, or without one its lower-cased name and exact unit.
-std::vector<SoldItemReportRow> buildSoldItemRows(const std::vector<BillingRecordPtr<BillingBill>>& bills,
+std::vector<SoldItemReportRow> buildSoldItemRows(BillingRecordSpan<BillingBill> bills,
                                                  std::string_view category);
 
 // Every row, in order, as the sold-items print takes it.
 std::vector<BillingSalesPrintRow> soldItemPrintRows(const std::vector<SoldItemReportRow>& rows);
 
 // The category options of the lines of these bills, "All" first.
-std::vector<std::string> soldItemCategoryOptions(const std::vector<BillingRecordPtr<BillingBill>>& bills);
+std::vector<std::string> soldItemCategoryOptions(BillingRecordSpan<BillingBill> bills);
 
 } // namespace billing_reports

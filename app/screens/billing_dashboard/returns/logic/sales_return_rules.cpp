@@ -38,7 +38,7 @@ stock_quantity::StockDeduction lineDeduction(const billing_dashboard::ProductLin
 // Each return's amount added up under its trimmed original bill id; returns
 // naming no bill, or whose amount is 0 or less, are left out.
 template <class Amount>
-ReturnedTotalByBillId amountsByOriginalBillId(const SalesReturnList& salesReturns, Amount amountOf)
+ReturnedTotalByBillId amountsByOriginalBillId(BillingRecordSpan<BillingSalesReturn> salesReturns, Amount amountOf)
 {
     ReturnedTotalByBillId totals;
     for (const BillingRecordPtr<BillingSalesReturn>& salesReturn : salesReturns) {
@@ -70,7 +70,7 @@ std::string salesReturnBillItemKey(const BillingSalesReturnItem& line)
     return lineKey(line);
 }
 
-SalesReturnList salesReturnsForBill(const BillingBill& bill, const SalesReturnList& salesReturns)
+SalesReturnList salesReturnsForBill(const BillingBill& bill, BillingRecordSpan<BillingSalesReturn> salesReturns)
 {
     SalesReturnList ofBill;
     for (const BillingRecordPtr<BillingSalesReturn>& salesReturn : salesReturns)
@@ -109,7 +109,7 @@ double remainingQuantityForBill(const std::vector<BillingBillItem>& returnableLi
     return remaining;
 }
 
-ReturnedTotalByBillId salesReturnTotalByOriginalBillId(const SalesReturnList& salesReturns)
+ReturnedTotalByBillId salesReturnTotalByOriginalBillId(BillingRecordSpan<BillingSalesReturn> salesReturns)
 {
     return amountsByOriginalBillId(salesReturns, [](const BillingSalesReturn& salesReturn) { return salesReturn.total; });
 }
@@ -119,7 +119,7 @@ double salesReturnDueReduction(const BillingSalesReturn& salesReturn)
     return salesReturn.refundMode == BillingRefundMode::creditAdjustment ? salesReturn.total : 0.0;
 }
 
-DueAdjustedByBillId salesReturnDueAdjustedByOriginalBillId(const SalesReturnList& salesReturns)
+DueAdjustedByBillId salesReturnDueAdjustedByOriginalBillId(BillingRecordSpan<BillingSalesReturn> salesReturns)
 {
     return {amountsByOriginalBillId(salesReturns, salesReturnDueReduction)};
 }

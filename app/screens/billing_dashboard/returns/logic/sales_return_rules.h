@@ -8,6 +8,7 @@
 // these, so they give one answer everywhere. Plain values, no widgets; none
 // of them fails or keeps state.
 
+#include "services/billing_store/billing_record_span.h"
 #include "services/billing_store/billing_store_snapshot.h"
 
 #include <string>
@@ -35,7 +36,7 @@ std::string lineKeyRate(double rate);
 
 // The returns and exchanges whose original bill id is exactly the bill's id,
 // in the given order.
-SalesReturnList salesReturnsForBill(const BillingBill& bill, const SalesReturnList& salesReturns);
+SalesReturnList salesReturnsForBill(const BillingBill& bill, BillingRecordSpan<BillingSalesReturn> salesReturns);
 
 // How much of a bill line has come back over the given returns of its bill:
 // the quantities of their returned lines with the line's key, unrounded.
@@ -53,7 +54,7 @@ double remainingQuantityForBill(const std::vector<BillingBillItem>& returnableLi
 // The return totals added up under each return's original bill id
 // (trimmed). Returns naming no bill or with a total of 0 or less are left
 // out; exchanges count with their return total. Unrounded.
-ReturnedTotalByBillId salesReturnTotalByOriginalBillId(const SalesReturnList& salesReturns);
+ReturnedTotalByBillId salesReturnTotalByOriginalBillId(BillingRecordSpan<BillingSalesReturn> salesReturns);
 
 // What a return settles against its bill's due: its whole total when the
 // value is set off against what the customer owes ("credit_adjustment"),
@@ -69,7 +70,7 @@ struct DueAdjustedByBillId
 {
     std::unordered_map<std::string, double> amounts;
 };
-DueAdjustedByBillId salesReturnDueAdjustedByOriginalBillId(const SalesReturnList& salesReturns);
+DueAdjustedByBillId salesReturnDueAdjustedByOriginalBillId(BillingRecordSpan<BillingSalesReturn> salesReturns);
 
 // What a bill still owes once the money received at sale and what its
 // returns settled against the due are counted: total − received − adjusted,
