@@ -32,10 +32,9 @@ set(PELMAR_PCH_QT
   <QLabel> <QLineEdit> <QPainter> <QPointer> <QPushButton> <QScrollArea> <QString>
   <QTimer> <QToolButton> <QVBoxLayout> <QWidget>)
 set(PELMAR_PCH_GTEST <gmock/gmock.h> <gtest/gtest.h>)
-set(PELMAR_PCH_QTEST <QTest>)
 
 # Gives ${target} a precompiled header of the given groups of headers
-# (STANDARD, JSON, QT, GTEST, QTEST), or the one ${REUSE_FROM} made when the
+# (STANDARD, JSON, QT, GTEST), or the one ${REUSE_FROM} made when the
 # flags are the same.
 function(pelmar_precompile target)
   cmake_parse_arguments(arg "" "REUSE_FROM" "" ${ARGN})
@@ -54,9 +53,11 @@ function(pelmar_precompile target)
 endfunction()
 
 # Compiles ${target}'s sources in unity batches. A source whose file-local
-# names clash with another's is listed after EXCLUDE and compiled alone.
-# Sources with compile definitions or options of their own are always
-# compiled alone (CMake leaves them out of the batches).
+# names clash with another's is named after EXCLUDE by its file name alone,
+# so it stays out of the batches wherever it is moved; a name that matches
+# none of the target's sources is reported. Sources with compile definitions
+# or options of their own are always compiled alone (CMake leaves them out of
+# the batches).
 function(pelmar_unity target)
   cmake_parse_arguments(arg "" "" "EXCLUDE" ${ARGN})
   if(NOT PELMAR_UNITY_BUILD)
@@ -65,8 +66,22 @@ function(pelmar_unity target)
   set_target_properties(${target} PROPERTIES
     UNITY_BUILD ON
     UNITY_BUILD_BATCH_SIZE ${PELMAR_UNITY_BATCH_SIZE})
+  get_target_property(sources ${target} SOURCES)
+  set(alone "")
+  set(matched "")
+  foreach(source IN LISTS sources)
+    get_filename_component(name "${source}" NAME)
+    if(name IN_LIST arg_EXCLUDE)
+      list(APPEND alone "${source}")
+      list(APPEND matched "${name}")
+    endif()
+  endforeach()
+  list(REMOVE_ITEM arg_EXCLUDE ${matched})
   if(arg_EXCLUDE)
-    set_source_files_properties(${arg_EXCLUDE} PROPERTIES SKIP_UNITY_BUILD_INCLUSION ON)
+    message(WARNING "${target}: no source named ${arg_EXCLUDE} to keep out of the unity batches")
+  endif()
+  if(alone)
+    set_source_files_properties(${alone} PROPERTIES SKIP_UNITY_BUILD_INCLUSION ON)
   endif()
 endfunction()
 
