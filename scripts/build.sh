@@ -7,6 +7,10 @@ build="$root/build"
 # ccache keys on paths relative to the checkout, so a fresh clone in another
 # folder (as CI makes) reuses what an earlier build compiled.
 export CCACHE_BASEDIR=${CCACHE_BASEDIR:-$root}
+# The precompiled headers are cached only when ccache may skip checking the
+# macros and time stamps they could hide; the headers they include are
+# checked by content.
+export CCACHE_SLOPPINESS=${CCACHE_SLOPPINESS:-pch_defines,time_macros,include_file_mtime,include_file_ctime}
 jobs=${PELMAR_JOBS:-$(nproc 2>/dev/null || echo 2)}
 
 if [[ ! -f "$build/CMakeCache.txt" ]]; then

@@ -1039,10 +1039,10 @@ TEST_P(BillingStoreSaveTest, DraftsSaveKeepsExactlyTheGivenSlots)
     EXPECT_EQ(counts.updates, 2);
     EXPECT_EQ(counts.deletes, 1);
     EXPECT_EQ(counts.inserts, 0);
-    const auto slots = db().rawQuery("SELECT slot_number FROM billing_drafts ORDER BY sort_order");
-    ASSERT_EQ(slots.size(), 2u);
-    EXPECT_EQ(sqlInt(slots[0]["slot_number"]), 1);
-    EXPECT_EQ(sqlInt(slots[1]["slot_number"]), 3);
+    const auto draftSlots = db().rawQuery("SELECT slot_number FROM billing_drafts ORDER BY sort_order");
+    ASSERT_EQ(draftSlots.size(), 2u);
+    EXPECT_EQ(sqlInt(draftSlots[0]["slot_number"]), 1);
+    EXPECT_EQ(sqlInt(draftSlots[1]["slot_number"]), 3);
     EXPECT_EQ(rowCount("billing_kot_cancel_logs"), 1);
     EXPECT_EQ(dump("billing_drafts"), otherTables);
     EXPECT_EQ(BillingStoreService::load().drafts->at(1)->items.size(), 3u);

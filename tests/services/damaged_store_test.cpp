@@ -187,10 +187,10 @@ TEST_F(DamagedStoreTest, ALegacyStoreWithRepeatedKeysMigratesEveryRecord)
             EXPECT_EQ(bill->id, "b1");
         }
     }
-    std::set<std::int64_t> slots;
+    std::set<std::int64_t> slotNumbers;
     for (const auto& draft : *loaded.drafts)
-        slots.insert(draft->slotNumber);
-    EXPECT_EQ(slots, (std::set<std::int64_t>{0, 1, 2}));
+        slotNumbers.insert(draft->slotNumber);
+    EXPECT_EQ(slotNumbers, (std::set<std::int64_t>{0, 1, 2}));
     EXPECT_EQ(loaded.nextBillNumber, 4);
     EXPECT_EQ(PreferenceStore::instance()->getString(BillingStoreService::kLegacyStoreBackupKey), legacy);
 

@@ -19,10 +19,10 @@ SlotNames numberedNames(const std::string& prefix, int first, int last, int star
 }
 
 // The dashboard's drafts: slot number to how many lines its draft holds.
-billing_home::BillDraftMap draftsWithLines(std::initializer_list<std::pair<int, int>> slots)
+billing_home::BillDraftMap draftsWithLines(std::initializer_list<std::pair<int, int>> slotLines)
 {
     billing_home::BillDraftMap drafts;
-    for (const auto& [slot, lines] : slots) {
+    for (const auto& [slot, lines] : slotLines) {
         billing_home::BillDraft draft(slot);
         for (int line = 0; line < lines; ++line)
             draft.items.emplace_back(billing_home::BillItemFields{

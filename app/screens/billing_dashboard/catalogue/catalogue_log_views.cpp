@@ -27,11 +27,6 @@ namespace {
 
 const QColor kGtcColor(0x5E, 0x35, 0xB1);
 
-QString qs(const std::string& text)
-{
-    return QString::fromStdString(text);
-}
-
 QLabel* label(const QString& text, const char* name, QWidget* parent, bool bold = false)
 {
     auto* result = new QLabel(text, parent);

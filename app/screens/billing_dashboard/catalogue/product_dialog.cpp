@@ -51,11 +51,6 @@ QWidget* row(QWidget* parent, std::initializer_list<QWidget*> widgets)
     return box;
 }
 
-QString qs(const std::string& text)
-{
-    return QString::fromStdString(text);
-}
-
 } // namespace
 
 ProductDialog::ProductDialog(const std::optional<BillingProduct>& product,

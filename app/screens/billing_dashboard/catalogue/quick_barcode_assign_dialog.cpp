@@ -3,6 +3,7 @@
 #include "components/overlay_message.h"
 #include "screens/billing_dashboard/catalogue/product_category_filter_button.h"
 #include "screens/billing_dashboard/core/dashboard_theme.h"
+#include "screens/billing_dashboard/core/view_kit.h"
 #include "screens/billing_dashboard/home/logic/product_category_search.h"
 #include "utils/stock_quantity.h"
 
@@ -18,11 +19,6 @@
 namespace billing_dashboard_screen {
 
 namespace {
-
-QString qs(const std::string& text)
-{
-    return QString::fromStdString(text);
-}
 
 QString productLine(const BillingProduct& product)
 {

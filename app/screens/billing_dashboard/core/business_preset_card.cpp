@@ -3,6 +3,7 @@
 #include "screens/billing_dashboard/core/dashboard_theme.h"
 #include "screens/billing_dashboard/core/logic/business_presets.h"
 #include "screens/billing_dashboard/core/slot_operation_dialogs.h"
+#include "screens/billing_dashboard/core/view_kit.h"
 #include "services/shell/appearance_service.h"
 
 #include <QHBoxLayout>
@@ -16,11 +17,6 @@
 namespace billing_dashboard_screen {
 
 namespace {
-
-QString qs(const std::string& text)
-{
-    return QString::fromStdString(text);
-}
 
 // The outlined preset icons, drawn on a 24-unit square like the dashboard's
 // own icons.

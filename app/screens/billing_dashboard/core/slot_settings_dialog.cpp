@@ -31,11 +31,6 @@ namespace {
 constexpr int kColumnWidth = 560;
 constexpr int kCountFieldWidth = 112;
 
-QString qs(const std::string& text)
-{
-    return QString::fromStdString(text);
-}
-
 QLabel* roleLabel(QWidget* parent, const QString& objectName, const QString& text, const char* role)
 {
     auto* label = new QLabel(text, parent);

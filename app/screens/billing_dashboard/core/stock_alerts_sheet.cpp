@@ -23,11 +23,6 @@ QString plural(int count)
     return count == 1 ? QString() : QStringLiteral("s");
 }
 
-QString qs(const std::string& text)
-{
-    return QString::fromStdString(text);
-}
-
 QString rgba(const QColor& color, double alpha)
 {
     return QStringLiteral("rgba(%1, %2, %3, %4)")

@@ -30,6 +30,11 @@ QColor onAccentColor()
 
 } // namespace
 
+QString qs(const std::string& text)
+{
+    return QString::fromStdString(text);
+}
+
 // ---------------------------------------------------------------------------
 
 PcConstrainedBody::PcConstrainedBody(QWidget* child, int maxWidth, QWidget* parent)

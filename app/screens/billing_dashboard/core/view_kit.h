@@ -7,6 +7,8 @@
 #include <QString>
 #include <QWidget>
 
+#include <string>
+
 class QToolButton;
 
 class QLabel;
@@ -119,5 +121,8 @@ QToolButton* makeAppBarBackButton(QWidget* parent, const char* objectName, int i
 
 QString filledButtonStyle();
 QString textButtonStyle(const QColor& color);
+
+// A record's UTF-8 text as a label's text.
+QString qs(const std::string& text);
 
 } // namespace billing_dashboard_screen

@@ -3,6 +3,7 @@
 #include "screens/billing_dashboard/core/dashboard_theme.h"
 #include "screens/billing_dashboard/core/logic/business_presets.h"
 #include "screens/billing_dashboard/core/logic/slot_operations_logic.h"
+#include "screens/billing_dashboard/core/view_kit.h"
 #include "screens/billing_dashboard/home/desktop_slot_tile.h"
 #include "services/shell/appearance_service.h"
 #include "utils/billing_formatters.h"
@@ -88,11 +89,6 @@ int desktopSlotBoxHeight(int contentHeight)
 } // namespace desktop_slot_board_detail
 
 namespace {
-
-QString qs(const std::string& text)
-{
-    return QString::fromStdString(text);
-}
 
 QString elided(const QLabel* label, const QString& text)
 {

@@ -4,6 +4,7 @@
 
 #include "screens/billing_dashboard/core/logic/business_presets.h"
 #include "screens/billing_dashboard/core/logic/slot_operations_logic.h"
+#include "screens/billing_dashboard/core/view_kit.h"
 #include "screens/billing_dashboard/home/desktop_slot_board.h"
 #include "utils/billing_formatters.h"
 
@@ -24,11 +25,6 @@ namespace billing_dashboard_screen {
 using namespace slot_board_detail;
 
 namespace {
-
-QString qs(const std::string& text)
-{
-    return QString::fromStdString(text);
-}
 
 QString badgeStyle(const QString& fill)
 {

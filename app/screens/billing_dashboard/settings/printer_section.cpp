@@ -24,11 +24,6 @@ using namespace printer_section_detail;
 
 namespace {
 
-QString qs(const std::string& text)
-{
-    return QString::fromStdString(text);
-}
-
 } // namespace
 
 namespace printer_section_detail {

@@ -32,11 +32,6 @@ using namespace printer_section_detail;
 
 namespace {
 
-QString qs(const std::string& text)
-{
-    return QString::fromStdString(text);
-}
-
 std::vector<std::string> listInstalledPrinters()
 {
     const std::shared_ptr<WindowsPrintService> service = WindowsPrintService::instance();

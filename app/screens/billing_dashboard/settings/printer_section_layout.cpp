@@ -35,11 +35,6 @@ using printer_settings::DesignKind;
 
 namespace {
 
-QString qs(const std::string& text)
-{
-    return QString::fromStdString(text);
-}
-
 // The object name stem of a kind's controls ("kotPreviewLabel").
 QString kindName(DesignKind kind)
 {

@@ -17,11 +17,6 @@ namespace billing_dashboard_screen {
 
 namespace {
 
-QString qs(const std::string& text)
-{
-    return QString::fromStdString(text);
-}
-
 QLabel* line(const std::string& text, const char* name, QWidget* parent, bool bold = false, int maxLines = 1)
 {
     return ElidedLabel::make(qs(text), QString::fromLatin1(name), parent, bold, maxLines);

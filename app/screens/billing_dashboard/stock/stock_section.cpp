@@ -44,11 +44,6 @@ const QColor kPurchaseOrange(0xEA, 0x58, 0x0C);
 const QColor kAlertOrange(0xF9, 0x73, 0x16);
 const QColor kDangerRed(0xDC, 0x26, 0x26);
 
-QString qs(const std::string& text)
-{
-    return QString::fromStdString(text);
-}
-
 QString qty(double quantity)
 {
     return qs(stock_quantity::formatStockQty(quantity));

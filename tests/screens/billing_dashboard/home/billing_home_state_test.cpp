@@ -49,9 +49,9 @@ TEST(BillingHomeState, DerivedValues)
     EXPECT_TRUE(inputs.isGtcMode());
 
     const int cases[][2] = {{20, 16}, {5, 1}, {4, 0}, {1, 0}};
-    for (const auto& [slots, maxStart] : cases) {
-        inputs.slotCount = slots;
-        EXPECT_EQ(inputs.maxReverseLStartIndex(), maxStart) << slots << " slots";
+    for (const auto& [slotCount, maxStart] : cases) {
+        inputs.slotCount = slotCount;
+        EXPECT_EQ(inputs.maxReverseLStartIndex(), maxStart) << slotCount << " slots";
     }
 }
 
