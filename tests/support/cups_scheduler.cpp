@@ -2,10 +2,10 @@
 
 #include <QDeadlineTimer>
 #include <QTcpServer>
-#include <QTcpSocket>
 #include <QThread>
 
 #include <algorithm>
+#include <cstdio>
 #include <cstdlib>
 #include <fstream>
 #include <sstream>
@@ -75,6 +75,35 @@ int freePort()
     return port;
 }
 
+// Whether the socket listening on 127.0.0.1:`port` is one of process
+// `pid`'s own (Linux's process tables say).
+bool listensOn(qint64 pid, int port)
+{
+    char local[16];
+    std::snprintf(local, sizeof local, "0100007F:%04X", port);
+    std::ifstream table("/proc/net/tcp");
+    std::string line;
+    std::string inode;
+    std::getline(table, line);
+    while (inode.empty() && std::getline(table, line)) {
+        std::istringstream fields(line);
+        std::string slot, address, remote, state, queues, timer, retransmits, uid, timeout, node;
+        fields >> slot >> address >> remote >> state >> queues >> timer >> retransmits >> uid >> timeout >> node;
+        if (address == local && state == "0A")
+            inode = node;
+    }
+    if (inode.empty())
+        return false;
+    const std::string socket = "socket:[" + inode + "]";
+    std::error_code error;
+    for (const auto& descriptor : fs::directory_iterator("/proc/" + std::to_string(pid) + "/fd", error)) {
+        std::error_code unreadable;
+        if (fs::read_symlink(descriptor.path(), unreadable).string() == socket)
+            return true;
+    }
+    return false;
+}
+
 void write(const fs::path& path, const std::string& content)
 {
     std::ofstream file(path, std::ios::binary | std::ios::trunc);
@@ -99,46 +128,50 @@ CupsScheduler::CupsScheduler()
     std::error_code ignored;
     fs::create_symlink("/usr/lib/cups/daemon/cups-exec", root / "bin/daemon/cups-exec", ignored);
 
-    port_ = freePort();
-    std::ostringstream cupsd;
-    cupsd << "Listen 127.0.0.1:" << port_ << "\nLogLevel warn\nBrowsing No\nDefaultAuthType None\nWebInterface No\n"
-          << "<Location />\n  Order allow,deny\n  Allow all\n</Location>\n"
-          << "<Policy default>\n  <Limit All>\n    Order deny,allow\n  </Limit>\n</Policy>\n";
-    write(root / "conf/cupsd.conf", cupsd.str());
-    std::ostringstream files;
-    files << "ServerRoot " << (root / "conf").string() << "\nServerBin " << (root / "bin").string()
-          << "\nRequestRoot " << (root / "spool").string() << "\nTempDir " << (root / "tmp").string()
-          << "\nCacheDir " << (root / "cache").string() << "\nStateDir " << (root / "state").string()
-          << "\nErrorLog " << (root / "logs/error_log").string() << "\nAccessLog "
-          << (root / "logs/access_log").string() << "\nPageLog " << (root / "logs/page_log").string()
-          << "\nSandboxing Relaxed\n";
-    write(root / "conf/cups-files.conf", files.str());
-
-    cupsd_.setProcessChannelMode(QProcess::MergedChannels);
-    cupsd_.start(QStringLiteral("/usr/sbin/cupsd"),
-                 {QStringLiteral("-f"), QStringLiteral("-c"), QString::fromStdString((root / "conf/cupsd.conf").string()),
-                  QStringLiteral("-s"), QString::fromStdString((root / "conf/cups-files.conf").string())});
-    if (!cupsd_.waitForStarted(5000)) {
-        problem_ = "cupsd could not be started: " + cupsd_.errorString().toStdString();
-        return;
-    }
-    QDeadlineTimer deadline(10000);
-    while (!deadline.hasExpired()) {
-        QTcpSocket socket;
-        socket.connectToHost(QHostAddress::LocalHost, static_cast<quint16>(port_));
-        if (socket.waitForConnected(200)) {
-            // A scheduler that could not take the port exits at once; the
-            // one answering must be ours, not another test's.
-            QThread::msleep(200);
-            running_ = cupsd_.state() == QProcess::Running;
-            break;
+    // A free port is only free until someone takes it: a test beside this
+    // one may have probed the same port, and its scheduler may answer on it
+    // while ours, refused the port, is still shutting down. So ours must be
+    // seen holding the port, or it starts again on another.
+    for (int attempt = 0; attempt < 5 && !running_; ++attempt) {
+        if (cupsd_.state() != QProcess::NotRunning) {
+            cupsd_.kill();
+            cupsd_.waitForFinished(5000);
         }
-        if (cupsd_.state() == QProcess::NotRunning)
-            break;
-        QThread::msleep(100);
+        port_ = freePort();
+        std::ostringstream cupsd;
+        cupsd << "Listen 127.0.0.1:" << port_ << "\nLogLevel warn\nBrowsing No\nDefaultAuthType None\nWebInterface No\n"
+              << "<Location />\n  Order allow,deny\n  Allow all\n</Location>\n"
+              << "<Policy default>\n  <Limit All>\n    Order deny,allow\n  </Limit>\n</Policy>\n";
+        write(root / "conf/cupsd.conf", cupsd.str());
+        std::ostringstream files;
+        files << "ServerRoot " << (root / "conf").string() << "\nServerBin " << (root / "bin").string()
+              << "\nRequestRoot " << (root / "spool").string() << "\nTempDir " << (root / "tmp").string()
+              << "\nCacheDir " << (root / "cache").string() << "\nStateDir " << (root / "state").string()
+              << "\nErrorLog " << (root / "logs/error_log").string() << "\nAccessLog "
+              << (root / "logs/access_log").string() << "\nPageLog " << (root / "logs/page_log").string()
+              << "\nSandboxing Relaxed\n";
+        write(root / "conf/cups-files.conf", files.str());
+
+        cupsd_.setProcessChannelMode(QProcess::MergedChannels);
+        cupsd_.start(QStringLiteral("/usr/sbin/cupsd"),
+                     {QStringLiteral("-f"), QStringLiteral("-c"),
+                      QString::fromStdString((root / "conf/cupsd.conf").string()), QStringLiteral("-s"),
+                      QString::fromStdString((root / "conf/cups-files.conf").string())});
+        if (!cupsd_.waitForStarted(5000)) {
+            problem_ = "cupsd could not be started: " + cupsd_.errorString().toStdString();
+            return;
+        }
+        QDeadlineTimer deadline(10000);
+        while (!deadline.hasExpired() && cupsd_.state() == QProcess::Running) {
+            if (listensOn(cupsd_.processId(), port_)) {
+                running_ = true;
+                break;
+            }
+            QThread::msleep(100);
+        }
     }
     if (!running_) {
-        problem_ = "cupsd did not answer: " + cupsd_.readAll().toStdString();
+        problem_ = "cupsd did not answer on a port of its own: " + cupsd_.readAll().toStdString();
         return;
     }
     setenv("CUPS_SERVER", server().c_str(), 1);
