@@ -1011,8 +1011,7 @@ template <class T>
 std::optional<SharedEnds> sharedEndsByOrigin(const TableState& table, const BillingRecordList<T>& list)
 {
     const auto* origin = std::get_deleter<BillingRecordListOrigin>(list);
-    if (!origin || !table.savedList || origin->base.owner_before(table.savedList) ||
-        table.savedList.owner_before(origin->base))
+    if (!origin || !table.savedList || !sameListObject(origin->base, table.savedList))
         return std::nullopt;
     const std::size_t count = list->size();
     if (origin->prepended > count || count - origin->prepended != table.listed.size())
@@ -1141,8 +1140,7 @@ template <class T>
 const std::vector<std::size_t>* replacedPositionsByOrigin(const TableState& table, const BillingRecordList<T>& list)
 {
     const auto* origin = std::get_deleter<BillingRecordListReplacement>(list);
-    if (!origin || !table.savedList || origin->base.owner_before(table.savedList) ||
-        table.savedList.owner_before(origin->base))
+    if (!origin || !table.savedList || !sameListObject(origin->base, table.savedList))
         return nullptr;
     return &origin->positions;
 }

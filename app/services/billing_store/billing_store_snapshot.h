@@ -32,6 +32,14 @@ BillingRecordList<T> makeRecordList(std::vector<BillingRecordPtr<T>> records = {
     return std::make_shared<const BillingRecords<T>>(std::move(records), room);
 }
 
+// Whether two handles, owning or weak, name the same list object; a list
+// let go is still told apart from one made later at the same address.
+template <class A, class B>
+bool sameListObject(const A& a, const B& b)
+{
+    return !a.owner_before(b) && !b.owner_before(a);
+}
+
 // Where a list built by `prependRecords` came from: `prepended` new records
 // followed by every record of the list `base`, in its order. The store reads
 // it (through std::get_deleter) to save such a list without comparing its

@@ -112,7 +112,7 @@ std::optional<std::size_t> recordsPutBefore(const BillingRecordList<T>& list, co
     if (list == base)
         return 0;
     const auto* origin = std::get_deleter<BillingRecordListOrigin>(list);
-    if (!origin || !list || !base || origin->base.owner_before(base) || base.owner_before(origin->base))
+    if (!origin || !list || !base || !sameListObject(origin->base, base))
         return std::nullopt;
     if (list->size() != base->size() + origin->prepended)
         return std::nullopt;
@@ -132,7 +132,7 @@ bool sameProductNames(const BillingRecordList<BillingProduct>& beforeList,
         return false;
     const auto sameAt = [&](std::size_t i) { return before[i] == after[i] || before[i]->name == after[i]->name; };
     const auto* origin = std::get_deleter<BillingRecordListReplacement>(afterList);
-    if (origin && !origin->base.owner_before(beforeList) && !beforeList.owner_before(origin->base))
+    if (origin && sameListObject(origin->base, beforeList))
         return std::all_of(origin->positions.begin(), origin->positions.end(), sameAt);
     for (std::size_t i = 0; i < before.size(); ++i)
         if (!sameAt(i))

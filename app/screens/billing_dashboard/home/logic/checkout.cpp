@@ -96,11 +96,6 @@ namespace {
 
 using ProductRecords = BillingRecords<BillingProduct>;
 
-bool sameListObject(const std::weak_ptr<const void>& a, const std::weak_ptr<const void>& b)
-{
-    return !a.owner_before(b) && !b.owner_before(a);
-}
-
 // Where each product id stands in a catalogue list. The ids are its own
 // copies, so it holds for any list with the same ids in the same places.
 class CataloguePlaces
