@@ -30,11 +30,35 @@ TEST(PinDigestTest, EachDigestHasItsOwnSalt)
     EXPECT_TRUE(verifyPinDigest(*second, "1234").matches);
 }
 
+// A case names the pin a digest is made of rather than holding the digest:
+// GoogleTest builds every case list each time the program starts, also for
+// each other test run alone, and a digest is meant to take a while.
+struct CaseValue
+{
+    const char* text;
+    bool digest;
+};
+
+constexpr CaseValue digestOf(const char* pin)
+{
+    return {pin, true};
+}
+
+constexpr CaseValue plain(const char* text)
+{
+    return {text, false};
+}
+
+std::string valueOf(const CaseValue& value)
+{
+    return value.digest ? makePinDigest(value.text).value_or("") : std::string(value.text);
+}
+
 struct VerifyCase
 {
     const char* name;
-    std::string stored;
-    std::string entry;
+    CaseValue stored;
+    CaseValue entry;
     bool matches;
     bool needsUpgrade;
 };
@@ -46,29 +70,24 @@ class PinDigestVerifyTest : public ::testing::TestWithParam<VerifyCase>
 TEST_P(PinDigestVerifyTest, MatchesAsExpected)
 {
     const VerifyCase& row = GetParam();
-    const pin_digest::PinDigestCheck check = verifyPinDigest(row.stored, row.entry);
+    const pin_digest::PinDigestCheck check = verifyPinDigest(valueOf(row.stored), valueOf(row.entry));
     EXPECT_EQ(check.matches, row.matches);
     EXPECT_EQ(check.needsUpgrade, row.needsUpgrade);
-}
-
-std::string digestOf(const char* pin)
-{
-    return makePinDigest(pin).value_or("");
 }
 
 INSTANTIATE_TEST_SUITE_P(
     Cases, PinDigestVerifyTest,
     ::testing::Values(
-        VerifyCase{"digest matches its own pin", digestOf("4821"), "4821", true, false},
-        VerifyCase{"digest refuses another pin", digestOf("4821"), "4822", false, false},
-        VerifyCase{"digest refuses an empty entry", digestOf("4821"), "", false, false},
+        VerifyCase{"digest matches its own pin", digestOf("4821"), plain("4821"), true, false},
+        VerifyCase{"digest refuses another pin", digestOf("4821"), plain("4822"), false, false},
+        VerifyCase{"digest refuses an empty entry", digestOf("4821"), plain(""), false, false},
         VerifyCase{"digest refuses the digest itself", digestOf("4821"), digestOf("4821"), false, false},
-        VerifyCase{"plain legacy pin matches and asks for an upgrade", "4821", "4821", true, true},
-        VerifyCase{"plain legacy pin refuses another pin", "4821", "4820", false, false},
-        VerifyCase{"plain legacy pin refuses a longer entry", "4821", "48210", false, false},
-        VerifyCase{"empty stored value matches nothing", "", "", false, false},
-        VerifyCase{"damaged digest matches nothing", "$argon2id$v=19$broken", "4821", false, false},
-        VerifyCase{"text with a letter is not a plain pin", "48a1", "48a1", false, false}),
+        VerifyCase{"plain legacy pin matches and asks for an upgrade", plain("4821"), plain("4821"), true, true},
+        VerifyCase{"plain legacy pin refuses another pin", plain("4821"), plain("4820"), false, false},
+        VerifyCase{"plain legacy pin refuses a longer entry", plain("4821"), plain("48210"), false, false},
+        VerifyCase{"empty stored value matches nothing", plain(""), plain(""), false, false},
+        VerifyCase{"damaged digest matches nothing", plain("$argon2id$v=19$broken"), plain("4821"), false, false},
+        VerifyCase{"text with a letter is not a plain pin", plain("48a1"), plain("48a1"), false, false}),
     [](const ::testing::TestParamInfo<VerifyCase>& info) {
         std::string name = info.param.name;
         std::replace_if(name.begin(), name.end(), [](char c) { return !std::isalnum(static_cast<unsigned char>(c)); }, '_');
