@@ -39,7 +39,7 @@ void setDecoderThreadsForTesting(std::optional<std::size_t> threads)
     threadsForTesting.store(threads ? *threads : kNotSet);
 }
 
-BillingRowDecoder::BillingRowDecoder(Decode decode) : decode_(decode), threads_(decoderThreads())
+BillingRowDecoder::BillingRowDecoder(Decode decode, std::size_t threads) : decode_(decode), threads_(threads)
 {
     if (threads_ == 0) {
         inlineParser_ = std::make_unique<FastJsonParser>();

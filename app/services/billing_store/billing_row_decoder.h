@@ -64,7 +64,8 @@ public:
     // parser of its own; must not throw.
     using Decode = DecodedRow (*)(std::string_view payload, FastJsonParser& parser);
 
-    explicit BillingRowDecoder(Decode decode);
+    // With `threads` decoding threads (0 decodes on the reading thread).
+    BillingRowDecoder(Decode decode, std::size_t threads);
     ~BillingRowDecoder();
     BillingRowDecoder(const BillingRowDecoder&) = delete;
     BillingRowDecoder& operator=(const BillingRowDecoder&) = delete;

@@ -1623,8 +1623,9 @@ std::size_t likelyRowCount(SqlDatabase& db, std::string_view table)
     }
 }
 
+// With `threads` decoding threads beside the reading one.
 template <class T>
-BillingRecordList<T> readRows(SqlDatabase& db, std::string_view orderBy = "sort_order ASC")
+BillingRecordList<T> readRows(SqlDatabase& db, std::string_view orderBy, std::size_t threads)
 {
     using Table = TableOf<T>;
     SqlSelect select;
@@ -1634,7 +1635,7 @@ BillingRecordList<T> readRows(SqlDatabase& db, std::string_view orderBy = "sort_
 
     LoadedRows<T> loaded(table);
     loaded.reserve(likelyRowCount(db, Table::name));
-    BillingRowDecoder decoder(&decodePayload<T>);
+    BillingRowDecoder decoder(&decodePayload<T>, threads);
 
     // Rows whose payloads the decoder's threads read meanwhile: each row's
     // key and sort order wait for its outcome. The keys' texts sit end to end
@@ -1905,21 +1906,22 @@ std::optional<BillingRecordList<T>> readTableInRuns(SqlDatabase& db, const std::
     return loaded.finish();
 }
 
+// `threads`: decoding threads for a table read in one select.
 template <class T>
-BillingRecordList<T> readTable(SqlDatabase& db, const std::function<void()>& meanwhile = {})
+BillingRecordList<T> readTable(SqlDatabase& db, std::size_t threads, const std::function<void()>& meanwhile = {})
 {
     if constexpr (requires { TableOf<T>::runColumn; })
         if (std::optional<BillingRecordList<T>> list = readTableInRuns<T>(db, meanwhile))
             return std::move(*list);
-    return readRows<T>(db, TableOf<T>::orderBy);
+    return readRows<T>(db, TableOf<T>::orderBy, threads);
 }
 
 // One table read into `list`; what it throws is kept in `error` for its turn.
 template <class T>
-void readTableInto(SqlDatabase& db, BillingRecordList<T>& list, std::exception_ptr& error)
+void readTableInto(SqlDatabase& db, BillingRecordList<T>& list, std::size_t threads, std::exception_ptr& error)
 {
     try {
-        list = readTable<T>(db);
+        list = readTable<T>(db, threads);
     } catch (...) {
         error = std::current_exception();
     }
@@ -1937,38 +1939,41 @@ BillingStoreSnapshot readSnapshotFromDatabase(SqlDatabase& db)
     // before the runs start). A failure waits for its table's turn in the
     // order below, so the load reports the same damaged row however the
     // tables were read.
+    // Read beside the runs, they are decoded on this thread: the runs' threads
+    // keep the other cores busy meanwhile.
     enum Turn : std::size_t { Products, Parties, Bills, Rest, Turns };
     std::array<std::exception_ptr, Turns> errors;
     bool othersRead = false;
-    const auto readOthers = [&] {
+    const auto readOthers = [&](std::size_t threads) {
         othersRead = true;
-        readTableInto(db, snapshot.products, errors[Products]);
-        readTableInto(db, snapshot.parties, errors[Parties]);
+        readTableInto(db, snapshot.products, threads, errors[Products]);
+        readTableInto(db, snapshot.parties, threads, errors[Parties]);
         try {
-            snapshot.salesReturns = readTable<BillingSalesReturn>(db);
-            snapshot.drafts = readTable<BillingDraft>(db);
-            snapshot.purchases = readTable<BillingPurchase>(db);
-            snapshot.purchaseReturns = readTable<BillingPurchaseReturn>(db);
-            snapshot.collections = readTable<BillingCollection>(db);
-            snapshot.expenses = readTable<BillingExpense>(db);
-            snapshot.supplierPayments = readTable<BillingSupplierPayment>(db);
-            snapshot.dayCloses = readTable<BillingDayClose>(db);
-            snapshot.staffShifts = readTable<BillingStaffShift>(db);
-            snapshot.gtcTransfers = readTable<BillingGtcTransfer>(db);
-            snapshot.stockMovements = readTable<BillingStockMovement>(db);
-            snapshot.kotCancelLogs = readTable<BillingKotCancelLog>(db);
-            snapshot.productLogs = readTable<BillingProductLog>(db);
+            snapshot.salesReturns = readTable<BillingSalesReturn>(db, threads);
+            snapshot.drafts = readTable<BillingDraft>(db, threads);
+            snapshot.purchases = readTable<BillingPurchase>(db, threads);
+            snapshot.purchaseReturns = readTable<BillingPurchaseReturn>(db, threads);
+            snapshot.collections = readTable<BillingCollection>(db, threads);
+            snapshot.expenses = readTable<BillingExpense>(db, threads);
+            snapshot.supplierPayments = readTable<BillingSupplierPayment>(db, threads);
+            snapshot.dayCloses = readTable<BillingDayClose>(db, threads);
+            snapshot.staffShifts = readTable<BillingStaffShift>(db, threads);
+            snapshot.gtcTransfers = readTable<BillingGtcTransfer>(db, threads);
+            snapshot.stockMovements = readTable<BillingStockMovement>(db, threads);
+            snapshot.kotCancelLogs = readTable<BillingKotCancelLog>(db, threads);
+            snapshot.productLogs = readTable<BillingProductLog>(db, threads);
         } catch (...) {
             errors[Rest] = std::current_exception();
         }
     };
+    const std::size_t threads = decoderThreads();
     try {
-        snapshot.bills = readTable<BillingBill>(db, readOthers);
+        snapshot.bills = readTable<BillingBill>(db, threads, [&] { readOthers(0); });
     } catch (...) {
         errors[Bills] = std::current_exception();
     }
     if (!othersRead)
-        readOthers();
+        readOthers(threads);
     for (const std::exception_ptr& error : errors)
         if (error)
             std::rethrow_exception(error);
