@@ -529,6 +529,120 @@ TEST(FastJsonReading, ALargeTableLoadsWhileAnotherConnectionWrites)
         ASSERT_EQ((*loaded.bills)[i]->id, bills[i]->id) << i;
 }
 
+namespace {
+
+// A store whose every table holds rows, beside a bill table large enough to be
+// read in runs.
+BillingStoreSnapshot storeWithEveryTable()
+{
+    BillingJson json = BillingJson::object();
+    const auto add = [&json](const char* table, BillingJson record) {
+        if (!json.contains(table))
+            json[table] = BillingJson::array();
+        json[table].push_back(std::move(record));
+    };
+    for (int index = 0; index < 300; ++index)
+        add("products", {{"id", "product-" + std::to_string(index)},
+                         {"name", "Product " + std::to_string(index)},
+                         {"salePrice", 10 + index % 7}});
+    for (int index = 0; index < 20; ++index)
+        add("parties", {{"id", "party-" + std::to_string(index)}, {"name", "Party " + std::to_string(index)}});
+    for (int index = 0; index < 5; ++index) {
+        const std::string id = std::to_string(index);
+        // Newest first, as the tables list them.
+        const std::string day = BillingDateTime::local(2024, 2, 10 - index, 10).toIsoString();
+        add("salesReturns", {{"id", "return-" + id}, {"date", day}, {"billId", "bill-" + id}});
+        add("drafts", {{"slotNumber", index + 1}, {"updatedAt", day}});
+        add("purchases", {{"id", "purchase-" + id}, {"date", day}});
+        add("purchaseReturns", {{"id", "purchase-return-" + id}, {"date", day}});
+        add("collections", {{"id", "collection-" + id}, {"date", day}, {"amount", 50}});
+        add("expenses", {{"id", "expense-" + id}, {"date", day}, {"amount", 30}});
+        add("supplierPayments", {{"id", "supplier-payment-" + id}, {"date", day}, {"amount", 40}});
+        add("dayCloses", {{"id", "day-close-" + id}, {"businessDate", day}, {"closedAt", day}});
+        add("staffShifts", {{"id", "shift-" + id}, {"staffName", "Staff " + id}, {"openedAt", day}});
+        add("gtcTransfers", {{"id", "transfer-" + id}, {"date", day}});
+        add("stockMovements", {{"id", "movement-" + id}, {"date", day}});
+        add("kotCancelLogs", {{"id", "kot-cancel-" + id}, {"time", day}, {"slotNumber", 1}});
+        add("productLogs", {{"id", "product-log-" + id}, {"time", day}, {"productId", "product-1"}});
+    }
+    json["nextBillNumber"] = 2601;
+    return BillingStoreSnapshot::fromJson(json).copyWith({.bills = makeRecordList(largeBillList())});
+}
+
+} // namespace
+
+// The other tables are read while the bills' runs are, on the connection that
+// holds the runs' transaction: the store comes back whole and the same as
+// when every table is read in turn on the reading thread alone.
+TEST(FastJsonReading, OtherTablesReadBesideTheBillRunsGiveTheSameStore)
+{
+    std::vector<std::string> loads;
+    for (const std::size_t threads : kDecoderThreadCounts) {
+        SCOPED_TRACE("decoding threads: " + std::to_string(threads));
+        const DecoderThreads decoding(threads);
+        pelmar_test::BillingStoreFolder folder;
+        const BillingStoreSnapshot saved = storeWithEveryTable();
+        BillingStoreService::save(saved);
+        billing_store_service::detail::resetForTesting();
+
+        const BillingStoreSnapshot loaded = BillingStoreService::load();
+        EXPECT_EQ(loaded.products->size(), 300u);
+        EXPECT_EQ(loaded.parties->size(), 20u);
+        EXPECT_EQ(loaded.bills->size(), 2600u);
+        EXPECT_EQ(loaded.productLogs->size(), 5u);
+        EXPECT_EQ(loaded.nextBillNumber, 2601);
+        EXPECT_EQ(loaded.toJson().dump(), BillingStoreSnapshot::fromJson(saved.toJson()).toJson().dump());
+        loads.push_back(loaded.toJson().dump());
+
+        // What the load told the store of each table's rows holds: saving the
+        // very store loaded writes nothing.
+        std::size_t statements = 0;
+        billing_store_service::detail::setFlushObserverForTesting(
+            [&statements](std::string_view, std::size_t count) { statements += count; });
+        BillingStoreService::save(loaded);
+        billing_store_service::detail::setFlushObserverForTesting(nullptr);
+        EXPECT_EQ(statements, 0u);
+    }
+    ASSERT_EQ(loads.size(), 2u);
+    EXPECT_EQ(loads[0], loads[1]);
+}
+
+// A damaged row of a table read beside the bills' runs still refuses the
+// load, whichever table holds it and whether or not a bill is damaged too.
+TEST(FastJsonReading, ADamagedRowOfATableReadBesideTheBillRunsStillRefusesTheLoad)
+{
+    const struct
+    {
+        const char* name;
+        std::vector<const char*> damage;
+    } cases[] = {
+        {"a product", {"UPDATE billing_products SET payload = '{\"id\":' WHERE id = 'product-200'"}},
+        {"a party", {"UPDATE billing_parties SET payload = '' WHERE id = 'party-3'"}},
+        {"an expense, read after the bills", {"UPDATE billing_expenses SET payload = '{' WHERE id = 'expense-2'"}},
+        {"a product and a bill",
+         {"UPDATE billing_products SET payload = '{\"id\":' WHERE id = 'product-7'",
+          "UPDATE billing_bills SET payload = '{\"id\":' WHERE id = 'bill-40'"}},
+    };
+    for (const std::size_t threads : kDecoderThreadCounts) {
+        const DecoderThreads decoding(threads);
+        for (const auto& row : cases) {
+            SCOPED_TRACE(std::string(row.name) + ", decoding threads: " + std::to_string(threads));
+            pelmar_test::BillingStoreFolder folder;
+            BillingStoreService::save(storeWithEveryTable());
+            for (const char* sql : row.damage)
+                billing_store_service::detail::openDatabaseHandle()->execute(sql);
+            billing_store_service::detail::resetForTesting();
+            try {
+                (void)BillingStoreService::load();
+                ADD_FAILURE() << "the store opened without the damaged row";
+            } catch (const BillingStoreLoadException& error) {
+                EXPECT_EQ(error.databasePath(), billing_store_service::detail::databaseFilePath());
+            }
+            billing_store_service::detail::resetForTesting();
+        }
+    }
+}
+
 // A record's keys are found by a cursor over its members; an object that holds
 // a key twice reads that key's last value. Keys that are alike in length and
 // end letters but differ are not taken for repeats.

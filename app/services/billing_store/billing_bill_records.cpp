@@ -42,6 +42,31 @@ double clampToSubtotal(double value, double subtotal)
     return std::max(0.0, std::min(value, subtotal));
 }
 
+std::vector<BillingQuantityChange> normalizedInPlace(std::vector<BillingQuantityChange>&& changes, double quantity)
+{
+    // In place: a load reads millions of lines, nearly all of them consistent
+    // already, and a second list for each was as many allocations again.
+    std::erase_if(changes, [](const BillingQuantityChange& change) { return change.amount == 0; });
+    std::int64_t keptSum = 0;
+    // Stored amounts so large that their sum overflows cannot describe a line
+    // of at most 999; such a history is replaced.
+    bool overflowed = false;
+    for (BillingQuantityChange& change : changes) {
+        if (change.source.empty())
+            change.source = kManualSource;
+        const std::int64_t amount = change.amount;
+        if ((amount > 0 && keptSum > std::numeric_limits<std::int64_t>::max() - amount)
+            || (amount < 0 && keptSum < std::numeric_limits<std::int64_t>::min() - amount))
+            overflowed = true;
+        else
+            keptSum += amount;
+    }
+    const std::int64_t target = wholeQuantityWithin(quantity, kMinLineQuantity, kMaxLineQuantity);
+    if (changes.empty() || overflowed || keptSum != target)
+        changes.assign(1, BillingQuantityChange{target, kManualSource});
+    return std::move(changes);
+}
+
 } // namespace
 
 // ---------------------------------------------------------------------------
@@ -98,7 +123,7 @@ BillingBillItem readBillItem(const Json& json)
     item.tokenPrintedQuantity =
         std::clamp<std::int64_t>(readInt(valueAt(json, "tokenPrintedQuantity")), 0, printedBound);
 
-    item.quantityChanges = normalizeQuantityChanges(
+    item.quantityChanges = normalizedInPlace(
         decodeList(valueAt(json, "quantityChanges"), [](const auto& element) { return readQuantityChange(element); }), item.quantity);
     readLineTax(item, json);
     return item;
@@ -412,27 +437,7 @@ namespace billing_store_service {
 std::vector<BillingQuantityChange> normalizeQuantityChanges(const std::vector<BillingQuantityChange>& changes,
                                                             double quantity)
 {
-    std::vector<BillingQuantityChange> kept;
-    kept.reserve(changes.size());
-    std::int64_t keptSum = 0;
-    // Stored amounts so large that their sum overflows cannot describe a line
-    // of at most 999; such a history is replaced.
-    bool overflowed = false;
-    for (const BillingQuantityChange& change : changes) {
-        if (change.amount == 0)
-            continue;
-        kept.push_back({change.amount, change.source.empty() ? BillingSharedText(kManualSource) : change.source});
-        const std::int64_t amount = change.amount;
-        if ((amount > 0 && keptSum > std::numeric_limits<std::int64_t>::max() - amount)
-            || (amount < 0 && keptSum < std::numeric_limits<std::int64_t>::min() - amount))
-            overflowed = true;
-        else
-            keptSum += amount;
-    }
-    const std::int64_t target = wholeQuantityWithin(quantity, kMinLineQuantity, kMaxLineQuantity);
-    if (!kept.empty() && !overflowed && keptSum == target)
-        return kept;
-    return {BillingQuantityChange{target, kManualSource}};
+    return normalizedInPlace(std::vector<BillingQuantityChange>(changes), quantity);
 }
 
 double calculateDiscountAmount(std::string_view discountType, double discountValue, double subtotal)

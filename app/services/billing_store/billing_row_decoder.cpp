@@ -39,7 +39,7 @@ void setDecoderThreadsForTesting(std::optional<std::size_t> threads)
     threadsForTesting.store(threads ? *threads : kNotSet);
 }
 
-BillingRowDecoder::BillingRowDecoder(Decode decode) : decode_(decode), threads_(decoderThreads())
+BillingRowDecoder::BillingRowDecoder(Decode decode, std::size_t threads) : decode_(decode), threads_(threads)
 {
     if (threads_ == 0) {
         inlineParser_ = std::make_unique<FastJsonParser>();
@@ -153,7 +153,8 @@ void BillingRowDecoder::decodeChunk(Chunk& chunk, FastJsonParser& parser)
 }
 
 void readRunsInOrder(std::size_t runs, std::size_t threads, const std::function<BillingRunReader()>& makeReader,
-                     const BillingRunReader& ownReader, const std::function<void(std::size_t run)>& take)
+                     const BillingRunReader& ownReader, const std::function<void(std::size_t run)>& take,
+                     const std::function<void()>& meanwhile)
 {
     struct Runs
     {
@@ -216,6 +217,8 @@ void readRunsInOrder(std::size_t runs, std::size_t threads, const std::function<
             while (const std::optional<std::size_t> run = claim())
                 read(reader, *run);
         });
+    if (meanwhile)
+        meanwhile();
 
     for (std::size_t run = 0; run < runs; ++run) {
         std::unique_lock guard(shared.mutex);

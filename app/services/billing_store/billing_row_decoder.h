@@ -49,10 +49,13 @@ void setDecoderThreadsForTesting(std::optional<std::size_t> threads);
 // the thread cannot have one (it then reads nothing). The calling thread reads
 // with `ownReader` a run that no thread has started by the time it is due.
 // A reader's exception is raised here when its run is due; the threads are
-// stopped first.
+// stopped first. `meanwhile`, when given, runs on the calling thread once the
+// threads are started and before it takes any run: other work that need not
+// wait for the runs.
 using BillingRunReader = std::function<void(std::size_t run)>;
 void readRunsInOrder(std::size_t runs, std::size_t threads, const std::function<BillingRunReader()>& makeReader,
-                     const BillingRunReader& ownReader, const std::function<void(std::size_t run)>& take);
+                     const BillingRunReader& ownReader, const std::function<void(std::size_t run)>& take,
+                     const std::function<void()>& meanwhile = {});
 
 class BillingRowDecoder
 {
@@ -61,7 +64,8 @@ public:
     // parser of its own; must not throw.
     using Decode = DecodedRow (*)(std::string_view payload, FastJsonParser& parser);
 
-    explicit BillingRowDecoder(Decode decode);
+    // With `threads` decoding threads (0 decodes on the reading thread).
+    BillingRowDecoder(Decode decode, std::size_t threads);
     ~BillingRowDecoder();
     BillingRowDecoder(const BillingRowDecoder&) = delete;
     BillingRowDecoder& operator=(const BillingRowDecoder&) = delete;

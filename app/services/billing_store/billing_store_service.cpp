@@ -11,13 +11,16 @@
 #include "utils/utf8_path.h"
 
 #include <algorithm>
+#include <array>
 #include <deque>
 #include <type_traits>
 #include <atomic>
 #include <charconv>
 #include <chrono>
 #include <cstdio>
+#include <exception>
 #include <filesystem>
+#include <functional>
 #include <iostream>
 #include <limits>
 #include <memory>
@@ -73,7 +76,45 @@ std::unique_ptr<const std::string> keptPayload(std::string text)
     return std::make_unique<const std::string>(std::move(text));
 }
 
-using TableCache = std::unordered_map<std::string, CachedRowPayload>;
+// A row's key in the payload cache. Keys as long as the store's own ids (a
+// bill's id is sixteen digits, one more than a std::string holds in place)
+// sit inside the entry, so a year of bills makes no half a million small
+// allocations for them; longer keys go on the heap.
+class RowKey
+{
+public:
+    RowKey(std::string_view text) : size_(text.size())
+    {
+        char* to = inline_;
+        if (size_ > kInline)
+            to = heap_ = new char[size_];
+        std::copy(text.begin(), text.end(), to);
+    }
+    RowKey(const RowKey& other) : RowKey(other.view()) {}
+    RowKey& operator=(const RowKey&) = delete;
+    ~RowKey()
+    {
+        if (size_ > kInline)
+            delete[] heap_;
+    }
+
+    std::string_view view() const { return {size_ > kInline ? heap_ : inline_, size_}; }
+    operator std::string_view() const { return view(); }
+    operator std::string() const { return std::string(view()); }
+
+    friend bool operator==(const RowKey& a, const RowKey& b) { return a.view() == b.view(); }
+    friend bool operator==(const RowKey& a, std::string_view b) { return a.view() == b; }
+
+private:
+    static constexpr std::size_t kInline = 24;
+    union {
+        char inline_[kInline];
+        char* heap_;
+    };
+    std::size_t size_;
+};
+
+using TableCache = std::unordered_map<RowKey, CachedRowPayload, TextHash, std::equal_to<>>;
 using CachedRow = TableCache::value_type;
 
 // The records of the list last loaded or saved, each with its row, kept
@@ -274,9 +315,9 @@ public:
     {
         for (auto change = changes_.rbegin(); change != changes_.rend(); ++change) {
             if (change->previous)
-                (*change->cache)[change->key] = std::move(*change->previous);
-            else
-                change->cache->erase(change->key);
+                change->cache->insert_or_assign(RowKey(change->key), std::move(*change->previous));
+            else if (const auto found = change->cache->find(change->key); found != change->cache->end())
+                change->cache->erase(found);
         }
         changes_.clear();
         forgetAllKnownRows();
@@ -1433,7 +1474,7 @@ public:
         if constexpr (Table::rewriteMovedRows)
             kept = std::string(payload);
         auto [entry, added] = table_.cache.insert_or_assign(
-            std::string(*key), CachedRowPayload{record, keptPayload(std::move(kept)), sortOrder});
+            RowKey(*key), CachedRowPayload{record, keptPayload(std::move(kept)), sortOrder});
         listedRecords_.push_back(record.get());
         listedRows_.push_back(&*entry);
         records_.push_back(std::move(record));
@@ -1582,8 +1623,9 @@ std::size_t likelyRowCount(SqlDatabase& db, std::string_view table)
     }
 }
 
+// With `threads` decoding threads beside the reading one.
 template <class T>
-BillingRecordList<T> readRows(SqlDatabase& db, std::string_view orderBy = "sort_order ASC")
+BillingRecordList<T> readRows(SqlDatabase& db, std::string_view orderBy, std::size_t threads)
 {
     using Table = TableOf<T>;
     SqlSelect select;
@@ -1593,7 +1635,7 @@ BillingRecordList<T> readRows(SqlDatabase& db, std::string_view orderBy = "sort_
 
     LoadedRows<T> loaded(table);
     loaded.reserve(likelyRowCount(db, Table::name));
-    BillingRowDecoder decoder(&decodePayload<T>);
+    BillingRowDecoder decoder(&decodePayload<T>, threads);
 
     // Rows whose payloads the decoder's threads read meanwhile: each row's
     // key and sort order wait for its outcome. The keys' texts sit end to end
@@ -1699,7 +1741,7 @@ void readRun(SqlDatabase& db, const SqlSelect& select, FastJsonParser& parser, L
             if constexpr (Table::rewriteMovedRows)
                 kept = std::string(*cells.payload);
             auto [entry, added] = run.cache.insert_or_assign(
-                std::string(*cells.key), CachedRowPayload{record, keptPayload(std::move(kept)), cells.sortOrder});
+                RowKey(*cells.key), CachedRowPayload{record, keptPayload(std::move(kept)), cells.sortOrder});
             run.rows.push_back(&*entry);
             run.records.push_back(std::move(record));
         });
@@ -1782,9 +1824,11 @@ std::unique_ptr<SqlDatabase> openRunConnection(const std::string& path)
 // A large table read in runs by several threads, each with a connection of
 // its own, every thread decoding the rows it reads. None where the table is
 // small, the process has one core or the file's write lock is held by
-// someone else: the table is then read in one select.
+// someone else: the table is then read in one select. `meanwhile` runs on
+// this thread while the runs are read, on `db` inside the same transaction
+// (so it sees the very rows the runs see); only when there are runs.
 template <class T>
-std::optional<BillingRecordList<T>> readTableInRuns(SqlDatabase& db)
+std::optional<BillingRecordList<T>> readTableInRuns(SqlDatabase& db, const std::function<void()>& meanwhile = {})
 {
     using Table = TableOf<T>;
     const std::size_t threads = decoderThreads();
@@ -1857,17 +1901,30 @@ std::optional<BillingRecordList<T>> readTableInRuns(SqlDatabase& db)
         [&](std::size_t run) {
             loaded.append(std::move(runs[run]));
             runs[run] = {};
-        });
+        },
+        meanwhile);
     return loaded.finish();
 }
 
+// `threads`: decoding threads for a table read in one select.
 template <class T>
-BillingRecordList<T> readTable(SqlDatabase& db)
+BillingRecordList<T> readTable(SqlDatabase& db, std::size_t threads, const std::function<void()>& meanwhile = {})
 {
     if constexpr (requires { TableOf<T>::runColumn; })
-        if (std::optional<BillingRecordList<T>> list = readTableInRuns<T>(db))
+        if (std::optional<BillingRecordList<T>> list = readTableInRuns<T>(db, meanwhile))
             return std::move(*list);
-    return readRows<T>(db, TableOf<T>::orderBy);
+    return readRows<T>(db, TableOf<T>::orderBy, threads);
+}
+
+// One table read into `list`; what it throws is kept in `error` for its turn.
+template <class T>
+void readTableInto(SqlDatabase& db, BillingRecordList<T>& list, std::size_t threads, std::exception_ptr& error)
+{
+    try {
+        list = readTable<T>(db, threads);
+    } catch (...) {
+        error = std::current_exception();
+    }
 }
 
 BillingStoreSnapshot readSnapshotFromDatabase(SqlDatabase& db)
@@ -1876,23 +1933,51 @@ BillingStoreSnapshot readSnapshotFromDatabase(SqlDatabase& db)
     state().mark.reset();
     BillingStoreSnapshot snapshot;
     const std::optional<std::int64_t> storedNextBillNumber = safeReadNextBillNumber(db);
-    snapshot.products = readTable<BillingProduct>(db);
-    snapshot.parties = readTable<BillingParty>(db);
-    snapshot.bills = readTable<BillingBill>(db);
+
+    // The other tables do not depend on the bills, so they are read while the
+    // bills' runs are (a good part of a busy year's load otherwise spent
+    // before the runs start). A failure waits for its table's turn in the
+    // order below, so the load reports the same damaged row however the
+    // tables were read.
+    // Read beside the runs, they are decoded on this thread: the runs' threads
+    // keep the other cores busy meanwhile.
+    enum Turn : std::size_t { Products, Parties, Bills, Rest, Turns };
+    std::array<std::exception_ptr, Turns> errors;
+    bool othersRead = false;
+    const auto readOthers = [&](std::size_t threads) {
+        othersRead = true;
+        readTableInto(db, snapshot.products, threads, errors[Products]);
+        readTableInto(db, snapshot.parties, threads, errors[Parties]);
+        try {
+            snapshot.salesReturns = readTable<BillingSalesReturn>(db, threads);
+            snapshot.drafts = readTable<BillingDraft>(db, threads);
+            snapshot.purchases = readTable<BillingPurchase>(db, threads);
+            snapshot.purchaseReturns = readTable<BillingPurchaseReturn>(db, threads);
+            snapshot.collections = readTable<BillingCollection>(db, threads);
+            snapshot.expenses = readTable<BillingExpense>(db, threads);
+            snapshot.supplierPayments = readTable<BillingSupplierPayment>(db, threads);
+            snapshot.dayCloses = readTable<BillingDayClose>(db, threads);
+            snapshot.staffShifts = readTable<BillingStaffShift>(db, threads);
+            snapshot.gtcTransfers = readTable<BillingGtcTransfer>(db, threads);
+            snapshot.stockMovements = readTable<BillingStockMovement>(db, threads);
+            snapshot.kotCancelLogs = readTable<BillingKotCancelLog>(db, threads);
+            snapshot.productLogs = readTable<BillingProductLog>(db, threads);
+        } catch (...) {
+            errors[Rest] = std::current_exception();
+        }
+    };
+    const std::size_t threads = decoderThreads();
+    try {
+        snapshot.bills = readTable<BillingBill>(db, threads, [&] { readOthers(0); });
+    } catch (...) {
+        errors[Bills] = std::current_exception();
+    }
+    if (!othersRead)
+        readOthers(threads);
+    for (const std::exception_ptr& error : errors)
+        if (error)
+            std::rethrow_exception(error);
     snapshot.nextBillNumber = storedNextBillNumber ? *storedNextBillNumber : nextBillNumberAfter(snapshot.bills);
-    snapshot.salesReturns = readTable<BillingSalesReturn>(db);
-    snapshot.drafts = readTable<BillingDraft>(db);
-    snapshot.purchases = readTable<BillingPurchase>(db);
-    snapshot.purchaseReturns = readTable<BillingPurchaseReturn>(db);
-    snapshot.collections = readTable<BillingCollection>(db);
-    snapshot.expenses = readTable<BillingExpense>(db);
-    snapshot.supplierPayments = readTable<BillingSupplierPayment>(db);
-    snapshot.dayCloses = readTable<BillingDayClose>(db);
-    snapshot.staffShifts = readTable<BillingStaffShift>(db);
-    snapshot.gtcTransfers = readTable<BillingGtcTransfer>(db);
-    snapshot.stockMovements = readTable<BillingStockMovement>(db);
-    snapshot.kotCancelLogs = readTable<BillingKotCancelLog>(db);
-    snapshot.productLogs = readTable<BillingProductLog>(db);
     rememberChangeMark(db);
     return snapshot;
 }
