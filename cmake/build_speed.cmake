@@ -19,7 +19,7 @@ set(PELMAR_UNITY_BATCH_SIZE 12 CACHE STRING "Sources per unity batch")
 # instantiating the same GoogleTest, JSON and standard templates again; a
 # batch does that once for all its files. Its memory grows with the batch,
 # and CI's small machine runs two compiles side by side.
-set(PELMAR_TEST_UNITY_BATCH_SIZE 8 CACHE STRING "Test sources per unity batch")
+set(PELMAR_TEST_UNITY_BATCH_SIZE 16 CACHE STRING "Test sources per unity batch")
 
 # The test programs' own code: mostly GoogleTest's and Qt Test's macros,
 # which take the optimiser long and gain nothing from it. The library and
