@@ -15,10 +15,11 @@ option(PELMAR_UNITY_BUILD "Compile the library's sources in batches" ON)
 # Sources per unity batch. A compile error still names the source file and
 # line; a larger batch saves more but recompiles more after an edit.
 set(PELMAR_UNITY_BATCH_SIZE 12 CACHE STRING "Sources per unity batch")
-# The test programs' batches. Most of a test file's compile goes to
+# The test programs' batches. Most of a test file's compile went to
 # instantiating the same GoogleTest, JSON and standard templates again; a
-# batch does that once for all its files. Its memory grows with the batch,
-# and CI's small machine runs two compiles side by side.
+# batch does that once for all its files. Sixteen files took a fifth less
+# time than eight and 1.5 GB for the largest batch; thirty-two saved little
+# more for 2.3 GB, too much for a small machine running two compiles.
 set(PELMAR_TEST_UNITY_BATCH_SIZE 16 CACHE STRING "Test sources per unity batch")
 
 # The test programs' own code: mostly GoogleTest's and Qt Test's macros,
