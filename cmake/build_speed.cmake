@@ -15,11 +15,21 @@ option(PELMAR_UNITY_BUILD "Compile the library's sources in batches" ON)
 # Sources per unity batch. A compile error still names the source file and
 # line; a larger batch saves more but recompiles more after an edit.
 set(PELMAR_UNITY_BATCH_SIZE 12 CACHE STRING "Sources per unity batch")
+# The test programs' batches. Most of a test file's compile went to
+# instantiating the same GoogleTest, JSON and standard templates again; a
+# batch does that once for all its files. Sixteen files took a fifth less
+# time than eight and 1.5 GB for the largest batch; thirty-two saved little
+# more for 2.3 GB, too much for a small machine running two compiles.
+set(PELMAR_TEST_UNITY_BATCH_SIZE 16 CACHE STRING "Test sources per unity batch")
 
 # The test programs' own code: mostly GoogleTest's and Qt Test's macros,
 # which take the optimiser long and gain nothing from it. The library and
 # the benchmarks keep the build type's optimisation.
-set(PELMAR_TEST_COMPILE_OPTIONS "$<$<CONFIG:Release,RelWithDebInfo,MinSizeRel>:-O1>")
+# In a unity batch a test file is not the main file, so GCC would warn
+# that each test derives from a fixture in the file's anonymous namespace,
+# a warning meant for headers that many sources include.
+set(PELMAR_TEST_COMPILE_OPTIONS "$<$<CONFIG:Release,RelWithDebInfo,MinSizeRel>:-O1>"
+  "$<$<CXX_COMPILER_ID:GNU>:-Wno-subobject-linkage>")
 
 # Headers nearly every source reaches, directly or through the records.
 set(PELMAR_PCH_STANDARD
@@ -52,20 +62,24 @@ function(pelmar_precompile target)
   target_precompile_headers(${target} PRIVATE ${headers})
 endfunction()
 
-# Compiles ${target}'s sources in unity batches. A source whose file-local
+# Compiles ${target}'s sources in unity batches of PELMAR_UNITY_BATCH_SIZE
+# sources, or of BATCH_SIZE. A source whose file-local
 # names clash with another's is named after EXCLUDE by its file name alone,
 # so it stays out of the batches wherever it is moved; a name that matches
 # none of the target's sources is reported. Sources with compile definitions
 # or options of their own are always compiled alone (CMake leaves them out of
 # the batches).
 function(pelmar_unity target)
-  cmake_parse_arguments(arg "" "" "EXCLUDE" ${ARGN})
+  cmake_parse_arguments(arg "" "BATCH_SIZE" "EXCLUDE" ${ARGN})
   if(NOT PELMAR_UNITY_BUILD)
     return()
   endif()
+  if(NOT arg_BATCH_SIZE)
+    set(arg_BATCH_SIZE ${PELMAR_UNITY_BATCH_SIZE})
+  endif()
   set_target_properties(${target} PROPERTIES
     UNITY_BUILD ON
-    UNITY_BUILD_BATCH_SIZE ${PELMAR_UNITY_BATCH_SIZE})
+    UNITY_BUILD_BATCH_SIZE ${arg_BATCH_SIZE})
   get_target_property(sources ${target} SOURCES)
   set(alone "")
   set(matched "")
@@ -83,6 +97,23 @@ function(pelmar_unity target)
   if(alone)
     set_source_files_properties(${alone} PROPERTIES SKIP_UNITY_BUILD_INCLUSION ON)
   endif()
+endfunction()
+
+# Compiles a test program's sources in unity batches. Every test file keeps
+# its own helpers, and its tests, in a namespace named after the file, so
+# names that are alike in two files of a batch never meet. The files named
+# in PELMAR_TEST_UNITY_EXCLUDE compile alone wherever they are.
+set(PELMAR_TEST_UNITY_EXCLUDE "")
+function(pelmar_test_unity target)
+  get_target_property(sources ${target} SOURCES)
+  set(exclude "")
+  foreach(source IN LISTS sources)
+    get_filename_component(name "${source}" NAME)
+    if(name IN_LIST PELMAR_TEST_UNITY_EXCLUDE)
+      list(APPEND exclude "${name}")
+    endif()
+  endforeach()
+  pelmar_unity(${target} BATCH_SIZE ${PELMAR_TEST_UNITY_BATCH_SIZE} EXCLUDE ${exclude})
 endfunction()
 
 # The linker: lld (or mold) when installed and the compiler can drive it;

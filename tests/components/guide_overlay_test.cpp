@@ -13,6 +13,8 @@
 
 #include <gtest/gtest.h>
 
+namespace guide_overlay_test {
+
 namespace {
 
 namespace detail = guide_overlay_detail;
@@ -281,3 +283,5 @@ TEST(GuideOverlayPlacement, CardSideAndArrowFollowTheHole)
 }
 
 } // namespace
+
+} // namespace guide_overlay_test

@@ -9,6 +9,8 @@
 
 #include <gtest/gtest.h>
 
+namespace layout_frames_test {
+
 namespace {
 
 // Content of a fixed natural height.
@@ -128,3 +130,5 @@ TEST(CompactAppBarIcon, IsNarrowAndDisabledWithoutAnAction)
 }
 
 } // namespace
+
+} // namespace layout_frames_test

@@ -24,6 +24,8 @@
 #include <tuple>
 #include <vector>
 
+namespace pin_dialogs_test {
+
 using pelmar_test::TempDir;
 
 namespace {
@@ -661,3 +663,5 @@ TEST_F(PinDialogsTest, RecoveryPasswordVisibilityToggles)
 }
 
 } // namespace
+
+} // namespace pin_dialogs_test

@@ -15,6 +15,8 @@
 
 #include <gtest/gtest.h>
 
+namespace printer_picker_dialog_test {
+
 using pelmar_test::whenShown;
 
 namespace {
@@ -112,3 +114,5 @@ TEST_F(PrinterPickerTest, AClosedScreenOpensNothing)
 }
 
 } // namespace
+
+} // namespace printer_picker_dialog_test

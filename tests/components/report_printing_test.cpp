@@ -16,6 +16,8 @@
 
 #include <algorithm>
 
+namespace report_printing_test {
+
 using pelmar_test::RecordingPrintService;
 
 namespace {
@@ -203,3 +205,5 @@ TEST(ReportPrintLines, StockColumnsAndProfile)
 }
 
 } // namespace
+
+} // namespace report_printing_test

@@ -12,6 +12,8 @@
 
 #include <gtest/gtest.h>
 
+namespace view_kit_test {
+
 TEST(SnackBar, NewMessageReplacesTheOldAndGoesAfterItsTime)
 {
     QMainWindow window;
@@ -94,3 +96,5 @@ TEST(BusyButton, BusyDisablesAndHidesTheTextThenRestoresIt)
     EXPECT_TRUE(button.isEnabled());
     EXPECT_EQ(button.text(), "Continue");
 }
+
+} // namespace view_kit_test

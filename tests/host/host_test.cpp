@@ -20,6 +20,8 @@
 #include <string>
 #include <vector>
 
+namespace host_test {
+
 namespace fs = std::filesystem;
 using pelmar_host::WindowRect;
 
@@ -381,3 +383,5 @@ TEST(HostText, Utf8FromUtf16)
     for (const Case& c : cases)
         EXPECT_EQ(pelmar_host::utf8FromUtf16(c.null ? nullptr : c.text.c_str()), c.expected) << c.name;
 }
+
+} // namespace host_test

@@ -35,6 +35,8 @@
 #include <memory>
 #include <string>
 
+namespace root_view_test {
+
 namespace {
 
 using pelmar_test::FakeHttpRequest;
@@ -701,5 +703,7 @@ TEST_F(ChooserConfigTest, LaterOpensNothing)
 }
 
 } // namespace
+
+} // namespace root_view_test
 
 #include "root_view_test.moc"

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+namespace token_entry_test {
+
 namespace {
 
 BillingJson parse(const char* text)
@@ -132,3 +134,5 @@ TEST(TokenEntryTest, NonObjectLinesAreSkipped)
 }
 
 } // namespace
+
+} // namespace token_entry_test

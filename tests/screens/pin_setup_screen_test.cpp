@@ -17,6 +17,8 @@
 #include <memory>
 #include <string>
 
+namespace pin_setup_screen_test {
+
 namespace {
 
 using pelmar_test::readFile;
@@ -174,3 +176,5 @@ TEST_F(PinSetupScreenTest, Screenshots)
 }
 
 } // namespace
+
+} // namespace pin_setup_screen_test

@@ -29,6 +29,8 @@
 #include <optional>
 #include <string>
 
+namespace store_setup_screen_test {
+
 namespace {
 
 using pelmar_test::FakeCloud;
@@ -510,3 +512,5 @@ TEST_F(StoreSetupScreenTest, Screenshots)
 }
 
 } // namespace
+
+} // namespace store_setup_screen_test

@@ -24,6 +24,8 @@
 #include <string>
 #include <vector>
 
+namespace app_start_up_test {
+
 namespace {
 
 namespace fs = std::filesystem;
@@ -534,3 +536,5 @@ TEST_F(AppStartUpTest, EntryStartsTheRootViewAndSetsThePlatformFutureOnce)
 }
 
 } // namespace
+
+} // namespace app_start_up_test

@@ -14,6 +14,8 @@
 #include <sys/resource.h>
 #endif
 
+namespace billing_backup_service_test {
+
 namespace fs = std::filesystem;
 using pelmar_test::readFile;
 using pelmar_test::TempDir;
@@ -579,3 +581,5 @@ TEST_F(BillingBackupServiceTest, BackupFilesAreReadableByTheirOwnerOnly)
                                                               "pelmar_restore_safety_20240501_094512.json"}));
 }
 #endif
+
+} // namespace billing_backup_service_test

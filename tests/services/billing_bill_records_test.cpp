@@ -7,6 +7,8 @@
 #include <utility>
 #include <vector>
 
+namespace billing_bill_records_test {
+
 using namespace billing_store_service;
 
 namespace {
@@ -502,3 +504,5 @@ TEST(BillingBillRecords, WritingFixesNumberKindsAndDropsUnknownKeys)
     EXPECT_EQ(line.at("kotPrintedQuantity").dump(), "1");
     EXPECT_EQ(written.size(), 20u);
 }
+
+} // namespace billing_bill_records_test

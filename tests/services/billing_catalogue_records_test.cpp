@@ -4,6 +4,8 @@
 
 #include <string>
 
+namespace billing_catalogue_records_test {
+
 namespace {
 
 BillingJson parse(const char* text)
@@ -348,3 +350,5 @@ TEST(BillingTaxCategory, NormalizeAndLabel)
         EXPECT_EQ(BillingTaxCategory::label(c.text), c.label) << c.text;
     }
 }
+
+} // namespace billing_catalogue_records_test

@@ -7,6 +7,8 @@
 #include <cstdint>
 #include <limits>
 
+namespace billing_date_time_test {
+
 using namespace billing_store_service;
 
 // Beyond 290,000 years from 1970 (about the years -288,030 to 291,970) a date
@@ -81,3 +83,5 @@ TEST(BillingNumberRange, NumbersAtTheEdgesReadWithoutOverflow)
     EXPECT_EQ(readDouble(BillingJson("-1e999"), 7), 7);
     EXPECT_EQ(readDouble(BillingJson("NaN"), 7), 7);
 }
+
+} // namespace billing_date_time_test

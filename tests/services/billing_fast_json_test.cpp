@@ -23,6 +23,8 @@
 #include <string>
 #include <vector>
 
+namespace billing_fast_json_test {
+
 using namespace billing_store_service;
 
 namespace {
@@ -709,3 +711,5 @@ TEST(FastJsonReading, CachedZoneOffsetsGiveTheSameInstants)
     tzset();
 #endif
 }
+
+} // namespace billing_fast_json_test

@@ -6,6 +6,8 @@
 #include <optional>
 #include <string>
 
+namespace billing_payment_records_test {
+
 namespace {
 
 BillingJson parse(const char* text)
@@ -336,3 +338,5 @@ TEST(BillingPaymentRecordsTest, CopyWithClosesAShift)
 }
 
 } // namespace
+
+} // namespace billing_payment_records_test

@@ -6,6 +6,8 @@
 #include <functional>
 #include <string>
 
+namespace billing_purchase_records_test {
+
 namespace {
 
 BillingJson parse(const char* text)
@@ -584,3 +586,5 @@ TEST(PurchaseRecordJsonTest, writesEveryKeyInOrderWhateverWasStored)
 }
 
 } // namespace
+
+} // namespace billing_purchase_records_test

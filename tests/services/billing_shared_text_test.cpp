@@ -10,6 +10,8 @@
 #include <thread>
 #include <vector>
 
+namespace billing_shared_text_test {
+
 static_assert(sizeof(BillingSharedText) == sizeof(void*));
 
 namespace {
@@ -236,3 +238,5 @@ TEST(BillingSharedText, BillsShareTheirProductPartyAndShiftTexts)
     EXPECT_TRUE(walkIn.toJson()["partyId"].is_null());
     EXPECT_EQ(walkIn.toJson()["partyName"], "");
 }
+
+} // namespace billing_shared_text_test

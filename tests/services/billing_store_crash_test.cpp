@@ -32,6 +32,8 @@ TEST(BillingStoreCrashTest, AKilledSaveLeavesTheWholeOldOrTheWholeNewStore)
 #include <thread>
 #include <vector>
 
+namespace billing_store_crash_test {
+
 namespace fs = std::filesystem;
 namespace detail = billing_store_service::detail;
 using pelmar_test::TempDir;
@@ -221,5 +223,7 @@ TEST(BillingStoreCrashTest, AKilledSaveLeavesTheWholeOldOrTheWholeNewStore)
 }
 
 } // namespace
+
+} // namespace billing_store_crash_test
 
 #endif

@@ -20,6 +20,8 @@
 #include <thread>
 #include <vector>
 
+namespace billing_store_service_test {
+
 namespace fs = std::filesystem;
 namespace detail = billing_store_service::detail;
 using pelmar_test::idsOf;
@@ -1304,3 +1306,5 @@ TEST(BillingStoreRowIdTest, BlankIdsFallBackToPrefixAndIndex)
 }
 
 } // namespace
+
+} // namespace billing_store_service_test

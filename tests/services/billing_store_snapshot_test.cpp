@@ -7,6 +7,8 @@
 #include <string>
 #include <vector>
 
+namespace billing_store_snapshot_test {
+
 namespace {
 
 const char* const kListKeys[] = {
@@ -274,3 +276,5 @@ TEST(BillingRecordReplacement, RandomRunsOfSalesLeaveEveryHeldListAsItWas)
     }
     EXPECT_GT(reused, 100u) << "runs are taken again";
 }
+
+} // namespace billing_store_snapshot_test

@@ -9,6 +9,8 @@
 #include <string>
 #include <vector>
 
+namespace billing_tax_service_test {
+
 namespace {
 
 struct LineFields
@@ -401,3 +403,5 @@ TEST(BillingTaxSummary, RowKeysAndCounts)
 }
 
 } // namespace
+
+} // namespace billing_tax_service_test

@@ -7,6 +7,8 @@
 #include <cmath>
 #include <set>
 
+namespace billing_value_readers_test {
+
 using namespace billing_store_service;
 
 namespace {
@@ -280,3 +282,5 @@ TEST(MoneyRounding, RoundMoneyRoundsHundredthsHalfAwayFromZero)
     EXPECT_EQ(money_rounding::roundMoney(-0.125), -0.13);
     EXPECT_EQ(money_rounding::roundMoney(10.0 / 3), 3.33);
 }
+
+} // namespace billing_value_readers_test

@@ -6,6 +6,8 @@
 #include <optional>
 #include <string>
 
+namespace cloud_endpoints_test {
+
 namespace {
 
 TEST(CloudEndpointsTest, OnlyHttpsOrThisMachinesHttpIsUsable)
@@ -114,3 +116,5 @@ TEST(CloudEndpointsTest, OnlyTheBuildsStandInHostsCountAsNoEndpoints)
 }
 
 } // namespace
+
+} // namespace cloud_endpoints_test

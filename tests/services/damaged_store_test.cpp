@@ -14,6 +14,8 @@
 #include <algorithm>
 #include <set>
 
+namespace damaged_store_test {
+
 namespace fs = std::filesystem;
 namespace detail = billing_store_service::detail;
 using pelmar_test::readFile;
@@ -202,3 +204,5 @@ TEST_F(DamagedStoreTest, ALegacyStoreWithRepeatedKeysMigratesEveryRecord)
     EXPECT_EQ(again.bills->size(), 3u);
     EXPECT_EQ(again.drafts->size(), 3u);
 }
+
+} // namespace damaged_store_test

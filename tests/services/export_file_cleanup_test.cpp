@@ -20,6 +20,8 @@
 #include <string>
 #include <vector>
 
+namespace export_file_cleanup_test {
+
 namespace fs = std::filesystem;
 using export_file_cleanup::isOwnExportFileName;
 
@@ -148,3 +150,5 @@ TEST(ExportFileCleanup, NothingIsCreatedWhereNothingWasExported)
     EXPECT_TRUE(fs::is_empty(dir.path()));
     EXPECT_EQ(export_file_cleanup::removeOldExportFilesIn(dir.path() / "missing"), 0u);
 }
+
+} // namespace export_file_cleanup_test

@@ -21,6 +21,8 @@
 
 #include <set>
 
+namespace hostile_files_test {
+
 namespace fs = std::filesystem;
 using pelmar_test::readFile;
 using pelmar_test::TempDir;
@@ -298,3 +300,5 @@ TEST_F(HostileFilesTest, RestoreSafetyBackupsOfOneSecondKeepNamesOfTheirOwn)
     EXPECT_EQ(BillingBackupService::previewFile(a).get().summary.bills, 1);
     EXPECT_EQ(BillingBackupService::previewFile(b).get().summary.bills, 2);
 }
+
+} // namespace hostile_files_test

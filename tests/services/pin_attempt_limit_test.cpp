@@ -9,6 +9,8 @@
 #include <string>
 #include <vector>
 
+namespace pin_attempt_limit_test {
+
 using namespace std::chrono_literals;
 using std::chrono::seconds;
 
@@ -163,3 +165,5 @@ TEST_F(PinAttemptLimitTest, RemovingTheMissTimeDoesNotSkipTheWait)
     advance(15s);
     EXPECT_EQ(limit.remainingWait(), 0s);
 }
+
+} // namespace pin_attempt_limit_test

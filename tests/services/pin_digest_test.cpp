@@ -5,6 +5,8 @@
 #include <algorithm>
 #include <string>
 
+namespace pin_digest_test {
+
 namespace {
 
 using pin_digest::isPlainPinValue;
@@ -104,3 +106,5 @@ TEST(PinDigestTest, PlainValueIsDigitsOnly)
 }
 
 } // namespace
+
+} // namespace pin_digest_test

@@ -11,6 +11,8 @@
 #include <thread>
 #include <vector>
 
+namespace preference_store_test {
+
 namespace {
 
 namespace fs = std::filesystem;
@@ -245,3 +247,5 @@ TEST_F(PreferenceStoreTest, SharedInstanceFollowsTheChosenPath)
 }
 
 } // namespace
+
+} // namespace preference_store_test

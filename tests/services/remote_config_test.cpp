@@ -14,6 +14,8 @@
 #include <optional>
 #include <string>
 
+namespace remote_config_test {
+
 namespace {
 
 using pelmar_test::FakeHttpResponse;
@@ -443,3 +445,5 @@ TEST_F(RemoteConfigFetchTest, EveryFailureGivesTheBuiltInConfiguration)
 }
 
 } // namespace
+
+} // namespace remote_config_test

@@ -8,6 +8,8 @@
 
 #include <chrono>
 
+namespace request_limit_test {
+
 namespace {
 
 using namespace std::chrono_literals;
@@ -57,3 +59,5 @@ TEST(RequestLimitTest, StoppedLimitsNeverEnd)
 }
 
 } // namespace
+
+} // namespace request_limit_test

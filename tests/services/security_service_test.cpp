@@ -12,6 +12,8 @@
 #include <string>
 #include <vector>
 
+namespace security_service_test {
+
 namespace {
 
 using pelmar_test::FakeCloud;
@@ -402,3 +404,5 @@ TEST_F(SecurityServiceTest, ResetMailChecksTheAddressFirst)
 }
 
 } // namespace
+
+} // namespace security_service_test

@@ -20,6 +20,8 @@
 #include <filesystem>
 #include <string>
 
+namespace shell_services_test {
+
 namespace {
 
 namespace fs = std::filesystem;
@@ -383,5 +385,7 @@ TEST_F(LegalLinksTest, AFailureOnAScreenNoLongerShownSaysNothing)
 }
 
 } // namespace
+
+} // namespace shell_services_test
 
 #include "shell_services_test.moc"

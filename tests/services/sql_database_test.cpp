@@ -11,6 +11,8 @@
 #include <string>
 #include <vector>
 
+namespace sql_database_test {
+
 namespace {
 
 using pelmar_test::TempDir;
@@ -593,3 +595,5 @@ TEST_F(SqlDatabaseTest, ManyDistinctStatementsStayCorrectPastTheStatementCache)
 }
 
 } // namespace
+
+} // namespace sql_database_test

@@ -13,6 +13,8 @@
 #include <optional>
 #include <string>
 
+namespace store_service_test {
+
 namespace {
 
 using pelmar_test::FakeCloud;
@@ -356,3 +358,5 @@ TEST_F(StoreServiceTest, PasswordResetMailReportsOnlyFailures)
 }
 
 } // namespace
+
+} // namespace store_service_test

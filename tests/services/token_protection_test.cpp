@@ -11,6 +11,8 @@
 #include <sys/stat.h>
 #endif
 
+namespace token_protection_test {
+
 namespace {
 
 namespace fs = std::filesystem;
@@ -142,3 +144,5 @@ TEST(TokenProtectionWithoutFolder, ProtectRefusesRatherThanStoringPlainText)
 }
 
 } // namespace
+
+} // namespace token_protection_test

@@ -13,6 +13,8 @@
 #include <string>
 #include <vector>
 
+namespace windows_firebase_rest_service_test {
+
 namespace {
 
 using pelmar_test::FakeHttpRequest;
@@ -768,3 +770,5 @@ TEST_F(WindowsFirebaseRestServiceTest, SignOutRemovesTheFiveKeysOnly)
 }
 
 } // namespace
+
+} // namespace windows_firebase_rest_service_test

@@ -6,6 +6,8 @@
 #include <optional>
 #include <string>
 
+namespace billing_formatters_test {
+
 using namespace billing_formatters;
 
 namespace {
@@ -133,3 +135,5 @@ TEST(BillingFormattersTest, FormatsRupees)
 }
 
 } // namespace
+
+} // namespace billing_formatters_test

@@ -24,6 +24,8 @@
 #include <string>
 #include <vector>
 
+namespace decimal_text_test {
+
 namespace {
 
 struct TextCase
@@ -111,3 +113,5 @@ TEST(DecimalText, MoneyTextsKeepTheirPointUnderADecimalCommaLocale)
     EXPECT_EQ(money_rounding::roundTwoDecimalsByText(1.005), 1.0);
 }
 #endif
+
+} // namespace decimal_text_test

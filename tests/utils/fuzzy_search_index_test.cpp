@@ -10,6 +10,8 @@
 #include <string>
 #include <vector>
 
+namespace fuzzy_search_index_test {
+
 using fuzzy_search::kNoMatchScore;
 using fuzzy_search::normalizeSearchText;
 using fuzzy_search::SearchIndex;
@@ -265,3 +267,5 @@ TEST(FuzzySearchIndexTest, EmptyIndexFindsNothing)
 }
 
 } // namespace
+
+} // namespace fuzzy_search_index_test

@@ -5,6 +5,8 @@
 #include <string>
 #include <vector>
 
+namespace fuzzy_search_test {
+
 using fuzzy_search::fuzzySearch;
 using fuzzy_search::fuzzySearchScore;
 using fuzzy_search::kNoMatchScore;
@@ -243,3 +245,5 @@ TEST(FuzzySearchTest, MainTextMayBeMadeOnTheFly)
 }
 
 } // namespace
+
+} // namespace fuzzy_search_test

@@ -4,6 +4,8 @@
 
 #include <string>
 
+namespace outside_json_test {
+
 using Json = nlohmann::ordered_json;
 
 namespace {
@@ -121,3 +123,5 @@ TEST(OutsideJsonTest, UnreadableTextKeepsTheReadersOwnError)
         }
     }
 }
+
+} // namespace outside_json_test

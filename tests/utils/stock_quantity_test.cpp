@@ -7,6 +7,8 @@
 #include <string>
 #include <vector>
 
+namespace stock_quantity_test {
+
 using namespace stock_quantity;
 
 namespace {
@@ -254,3 +256,5 @@ TEST(StockQuantity, BusinessPresetAllowsMeasuredStock)
     EXPECT_TRUE(businessPresetAllowsMeasuredStock("unknown preset"));
     EXPECT_TRUE(businessPresetAllowsMeasuredStock(""));
 }
+
+} // namespace stock_quantity_test

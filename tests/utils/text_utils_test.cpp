@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+namespace text_utils_test {
+
 TEST(TextUtils, TrimmedViewMatchesTrim)
 {
     struct Case
@@ -31,3 +33,5 @@ TEST(TextUtils, EqualsIgnoringAsciiCaseFoldsOnlyAToZ)
     EXPECT_FALSE(text_utils::equalsIgnoringAsciiCase("[", "{")); // differ by the case bit, not letters
     EXPECT_FALSE(text_utils::equalsIgnoringAsciiCase("\xC3\x84", "\xC3\xA4")); // Ä and ä stay apart
 }
+
+} // namespace text_utils_test

@@ -30,6 +30,8 @@
 #include <utility>
 #include <vector>
 
+namespace admin_dialogs_test {
+
 using namespace billing_dashboard_screen;
 using pelmar_test::TempDir;
 
@@ -729,3 +731,5 @@ TEST(StaffPermissionGateCallsTest, AdminPinResetUsesTheStrictOwnerCheck)
     ASSERT_NE(check, nullptr);
     EXPECT_EQ(*check, &SecurityService::verifyOwnerOfThisStore);
 }
+
+} // namespace admin_dialogs_test

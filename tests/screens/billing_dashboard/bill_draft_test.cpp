@@ -8,6 +8,8 @@
 #include <utility>
 #include <vector>
 
+namespace bill_draft_test {
+
 using namespace billing_home;
 
 namespace {
@@ -583,3 +585,5 @@ TEST(BillDraft, NormaliseHelpers)
                   changesOf({{INT64_MAX, "step"}, {INT64_MAX, "step"}, {3, "step"}}), 1)),
               (History{{1, "manual"}}));
 }
+
+} // namespace bill_draft_test

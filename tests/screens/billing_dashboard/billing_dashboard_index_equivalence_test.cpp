@@ -24,6 +24,8 @@
 #include <unordered_map>
 #include <vector>
 
+namespace billing_dashboard_index_equivalence_test {
+
 using namespace billing_dashboard;
 
 using pelmar_test::expectSameAmounts;
@@ -375,3 +377,5 @@ TEST(BillingDashboardIndexEquivalence, GeneratedQuantitiesDependOnTheOrderOfAddi
     }
     EXPECT_TRUE(orderMatters);
 }
+
+} // namespace billing_dashboard_index_equivalence_test

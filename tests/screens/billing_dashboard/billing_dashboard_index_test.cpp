@@ -7,6 +7,8 @@
 #include <string>
 #include <vector>
 
+namespace billing_dashboard_index_test {
+
 using namespace billing_dashboard;
 
 namespace {
@@ -363,3 +365,5 @@ TEST(BillingDashboardIndex, SalesReturnTotalByOriginalBillId)
     EXPECT_DOUBLE_EQ(totals.at("bill-4"), 40);
     EXPECT_TRUE(salesReturnTotalByOriginalBillId({}).empty());
 }
+
+} // namespace billing_dashboard_index_test

@@ -35,6 +35,8 @@
 #include <memory>
 #include <mutex>
 
+namespace billing_dashboard_screen_test {
+
 using namespace billing_dashboard_screen;
 using pelmar_test::TempDir;
 namespace fs = std::filesystem;
@@ -1039,3 +1041,5 @@ TEST_F(BillingDashboardScreenTest, Screenshots)
 }
 
 } // namespace
+
+} // namespace billing_dashboard_screen_test

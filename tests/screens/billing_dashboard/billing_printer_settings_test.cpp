@@ -7,6 +7,8 @@
 
 #include <thread>
 
+namespace billing_printer_settings_test {
+
 using pelmar_test::TempDir;
 namespace keys = printer_setting_keys;
 
@@ -315,3 +317,5 @@ TEST(BillingPrinterSettingsUpi, OnlyARealUpiIdIsPayable)
 }
 
 } // namespace
+
+} // namespace billing_printer_settings_test

@@ -7,6 +7,8 @@
 #include <map>
 #include <memory>
 
+namespace business_date_test {
+
 using namespace billing_dashboard_screen;
 
 namespace {
@@ -185,3 +187,5 @@ TEST(BusinessDate, ClosedDayUnlock)
         EXPECT_EQ(unlock.refusalMessage, c.refusalMessage) << c.name;
     }
 }
+
+} // namespace business_date_test

@@ -26,6 +26,8 @@
 #include <string>
 #include <vector>
 
+namespace business_date_widgets_test {
+
 using namespace billing_dashboard_screen;
 using pelmar_test::TempDir;
 
@@ -291,3 +293,5 @@ TEST_F(BusinessDateWidgetsTest, ClosedDayPassesWhenStaffMayUnlock)
 }
 
 } // namespace
+
+} // namespace business_date_widgets_test

@@ -6,6 +6,8 @@
 
 #include <memory>
 
+namespace business_presets_test {
+
 using namespace billing_dashboard_screen;
 
 TEST(BusinessPresets, UnknownKeysReadAsGeneral)
@@ -152,3 +154,5 @@ TEST(BusinessPresets, ChangeIsLoggedFirstInTheProductLog)
     EXPECT_NE(businessPresetChangeLog("general", "liquor", time).id,
               businessPresetChangeLog("general", "liquor", time).id);
 }
+
+} // namespace business_presets_test

@@ -14,6 +14,8 @@
 #include <string>
 #include <vector>
 
+namespace checkout_controller_test {
+
 using billing_home::BillDraft;
 using billing_home::BillItem;
 using pelmar_test::clickButton;
@@ -584,3 +586,5 @@ TEST_F(CheckoutControllerTest, PrintProgressShowsDuringTheJobAndPassesItsOutcome
     EXPECT_FALSE(screen.printInProgress());
     EXPECT_THROW(failed.result(), std::runtime_error);
 }
+
+} // namespace checkout_controller_test

@@ -12,6 +12,8 @@
 
 #include <gtest/gtest.h>
 
+namespace checkout_dialogs_test {
+
 using namespace billing_home;
 using pelmar_test::clickButton;
 using pelmar_test::typeInto;
@@ -338,3 +340,5 @@ TEST_F(CheckoutDialogsTest, StoredNamesAreShownAsTyped)
     });
     billing_parties::showBorrowerCollectionDialog(&window_, odd, 10, BillingDateTime::now());
 }
+
+} // namespace checkout_dialogs_test

@@ -11,6 +11,8 @@
 #include <string>
 #include <vector>
 
+namespace checkout_logic_test {
+
 using namespace billing_home;
 
 namespace {
@@ -575,3 +577,5 @@ TEST(PrintProgress, MessageNamesThePrinter)
     EXPECT_EQ(printProgressMessage("KOT", "Kitchen Printer"), "Sending KOT to Kitchen Printer...");
     EXPECT_EQ(printProgressMessage("GTC slip", "  "), "Sending GTC slip to printer...");
 }
+
+} // namespace checkout_logic_test

@@ -27,6 +27,8 @@
 #include <string>
 #include <vector>
 
+namespace checkout_store_equivalence_test {
+
 using billing_dashboard::BillingAmountById;
 using billing_dashboard::BillingDashboardIndex;
 
@@ -367,3 +369,5 @@ TEST(CheckoutStoreEquivalence, ASaleSharesTheBillsOfTheListItStartsFrom)
     EXPECT_EQ(copies, 1u);
     EXPECT_NE(list->data() + 200, shared);
 }
+
+} // namespace checkout_store_equivalence_test

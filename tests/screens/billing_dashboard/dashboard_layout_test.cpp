@@ -26,6 +26,8 @@
 #include <string>
 #include <vector>
 
+namespace dashboard_layout_test {
+
 using namespace pelmar_test;
 
 namespace {
@@ -263,3 +265,5 @@ TEST_F(DashboardLayoutTest, EveryPageFitsTheCommonWindowSizesInBothAppearances)
 }
 
 } // namespace
+
+} // namespace dashboard_layout_test

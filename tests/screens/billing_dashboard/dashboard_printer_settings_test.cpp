@@ -12,6 +12,8 @@
 
 #include <gtest/gtest.h>
 
+namespace dashboard_printer_settings_test {
+
 
 
 namespace {
@@ -55,3 +57,5 @@ TEST_F(DashboardPrinterSettingsTest, PrintingWithoutAPrinterTellsTheUser)
 }
 
 } // namespace
+
+} // namespace dashboard_printer_settings_test

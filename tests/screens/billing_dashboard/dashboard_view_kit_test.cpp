@@ -29,6 +29,8 @@
 #include <optional>
 #include <tuple>
 
+namespace dashboard_view_kit_test {
+
 namespace {
 
 namespace kit = billing_dashboard_screen;
@@ -696,3 +698,5 @@ TEST_F(DashboardViewKitTest, screenshots)
 }
 
 } // namespace
+
+} // namespace dashboard_view_kit_test

@@ -13,6 +13,8 @@
 
 #include <algorithm>
 
+namespace gtc_actions_test {
+
 using billing_home::BillDraft;
 using billing_home::BillItem;
 
@@ -167,3 +169,5 @@ TEST_F(GtcActionsTest, RefusalsNameTheLine)
 }
 
 } // namespace
+
+} // namespace gtc_actions_test

@@ -16,6 +16,8 @@
 
 #include <algorithm>
 
+namespace print_actions_test {
+
 using billing_home::BillDraft;
 using billing_home::BillItem;
 using billing_home::SentQuantity;
@@ -221,3 +223,5 @@ TEST_F(PrintActionsTest, TokenQrEncodesSeparatorsInsideFields)
 }
 
 } // namespace
+
+} // namespace print_actions_test

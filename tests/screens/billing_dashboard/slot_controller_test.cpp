@@ -38,6 +38,8 @@
 #include <string>
 #include <vector>
 
+namespace slot_controller_test {
+
 using namespace billing_dashboard_screen;
 using billing_home::BillDraft;
 using billing_home::BillItem;
@@ -681,3 +683,5 @@ TEST_F(SlotControllerTest, Screenshots)
 }
 
 } // namespace
+
+} // namespace slot_controller_test

@@ -19,6 +19,8 @@
 #include <string>
 #include <vector>
 
+namespace slot_operations_test {
+
 using namespace billing_dashboard_screen;
 using billing_home::BillDraft;
 using billing_home::BillDraftMap;
@@ -460,3 +462,5 @@ TEST_F(SlotOperationFlow, NothingChangesWhenTheDashboardClosedMeanwhile)
     shiftSelectedSlot(&host_, {20, 1, {}, "general", drafts}, hooks);
     EXPECT_FALSE(recorded.drafts);
 }
+
+} // namespace slot_operations_test

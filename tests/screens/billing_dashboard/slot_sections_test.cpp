@@ -6,6 +6,8 @@
 
 #include <map>
 
+namespace slot_sections_test {
+
 using namespace billing_dashboard_screen;
 
 namespace {
@@ -393,3 +395,5 @@ TEST(SlotSections, OnlyDraftsWithLinesGrowTheSlots)
     EXPECT_EQ(change->layout.names, numberedNames("Bill", 1, 24));
     EXPECT_EQ(change->selectedSlot, 1);
 }
+
+} // namespace slot_sections_test

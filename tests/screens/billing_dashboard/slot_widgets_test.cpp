@@ -37,6 +37,8 @@
 #include <string>
 #include <vector>
 
+namespace slot_widgets_test {
+
 using namespace billing_dashboard_screen;
 using namespace desktop_slot_board_detail;
 using namespace slot_side_rail_detail;
@@ -791,3 +793,5 @@ TEST_F(SlotWidgets, Screenshots)
         card.grab().save(dir + QStringLiteral("/preset_card_%1.png").arg(mode));
     }
 }
+
+} // namespace slot_widgets_test

@@ -5,6 +5,8 @@
 #include <memory>
 #include <set>
 
+namespace staff_permissions_test {
+
 using namespace billing_dashboard_screen;
 
 namespace {
@@ -256,3 +258,5 @@ TEST(StaffPermissions, PinResetIsLoggedFirstInTheProductLog)
     EXPECT_EQ(changed.productLogs->at(1), snapshot.productLogs->front());
     EXPECT_EQ(changed.bills, snapshot.bills);
 }
+
+} // namespace staff_permissions_test

@@ -8,6 +8,8 @@
 #include <string>
 #include <vector>
 
+namespace stock_alerts_test {
+
 using namespace billing_dashboard;
 using billing_home::BillDraft;
 using billing_home::BillDraftMap;
@@ -219,3 +221,5 @@ TEST(StockAlerts, PendingTransferNeedsLines)
     // The transfer slot is not an open bill.
     EXPECT_TRUE(pendingCounterDeductionByProduct(products, drafts).empty());
 }
+
+} // namespace stock_alerts_test

@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+namespace designer_preview_document_test {
+
 namespace {
 
 using namespace print_template_designer_screen;
@@ -166,3 +168,5 @@ TEST(DesignerPreviewDocument, EmptyOrUnnormalisedLayouts)
 }
 
 } // namespace
+
+} // namespace designer_preview_document_test

@@ -5,6 +5,8 @@
 
 #include <set>
 
+namespace designer_state_test {
+
 namespace {
 
 using Json = DesignerState::Json;
@@ -254,3 +256,5 @@ TEST(DesignerState, SaveGivesTheNormalisedEncoding)
 }
 
 } // namespace
+
+} // namespace designer_state_test

@@ -21,6 +21,8 @@
 #include <filesystem>
 #include <memory>
 
+namespace print_template_designer_screen_test {
+
 namespace {
 
 using Json = nlohmann::ordered_json;
@@ -552,3 +554,5 @@ TEST(PrintTemplateDesignerScreen, EnterOrEscapeInAFieldOfTheOpenedDesignerKeepsT
 }
 
 } // namespace
+
+} // namespace print_template_designer_screen_test

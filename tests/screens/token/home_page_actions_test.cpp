@@ -11,6 +11,8 @@
 #include <QPushButton>
 #include <QTimer>
 
+namespace home_page_actions_test {
+
 using namespace pelmar_test;
 
 namespace {
@@ -132,3 +134,5 @@ TEST_F(HomePageActionsTest, TheSaveNewProductQuestionLeavesTheButtonsReadable)
 }
 
 } // namespace
+
+} // namespace home_page_actions_test

@@ -5,6 +5,8 @@
 #include <QBoxLayout>
 #include <QLabel>
 
+namespace item_manager_screen_test {
+
 using namespace pelmar_test;
 
 namespace {
@@ -183,3 +185,5 @@ TEST_F(ItemManagerScreenTest, ExportHandsTheFileOnAndSearchOfBlanksListsAll)
 }
 
 } // namespace
+
+} // namespace item_manager_screen_test

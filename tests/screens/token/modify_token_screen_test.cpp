@@ -9,6 +9,8 @@
 #include <QTimer>
 #include <QToolButton>
 
+namespace modify_token_screen_test {
+
 using namespace pelmar_test;
 
 namespace {
@@ -123,3 +125,5 @@ TEST_F(ModifyTokenScreenTest, HomePageRefusesClosedCyclesAndIgnoresAnEmptyResult
 }
 
 } // namespace
+
+} // namespace modify_token_screen_test

@@ -5,6 +5,8 @@
 #include "support/recording_print_service.h"
 #include "screens/token/token_fixture.h"
 
+namespace printer_service_token_printer_test {
+
 using namespace pelmar_test;
 
 namespace {
@@ -53,3 +55,5 @@ TEST_F(PrinterServiceTokenPrinterTest, PrintsThroughThePrintServiceOnceAPrinterI
 }
 
 } // namespace
+
+} // namespace printer_service_token_printer_test

@@ -8,6 +8,8 @@
 #include <QLabel>
 #include <QToolButton>
 
+namespace token_history_screen_test {
+
 using namespace pelmar_test;
 
 namespace {
@@ -195,3 +197,5 @@ TEST_F(TokenHistoryScreenTest, SummaryCountsOnlyLiveLinesAndPrintsTheInsertionOr
 }
 
 } // namespace
+
+} // namespace token_history_screen_test

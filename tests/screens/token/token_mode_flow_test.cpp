@@ -16,6 +16,8 @@
 #include <QTimer>
 #include <QToolButton>
 
+namespace token_mode_flow_test {
+
 using namespace pelmar_test;
 
 namespace {
@@ -326,3 +328,5 @@ TEST_F(TokenModeFlowTest, Screenshots)
 }
 
 } // namespace
+
+} // namespace token_mode_flow_test

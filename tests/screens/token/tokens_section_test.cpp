@@ -9,6 +9,8 @@
 #include <QLabel>
 #include <QMouseEvent>
 
+namespace tokens_section_test {
+
 using namespace pelmar_test;
 using billing_dashboard_screen::GuideInfo;
 using billing_dashboard_screen::TokensSection;
@@ -181,3 +183,5 @@ TEST_F(TokensSectionTest, SelectionScreenLeftIdleByACancelledPin)
 }
 
 } // namespace
+
+} // namespace tokens_section_test

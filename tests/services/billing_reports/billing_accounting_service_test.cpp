@@ -7,6 +7,8 @@
 
 #include <map>
 
+namespace billing_accounting_service_test {
+
 using namespace report_test;
 
 namespace {
@@ -280,3 +282,5 @@ TEST(BillingAccountingService, BalanceSidesAndTheChart)
     EXPECT_EQ(unknown.name, "suspense");
     EXPECT_EQ(unknown.type, "asset");
 }
+
+} // namespace billing_accounting_service_test

@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+namespace billing_day_close_service_test {
+
 using namespace report_test;
 
 namespace {
@@ -189,3 +191,5 @@ TEST(BillingDayCloseService, RecordCarriesTheDayAndTheCountedDifference)
     const BillingDayClose exact = summary.toRecord({.closedAt = onDay(23), .countedCash = 220, .id = "close-1"});
     EXPECT_DOUBLE_EQ(exact.difference, 0);
 }
+
+} // namespace billing_day_close_service_test

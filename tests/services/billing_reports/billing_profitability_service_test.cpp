@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+namespace billing_profitability_service_test {
+
 using namespace report_test;
 
 namespace {
@@ -236,3 +238,5 @@ TEST(BillingProfitabilityService, StockValuationOfStockCarryingProducts)
     EXPECT_DOUBLE_EQ(summary.totalValue(), 70);
     EXPECT_EQ(summary.unknownCostProductCount(), 1);
 }
+
+} // namespace billing_profitability_service_test

@@ -13,6 +13,8 @@
 #include <map>
 #include <regex>
 
+namespace billing_report_export_service_test {
+
 using namespace report_test;
 
 namespace {
@@ -311,3 +313,5 @@ TEST(BillingReportExportService, FormulaLikeTextsOpenAsTextInEveryWrittenFile)
     EXPECT_EQ(purchasesRows[1][12], "-8.00");
     EXPECT_NE(purchasesText.find(",\"'=1+1\","), std::string::npos);
 }
+
+} // namespace billing_report_export_service_test

@@ -14,6 +14,8 @@
 #include "support/temp_dir.h"
 #endif
 
+namespace billing_report_pdf_summary_test {
+
 using namespace report_test;
 using billing_reports_detail::SimplePdfDocument;
 
@@ -361,3 +363,5 @@ TEST(BillingReportPdfSummary, FileReadsBack)
         EXPECT_NE(text.find(expected), std::string::npos) << expected << "\n" << text;
 #endif
 }
+
+} // namespace billing_report_pdf_summary_test

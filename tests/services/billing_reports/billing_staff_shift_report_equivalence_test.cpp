@@ -18,6 +18,8 @@
 #include <string>
 #include <unordered_map>
 
+namespace billing_staff_shift_report_equivalence_test {
+
 using billing_report_rules::inRange;
 using billing_report_rules::isUpi;
 using namespace report_test;
@@ -462,3 +464,5 @@ TEST(BillingStaffShiftReportEquivalence, SameRowsAsTheReferenceOverGeneratedStor
     EXPECT_GT(shiftRowsSeen, 100);
     EXPECT_GT(staffRowsSeen, 100);
 }
+
+} // namespace billing_staff_shift_report_equivalence_test

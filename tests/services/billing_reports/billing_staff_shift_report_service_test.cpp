@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+namespace billing_staff_shift_report_service_test {
+
 using namespace report_test;
 
 namespace {
@@ -239,3 +241,5 @@ TEST(BillingStaffShiftReportService, RoundedZeroIsNeverNegative)
         BillingStaffShiftReportService::buildSummary({.bills = bills, .salesReturns = returns});
     EXPECT_FALSE(std::signbit(summary.staffRows().at(0).netSales));
 }
+
+} // namespace billing_staff_shift_report_service_test

@@ -9,6 +9,8 @@
 #include <cstdlib>
 #include <ctime>
 
+namespace billing_tax_export_service_test {
+
 using namespace report_test;
 
 namespace {
@@ -263,3 +265,5 @@ TEST(BillingTaxExportService, EmptySummaryKeepsItsThirteenRows)
               "\n"
               "Source,Tax Category,Tax Rate,Cess Rate,Taxable Value,Tax,Cess,Total Tax,Documents,Items");
 }
+
+} // namespace billing_tax_export_service_test

@@ -3,6 +3,8 @@
 
 #include <gtest/gtest.h>
 
+namespace billing_print_design_layouts_test {
+
 namespace {
 
 using Kind = BillingPrintDesignLayouts::Kind;
@@ -69,3 +71,5 @@ TEST(BillingPrintDesignLayoutsTest, BillAndEstimateDifferInTitleAndTotalOnly)
 }
 
 } // namespace
+
+} // namespace billing_print_design_layouts_test

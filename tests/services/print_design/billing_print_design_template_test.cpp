@@ -5,6 +5,8 @@
 
 #include <regex>
 
+namespace billing_print_design_template_test {
+
 namespace {
 
 using Json = BillingPrintDesignTemplate::Json;
@@ -220,3 +222,5 @@ TEST(BillingPrintDesignTemplateTest, ArgumentsAreLeftUnchanged)
 }
 
 } // namespace
+
+} // namespace billing_print_design_template_test

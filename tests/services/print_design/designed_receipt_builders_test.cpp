@@ -7,6 +7,8 @@
 
 #include <gtest/gtest.h>
 
+namespace designed_receipt_builders_test {
+
 namespace {
 
 using Json = nlohmann::ordered_json;
@@ -404,3 +406,5 @@ TEST(DesignedReceiptBuildersTest, PagesAreWrittenWithTwoBlankIndentAndRealNumber
 }
 
 } // namespace
+
+} // namespace designed_receipt_builders_test

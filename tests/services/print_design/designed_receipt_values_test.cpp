@@ -5,6 +5,8 @@
 
 #include <gtest/gtest.h>
 
+namespace designed_receipt_values_test {
+
 namespace {
 
 namespace values = designed_receipt_values;
@@ -107,3 +109,5 @@ TEST(DesignedReceiptValuesTest, PlaceholdersFillInOnePass)
 }
 
 } // namespace
+
+} // namespace designed_receipt_values_test

@@ -8,6 +8,8 @@
 
 #include <algorithm>
 
+namespace bill_receipts_test {
+
 using namespace printer_detail;
 using pelmar_test::ReceiptPrintFixture;
 
@@ -245,3 +247,5 @@ TEST_F(BillReceiptsTest, FailedDesignedBillIsNotPrintedAsText)
 }
 
 } // namespace
+
+} // namespace bill_receipts_test

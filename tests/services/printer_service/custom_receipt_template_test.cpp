@@ -3,6 +3,8 @@
 
 #include <gtest/gtest.h>
 
+namespace custom_receipt_template_test {
+
 using namespace printer_detail;
 
 namespace {
@@ -240,3 +242,5 @@ INSTANTIATE_TEST_SUITE_P(Table, PaymentStatus,
                                            StatusCase{"unpaid", 10, 0, "CREDIT"}, StatusCase{"other", 0, 0, "CREDIT"}));
 
 } // namespace
+
+} // namespace custom_receipt_template_test

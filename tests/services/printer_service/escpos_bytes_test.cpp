@@ -13,6 +13,8 @@
 #include <string>
 #include <vector>
 
+namespace escpos_bytes_test {
+
 using namespace printer_detail;
 using pelmar_test::decodeEscPos;
 using pelmar_test::TempDir;
@@ -369,3 +371,5 @@ TEST(EscPosRaster, TenDotLogoLeavesTheLastSixBitsWhite)
 }
 
 } // namespace
+
+} // namespace escpos_bytes_test

@@ -15,6 +15,8 @@
 
 #include <algorithm>
 
+namespace printer_service_test {
+
 using namespace printer_detail;
 using pelmar_test::RecordingPrintService;
 using pelmar_test::TempDir;
@@ -517,3 +519,5 @@ TEST(RawText, TakesItsWidthFromThePaperAndPrintsSingleBytes)
 }
 
 } // namespace
+
+} // namespace printer_service_test

@@ -6,6 +6,8 @@
 
 #include <gtest/gtest.h>
 
+namespace receipt_text_kit_test {
+
 using namespace printer_detail;
 
 namespace {
@@ -308,3 +310,5 @@ TEST(ReceiptTax, NoBlockWithoutTaxOrWhenSwitchedOff)
 }
 
 } // namespace
+
+} // namespace receipt_text_kit_test

@@ -8,6 +8,8 @@
 
 #include <algorithm>
 
+namespace report_prints_test {
+
 using namespace printer_detail;
 using pelmar_test::ReceiptPrintFixture;
 
@@ -76,3 +78,5 @@ TEST_F(ReportPrintsTest, EmptyRowsAndMissingPrinterYieldFalseAndFailuresAreLogge
 }
 
 } // namespace
+
+} // namespace report_prints_test

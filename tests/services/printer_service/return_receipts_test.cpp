@@ -7,6 +7,8 @@
 
 #include <algorithm>
 
+namespace return_receipts_test {
+
 using namespace printer_detail;
 using pelmar_test::ReceiptPrintFixture;
 
@@ -122,3 +124,5 @@ TEST_F(ReturnReceiptsTest, FailedDesignedReturnFallsBackToText)
 }
 
 } // namespace
+
+} // namespace return_receipts_test

@@ -7,6 +7,8 @@
 
 #include <algorithm>
 
+namespace slip_prints_test {
+
 using namespace printer_detail;
 using pelmar_test::ReceiptPrintFixture;
 
@@ -217,3 +219,5 @@ TEST_F(SlipPrintsTest, NothingToPrintYieldsFalse)
 }
 
 } // namespace
+
+} // namespace slip_prints_test

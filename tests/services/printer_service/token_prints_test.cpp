@@ -6,6 +6,8 @@
 
 #include <gtest/gtest.h>
 
+namespace token_prints_test {
+
 using namespace printer_detail;
 using pelmar_test::ReceiptPrintFixture;
 
@@ -249,3 +251,5 @@ TEST_F(TokenPrintsTest, FailedTextJobYieldsFalseAndNoPrinterSendsNothing)
 }
 
 } // namespace
+
+} // namespace token_prints_test

@@ -16,9 +16,18 @@
 
 #include <QImage>
 
+#include <arpa/inet.h>
+#include <fcntl.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
 #include <algorithm>
+#include <chrono>
 #include <filesystem>
 #include <map>
+
+namespace cups_print_service_test {
 
 using pelmar_test::CupsScheduler;
 using pelmar_test::TempDir;
@@ -242,14 +251,6 @@ TEST_F(CupsPrintServiceTest, AStoppedQueueAndAMissingPrinterAreReported)
 
 } // namespace
 
-#include <arpa/inet.h>
-#include <fcntl.h>
-#include <netinet/in.h>
-#include <sys/socket.h>
-#include <unistd.h>
-
-#include <chrono>
-
 namespace {
 
 // A scheduler that takes connections and never answers: a printer that
@@ -313,4 +314,6 @@ TEST(CupsPrintServiceHang, AHangingRawJobTimesOutAndIsNotSentAgain)
 }
 
 } // namespace
+
+} // namespace cups_print_service_test
 #endif

@@ -12,6 +12,8 @@
 
 #include <gtest/gtest.h>
 
+namespace design_page_renderer_test {
+
 namespace {
 
 using Json = DesignPageRenderer::Json;
@@ -315,3 +317,5 @@ TEST(DesignPageRendererTest, PaperFollowsThePageProportions)
 }
 
 } // namespace
+
+} // namespace design_page_renderer_test

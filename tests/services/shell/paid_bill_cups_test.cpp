@@ -10,6 +10,8 @@
 
 #include <algorithm>
 
+namespace paid_bill_cups_test {
+
 namespace {
 
 // A paid bill goes the whole road: the print service lays it out, the CUPS
@@ -62,3 +64,5 @@ TEST(PaidBillCupsTest, APaidBillArrivesAsADecodableReceipt)
 }
 
 } // namespace
+
+} // namespace paid_bill_cups_test

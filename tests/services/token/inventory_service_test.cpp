@@ -6,6 +6,8 @@
 
 #include <gtest/gtest.h>
 
+namespace inventory_service_test {
+
 namespace fs = std::filesystem;
 using pelmar_test::readFile;
 using pelmar_test::writeFile;
@@ -205,3 +207,5 @@ TEST(TokenPriceListTest, OrderRulesAndCaseInsensitiveLookup)
 }
 
 } // namespace
+
+} // namespace inventory_service_test

@@ -6,6 +6,8 @@
 
 #include <gtest/gtest.h>
 
+namespace token_store_service_test {
+
 namespace fs = std::filesystem;
 using pelmar_test::readFile;
 using pelmar_test::writeFile;
@@ -144,3 +146,5 @@ TEST_F(TokenStoreServiceTest, DateKeysBothWays)
 }
 
 } // namespace
+
+} // namespace token_store_service_test

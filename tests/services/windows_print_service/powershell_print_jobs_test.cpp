@@ -11,6 +11,8 @@
 #include <filesystem>
 #include <functional>
 
+namespace powershell_print_jobs_test {
+
 using pelmar_test::TempDir;
 namespace fs = std::filesystem;
 
@@ -247,3 +249,5 @@ TEST(PowerShellScripts, TakeEveryValueAsAParameter)
 }
 
 } // namespace
+
+} // namespace powershell_print_jobs_test

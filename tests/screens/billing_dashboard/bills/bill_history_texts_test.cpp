@@ -6,6 +6,8 @@
 #include <string>
 #include <vector>
 
+namespace bill_history_texts_test {
+
 using namespace billing_bills;
 
 namespace {
@@ -360,3 +362,5 @@ TEST(SalesReturnTexts, Details)
 }
 
 } // namespace
+
+} // namespace bill_history_texts_test

@@ -5,6 +5,8 @@
 #include <string>
 #include <vector>
 
+namespace bills_page_figures_test {
+
 using namespace billing_bills;
 
 namespace {
@@ -282,3 +284,5 @@ TEST(BillsPageFigures, ActiveDrafts)
 }
 
 } // namespace
+
+} // namespace bills_page_figures_test

@@ -24,6 +24,8 @@
 
 #include <gtest/gtest.h>
 
+namespace bills_page_test {
+
 using namespace billing_bills;
 using pelmar_test::clickButton;
 using pelmar_test::whenShown;
@@ -662,3 +664,5 @@ TEST_F(BillsPageTest, Screenshots)
 }
 
 } // namespace
+
+} // namespace bills_page_test

@@ -13,6 +13,8 @@
 
 #include <gtest/gtest.h>
 
+namespace bills_section_test {
+
 using namespace billing_bills;
 using pelmar_test::clickButton;
 using pelmar_test::whenShown;
@@ -139,3 +141,5 @@ TEST(BillDetailsDialog, OpenedWithTheBillAloneUsesTheDefaultSlotLabelAndTheBills
 }
 
 } // namespace
+
+} // namespace bills_section_test

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+namespace payment_swap_test {
+
 using namespace billing_bills;
 
 namespace {
@@ -184,3 +186,5 @@ TEST(PaymentSwap, ASwapBuiltFromAnOlderCopyKeepsTheLogStoredSince)
 }
 
 } // namespace
+
+} // namespace payment_swap_test

@@ -12,6 +12,8 @@
 
 #include <gtest/gtest.h>
 
+namespace catalogue_log_views_test {
+
 using namespace billing_dashboard_screen;
 using namespace catalogue_test;
 
@@ -225,3 +227,5 @@ TEST(CatalogueLogViews, Screenshots)
 }
 
 } // namespace
+
+} // namespace catalogue_log_views_test

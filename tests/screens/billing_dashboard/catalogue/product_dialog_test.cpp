@@ -17,6 +17,8 @@
 
 #include <gtest/gtest.h>
 
+namespace product_dialog_test {
+
 using namespace billing_dashboard_screen;
 using namespace catalogue_test;
 
@@ -332,3 +334,5 @@ TEST(ProductForm, CategoryChoicesAndFilterButton)
 }
 
 } // namespace
+
+} // namespace product_dialog_test

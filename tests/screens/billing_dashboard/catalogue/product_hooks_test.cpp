@@ -12,6 +12,8 @@
 #include <sys/stat.h>
 #endif
 
+namespace product_hooks_test {
+
 using namespace billing_dashboard_screen;
 using namespace catalogue_test;
 
@@ -245,3 +247,5 @@ TEST(ProductListFile, RefusesAFolderOthersCouldHavePlanted)
 #endif
 
 } // namespace
+
+} // namespace product_hooks_test

@@ -32,6 +32,8 @@
 #include <filesystem>
 #include <map>
 
+namespace products_page_test {
+
 using namespace billing_dashboard_screen;
 using namespace catalogue_test;
 using pelmar_test::whenShown;
@@ -474,3 +476,5 @@ TEST_F(ProductsPageTest, Screenshots)
 }
 
 } // namespace
+
+} // namespace products_page_test

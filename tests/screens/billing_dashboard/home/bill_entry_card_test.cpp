@@ -21,6 +21,8 @@
 
 #include <gtest/gtest.h>
 
+namespace bill_entry_card_test {
+
 using namespace billing_dashboard_screen;
 using billing_home::ProductList;
 
@@ -459,3 +461,5 @@ TEST_F(BillEntryCardTest, CheckoutBarLayoutsAndFigures)
     EXPECT_TRUE(QTest::qWaitFor([&] { return ran.size() == 2; }));
     EXPECT_EQ(ran, (std::vector<QString>{"kot", "token"}));
 }
+
+} // namespace bill_entry_card_test

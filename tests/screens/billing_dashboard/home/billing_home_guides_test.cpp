@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+namespace billing_home_guides_test {
+
 using namespace billing_dashboard_screen;
 
 namespace {
@@ -151,3 +153,5 @@ TEST(BillingHomeGuides, CheckoutBarGuidesFollowThePreset)
 }
 
 } // namespace
+
+} // namespace billing_home_guides_test

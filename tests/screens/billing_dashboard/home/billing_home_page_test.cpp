@@ -23,6 +23,8 @@
 #include <string>
 #include <vector>
 
+namespace billing_home_page_test {
+
 using billing_home::BillDraft;
 using billing_home::BillItem;
 using namespace billing_dashboard_screen;
@@ -601,3 +603,5 @@ TEST_F(BillingHomePageTest, Screenshots)
         }
     }
 }
+
+} // namespace billing_home_page_test

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+namespace billing_home_state_test {
+
 using namespace billing_home;
 
 namespace {
@@ -127,3 +129,5 @@ TEST(BillingHomeState, CorrectionIsSetAndClearedAsOne)
 }
 
 } // namespace
+
+} // namespace billing_home_state_test

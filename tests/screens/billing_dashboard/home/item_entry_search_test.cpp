@@ -13,6 +13,8 @@
 #include <string>
 #include <vector>
 
+namespace item_entry_search_test {
+
 using namespace billing_home;
 
 namespace {
@@ -230,3 +232,5 @@ TEST(ItemEntrySearch, LookupKeepsTheFirstOfEqualNamesAndBarcodes)
 }
 
 } // namespace
+
+} // namespace item_entry_search_test

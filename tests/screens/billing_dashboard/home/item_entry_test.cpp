@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+namespace item_entry_test {
+
 using namespace billing_home;
 
 namespace {
@@ -297,3 +299,5 @@ TEST(ItemEntry, RankedMatchesAreTheMatchingProductsByPlace)
     EXPECT_FALSE(ranked == rankedMatches(after, "All", "tea"));
     EXPECT_EQ(ProductMatches(), ProductMatches(ProductList{}));
 }
+
+} // namespace item_entry_test

@@ -7,6 +7,8 @@
 #include <string>
 #include <vector>
 
+namespace product_category_search_test {
+
 using namespace billing_dashboard_screen;
 
 namespace {
@@ -188,3 +190,5 @@ TEST(ProductsPageFilters, MissingBarcodeListIsSortedByLabelThenName)
 }
 
 } // namespace
+
+} // namespace product_category_search_test

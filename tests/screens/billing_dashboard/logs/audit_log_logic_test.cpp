@@ -6,6 +6,8 @@
 
 #include <gtest/gtest.h>
 
+namespace audit_log_logic_test {
+
 using namespace billing_logs;
 using namespace billing_dashboard_screen;
 using namespace logs_test;
@@ -267,3 +269,5 @@ TEST(AuditLogTexts, PurchaseReturnDetails)
     EXPECT_EQ(purchaseReturnSummary({std::make_shared<const BillingPurchaseReturn>(odd)}).second,
               "Returned Rs 20.00 | Cash 0 | UPI 0 | Due adjusted 0");
 }
+
+} // namespace audit_log_logic_test

@@ -20,6 +20,8 @@
 
 #include <memory>
 
+namespace logs_page_test {
+
 using namespace billing_logs;
 using namespace billing_dashboard_screen;
 using namespace logs_test;
@@ -382,3 +384,5 @@ TEST_F(LogsDashboardPage, SwapAndReturnTilesOpenTheBillsPagesDetails)
                                               .endsWith(" | Return 1 lines | Qty 2 | Cash refund"));
                           }));
 }
+
+} // namespace logs_page_test

@@ -23,6 +23,8 @@
 
 #include <gtest/gtest.h>
 
+namespace party_details_test {
+
 using namespace billing_parties;
 using pelmar_test::clickButton;
 using pelmar_test::whenShown;
@@ -454,3 +456,5 @@ TEST_F(PartyLedgerPrintTest, BorrowerLedgerPrintsEveryLineWithItsBalance)
 }
 
 } // namespace
+
+} // namespace party_details_test

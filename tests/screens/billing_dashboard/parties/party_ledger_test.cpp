@@ -7,6 +7,8 @@
 #include <string>
 #include <vector>
 
+namespace party_ledger_test {
+
 using namespace billing_parties;
 
 namespace {
@@ -455,3 +457,5 @@ TEST(PartyLedger, ASettledAccountOwesNothingWhateverTheDoubleSumsLeave)
     EXPECT_EQ(due.outstanding, 0);
     EXPECT_EQ(due.balance, 0);
 }
+
+} // namespace party_ledger_test

@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+namespace party_rules_test {
+
 using namespace billing_parties;
 
 namespace {
@@ -236,3 +238,5 @@ TEST(PartyListFigures, OrderMetricsAndOwnSaves)
     suppliers.applyPurchaseReturn(refunded);
     EXPECT_DOUBLE_EQ(suppliers.payableOf(suppliers.parties[0]), 380);
 }
+
+} // namespace party_rules_test

@@ -25,6 +25,8 @@
 
 #include <gtest/gtest.h>
 
+namespace party_screens_test {
+
 using namespace billing_parties;
 using billing_dashboard_screen::readyFuture;
 using pelmar_test::whenShown;
@@ -528,3 +530,5 @@ TEST(PurchaseEntryKeysTest, SetupIncompleteWithoutSuppliersOrProducts)
         EXPECT_EQ(entry.findChild<QPushButton*>("purchaseSaveButton"), nullptr);
     }
 }
+
+} // namespace party_screens_test

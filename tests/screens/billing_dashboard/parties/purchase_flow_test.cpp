@@ -17,6 +17,8 @@
 
 #include <gtest/gtest.h>
 
+namespace purchase_flow_test {
+
 using namespace billing_parties;
 using pelmar_test::clickButton;
 using pelmar_test::whenShown;
@@ -482,3 +484,5 @@ TEST_F(PurchaseFlowTest, InTheAppThePagesOpenAboveTheDashboardAndGoBack)
     navigator.replaceAll(new QWidget);
     QTest::qWait(20);
 }
+
+} // namespace purchase_flow_test

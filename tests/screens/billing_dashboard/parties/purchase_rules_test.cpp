@@ -6,6 +6,8 @@
 
 #include <gtest/gtest.h>
 
+namespace purchase_rules_test {
+
 using namespace billing_parties;
 
 namespace {
@@ -429,3 +431,5 @@ TEST(PurchaseReturnRules, DialogOpensOnTheNewestPurchaseWithSomethingToReturn)
     const std::vector<BillingPurchaseReturn> returns{returnOf("p", 1.5)};
     EXPECT_DOUBLE_EQ(returnableQuantityForItem(purchase, purchase.items[0], returns), 2.5);
 }
+
+} // namespace purchase_rules_test

@@ -19,6 +19,8 @@
 
 #include <memory>
 
+namespace report_boards_test {
+
 using namespace billing_reports;
 using pelmar_test::clickButton;
 using pelmar_test::typeInto;
@@ -216,3 +218,5 @@ TEST(CashDialogsTest, DayCloseBoxAgreesWithTheStoredDifference)
     ASSERT_TRUE(close);
     EXPECT_EQ(box, QString::fromStdString(cashReconciliationText(close->difference)));
 }
+
+} // namespace report_boards_test

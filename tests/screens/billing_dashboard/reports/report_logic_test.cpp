@@ -14,6 +14,8 @@
 
 #include <fstream>
 
+namespace report_logic_test {
+
 using namespace billing_reports;
 
 namespace {
@@ -387,3 +389,5 @@ TEST(ReportExportFiles, WritesInOrderUnderTheirNames)
     std::string content((std::istreambuf_iterator<char>(in)), {});
     EXPECT_EQ(content, "a,b\n");
 }
+
+} // namespace report_logic_test

@@ -19,6 +19,8 @@
 
 #include <filesystem>
 
+namespace reports_day_close_test {
+
 using pelmar_test::clickButton;
 using pelmar_test::typeInto;
 using pelmar_test::whenShown;
@@ -336,3 +338,5 @@ TEST_F(ReportsClosedDayGuardTest, ShiftsAndExpensesOfAClosedDayNeedTheUnlock)
     EXPECT_EQ((*stored.expenses)[1]->id, "e1");
     EXPECT_EQ((*stored.expenses)[1]->amount, 12);
 }
+
+} // namespace reports_day_close_test

@@ -22,6 +22,8 @@
 #include <QPlainTextEdit>
 #include <QPushButton>
 
+namespace reports_page_test {
+
 using pelmar_test::clickButton;
 using pelmar_test::typeInto;
 using pelmar_test::whenShown;
@@ -407,3 +409,5 @@ TEST_F(ReportsPageTest, GuideBannerExplainsThePage)
             sheet->reject();
     screen_->setGuideMode(false);
 }
+
+} // namespace reports_page_test

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+namespace exchange_item_selection_test {
+
 using namespace billing_returns;
 using ProductPtr = ExchangeItemSelection::ProductPtr;
 
@@ -161,3 +163,5 @@ TEST(ExchangeItemSelection, LineKeys)
         {.productId = " p1 ", .stockSourceProductId = "s1", .productName = " Tea ", .unit = "Cup", .rate = 10});
     EXPECT_EQ(exchangeItemKey(line), "p1|s1|tea|cup|10.0000");
 }
+
+} // namespace exchange_item_selection_test

@@ -11,6 +11,8 @@
 
 #include <gtest/gtest.h>
 
+namespace outstanding_after_refunds_test {
+
 namespace {
 
 const BillingDateTime kDay = BillingDateTime::local(2025, 3, 5, 11);
@@ -143,3 +145,5 @@ TEST(OutstandingAfterRefunds, OnlyWhatIsSetAgainstTheDueLowersIt)
 }
 
 } // namespace
+
+} // namespace outstanding_after_refunds_test

@@ -15,6 +15,8 @@
 #include <string>
 #include <vector>
 
+namespace returns_flow_test {
+
 using pelmar_test::clickButton;
 using pelmar_test::whenShown;
 
@@ -667,3 +669,5 @@ TEST_F(ReturnsFlowTest, StaffNeedTheAdminPinForEveryReturnAndExchange)
     EXPECT_EQ(asked[2], asked[0]);
     EXPECT_EQ(asked[3], asked[0]);
 }
+
+} // namespace returns_flow_test

@@ -17,6 +17,8 @@
 
 #include <tuple>
 
+namespace sales_exchange_dialog_test {
+
 using billing_returns::ExchangeSelectionDraft;
 using billing_returns::showSalesExchangeDialog;
 using pelmar_test::whenShown;
@@ -249,3 +251,5 @@ TEST(SalesExchangeDialogTest, Screenshots)
     });
     showSalesExchangeDialog(&parent, catalogue());
 }
+
+} // namespace sales_exchange_dialog_test

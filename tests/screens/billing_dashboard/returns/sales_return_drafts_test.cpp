@@ -6,6 +6,8 @@
 
 #include <stdexcept>
 
+namespace sales_return_drafts_test {
+
 using namespace billing_returns;
 
 namespace {
@@ -304,3 +306,5 @@ TEST(SalesExchangeSaving, SettlementsAndRecord)
     EXPECT_DOUBLE_EQ(extra.upiReceived, 50);
     EXPECT_EQ(salesExchangeSavedMessage(bill, extra), "Exchange saved for Bill #12. Received extra Rs 50.00.");
 }
+
+} // namespace sales_return_drafts_test

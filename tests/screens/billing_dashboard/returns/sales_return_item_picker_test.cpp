@@ -6,6 +6,8 @@
 
 #include <gtest/gtest.h>
 
+namespace sales_return_item_picker_test {
+
 namespace {
 
 int shownLines(const QLabel* label)
@@ -42,3 +44,5 @@ TEST(SalesReturnItemPickerTest, LongNamesAndFiguresKeepTheirLineLimits)
     picker.findChild<QPushButton*>("salesReturnDecreaseButton")->click();
     EXPECT_EQ(chosen, (std::vector<double>{100000.5, 2}));
 }
+
+} // namespace sales_return_item_picker_test

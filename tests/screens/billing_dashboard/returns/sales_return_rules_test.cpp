@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+namespace sales_return_rules_test {
+
 using namespace billing_returns;
 
 namespace {
@@ -324,3 +326,5 @@ TEST(SalesReturnRules, ExchangeCanTakeCounterStockBelowZero)
     nothingKnown.items = {returnLine("deleted", "Gone", 1, 10)};
     EXPECT_EQ(productsAfterSalesReturn(products, nothingKnown), products);
 }
+
+} // namespace sales_return_rules_test

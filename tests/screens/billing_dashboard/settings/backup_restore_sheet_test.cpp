@@ -13,6 +13,8 @@
 
 #include <filesystem>
 
+namespace backup_restore_sheet_test {
+
 using namespace billing_dashboard_screen;
 namespace fs = std::filesystem;
 
@@ -221,3 +223,5 @@ TEST_F(BackupSheetTest, Screenshots)
     EXPECT_TRUE(sheet->grab().save(folder + QStringLiteral("/backup_sheet.png")));
     sheet->reject();
 }
+
+} // namespace backup_restore_sheet_test

@@ -10,6 +10,8 @@
 
 #include <fstream>
 
+namespace printer_section_state_test {
+
 namespace {
 
 using namespace printer_settings;
@@ -385,3 +387,5 @@ TEST(PrinterSectionStateTest, ProtectedChanges)
 }
 
 } // namespace
+
+} // namespace printer_section_state_test

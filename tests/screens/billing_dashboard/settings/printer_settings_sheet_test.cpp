@@ -33,6 +33,8 @@
 #include <fstream>
 #include <iterator>
 
+namespace printer_settings_sheet_test {
+
 namespace {
 
 using namespace billing_dashboard_screen;
@@ -676,3 +678,5 @@ TEST_F(PrinterSettingsSheetTest, Screenshots)
 }
 
 } // namespace
+
+} // namespace printer_settings_sheet_test

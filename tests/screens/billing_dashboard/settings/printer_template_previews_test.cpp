@@ -9,6 +9,8 @@
 #include <string>
 #include <vector>
 
+namespace printer_template_previews_test {
+
 namespace {
 
 using namespace printer_settings;
@@ -165,3 +167,5 @@ TEST(PrinterTemplatePreviewsTest, TwoColumnsKeepTheRightTextAtTheEdge)
 }
 
 } // namespace
+
+} // namespace printer_template_previews_test

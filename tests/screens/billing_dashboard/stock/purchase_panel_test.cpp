@@ -12,6 +12,8 @@
 
 #include <gtest/gtest.h>
 
+namespace purchase_panel_test {
+
 using namespace billing_dashboard_screen;
 using namespace billing_stock;
 using namespace stock_test;
@@ -225,3 +227,5 @@ TEST(PurchasePanel, Screenshots)
     QTest::qWait(100);
     EXPECT_TRUE(section.grab().save(folder + QStringLiteral("/purchase_panel.png")));
 }
+
+} // namespace purchase_panel_test

@@ -21,6 +21,8 @@
 
 #include <deque>
 
+namespace stock_page_test {
+
 using namespace billing_dashboard_screen;
 using namespace stock_test;
 
@@ -389,3 +391,5 @@ TEST_F(StockDashboardPage, PurchaseButtonOpensThePurchaseEntry)
 }
 
 } // namespace
+
+} // namespace stock_page_test

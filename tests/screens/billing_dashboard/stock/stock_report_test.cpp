@@ -5,6 +5,8 @@
 
 #include <gtest/gtest.h>
 
+namespace stock_report_test {
+
 using namespace billing_stock;
 using namespace stock_test;
 
@@ -419,3 +421,5 @@ TEST(StockPrintRows, ReceivedAndSoldFoldTheTransfersAndReturns)
 }
 
 } // namespace
+
+} // namespace stock_report_test

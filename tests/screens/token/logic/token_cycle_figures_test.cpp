@@ -3,6 +3,8 @@
 
 #include <gtest/gtest.h>
 
+namespace token_cycle_figures_test {
+
 namespace tc = token_cycles;
 
 namespace {
@@ -76,3 +78,5 @@ TEST(MultiItemTokenBufferTest, RemoveIgnoresIndexesOutside)
 }
 
 } // namespace
+
+} // namespace token_cycle_figures_test
