@@ -13,8 +13,10 @@ include_guard(GLOBAL)
 option(PELMAR_PRECOMPILED_HEADERS "Precompile the common third-party headers" ON)
 option(PELMAR_UNITY_BUILD "Compile the library's sources in batches" ON)
 # Sources per unity batch. A compile error still names the source file and
-# line; a larger batch saves more but recompiles more after an edit.
-set(PELMAR_UNITY_BATCH_SIZE 12 CACHE STRING "Sources per unity batch")
+# line; a larger batch saves more but recompiles more after an edit. The
+# library built in batches of 24 took a tenth less CPU than in batches of 12,
+# at under 0.8 GB for its largest compile.
+set(PELMAR_UNITY_BATCH_SIZE 24 CACHE STRING "Sources per unity batch")
 # The test programs' batches. Most of a test file's compile went to
 # instantiating the same GoogleTest, JSON and standard templates again; a
 # batch does that once for all its files. Sixteen files took a fifth less
