@@ -101,6 +101,20 @@ function(pelmar_unity target)
   endif()
 endfunction()
 
+# Compiles test program ${target} as test code: the test options and the
+# precompiled header of the first program given, whose name is kept in the
+# variable named ${owner_var}; every test program compiles with the same
+# flags, so one header serves them all.
+function(pelmar_test_code target owner_var)
+  target_compile_options(${target} PRIVATE ${PELMAR_TEST_COMPILE_OPTIONS})
+  if(NOT ${owner_var})
+    pelmar_precompile(${target} STANDARD JSON GTEST)
+    set(${owner_var} ${target} PARENT_SCOPE)
+  else()
+    pelmar_precompile(${target} REUSE_FROM ${${owner_var}})
+  endif()
+endfunction()
+
 # Compiles a test program's sources in unity batches. Every test file keeps
 # its own helpers, and its tests, in a namespace named after the file, so
 # names that are alike in two files of a batch never meet. The files named
