@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstddef>
 #include <optional>
 #include <string>
 #include <utility>
@@ -182,6 +183,107 @@ TEST(BillingBillRecords, ReceivedAndDueAmounts)
         bill.upiPaid = c.upiPaid;
         EXPECT_DOUBLE_EQ(billingBillReceivedAmount(bill), c.received) << c.name;
         EXPECT_DOUBLE_EQ(billingBillDueAmount(bill), c.due) << c.name;
+    }
+}
+
+TEST(BillingBillRecords, QuantityHistoryReadsLikeAVector)
+{
+    // Histories of every length around the one change held inside: built by
+    // push_back, by a range put at the end, from a vector and from braces,
+    // each must read as the vector it was built from.
+    const std::vector<BillingQuantityChange> all = {
+        {2, "manual"}, {1, "step"}, {-1, "step"}, {3, "quick"}, {1, "step"}};
+    static_assert(sizeof(BillingQuantityChanges) <= sizeof(std::vector<BillingQuantityChange>));
+    for (std::size_t length = 0; length <= all.size(); ++length) {
+        const std::vector<BillingQuantityChange> expected(all.begin(), all.begin() + std::ptrdiff_t(length));
+        BillingQuantityChanges pushed;
+        for (const BillingQuantityChange& change : expected)
+            pushed.push_back(change);
+        BillingQuantityChanges inserted;
+        inserted.insert(inserted.end(), expected.data(), expected.data() + expected.size());
+        const BillingQuantityChanges fromVector(expected);
+        const BillingQuantityChanges* const builds[] = {&pushed, &inserted, &fromVector};
+        for (const BillingQuantityChanges* built : builds) {
+            SCOPED_TRACE(length);
+            EXPECT_EQ(built->size(), length);
+            EXPECT_EQ(built->empty(), length == 0);
+            EXPECT_EQ(changesOf(*built), changesOf(expected));
+            EXPECT_EQ(std::vector<BillingQuantityChange>(built->begin(), built->end()).size(), length);
+            if (length > 0) {
+                EXPECT_EQ((*built)[length - 1].source, expected[length - 1].source);
+                EXPECT_EQ(built->front().amount, expected.front().amount);
+                EXPECT_EQ(built->back().source, expected.back().source);
+            }
+            // Up to one change nothing is taken from the heap.
+            EXPECT_EQ(built->capacity() == 1, length <= 1);
+            EXPECT_TRUE(*built == pushed);
+        }
+    }
+    const BillingQuantityChanges braces = {{2, "manual"}, {1, "step"}};
+    EXPECT_EQ(changesOf(braces), (Changes{{2, "manual"}, {1, "step"}}));
+
+    // A history given its own changes again, at the end, past what it holds.
+    BillingQuantityChanges doubled = {{1, "manual"}};
+    doubled.push_back(doubled.front());
+    doubled.insert(doubled.end(), doubled.begin(), doubled.end());
+    EXPECT_EQ(changesOf(doubled), (Changes{{1, "manual"}, {1, "manual"}, {1, "manual"}, {1, "manual"}}));
+    doubled.erase(doubled.begin() + 1, doubled.end());
+    EXPECT_EQ(changesOf(doubled), (Changes{{1, "manual"}}));
+    doubled.clear();
+    EXPECT_TRUE(doubled.empty());
+}
+
+TEST(BillingBillRecords, QuantityHistoryCopiesMovesAndCompares)
+{
+    const BillingQuantityChanges none;
+    const BillingQuantityChanges one = {{2, "manual"}};
+    const BillingQuantityChanges three = {{2, "manual"}, {1, "step"}, {-1, "step"}};
+    for (const BillingQuantityChanges* original : {&none, &one, &three}) {
+        const Changes expected = changesOf(*original);
+        BillingQuantityChanges copy(*original);
+        EXPECT_EQ(changesOf(copy), expected);
+        BillingQuantityChanges moved(std::move(copy));
+        EXPECT_EQ(changesOf(moved), expected);
+        EXPECT_TRUE(copy.empty());
+        // Assigned over a shorter and over a longer history, by copy and by move.
+        for (const BillingQuantityChanges* before : {&none, &one, &three}) {
+            BillingQuantityChanges target(*before);
+            target = *original;
+            EXPECT_EQ(changesOf(target), expected);
+            BillingQuantityChanges source(*original);
+            BillingQuantityChanges other(*before);
+            other = std::move(source);
+            EXPECT_EQ(changesOf(other), expected);
+            EXPECT_TRUE(source.empty());
+            source.push_back({5, "step"});
+            EXPECT_EQ(changesOf(source), (Changes{{5, "step"}}));
+        }
+        BillingQuantityChanges self(*original);
+        const BillingQuantityChanges& alias = self;
+        self = alias;
+        self = std::move(self);
+        EXPECT_EQ(changesOf(self), expected);
+    }
+
+    struct Case
+    {
+        const char* name;
+        BillingQuantityChanges a;
+        BillingQuantityChanges b;
+        bool equal;
+    };
+    const Case cases[] = {
+        {"both empty", {}, {}, true},
+        {"same one", {{2, "manual"}}, {{2, "manual"}}, true},
+        {"same three", three, three, true},
+        {"amount differs", {{2, "manual"}}, {{3, "manual"}}, false},
+        {"source differs", {{2, "manual"}}, {{2, "step"}}, false},
+        {"longer", {{2, "manual"}}, {{2, "manual"}, {1, "step"}}, false},
+        {"empty and one", {}, {{2, "manual"}}, false},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(c.a == c.b, c.equal) << c.name;
+        EXPECT_EQ(c.b == c.a, c.equal) << c.name;
     }
 }
 

@@ -6,7 +6,10 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 #include <limits>
+#include <new>
+#include <stdexcept>
 
 using namespace billing_store_service;
 
@@ -42,11 +45,13 @@ double clampToSubtotal(double value, double subtotal)
     return std::max(0.0, std::min(value, subtotal));
 }
 
-std::vector<BillingQuantityChange> normalizedInPlace(std::vector<BillingQuantityChange>&& changes, double quantity)
+BillingQuantityChanges normalizedInPlace(BillingQuantityChanges&& changes, double quantity)
 {
     // In place: a load reads millions of lines, nearly all of them consistent
     // already, and a second list for each was as many allocations again.
-    std::erase_if(changes, [](const BillingQuantityChange& change) { return change.amount == 0; });
+    changes.erase(std::remove_if(changes.begin(), changes.end(),
+                                 [](const BillingQuantityChange& change) { return change.amount == 0; }),
+                  changes.end());
     std::int64_t keptSum = 0;
     // Stored amounts so large that their sum overflows cannot describe a line
     // of at most 999; such a history is replaced.
@@ -63,11 +68,120 @@ std::vector<BillingQuantityChange> normalizedInPlace(std::vector<BillingQuantity
     }
     const std::int64_t target = wholeQuantityWithin(quantity, kMinLineQuantity, kMaxLineQuantity);
     if (changes.empty() || overflowed || keptSum != target)
-        changes.assign(1, BillingQuantityChange{target, kManualSource});
+        changes = {BillingQuantityChange{target, kManualSource}};
     return std::move(changes);
 }
 
 } // namespace
+
+// ---------------------------------------------------------------------------
+// BillingQuantityChanges
+
+// Changes are trivially copyable, so they move as bytes; the bytes copied
+// into fresh memory are the changes themselves.
+
+BillingQuantityChanges& BillingQuantityChanges::operator=(const BillingQuantityChanges& other)
+{
+    if (this != &other) {
+        clear();
+        append(other.begin(), other.end());
+    }
+    return *this;
+}
+
+void BillingQuantityChanges::reserve(size_type count)
+{
+    if (count <= capacity_)
+        return;
+    if (count > std::numeric_limits<std::uint32_t>::max())
+        throw std::length_error("quantity history too long");
+    auto* grown = static_cast<BillingQuantityChange*>(::operator new(count * sizeof(BillingQuantityChange)));
+    if (size_ > 0)
+        std::memcpy(static_cast<void*>(grown), static_cast<const void*>(data()), size_ * sizeof(BillingQuantityChange));
+    const std::uint32_t kept = size_;
+    release();
+    storage_.heap = grown;
+    size_ = kept;
+    capacity_ = static_cast<std::uint32_t>(count);
+}
+
+void BillingQuantityChanges::push_back(const BillingQuantityChange& change)
+{
+    // `change` may be one of these changes: copied before any growth.
+    const BillingQuantityChange copy = change;
+    if (size_ == capacity_)
+        reserve(std::max<size_type>(2, size_type(capacity_) * 2));
+    std::memcpy(static_cast<void*>(data() + size_), static_cast<const void*>(&copy), sizeof copy);
+    ++size_;
+}
+
+BillingQuantityChanges::iterator BillingQuantityChanges::insert(const_iterator position,
+                                                                const BillingQuantityChange* first,
+                                                                const BillingQuantityChange* last)
+{
+    const size_type at = static_cast<size_type>(position - begin());
+    const size_type count = static_cast<size_type>(last - first);
+    if (count == 0)
+        return begin() + at;
+    if (first >= begin() && first < end()) {
+        // Inserting some of these very changes: from a copy of them.
+        const std::vector<BillingQuantityChange> copy(first, last);
+        return insert(position, copy.data(), copy.data() + copy.size());
+    }
+    if (size_ + count > capacity_)
+        reserve(std::max<size_type>(size_ + count, size_type(capacity_) * 2));
+    BillingQuantityChange* where = data() + at;
+    std::memmove(static_cast<void*>(where + count), static_cast<const void*>(where),
+                 (size_ - at) * sizeof(BillingQuantityChange));
+    std::memcpy(static_cast<void*>(where), static_cast<const void*>(first), count * sizeof(BillingQuantityChange));
+    size_ += static_cast<std::uint32_t>(count);
+    return where;
+}
+
+BillingQuantityChanges::iterator BillingQuantityChanges::erase(const_iterator first, const_iterator last) noexcept
+{
+    BillingQuantityChange* from = begin() + (first - begin());
+    const size_type count = static_cast<size_type>(last - first);
+    const size_type after = static_cast<size_type>(end() - last);
+    std::memmove(static_cast<void*>(from), static_cast<const void*>(from + count), after * sizeof(BillingQuantityChange));
+    size_ -= static_cast<std::uint32_t>(count);
+    return from;
+}
+
+bool operator==(const BillingQuantityChanges& a, const BillingQuantityChanges& b) noexcept
+{
+    return std::equal(a.begin(), a.end(), b.begin(), b.end(), [](const auto& x, const auto& y) {
+        return x.amount == y.amount && x.source == y.source;
+    });
+}
+
+void BillingQuantityChanges::append(const BillingQuantityChange* first, const BillingQuantityChange* last)
+{
+    insert(end(), first, last);
+}
+
+void BillingQuantityChanges::takeFrom(BillingQuantityChanges& other) noexcept
+{
+    if (other.onHeap())
+        storage_.heap = other.storage_.heap;
+    else if (other.size_ > 0)
+        std::memcpy(static_cast<void*>(&storage_.one), static_cast<const void*>(&other.storage_.one),
+                    sizeof(BillingQuantityChange));
+    size_ = other.size_;
+    capacity_ = other.capacity_;
+    other.storage_.heap = nullptr;
+    other.size_ = 0;
+    other.capacity_ = 1;
+}
+
+void BillingQuantityChanges::release() noexcept
+{
+    if (onHeap())
+        ::operator delete(storage_.heap);
+    storage_.heap = nullptr;
+    size_ = 0;
+    capacity_ = 1;
+}
 
 // ---------------------------------------------------------------------------
 // BillingQuantityChange
@@ -124,7 +238,9 @@ BillingBillItem readBillItem(const Json& json)
         std::clamp<std::int64_t>(readInt(valueAt(json, "tokenPrintedQuantity")), 0, printedBound);
 
     item.quantityChanges = normalizedInPlace(
-        decodeList(valueAt(json, "quantityChanges"), [](const auto& element) { return readQuantityChange(element); }), item.quantity);
+        decodeList<BillingQuantityChanges>(valueAt(json, "quantityChanges"),
+                                           [](const auto& element) { return readQuantityChange(element); }),
+        item.quantity);
     readLineTax(item, json);
     return item;
 }
@@ -434,10 +550,9 @@ BillingJson BillingKotCancelLog::toJson() const
 
 namespace billing_store_service {
 
-std::vector<BillingQuantityChange> normalizeQuantityChanges(const std::vector<BillingQuantityChange>& changes,
-                                                            double quantity)
+BillingQuantityChanges normalizeQuantityChanges(const BillingQuantityChanges& changes, double quantity)
 {
-    return normalizedInPlace(std::vector<BillingQuantityChange>(changes), quantity);
+    return normalizedInPlace(BillingQuantityChanges(changes), quantity);
 }
 
 double calculateDiscountAmount(std::string_view discountType, double discountValue, double subtotal)

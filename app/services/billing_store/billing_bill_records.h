@@ -10,10 +10,13 @@
 #include "services/billing_store/billing_shared_text.h"
 #include "services/billing_store/billing_value_sets.h"
 
+#include <cstddef>
 #include <cstdint>
+#include <initializer_list>
 #include <optional>
 #include <string>
 #include <string_view>
+#include <type_traits>
 #include <vector>
 
 // One change of a line's quantity.
@@ -27,6 +30,96 @@ struct BillingQuantityChange
 
     static BillingQuantityChange fromJson(const BillingJson& json);
     BillingJson toJson() const;
+};
+
+// A line's quantity history, oldest first. Read like a std::vector: a year's
+// store holds millions of lines and nearly every one has a single change, so
+// that change sits inside the object (no bigger than a std::vector) and only
+// a longer history takes memory of its own.
+class BillingQuantityChanges
+{
+public:
+    using value_type = BillingQuantityChange;
+    using size_type = std::size_t;
+    using difference_type = std::ptrdiff_t;
+    using reference = BillingQuantityChange&;
+    using const_reference = const BillingQuantityChange&;
+    using iterator = BillingQuantityChange*;
+    using const_iterator = const BillingQuantityChange*;
+
+    BillingQuantityChanges() noexcept {}
+    BillingQuantityChanges(std::initializer_list<BillingQuantityChange> changes)
+    {
+        append(changes.begin(), changes.end());
+    }
+    BillingQuantityChanges(const std::vector<BillingQuantityChange>& changes)
+    {
+        append(changes.data(), changes.data() + changes.size());
+    }
+    BillingQuantityChanges(const BillingQuantityChanges& other) { append(other.begin(), other.end()); }
+    BillingQuantityChanges(BillingQuantityChanges&& other) noexcept { takeFrom(other); }
+    BillingQuantityChanges& operator=(const BillingQuantityChanges& other);
+    BillingQuantityChanges& operator=(BillingQuantityChanges&& other) noexcept
+    {
+        if (this != &other) {
+            release();
+            takeFrom(other);
+        }
+        return *this;
+    }
+    ~BillingQuantityChanges() { release(); }
+
+    // For the callers that keep a history of their own as a std::vector.
+    operator std::vector<BillingQuantityChange>() const { return {begin(), end()}; }
+
+    bool empty() const noexcept { return size_ == 0; }
+    size_type size() const noexcept { return size_; }
+    size_type capacity() const noexcept { return capacity_; }
+
+    BillingQuantityChange* data() noexcept { return onHeap() ? storage_.heap : &storage_.one; }
+    const BillingQuantityChange* data() const noexcept { return onHeap() ? storage_.heap : &storage_.one; }
+    iterator begin() noexcept { return data(); }
+    iterator end() noexcept { return data() + size_; }
+    const_iterator begin() const noexcept { return data(); }
+    const_iterator end() const noexcept { return data() + size_; }
+    const_iterator cbegin() const noexcept { return begin(); }
+    const_iterator cend() const noexcept { return end(); }
+
+    BillingQuantityChange& operator[](size_type index) noexcept { return data()[index]; }
+    const BillingQuantityChange& operator[](size_type index) const noexcept { return data()[index]; }
+    BillingQuantityChange& front() noexcept { return data()[0]; }
+    const BillingQuantityChange& front() const noexcept { return data()[0]; }
+    BillingQuantityChange& back() noexcept { return data()[size_ - 1]; }
+    const BillingQuantityChange& back() const noexcept { return data()[size_ - 1]; }
+
+    void reserve(size_type count);
+    void push_back(const BillingQuantityChange& change);
+    // The changes of [first, last) put before `position`.
+    iterator insert(const_iterator position, const BillingQuantityChange* first, const BillingQuantityChange* last);
+    iterator erase(const_iterator first, const_iterator last) noexcept;
+    void clear() noexcept { size_ = 0; }
+
+    friend bool operator==(const BillingQuantityChanges& a, const BillingQuantityChanges& b) noexcept;
+
+private:
+    static_assert(std::is_trivially_copyable_v<BillingQuantityChange>
+                      && std::is_trivially_destructible_v<BillingQuantityChange>,
+                  "changes are moved as bytes");
+
+    bool onHeap() const noexcept { return capacity_ > 1; }
+    void append(const BillingQuantityChange* first, const BillingQuantityChange* last);
+    void takeFrom(BillingQuantityChanges& other) noexcept;
+    void release() noexcept;
+
+    union Storage
+    {
+        Storage() noexcept : heap(nullptr) {}
+        BillingQuantityChange one;
+        BillingQuantityChange* heap;
+    } storage_;
+    std::uint32_t size_ = 0;
+    // 1 while the history is the one inside.
+    std::uint32_t capacity_ = 1;
 };
 
 // One line of a bill, of a draft, or of the exchange side of a sales return.
@@ -51,7 +144,7 @@ struct BillingBillItem
     std::int64_t tokenPrintedQuantity = 0;
     // The changes that built the quantity, oldest first. Consistent with the
     // quantity when read, and made consistent again when written.
-    std::vector<BillingQuantityChange> quantityChanges;
+    BillingQuantityChanges quantityChanges;
     BillingSharedText hsnCode;
     BillingSharedText taxCategory = "none";
     double taxRate = 0;
@@ -198,8 +291,7 @@ namespace billing_store_service {
 // with its quantity. Zero changes are dropped and empty sources become
 // "manual"; when what is left does not add up to the quantity (rounded,
 // within 1..999), the history becomes one "manual" change of that amount.
-std::vector<BillingQuantityChange> normalizeQuantityChanges(
-    const std::vector<BillingQuantityChange>& changes, double quantity);
+BillingQuantityChanges normalizeQuantityChanges(const BillingQuantityChanges& changes, double quantity);
 
 // Internal to the billing store: the discount in rupees, unrounded, within
 // 0..subtotal. A percentage is taken within 0..100.

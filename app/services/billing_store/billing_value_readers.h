@@ -12,6 +12,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <type_traits>
 #include <vector>
 
 namespace billing_store_service {
@@ -90,11 +91,13 @@ std::string readProductStockMode(const BillingJson& value);
 std::string readProductStockMode(const FastJson& value);
 
 // Each JSON object element of an array, read in order; anything else (a
-// non-array value, or an element that is not an object) is skipped.
-template <class Json, class Reader>
-auto decodeList(const Json& value, Reader&& reader) -> std::vector<decltype(reader(value))>
+// non-array value, or an element that is not an object) is skipped. Into a
+// std::vector, or into the list type given first.
+template <class List = void, class Json, class Reader>
+auto decodeList(const Json& value, Reader&& reader)
 {
-    std::vector<decltype(reader(value))> result;
+    using Result = std::conditional_t<std::is_void_v<List>, std::vector<decltype(reader(value))>, List>;
+    Result result;
     if (!value.is_array())
         return result;
     result.reserve(value.size());
@@ -105,11 +108,11 @@ auto decodeList(const Json& value, Reader&& reader) -> std::vector<decltype(read
 }
 
 // A JSON array of each element's toJson.
-template <class T>
-BillingJson encodeList(const std::vector<T>& list)
+template <class List>
+BillingJson encodeList(const List& list)
 {
     BillingJson array = BillingJson::array();
-    for (const T& element : list)
+    for (const auto& element : list)
         array.push_back(element.toJson());
     return array;
 }

@@ -90,7 +90,7 @@ double calculateDraftDiscount(std::string_view type, double value, double subtot
     return std::clamp(discount, 0.0, subtotal);
 }
 
-std::string formatQuantityExpression(const std::vector<BillingQuantityChange>& changes, std::int64_t quantity)
+std::string formatQuantityExpression(std::span<const BillingQuantityChange> changes, std::int64_t quantity)
 {
     if (changes.empty())
         return std::to_string(quantity);

@@ -10,6 +10,7 @@
 
 #include <cstdint>
 #include <optional>
+#include <span>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -214,6 +215,6 @@ std::vector<BillingQuantityChange> normalizeItemQuantityChanges(
 double calculateDraftDiscount(std::string_view type, double value, double subtotal);
 
 // "2+1-1=2" for a history; just the quantity when there is none.
-std::string formatQuantityExpression(const std::vector<BillingQuantityChange>& changes, std::int64_t quantity);
+std::string formatQuantityExpression(std::span<const BillingQuantityChange> changes, std::int64_t quantity);
 
 } // namespace billing_home
