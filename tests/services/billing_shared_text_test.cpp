@@ -176,6 +176,10 @@ TEST(BillingSharedText, RecordDefaultsAreSharedTexts)
     EXPECT_EQ(BillingQuantityChange().source, "manual");
     EXPECT_EQ(BillingBill().status, "saved");
     EXPECT_EQ(BillingBill().discountType, "amount");
+    // Defaults made once are the pool's entries, as any text read later is.
+    EXPECT_EQ(first.unit, BillingSharedText(std::string("pcs")));
+    EXPECT_EQ(BillingQuantityChange().source, BillingSharedText(std::string_view("manual")));
+    EXPECT_EQ(BillingSharedText::constant<"no such default">(), BillingSharedText("no such default"));
 }
 
 // A thread that has used tens of thousands of texts (a load's product ids and

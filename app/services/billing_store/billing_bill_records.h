@@ -26,7 +26,7 @@ struct BillingQuantityChange
     std::int64_t amount = 0;
     // The kind of input that made the change ("manual", or "step" from the
     // billing home).
-    BillingSharedText source = "manual";
+    BillingSharedText source = BillingSharedText::constant<"manual">();
 
     static BillingQuantityChange fromJson(const BillingJson& json);
     BillingJson toJson() const;
@@ -133,11 +133,11 @@ struct BillingBillItem
     // Names a catalogue product, so few distinct values.
     BillingSharedText stockSourceProductId;
     BillingSharedText productName;
-    BillingSharedText category = "General";
-    BillingSharedText unit = "pcs";
+    BillingSharedText category = BillingSharedText::constant<"General">();
+    BillingSharedText unit = BillingSharedText::constant<"pcs">();
     double quantity = 0;
     double rate = 0;
-    BillingSharedText kotType = "Kitchen";
+    BillingSharedText kotType = BillingSharedText::constant<"Kitchen">();
     // How much of the quantity has gone out on KOTs / counter tokens; read
     // back within 0 and the quantity rounded to a whole number.
     std::int64_t kotPrintedQuantity = 0;
@@ -146,7 +146,7 @@ struct BillingBillItem
     // quantity when read, and made consistent again when written.
     BillingQuantityChanges quantityChanges;
     BillingSharedText hsnCode;
-    BillingSharedText taxCategory = "none";
+    BillingSharedText taxCategory = BillingSharedText::constant<"none">();
     double taxRate = 0;
     double cessRate = 0;
     // The tax snapshot stored with the line.

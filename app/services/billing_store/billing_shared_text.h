@@ -17,6 +17,20 @@
 #include <string>
 #include <string_view>
 
+// A text known when the program is built, given as a template argument.
+template <std::size_t N>
+struct BillingTextConstant
+{
+    consteval BillingTextConstant(const char (&text)[N])
+    {
+        for (std::size_t i = 0; i < N; ++i)
+            chars[i] = text[i];
+    }
+    constexpr std::string_view view() const { return {chars, N - 1}; }
+
+    char chars[N];
+};
+
 class BillingSharedText
 {
 public:
@@ -77,6 +91,16 @@ public:
     friend void to_json(Json& json, const BillingSharedText& text)
     {
         json = *text.text_;
+    }
+
+    // The shared text of a constant, looked up once for the program: records
+    // take their defaults this way, as a load makes millions of records and
+    // a lookup each time cost more than the copy.
+    template <BillingTextConstant Text>
+    static BillingSharedText constant()
+    {
+        static const BillingSharedText text(Text.view());
+        return text;
     }
 
     // How many distinct texts the pool holds.
