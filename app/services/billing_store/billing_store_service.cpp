@@ -37,6 +37,9 @@
 #else
 #include <unistd.h>
 #endif
+#if defined(__GLIBC__)
+#include <malloc.h>
+#endif
 
 using utf8_path::pathFromUtf8;
 using utf8_path::utf8FromPath;
@@ -1927,8 +1930,47 @@ void readTableInto(SqlDatabase& db, BillingRecordList<T>& list, std::size_t thre
     }
 }
 
+// While a load runs, glibc's heaps grow in steps of 16 MiB and keep what is
+// freed at their top. By default a thread's heap grows a page at a time and
+// hands its top back to the kernel once 128 KiB of it is free, and the
+// decoding threads fill hundreds of MiB while freeing their row buffers: the
+// kernel was asked for the same fresh pages again and again, and fresh memory
+// is what a load pays for most. What a heap keeps is at most its top, so
+// the peak does not grow. The defaults come back when the load ends (from
+// then on glibc no longer moves them by itself, as it does for programs that
+// never set them; they only mattered for the load's sizes).
+class LoadHeapGrowth
+{
+public:
+#if defined(__GLIBC__)
+    LoadHeapGrowth()
+    {
+        mallopt(M_TRIM_THRESHOLD, kLoadTrimThreshold);
+        mallopt(M_TOP_PAD, kLoadTopPad);
+    }
+    ~LoadHeapGrowth()
+    {
+        mallopt(M_TOP_PAD, kDefaultTopPad);
+        mallopt(M_TRIM_THRESHOLD, kDefaultTrimThreshold);
+    }
+#else
+    LoadHeapGrowth() = default;
+#endif
+    LoadHeapGrowth(const LoadHeapGrowth&) = delete;
+    LoadHeapGrowth& operator=(const LoadHeapGrowth&) = delete;
+
+#if defined(__GLIBC__)
+private:
+    static constexpr int kLoadTrimThreshold = 512 << 20;
+    static constexpr int kLoadTopPad = 16 << 20;
+    static constexpr int kDefaultTrimThreshold = 128 << 10;
+    static constexpr int kDefaultTopPad = 128 << 10;
+#endif
+};
+
 BillingStoreSnapshot readSnapshotFromDatabase(SqlDatabase& db)
 {
+    LoadHeapGrowth heapGrowth;
     state().tables.clear();
     state().mark.reset();
     BillingStoreSnapshot snapshot;
