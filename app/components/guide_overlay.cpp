@@ -54,7 +54,7 @@ double arrowAlignment(const QRectF& hole, const QSizeF& size)
 
 namespace {
 
-namespace detail = guide_overlay_detail;
+namespace overlay_detail = guide_overlay_detail;
 
 // The overlay keeps its own colours in both appearances.
 const QColor kBarrier(0, 0, 0, 138); // 54 %
@@ -148,7 +148,7 @@ GuideOverlay::~GuideOverlay()
 
 QRectF GuideOverlay::holeRect() const
 {
-    return detail::holeFor(targetRect_, size());
+    return overlay_detail::holeFor(targetRect_, size());
 }
 
 void GuideOverlay::next()
@@ -228,7 +228,7 @@ void GuideOverlay::resolveTargetWithRetry(int attempt)
             return;
         }
         const QPointF topLeft = mapFromGlobal(target->mapToGlobal(QPoint(0, 0)));
-        targetRect_ = detail::clampRectToBounds(QRectF(topLeft, QSizeF(target->size())), QSizeF(size()));
+        targetRect_ = overlay_detail::clampRectToBounds(QRectF(topLeft, QSizeF(target->size())), QSizeF(size()));
         placeCard();
         update();
     });
@@ -245,25 +245,26 @@ void GuideOverlay::placeCard()
 {
     const QSizeF area(size());
     const QRectF hole = holeRect();
-    const bool below = detail::cardGoesBelow(hole, area);
-    const int columnWidth = std::max(0, width() - int(2 * detail::kSideMargin));
+    const bool below = overlay_detail::cardGoesBelow(hole, area);
+    const int columnWidth = std::max(0, width() - int(2 * overlay_detail::kSideMargin));
     const int cardHeight =
         card_->hasHeightForWidth() ? card_->heightForWidth(columnWidth) : card_->sizeHint().height();
-    const double arrowLeft =
-        detail::kSideMargin + (columnWidth - detail::kArrowSize) * (detail::arrowAlignment(hole, area) + 1) / 2;
+    const double arrowLeft = overlay_detail::kSideMargin
+        + (columnWidth - overlay_detail::kArrowSize) * (overlay_detail::arrowAlignment(hole, area) + 1) / 2;
 
     double cardTop = 0;
     if (below) {
-        const double columnTop = hole.bottom() + detail::kCardGap;
-        arrowRect_ = QRectF(arrowLeft, columnTop, detail::kArrowSize, detail::kArrowSize);
-        cardTop = columnTop + detail::kArrowSize;
+        const double columnTop = hole.bottom() + overlay_detail::kCardGap;
+        arrowRect_ = QRectF(arrowLeft, columnTop, overlay_detail::kArrowSize, overlay_detail::kArrowSize);
+        cardTop = columnTop + overlay_detail::kArrowSize;
     } else {
-        const double columnBottom = hole.top() - detail::kCardGap;
-        arrowRect_ = QRectF(arrowLeft, columnBottom - detail::kArrowSize, detail::kArrowSize, detail::kArrowSize);
+        const double columnBottom = hole.top() - overlay_detail::kCardGap;
+        arrowRect_ = QRectF(arrowLeft, columnBottom - overlay_detail::kArrowSize, overlay_detail::kArrowSize,
+                            overlay_detail::kArrowSize);
         cardTop = arrowRect_.top() - cardHeight;
     }
     arrowPointsUp_ = below;
-    card_->setGeometry(int(detail::kSideMargin), qRound(cardTop), columnWidth, cardHeight);
+    card_->setGeometry(int(overlay_detail::kSideMargin), qRound(cardTop), columnWidth, cardHeight);
 }
 
 void GuideOverlay::paintEvent(QPaintEvent*)
@@ -277,9 +278,9 @@ void GuideOverlay::paintEvent(QPaintEvent*)
     QPainterPath veil;
     veil.setFillRule(Qt::OddEvenFill);
     veil.addRect(QRectF(rect()));
-    const QRectF hole = holeRect().adjusted(-detail::kHoleGrowth, -detail::kHoleGrowth, detail::kHoleGrowth,
-                                            detail::kHoleGrowth);
-    veil.addRoundedRect(hole, detail::kHoleRadius, detail::kHoleRadius);
+    const double growth = overlay_detail::kHoleGrowth;
+    const QRectF hole = holeRect().adjusted(-growth, -growth, growth, growth);
+    veil.addRoundedRect(hole, overlay_detail::kHoleRadius, overlay_detail::kHoleRadius);
     painter.fillPath(veil, kVeil);
 
     // The arrow sits against the card and points at the hole.

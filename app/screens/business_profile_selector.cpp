@@ -10,14 +10,14 @@
 #include <QPushButton>
 #include <QVBoxLayout>
 
-namespace detail = store_setup_screen_detail;
+namespace setup_detail = store_setup_screen_detail;
 using setup_screen_style::setRole;
 
 namespace {
 
 constexpr int kChipColumns = 3;
 
-QString text(std::string_view view)
+QString chipText(std::string_view view)
 {
     return QString::fromUtf8(view.data(), qsizetype(view.size()));
 }
@@ -43,9 +43,9 @@ BusinessProfileSelector::BusinessProfileSelector(QWidget* parent)
     auto* grid = new QGridLayout;
     grid->setHorizontalSpacing(8);
     grid->setVerticalSpacing(8);
-    for (std::size_t i = 0; i < detail::kBusinessProfileKeys.size(); ++i) {
-        const std::string key(detail::kBusinessProfileKeys[i]);
-        auto* chip = new QPushButton(text(detail::businessProfileLabel(key)), this);
+    for (std::size_t i = 0; i < setup_detail::kBusinessProfileKeys.size(); ++i) {
+        const std::string key(setup_detail::kBusinessProfileKeys[i]);
+        auto* chip = new QPushButton(chipText(setup_detail::businessProfileLabel(key)), this);
         chip->setObjectName(QStringLiteral("businessProfileChip_") + QString::fromStdString(key));
         chip->setCheckable(true);
         chip->setCursor(Qt::PointingHandCursor);
@@ -66,15 +66,15 @@ BusinessProfileSelector::BusinessProfileSelector(QWidget* parent)
     connect(chips_, &QButtonGroup::buttonClicked, this, [this](QAbstractButton* chip) {
         select(chip->property("profileKey").toString().toStdString());
     });
-    select(std::string(detail::kBusinessProfileKeys.front()));
+    select(std::string(setup_detail::kBusinessProfileKeys.front()));
 }
 
 void BusinessProfileSelector::select(const std::string& key)
 {
-    selectedKey_ = detail::normalizedBusinessProfile(key);
+    selectedKey_ = setup_detail::normalizedBusinessProfile(key);
     if (QPushButton* selected = chip(selectedKey_))
         selected->setChecked(true);
-    description_->setText(text(detail::businessProfileDescription(selectedKey_)));
+    description_->setText(chipText(setup_detail::businessProfileDescription(selectedKey_)));
 }
 
 QPushButton* BusinessProfileSelector::chip(const std::string& key) const

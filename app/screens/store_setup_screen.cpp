@@ -37,9 +37,9 @@ namespace {
 
 constexpr int kNewStoreMaxWidth = 560;
 constexpr int kLoginMaxWidth = 520;
-constexpr int kPageMargin = 24;
+constexpr int kSetupPageMargin = 24;
 constexpr int kGlyphSize = 64;
-constexpr int kFieldIconSize = 18;
+constexpr int kSetupFieldIconSize = 18;
 constexpr int kResetNoticeMs = 4000;
 
 const QString kInvalidStoreNameMessage = QStringLiteral("Use English letters/numbers only (min 3 chars).");
@@ -55,8 +55,8 @@ const QString kNoCloudEndpointsMessage = QStringLiteral(
     "This build has no cloud endpoints, so it cannot reach the store account service. Start it with ./run.sh "
     "(which starts the local cloud), or set PELMAR_IDENTITY_URL, PELMAR_TOKEN_URL, PELMAR_FUNCTIONS_URL and "
     "PELMAR_WEB_API_KEY before starting it.");
-const QString kEmptyPasswordMessage = QStringLiteral("Password cannot be empty.");
-const QString kCreateFailedMessage = QStringLiteral("Unable to create store.");
+const QString kStoreEmptyPasswordMessage = QStringLiteral("Password cannot be empty.");
+const QString kStoreCreateFailedMessage = QStringLiteral("Unable to create store.");
 const QString kLoginFailedMessage = QStringLiteral("Unable to log in.");
 const QString kResetSentMessage = QStringLiteral(
     "Password reset email sent. If you do not see it, check your spam/junk folder or add our email to your contacts.");
@@ -83,7 +83,7 @@ QLabel* makeGlyphLabel(QWidget* parent, const char* objectName, Glyph glyph)
 }
 
 // A field with its caption above it, as the forms lay them out.
-QWidget* captioned(QWidget* parent, const QString& caption, QWidget* field)
+QWidget* captionedField(QWidget* parent, const QString& caption, QWidget* field)
 {
     auto* box = new QWidget(parent);
     auto* layout = new QVBoxLayout(box);
@@ -181,7 +181,7 @@ QWidget* StoreSetupScreen::buildNewStoreTab()
     storeNameField_ = makeField(card, "storeNameField", QStringLiteral("Store Name (English only)"));
     leadingIcons_.append(storeNameField_->addAction(QIcon(), QLineEdit::LeadingPosition));
     leadingIcons_.last()->setProperty(kGlyphProperty, int(Glyph::Store));
-    layout->addWidget(captioned(card, QStringLiteral("Store Name (English only)"), storeNameField_));
+    layout->addWidget(captionedField(card, QStringLiteral("Store Name (English only)"), storeNameField_));
 
     profileSelector_ = new BusinessProfileSelector(card);
     layout->addWidget(profileSelector_);
@@ -190,15 +190,15 @@ QWidget* StoreSetupScreen::buildNewStoreTab()
     newStoreEmailField_->setInputMethodHints(Qt::ImhEmailCharactersOnly | Qt::ImhNoAutoUppercase);
     leadingIcons_.append(newStoreEmailField_->addAction(QIcon(), QLineEdit::LeadingPosition));
     leadingIcons_.last()->setProperty(kGlyphProperty, int(Glyph::Mail));
-    layout->addWidget(captioned(card, QStringLiteral("Email"), newStoreEmailField_));
+    layout->addWidget(captionedField(card, QStringLiteral("Email"), newStoreEmailField_));
 
     newStorePassword_ =
         makePasswordField(card, "newStorePasswordField", "newStorePasswordToggle", QStringLiteral("Password"));
-    layout->addWidget(captioned(card, QStringLiteral("Password"), newStorePassword_.field));
+    layout->addWidget(captionedField(card, QStringLiteral("Password"), newStorePassword_.field));
 
     newStoreConfirm_ = makePasswordField(card, "newStoreConfirmPasswordField", "newStoreConfirmPasswordToggle",
                                          QStringLiteral("Confirm Password"));
-    layout->addWidget(captioned(card, QStringLiteral("Confirm Password"), newStoreConfirm_.field));
+    layout->addWidget(captionedField(card, QStringLiteral("Confirm Password"), newStoreConfirm_.field));
 
     newStoreError_ = makeLabel(card, "newStoreError", QString(), "error");
     newStoreError_->hide();
@@ -226,7 +226,7 @@ QWidget* StoreSetupScreen::buildNewStoreTab()
     connect(createStoreButton_, &QPushButton::clicked, this, &StoreSetupScreen::submitNewStore);
 
     return new ResponsiveScrollFrame(card, kNewStoreMaxWidth,
-                                     QMargins(kPageMargin, kPageMargin, kPageMargin, kPageMargin), false);
+                                     QMargins(kSetupPageMargin, kSetupPageMargin, kSetupPageMargin, kSetupPageMargin), false);
 }
 
 QWidget* StoreSetupScreen::buildAgreementRow(QWidget* parent)
@@ -274,10 +274,10 @@ QWidget* StoreSetupScreen::buildLoginTab()
     loginEmailField_->setInputMethodHints(Qt::ImhEmailCharactersOnly | Qt::ImhNoAutoUppercase);
     leadingIcons_.append(loginEmailField_->addAction(QIcon(), QLineEdit::LeadingPosition));
     leadingIcons_.last()->setProperty(kGlyphProperty, int(Glyph::Mail));
-    layout->addWidget(captioned(card, QStringLiteral("Email"), loginEmailField_));
+    layout->addWidget(captionedField(card, QStringLiteral("Email"), loginEmailField_));
 
     loginPassword_ = makePasswordField(card, "loginPasswordField", "loginPasswordToggle", QStringLiteral("Password"));
-    layout->addWidget(captioned(card, QStringLiteral("Password"), loginPassword_.field));
+    layout->addWidget(captionedField(card, QStringLiteral("Password"), loginPassword_.field));
 
     forgotPasswordButton_ = makeLink(card, "forgotPasswordButton", QStringLiteral("Forgot password?"));
     layout->addWidget(forgotPasswordButton_, 0, Qt::AlignRight);
@@ -303,7 +303,7 @@ QWidget* StoreSetupScreen::buildLoginTab()
     connect(loginButton_, &QPushButton::clicked, this, &StoreSetupScreen::submitLogin);
     connect(forgotPasswordButton_, &QPushButton::clicked, this, &StoreSetupScreen::forgotPassword);
 
-    return new ResponsiveScrollFrame(card, kLoginMaxWidth, QMargins(kPageMargin, kPageMargin, kPageMargin, kPageMargin),
+    return new ResponsiveScrollFrame(card, kLoginMaxWidth, QMargins(kSetupPageMargin, kSetupPageMargin, kSetupPageMargin, kSetupPageMargin),
                                      false);
 }
 
@@ -407,13 +407,13 @@ void StoreSetupScreen::submitNewStore()
                           return;
                       }
                       const QString error = fromUtf8(result.error);
-                      setNewStoreError(error.isEmpty() ? kCreateFailedMessage : error);
+                      setNewStoreError(error.isEmpty() ? kStoreCreateFailedMessage : error);
                   })
             .onFailed(this, [this] {
                 // The service reports every expected failure as a result;
                 // anything else still must not leave the form stuck.
                 setBusy(false);
-                setNewStoreError(kCreateFailedMessage);
+                setNewStoreError(kStoreCreateFailedMessage);
             });
     });
 }
@@ -429,7 +429,7 @@ void StoreSetupScreen::submitLogin()
     if (!store_setup_screen_detail::isValidEmail(email.toStdString()))
         return setLoginError(kInvalidEmailMessage);
     if (password.isEmpty())
-        return setLoginError(kEmptyPasswordMessage);
+        return setLoginError(kStoreEmptyPasswordMessage);
     if (!StoreService::hasCloudEndpoints())
         return setLoginError(kNoCloudEndpointsMessage);
 
@@ -560,7 +560,7 @@ void StoreSetupScreen::showPasswordState(const PasswordField& password)
 {
     const bool hidden = password.field->echoMode() == QLineEdit::Password;
     const style::Colors colors = style::currentColors();
-    password.toggle->setIcon(style::glyphIcon(hidden ? Glyph::Eye : Glyph::EyeOff, colors.muted, kFieldIconSize));
+    password.toggle->setIcon(style::glyphIcon(hidden ? Glyph::Eye : Glyph::EyeOff, colors.muted, kSetupFieldIconSize));
     const QString tip = hidden ? QStringLiteral("Show password") : QStringLiteral("Hide password");
     password.toggle->setToolTip(tip);
     password.toggle->setText(tip);
@@ -573,7 +573,7 @@ void StoreSetupScreen::applyAppearance()
     for (QLabel* label : std::as_const(glyphLabels_))
         label->setPixmap(style::glyphPixmap(Glyph(label->property(kGlyphProperty).toInt()), colors.primary, kGlyphSize));
     for (QAction* action : std::as_const(leadingIcons_))
-        action->setIcon(style::glyphIcon(Glyph(action->property(kGlyphProperty).toInt()), colors.muted, kFieldIconSize));
+        action->setIcon(style::glyphIcon(Glyph(action->property(kGlyphProperty).toInt()), colors.muted, kSetupFieldIconSize));
     for (const PasswordField* password : {&newStorePassword_, &newStoreConfirm_, &loginPassword_})
         showPasswordState(*password);
     for (BusyButton* button : {createStoreButton_, loginButton_})

@@ -39,6 +39,11 @@ std::string trim(std::string_view text)
     return std::string(trimmedView(text));
 }
 
+bool isBlank(std::string_view text)
+{
+    return trimmedView(text).empty();
+}
+
 std::string_view trimmedView(std::string_view text)
 {
     std::size_t begin = 0;

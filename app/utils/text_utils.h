@@ -17,6 +17,9 @@ std::string trimRight(std::string_view text);
 std::string_view trimmedView(std::string_view text);
 std::string_view trimmedRightView(std::string_view text);
 
+// Whether the text is empty or white space only, by the same white space.
+bool isBlank(std::string_view text);
+
 // ASCII lower case; other bytes are kept.
 std::string toLowerAscii(std::string_view text);
 

@@ -26,7 +26,7 @@ double number(const Json& element, const char* key, double fallback = 0)
     return it != element.end() && it->is_number() ? it->get<double>() : fallback;
 }
 
-std::string textOf(const Json& element, const char* key)
+std::string stringOf(const Json& element, const char* key)
 {
     const auto it = element.find(key);
     return it != element.end() && it->is_string() ? it->get<std::string>() : std::string();
@@ -40,8 +40,8 @@ Json screenForm(Json element, double scale)
     element["w"] = std::max(number(element, "w", 1), kSmallest / scale);
     element["h"] = std::max(number(element, "h", 1), kSmallest / scale);
     element["fontSize"] = std::max(number(element, "fontSize", 11), 6 / scale);
-    if (textOf(element, "type") == "qrcode") {
-        QString text = QString::fromStdString(textOf(element, "text")).trimmed();
+    if (stringOf(element, "type") == "qrcode") {
+        QString text = QString::fromStdString(stringOf(element, "text")).trimmed();
         if (text.isEmpty() || text.contains(u'{'))
             text = QString::fromStdString(print_template_designer_screen::previewSampleLink());
         element["text"] = text.toStdString();
@@ -92,8 +92,8 @@ void ReceiptCanvas::setContent(const Json& layout, const QString& paperSize,
     preview_ = print_template_designer_screen::buildPreviewDocument(layout);
     QSet<QString> pictures;
     for (const Json& element : preview_.elements)
-        if (textOf(element, "type") == "image")
-            pictures.insert(QString::fromStdString(textOf(element, "imagePath")).trimmed());
+        if (stringOf(element, "type") == "image")
+            pictures.insert(QString::fromStdString(stringOf(element, "imagePath")).trimmed());
     pictures_.keepOnly(pictures);
     canvasWidth_ = canvasWidthFor(paperSize);
     scale_ = canvasWidth_ / preview_.pageWidth;
@@ -169,7 +169,7 @@ void ReceiptCanvas::paintEvent(QPaintEvent*)
         const Json shown = screenForm(element, scale_);
         const QRectF box(number(shown, "x") * scale_, number(shown, "y") * scale_, number(shown, "w") * scale_,
                          number(shown, "h") * scale_);
-        const std::string type = textOf(shown, "type");
+        const std::string type = stringOf(shown, "type");
         if (type == "billItemsArea") {
             painter.fillRect(box, QColor(kSelection.red(), kSelection.green(), kSelection.blue(), 20));
             painter.setPen(QPen(kSelection, 1));
@@ -187,7 +187,7 @@ void ReceiptCanvas::paintEvent(QPaintEvent*)
             painter.setPen(QPen(QColor(0xB0, 0xB4, 0xB8), std::max(1.0, scale_)));
             painter.drawRect(box);
         }
-        const QString path = QString::fromStdString(textOf(shown, "imagePath")).trimmed();
+        const QString path = QString::fromStdString(stringOf(shown, "imagePath")).trimmed();
         const bool localPicture = type == "image" && DesignPageRenderer::isLocalPicture(path);
         if (localPicture) {
             // Stretched into its box, as the page renderer prints it.
@@ -234,7 +234,7 @@ std::optional<ReceiptCanvas::Hit> ReceiptCanvas::hitAt(const QPointF& point) con
     // A later element lies over an earlier one and takes the pointer first.
     for (auto it = elements.rbegin(); it != elements.rend(); ++it) {
         const Json& element = *it;
-        const std::string id = textOf(element, "id");
+        const std::string id = stringOf(element, "id");
         const QRectF box = elementBox(element);
         if (selectedId_ && id == *selectedId_)
             for (const Handle handle : {Handle::corner, Handle::width, Handle::height})

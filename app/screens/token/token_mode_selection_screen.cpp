@@ -20,7 +20,7 @@ using namespace token_page_kit;
 
 namespace {
 
-constexpr int kLogoSize = 180;
+constexpr int kTokenLogoSize = 180;
 
 // The product mark, clipped to a circle.
 class RoundLogo : public QWidget
@@ -28,7 +28,7 @@ class RoundLogo : public QWidget
 public:
     explicit RoundLogo(QWidget* parent) : QWidget(parent)
     {
-        setFixedSize(kLogoSize, kLogoSize);
+        setFixedSize(kTokenLogoSize, kTokenLogoSize);
         setAccessibleName(QStringLiteral("Pelmar logo"));
     }
 
@@ -37,7 +37,7 @@ protected:
     {
         QPainter p(this);
         p.setRenderHint(QPainter::Antialiasing);
-        QRadialGradient fill(rect().center(), kLogoSize / 2.0);
+        QRadialGradient fill(rect().center(), kTokenLogoSize / 2.0);
         fill.setColorAt(0, QColor("#2DD4BF"));
         fill.setColorAt(1, QColor("#0F766E"));
         p.setPen(Qt::NoPen);
@@ -45,7 +45,7 @@ protected:
         p.drawEllipse(QRectF(rect()).adjusted(1, 1, -1, -1));
         QFont font = p.font();
         font.setBold(true);
-        font.setPixelSize(kLogoSize / 2);
+        font.setPixelSize(kTokenLogoSize / 2);
         p.setFont(font);
         p.setPen(Qt::white);
         p.drawText(rect(), Qt::AlignCenter, QStringLiteral("P"));

@@ -18,7 +18,7 @@ namespace {
 
 constexpr std::string_view kUnassigned = "Unassigned";
 
-double rounded(double value)
+double roundedAmount(double value)
 {
     return billing_report_rules::withoutNegativeZero(money_rounding::roundMoney(value));
 }
@@ -203,9 +203,9 @@ std::vector<BillingStaffSalesRow> buildStaffRows(const BillingStaffShiftReportSe
     std::vector<BillingStaffSalesRow> rows;
     rows.reserve(accumulators.size());
     for (const auto& [name, accumulator] : accumulators)
-        rows.push_back({std::string(name), accumulator.paidBillCount, accumulator.creditBillCount, rounded(accumulator.returnTotal),
-                        rounded(accumulator.billTotal - accumulator.returnTotal), rounded(accumulator.cashPaid),
-                        rounded(accumulator.upiPaid)});
+        rows.push_back({std::string(name), accumulator.paidBillCount, accumulator.creditBillCount, roundedAmount(accumulator.returnTotal),
+                        roundedAmount(accumulator.billTotal - accumulator.returnTotal), roundedAmount(accumulator.cashPaid),
+                        roundedAmount(accumulator.upiPaid)});
     std::sort(rows.begin(), rows.end(), [](const BillingStaffSalesRow& a, const BillingStaffSalesRow& b) {
         if (a.netSales != b.netSales)
             return a.netSales > b.netSales;
@@ -360,7 +360,7 @@ std::vector<BillingShiftCashDrawerRow> buildShiftRows(const BillingStaffShiftRep
         for (double* amount : {&row.cashSales, &row.upiSales, &row.cashCollections, &row.upiCollections,
                                &row.cashRefunds, &row.upiRefunds, &row.cashPurchasePayments,
                                &row.cashSupplierPayments, &row.cashExpenses})
-            *amount = rounded(*amount);
+            *amount = roundedAmount(*amount);
         rows.push_back(std::move(row));
     }
     return rows;

@@ -3,6 +3,7 @@
 #include "services/billing_store/billing_date_time.h"
 #include "utils/atomic_file.h"
 #include "utils/outside_json.h"
+#include "utils/utf8_path.h"
 
 #include <algorithm>
 #include <cmath>
@@ -23,15 +24,11 @@
 #endif
 
 namespace fs = std::filesystem;
+using utf8_path::pathFromUtf8;
 
 namespace {
 
-fs::path pathFromUtf8(std::string_view text)
-{
-    return fs::path(std::u8string(text.begin(), text.end()));
-}
-
-std::string stampNow()
+std::string corruptCopyStamp()
 {
     std::string stamp = BillingDateTime::now().toIsoString();
     std::erase_if(stamp, [](char c) { return c == ':' || c == '.'; });
@@ -307,7 +304,7 @@ bool PreferenceStore::keepCorruptFile()
     if (error)
         return false;
     if (exists) {
-        const std::string base = filePath_ + ".corrupt-" + stampNow();
+        const std::string base = filePath_ + ".corrupt-" + corruptCopyStamp();
         fs::path copy = pathFromUtf8(base);
         for (int attempt = 2; fs::exists(copy, error) && !error; ++attempt)
             copy = pathFromUtf8(base + "-" + std::to_string(attempt));

@@ -24,7 +24,7 @@ using Json = BillingPrintDesignTemplate::Json;
 using Kind = BillingPrintDesignLayouts::Kind;
 namespace values = designed_receipt_values;
 
-constexpr std::string_view kPoweredBy = "Powered by Pelmar Billing | Android + PC";
+constexpr std::string_view kPoweredByLine = "Powered by Pelmar Billing | Android + PC";
 
 
 std::string qrValue(const std::optional<std::string>& qrText)
@@ -289,7 +289,7 @@ std::string DesignedReceiptBuilders::buildStockReportJson(const DesignedReceiptP
         {"range_label", std::string(rangeLabel)},
         {"item_count", std::to_string(rows.size())},
         {"printed_at", values::formatReceiptDate(printedAt)},
-        {"footer", std::string(kPoweredBy)},
+        {"footer", std::string(kPoweredByLine)},
     };
     PageAssembler page(layoutOf(profile.stockReportTemplate, Kind::stockReport), 12, 24,
                        {table("stockTable", cells)});

@@ -3,15 +3,6 @@
 #include "services/billing_store/billing_bill_records.h"
 #include "utils/text_utils.h"
 
-namespace {
-
-bool isBlank(std::string_view text)
-{
-    return text_utils::trim(text).empty();
-}
-
-} // namespace
-
 const std::string& BillingPrintProfile::defaultCustomReceiptTemplate()
 {
     static const std::string kTemplate =
@@ -45,12 +36,12 @@ const BillingPrintProfile& BillingPrintProfile::defaults()
 
 bool BillingPrintProfile::hasLogo() const
 {
-    return logoEnabled && !isBlank(logoPath);
+    return logoEnabled && !text_utils::isBlank(logoPath);
 }
 
 bool BillingPrintProfile::hasBusinessDetails() const
 {
-    return !isBlank(shopName) || !isBlank(address) || !isBlank(mobile);
+    return !text_utils::isBlank(shopName) || !text_utils::isBlank(address) || !text_utils::isBlank(mobile);
 }
 
 WindowsPrintOptions BillingPrintProfile::windowsOptions() const

@@ -18,10 +18,10 @@ namespace {
 
 using Json = DesignPageRenderer::Json;
 
-const QColor kInk(0x11, 0x18, 0x20);
+const QColor kPageInk(0x11, 0x18, 0x20);
 
 // A number of the page: a JSON number, or a text holding one.
-double number(const Json& element, const char* key, double fallback)
+double elementNumber(const Json& element, const char* key, double fallback)
 {
     const auto it = element.find(key);
     if (it == element.end())
@@ -36,7 +36,7 @@ double number(const Json& element, const char* key, double fallback)
     return fallback;
 }
 
-QString text(const Json& element, const char* key)
+QString elementText(const Json& element, const char* key)
 {
     const auto it = element.find(key);
     if (it == element.end() || it->is_null())
@@ -48,20 +48,20 @@ QString text(const Json& element, const char* key)
 
 QColor colour(const Json& element, const char* key)
 {
-    QString value = text(element, key).trimmed();
+    QString value = elementText(element, key).trimmed();
     if (value.startsWith(u'#'))
         value.remove(0, 1);
     const bool hex = value.size() == 6 && std::all_of(value.begin(), value.end(), [](QChar c) {
                          return c.isDigit() || (c.toLower() >= u'a' && c.toLower() <= u'f');
                      });
-    return hex ? QColor::fromRgb(static_cast<QRgb>(value.toUInt(nullptr, 16))) : kInk;
+    return hex ? QColor::fromRgb(static_cast<QRgb>(value.toUInt(nullptr, 16))) : kPageInk;
 }
 
 void drawQr(QPainter& painter, const Json& element, const QRectF& box)
 {
     std::vector<std::vector<int>> rows;
     const auto modules = element.find("qrModules");
-    if (number(element, "qrModuleCount", 0) > 0 && modules != element.end() && modules->is_array()
+    if (elementNumber(element, "qrModuleCount", 0) > 0 && modules != element.end() && modules->is_array()
         && !modules->empty()) {
         for (const Json& row : *modules) {
             std::vector<int> cells;
@@ -72,13 +72,13 @@ void drawQr(QPainter& painter, const Json& element, const QRectF& box)
         }
     } else {
         // A page straight from the builders carries no matrix yet.
-        const std::optional<DesignQrMatrix> matrix = DesignQrMatrix::encode(text(element, "text").trimmed().toStdString());
+        const std::optional<DesignQrMatrix> matrix = DesignQrMatrix::encode(elementText(element, "text").trimmed().toStdString());
         if (!matrix)
             return;
         rows = matrix->rows();
     }
     const int count = static_cast<int>(rows.size());
-    const int quiet = static_cast<int>(std::clamp(number(element, "qrQuietZone", 4), 0.0, 40.0));
+    const int quiet = static_cast<int>(std::clamp(elementNumber(element, "qrQuietZone", 4), 0.0, 40.0));
     const int total = count + 2 * quiet;
     const double module = std::max(1.0, std::floor(std::min(box.width(), box.height()) / total));
     const double side = module * total;
@@ -97,7 +97,7 @@ void drawQr(QPainter& painter, const Json& element, const QRectF& box)
 
 void drawPicture(QPainter& painter, const Json& element, const QRectF& box)
 {
-    const QString path = text(element, "imagePath").trimmed();
+    const QString path = elementText(element, "imagePath").trimmed();
     if (DesignPageRenderer::isLocalPicture(path)) {
         QImageReader reader(path);
         const QImage picture = reader.read();
@@ -119,10 +119,10 @@ void drawText(QPainter& painter, const Json& element, const QRectF& box, double 
     QFont font(QStringLiteral("Arial"));
     font.setStyleHint(QFont::SansSerif);
     font.setPixelSize(std::max(2, static_cast<int>(std::lround(
-                                      std::max(2 * pixelsPerUnit, number(element, "fontSize", 10) * pixelsPerUnit)))));
+                                      std::max(2 * pixelsPerUnit, elementNumber(element, "fontSize", 10) * pixelsPerUnit)))));
     const auto bold = element.find("bold");
     font.setBold(bold != element.end() && bold->is_boolean() && bold->get<bool>());
-    const QString align = text(element, "align");
+    const QString align = elementText(element, "align");
     const Qt::Alignment horizontal = align == u"center" ? Qt::AlignHCenter
                                      : align == u"right" ? Qt::AlignRight
                                                          : Qt::AlignLeft;
@@ -134,7 +134,7 @@ void drawText(QPainter& painter, const Json& element, const QRectF& box, double 
     // rather than running out of its column.
     QTextOption option(horizontal | Qt::AlignTop);
     option.setWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
-    painter.drawText(box, text(element, "text"), option);
+    painter.drawText(box, elementText(element, "text"), option);
     painter.restore();
 }
 
@@ -148,11 +148,11 @@ void DesignPageRenderer::paint(QPainter& painter, const Json& page, double pixel
     for (const Json& element : *elements) {
         if (!element.is_object())
             continue;
-        const QRectF box(number(element, "x", 0) * pixelsPerUnit, number(element, "y", 0) * pixelsPerUnit,
-                         std::max(1.0, number(element, "w", 1) * pixelsPerUnit),
-                         std::max(1.0, number(element, "h", 1) * pixelsPerUnit));
-        const QString type = element.contains("type") ? text(element, "type") : QStringLiteral("text");
-        const double stroke = std::max(1.0, number(element, "strokeWidth", 1) * pixelsPerUnit);
+        const QRectF box(elementNumber(element, "x", 0) * pixelsPerUnit, elementNumber(element, "y", 0) * pixelsPerUnit,
+                         std::max(1.0, elementNumber(element, "w", 1) * pixelsPerUnit),
+                         std::max(1.0, elementNumber(element, "h", 1) * pixelsPerUnit));
+        const QString type = element.contains("type") ? elementText(element, "type") : QStringLiteral("text");
+        const double stroke = std::max(1.0, elementNumber(element, "strokeWidth", 1) * pixelsPerUnit);
         // A long page is printed band by band; most of its elements lie in
         // other bands.
         const double reach = stroke / 2 + 1;
@@ -179,8 +179,8 @@ namespace {
 
 QSize pictureSize(const Json& page, double pixelsPerUnit)
 {
-    const double width = std::max(100.0, number(page, "pageWidth", 100));
-    const double height = std::max(100.0, number(page, "pageHeight", 100));
+    const double width = std::max(100.0, elementNumber(page, "pageWidth", 100));
+    const double height = std::max(100.0, elementNumber(page, "pageHeight", 100));
     return {std::max(400, static_cast<int>(std::ceil(width * pixelsPerUnit))),
             std::max(400, static_cast<int>(std::ceil(height * pixelsPerUnit)))};
 }
@@ -258,8 +258,8 @@ int DesignPageRenderer::print(QPagedPaintDevice& device, const Json& page)
 
 QPageSize DesignPageRenderer::paperFor(const Json& page, const QString& paperSize)
 {
-    const double width = std::max(100.0, number(page, "pageWidth", 100));
-    const double height = std::max(100.0, number(page, "pageHeight", 100));
+    const double width = std::max(100.0, elementNumber(page, "pageWidth", 100));
+    const double height = std::max(100.0, elementNumber(page, "pageHeight", 100));
     const double paperWidth = paperSize == u"80mm" ? 80 : 58;
     const double length = std::clamp(height / width * paperWidth, 40.0, 2000.0);
     return QPageSize(QSizeF(paperWidth, length), QPageSize::Millimeter, QStringLiteral("PelmarReceipt"),

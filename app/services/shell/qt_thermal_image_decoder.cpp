@@ -46,7 +46,7 @@ std::optional<ThermalImage> decode(const std::vector<std::uint8_t>& fileBytes, i
 namespace {
 
 // Installed when the library is loaded, before any print job can run.
-const bool kInstalled = [] {
+const bool kDecoderInstalled = [] {
     thermal_image::setDecoder(&decode);
     return true;
 }();

@@ -15,24 +15,20 @@
 namespace {
 
 constexpr std::string_view kOwnerEmailMessage = "Enter the store owner email address.";
-constexpr std::string_view kEmptyPasswordMessage = "Store account password cannot be empty.";
+constexpr std::string_view kOwnerPasswordEmptyMessage = "Store account password cannot be empty.";
 constexpr std::string_view kOwnerMismatchMessage = "This owner account does not match this store.";
 constexpr std::string_view kNoOwnerStoreMessage = "No store found for this owner account.";
 constexpr std::string_view kVerifyFailedMessage = "Unable to verify store account.";
-constexpr std::string_view kPinFormatMessage = "PIN must be exactly 4 digits";
+constexpr std::string_view kRecoveryPinFormatMessage = "PIN must be exactly 4 digits";
 constexpr std::string_view kSavePinFailedMessage = "Unable to save the new PIN.";
 constexpr std::string_view kResetEmailMessage = "Enter a valid store account email.";
-constexpr std::string_view kResetFailedMessage = "Unable to send password reset email.";
+constexpr std::string_view kRecoveryResetFailedMessage = "Unable to send password reset email.";
 
-PinRecoveryResult failure(std::string_view message)
+PinRecoveryResult recoveryFailure(std::string_view message)
 {
     return PinRecoveryResult::failed(std::string(message));
 }
 
-std::shared_ptr<PreferenceStore> preferences()
-{
-    return PreferenceStore::instance();
-}
 
 bool looksLikeEmail(const std::string& trimmedEmail)
 {
@@ -44,9 +40,9 @@ bool looksLikeEmail(const std::string& trimmedEmail)
 std::optional<PinRecoveryResult> ownerFormRefusal(const std::string& trimmedEmail, const std::string& password)
 {
     if (!looksLikeEmail(trimmedEmail))
-        return failure(kOwnerEmailMessage);
+        return recoveryFailure(kOwnerEmailMessage);
     if (text_utils::trim(password).empty())
-        return failure(kEmptyPasswordMessage);
+        return recoveryFailure(kOwnerPasswordEmptyMessage);
     return std::nullopt;
 }
 
@@ -74,14 +70,14 @@ PinRecoveryResult PinRecoveryResult::failed(std::string message)
 
 bool SecurityService::isSetupComplete()
 {
-    return preferences()->getBool(kAppSetupCompleteKey).value_or(false);
+    return PreferenceStore::instance()->getBool(kAppSetupCompleteKey).value_or(false);
 }
 
 bool SecurityService::setupPin(const std::string& pin)
 {
     if (!isValidPinFormat(pin) || !storePin(pin))
         return false;
-    return preferences()->setBool(kAppSetupCompleteKey, true);
+    return PreferenceStore::instance()->setBool(kAppSetupCompleteKey, true);
 }
 
 bool SecurityService::verifyPin(const std::string& pin)
@@ -107,7 +103,7 @@ bool SecurityService::changePin(const std::string& currentPin, const std::string
 
 std::optional<std::string> SecurityService::getStoredPin()
 {
-    return preferences()->getString(kAppPinKey);
+    return PreferenceStore::instance()->getString(kAppPinKey);
 }
 
 bool SecurityService::isValidPinFormat(std::string_view text)
@@ -118,7 +114,7 @@ bool SecurityService::isValidPinFormat(std::string_view text)
 bool SecurityService::storePin(const std::string& pin)
 {
     const std::optional<std::string> digest = pin_digest::makePinDigest(pin);
-    if (!digest || !preferences()->setString(kAppPinKey, *digest))
+    if (!digest || !PreferenceStore::instance()->setString(kAppPinKey, *digest))
         return false;
     // A PIN just stored was either typed correctly or chosen anew: the
     // misses counted against the old one no longer apply.
@@ -138,12 +134,12 @@ QFuture<PinRecoveryResult> SecurityService::verifyStoreAccountCredentials(const 
     if (const auto refusal = ownerFormRefusal(trimmedEmail, password))
         return QtFuture::makeReadyFuture(*refusal);
 
-    const std::string storeId = preferences()->getString(StoreService::kStoreIdKey).value_or("");
+    const std::string storeId = PreferenceStore::instance()->getString(StoreService::kStoreIdKey).value_or("");
     return WindowsFirebaseRestService::signIn(trimmedEmail, password)
         .then([storeId](const WindowsFirebaseSession& session) {
             if (!storeId.empty() && storeId != session.uid()) {
                 signOutQuietly();
-                return QtFuture::makeReadyFuture(failure(kOwnerMismatchMessage));
+                return QtFuture::makeReadyFuture(recoveryFailure(kOwnerMismatchMessage));
             }
             BillingJson payload = BillingJson::object();
             payload["platform"] = "windows";
@@ -152,12 +148,12 @@ QFuture<PinRecoveryResult> SecurityService::verifyStoreAccountCredentials(const 
                     if (billing_store_service::readTrueOnly(billing_store_service::valueAt(answer, "ok")))
                         return PinRecoveryResult::succeeded();
                     signOutQuietly();
-                    return failure(kNoOwnerStoreMessage);
+                    return recoveryFailure(kNoOwnerStoreMessage);
                 });
         })
         .unwrap()
         .onFailed([](const WindowsFirebaseRestException& error) { return PinRecoveryResult::failed(error.message()); })
-        .onFailed([] { return failure(kVerifyFailedMessage); });
+        .onFailed([] { return recoveryFailure(kVerifyFailedMessage); });
 }
 
 QFuture<PinRecoveryResult> SecurityService::verifyOwnerOfThisStore(const std::string& email,
@@ -167,9 +163,9 @@ QFuture<PinRecoveryResult> SecurityService::verifyOwnerOfThisStore(const std::st
     if (const auto refusal = ownerFormRefusal(trimmedEmail, password))
         return QtFuture::makeReadyFuture(*refusal);
     // Without the store's id any owner account of any store would pass.
-    const std::string storeId = text_utils::trim(preferences()->getString(StoreService::kStoreIdKey).value_or(""));
+    const std::string storeId = text_utils::trim(PreferenceStore::instance()->getString(StoreService::kStoreIdKey).value_or(""));
     if (storeId.empty())
-        return QtFuture::makeReadyFuture(failure(kStoreUnknownMessage));
+        return QtFuture::makeReadyFuture(recoveryFailure(kStoreUnknownMessage));
 
     return WindowsFirebaseRestService::verifyPassword(trimmedEmail, password)
         .then([storeId](const WindowsFirebaseSession& owner) {
@@ -178,20 +174,20 @@ QFuture<PinRecoveryResult> SecurityService::verifyOwnerOfThisStore(const std::st
             return WindowsFirebaseRestService::callFunctionAs(owner, "getStoreProfile", payload)
                 .then([storeId, uid = owner.uid()](const BillingJson& answer) {
                     if (!billing_store_service::readTrueOnly(billing_store_service::valueAt(answer, "ok")))
-                        return failure(kNoOwnerStoreMessage);
+                        return recoveryFailure(kNoOwnerStoreMessage);
                     // The store is the owner's account, whatever id its
                     // profile carries; a profile may name the store's id too.
                     const std::string profileStoreId =
                         billing_store_service::textForm(billing_store_service::valueAt(answer, "storeId"))
                             .value_or("");
                     if (uid != storeId && profileStoreId != storeId)
-                        return failure(kOwnerMismatchMessage);
+                        return recoveryFailure(kOwnerMismatchMessage);
                     return PinRecoveryResult::succeeded();
                 });
         })
         .unwrap()
         .onFailed([](const WindowsFirebaseRestException& error) { return PinRecoveryResult::failed(error.message()); })
-        .onFailed([] { return failure(kVerifyFailedMessage); });
+        .onFailed([] { return recoveryFailure(kVerifyFailedMessage); });
 }
 
 QFuture<PinRecoveryResult> SecurityService::resetPinWithStoreCredentials(const std::string& email,
@@ -199,15 +195,15 @@ QFuture<PinRecoveryResult> SecurityService::resetPinWithStoreCredentials(const s
                                                                         const std::string& newPin)
 {
     if (!isValidPinFormat(newPin))
-        return QtFuture::makeReadyFuture(failure(kPinFormatMessage));
+        return QtFuture::makeReadyFuture(recoveryFailure(kRecoveryPinFormatMessage));
 
     return verifyStoreAccountCredentials(email, password).then([newPin](const PinRecoveryResult& check) {
         if (!check.success)
             return check;
-        if (!storePin(newPin) || !preferences()->setBool(kAppSetupCompleteKey, true))
-            return failure(kSavePinFailedMessage);
+        if (!storePin(newPin) || !PreferenceStore::instance()->setBool(kAppSetupCompleteKey, true))
+            return recoveryFailure(kSavePinFailedMessage);
         return PinRecoveryResult::succeeded();
-    }).onFailed([] { return failure(kSavePinFailedMessage); });
+    }).onFailed([] { return recoveryFailure(kSavePinFailedMessage); });
 }
 
 QFuture<std::optional<std::string>> SecurityService::getSignedInEmailAsync()
@@ -233,5 +229,5 @@ QFuture<std::optional<std::string>> SecurityService::sendPasswordResetForStoreEm
     return WindowsFirebaseRestService::sendPasswordReset(trimmedEmail)
         .then([] { return std::optional<std::string>(); })
         .onFailed([](const WindowsFirebaseRestException& error) { return std::optional<std::string>(error.message()); })
-        .onFailed([] { return std::optional<std::string>(std::string(kResetFailedMessage)); });
+        .onFailed([] { return std::optional<std::string>(std::string(kRecoveryResetFailedMessage)); });
 }

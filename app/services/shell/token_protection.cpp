@@ -118,15 +118,15 @@ std::optional<Bytes> fromBase64(std::string_view text)
     return bytes;
 }
 
-struct Settings
+struct KeySettings
 {
     std::mutex mutex;
     fs::path keyFolder;
 };
 
-Settings& settings()
+KeySettings& keySettings()
 {
-    static Settings shared;
+    static KeySettings shared;
     return shared;
 }
 
@@ -161,7 +161,7 @@ std::optional<std::string> openBytes(const Bytes& sealed)
 // user's account.
 fs::path keyFolder()
 {
-    auto& shared = settings();
+    auto& shared = keySettings();
     std::lock_guard lock(shared.mutex);
     return shared.keyFolder;
 }
@@ -301,7 +301,7 @@ std::optional<std::string> openBytes(const Bytes& sealed)
 
 void TokenProtection::setKeyFolder(const fs::path& folder)
 {
-    auto& shared = settings();
+    auto& shared = keySettings();
     std::lock_guard lock(shared.mutex);
     shared.keyFolder = folder;
 }

@@ -36,35 +36,35 @@ const char* const kGenericFailure = "Request failed. Please try again.";
 
 // ---- settings and test seams ----------------------------------------------
 
-struct Settings
+struct RestSettings
 {
     std::optional<WindowsFirebaseRestService::Endpoints> testEndpoints;
     std::optional<std::chrono::milliseconds> testTimeLimit;
     std::function<BillingDateTime()> testClock;
 };
 
-Settings& settings()
+RestSettings& restSettings()
 {
-    static Settings shared;
+    static RestSettings shared;
     return shared;
 }
 
 BillingDateTime currentTime()
 {
-    const auto& clock = settings().testClock;
+    const auto& clock = restSettings().testClock;
     return clock ? clock() : BillingDateTime::now();
 }
 
 std::chrono::milliseconds requestTimeLimit()
 {
-    return settings().testTimeLimit.value_or(WindowsFirebaseRestService::kRequestTimeLimit);
+    return restSettings().testTimeLimit.value_or(WindowsFirebaseRestService::kRequestTimeLimit);
 }
 
 // The test seam's endpoints, else the build's as the environment may override
 // them, read once when the first request goes out.
 const CloudEndpoints& endpoints()
 {
-    if (const auto& testEndpoints = settings().testEndpoints)
+    if (const auto& testEndpoints = restSettings().testEndpoints)
         return *testEndpoints;
     static const CloudEndpoints atStartup = CloudEndpoints::atStartup();
     return atStartup;
@@ -162,7 +162,7 @@ void continueWith(const Outcome<T>& outcome, const Callback<U>& done, Step&& ste
 
 // ---- errors ---------------------------------------------------------------
 
-std::string textOf(const BillingJson& value)
+std::string answerText(const BillingJson& value)
 {
     return textForm(value).value_or(std::string());
 }
@@ -322,12 +322,7 @@ void postJson(const QUrl& url, const BillingJson& body, const Headers& headers, 
 
 // ---- the session ----------------------------------------------------------
 
-std::shared_ptr<PreferenceStore> preferences()
-{
-    return PreferenceStore::instance();
-}
-
-void requireWritten(bool written)
+void requireSessionWritten(bool written)
 {
     if (!written)
         throw std::runtime_error("The preference file could not be written.");
@@ -374,18 +369,18 @@ void saveSession(const WindowsFirebaseSession& session)
     // failure leaves the stored session as it was.
     const std::string idToken = TokenProtection::protect(session.idToken());
     const std::string refreshToken = TokenProtection::protect(session.refreshToken());
-    const auto store = preferences();
-    requireWritten(store->setString(WindowsFirebaseRestService::kUidKey, session.uid()));
-    requireWritten(store->setString(WindowsFirebaseRestService::kEmailKey, session.email()));
-    requireWritten(store->setString(WindowsFirebaseRestService::kIdTokenKey, idToken));
-    requireWritten(store->setString(WindowsFirebaseRestService::kRefreshTokenKey, refreshToken));
-    requireWritten(store->setInt(WindowsFirebaseRestService::kExpiresAtKey,
+    const auto store = PreferenceStore::instance();
+    requireSessionWritten(store->setString(WindowsFirebaseRestService::kUidKey, session.uid()));
+    requireSessionWritten(store->setString(WindowsFirebaseRestService::kEmailKey, session.email()));
+    requireSessionWritten(store->setString(WindowsFirebaseRestService::kIdTokenKey, idToken));
+    requireSessionWritten(store->setString(WindowsFirebaseRestService::kRefreshTokenKey, refreshToken));
+    requireSessionWritten(store->setInt(WindowsFirebaseRestService::kExpiresAtKey,
                                  floorDiv(session.expiresAt().microsecondsSinceEpoch(), 1000)));
 }
 
 std::optional<WindowsFirebaseSession> storedSession()
 {
-    const auto store = preferences();
+    const auto store = PreferenceStore::instance();
     const std::optional<std::string> uid = store->getString(WindowsFirebaseRestService::kUidKey);
     const std::optional<std::string> storedIdToken = store->getString(WindowsFirebaseRestService::kIdTokenKey);
     const std::optional<std::string> storedRefreshToken =
@@ -411,8 +406,8 @@ enum class SessionUse
 
 WindowsFirebaseSession sessionFromIdentityResponse(const BillingJson& answer, SessionUse use)
 {
-    WindowsFirebaseSession session(textOf(valueAt(answer, "localId")), textOf(valueAt(answer, "email")),
-                                   textOf(valueAt(answer, "idToken")), textOf(valueAt(answer, "refreshToken")),
+    WindowsFirebaseSession session(answerText(valueAt(answer, "localId")), answerText(valueAt(answer, "email")),
+                                   answerText(valueAt(answer, "idToken")), answerText(valueAt(answer, "refreshToken")),
                                    expiresAtFromSeconds(valueAt(answer, "expiresIn")));
     if (session.uid().empty() || session.idToken().empty() || session.refreshToken().empty())
         throw WindowsFirebaseRestException("invalid_auth_response", "Unable to sign in.");
@@ -430,13 +425,13 @@ void refreshSession(const WindowsFirebaseSession& stored, Callback<WindowsFireba
     postJson(keyedUrl(endpoints().tokenBaseUrl, "/v1/token"), body, {}, ErrorShape::identity,
              [previousEmail, done](const Outcome<BillingJson>& outcome) {
         continueWith(outcome, done, [&](const BillingJson& answer) {
-            std::string email = textOf(valueAt(answer, "email"));
+            std::string email = answerText(valueAt(answer, "email"));
             // The token service does not send the e-mail back.
             if (email.empty())
                 email = previousEmail;
-            WindowsFirebaseSession session(textOf(valueAt(answer, "user_id")), email,
-                                           textOf(valueAt(answer, "id_token")),
-                                           textOf(valueAt(answer, "refresh_token")),
+            WindowsFirebaseSession session(answerText(valueAt(answer, "user_id")), email,
+                                           answerText(valueAt(answer, "id_token")),
+                                           answerText(valueAt(answer, "refresh_token")),
                                            expiresAtFromSeconds(valueAt(answer, "expires_in")));
             saveSession(session);
             done(Outcome<WindowsFirebaseSession>::success(session));
@@ -612,9 +607,9 @@ bool WindowsFirebaseRestService::hasCloudEndpoints()
 
 void WindowsFirebaseRestService::signOut()
 {
-    const auto store = preferences();
+    const auto store = PreferenceStore::instance();
     for (const std::string_view key : {kUidKey, kEmailKey, kIdTokenKey, kRefreshTokenKey, kExpiresAtKey})
-        requireWritten(store->remove(key));
+        requireSessionWritten(store->remove(key));
 }
 
 QFuture<BillingJson> WindowsFirebaseRestService::callFunction(const std::string& name, const BillingJson& payload)
@@ -657,15 +652,15 @@ QFuture<BillingJson> WindowsFirebaseRestService::callFunctionAs(const WindowsFir
 
 void WindowsFirebaseRestService::setEndpointsForTesting(std::optional<Endpoints> endpoints)
 {
-    settings().testEndpoints = std::move(endpoints);
+    restSettings().testEndpoints = std::move(endpoints);
 }
 
 void WindowsFirebaseRestService::setRequestTimeLimitForTesting(std::optional<std::chrono::milliseconds> limit)
 {
-    settings().testTimeLimit = limit;
+    restSettings().testTimeLimit = limit;
 }
 
 void WindowsFirebaseRestService::setClockForTesting(std::function<BillingDateTime()> clock)
 {
-    settings().testClock = std::move(clock);
+    restSettings().testClock = std::move(clock);
 }

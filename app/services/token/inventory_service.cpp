@@ -24,14 +24,14 @@ namespace {
 
 std::mutex settingsMutex;
 fs::path exportFolder;
-std::function<std::int64_t()> testClock;
+std::function<std::int64_t()> testNowMs;
 
 std::int64_t nowMs()
 {
     {
         std::lock_guard lock(settingsMutex);
-        if (testClock)
-            return testClock();
+        if (testNowMs)
+            return testNowMs();
     }
     return BillingDateTime::now().microsecondsSinceEpoch() / 1000;
 }
@@ -260,5 +260,5 @@ TokenPriceList InventoryService::importFromFile(const fs::path& path)
 void InventoryService::setClockForTesting(std::function<std::int64_t()> nowMsFunction)
 {
     std::lock_guard lock(settingsMutex);
-    testClock = std::move(nowMsFunction);
+    testNowMs = std::move(nowMsFunction);
 }

@@ -17,12 +17,7 @@ namespace fs = std::filesystem;
 
 namespace {
 
-bool isBlank(std::string_view text)
-{
-    return text_utils::trim(text).empty();
-}
-
-std::string stampNow()
+std::string badCopyStamp()
 {
     std::string stamp = BillingDateTime::now().toIsoString();
     std::erase_if(stamp, [](char c) { return c == ':' || c == '.'; });
@@ -113,7 +108,7 @@ std::set<std::string> TokenStoreService::decodeClosedDateKeys(const std::optiona
     try {
         if (value->is_array()) {
             takeList(*value);
-        } else if (value->is_string() && !isBlank(value->get_ref<const std::string&>())) {
+        } else if (value->is_string() && !text_utils::isBlank(value->get_ref<const std::string&>())) {
             const BillingJson decoded = outside_json::parse(value->get_ref<const std::string&>());
             if (decoded.is_array())
                 takeList(decoded);
@@ -150,7 +145,7 @@ TokenStoreSnapshot TokenStoreService::loadFileFallback()
         std::stringstream buffer;
         buffer << in.rdbuf();
         const std::string text = buffer.str();
-        if (isBlank(text))
+        if (text_utils::isBlank(text))
             return {};
         const BillingJson decoded = outside_json::parse(text);
         if (!decoded.is_object())
@@ -169,7 +164,7 @@ TokenStoreSnapshot TokenStoreService::loadFileFallback()
 TokenStoreSnapshot TokenStoreService::load()
 {
     const auto store = PreferenceStore::instance();
-    if (const std::optional<std::string> text = store->getString(kHistoryKey); text && !isBlank(*text)) {
+    if (const std::optional<std::string> text = store->getString(kHistoryKey); text && !text_utils::isBlank(*text)) {
         TokenStoreSnapshot snapshot;
         snapshot.entries = decodeHistoryJson(*text);
         snapshot.closedDateKeys = decodeClosedDateKeys(store->getValue(kClosedDateKeysKey));
@@ -191,7 +186,7 @@ void TokenStoreService::keepUnreadableHistoryAside()
     std::string text;
     if (stored->is_string()) {
         text = stored->get<std::string>();
-        if (isBlank(text))
+        if (text_utils::isBlank(text))
             return;
         try {
             if (outside_json::parse(text).is_array())
@@ -202,7 +197,7 @@ void TokenStoreService::keepUnreadableHistoryAside()
         text = stored->dump();
     }
     const fs::path folder = fs::path(store->filePath()).parent_path();
-    const fs::path aside = folder / ("tokenHistory.bad-" + stampNow() + ".json");
+    const fs::path aside = folder / ("tokenHistory.bad-" + badCopyStamp() + ".json");
     try {
         atomic_file::writeFileAtomically(aside, text);
     } catch (const std::exception& error) {

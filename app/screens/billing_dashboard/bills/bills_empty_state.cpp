@@ -13,7 +13,10 @@ namespace billing_bills {
 
 namespace {
 
-using namespace view_kit;
+using view_kit::ElidingLabel;
+using view_kit::iconTile;
+using view_kit::label;
+using view_kit::qs;
 using billing_dashboard_screen::cssColor;
 using billing_dashboard_screen::DashboardIcon;
 using billing_dashboard_screen::dashboardIconPixmap;

@@ -2,6 +2,7 @@
 
 #include "components/snack_bar.h"
 #include "screens/billing_dashboard/bills/bills_guides.h"
+#include "screens/billing_dashboard/bills/bills_view_kit.h"
 #include "screens/billing_dashboard/core/dashboard_dialog_kit.h"
 #include "screens/billing_dashboard/home/payment_dialogs.h"
 #include "screens/billing_dashboard/parties/borrower_picker_dialog.h"
@@ -21,10 +22,7 @@ namespace {
 
 namespace kit = billing_dashboard_screen::dialog_kit;
 
-QString qs(const std::string& text)
-{
-    return QString::fromStdString(text);
-}
+using view_kit::qs;
 
 QWidget* dialogParent(QWidget* page)
 {

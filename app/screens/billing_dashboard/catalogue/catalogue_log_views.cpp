@@ -27,7 +27,7 @@ namespace {
 
 const QColor kGtcColor(0x5E, 0x35, 0xB1);
 
-QLabel* label(const QString& text, const char* name, QWidget* parent, bool bold = false)
+QLabel* logLabel(const QString& text, const char* name, QWidget* parent, bool bold = false)
 {
     auto* result = new QLabel(text, parent);
     result->setObjectName(QString::fromLatin1(name));
@@ -93,7 +93,7 @@ CatalogueLogScreen::CatalogueLogScreen(const QString& title, const QString& rang
     back->setText(QStringLiteral("←"));
     back->setToolTip(QStringLiteral("Back"));
     back->setMinimumSize(40, 40);
-    auto* titleLabel = label(title, "logScreenTitle", bar, true);
+    auto* titleLabel = logLabel(title, "logScreenTitle", bar, true);
     QFont titleFont = titleLabel->font();
     titleFont.setPointSizeF(titleFont.pointSizeF() * 1.25);
     titleLabel->setFont(titleFont);
@@ -121,7 +121,7 @@ CatalogueLogScreen::CatalogueLogScreen(const QString& title, const QString& rang
     auto* panelColumn = new QVBoxLayout(panel);
     panelColumn->setContentsMargins(14, 14, 14, 14);
     panelColumn->setSpacing(8);
-    heading_ = label(heading, "logScreenHeading", panel, true);
+    heading_ = logLabel(heading, "logScreenHeading", panel, true);
     panelColumn->addWidget(heading_);
     panel_ = panel;
     column->addWidget(panel);
@@ -201,9 +201,9 @@ ProductLogTile::ProductLogTile(const BillingProductLog& entry, QWidget* parent) 
     row->addWidget(icon);
     row->addWidget(elided(qs(productLogTitle(entry)), "productLogTitle", this), 1);
     column->addLayout(row);
-    column->addWidget(label(qs(billing_formatters::formatDateTime(entry.time)), "productLogTime", this));
+    column->addWidget(logLabel(qs(billing_formatters::formatDateTime(entry.time)), "productLogTime", this));
     if (!text_utils::trim(entry.details).empty()) {
-        auto* details = label(qs(entry.details), "productLogDetails", this);
+        auto* details = logLabel(qs(entry.details), "productLogDetails", this);
         details->setWordWrap(true);
         column->addWidget(details);
     }
@@ -238,7 +238,7 @@ QWidget* gtcProductRow(const BillingGtcItem& item, QWidget* parent)
     auto* layout = new QHBoxLayout(row);
     layout->setContentsMargins(0, 2, 0, 2);
     layout->addWidget(elided(qs(item.productName), "gtcProductName", row), 1);
-    auto* quantity = label(qs(stock_quantity::formatStockQty(item.quantity)), "gtcProductQuantity", row);
+    auto* quantity = logLabel(qs(stock_quantity::formatStockQty(item.quantity)), "gtcProductQuantity", row);
     quantity->setStyleSheet(QStringLiteral("font-weight: bold; color: %1;").arg(cssColor(kGtcColor)));
     layout->addWidget(quantity);
     return row;
@@ -262,7 +262,7 @@ GtcTransferTile::GtcTransferTile(const BillingGtcTransfer& transfer, QWidget* pa
     auto* texts = new QVBoxLayout;
     texts->setSpacing(2);
     texts->addWidget(elided(QStringLiteral("GTC #%1").arg(qs(transfer.id)), "gtcTransferTitle", this));
-    texts->addWidget(label(qs(gtcTransferTileLine(transfer)), "gtcTransferLine", this));
+    texts->addWidget(logLabel(qs(gtcTransferTileLine(transfer)), "gtcTransferLine", this));
     top->addLayout(texts, 1);
     column->addLayout(top);
     for (const BillingGtcItem& item : transfer.items)
@@ -290,8 +290,8 @@ GtcHistoryBillTile::GtcHistoryBillTile(BillingRecordPtr<BillingGtcTransfer> tran
     auto* texts = new QVBoxLayout;
     texts->setSpacing(3);
     auto* titleRow = new QHBoxLayout;
-    titleRow->addWidget(label(QStringLiteral("GTC Transfer"), "gtcHistoryTitle", this, true));
-    titleRow->addWidget(label(QStringLiteral("GTC"), "gtcTypePill", this));
+    titleRow->addWidget(logLabel(QStringLiteral("GTC Transfer"), "gtcHistoryTitle", this, true));
+    titleRow->addWidget(logLabel(QStringLiteral("GTC"), "gtcTypePill", this));
     titleRow->addStretch(1);
     texts->addLayout(titleRow);
     texts->addWidget(elided(qs(gtcHistoryTileLine(*transfer_)), "gtcHistoryLine", this, false));
@@ -325,9 +325,9 @@ GtcTransferDetailsDialog::GtcTransferDetailsDialog(const BillingGtcTransfer& tra
     auto* content = new QWidget;
     auto* column = new QVBoxLayout(content);
     column->setSpacing(6);
-    column->addWidget(label(QStringLiteral("GTC Transfer"), "gtcDetailsTitle", content, true));
-    column->addWidget(label(QStringLiteral("GTC #%1").arg(qs(transfer.id)), "gtcDetailsId", content, true));
-    column->addWidget(label(qs(billing_formatters::formatDateTime(transfer.date)), "gtcDetailsDate", content));
+    column->addWidget(logLabel(QStringLiteral("GTC Transfer"), "gtcDetailsTitle", content, true));
+    column->addWidget(logLabel(QStringLiteral("GTC #%1").arg(qs(transfer.id)), "gtcDetailsId", content, true));
+    column->addWidget(logLabel(qs(billing_formatters::formatDateTime(transfer.date)), "gtcDetailsDate", content));
     const auto divider = [content] {
         auto* line = new QFrame(content);
         line->setObjectName("gtcDetailsDivider");
@@ -338,7 +338,7 @@ GtcTransferDetailsDialog::GtcTransferDetailsDialog(const BillingGtcTransfer& tra
     for (const BillingGtcItem& item : transfer.items)
         column->addWidget(gtcProductRow(item, content));
     column->addWidget(divider());
-    auto* total = label(QStringLiteral("Total Qty: %1").arg(qs(stock_quantity::formatStockQty(transfer.totalQuantity()))),
+    auto* total = logLabel(QStringLiteral("Total Qty: %1").arg(qs(stock_quantity::formatStockQty(transfer.totalQuantity()))),
                         "gtcDetailsTotal", content, true);
     total->setAlignment(Qt::AlignRight);
     total->setStyleSheet(QStringLiteral("font-weight: bold; font-size: 17px;"));
@@ -372,8 +372,8 @@ ReportGtcBoard::ReportGtcBoard(int count, double totalQuantity, const QString& r
     row->setContentsMargins(14, 12, 14, 12);
     row->addWidget(badge(CatalogueIcon::MoveDown, kGtcColor, Qt::white, 0.08, this), 0, Qt::AlignTop);
     auto* texts = new QVBoxLayout;
-    texts->addWidget(label(QStringLiteral("%1 GTC transfers").arg(count), "reportGtcCount", this));
-    auto* quantity = label(QStringLiteral("Qty %1 moved in %2")
+    texts->addWidget(logLabel(QStringLiteral("%1 GTC transfers").arg(count), "reportGtcCount", this));
+    auto* quantity = logLabel(QStringLiteral("Qty %1 moved in %2")
                                .arg(qs(stock_quantity::formatStockQty(totalQuantity)), rangeLabel),
                            "reportGtcQuantity", this);
     quantity->setWordWrap(true);

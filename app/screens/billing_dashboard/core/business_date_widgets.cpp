@@ -3,6 +3,7 @@
 #include "components/pin_dialog_parts.h"
 #include "components/snack_bar.h"
 #include "main/app_theme.h"
+#include "screens/billing_dashboard/core/dashboard_dialog_kit.h"
 #include "screens/billing_dashboard/core/dashboard_theme.h"
 #include "screens/billing_dashboard/core/logic/business_date.h"
 #include "screens/billing_dashboard/core/staff_permission_gate.h"
@@ -26,14 +27,11 @@ namespace {
 constexpr int kChipHeight = 34;
 constexpr int kChipPaddingLeft = 12;
 constexpr int kChipPaddingRight = 14;
-constexpr int kIconSize = 18;
+constexpr int kDateIconSize = 18;
 constexpr int kIconGap = 8;
 constexpr int kStatusGap = 10;
 
-QString toQString(std::string_view text)
-{
-    return QString::fromUtf8(text.data(), qsizetype(text.size()));
-}
+using dialog_kit::qText;
 
 // The red of a closed day: the theme's error colour, which reads on both
 // appearances.
@@ -244,7 +242,7 @@ QSize BusinessDateChip::sizeHint() const
 {
     const QFontMetrics dateMetrics(dateFont(font()));
     const QFontMetrics statusMetrics(statusFont(font(), closed_));
-    const int width = kChipPaddingLeft + kIconSize + kIconGap + dateMetrics.horizontalAdvance(dateText_) + kStatusGap
+    const int width = kChipPaddingLeft + kDateIconSize + kIconGap + dateMetrics.horizontalAdvance(dateText_) + kStatusGap
                       + statusMetrics.horizontalAdvance(statusText_) + kChipPaddingRight;
     return {width, kChipHeight};
 }
@@ -269,9 +267,9 @@ void BusinessDateChip::paintEvent(QPaintEvent*)
 
     const QColor red = warningRed();
     qreal x = kChipPaddingLeft;
-    drawCalendarIcon(painter, QRectF(x, (height() - kIconSize) / 2.0, kIconSize, kIconSize),
+    drawCalendarIcon(painter, QRectF(x, (height() - kDateIconSize) / 2.0, kDateIconSize, kDateIconSize),
                      closed_ ? red : c.accent, closed_);
-    x += kIconSize + kIconGap;
+    x += kDateIconSize + kIconGap;
 
     const QFont date = dateFont(font());
     painter.setFont(date);
@@ -288,7 +286,7 @@ void BusinessDateChip::paintEvent(QPaintEvent*)
 std::optional<BillingDateTime> showBillingDatePicker(QWidget* parent, const BillingDateTime& businessDate,
                                                      const BillingDateTime& today)
 {
-    return runPicker(parent, toQString(kBillingDatePickerTitle), businessDate, today);
+    return runPicker(parent, qText(kBillingDatePickerTitle), businessDate, today);
 }
 
 std::optional<BillingDateTime> showBillingDateFilterPicker(QWidget* parent, const QString& title,
@@ -308,7 +306,7 @@ std::optional<BillingDateTime> openBillingDatePicker(
     if (!gate.requireStaffPermission(kChangeBillingDatePermissionKey, kChangeBillingDateActionText) || !context)
         return std::nullopt;
     if (hasActiveBills) {
-        showSnackBar(context, toQString(kSaveActiveBillsFirstMessage));
+        showSnackBar(context, qText(kSaveActiveBillsFirstMessage));
         return std::nullopt;
     }
     const std::optional<BillingDateTime> chosen = showBillingDatePicker(context, businessDate, today);

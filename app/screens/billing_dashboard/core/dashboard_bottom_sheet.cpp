@@ -18,7 +18,7 @@
 namespace billing_dashboard_screen {
 namespace {
 
-const QColor kBarrier(0, 0, 0, 138);
+const QColor kSheetBarrier(0, 0, 0, 138);
 constexpr int kHandleWidth = 36;
 constexpr int kHandleHeight = 4;
 
@@ -178,7 +178,7 @@ void DashboardBottomSheet::placePanel()
 void DashboardBottomSheet::paintEvent(QPaintEvent*)
 {
     QPainter painter(this);
-    painter.fillRect(rect(), kBarrier);
+    painter.fillRect(rect(), kSheetBarrier);
 }
 
 void DashboardBottomSheet::resizeEvent(QResizeEvent* event)

@@ -5,6 +5,7 @@
 
 #include "components/printer_access.h"
 #include "components/snack_bar.h"
+#include "screens/billing_dashboard/core/logic/slot_sections.h"
 #include "screens/billing_dashboard/core/print_progress_overlay.h"
 #include "screens/billing_dashboard/core/ready_future.h"
 #include "screens/billing_dashboard/home/logic/gtc_transfer.h"
@@ -18,12 +19,7 @@
 using namespace billing_home;
 using billing_dashboard_screen::printProgressText;
 using billing_dashboard_screen::readyFuture;
-
-namespace {
-
-constexpr int kTransferSlot = 0;
-
-} // namespace
+using billing_dashboard_screen::kTransferSlot;
 
 QFuture<void> BillingDashboardScreen::saveSelectedGtc(bool print)
 {

@@ -4,6 +4,7 @@
 #include "screens/billing_dashboard/bills/bills_guides.h"
 #include "screens/billing_dashboard/catalogue/products_section.h"
 #include "screens/billing_dashboard/core/billing_dashboard_screen.h"
+#include "screens/billing_dashboard/core/dashboard_dialog_kit.h"
 #include "screens/billing_dashboard/core/dashboard_icons.h"
 #include "screens/billing_dashboard/core/dashboard_logs_page.h"
 #include "screens/billing_dashboard/core/dashboard_pages.h"
@@ -37,10 +38,7 @@ constexpr int kDesktopAppBarHeight = 50;
 constexpr int kCompactAppBarHeight = 56;
 constexpr int kActionIconSize = 22;
 
-QString text(std::string_view value)
-{
-    return QString::fromUtf8(value.data(), qsizetype(value.size()));
-}
+using dialog_kit::qText;
 
 // The page with the kit's guide banner over it while guide mode is on.
 QWidget* withGuideBanner(BillingDashboardScreen& dashboard, int index, QWidget* page, QWidget* parent)
@@ -218,7 +216,7 @@ void DashboardShell::buildBottomNav()
     for (int index = 0; index < BillingDashboardScreen::kPageCount; ++index) {
         auto* button = new QToolButton(bottomNav_);
         button->setObjectName(QStringLiteral("bottomNavButton%1").arg(index));
-        button->setText(text(dashboardPage(index).compactLabel));
+        button->setText(qText(dashboardPage(index).compactLabel));
         button->setToolButtonStyle(Qt::ToolButtonTextUnderIcon);
         button->setCheckable(true);
         button->setAutoRaise(true);
@@ -303,7 +301,7 @@ void DashboardShell::updateAppBar(bool desktop, int alerts)
         std::vector<DesktopNavItem> items;
         for (int index = 0; index < BillingDashboardScreen::kPageCount; ++index) {
             const DashboardPageInfo& page = dashboardPage(index);
-            items.push_back({index, text(page.desktopLabel), page.icon, index == 5 && dashboard_.hasActiveDateLogs()});
+            items.push_back({index, qText(page.desktopLabel), page.icon, index == 5 && dashboard_.hasActiveDateLogs()});
         }
         topBar_->update(items, dashboard_.bottomIndex(), date, closed, AppearanceService::instance().isLightMode(),
                         homeOpen);

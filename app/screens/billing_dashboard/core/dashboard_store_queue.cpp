@@ -45,7 +45,7 @@ auto runOnWorker(Function function) -> QFuture<WorkerOutcome<decltype(function()
     });
 }
 
-QString describe(const std::exception_ptr& error)
+QString describeStoreError(const std::exception_ptr& error)
 {
     try {
         std::rethrow_exception(error);
@@ -162,7 +162,7 @@ QFuture<void> DashboardStoreQueue::saveWhole(StoreChange change, bool withIndexA
                                              std::function<void()> onSaved, const QString& what)
 {
     const auto failureMessage = [what](const std::exception_ptr& error) {
-        return what.isEmpty() ? kSaveFailedMessage : notSavedMessage(what, describe(error));
+        return what.isEmpty() ? kSaveFailedMessage : notSavedMessage(what, describeStoreError(error));
     };
     auto promise = std::make_shared<QPromise<void>>();
     promise->start();
@@ -188,7 +188,7 @@ QFuture<void> DashboardStoreQueue::saveWhole(StoreChange change, bool withIndexA
         try {
             next = change(store_);
         } catch (...) {
-            qWarning().noquote() << "Billing store save failed:" << describe(std::current_exception());
+            qWarning().noquote() << "Billing store save failed:" << describeStoreError(std::current_exception());
             emit saveFailed(failureMessage(std::current_exception()), false);
             failPromise(*promise, std::current_exception());
             jobEnded();
@@ -206,7 +206,7 @@ QFuture<void> DashboardStoreQueue::saveWhole(StoreChange change, bool withIndexA
                        failureMessage](QFuture<WorkerOutcome<std::optional<BillingDashboardIndex>>> done) {
             WorkerOutcome<std::optional<BillingDashboardIndex>> outcome = done.result();
             if (outcome.error) {
-                qWarning().noquote() << "Billing store save failed:" << describe(outcome.error);
+                qWarning().noquote() << "Billing store save failed:" << describeStoreError(outcome.error);
                 emit saveFailed(failureMessage(outcome.error), false);
                 failPromise(*promise, outcome.error);
             } else {
@@ -253,8 +253,8 @@ QFuture<void> DashboardStoreQueue::saveDrafts(DraftsSource drafts, BillingRecord
         try {
             stored = drafts();
         } catch (...) {
-            qWarning().noquote() << "Billing drafts save failed:" << describe(std::current_exception());
-            emit saveFailed(notSavedMessage(kDraftsWhat, describe(std::current_exception())), true);
+            qWarning().noquote() << "Billing drafts save failed:" << describeStoreError(std::current_exception());
+            emit saveFailed(notSavedMessage(kDraftsWhat, describeStoreError(std::current_exception())), true);
             failPromise(*promise, std::current_exception());
             jobEnded();
             return;
@@ -281,8 +281,8 @@ QFuture<void> DashboardStoreQueue::saveDrafts(DraftsSource drafts, BillingRecord
         }).then(this, [this, promise, next](QFuture<WorkerOutcome<std::optional<BillingDashboardIndex>>> done) {
             WorkerOutcome<std::optional<BillingDashboardIndex>> outcome = done.result();
             if (outcome.error) {
-                qWarning().noquote() << "Billing drafts save failed:" << describe(outcome.error);
-                emit saveFailed(notSavedMessage(kDraftsWhat, describe(outcome.error)), true);
+                qWarning().noquote() << "Billing drafts save failed:" << describeStoreError(outcome.error);
+                emit saveFailed(notSavedMessage(kDraftsWhat, describeStoreError(outcome.error)), true);
                 failPromise(*promise, outcome.error);
             } else {
                 replaceStore(next, outcome.value->value_or(index_));

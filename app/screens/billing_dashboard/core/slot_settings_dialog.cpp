@@ -28,7 +28,7 @@ namespace billing_dashboard_screen {
 
 namespace {
 
-constexpr int kColumnWidth = 560;
+constexpr int kSlotColumnWidth = 560;
 constexpr int kCountFieldWidth = 112;
 
 QLabel* roleLabel(QWidget* parent, const QString& objectName, const QString& text, const char* role)
@@ -167,8 +167,8 @@ SlotSettingsDialog::SlotSettingsDialog(const SlotSettingsDialogInput& input, QWi
     scroll->setFrameShape(QFrame::NoFrame);
     scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     scroll->setWidget(column);
-    column->setFixedWidth(kColumnWidth);
-    scroll->setFixedWidth(kColumnWidth + 12);
+    column->setFixedWidth(kSlotColumnWidth);
+    scroll->setFixedWidth(kSlotColumnWidth + 12);
     outer->addWidget(scroll, 1);
 
     auto* actions = new QHBoxLayout;
@@ -321,7 +321,7 @@ void SlotSettingsDialog::fitToContent()
     // As tall as the content, but within the screen; the rows scroll beyond.
     const QScreen* screen = this->screen() ? this->screen() : QGuiApplication::primaryScreen();
     const int available = screen ? screen->availableGeometry().height() * 85 / 100 : 720;
-    const int content = column_->hasHeightForWidth() ? column_->heightForWidth(kColumnWidth)
+    const int content = column_->hasHeightForWidth() ? column_->heightForWidth(kSlotColumnWidth)
                                                      : column_->sizeHint().height();
     scroll_->setMinimumHeight(std::clamp(content, 120, std::max(120, available - 140)));
     adjustSize();

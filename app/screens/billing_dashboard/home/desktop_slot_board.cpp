@@ -111,7 +111,7 @@ QFrame* makeMetric(QWidget* parent, const char* objectName)
     value->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
     layout->addWidget(label);
     layout->addWidget(value);
-    metric->setFixedHeight(kTileHeight);
+    metric->setFixedHeight(desktop_slot_board_detail::kTileHeight);
     return metric;
 }
 
@@ -174,7 +174,7 @@ public:
     {
         return widget() ? widget()->sizeHint() : QScrollArea::sizeHint();
     }
-    QSize minimumSizeHint() const override { return {96, kTileHeight}; }
+    QSize minimumSizeHint() const override { return {96, desktop_slot_board_detail::kTileHeight}; }
 
 protected:
     void resizeEvent(QResizeEvent* event) override
@@ -439,7 +439,7 @@ DesktopSlotBoard::DesktopSlotBoard(QWidget* parent) : QFrame(parent)
     figuresLayout_->addWidget(estimateMetric_);
     figuresLayout_->addWidget(transferTile_);
     figures_->setWidget(figuresRow_);
-    figures_->setFixedHeight(kTileHeight);
+    figures_->setFixedHeight(desktop_slot_board_detail::kTileHeight);
     figures_->drag()->watch(closedMetric_);
     figures_->drag()->watch(activeMetric_);
     figures_->drag()->watch(estimateMetric_);

@@ -195,7 +195,7 @@ void SlotBoard::buildCompact()
     strip_->setWidgetResizable(false);
     strip_->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     strip_->setHorizontalScrollBarPolicy(Qt::ScrollBarAsNeeded);
-    strip_->setFixedHeight(kTileHeight + 2 * SlotTile::kMargin + 8);
+    strip_->setFixedHeight(slot_board_detail::kTileHeight + 2 * SlotTile::kMargin + 8);
     strip_->setStyleSheet(QStringLiteral(
         "QScrollArea { background: transparent; }"
         "QScrollArea > QWidget > QWidget { background: transparent; }"
@@ -286,11 +286,11 @@ void SlotBoard::updatePlainStrip()
         SlotTile* tile = stripTiles_[std::size_t(position)];
         tile->setSlot(slot, qs(slotLabelFor(slot, inputs_.slotLabels, inputs_.businessPreset)),
                       slot == inputs_.selectedSlot, draft);
-        tile->setGeometry(QRect(x - m, 0, width + 2 * m, kTileHeight + 2 * m));
+        tile->setGeometry(QRect(x - m, 0, width + 2 * m, slot_board_detail::kTileHeight + 2 * m));
         tile->show();
         x += width + kTileGap;
     }
-    stripRow_->setFixedSize(x - kTileGap + m, kTileHeight + 2 * m);
+    stripRow_->setFixedSize(x - kTileGap + m, slot_board_detail::kTileHeight + 2 * m);
 }
 
 void SlotBoard::updatePathStrip()
@@ -308,13 +308,13 @@ void SlotBoard::updatePathStrip()
     std::vector<SlotPathView::Place> places;
     if (count > 0) {
         const double width = (area.width() - kTileGap * (count - 1)) / double(count);
-        const int top = area.top() + (area.height() - kTileHeight) / 2;
+        const int top = area.top() + (area.height() - slot_board_detail::kTileHeight) / 2;
         for (int i = 0; i < count; ++i) {
             const int slot = slotNumbers[std::size_t(i)];
             const int left = area.left() + int(std::lround(i * (width + kTileGap)));
             const int right = area.left() + int(std::lround(i * (width + kTileGap) + width));
             SlotPathView::Place place;
-            place.rect = QRect(left, top, std::max(right - left, 1), kTileHeight);
+            place.rect = QRect(left, top, std::max(right - left, 1), slot_board_detail::kTileHeight);
             place.slot = slot;
             place.label = qs(slotLabelFor(slot, inputs_.slotLabels, inputs_.businessPreset));
             place.selected = slot == inputs_.selectedSlot;

@@ -2,6 +2,7 @@
 #include "screens/billing_dashboard/parties/party_list_screen.h"
 
 #include "components/snack_bar.h"
+#include "screens/billing_dashboard/core/dashboard_dialog_kit.h"
 #include "screens/billing_dashboard/core/dashboard_icons.h"
 #include "screens/billing_dashboard/core/dashboard_theme.h"
 #include "screens/billing_dashboard/core/view_kit.h"
@@ -35,12 +36,8 @@ using namespace billing_dashboard_screen;
 
 namespace {
 
-const QColor kSettledGreen = party_colors::kSettled;
 
-QString qText(std::string_view text)
-{
-    return QString::fromUtf8(text.data(), qsizetype(text.size()));
-}
+using dialog_kit::qText;
 
 DashboardIcon iconFor(std::string_view type)
 {
@@ -83,7 +80,7 @@ public:
         texts->addWidget(name);
         texts->addWidget(subtitle);
         row->addLayout(texts, 1);
-        const QColor pill = amount > 0 ? accent : kSettledGreen;
+        const QColor pill = amount > 0 ? accent : party_colors::kSettled;
         auto* amountPill = new QLabel(amountLabel, this);
         amountPill->setObjectName("partyTileAmount");
         amountPill->setStyleSheet(QStringLiteral("color: %1; background-color: %2; border-radius: 12px;"
@@ -271,7 +268,7 @@ void PartyListScreen::rebuild()
                                      QStringLiteral("Showing"), accentColor()));
     figures->addWidget(summaryFigure(summary_, "partyListBalanceValue", qText(formatWholeRupees(balances)),
                                      supplier ? QStringLiteral("Payable") : QStringLiteral("Outstanding"),
-                                     balances > 0 ? accentColor() : kSettledGreen));
+                                     balances > 0 ? accentColor() : party_colors::kSettled));
     figures->addWidget(summaryFigure(summary_, "partyListActivityValue", qText(formatWholeRupees(activity)),
                                      supplier ? QStringLiteral("Purchased") : QStringLiteral("Credit Bills"),
                                      pcAccentColor()));

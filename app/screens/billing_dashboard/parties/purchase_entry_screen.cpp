@@ -1,6 +1,7 @@
 #include "screens/billing_dashboard/parties/purchase_entry_screen.h"
 
 #include "components/overlay_message.h"
+#include "screens/billing_dashboard/core/dashboard_dialog_kit.h"
 #include "screens/billing_dashboard/core/dashboard_theme.h"
 #include "screens/billing_dashboard/core/view_kit.h"
 #include "screens/billing_dashboard/home/logic/product_category_search.h"
@@ -31,10 +32,7 @@ using namespace billing_dashboard_screen;
 
 namespace {
 
-QString qText(std::string_view text)
-{
-    return QString::fromUtf8(text.data(), qsizetype(text.size()));
-}
+using dialog_kit::qText;
 
 std::string lowerTrimmed(const QString& text)
 {

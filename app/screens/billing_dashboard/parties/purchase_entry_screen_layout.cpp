@@ -29,10 +29,7 @@ using namespace billing_dashboard_screen;
 
 namespace {
 
-QString qText(std::string_view text)
-{
-    return QString::fromUtf8(text.data(), qsizetype(text.size()));
-}
+using dialog_kit::qText;
 
 // A field under its bold caption, with an optional prefix ("Rs ") inside
 // its frame and an optional hint line under it.

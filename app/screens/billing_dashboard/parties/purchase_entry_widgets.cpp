@@ -1,5 +1,6 @@
 #include "screens/billing_dashboard/parties/purchase_entry_widgets.h"
 
+#include "screens/billing_dashboard/core/dashboard_dialog_kit.h"
 #include "screens/billing_dashboard/core/dashboard_theme.h"
 #include "screens/billing_dashboard/parties/logic/purchase_entry_rules.h"
 #include "utils/billing_formatters.h"
@@ -25,10 +26,7 @@ const QColor kTaxBlue(0xFF2F6FED);
 const QColor kAmountGreen(0xFF063B35);
 const QColor kDueRed(0xFFD8452F);
 
-QString qText(std::string_view text)
-{
-    return QString::fromUtf8(text.data(), qsizetype(text.size()));
-}
+using dialog_kit::qText;
 
 } // namespace
 

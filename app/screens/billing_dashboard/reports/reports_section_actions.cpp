@@ -5,6 +5,7 @@
 #include "screens/billing_dashboard/reports/reports_section.h"
 
 #include "components/snack_bar.h"
+#include "screens/billing_dashboard/core/dashboard_dialog_kit.h"
 #include "screens/billing_dashboard/core/logic/business_date.h"
 #include "screens/billing_dashboard/reports/logic/report_entries.h"
 #include "screens/billing_dashboard/core/view_kit.h"
@@ -22,10 +23,7 @@ namespace billing_reports {
 
 namespace {
 
-QString qText(std::string_view text)
-{
-    return QString::fromUtf8(text.data(), qsizetype(text.size()));
-}
+using dialog_kit::qText;
 
 } // namespace
 

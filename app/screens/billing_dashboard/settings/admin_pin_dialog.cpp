@@ -19,7 +19,7 @@
 
 namespace billing_dashboard_screen {
 
-namespace parts = admin_dialog_parts;
+namespace admin_parts = admin_dialog_parts;
 
 AdminPinPromptResult AdminPinDialog::show(QWidget* context, const QString& actionText, const std::string& storedPin,
                                           ForgotPinAction onForgotPin)
@@ -53,7 +53,7 @@ AdminPinDialog::AdminPinDialog(QWidget* parent, const QString& actionText, std::
     line->setWordWrap(true);
     layout->addWidget(line);
 
-    pinField_ = parts::makeAdminPinField(this, "adminPinField", QStringLiteral("Admin PIN"));
+    pinField_ = admin_parts::makeAdminPinField(this, "adminPinField", QStringLiteral("Admin PIN"));
     layout->addWidget(pin_dialog_parts::captioned(this, QStringLiteral("Admin PIN"), pinField_));
     pinError_ = pin_dialog_parts::makeErrorLabel(this, "adminPinError");
     layout->addWidget(pinError_);
@@ -170,7 +170,7 @@ void AdminPinDialog::setBusy(bool busy)
 void AdminPinDialog::setWrongPin(bool wrong, const QString& message)
 {
     wrongPin_ = wrong;
-    parts::setFieldError(pinField_, wrong);
+    admin_parts::setFieldError(pinField_, wrong);
     pin_dialog_parts::setErrorText(pinError_, wrong ? message : QString());
 }
 

@@ -18,7 +18,7 @@
 
 namespace billing_dashboard_screen {
 
-namespace parts = admin_dialog_parts;
+namespace admin_parts = admin_dialog_parts;
 namespace pin_parts = pin_dialog_parts;
 
 namespace {
@@ -57,7 +57,7 @@ AdminPinRecoveryDialog::AdminPinRecoveryDialog(QWidget* parent, const QString& i
     intro->setWordWrap(true);
     column->addWidget(intro);
     const QString email = initialEmail.trimmed();
-    column->addWidget(parts::makeNote(body, "adminPinRecoveryAccount",
+    column->addWidget(admin_parts::makeNote(body, "adminPinRecoveryAccount",
                                       email.isEmpty()
                                           ? QStringLiteral("Account session was not found. Enter the owner email "
                                                            "manually.")
@@ -71,10 +71,10 @@ AdminPinRecoveryDialog::AdminPinRecoveryDialog(QWidget* parent, const QString& i
                                                        "adminRecoveryPasswordToggle", &passwordToggle_);
     column->addWidget(pin_parts::captioned(body, QStringLiteral("Store account password"), passwordField_));
 
-    newPinField_ = parts::makeAdminPinField(body, "adminRecoveryNewPinField", QStringLiteral("New Admin PIN"));
+    newPinField_ = admin_parts::makeAdminPinField(body, "adminRecoveryNewPinField", QStringLiteral("New Admin PIN"));
     column->addWidget(pin_parts::captioned(body, QStringLiteral("New Admin PIN"), newPinField_));
     confirmPinField_ =
-        parts::makeAdminPinField(body, "adminRecoveryConfirmPinField", QStringLiteral("Confirm Admin PIN"));
+        admin_parts::makeAdminPinField(body, "adminRecoveryConfirmPinField", QStringLiteral("Confirm Admin PIN"));
     column->addWidget(pin_parts::captioned(body, QStringLiteral("Confirm Admin PIN"), confirmPinField_));
 
 
@@ -88,7 +88,7 @@ AdminPinRecoveryDialog::AdminPinRecoveryDialog(QWidget* parent, const QString& i
     layout->setContentsMargins(24, 22, 24, 18);
     layout->setSpacing(14);
     layout->addWidget(pin_parts::makeHeading(this, "adminPinRecoveryTitle", QStringLiteral("Reset Admin PIN")));
-    layout->addWidget(parts::makeScrollingColumn(this, body, kColumnWidth, maxHeight));
+    layout->addWidget(admin_parts::makeScrollingColumn(this, body, kColumnWidth, maxHeight));
     // Outside the scrolling column, so a message never hides below the fold.
     error_ = new QLabel(this);
     error_->setObjectName("adminRecoveryError");
@@ -107,7 +107,7 @@ AdminPinRecoveryDialog::AdminPinRecoveryDialog(QWidget* parent, const QString& i
     resetButton_ = new BusyButton(QStringLiteral("Reset Admin PIN"), this);
     resetButton_->setObjectName("adminRecoveryResetButton");
     resetButton_->setProperty("variant", "filled");
-    resetButton_->setIcon(parts::verifiedUserIcon());
+    resetButton_->setIcon(admin_parts::verifiedUserIcon());
     // Enter moves from field to field and submits only from the last one.
     resetButton_->setAutoDefault(false);
     actions->addWidget(cancelButton_);
@@ -144,7 +144,7 @@ void AdminPinRecoveryDialog::submit()
         problem = QStringLiteral("Enter the store owner email address.");
     else if (password.trimmed().isEmpty())
         problem = QStringLiteral("Enter the store account password.");
-    else if (!parts::isAdminPinEntry(newPin))
+    else if (!admin_parts::isAdminPinEntry(newPin))
         problem = QStringLiteral("New Admin PIN must be at least 4 digits.");
     else if (newPin != confirm)
         problem = QStringLiteral("Admin PIN confirmation does not match.");

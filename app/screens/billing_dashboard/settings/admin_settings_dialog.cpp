@@ -20,11 +20,11 @@
 
 namespace billing_dashboard_screen {
 
-namespace parts = admin_dialog_parts;
+namespace admin_parts = admin_dialog_parts;
 
 namespace {
 
-constexpr int kColumnWidth = 520;
+constexpr int kSettingsColumnWidth = 520;
 
 // A row that flips its switch when clicked anywhere, as a settings list does.
 class SwitchRow : public QWidget
@@ -140,13 +140,13 @@ AdminSettingsDialog::AdminSettingsDialog(QWidget* parent, bool enabled, std::str
     enabledSwitch_->setChecked(enabled_);
     column->addWidget(makeSwitchRow(
         body, enabledSwitch_, makeLabel(body, QStringLiteral("Require admin PIN"), "adminEnabledTitle", 600),
-        parts::makeNote(body, "adminEnabledNote",
+        admin_parts::makeNote(body, "adminEnabledNote",
                         QStringLiteral("When ON, staff permissions decide what non-admin users can do."))));
 
     // 2. The PIN.
-    pinField_ = parts::makeAdminPinField(body, "adminSettingsPinField", QStringLiteral("Admin PIN"));
+    pinField_ = admin_parts::makeAdminPinField(body, "adminSettingsPinField", QStringLiteral("Admin PIN"));
     column->addWidget(pin_dialog_parts::captioned(body, QStringLiteral("Admin PIN"), pinField_));
-    column->addWidget(parts::makeNote(body, "adminPinHelp", QStringLiteral("Use a PIN only the owner knows")));
+    column->addWidget(admin_parts::makeNote(body, "adminPinHelp", QStringLiteral("Use a PIN only the owner knows")));
     column->addSpacing(6);
 
     // 3. and 4. The permissions heading and its note.
@@ -159,7 +159,7 @@ AdminSettingsDialog::AdminSettingsDialog(QWidget* parent, bool enabled, std::str
     recommended->setAutoDefault(false);
     heading->addWidget(recommended);
     column->addLayout(heading);
-    column->addWidget(parts::makeNote(body, "staffPermissionsNote",
+    column->addWidget(admin_parts::makeNote(body, "staffPermissionsNote",
                                       QStringLiteral("These toggles apply only when Admin PIN is ON. If a toggle "
                                                      "is OFF, admin PIN can still unlock that action.")));
 
@@ -196,7 +196,7 @@ AdminSettingsDialog::AdminSettingsDialog(QWidget* parent, bool enabled, std::str
             detailsLayout->setContentsMargins(0, 0, 0, 0);
             detailsLayout->setSpacing(8);
             QLabel* description =
-                parts::makeNote(details, "permissionDescription",
+                admin_parts::makeNote(details, "permissionDescription",
                                 QString::fromUtf8(permission.description.data(), qsizetype(permission.description.size())));
             auto* tag = new QLabel(permission.allowedByDefault ? QStringLiteral("Recommended ON")
                                                          : QStringLiteral("Recommended OFF"),
@@ -235,7 +235,7 @@ AdminSettingsDialog::AdminSettingsDialog(QWidget* parent, bool enabled, std::str
     layout->setContentsMargins(24, 22, 16, 16);
     layout->setSpacing(12);
     layout->addWidget(pin_dialog_parts::makeHeading(this, "adminSettingsTitle", QStringLiteral("Admin Control")));
-    QScrollArea* scroll = parts::makeScrollingColumn(this, body, kColumnWidth, dialogHeight);
+    QScrollArea* scroll = admin_parts::makeScrollingColumn(this, body, kSettingsColumnWidth, dialogHeight);
     scroll->setMinimumHeight(120);
     scroll->setMaximumHeight(QWIDGETSIZE_MAX);
     scroll->setObjectName("adminSettingsScroll");
@@ -256,7 +256,7 @@ AdminSettingsDialog::AdminSettingsDialog(QWidget* parent, bool enabled, std::str
     actions->addWidget(saveButton);
     layout->addLayout(actions);
 
-    resize(kColumnWidth + 64, dialogHeight);
+    resize(kSettingsColumnWidth + 64, dialogHeight);
 
     connect(enabledSwitch_, &ToggleSwitch::toggled, this, &AdminSettingsDialog::setAdminEnabled);
     connect(recommended, &QPushButton::clicked, this, &AdminSettingsDialog::restoreRecommended);
@@ -293,7 +293,7 @@ void AdminSettingsDialog::save()
     // With the switch off the PIN fields mean nothing: a PIN typed before
     // the switch was turned off must neither block Save nor be stored.
     const QString entry = enabled_ ? pinField_->text().trimmed() : QString();
-    const bool entryBad = !entry.isEmpty() && !parts::isAdminPinEntry(entry);
+    const bool entryBad = !entry.isEmpty() && !admin_parts::isAdminPinEntry(entry);
     const bool pinMissing = enabled_ && entry.isEmpty() && !hasUsableStoredPin();
     if (entryBad || pinMissing) {
         showOverlayMessage(this, QStringLiteral("Admin PIN must be at least 4 digits."));

@@ -17,7 +17,7 @@ namespace {
 
 const QColor kNegativeBackground(0x4A, 0x10, 0x10);
 const QColor kLowBackground(0x45, 0x32, 0x08);
-const QColor kAmber(0xF5, 0x9E, 0x0B);
+const QColor kStockAmber(0xF5, 0x9E, 0x0B);
 const QColor kPillText(0x1F, 0x13, 0x00);
 const QColor kLightText(0xF8, 0xFA, 0xFC);
 const QColor kLightMutedText(0xE2, 0xE8, 0xF0);
@@ -87,7 +87,7 @@ public:
             painter->fillRect(option.rect, kLowBackground);
             text = kLightText;
             muted = kLightMutedText;
-            closing = kAmber;
+            closing = kStockAmber;
         }
         painter->save();
         painter->setRenderHint(QPainter::Antialiasing);
@@ -130,7 +130,7 @@ public:
             const QString pill = QStringLiteral("LOW STOCK");
             const QRect pillRect(left, y + 1, pillMetrics.horizontalAdvance(pill) + 12, pillMetrics.height() + 2);
             painter->setPen(Qt::NoPen);
-            painter->setBrush(kAmber);
+            painter->setBrush(kStockAmber);
             painter->drawRoundedRect(pillRect, 6, 6);
             painter->setFont(pillFont);
             painter->setPen(kPillText);

@@ -42,9 +42,9 @@ using billing_stock::StockReportRow;
 const QColor kStockGreen(0x16, 0xA3, 0x4A);
 const QColor kPurchaseOrange(0xEA, 0x58, 0x0C);
 const QColor kAlertOrange(0xF9, 0x73, 0x16);
-const QColor kDangerRed(0xDC, 0x26, 0x26);
+const QColor kStockDangerRed(0xDC, 0x26, 0x26);
 
-QString qty(double quantity)
+QString stockQty(double quantity)
 {
     return qs(stock_quantity::formatStockQty(quantity));
 }
@@ -76,7 +76,7 @@ const GuideInfo kDateGuide{
     {QStringLiteral("Stock report calculates opening, received, sale and closing for the range."),
      QStringLiteral("Purchase history shows purchases inside the same selected date range."),
      QStringLiteral("Without filter it uses the active billing date.")}};
-const GuideInfo kCategoryGuide{
+const GuideInfo kStockCategoryGuide{
     QStringLiteral("Stock Category Filter"),
     QStringLiteral("Filters stock report rows by product category."),
     {QStringLiteral("Use it when many products are available and you need only one category."),
@@ -255,7 +255,7 @@ void StockSection::selectLocation(const std::string& location)
 
 void StockSection::selectCategory(const QString& category)
 {
-    if (showGuide(kCategoryGuide))
+    if (showGuide(kStockCategoryGuide))
         return;
     filter_.category = category.toStdString();
     rebuild();
@@ -428,9 +428,9 @@ void StockSection::rebuild()
                                 {QStringLiteral("%1 entries").arg(purchases_.size()), QStringLiteral("Add and history")},
                                 !stockPanel);
     const bool counter = filter_.location == kCounterLocation;
-    counterCard_->setContent(QStringLiteral("Counter Stock"), {QStringLiteral("Sale stock"), qty(totals.counter)},
+    counterCard_->setContent(QStringLiteral("Counter Stock"), {QStringLiteral("Sale stock"), stockQty(totals.counter)},
                              counter);
-    godownCard_->setContent(QStringLiteral("Godown Stock"), {QStringLiteral("Storage stock"), qty(totals.godown)},
+    godownCard_->setContent(QStringLiteral("Godown Stock"), {QStringLiteral("Storage stock"), stockQty(totals.godown)},
                             !counter);
 
     const QString l = qs(label);
@@ -438,31 +438,31 @@ void StockSection::rebuild()
         health_->setState(
             l + QStringLiteral(" health"),
             {{QStringLiteral("Items"), QString::number(rows_.size()), DashboardIcon::Inventory, {}},
-             {QStringLiteral("Total Qty"), qty(counter ? totals.counter : totals.godown), DashboardIcon::Warehouse, {}},
+             {QStringLiteral("Total Qty"), stockQty(counter ? totals.counter : totals.godown), DashboardIcon::Warehouse, {}},
              {QStringLiteral("Alerts"), QString::number(sums.lowCount),
               sums.lowCount > 0 ? DashboardIcon::BellRinging : DashboardIcon::Bell,
               sums.lowCount > 0 ? kAlertOrange : kStockGreen},
              {QStringLiteral("Negative"), QString::number(sums.negativeCount),
               sums.negativeCount > 0 ? DashboardIcon::Warning : DashboardIcon::CheckCircle,
-              sums.negativeCount > 0 ? kDangerRed : kStockGreen}});
+              sums.negativeCount > 0 ? kStockDangerRed : kStockGreen}});
     } else {
         health_->setState(l + QStringLiteral(" purchase control"),
                           {{QStringLiteral("Purchases"), QString::number(purchases_.size()), DashboardIcon::Receipt, {}},
                            {QStringLiteral("Total"), rupeesWhole(purchaseTotal), DashboardIcon::PointOfSale, {}},
                            {QStringLiteral("Due"), rupeesWhole(purchaseDue),
                             purchaseDue > 0 ? DashboardIcon::Warning : DashboardIcon::CheckCircle,
-                            purchaseDue > 0 ? kDangerRed : kStockGreen}});
+                            purchaseDue > 0 ? kStockDangerRed : kStockGreen}});
     }
 
     QStringList chips;
     if (stockPanel) {
-        chips << QStringLiteral("Received ") + qty(sums.received)
-              << (counter ? QStringLiteral("GTC In ") + qty(sums.gtcIn) : QStringLiteral("GTC Out ") + qty(sums.gtcOut));
+        chips << QStringLiteral("Received ") + stockQty(sums.received)
+              << (counter ? QStringLiteral("GTC In ") + stockQty(sums.gtcIn) : QStringLiteral("GTC Out ") + stockQty(sums.gtcOut));
         if (sums.returned > 0)
-            chips << QStringLiteral("Return ") + qty(sums.returned);
-        chips << QStringLiteral("Sale ") + qty(sums.sale);
+            chips << QStringLiteral("Return ") + stockQty(sums.returned);
+        chips << QStringLiteral("Sale ") + stockQty(sums.sale);
     } else {
-        chips << QStringLiteral("%1 purchases").arg(purchases_.size()) << QStringLiteral("Qty ") + qty(purchaseQty)
+        chips << QStringLiteral("%1 purchases").arg(purchases_.size()) << QStringLiteral("Qty ") + stockQty(purchaseQty)
               << rupeesWhole(purchaseTotal);
     }
     const auto dateLabel = [](const std::optional<BillingDateTime>& date, const QString& none) {

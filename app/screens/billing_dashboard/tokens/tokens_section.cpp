@@ -29,13 +29,13 @@ namespace {
 
 namespace tc = token_cycles;
 
-const QColor kGreen("#16A34A");
+const QColor kTokenGreen("#16A34A");
 const QColor kPurple("#7C3AED");
 const QColor kOrange("#EA580C");
 
-QString rgba(const QColor& color, double alpha)
+QString tokenRgba(const QColor& color, double alpha)
 {
-    return QStringLiteral("rgba(%1, %2, %3, %4)").arg(color.red()).arg(color.green()).arg(color.blue()).arg(alpha);
+    return QStringLiteral("tokenRgba(%1, %2, %3, %4)").arg(color.red()).arg(color.green()).arg(color.blue()).arg(alpha);
 }
 
 // A figure tile: the label small and bold in the accent over the value.
@@ -45,7 +45,7 @@ QWidget* statCard(const QString& label, QLabel*& value, const QColor& accent, co
     tile->setObjectName(objectName);
     tile->setAttribute(Qt::WA_StyledBackground);
     tile->setStyleSheet(QStringLiteral("QFrame#%1 { background-color: %2; border: 1px solid %3; border-radius: 12px; }")
-                            .arg(objectName, rgba(accent, 0.12), rgba(accent, 0.35)));
+                            .arg(objectName, tokenRgba(accent, 0.12), tokenRgba(accent, 0.35)));
     auto* column = new QVBoxLayout(tile);
     column->setContentsMargins(14, 10, 14, 10);
     auto* caption = new QLabel(label, tile);
@@ -80,7 +80,7 @@ public:
         iconBox->setFixedSize(44, 44);
         iconBox->setAlignment(Qt::AlignCenter);
         iconBox->setPixmap(dashboardIconPixmap(icon, accent, 24));
-        iconBox->setStyleSheet(QStringLiteral("background-color: %1; border-radius: 10px;").arg(rgba(accent, 0.16)));
+        iconBox->setStyleSheet(QStringLiteral("background-color: %1; border-radius: 10px;").arg(tokenRgba(accent, 0.16)));
         auto* texts = new QVBoxLayout;
         auto* heading = new QLabel(title, this);
         QFont bold = heading->font();
@@ -206,14 +206,14 @@ TokensSection::TokensSection(Calls calls, QWidget* parent) : QWidget(parent), ca
     column->addWidget(header);
 
     auto* stats = new QHBoxLayout;
-    stats->addWidget(statCard(QStringLiteral("Active"), activeValue_, kGreen, QStringLiteral("activeTokensCard"), body), 1);
+    stats->addWidget(statCard(QStringLiteral("Active"), activeValue_, kTokenGreen, QStringLiteral("activeTokensCard"), body), 1);
     stats->addWidget(statCard(QStringLiteral("Billing"), billingValue_, kPurple, QStringLiteral("billingTokensCard"), body), 1);
     stats->addWidget(statCard(QStringLiteral("Amount"), amountValue_, kOrange, QStringLiteral("tokenAmountCard"), body), 1);
     column->addLayout(stats);
 
     historyCard_ = new AccessCard(QStringLiteral("Token History"),
                                   QStringLiteral("Open saved, voided and billing-generated token records."),
-                                  DashboardIcon::History, kGreen, [this] { openHistory(); },
+                                  DashboardIcon::History, kTokenGreen, [this] { openHistory(); },
                                   QStringLiteral("tokenHistoryCard"), body);
     summaryCard_ = new AccessCard(QStringLiteral("Token Summary"),
                                   QStringLiteral("Open daily summary and print token item totals."),

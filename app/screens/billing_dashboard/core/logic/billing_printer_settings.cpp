@@ -22,11 +22,6 @@ namespace keys = printer_setting_keys;
 using Kind = BillingPrintDesignLayouts::Kind;
 using namespace printer_setting_reader;
 
-bool isBlank(std::string_view text)
-{
-    return text_utils::trim(text).empty();
-}
-
 bool isOneOf(std::string_view value, std::span<const std::string_view> allowed)
 {
     return std::find(allowed.begin(), allowed.end(), value) != allowed.end();
@@ -59,7 +54,7 @@ std::string templateRule(std::string_view text)
 
 std::string layoutRule(const std::string& layout, BillingPrintDesignLayouts::Kind kind)
 {
-    return isBlank(layout) ? BillingPrintDesignLayouts::builtIn(kind) : layout;
+    return text_utils::isBlank(layout) ? BillingPrintDesignLayouts::builtIn(kind) : layout;
 }
 
 class SettingsReader

@@ -11,7 +11,7 @@ namespace billing_returns {
 
 namespace {
 
-std::string lowerTrimmed(const std::string& text)
+std::string lowerTrimmedText(const std::string& text)
 {
     return text_utils::toLowerAscii(text_utils::trim(text));
 }
@@ -22,9 +22,9 @@ std::string lineKey(const Line& line)
     std::string productId = text_utils::trim(line.productId);
     if (!productId.empty()) {
         return productId + '|' + text_utils::trim(line.stockSourceProductId) + '|' + lineKeyRate(line.rate) + '|'
-             + lowerTrimmed(line.unit);
+             + lowerTrimmedText(line.unit);
     }
-    return lowerTrimmed(line.productName) + '|' + lowerTrimmed(line.category) + '|' + lowerTrimmed(line.unit) + '|'
+    return lowerTrimmedText(line.productName) + '|' + lowerTrimmedText(line.category) + '|' + lowerTrimmedText(line.unit) + '|'
          + lineKeyRate(line.rate) + '|' + text_utils::trim(line.stockSourceProductId);
 }
 
