@@ -1,5 +1,6 @@
-# Sorts the project's sources for the Windows check by what their include
-# closure holds, so new files take their place without edits here:
+# Sorts the project's sources by what their include closure holds (the
+# Windows check's sources, the Linux tests), so new files take their place
+# without edits here:
 #   - a source "uses Qt" when it, or any project header it reaches through
 #     quoted includes, includes a Qt header (<QString>, <QtCore/...>) or a
 #     moc output;
@@ -40,7 +41,8 @@ function(pelmar_scan_direct_includes file out)
   set(${out}_QT ${qt} PARENT_SCOPE)
 endfunction()
 
-# Sets ${prefix}_QT and ${prefix}_WINDOWS for ${file}'s include closure.
+# Sets ${prefix}_QT and ${prefix}_WINDOWS for ${file}'s include closure, and
+# ${prefix}_FILES to the closure itself.
 function(pelmar_scan_source file prefix)
   set(pending "${file}")
   set(seen "")
@@ -93,6 +95,7 @@ function(pelmar_scan_source file prefix)
   endwhile()
   set(${prefix}_QT ${qt} PARENT_SCOPE)
   set(${prefix}_WINDOWS ${windows} PARENT_SCOPE)
+  set(${prefix}_FILES "${seen}" PARENT_SCOPE)
 endfunction()
 
 # Splits ${sources} into the ones with no Qt in their closure (${out_free})
