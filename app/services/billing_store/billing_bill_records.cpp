@@ -38,12 +38,6 @@ std::int64_t wholeQuantityWithin(double quantity, std::int64_t low, std::int64_t
     return static_cast<std::int64_t>(rounded);
 }
 
-// Stored data can make the range empty (a negative subtotal); the lower bound
-// wins then, so a total or discount is never negative.
-double clampToSubtotal(double value, double subtotal)
-{
-    return std::max(0.0, std::min(value, subtotal));
-}
 
 BillingQuantityChanges normalizedInPlace(BillingQuantityChanges&& changes, double quantity)
 {
@@ -549,6 +543,13 @@ BillingJson BillingKotCancelLog::toJson() const
 // Shared functions
 
 namespace billing_store_service {
+
+// Stored data can make the range empty (a negative subtotal); the lower bound
+// wins then, so a total or discount is never negative.
+double clampToSubtotal(double value, double subtotal)
+{
+    return std::max(0.0, std::min(value, subtotal));
+}
 
 BillingQuantityChanges normalizeQuantityChanges(const BillingQuantityChanges& changes, double quantity)
 {

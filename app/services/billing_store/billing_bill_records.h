@@ -293,6 +293,10 @@ namespace billing_store_service {
 // within 1..999), the history becomes one "manual" change of that amount.
 BillingQuantityChanges normalizeQuantityChanges(const BillingQuantityChanges& changes, double quantity);
 
+// Internal to the billing store: a stored total or discount within
+// 0..subtotal, for bills and returns alike.
+double clampToSubtotal(double value, double subtotal);
+
 // Internal to the billing store: the discount in rupees, unrounded, within
 // 0..subtotal. A percentage is taken within 0..100.
 double calculateDiscountAmount(std::string_view discountType, double discountValue, double subtotal);

@@ -72,14 +72,6 @@ double inputTaxOf(const std::vector<Line>& lines)
     return sumOver(lines, [](const Line& line) { return line.taxAmount + line.cessAmount; });
 }
 
-// 0..subtotal. Stored data can hold a negative subtotal, which leaves the
-// range empty; the lower bound wins then, so no return ever shows a negative
-// discount or total.
-double clampToSubtotal(double value, double subtotal)
-{
-    return std::max(std::min(value, subtotal), 0.0);
-}
-
 } // namespace
 
 // ---------------------------------------------------------------------------

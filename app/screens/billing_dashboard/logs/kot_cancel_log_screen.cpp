@@ -71,7 +71,13 @@ KotCancelLogTile::KotCancelLogTile(const BillingKotCancelLog& log, std::int64_t 
     icon->setPixmap(dashboardIconPixmap(DashboardIcon::Close, accent, 18));
     first->addWidget(icon);
     first->addWidget(boldLabel(log.productName + " cancelled", "kotCancelTitle", this), 1);
-    first->addWidget(amountLabel("-" + std::to_string(quantity) + " " + log.unit, "kotCancelQuantity", this, accent));
+    // Appended piece by piece: GCC 12 warns of an overflow, wrongly, in the
+    // inlined "-" + std::to_string(...) once this source is batched.
+    std::string quantityText = "-";
+    quantityText += std::to_string(quantity);
+    quantityText += ' ';
+    quantityText += log.unit;
+    first->addWidget(amountLabel(quantityText, "kotCancelQuantity", this, accent));
     column->addLayout(first);
     column->addWidget(makeStatusBadge(qs(groupTitle), QStringLiteral("kotCancelGroupPill"), accent, this), 0,
                       Qt::AlignLeft);
