@@ -1970,7 +1970,7 @@ private:
 
 BillingStoreSnapshot readSnapshotFromDatabase(SqlDatabase& db)
 {
-    LoadHeapGrowth heapGrowth;
+    [[maybe_unused]] LoadHeapGrowth heapGrowth;
     state().tables.clear();
     state().mark.reset();
     BillingStoreSnapshot snapshot;
