@@ -38,7 +38,6 @@ std::int64_t wholeQuantityWithin(double quantity, std::int64_t low, std::int64_t
     return static_cast<std::int64_t>(rounded);
 }
 
-
 BillingQuantityChanges normalizedInPlace(BillingQuantityChanges&& changes, double quantity)
 {
     // In place: a load reads millions of lines, nearly all of them consistent
