@@ -17,7 +17,9 @@
 #include <atomic>
 #include <charconv>
 #include <chrono>
+#include <cstdint>
 #include <cstdio>
+#include <cstdlib>
 #include <exception>
 #include <filesystem>
 #include <functional>
@@ -39,6 +41,7 @@
 #endif
 #if defined(__GLIBC__)
 #include <malloc.h>
+#include <sys/mman.h>
 #endif
 
 using utf8_path::pathFromUtf8;
@@ -1811,9 +1814,33 @@ std::vector<SqlSelect> runSelects(const std::vector<std::string>& bounds)
     return selects;
 }
 
+// A run's records fill fresh memory in the reading thread's own heap, and
+// fresh memory costs a page fault for every 4 KiB of it, hundreds of MiB in
+// a busy year. Large pages take one fault for 2 MiB; Linux gives them where
+// the memory is marked for them. glibc maps each thread's heap (other than
+// the first thread's) as a 64 MiB span at a 64 MiB boundary, so the span of
+// a block just taken is that heap's; asked again before each run, so a heap
+// the thread starts later is marked too. Marking changes no content, so a
+// span that is not a heap would only be given large pages too.
+void preferLargePagesForThreadHeap()
+{
+#if defined(__GLIBC__) && defined(MADV_HUGEPAGE)
+    constexpr std::uintptr_t kHeapSpan = std::uintptr_t(64) << 20;
+    void* probe = std::malloc(1);
+    if (!probe)
+        return;
+    const std::uintptr_t span = reinterpret_cast<std::uintptr_t>(probe) & ~(kHeapSpan - 1);
+    std::free(probe);
+    madvise(reinterpret_cast<void*>(span), kHeapSpan, MADV_HUGEPAGE);
+#endif
+}
+
 // Tables with fewer rows are read in one select.
 constexpr std::size_t kMinRowsReadInRuns = 2048;
-constexpr std::size_t kRunsPerThread = 4;
+// Many short runs, each taken by the next thread free: on a busy machine a
+// thread that gets less of a core holds up the end of the load by one short
+// run at most.
+constexpr std::size_t kRunsPerThread = 12;
 constexpr std::size_t kMinRowsPerRun = 256;
 
 // A connection of a run's reading thread, on the same file.
@@ -1883,8 +1910,10 @@ std::optional<BillingRecordList<T>> readTableInRuns(SqlDatabase& db, const std::
     const std::string path = db.path();
     FastJsonParser ownParser;
     const billing_date_time::detail::CachedZoneOffsets ownZoneOffsets;
+    // The calling thread only merges the runs it is handed (about a tenth of
+    // a reading thread's work), so every core gets a reading thread.
     readRunsInOrder(
-        runs.size(), threads,
+        runs.size(), threads + 1,
         [&]() -> BillingRunReader {
             // Made on the reading thread, and held by its reader until the
             // thread ends.
@@ -1897,6 +1926,7 @@ std::optional<BillingRecordList<T>> readTableInRuns(SqlDatabase& db, const std::
             auto reader = std::make_shared<Reader>();
             reader->db = openRunConnection(path);
             return [reader, &selects, &runs](std::size_t run) {
+                preferLargePagesForThreadHeap();
                 readRun(*reader->db, selects[run], reader->parser, runs[run]);
             };
         },
