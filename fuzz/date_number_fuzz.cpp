@@ -5,8 +5,8 @@
 
 #include "fuzz_support.h"
 
-#include "services/billing_store/billing_date_time.h"
-#include "services/billing_store/billing_value_readers.h"
+#include "models/billing_date_time.h"
+#include "models/billing_value_readers.h"
 #include "utils/billing_formatters.h"
 #include "utils/money_rounding.h"
 

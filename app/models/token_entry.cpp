@@ -1,6 +1,6 @@
 #include "models/token_entry.h"
 
-#include "services/billing_store/billing_value_readers.h"
+#include "models/billing_value_readers.h"
 #include "utils/amount_text.h"
 #include "utils/text_utils.h"
 

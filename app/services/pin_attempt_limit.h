@@ -1,6 +1,6 @@
 #pragma once
 
-#include "services/billing_store/billing_date_time.h"
+#include "models/billing_date_time.h"
 
 #include <chrono>
 #include <functional>

@@ -1,6 +1,6 @@
 #include "services/remote_config.h"
 
-#include "services/billing_store/billing_value_readers.h"
+#include "models/billing_value_readers.h"
 #include "services/preferences/preference_store.h"
 #include "utils/text_utils.h"
 

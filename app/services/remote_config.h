@@ -1,6 +1,6 @@
 #pragma once
 
-#include "services/billing_store/billing_json.h"
+#include "models/billing_json.h"
 
 #include <cstdint>
 #include <optional>

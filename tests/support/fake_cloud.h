@@ -1,6 +1,6 @@
 #pragma once
 
-#include "services/billing_store/billing_json.h"
+#include "models/billing_json.h"
 #include "support/fake_http_server.h"
 #include "support/future_results.h"
 

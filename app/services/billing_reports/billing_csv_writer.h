@@ -1,7 +1,7 @@
 #pragma once
 
 #include "services/billing_reports/billing_report_export_file.h"
-#include "services/billing_store/billing_date_time.h"
+#include "models/billing_date_time.h"
 
 #include <cstdint>
 #include <initializer_list>

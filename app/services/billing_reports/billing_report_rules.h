@@ -2,7 +2,7 @@
 
 // Rules every report of the tax, accounting and export services shares.
 
-#include "services/billing_store/billing_date_time.h"
+#include "models/billing_date_time.h"
 #include "services/billing_store/billing_record_span.h"
 
 #include <optional>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "services/billing_store/billing_payment_records.h"
+#include "models/billing_payment_records.h"
 
 #include <optional>
 

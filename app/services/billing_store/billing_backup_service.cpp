@@ -1,6 +1,6 @@
 #include "services/billing_store/billing_backup_service.h"
 
-#include "services/billing_store/billing_value_readers.h"
+#include "models/billing_value_readers.h"
 #include "services/preferences/preference_store.h"
 #include "utils/atomic_file.h"
 #include "utils/outside_json.h"

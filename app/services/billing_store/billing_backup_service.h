@@ -1,7 +1,7 @@
 #pragma once
 
-#include "services/billing_store/billing_date_time.h"
-#include "services/billing_store/billing_json.h"
+#include "models/billing_date_time.h"
+#include "models/billing_json.h"
 #include "services/billing_store/billing_store_snapshot.h"
 
 #include <cstdint>

@@ -4,8 +4,8 @@
 // being read: on several threads where the process may use several cores,
 // otherwise at once on the reading thread. Internal to the billing store.
 
-#include "services/billing_store/billing_date_time.h"
-#include "services/billing_store/billing_fast_json.h"
+#include "models/billing_date_time.h"
+#include "models/billing_fast_json.h"
 
 #include <condition_variable>
 #include <cstddef>

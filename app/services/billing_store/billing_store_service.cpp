@@ -1,6 +1,6 @@
 #include "services/billing_store/billing_store_service.h"
 
-#include "services/billing_store/billing_json.h"
+#include "models/billing_json.h"
 #include "services/billing_store/billing_row_decoder.h"
 #include "services/preferences/preference_store.h"
 #include "services/sql/sql_database.h"

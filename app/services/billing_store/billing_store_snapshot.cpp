@@ -1,6 +1,6 @@
 #include "services/billing_store/billing_store_snapshot.h"
 
-#include "services/billing_store/billing_value_readers.h"
+#include "models/billing_value_readers.h"
 
 #include <algorithm>
 

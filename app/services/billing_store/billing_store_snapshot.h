@@ -1,10 +1,10 @@
 #pragma once
 
-#include "services/billing_store/billing_bill_records.h"
-#include "services/billing_store/billing_catalogue_records.h"
-#include "services/billing_store/billing_json.h"
-#include "services/billing_store/billing_payment_records.h"
-#include "services/billing_store/billing_purchase_records.h"
+#include "models/billing_bill_records.h"
+#include "models/billing_catalogue_records.h"
+#include "models/billing_json.h"
+#include "models/billing_payment_records.h"
+#include "models/billing_purchase_records.h"
 #include "services/billing_store/billing_record_sequence.h"
 
 #include <cstddef>

@@ -1,6 +1,6 @@
 #include "services/billing_tax/billing_tax_service.h"
 
-#include "services/billing_store/billing_catalogue_records.h"
+#include "models/billing_catalogue_records.h"
 #include "services/billing_tax/billing_tax_snapshot_readers.h"
 #include "utils/decimal_text.h"
 #include "utils/money_rounding.h"

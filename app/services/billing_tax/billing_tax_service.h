@@ -3,8 +3,8 @@
 // Item tax, the tax snapshot stored on a line, and the tax summaries of bills
 // and purchases. Stateless and pure: nothing here touches storage or fails.
 
-#include "services/billing_store/billing_bill_records.h"
-#include "services/billing_store/billing_purchase_records.h"
+#include "models/billing_bill_records.h"
+#include "models/billing_purchase_records.h"
 #include "services/billing_store/billing_record_span.h"
 #include "services/billing_tax/billing_item_tax_breakdown.h"
 #include "services/billing_tax/billing_net_tax_summary.h"

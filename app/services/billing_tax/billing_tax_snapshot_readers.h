@@ -4,8 +4,8 @@
 // line. A line that carries a snapshot (any of its three values above 0) keeps
 // the tax it was saved with; only a line without one is worked out again.
 
-#include "services/billing_store/billing_bill_records.h"
-#include "services/billing_store/billing_purchase_records.h"
+#include "models/billing_bill_records.h"
+#include "models/billing_purchase_records.h"
 #include "services/billing_tax/billing_item_tax_breakdown.h"
 
 namespace billing_tax_service {

@@ -1,6 +1,6 @@
 #include "services/preferences/preference_store.h"
 
-#include "services/billing_store/billing_date_time.h"
+#include "models/billing_date_time.h"
 #include "utils/atomic_file.h"
 #include "utils/outside_json.h"
 #include "utils/utf8_path.h"

@@ -1,7 +1,7 @@
 #include "services/print_design/billing_print_design_template.h"
 
 #include "services/billing_store/billing_store_service.h"
-#include "services/billing_store/billing_value_readers.h"
+#include "models/billing_value_readers.h"
 #include "services/print_design/billing_print_design_layouts.h"
 #include "utils/text_utils.h"
 

@@ -1,9 +1,9 @@
 #include "services/print_design/designed_receipt_builders.h"
 
-#include "services/billing_store/billing_bill_records.h"
-#include "services/billing_store/billing_catalogue_records.h"
-#include "services/billing_store/billing_purchase_records.h"
-#include "services/billing_store/billing_value_sets.h"
+#include "models/billing_bill_records.h"
+#include "models/billing_catalogue_records.h"
+#include "models/billing_purchase_records.h"
+#include "models/billing_value_sets.h"
 #include "services/billing_tax/billing_tax_service.h"
 #include "services/billing_tax/billing_tax_summary.h"
 #include "services/print_design/billing_print_design_template.h"

@@ -1,8 +1,8 @@
 #include "services/print_design/designed_receipt_values.h"
 
-#include "services/billing_store/billing_bill_records.h"
-#include "services/billing_store/billing_purchase_records.h"
-#include "services/billing_store/billing_value_sets.h"
+#include "models/billing_bill_records.h"
+#include "models/billing_purchase_records.h"
+#include "models/billing_value_sets.h"
 #include "services/billing_tax/billing_tax_service.h"
 #include "utils/billing_formatters.h"
 #include "utils/money_rounding.h"

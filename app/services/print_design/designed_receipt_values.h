@@ -1,6 +1,6 @@
 #pragma once
 
-#include "services/billing_store/billing_date_time.h"
+#include "models/billing_date_time.h"
 #include "services/print_design/design_page_assembly.h"
 #include "services/print_design/designed_receipt_inputs.h"
 

@@ -1,6 +1,6 @@
 #include "services/printer_service/bill_receipt_lines.h"
 
-#include "services/billing_store/billing_bill_records.h"
+#include "models/billing_bill_records.h"
 #include "services/printer_service/active_print_profile.h"
 #include "services/printer_service/custom_receipt_template.h"
 #include "services/printer_service/receipt_text_kit.h"

@@ -1,6 +1,6 @@
 #include "services/printer_service/billing_print_profile.h"
 
-#include "services/billing_store/billing_bill_records.h"
+#include "models/billing_bill_records.h"
 #include "utils/text_utils.h"
 
 const std::string& BillingPrintProfile::defaultCustomReceiptTemplate()

@@ -1,6 +1,6 @@
 #include "services/printer_service/custom_receipt_template.h"
 
-#include "services/billing_store/billing_bill_records.h"
+#include "models/billing_bill_records.h"
 #include "services/print_design/designed_receipt_values.h"
 #include "services/printer_service/designed_profile.h"
 #include "services/printer_service/escpos_bytes.h"

@@ -1,6 +1,6 @@
 #include "services/printer_service/printer_service.h"
 
-#include "services/billing_store/billing_bill_records.h"
+#include "models/billing_bill_records.h"
 #include "services/print_design/designed_receipt_builders.h"
 #include "services/printer_service/active_print_profile.h"
 #include "services/printer_service/bill_receipt_lines.h"
@@ -9,7 +9,7 @@
 #include "services/printer_service/return_receipt_lines.h"
 #include "services/windows_print_service/print_debug_log.h"
 #include "services/windows_print_service/windows_print_service.h"
-#include "services/billing_store/billing_purchase_records.h"
+#include "models/billing_purchase_records.h"
 
 using namespace printer_detail;
 

@@ -1,6 +1,6 @@
 #include "services/printer_service/printer_service.h"
 
-#include "services/billing_store/billing_date_time.h"
+#include "models/billing_date_time.h"
 #include "services/print_design/designed_receipt_builders.h"
 #include "services/printer_service/active_print_profile.h"
 #include "services/printer_service/designed_profile.h"

@@ -1,7 +1,7 @@
 #include "services/printer_service/printer_service.h"
 
-#include "services/billing_store/billing_bill_records.h"
-#include "services/billing_store/billing_catalogue_records.h"
+#include "models/billing_bill_records.h"
+#include "models/billing_catalogue_records.h"
 #include "services/print_design/designed_receipt_builders.h"
 #include "services/printer_service/active_print_profile.h"
 #include "services/printer_service/designed_profile.h"

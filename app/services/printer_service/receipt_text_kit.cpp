@@ -1,8 +1,8 @@
 #include "services/printer_service/receipt_text_kit.h"
 
-#include "services/billing_store/billing_bill_records.h"
-#include "services/billing_store/billing_catalogue_records.h"
-#include "services/billing_store/billing_date_time.h"
+#include "models/billing_bill_records.h"
+#include "models/billing_catalogue_records.h"
+#include "models/billing_date_time.h"
 #include "services/billing_tax/billing_tax_service.h"
 #include "services/preferences/preference_store.h"
 #include "services/print_design/designed_receipt_values.h"

@@ -5,7 +5,7 @@
 // smaller-font profile and its designed page. The screens compute every
 // figure; these only lay the rows out. Internal to the print service.
 
-#include "services/billing_store/billing_date_time.h"
+#include "models/billing_date_time.h"
 #include "services/printer_service/billing_print_profile.h"
 #include "services/printer_service/billing_report_print_rows.h"
 #include "services/windows_print_service/print_line.h"

@@ -1,6 +1,6 @@
 #include "services/printer_service/report_receipt_lines.h"
 
-#include "services/billing_store/billing_date_time.h"
+#include "models/billing_date_time.h"
 #include "services/printer_service/active_print_profile.h"
 #include "utils/text_utils.h"
 #include "utils/utf16_text.h"

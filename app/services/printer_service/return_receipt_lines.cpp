@@ -1,7 +1,7 @@
 #include "services/printer_service/return_receipt_lines.h"
 
-#include "services/billing_store/billing_bill_records.h"
-#include "services/billing_store/billing_purchase_records.h"
+#include "models/billing_bill_records.h"
+#include "models/billing_purchase_records.h"
 #include "services/print_design/designed_receipt_values.h"
 #include "services/printer_service/active_print_profile.h"
 #include "services/printer_service/bill_receipt_lines.h"

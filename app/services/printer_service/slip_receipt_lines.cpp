@@ -1,7 +1,7 @@
 #include "services/printer_service/slip_receipt_lines.h"
 
-#include "services/billing_store/billing_bill_records.h"
-#include "services/billing_store/billing_catalogue_records.h"
+#include "models/billing_bill_records.h"
+#include "models/billing_catalogue_records.h"
 #include "services/printer_service/active_print_profile.h"
 #include "services/printer_service/receipt_text_kit.h"
 #include "utils/text_utils.h"

@@ -1,7 +1,7 @@
 #include "services/printer_service/token_receipt_lines.h"
 
 #include "models/token_entry.h"
-#include "services/billing_store/billing_date_time.h"
+#include "models/billing_date_time.h"
 #include "services/printer_service/receipt_text_kit.h"
 #include "utils/text_utils.h"
 #include "utils/utf16_text.h"

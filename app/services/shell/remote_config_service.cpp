@@ -1,6 +1,6 @@
 #include "services/shell/remote_config_service.h"
 
-#include "services/billing_store/billing_json.h"
+#include "models/billing_json.h"
 #include "services/shell/windows_firebase_rest_service.h"
 
 QFuture<AppRuntimeConfig> AppRuntimeConfigService::fetch()

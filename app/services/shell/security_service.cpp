@@ -1,7 +1,7 @@
 #include "services/shell/security_service.h"
 
-#include "services/billing_store/billing_json.h"
-#include "services/billing_store/billing_value_readers.h"
+#include "models/billing_json.h"
+#include "models/billing_value_readers.h"
 #include "services/pin_attempt_limit.h"
 #include "services/pin_digest.h"
 #include "services/preferences/preference_store.h"

@@ -1,7 +1,7 @@
 #include "services/shell/store_service.h"
 
-#include "services/billing_store/billing_json.h"
-#include "services/billing_store/billing_value_readers.h"
+#include "models/billing_json.h"
+#include "models/billing_value_readers.h"
 #include "services/preferences/preference_store.h"
 #include "services/shell/device_service.h"
 #include "services/shell/windows_firebase_rest_service.h"

@@ -1,6 +1,6 @@
 #include "services/shell/windows_firebase_rest_service.h"
 
-#include "services/billing_store/billing_value_readers.h"
+#include "models/billing_value_readers.h"
 #include "services/preferences/preference_store.h"
 #include "services/shell/cloud_endpoints.h"
 #include "services/shell/request_limit.h"

@@ -2,8 +2,8 @@
 
 #include "utils/private_export_folder.h"
 #include "services/billing_store/billing_backup_service.h"
-#include "services/billing_store/billing_json.h"
-#include "services/billing_store/billing_value_readers.h"
+#include "models/billing_json.h"
+#include "models/billing_value_readers.h"
 #include "services/preferences/preference_store.h"
 #include "utils/amount_text.h"
 #include "utils/atomic_file.h"

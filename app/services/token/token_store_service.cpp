@@ -1,7 +1,7 @@
 #include "services/token/token_store_service.h"
 
 #include "services/billing_store/billing_backup_service.h"
-#include "services/billing_store/billing_value_readers.h"
+#include "models/billing_value_readers.h"
 #include "services/preferences/preference_store.h"
 #include "utils/atomic_file.h"
 #include "utils/billing_formatters.h"

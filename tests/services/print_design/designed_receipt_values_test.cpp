@@ -1,5 +1,5 @@
-#include "services/billing_store/billing_bill_records.h"
-#include "services/billing_store/billing_purchase_records.h"
+#include "models/billing_bill_records.h"
+#include "models/billing_purchase_records.h"
 #include "services/print_design/design_page_assembly.h"
 #include "services/print_design/designed_receipt_values.h"
 

@@ -1,5 +1,5 @@
 #include "screens/billing_dashboard/core/logic/billing_printer_settings.h"
-#include "services/billing_store/billing_bill_records.h"
+#include "models/billing_bill_records.h"
 #include "services/printer_service/bill_receipt_lines.h"
 #include "services/printer_service/custom_receipt_template.h"
 #include "support/receipt_print_fixture.h"

@@ -1,4 +1,4 @@
-#include "services/billing_store/billing_bill_records.h"
+#include "models/billing_bill_records.h"
 #include "services/printer_service/custom_receipt_template.h"
 
 #include <gtest/gtest.h>

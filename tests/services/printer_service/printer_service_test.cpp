@@ -1,5 +1,5 @@
 #include "models/token_entry.h"
-#include "services/billing_store/billing_date_time.h"
+#include "models/billing_date_time.h"
 #include "services/printer_service/active_print_profile.h"
 #include "services/printer_service/plain_text_receipt.h"
 #include "services/printer_service/printer_service.h"

@@ -1,5 +1,5 @@
-#include "services/billing_store/billing_bill_records.h"
-#include "services/billing_store/billing_date_time.h"
+#include "models/billing_bill_records.h"
+#include "models/billing_date_time.h"
 #include "services/preferences/preference_store.h"
 #include "services/printer_service/receipt_text_kit.h"
 #include "support/temp_dir.h"

@@ -1,4 +1,4 @@
-#include "services/billing_store/billing_date_time.h"
+#include "models/billing_date_time.h"
 #include "services/printer_service/report_receipt_lines.h"
 #include "support/receipt_print_fixture.h"
 

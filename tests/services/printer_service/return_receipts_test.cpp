@@ -1,5 +1,5 @@
-#include "services/billing_store/billing_bill_records.h"
-#include "services/billing_store/billing_purchase_records.h"
+#include "models/billing_bill_records.h"
+#include "models/billing_purchase_records.h"
 #include "services/printer_service/return_receipt_lines.h"
 #include "support/receipt_print_fixture.h"
 

@@ -1,5 +1,5 @@
-#include "services/billing_store/billing_bill_records.h"
-#include "services/billing_store/billing_catalogue_records.h"
+#include "models/billing_bill_records.h"
+#include "models/billing_catalogue_records.h"
 #include "services/printer_service/slip_receipt_lines.h"
 #include "support/receipt_print_fixture.h"
 

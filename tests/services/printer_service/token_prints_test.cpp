@@ -1,5 +1,5 @@
 #include "models/token_entry.h"
-#include "services/billing_store/billing_date_time.h"
+#include "models/billing_date_time.h"
 #include "services/print_design/design_qr_matrix.h"
 #include "services/printer_service/token_receipt_lines.h"
 #include "support/receipt_print_fixture.h"

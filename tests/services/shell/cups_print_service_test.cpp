@@ -1,7 +1,7 @@
 // CUPS printing exists on Linux only; Windows prints through its spooler.
 #ifndef _WIN32
 #include "models/token_entry.h"
-#include "services/billing_store/billing_date_time.h"
+#include "models/billing_date_time.h"
 #include "services/preferences/preference_store.h"
 #include "services/printer_service/escpos_bytes.h"
 #include "services/printer_service/printer_service.h"

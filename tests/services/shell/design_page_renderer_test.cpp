@@ -1,4 +1,4 @@
-#include "services/billing_store/billing_bill_records.h"
+#include "models/billing_bill_records.h"
 #include "services/print_design/billing_print_design_layouts.h"
 #include "services/print_design/design_qr_matrix.h"
 #include "services/print_design/designed_receipt_builders.h"

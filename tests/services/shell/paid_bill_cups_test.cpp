@@ -1,4 +1,4 @@
-#include "services/billing_store/billing_bill_records.h"
+#include "models/billing_bill_records.h"
 #include "services/preferences/preference_store.h"
 #include "services/printer_service/printer_service.h"
 #include "services/shell/cups_print_service.h"

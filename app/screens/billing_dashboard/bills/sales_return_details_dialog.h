@@ -1,6 +1,6 @@
 #pragma once
 
-#include "services/billing_store/billing_purchase_records.h"
+#include "models/billing_purchase_records.h"
 
 #include <QDialog>
 

@@ -19,7 +19,7 @@
 #include "screens/billing_dashboard/parties/logic/borrower_collections.h"
 #include "screens/billing_dashboard/returns/logic/sales_exchange_saving.h"
 #include "screens/billing_dashboard/returns/logic/sales_return_saving.h"
-#include "services/billing_store/billing_date_time.h"
+#include "models/billing_date_time.h"
 #include "services/billing_store/billing_store_snapshot.h"
 #include "services/shell/device_service.h"
 

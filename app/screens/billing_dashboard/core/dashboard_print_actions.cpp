@@ -12,7 +12,7 @@
 #include "screens/billing_dashboard/home/logic/checkout.h"
 #include "screens/billing_dashboard/home/logic/counter_print_data.h"
 #include "screens/billing_dashboard/home/payment_dialogs.h"
-#include "services/billing_store/billing_bill_records.h"
+#include "models/billing_bill_records.h"
 #include "services/printer_service/printer_service.h"
 #include "services/token/token_store_service.h"
 #include "services/windows_print_service/print_debug_log.h"

@@ -7,7 +7,7 @@
 
 #include "screens/billing_dashboard/core/logic/billing_dashboard_index.h"
 #include "screens/billing_dashboard/home/logic/bill_draft.h"
-#include "services/billing_store/billing_date_time.h"
+#include "models/billing_date_time.h"
 #include "services/billing_store/billing_store_snapshot.h"
 
 #include <deque>

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "screens/billing_dashboard/core/logic/staff_permissions.h"
-#include "services/billing_store/billing_date_time.h"
+#include "models/billing_date_time.h"
 #include "services/billing_store/billing_store_snapshot.h"
 #include "services/shell/security_service.h"
 

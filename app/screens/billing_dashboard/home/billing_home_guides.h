@@ -6,7 +6,7 @@
 // transfer slot is selected.
 
 #include "screens/billing_dashboard/core/guide_sheet.h"
-#include "services/billing_store/billing_catalogue_records.h"
+#include "models/billing_catalogue_records.h"
 
 #include <string_view>
 

@@ -4,7 +4,7 @@
 #include "screens/billing_dashboard/home/logic/bill_draft.h"
 #include "screens/billing_dashboard/home/slot_path_view.h"
 #include "screens/billing_dashboard/home/slot_tile.h"
-#include "services/billing_store/billing_date_time.h"
+#include "models/billing_date_time.h"
 
 #include <QColor>
 #include <QFrame>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "services/billing_store/billing_catalogue_records.h"
+#include "models/billing_catalogue_records.h"
 
 #include <optional>
 #include <vector>

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "screens/billing_dashboard/core/dashboard_icons.h"
-#include "services/billing_store/billing_purchase_records.h"
+#include "models/billing_purchase_records.h"
 
 #include <QFrame>
 

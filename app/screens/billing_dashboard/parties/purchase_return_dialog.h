@@ -1,7 +1,7 @@
 #pragma once
 
-#include "services/billing_store/billing_catalogue_records.h"
-#include "services/billing_store/billing_purchase_records.h"
+#include "models/billing_catalogue_records.h"
+#include "models/billing_purchase_records.h"
 
 #include <optional>
 #include <vector>

@@ -2,7 +2,7 @@
 
 #include "services/billing_reports/billing_shift_cash_drawer_row.h"
 #include "services/billing_reports/billing_staff_sales_row.h"
-#include "services/billing_store/billing_payment_records.h"
+#include "models/billing_payment_records.h"
 
 #include <QString>
 

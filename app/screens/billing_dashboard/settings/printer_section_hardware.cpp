@@ -9,7 +9,7 @@
 #include "screens/billing_dashboard/core/view_kit.h"
 #include "screens/billing_dashboard/settings/printer_section_controls.h"
 #include "screens/billing_dashboard/settings/printer_settings_widgets.h"
-#include "services/billing_store/billing_date_time.h"
+#include "models/billing_date_time.h"
 #include "services/preferences/preference_store.h"
 #include "services/shell/picture_assets.h"
 #include "services/windows_print_service/windows_print_service.h"

@@ -4,7 +4,7 @@
 // whose default range is the active business date (today).
 
 #include "screens/billing_dashboard/core/logic/business_date.h"
-#include "services/billing_store/billing_date_time.h"
+#include "models/billing_date_time.h"
 
 namespace bills_test {
 

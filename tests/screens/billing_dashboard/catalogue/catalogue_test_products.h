@@ -2,7 +2,7 @@
 
 // Products for the catalogue tests, built from a few fields.
 
-#include "services/billing_store/billing_catalogue_records.h"
+#include "models/billing_catalogue_records.h"
 #include "services/billing_store/billing_record_span.h"
 #include "services/billing_store/billing_store_snapshot.h"
 

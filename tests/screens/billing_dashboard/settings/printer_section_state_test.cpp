@@ -1,5 +1,5 @@
 #include "screens/billing_dashboard/settings/logic/printer_section_state.h"
-#include "services/billing_store/billing_date_time.h"
+#include "models/billing_date_time.h"
 #include "services/print_design/billing_print_design_layouts.h"
 #include "support/temp_dir.h"
 

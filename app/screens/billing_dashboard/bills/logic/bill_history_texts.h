@@ -5,8 +5,8 @@
 // shared. Party ledgers and payment reminders share their texts with the same
 // money form.
 
-#include "services/billing_store/billing_bill_records.h"
-#include "services/billing_store/billing_payment_records.h"
+#include "models/billing_bill_records.h"
+#include "models/billing_payment_records.h"
 
 #include <optional>
 #include <string>

@@ -5,7 +5,7 @@
 // becomes credit); a swap log at the head of the bill's own list keeps the
 // change auditable.
 
-#include "services/billing_store/billing_catalogue_records.h"
+#include "models/billing_catalogue_records.h"
 #include "services/billing_store/billing_store_snapshot.h"
 
 #include <optional>

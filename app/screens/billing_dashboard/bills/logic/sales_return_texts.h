@@ -5,7 +5,7 @@
 // sales return log). A return is an exchange exactly when it hands out
 // exchange lines.
 
-#include "services/billing_store/billing_purchase_records.h"
+#include "models/billing_purchase_records.h"
 
 #include <string>
 #include <vector>

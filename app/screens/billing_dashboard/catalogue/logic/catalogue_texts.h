@@ -3,7 +3,7 @@
 // The texts of the catalogue views: a product row's subtitle, the barcode
 // status card, and the titles of product log and transfer entries.
 
-#include "services/billing_store/billing_catalogue_records.h"
+#include "models/billing_catalogue_records.h"
 #include "services/billing_store/billing_record_span.h"
 #include "services/billing_store/billing_store_snapshot.h"
 

@@ -1,7 +1,7 @@
 #include "screens/billing_dashboard/catalogue/logic/product_form.h"
 
 #include "screens/billing_dashboard/core/logic/business_presets.h"
-#include "services/billing_store/billing_value_readers.h"
+#include "models/billing_value_readers.h"
 #include "utils/billing_formatters.h"
 #include "utils/fuzzy_search.h"
 #include "utils/stock_quantity.h"

@@ -5,7 +5,7 @@
 // the products that may be a loose item's source pack, and the nine checks
 // that turn the form into a finished product.
 
-#include "services/billing_store/billing_catalogue_records.h"
+#include "models/billing_catalogue_records.h"
 #include "services/billing_store/billing_record_span.h"
 #include "services/billing_store/billing_store_snapshot.h"
 

@@ -5,7 +5,7 @@
 // snapshot with one product log entry each. The controller applies them to the
 // latest saved snapshot, so two quick changes never build on the same old one.
 
-#include "services/billing_store/billing_date_time.h"
+#include "models/billing_date_time.h"
 #include "services/billing_store/billing_record_span.h"
 #include "services/billing_store/billing_store_snapshot.h"
 

@@ -6,8 +6,8 @@
 // "Export Products" and read back by "Import Products", so a shop can move its
 // catalogue to another machine or keep it as a backup.
 
-#include "services/billing_store/billing_date_time.h"
-#include "services/billing_store/billing_json.h"
+#include "models/billing_date_time.h"
+#include "models/billing_json.h"
 #include "services/billing_store/billing_record_span.h"
 #include "services/billing_store/billing_store_snapshot.h"
 

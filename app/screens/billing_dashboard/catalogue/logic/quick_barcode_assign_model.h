@@ -5,7 +5,7 @@
 // category, the highlighted row and the count assigned so far. The search text
 // lives in the dialog's field and is handed in where it matters.
 
-#include "services/billing_store/billing_catalogue_records.h"
+#include "models/billing_catalogue_records.h"
 #include "services/billing_store/billing_store_snapshot.h"
 
 #include <string>

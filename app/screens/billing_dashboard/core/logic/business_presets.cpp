@@ -1,7 +1,7 @@
 #include "screens/billing_dashboard/core/logic/business_presets.h"
 
 #include "services/billing_store/billing_store_service.h"
-#include "services/billing_store/billing_value_sets.h"
+#include "models/billing_value_sets.h"
 
 #include <algorithm>
 #include <memory>

@@ -1,8 +1,8 @@
 #include "screens/billing_dashboard/core/logic/slot_sections.h"
 
 #include "screens/billing_dashboard/core/logic/business_presets.h"
-#include "services/billing_store/billing_json.h"
-#include "services/billing_store/billing_value_readers.h"
+#include "models/billing_json.h"
+#include "models/billing_value_readers.h"
 #include "utils/outside_json.h"
 #include "utils/text_utils.h"
 

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "services/billing_store/billing_catalogue_records.h"
-#include "services/billing_store/billing_date_time.h"
+#include "models/billing_catalogue_records.h"
+#include "models/billing_date_time.h"
 #include "services/billing_store/billing_store_snapshot.h"
 
 #include <functional>

@@ -5,7 +5,7 @@
 // the drafts, the billing home, slot board and bills pages read them, and the
 // stored form is BillingDraft. No state outside the values themselves.
 
-#include "services/billing_store/billing_bill_records.h"
+#include "models/billing_bill_records.h"
 #include "utils/insertion_ordered_map.h"
 
 #include <cstdint>

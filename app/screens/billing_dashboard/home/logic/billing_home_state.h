@@ -8,8 +8,8 @@
 
 #include "screens/billing_dashboard/core/logic/slot_sections.h"
 #include "screens/billing_dashboard/home/logic/bill_draft.h"
-#include "services/billing_store/billing_catalogue_records.h"
-#include "services/billing_store/billing_date_time.h"
+#include "models/billing_catalogue_records.h"
+#include "models/billing_date_time.h"
 #include "services/billing_store/billing_store_snapshot.h"
 
 #include <optional>

@@ -3,8 +3,8 @@
 #include "models/token_entry.h"
 #include "screens/billing_dashboard/core/logic/billing_printer_settings.h"
 #include "screens/billing_dashboard/home/logic/checkout.h"
-#include "services/billing_store/billing_bill_records.h"
-#include "services/billing_store/billing_catalogue_records.h"
+#include "models/billing_bill_records.h"
+#include "models/billing_catalogue_records.h"
 #include "utils/billing_formatters.h"
 #include "utils/text_utils.h"
 

@@ -5,7 +5,7 @@
 // whether that needs a permission.
 
 #include "screens/billing_dashboard/home/logic/bill_draft.h"
-#include "services/billing_store/billing_bill_records.h"
+#include "models/billing_bill_records.h"
 
 #include <optional>
 #include <string_view>

@@ -1,7 +1,7 @@
 #include "screens/billing_dashboard/home/logic/gtc_transfer.h"
 
 #include "screens/billing_dashboard/home/logic/product_category_search.h"
-#include "services/billing_store/billing_value_sets.h"
+#include "models/billing_value_sets.h"
 #include "utils/stock_quantity.h"
 #include "utils/text_utils.h"
 

@@ -7,7 +7,7 @@
 
 #include "screens/billing_dashboard/home/logic/bill_draft.h"
 #include "screens/billing_dashboard/home/logic/billing_home_state.h"
-#include "services/billing_store/billing_catalogue_records.h"
+#include "models/billing_catalogue_records.h"
 #include "services/billing_store/billing_store_snapshot.h"
 #include "utils/fuzzy_search_index.h"
 #include "utils/text_hash.h"

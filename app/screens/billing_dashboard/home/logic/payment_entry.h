@@ -5,7 +5,7 @@
 // dialogs only show these values and messages.
 
 #include "screens/billing_dashboard/home/logic/checkout.h"
-#include "services/billing_store/billing_catalogue_records.h"
+#include "models/billing_catalogue_records.h"
 
 #include <optional>
 #include <string>

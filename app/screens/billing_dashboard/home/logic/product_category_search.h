@@ -6,7 +6,7 @@
 // reports. One set of rules keeps a chip or a search term behaving alike on
 // every page.
 
-#include "services/billing_store/billing_catalogue_records.h"
+#include "models/billing_catalogue_records.h"
 #include "services/billing_store/billing_record_span.h"
 #include "services/billing_store/billing_store_snapshot.h"
 

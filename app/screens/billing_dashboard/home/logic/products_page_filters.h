@@ -4,7 +4,7 @@
 // field, category chips and "Missing" toggle, and the stock products that
 // quick barcode assignment still has to work through.
 
-#include "services/billing_store/billing_catalogue_records.h"
+#include "models/billing_catalogue_records.h"
 #include "services/billing_store/billing_record_span.h"
 #include "services/billing_store/billing_store_snapshot.h"
 

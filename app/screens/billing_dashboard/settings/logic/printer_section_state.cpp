@@ -1,7 +1,7 @@
 #include "screens/billing_dashboard/settings/logic/printer_section_state.h"
 
 #include "screens/billing_dashboard/home/logic/checkout.h"
-#include "services/billing_store/billing_date_time.h"
+#include "models/billing_date_time.h"
 #include "services/windows_print_service/windows_print_service.h"
 #include "utils/billing_formatters.h"
 #include "utils/decimal_text.h"

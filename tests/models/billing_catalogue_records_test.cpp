@@ -1,4 +1,4 @@
-#include "services/billing_store/billing_catalogue_records.h"
+#include "models/billing_catalogue_records.h"
 
 #include <gtest/gtest.h>
 

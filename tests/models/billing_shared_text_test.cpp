@@ -1,7 +1,7 @@
-#include "services/billing_store/billing_shared_text.h"
+#include "models/billing_shared_text.h"
 
-#include "services/billing_store/billing_bill_records.h"
-#include "services/billing_store/billing_json.h"
+#include "models/billing_bill_records.h"
+#include "models/billing_json.h"
 
 #include <gtest/gtest.h>
 

@@ -5,10 +5,10 @@
 // records' own readers run over it (they are written once, for both views).
 // Internal to the billing store library; its tests and benchmark use it.
 
-#include "services/billing_store/billing_bill_records.h"
-#include "services/billing_store/billing_catalogue_records.h"
-#include "services/billing_store/billing_payment_records.h"
-#include "services/billing_store/billing_purchase_records.h"
+#include "models/billing_bill_records.h"
+#include "models/billing_catalogue_records.h"
+#include "models/billing_payment_records.h"
+#include "models/billing_purchase_records.h"
 
 #include <simdjson.h>
 

@@ -5,10 +5,10 @@
 // saved bill's payment change and the log of KOT quantities taken off an open
 // bill. The bill money functions that many pages share live here too.
 
-#include "services/billing_store/billing_date_time.h"
-#include "services/billing_store/billing_json.h"
-#include "services/billing_store/billing_shared_text.h"
-#include "services/billing_store/billing_value_sets.h"
+#include "models/billing_date_time.h"
+#include "models/billing_json.h"
+#include "models/billing_shared_text.h"
+#include "models/billing_value_sets.h"
 
 #include <cstddef>
 #include <cstdint>

@@ -6,10 +6,10 @@
 // default) and the documents read their lines first, because the fallbacks of
 // their amounts are computed from them.
 
-#include "services/billing_store/billing_bill_records.h"
-#include "services/billing_store/billing_date_time.h"
-#include "services/billing_store/billing_json.h"
-#include "services/billing_store/billing_value_sets.h"
+#include "models/billing_bill_records.h"
+#include "models/billing_date_time.h"
+#include "models/billing_json.h"
+#include "models/billing_value_sets.h"
 
 #include <cstdint>
 #include <optional>

@@ -1,4 +1,4 @@
-#include "services/billing_store/billing_shared_text.h"
+#include "models/billing_shared_text.h"
 
 #include <algorithm>
 #include <array>

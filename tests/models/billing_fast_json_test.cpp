@@ -2,10 +2,10 @@
 // table, written, then spoiled key by key (missing keys, numbers as text,
 // wrong kinds, repeated keys, odd numbers), must read the same both ways.
 
-#include "services/billing_store/billing_fast_json.h"
+#include "models/billing_fast_json.h"
 #include "services/billing_store/billing_row_decoder.h"
 #include "services/billing_store/billing_store_service.h"
-#include "services/billing_store/billing_value_readers.h"
+#include "models/billing_value_readers.h"
 #include "support/billing_store_folder.h"
 #include "utils/outside_json.h"
 

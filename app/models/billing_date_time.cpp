@@ -1,4 +1,4 @@
-#include "services/billing_store/billing_date_time.h"
+#include "models/billing_date_time.h"
 
 #include <algorithm>
 #include <array>

@@ -1,4 +1,4 @@
-#include "services/billing_store/billing_purchase_records.h"
+#include "models/billing_purchase_records.h"
 
 #include <gtest/gtest.h>
 

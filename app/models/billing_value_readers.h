@@ -4,9 +4,9 @@
 // library: records, the store and its tests include this header, screens do
 // not.
 
-#include "services/billing_store/billing_date_time.h"
-#include "services/billing_store/billing_fast_json.h"
-#include "services/billing_store/billing_json.h"
+#include "models/billing_date_time.h"
+#include "models/billing_fast_json.h"
+#include "models/billing_json.h"
 
 #include <cstdint>
 #include <optional>

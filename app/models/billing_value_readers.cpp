@@ -1,8 +1,8 @@
-#include "services/billing_store/billing_value_readers.h"
+#include "models/billing_value_readers.h"
 
-#include "services/billing_store/billing_fast_json.h"
+#include "models/billing_fast_json.h"
 #include "services/billing_store/billing_store_service.h"
-#include "services/billing_store/billing_value_sets.h"
+#include "models/billing_value_sets.h"
 #include "utils/outside_json.h"
 #include "utils/text_utils.h"
 

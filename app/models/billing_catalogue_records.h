@@ -4,9 +4,9 @@
 // stock movements and godown-to-counter transfers, plus the tax categories
 // that products and every kind of line carry.
 
-#include "services/billing_store/billing_date_time.h"
-#include "services/billing_store/billing_json.h"
-#include "services/billing_store/billing_value_sets.h"
+#include "models/billing_date_time.h"
+#include "models/billing_json.h"
+#include "models/billing_value_sets.h"
 
 #include <optional>
 #include <string>

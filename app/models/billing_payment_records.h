@@ -4,9 +4,9 @@
 // and the cash drawer (day closes, staff shifts). Each is one list of the store
 // snapshot.
 
-#include "services/billing_store/billing_date_time.h"
-#include "services/billing_store/billing_json.h"
-#include "services/billing_store/billing_value_sets.h"
+#include "models/billing_date_time.h"
+#include "models/billing_json.h"
+#include "models/billing_value_sets.h"
 
 #include <cstdint>
 #include <optional>

@@ -1,5 +1,5 @@
 #include "services/billing_store/billing_store_service.h"
-#include "services/billing_store/billing_value_readers.h"
+#include "models/billing_value_readers.h"
 #include "utils/money_rounding.h"
 
 #include <gtest/gtest.h>

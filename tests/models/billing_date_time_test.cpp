@@ -1,5 +1,5 @@
-#include "services/billing_store/billing_date_time.h"
-#include "services/billing_store/billing_value_readers.h"
+#include "models/billing_date_time.h"
+#include "models/billing_value_readers.h"
 #include "utils/billing_formatters.h"
 
 #include <gtest/gtest.h>

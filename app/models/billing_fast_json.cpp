@@ -1,4 +1,4 @@
-#include "services/billing_store/billing_fast_json.h"
+#include "models/billing_fast_json.h"
 
 namespace billing_store_service {
 

@@ -1,7 +1,7 @@
-#include "services/billing_store/billing_purchase_records.h"
+#include "models/billing_purchase_records.h"
 
-#include "services/billing_store/billing_fast_json.h"
-#include "services/billing_store/billing_value_readers.h"
+#include "models/billing_fast_json.h"
+#include "models/billing_value_readers.h"
 #include "utils/money_rounding.h"
 
 #include <algorithm>
