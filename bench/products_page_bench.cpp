@@ -9,7 +9,7 @@
 #include "screens/billing_dashboard/catalogue/logic/product_form.h"
 #include "screens/billing_dashboard/home/logic/products_page_filters.h"
 #include "utils/fuzzy_search.h"
-#include "utils/stock_quantity.h"
+#include "models/stock_quantity.h"
 #include "utils/text_utils.h"
 
 #include <benchmark/benchmark.h>

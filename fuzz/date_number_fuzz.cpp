@@ -7,7 +7,7 @@
 
 #include "models/billing_date_time.h"
 #include "models/billing_value_readers.h"
-#include "utils/billing_formatters.h"
+#include "models/billing_formatters.h"
 #include "utils/money_rounding.h"
 
 #include <cstdlib>

@@ -1,6 +1,6 @@
 #include "models/billing_date_time.h"
 #include "models/billing_value_readers.h"
-#include "utils/billing_formatters.h"
+#include "models/billing_formatters.h"
 
 #include <gtest/gtest.h>
 

@@ -9,9 +9,9 @@
 #include "screens/billing_dashboard/returns/logic/sales_return_rules.h"
 #include "services/billing_reports/billing_report_pdf_summary.h"
 #include "services/windows_print_service/powershell_print_jobs.h"
-#include "utils/billing_formatters.h"
+#include "models/billing_formatters.h"
 #include "utils/money_rounding.h"
-#include "utils/stock_quantity.h"
+#include "models/stock_quantity.h"
 
 #ifndef _WIN32
 #include "support/decimal_comma_locale.h"

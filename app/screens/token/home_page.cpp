@@ -12,7 +12,7 @@
 #include "screens/token/token_printer.h"
 #include "services/token/inventory_service.h"
 #include "services/token/token_store_service.h"
-#include "utils/billing_formatters.h"
+#include "models/billing_formatters.h"
 #include "utils/text_utils.h"
 
 #include <QHBoxLayout>

@@ -7,7 +7,7 @@
 #include "screens/token/token_page_kit.h"
 #include "services/token/inventory_service.h"
 #include "utils/amount_text.h"
-#include "utils/billing_formatters.h"
+#include "models/billing_formatters.h"
 #include "utils/fuzzy_search.h"
 #include "utils/text_utils.h"
 

@@ -3,7 +3,7 @@
 #include "screens/token/suggestion_field.h"
 #include "screens/token/token_page_kit.h"
 #include "utils/amount_text.h"
-#include "utils/billing_formatters.h"
+#include "models/billing_formatters.h"
 #include "utils/fuzzy_search.h"
 #include "utils/text_utils.h"
 

@@ -3,7 +3,7 @@
 #include "main/app_navigator.h"
 #include "screens/billing_dashboard/core/dashboard_theme.h"
 #include "services/shell/appearance_service.h"
-#include "utils/billing_formatters.h"
+#include "models/billing_formatters.h"
 
 #include <QFrame>
 #include <QHBoxLayout>

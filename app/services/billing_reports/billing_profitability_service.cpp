@@ -1,7 +1,7 @@
 #include "services/billing_reports/billing_profitability_service.h"
 
 #include "utils/money_rounding.h"
-#include "utils/stock_quantity.h"
+#include "models/stock_quantity.h"
 #include "utils/text_utils.h"
 
 #include <algorithm>

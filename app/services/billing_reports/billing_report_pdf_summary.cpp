@@ -4,7 +4,7 @@
 #include "services/billing_reports/billing_simple_pdf_document.h"
 #include "services/billing_reports/billing_staff_shift_report_service.h"
 #include "services/billing_tax/billing_tax_service.h"
-#include "utils/billing_formatters.h"
+#include "models/billing_formatters.h"
 #include "utils/decimal_text.h"
 #include "utils/money_rounding.h"
 

@@ -4,7 +4,7 @@
 #include "models/billing_purchase_records.h"
 #include "models/billing_value_sets.h"
 #include "services/billing_tax/billing_tax_service.h"
-#include "utils/billing_formatters.h"
+#include "models/billing_formatters.h"
 #include "utils/money_rounding.h"
 #include "utils/text_utils.h"
 

@@ -7,7 +7,7 @@
 #include "services/preferences/preference_store.h"
 #include "services/print_design/designed_receipt_values.h"
 #include "services/printer_service/active_print_profile.h"
-#include "utils/billing_formatters.h"
+#include "models/billing_formatters.h"
 #include "utils/money_rounding.h"
 #include "utils/text_utils.h"
 #include "utils/utf16_text.h"

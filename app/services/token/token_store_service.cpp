@@ -4,7 +4,7 @@
 #include "models/billing_value_readers.h"
 #include "services/preferences/preference_store.h"
 #include "utils/atomic_file.h"
-#include "utils/billing_formatters.h"
+#include "models/billing_formatters.h"
 #include "utils/outside_json.h"
 #include "utils/text_utils.h"
 

@@ -5,7 +5,7 @@
 
 #include "screens/billing_dashboard/core/logic/billing_dashboard_bill_pass.h"
 #include "screens/billing_dashboard/core/logic/billing_dashboard_index.h"
-#include "utils/billing_formatters.h"
+#include "models/billing_formatters.h"
 #include "utils/text_utils.h"
 #include "support/record_lists.h"
 #include "support/same_amounts.h"

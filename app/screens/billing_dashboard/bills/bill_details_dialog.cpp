@@ -8,7 +8,7 @@
 #include "screens/billing_dashboard/core/dashboard_dialog_kit.h"
 #include "screens/billing_dashboard/core/dashboard_theme.h"
 #include "screens/billing_dashboard/core/logic/slot_sections.h"
-#include "utils/billing_formatters.h"
+#include "models/billing_formatters.h"
 
 #include <QBoxLayout>
 #include <QLabel>

@@ -8,8 +8,8 @@
 #include "screens/billing_dashboard/core/dashboard_theme.h"
 #include "screens/billing_dashboard/core/view_kit.h"
 #include "screens/billing_dashboard/logs/active_date_log_banner.h"
-#include "utils/billing_formatters.h"
-#include "utils/stock_quantity.h"
+#include "models/billing_formatters.h"
+#include "models/stock_quantity.h"
 #include "utils/text_utils.h"
 
 #include <QBoxLayout>

@@ -8,7 +8,7 @@
 #include "screens/billing_dashboard/core/view_kit.h"
 #include "screens/billing_dashboard/settings/toggle_switch.h"
 #include "services/billing_store/billing_store_service.h"
-#include "utils/stock_quantity.h"
+#include "models/stock_quantity.h"
 #include "components/literal_text.h"
 
 #include <QBoxLayout>

@@ -3,7 +3,7 @@
 #include "screens/billing_dashboard/catalogue/logic/catalogue_texts.h"
 #include "screens/billing_dashboard/core/dashboard_icons.h"
 #include "screens/billing_dashboard/core/dashboard_theme.h"
-#include "utils/billing_formatters.h"
+#include "models/billing_formatters.h"
 
 #include <QAbstractListModel>
 #include <QMouseEvent>

@@ -5,7 +5,7 @@
 #include "screens/billing_dashboard/catalogue/logic/product_form.h"
 #include "screens/billing_dashboard/core/dashboard_icons.h"
 #include "screens/billing_dashboard/core/dashboard_theme.h"
-#include "utils/stock_quantity.h"
+#include "models/stock_quantity.h"
 
 #include <QBoxLayout>
 #include <QLabel>

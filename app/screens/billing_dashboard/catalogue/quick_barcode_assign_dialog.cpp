@@ -5,7 +5,7 @@
 #include "screens/billing_dashboard/core/dashboard_theme.h"
 #include "screens/billing_dashboard/core/view_kit.h"
 #include "screens/billing_dashboard/home/logic/product_category_search.h"
-#include "utils/stock_quantity.h"
+#include "models/stock_quantity.h"
 
 #include <QBoxLayout>
 #include <QKeyEvent>

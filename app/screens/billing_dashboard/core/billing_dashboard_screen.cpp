@@ -17,7 +17,7 @@
 #include "services/preferences/preference_store.h"
 #include "services/shell/appearance_service.h"
 #include "services/shell/store_service.h"
-#include "utils/billing_formatters.h"
+#include "models/billing_formatters.h"
 
 #include <QDebug>
 #include <QDialog>

@@ -18,7 +18,7 @@
 #include "screens/billing_dashboard/parties/logic/party_rules.h"
 #include "screens/billing_dashboard/parties/logic/purchase_stock_changes.h"
 #include "services/printer_service/printer_service.h"
-#include "utils/stock_quantity.h"
+#include "models/stock_quantity.h"
 
 #include <QPointer>
 

@@ -7,7 +7,7 @@
 #include "screens/billing_dashboard/core/dashboard_theme.h"
 #include "screens/billing_dashboard/core/logic/business_date.h"
 #include "screens/billing_dashboard/core/staff_permission_gate.h"
-#include "utils/billing_formatters.h"
+#include "models/billing_formatters.h"
 
 #include <QCalendarWidget>
 #include <QDialog>

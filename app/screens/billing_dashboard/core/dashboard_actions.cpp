@@ -15,7 +15,7 @@
 #include "screens/billing_dashboard/core/staff_permission_gate.h"
 #include "screens/billing_dashboard/core/stock_alerts_sheet.h"
 #include "services/preferences/preference_store.h"
-#include "utils/billing_formatters.h"
+#include "models/billing_formatters.h"
 
 #include <QPointer>
 

@@ -19,7 +19,7 @@
 #include "screens/billing_dashboard/tokens/tokens_section.h"
 #include "screens/token/token_printer.h"
 #include "services/shell/appearance_service.h"
-#include "utils/billing_formatters.h"
+#include "models/billing_formatters.h"
 
 #include <QBoxLayout>
 #include <QGridLayout>

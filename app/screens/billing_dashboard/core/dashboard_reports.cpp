@@ -10,7 +10,7 @@
 #include "screens/billing_dashboard/home/logic/checkout.h"
 #include "screens/billing_dashboard/reports/logic/report_entries.h"
 #include "screens/billing_dashboard/reports/logic/report_store_changes.h"
-#include "utils/billing_formatters.h"
+#include "models/billing_formatters.h"
 
 #include <QPointer>
 

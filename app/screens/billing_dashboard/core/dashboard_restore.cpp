@@ -6,7 +6,7 @@
 #include "screens/billing_dashboard/core/dashboard_theme.h"
 #include "screens/billing_dashboard/core/slot_operation_dialogs.h"
 #include "services/billing_store/billing_store_service.h"
-#include "utils/billing_formatters.h"
+#include "models/billing_formatters.h"
 
 #include <QFileDialog>
 #include <QHBoxLayout>

@@ -21,7 +21,7 @@
 #include "screens/billing_dashboard/core/view_kit.h"
 #include "screens/billing_dashboard/stock/stock_section.h"
 #include "services/shell/appearance_service.h"
-#include "utils/billing_formatters.h"
+#include "models/billing_formatters.h"
 
 #include <QHBoxLayout>
 #include <QLabel>

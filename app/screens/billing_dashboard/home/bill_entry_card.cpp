@@ -6,7 +6,7 @@
 #include "screens/billing_dashboard/home/logic/product_category_search.h"
 #include "screens/billing_dashboard/home/pos_product_grid_sheet.h"
 #include "screens/billing_dashboard/home/product_suggestion_strip.h"
-#include "utils/billing_formatters.h"
+#include "models/billing_formatters.h"
 #include "services/shell/appearance_service.h"
 
 #include <QApplication>

@@ -7,7 +7,7 @@
 #include "screens/billing_dashboard/home/bill_entry_card.h"
 #include "screens/billing_dashboard/home/billing_home_guides.h"
 #include "screens/billing_dashboard/home/loose_source_picker_dialog.h"
-#include "utils/stock_quantity.h"
+#include "models/stock_quantity.h"
 
 #include <QApplication>
 #include <QKeyEvent>

@@ -6,7 +6,7 @@
 #include "screens/billing_dashboard/parties/borrower_search_tile.h"
 #include "screens/billing_dashboard/parties/logic/borrower_collections.h"
 #include "utils/amount_text.h"
-#include "utils/billing_formatters.h"
+#include "models/billing_formatters.h"
 
 #include <QButtonGroup>
 #include <QEvent>

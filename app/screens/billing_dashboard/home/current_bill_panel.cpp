@@ -2,8 +2,8 @@
 
 #include "screens/billing_dashboard/core/dashboard_theme.h"
 #include "screens/billing_dashboard/core/logic/slot_operations_logic.h"
-#include "utils/billing_formatters.h"
-#include "utils/stock_quantity.h"
+#include "models/billing_formatters.h"
+#include "models/stock_quantity.h"
 
 #include <QBoxLayout>
 #include <QLabel>

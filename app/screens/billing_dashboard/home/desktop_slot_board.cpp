@@ -6,7 +6,7 @@
 #include "screens/billing_dashboard/core/view_kit.h"
 #include "screens/billing_dashboard/home/desktop_slot_tile.h"
 #include "services/shell/appearance_service.h"
-#include "utils/billing_formatters.h"
+#include "models/billing_formatters.h"
 #include "utils/text_utils.h"
 
 #include <QHBoxLayout>

@@ -6,7 +6,7 @@
 #include "screens/billing_dashboard/home/logic/payment_entry.h"
 #include "screens/billing_dashboard/home/tip_widgets.h"
 #include "utils/amount_text.h"
-#include "utils/billing_formatters.h"
+#include "models/billing_formatters.h"
 
 #include <QDialog>
 #include <QHBoxLayout>

@@ -6,7 +6,7 @@
 #include "screens/billing_dashboard/core/logic/slot_operations_logic.h"
 #include "screens/billing_dashboard/core/view_kit.h"
 #include "screens/billing_dashboard/home/desktop_slot_board.h"
-#include "utils/billing_formatters.h"
+#include "models/billing_formatters.h"
 
 #include <QEvent>
 #include <QHBoxLayout>

@@ -3,7 +3,7 @@
 #include "screens/billing_dashboard/core/dashboard_theme.h"
 #include "screens/billing_dashboard/core/dashboard_dialog_kit.h"
 #include "screens/billing_dashboard/home/logic/payment_entry.h"
-#include "utils/billing_formatters.h"
+#include "models/billing_formatters.h"
 
 #include <QHBoxLayout>
 #include <QLabel>

@@ -10,7 +10,7 @@
 #include "screens/billing_dashboard/logs/log_entry_parts.h"
 #include "screens/billing_dashboard/logs/purchase_return_log_screen.h"
 #include "screens/billing_dashboard/parties/tappable_frame.h"
-#include "utils/billing_formatters.h"
+#include "models/billing_formatters.h"
 
 #include <QHBoxLayout>
 #include <QLabel>

@@ -4,7 +4,7 @@
 #include "screens/billing_dashboard/core/dashboard_theme.h"
 #include "screens/billing_dashboard/core/dashboard_dialog_kit.h"
 #include "screens/billing_dashboard/parties/tappable_frame.h"
-#include "utils/billing_formatters.h"
+#include "models/billing_formatters.h"
 
 #include <QComboBox>
 #include <QDialog>

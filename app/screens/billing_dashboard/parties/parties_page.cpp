@@ -7,7 +7,7 @@
 #include "screens/billing_dashboard/core/guide_mode.h"
 #include "screens/billing_dashboard/core/guide_sheet.h"
 #include "screens/billing_dashboard/core/view_kit.h"
-#include "utils/billing_formatters.h"
+#include "models/billing_formatters.h"
 
 #include <QHBoxLayout>
 #include <QLabel>

@@ -7,7 +7,7 @@
 #include "screens/billing_dashboard/parties/logic/party_ledger_texts.h"
 #include "screens/billing_dashboard/parties/logic/party_rules.h"
 #include "screens/billing_dashboard/parties/party_colors.h"
-#include "utils/billing_formatters.h"
+#include "models/billing_formatters.h"
 
 #include <QDialog>
 #include <QFrame>

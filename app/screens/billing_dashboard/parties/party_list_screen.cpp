@@ -18,7 +18,7 @@
 #include "screens/billing_dashboard/parties/party_dialog.h"
 #include "screens/billing_dashboard/parties/purchase_return_dialog.h"
 #include "screens/billing_dashboard/parties/supplier_payment_dialog.h"
-#include "utils/billing_formatters.h"
+#include "models/billing_formatters.h"
 #include "utils/text_utils.h"
 
 #include <QHBoxLayout>

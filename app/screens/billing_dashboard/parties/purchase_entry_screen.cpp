@@ -7,7 +7,7 @@
 #include "screens/billing_dashboard/home/logic/product_category_search.h"
 #include "screens/billing_dashboard/parties/page_app_bar.h"
 #include "screens/billing_dashboard/parties/purchase_entry_widgets.h"
-#include "utils/billing_formatters.h"
+#include "models/billing_formatters.h"
 #include "utils/text_utils.h"
 
 #include <QCheckBox>

@@ -3,7 +3,7 @@
 #include "components/overlay_message.h"
 #include "screens/billing_dashboard/core/dashboard_dialog_kit.h"
 #include "screens/billing_dashboard/parties/logic/party_rules.h"
-#include "utils/billing_formatters.h"
+#include "models/billing_formatters.h"
 
 #include <QComboBox>
 #include <QDialog>

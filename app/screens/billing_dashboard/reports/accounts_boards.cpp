@@ -3,9 +3,9 @@
 #include "screens/billing_dashboard/core/dashboard_theme.h"
 #include "screens/billing_dashboard/reports/logic/report_texts.h"
 #include "screens/billing_dashboard/reports/report_widgets.h"
-#include "utils/billing_formatters.h"
+#include "models/billing_formatters.h"
 #include "utils/money_rounding.h"
-#include "utils/stock_quantity.h"
+#include "models/stock_quantity.h"
 
 #include <QBoxLayout>
 #include <QLabel>

@@ -6,7 +6,7 @@
 #include "screens/billing_dashboard/reports/report_dialogs.h"
 #include "screens/billing_dashboard/reports/report_widgets.h"
 #include "services/billing_store/billing_store_service.h"
-#include "utils/billing_formatters.h"
+#include "models/billing_formatters.h"
 #include "utils/money_rounding.h"
 #include "utils/text_utils.h"
 

@@ -4,8 +4,8 @@
 #include "screens/billing_dashboard/core/view_kit.h"
 #include "screens/billing_dashboard/reports/logic/report_texts.h"
 #include "screens/billing_dashboard/reports/report_widgets.h"
-#include "utils/billing_formatters.h"
-#include "utils/stock_quantity.h"
+#include "models/billing_formatters.h"
+#include "models/stock_quantity.h"
 
 #include <QBoxLayout>
 #include <QLabel>

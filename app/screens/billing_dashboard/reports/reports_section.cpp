@@ -14,7 +14,7 @@
 #include "services/billing_reports/billing_accounting_service.h"
 #include "services/billing_reports/billing_profitability_service.h"
 #include "services/billing_tax/billing_tax_service.h"
-#include "utils/billing_formatters.h"
+#include "models/billing_formatters.h"
 
 #include <QApplication>
 #include <QBoxLayout>

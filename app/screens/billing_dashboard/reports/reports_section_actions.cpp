@@ -13,7 +13,7 @@
 #include "screens/billing_dashboard/reports/day_close_views.h"
 #include "screens/billing_dashboard/reports/report_guides.h"
 #include "screens/billing_dashboard/reports/report_widgets.h"
-#include "utils/billing_formatters.h"
+#include "models/billing_formatters.h"
 
 #include <QPointer>
 

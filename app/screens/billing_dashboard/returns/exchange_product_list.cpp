@@ -2,7 +2,7 @@
 
 #include "screens/billing_dashboard/core/dashboard_theme.h"
 #include "screens/billing_dashboard/home/logic/product_category_search.h"
-#include "utils/billing_formatters.h"
+#include "models/billing_formatters.h"
 
 #include <QAbstractListModel>
 #include <QEasingCurve>

@@ -9,7 +9,7 @@
 #include "screens/billing_dashboard/returns/exchange_product_list.h"
 #include "screens/billing_dashboard/returns/logic/exchange_item_selection.h"
 #include "screens/billing_dashboard/returns/note_field.h"
-#include "utils/billing_formatters.h"
+#include "models/billing_formatters.h"
 #include "utils/text_utils.h"
 
 #include <QDialog>

@@ -6,8 +6,8 @@
 #include "screens/billing_dashboard/core/dashboard_theme.h"
 #include "screens/billing_dashboard/returns/note_field.h"
 #include "screens/billing_dashboard/returns/sales_return_item_picker.h"
-#include "utils/billing_formatters.h"
-#include "utils/stock_quantity.h"
+#include "models/billing_formatters.h"
+#include "models/stock_quantity.h"
 
 #include <QDialog>
 #include <QHBoxLayout>

@@ -1,7 +1,7 @@
 #include "screens/billing_dashboard/returns/settlement_mode_dialogs.h"
 
 #include "screens/billing_dashboard/core/dashboard_dialog_kit.h"
-#include "utils/billing_formatters.h"
+#include "models/billing_formatters.h"
 
 #include <QString>
 

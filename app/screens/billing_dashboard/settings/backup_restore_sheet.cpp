@@ -5,7 +5,7 @@
 #include "screens/billing_dashboard/core/dashboard_restore.h"
 #include "screens/billing_dashboard/core/dashboard_theme.h"
 #include "screens/billing_dashboard/core/view_kit.h"
-#include "utils/billing_formatters.h"
+#include "models/billing_formatters.h"
 
 #include <QCoreApplication>
 #include <QHBoxLayout>

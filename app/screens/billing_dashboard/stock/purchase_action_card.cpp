@@ -5,7 +5,7 @@
 #include "screens/billing_dashboard/core/dashboard_theme.h"
 #include "screens/billing_dashboard/core/view_kit.h"
 #include "screens/billing_dashboard/parties/logic/purchase_entry_rules.h"
-#include "utils/stock_quantity.h"
+#include "models/stock_quantity.h"
 
 #include <QHBoxLayout>
 #include <QLabel>

@@ -13,9 +13,9 @@
 #include "screens/billing_dashboard/stock/stock_health_strip.h"
 #include "screens/billing_dashboard/stock/stock_report_list.h"
 #include "services/shell/appearance_service.h"
-#include "utils/billing_formatters.h"
+#include "models/billing_formatters.h"
 #include "utils/fuzzy_search.h"
-#include "utils/stock_quantity.h"
+#include "models/stock_quantity.h"
 #include "utils/text_utils.h"
 
 #include <QBoxLayout>

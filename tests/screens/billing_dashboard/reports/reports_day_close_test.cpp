@@ -11,7 +11,7 @@
 #include "reports_test_support.h"
 #include "support/dialog_driver.h"
 #include "support/future_results.h"
-#include "utils/billing_formatters.h"
+#include "models/billing_formatters.h"
 
 #include <QFileInfo>
 #include <QLabel>

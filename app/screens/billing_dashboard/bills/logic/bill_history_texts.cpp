@@ -3,10 +3,10 @@
 #include "screens/billing_dashboard/core/logic/slot_operations_logic.h"
 #include "screens/billing_dashboard/home/logic/bill_draft.h"
 #include "screens/billing_dashboard/home/logic/checkout.h"
-#include "utils/billing_formatters.h"
+#include "models/billing_formatters.h"
 #include "utils/decimal_text.h"
 #include "utils/money_rounding.h"
-#include "utils/stock_quantity.h"
+#include "models/stock_quantity.h"
 #include "utils/text_utils.h"
 
 #include <cmath>

@@ -4,8 +4,8 @@
 #include "screens/billing_dashboard/core/logic/date_range_filter.h"
 #include "screens/billing_dashboard/core/logic/slot_operations_logic.h"
 #include "screens/billing_dashboard/returns/logic/sales_return_rules.h"
-#include "utils/billing_formatters.h"
-#include "utils/stock_quantity.h"
+#include "models/billing_formatters.h"
+#include "models/stock_quantity.h"
 #include "utils/text_utils.h"
 
 #include <algorithm>

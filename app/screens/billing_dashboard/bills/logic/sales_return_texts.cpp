@@ -1,9 +1,9 @@
 #include "screens/billing_dashboard/bills/logic/sales_return_texts.h"
 
 #include "screens/billing_dashboard/bills/logic/bill_history_texts.h"
-#include "utils/billing_formatters.h"
+#include "models/billing_formatters.h"
 #include "utils/money_rounding.h"
-#include "utils/stock_quantity.h"
+#include "models/stock_quantity.h"
 #include "utils/text_utils.h"
 
 #include <cmath>

@@ -1,7 +1,7 @@
 #include "screens/billing_dashboard/catalogue/logic/catalogue_texts.h"
 
-#include "utils/billing_formatters.h"
-#include "utils/stock_quantity.h"
+#include "models/billing_formatters.h"
+#include "models/stock_quantity.h"
 #include "utils/text_utils.h"
 
 #include <cmath>

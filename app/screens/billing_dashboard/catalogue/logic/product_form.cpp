@@ -2,9 +2,9 @@
 
 #include "screens/billing_dashboard/core/logic/business_presets.h"
 #include "models/billing_value_readers.h"
-#include "utils/billing_formatters.h"
+#include "models/billing_formatters.h"
 #include "utils/fuzzy_search.h"
-#include "utils/stock_quantity.h"
+#include "models/stock_quantity.h"
 #include "utils/text_utils.h"
 
 #include <algorithm>

@@ -1,8 +1,8 @@
 #include "screens/billing_dashboard/catalogue/logic/product_hooks.h"
 
 #include "services/billing_store/billing_store_service.h"
-#include "utils/billing_formatters.h"
-#include "utils/stock_quantity.h"
+#include "models/billing_formatters.h"
+#include "models/stock_quantity.h"
 
 namespace billing_dashboard_screen {
 

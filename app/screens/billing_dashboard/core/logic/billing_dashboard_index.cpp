@@ -2,7 +2,7 @@
 
 #include "screens/billing_dashboard/core/logic/billing_dashboard_bill_pass.h"
 
-#include "utils/billing_formatters.h"
+#include "models/billing_formatters.h"
 #include "utils/text_utils.h"
 
 #include <algorithm>

@@ -4,7 +4,7 @@
 #include "services/print_design/billing_print_design_layouts.h"
 #include "services/printer_service/printer_setting_keys.h"
 #include "services/printer_service/printer_setting_reader.h"
-#include "utils/billing_formatters.h"
+#include "models/billing_formatters.h"
 #include "utils/text_utils.h"
 
 #include <algorithm>

@@ -1,6 +1,6 @@
 #include "screens/billing_dashboard/core/logic/business_date.h"
 
-#include "utils/billing_formatters.h"
+#include "models/billing_formatters.h"
 
 namespace billing_dashboard_screen {
 

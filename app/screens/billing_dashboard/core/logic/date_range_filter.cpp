@@ -1,7 +1,7 @@
 #include "screens/billing_dashboard/core/logic/date_range_filter.h"
 
 #include "screens/billing_dashboard/core/logic/business_date.h"
-#include "utils/billing_formatters.h"
+#include "models/billing_formatters.h"
 
 #include <cstdint>
 

@@ -2,7 +2,7 @@
 
 #include "services/billing_store/billing_record_span.h"
 #include "services/billing_store/billing_store_snapshot.h"
-#include "utils/stock_quantity.h"
+#include "models/stock_quantity.h"
 
 #include <string>
 #include <string_view>

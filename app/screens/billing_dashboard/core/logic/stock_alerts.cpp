@@ -2,7 +2,7 @@
 
 #include "screens/billing_dashboard/core/logic/business_date.h"
 #include "screens/billing_dashboard/core/logic/product_line_lookup.h"
-#include "utils/stock_quantity.h"
+#include "models/stock_quantity.h"
 
 #include <algorithm>
 

@@ -5,7 +5,7 @@
 #include "screens/billing_dashboard/home/logic/checkout.h"
 #include "models/billing_bill_records.h"
 #include "models/billing_catalogue_records.h"
-#include "utils/billing_formatters.h"
+#include "models/billing_formatters.h"
 #include "utils/text_utils.h"
 
 #include <algorithm>

@@ -2,7 +2,7 @@
 
 #include "screens/billing_dashboard/home/logic/product_category_search.h"
 #include "models/billing_value_sets.h"
-#include "utils/stock_quantity.h"
+#include "models/stock_quantity.h"
 #include "utils/text_utils.h"
 
 #include <algorithm>

@@ -1,8 +1,8 @@
 #include "screens/billing_dashboard/home/logic/product_category_search.h"
 
-#include "utils/billing_formatters.h"
+#include "models/billing_formatters.h"
 #include "utils/fuzzy_search.h"
-#include "utils/stock_quantity.h"
+#include "models/stock_quantity.h"
 #include "utils/text_utils.h"
 
 #include <algorithm>

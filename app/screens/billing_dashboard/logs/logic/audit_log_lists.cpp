@@ -1,6 +1,6 @@
 #include "screens/billing_dashboard/logs/logic/audit_log_lists.h"
 
-#include "utils/stock_quantity.h"
+#include "models/stock_quantity.h"
 
 #include <algorithm>
 #include <cmath>

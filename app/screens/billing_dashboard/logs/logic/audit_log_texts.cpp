@@ -2,9 +2,9 @@
 
 #include "screens/billing_dashboard/home/logic/checkout.h"
 #include "screens/billing_dashboard/stock/logic/stock_report.h"
-#include "utils/billing_formatters.h"
+#include "models/billing_formatters.h"
 #include "utils/money_rounding.h"
-#include "utils/stock_quantity.h"
+#include "models/stock_quantity.h"
 #include "utils/text_utils.h"
 
 #include <algorithm>

@@ -3,7 +3,7 @@
 #include "screens/billing_dashboard/bills/logic/bill_history_texts.h"
 #include "screens/billing_dashboard/parties/logic/purchase_entry_rules.h"
 #include "screens/billing_dashboard/returns/logic/sales_return_rules.h"
-#include "utils/billing_formatters.h"
+#include "models/billing_formatters.h"
 #include "utils/money_rounding.h"
 
 #include <algorithm>

@@ -1,7 +1,7 @@
 #include "screens/billing_dashboard/parties/logic/party_ledger_texts.h"
 
 #include "screens/billing_dashboard/bills/logic/bill_history_texts.h"
-#include "utils/billing_formatters.h"
+#include "models/billing_formatters.h"
 #include "utils/text_utils.h"
 
 #include <algorithm>

@@ -1,6 +1,6 @@
 #include "screens/billing_dashboard/parties/logic/party_list_figures.h"
 
-#include "utils/billing_formatters.h"
+#include "models/billing_formatters.h"
 #include "utils/money_rounding.h"
 #include "utils/text_utils.h"
 #include "screens/billing_dashboard/parties/logic/borrower_collections.h"

@@ -3,7 +3,7 @@
 #include "screens/billing_dashboard/parties/logic/purchase_entry_rules.h"
 #include "services/billing_store/billing_store_service.h"
 #include "utils/amount_text.h"
-#include "utils/billing_formatters.h"
+#include "models/billing_formatters.h"
 #include "utils/money_rounding.h"
 #include "utils/text_utils.h"
 

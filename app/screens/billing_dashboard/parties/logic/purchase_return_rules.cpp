@@ -3,10 +3,10 @@
 #include "screens/billing_dashboard/parties/logic/purchase_entry_rules.h"
 #include "services/billing_store/billing_store_service.h"
 #include "utils/amount_text.h"
-#include "utils/billing_formatters.h"
+#include "models/billing_formatters.h"
 #include "utils/decimal_text.h"
 #include "utils/money_rounding.h"
-#include "utils/stock_quantity.h"
+#include "models/stock_quantity.h"
 #include "utils/text_utils.h"
 #include "services/billing_tax/billing_line_tax_share.h"
 

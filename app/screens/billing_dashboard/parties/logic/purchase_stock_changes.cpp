@@ -1,7 +1,7 @@
 #include "screens/billing_dashboard/parties/logic/purchase_stock_changes.h"
 
 #include "services/billing_store/billing_store_service.h"
-#include "utils/stock_quantity.h"
+#include "models/stock_quantity.h"
 
 #include <unordered_map>
 #include <vector>

@@ -2,7 +2,7 @@
 
 #include "screens/billing_dashboard/core/logic/business_date.h"
 #include "screens/billing_dashboard/returns/logic/sales_return_rules.h"
-#include "utils/billing_formatters.h"
+#include "models/billing_formatters.h"
 #include "utils/money_rounding.h"
 #include "screens/billing_dashboard/core/logic/date_range_filter.h"
 

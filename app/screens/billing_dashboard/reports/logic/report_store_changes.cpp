@@ -1,6 +1,6 @@
 #include "screens/billing_dashboard/reports/logic/report_store_changes.h"
 
-#include "utils/billing_formatters.h"
+#include "models/billing_formatters.h"
 
 #include <memory>
 

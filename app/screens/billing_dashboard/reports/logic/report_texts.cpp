@@ -1,9 +1,9 @@
 #include "screens/billing_dashboard/reports/logic/report_texts.h"
 
 #include "utils/amount_text.h"
-#include "utils/billing_formatters.h"
+#include "models/billing_formatters.h"
 #include "utils/money_rounding.h"
-#include "utils/stock_quantity.h"
+#include "models/stock_quantity.h"
 #include "utils/text_utils.h"
 
 #include <algorithm>

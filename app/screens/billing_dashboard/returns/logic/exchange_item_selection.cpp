@@ -3,10 +3,10 @@
 #include "screens/billing_dashboard/home/logic/item_entry.h"
 #include "screens/billing_dashboard/home/logic/product_category_search.h"
 #include "screens/billing_dashboard/returns/logic/sales_return_rules.h"
-#include "utils/billing_formatters.h"
+#include "models/billing_formatters.h"
 #include "utils/fuzzy_search.h"
 #include "utils/money_rounding.h"
-#include "utils/stock_quantity.h"
+#include "models/stock_quantity.h"
 #include "utils/text_utils.h"
 
 #include <algorithm>

@@ -2,7 +2,7 @@
 
 #include "screens/billing_dashboard/returns/logic/sales_return_saving.h"
 #include "services/billing_tax/billing_tax_service.h"
-#include "utils/billing_formatters.h"
+#include "models/billing_formatters.h"
 #include "utils/money_rounding.h"
 #include "utils/text_utils.h"
 

@@ -1,7 +1,7 @@
 #include "screens/billing_dashboard/returns/logic/sales_return_saving.h"
 
 #include "services/billing_store/billing_store_service.h"
-#include "utils/stock_quantity.h"
+#include "models/stock_quantity.h"
 
 #include <stdexcept>
 

@@ -3,7 +3,7 @@
 #include "screens/billing_dashboard/home/logic/checkout.h"
 #include "models/billing_date_time.h"
 #include "services/windows_print_service/windows_print_service.h"
-#include "utils/billing_formatters.h"
+#include "models/billing_formatters.h"
 #include "utils/decimal_text.h"
 #include "utils/text_utils.h"
 #include "utils/utf8_path.h"

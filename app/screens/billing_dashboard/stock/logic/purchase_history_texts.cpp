@@ -2,8 +2,8 @@
 
 #include "screens/billing_dashboard/parties/logic/purchase_entry_rules.h"
 #include "screens/billing_dashboard/stock/logic/stock_report.h"
-#include "utils/billing_formatters.h"
-#include "utils/stock_quantity.h"
+#include "models/billing_formatters.h"
+#include "models/stock_quantity.h"
 #include "utils/text_utils.h"
 
 namespace billing_stock {

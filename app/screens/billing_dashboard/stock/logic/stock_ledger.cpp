@@ -2,8 +2,8 @@
 
 #include "screens/billing_dashboard/core/logic/product_line_lookup.h"
 #include "screens/billing_dashboard/home/logic/product_category_search.h"
-#include "utils/billing_formatters.h"
-#include "utils/stock_quantity.h"
+#include "models/billing_formatters.h"
+#include "models/stock_quantity.h"
 
 #include <algorithm>
 

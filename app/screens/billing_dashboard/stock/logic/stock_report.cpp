@@ -5,9 +5,9 @@
 #include "screens/billing_dashboard/core/logic/product_line_lookup.h"
 #include "screens/billing_dashboard/home/logic/product_category_search.h"
 #include "screens/billing_dashboard/parties/logic/purchase_entry_rules.h"
-#include "utils/billing_formatters.h"
+#include "models/billing_formatters.h"
 #include "utils/fuzzy_search.h"
-#include "utils/stock_quantity.h"
+#include "models/stock_quantity.h"
 #include "utils/text_utils.h"
 
 #include <algorithm>

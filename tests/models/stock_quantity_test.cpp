@@ -1,4 +1,4 @@
-#include "utils/stock_quantity.h"
+#include "models/stock_quantity.h"
 
 #include <gtest/gtest.h>
 

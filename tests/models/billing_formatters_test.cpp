@@ -1,4 +1,4 @@
-#include "utils/billing_formatters.h"
+#include "models/billing_formatters.h"
 
 #include <gtest/gtest.h>
 

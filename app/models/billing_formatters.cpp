@@ -1,4 +1,4 @@
-#include "utils/billing_formatters.h"
+#include "models/billing_formatters.h"
 
 #include "utils/decimal_text.h"
 #include "utils/money_rounding.h"

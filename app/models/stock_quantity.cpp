@@ -1,4 +1,4 @@
-#include "utils/stock_quantity.h"
+#include "models/stock_quantity.h"
 
 #include "utils/decimal_text.h"
 #include "utils/money_rounding.h"
