@@ -4,7 +4,7 @@
 #include "components/notice_banner.h"
 #include "components/progress_ring.h"
 #include "components/update_prompt_dialog.h"
-#include "main/app_navigator.h"
+#include "components/navigation/app_navigator.h"
 #include "screens/token/token_mode_selection_screen.h"
 #include "screens/billing_dashboard/core/billing_dashboard_screen.h"
 #include "services/shell/remote_config_service.h"

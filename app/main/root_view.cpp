@@ -1,6 +1,6 @@
 #include "main/root_view.h"
 
-#include "main/app_navigator.h"
+#include "components/navigation/app_navigator.h"
 #include "main/app_start_up_qt.h"
 #include "main/app_theme.h"
 #include "main/start_up_router.h"

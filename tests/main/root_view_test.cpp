@@ -1,5 +1,5 @@
 #include "components/notice_banner.h"
-#include "main/app_navigator.h"
+#include "components/navigation/app_navigator.h"
 #include "main/app_start_up_qt.h"
 #include "main/app_theme.h"
 #include "main/mode_chooser_screen.h"

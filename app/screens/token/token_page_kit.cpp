@@ -1,6 +1,6 @@
 #include "screens/token/token_page_kit.h"
 
-#include "main/app_navigator.h"
+#include "components/navigation/app_navigator.h"
 #include "screens/billing_dashboard/core/dashboard_theme.h"
 #include "services/shell/appearance_service.h"
 #include "models/billing_formatters.h"

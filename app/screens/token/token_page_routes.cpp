@@ -1,6 +1,6 @@
 #include "screens/token/token_page_routes.h"
 
-#include "main/app_navigator.h"
+#include "components/navigation/app_navigator.h"
 
 #include <QEventLoop>
 #include <QPointer>

@@ -1,5 +1,5 @@
 #include "components/snack_bar.h"
-#include "main/app_navigator.h"
+#include "components/navigation/app_navigator.h"
 #include "main/app_theme.h"
 #include "screens/billing_dashboard/core/billing_dashboard_screen.h"
 #include "screens/billing_dashboard/core/dashboard_pages.h"

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "main/app_navigator.h"
+#include "components/navigation/app_navigator.h"
 #include "services/billing_store/billing_backup_service.h"
 #include "services/preferences/preference_store.h"
 #include "services/shell/security_service.h"

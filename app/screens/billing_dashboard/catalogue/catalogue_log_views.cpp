@@ -1,7 +1,7 @@
 #include "screens/billing_dashboard/catalogue/catalogue_log_views.h"
 
 #include "components/elided_label.h"
-#include "main/app_navigator.h"
+#include "components/navigation/app_navigator.h"
 #include "screens/billing_dashboard/catalogue/catalogue_icons.h"
 #include "screens/billing_dashboard/catalogue/logic/catalogue_texts.h"
 #include "screens/billing_dashboard/core/dashboard_icons.h"

@@ -1,7 +1,7 @@
 #include "screens/billing_dashboard/core/billing_dashboard_screen.h"
 
 #include "components/snack_bar.h"
-#include "main/app_navigator.h"
+#include "components/navigation/app_navigator.h"
 #include "screens/billing_dashboard/core/dashboard_recovery_view.h"
 #include "screens/billing_dashboard/core/dashboard_pages.h"
 #include "screens/billing_dashboard/core/dashboard_shell.h"

@@ -8,7 +8,7 @@
 #include "components/report_printing.h"
 #include "components/share_sheet.h"
 #include "components/snack_bar.h"
-#include "main/app_navigator.h"
+#include "components/navigation/app_navigator.h"
 #include "screens/billing_dashboard/core/dashboard_dialog_kit.h"
 #include "screens/billing_dashboard/core/full_page.h"
 #include "screens/billing_dashboard/core/ready_future.h"

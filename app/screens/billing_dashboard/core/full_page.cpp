@@ -1,6 +1,6 @@
 #include "screens/billing_dashboard/core/full_page.h"
 
-#include "main/app_navigator.h"
+#include "components/navigation/app_navigator.h"
 
 #include <QWidget>
 

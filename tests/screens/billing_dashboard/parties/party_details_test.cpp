@@ -1,7 +1,7 @@
 #include "components/report_printing.h"
 #include "components/share_sheet.h"
 #include "components/snack_bar.h"
-#include "main/app_navigator.h"
+#include "components/navigation/app_navigator.h"
 #include "screens/billing_dashboard/core/guide_mode.h"
 #include "screens/billing_dashboard/core/guide_sheet.h"
 #include "screens/billing_dashboard/core/billing_dashboard_screen.h"

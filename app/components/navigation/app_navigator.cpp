@@ -1,4 +1,4 @@
-#include "main/app_navigator.h"
+#include "components/navigation/app_navigator.h"
 
 #include <QApplication>
 #include <QKeySequence>
