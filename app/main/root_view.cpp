@@ -2,7 +2,7 @@
 
 #include "components/navigation/app_navigator.h"
 #include "main/app_start_up_qt.h"
-#include "main/app_theme.h"
+#include "components/theme/app_theme.h"
 #include "main/start_up_router.h"
 #include "services/shell/appearance_service.h"
 

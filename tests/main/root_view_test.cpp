@@ -1,7 +1,7 @@
 #include "components/notice_banner.h"
 #include "components/navigation/app_navigator.h"
 #include "main/app_start_up_qt.h"
-#include "main/app_theme.h"
+#include "components/theme/app_theme.h"
 #include "main/mode_chooser_screen.h"
 #include "main/root_view.h"
 #include "main/start_up_router.h"

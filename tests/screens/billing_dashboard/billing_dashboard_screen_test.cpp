@@ -1,6 +1,6 @@
 #include "components/snack_bar.h"
 #include "components/navigation/app_navigator.h"
-#include "main/app_theme.h"
+#include "components/theme/app_theme.h"
 #include "screens/billing_dashboard/core/billing_dashboard_screen.h"
 #include "screens/billing_dashboard/core/dashboard_pages.h"
 #include "screens/billing_dashboard/core/dashboard_shortcuts.h"

@@ -3,7 +3,7 @@
 // it, and no button may be narrower than its own text. With
 // PELMAR_SCREENSHOT_DIR set, each page is also saved there as a PNG.
 
-#include "main/app_theme.h"
+#include "components/theme/app_theme.h"
 #include "screens/billing_dashboard/core/billing_dashboard_screen.h"
 #include "support/dashboard_fixture.h"
 #include "support/dialog_driver.h"

@@ -1,4 +1,4 @@
-#include "main/app_theme.h"
+#include "components/theme/app_theme.h"
 #include "screens/billing_dashboard/core/dashboard_theme.h"
 #include "screens/billing_dashboard/core/guide_mode.h"
 #include "screens/billing_dashboard/core/guide_sheet.h"

@@ -2,7 +2,7 @@
 
 #include "components/pin_dialog_parts.h"
 #include "components/snack_bar.h"
-#include "main/app_theme.h"
+#include "components/theme/app_theme.h"
 #include "screens/billing_dashboard/core/dashboard_dialog_kit.h"
 #include "screens/billing_dashboard/core/dashboard_theme.h"
 #include "screens/billing_dashboard/core/logic/business_date.h"

@@ -1,7 +1,7 @@
 #include "screens/billing_dashboard/settings/admin_dialog_parts.h"
 
 #include "components/pin_dialog_parts.h"
-#include "main/app_theme.h"
+#include "components/theme/app_theme.h"
 #include "screens/billing_dashboard/core/dashboard_theme.h"
 
 #include <QIcon>

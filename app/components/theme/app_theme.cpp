@@ -1,4 +1,4 @@
-#include "main/app_theme.h"
+#include "components/theme/app_theme.h"
 
 #include <QApplication>
 #include <QStyle>
