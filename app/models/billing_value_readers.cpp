@@ -1,7 +1,7 @@
 #include "models/billing_value_readers.h"
 
 #include "models/billing_fast_json.h"
-#include "services/billing_store/billing_store_service.h"
+#include "models/billing_record_id.h"
 #include "models/billing_value_sets.h"
 #include "utils/outside_json.h"
 #include "utils/text_utils.h"
@@ -319,7 +319,7 @@ BillingDateTime dateTimeOf(const Scalar& value)
 std::string idOf(const Scalar& value)
 {
     std::optional<std::string> text = textFormOf(value);
-    return text ? std::move(*text) : BillingStoreService::newId();
+    return text ? std::move(*text) : billing_record_id::newId();
 }
 
 // The first value of `others` equal to the text form, else the default.

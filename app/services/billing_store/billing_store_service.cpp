@@ -2,6 +2,7 @@
 
 #include "models/billing_json.h"
 #include "services/billing_store/billing_row_decoder.h"
+#include "models/billing_record_id.h"
 #include "services/preferences/preference_store.h"
 #include "services/sql/sql_database.h"
 #include "utils/text_hash.h"
@@ -2231,16 +2232,7 @@ BillingStoreLoadException::BillingStoreLoadException(std::string databasePath)
 
 std::string BillingStoreService::newId()
 {
-    static std::atomic<std::int64_t> last{0};
-    const std::int64_t now = std::chrono::duration_cast<std::chrono::microseconds>(
-                                 std::chrono::system_clock::now().time_since_epoch())
-                                 .count();
-    std::int64_t previous = last.load();
-    std::int64_t next = 0;
-    do {
-        next = now > previous ? now : previous + 1;
-    } while (!last.compare_exchange_weak(previous, next));
-    return std::to_string(next);
+    return billing_record_id::newId();
 }
 
 BillingStoreSnapshot BillingStoreService::load()

@@ -54,9 +54,9 @@ public:
     static constexpr std::string_view kLegacyStoreKey = "billingStoreV1";
     static constexpr std::string_view kLegacyStoreBackupKey = "billingStoreV1BeforeSqliteMigration";
 
-    // The present time in microseconds since the Unix epoch, as decimal text.
-    // Strictly increasing within the process, so records made in the same
-    // microsecond never share an id.
+    // A new record id (billing_record_id::newId): the present time in
+    // microseconds since the Unix epoch, as decimal text, strictly increasing
+    // within the process.
     static std::string newId();
 
     // The whole store. Products, parties and drafts come back in the order
