@@ -9,10 +9,7 @@
 #include "utils/atomic_file.h"
 
 #include <QDir>
-#include <QPointer>
 #include <QStandardPaths>
-#include <QTimer>
-#include <QWidget>
 
 #include <filesystem>
 #include <stdexcept>
@@ -55,18 +52,6 @@ std::optional<QFuture<void>>& storedPlatformFuture()
 {
     static std::optional<QFuture<void>> future;
     return future;
-}
-
-struct AppHomeRegistration
-{
-    QPointer<QWidget> root;
-    std::function<void()> rebuild;
-};
-
-AppHomeRegistration& appHome()
-{
-    static AppHomeRegistration registration;
-    return registration;
 }
 
 } // namespace
@@ -198,28 +183,6 @@ QFuture<void> platformStartupFuture()
 {
     const auto& stored = storedPlatformFuture();
     return stored ? *stored : QtFuture::makeReadyFuture();
-}
-
-void registerAppHome(QWidget* root, std::function<void()> rebuildHome)
-{
-    appHome() = {root, std::move(rebuildHome)};
-}
-
-void restartToAppHome(QWidget* context)
-{
-    const AppHomeRegistration& registration = appHome();
-    QWidget* root = registration.root;
-    if (!context || !root || !registration.rebuild)
-        return;
-    if (context != root && !root->isAncestorOf(context))
-        return;
-    // The caller is usually a screen that the rebuild deletes; it must finish
-    // its own step first.
-    QTimer::singleShot(0, root, [] {
-        const AppHomeRegistration& current = appHome();
-        if (current.root && current.rebuild)
-            current.rebuild();
-    });
 }
 
 } // namespace app_main

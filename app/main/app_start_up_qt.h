@@ -5,11 +5,8 @@
 #include <QFuture>
 #include <QString>
 
-#include <functional>
 #include <optional>
 #include <string>
-
-class QWidget;
 
 // The start-up steps that need the process: the environment, the SQL layer's
 // databases path, the shared preference store and the appearance. The
@@ -61,14 +58,5 @@ void setPlatformStartupFuture(QFuture<void> future);
 // The future the entry set; a finished one when the entry has not run (a
 // screen shown on its own in a test).
 QFuture<void> platformStartupFuture();
-
-// The root view registers itself and how it builds a fresh root home.
-// Registering again replaces the earlier registration.
-void registerAppHome(QWidget* root, std::function<void()> rebuildHome);
-// Throws away everything the root shows and builds a fresh root home that
-// resolves the start-up state again. Does nothing when the calling screen
-// is gone or no longer inside the root view. Returns at once; the rebuild
-// runs from the event loop, after the caller's own step has ended.
-void restartToAppHome(QWidget* context);
 
 } // namespace app_main

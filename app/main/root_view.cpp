@@ -1,7 +1,7 @@
 #include "main/root_view.h"
 
 #include "components/navigation/app_navigator.h"
-#include "main/app_start_up_qt.h"
+#include "components/navigation/app_home_restart.h"
 #include "components/theme/app_theme.h"
 #include "main/start_up_router.h"
 #include "services/shell/appearance_service.h"

@@ -1,6 +1,7 @@
 #include "main/start_up_router.h"
 
 #include "components/progress_ring.h"
+#include "components/navigation/app_home_restart.h"
 #include "main/app_start_up_qt.h"
 #include "main/mode_chooser_screen.h"
 #include "main/root_view.h"

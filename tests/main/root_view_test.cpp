@@ -1,4 +1,5 @@
 #include "components/notice_banner.h"
+#include "components/navigation/app_home_restart.h"
 #include "components/navigation/app_navigator.h"
 #include "main/app_start_up_qt.h"
 #include "components/theme/app_theme.h"

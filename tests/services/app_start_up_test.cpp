@@ -1,3 +1,4 @@
+#include "components/navigation/app_home_restart.h"
 #include "main/app_entry.h"
 #include "main/app_start_up_qt.h"
 #include "services/app_start_up.h"

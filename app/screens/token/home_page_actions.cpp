@@ -6,7 +6,7 @@
 #include "components/change_pin_dialog_widget.h"
 #include "components/modal_dialog.h"
 #include "core/legal_links.h"
-#include "main/app_start_up_qt.h"
+#include "components/navigation/app_home_restart.h"
 #include "screens/billing_dashboard/core/dashboard_bottom_sheet.h"
 #include "screens/billing_dashboard/core/dashboard_theme.h"
 #include "screens/token/daily_summary_screen.h"
