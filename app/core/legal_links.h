@@ -27,7 +27,12 @@ public:
 
     // Opens the address in the external browser and returns whether that
     // worked. Only an absolute http or https address with a host is opened.
-    // When it fails and the context is still shown, a snack bar says so.
-    // Built with the Qt part (services/shell/legal_links_opener.cpp).
+    // Shows nothing: the caller tells the user. Built with the Qt part
+    // (services/shell/legal_links_opener.cpp).
+    static bool openInBrowser(std::string_view address);
+
+    // openInBrowser for a screen: when it fails and the context is still
+    // shown, a snack bar says so. Built with the widgets
+    // (components/legal_link_opening.cpp).
     static bool open(QWidget* context, std::string_view address);
 };

@@ -1,11 +1,7 @@
 #include "core/legal_links.h"
 
-#include "components/snack_bar.h"
-
 #include <QDesktopServices>
-#include <QPointer>
 #include <QUrl>
-#include <QWidget>
 
 namespace {
 
@@ -19,12 +15,8 @@ bool isWebAddress(const QUrl& url)
 
 } // namespace
 
-bool LegalLinks::open(QWidget* context, std::string_view address)
+bool LegalLinks::openInBrowser(std::string_view address)
 {
-    QPointer<QWidget> caller(context);
     const QUrl url(QString::fromUtf8(address.data(), qsizetype(address.size())), QUrl::StrictMode);
-    const bool opened = isWebAddress(url) && QDesktopServices::openUrl(url);
-    if (!opened && caller && caller->isVisible())
-        showSnackBar(caller, QStringLiteral("Unable to open link right now."), 4000);
-    return opened;
+    return isWebAddress(url) && QDesktopServices::openUrl(url);
 }
