@@ -22,7 +22,11 @@
 #   PELMAR_CLOUD_CACHE      packages and state, outside the checkout
 #                           (default ~/.cache/pelmar-cloud)
 #   PELMAR_CLOUD_AUTH_PORT, PELMAR_CLOUD_FUNCTIONS_PORT, PELMAR_CLOUD_HUB_PORT,
-#   PELMAR_CLOUD_LOGGING_PORT   ports on 127.0.0.1 (9099, 5001, 4400, 4500)
+#   PELMAR_CLOUD_LOGGING_PORT, PELMAR_CLOUD_EVENTARC_PORT, PELMAR_CLOUD_TASKS_PORT
+#                           ports on 127.0.0.1 (9099, 5001, 4400, 4500, 9299,
+#                           9499); the functions emulator starts the last two
+#                           emulators itself, so two instances at once need
+#                           all six apart
 #   PELMAR_CLOUD_STATE      this instance's folder (default: in the cache,
 #                           named after the auth port)
 #   PELMAR_CLOUD_START_TIMEOUT  seconds to wait for both emulators (120)
@@ -39,6 +43,8 @@ auth_port=${PELMAR_CLOUD_AUTH_PORT:-9099}
 functions_port=${PELMAR_CLOUD_FUNCTIONS_PORT:-5001}
 hub_port=${PELMAR_CLOUD_HUB_PORT:-4400}
 logging_port=${PELMAR_CLOUD_LOGGING_PORT:-4500}
+eventarc_port=${PELMAR_CLOUD_EVENTARC_PORT:-9299}
+tasks_port=${PELMAR_CLOUD_TASKS_PORT:-9499}
 state=${PELMAR_CLOUD_STATE:-$cache/state-$auth_port}
 start_timeout=${PELMAR_CLOUD_START_TIMEOUT:-120}
 pid_file=$state/emulators.pid
@@ -146,15 +152,17 @@ write_project() {
   rm -rf "$project"
   mkdir -p "$project/functions"
   node - "$here/firebase.json" "$project/firebase.json" "$auth_port" "$functions_port" "$hub_port" \
-    "$logging_port" <<'EOF'
+    "$logging_port" "$eventarc_port" "$tasks_port" <<'EOF'
 const fs = require("fs");
-const [from, to, auth, functions, hub, logging] = process.argv.slice(2);
+const [from, to, auth, functions, hub, logging, eventarc, tasks] = process.argv.slice(2);
 const config = JSON.parse(fs.readFileSync(from, "utf8"));
 const emulators = config.emulators;
 emulators.auth.port = Number(auth);
 emulators.functions.port = Number(functions);
 emulators.hub.port = Number(hub);
 emulators.logging.port = Number(logging);
+emulators.eventarc.port = Number(eventarc);
+emulators.tasks.port = Number(tasks);
 fs.writeFileSync(to, JSON.stringify(config, null, 2));
 EOF
   cp "$here/functions/package.json" "$here/functions/package-lock.json" "$here/functions/index.js" \

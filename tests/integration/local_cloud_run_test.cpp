@@ -59,6 +59,8 @@ protected:
         environment_.insert("PELMAR_CLOUD_FUNCTIONS_PORT", QString::number(freePort()));
         environment_.insert("PELMAR_CLOUD_HUB_PORT", QString::number(freePort()));
         environment_.insert("PELMAR_CLOUD_LOGGING_PORT", QString::number(freePort()));
+        environment_.insert("PELMAR_CLOUD_EVENTARC_PORT", QString::number(freePort()));
+        environment_.insert("PELMAR_CLOUD_TASKS_PORT", QString::number(freePort()));
         environment_.insert("PELMAR_CLOUD_STATE", PELMAR_TEST_STATE_DIR);
         for (const char* name : {"PELMAR_IDENTITY_URL", "PELMAR_TOKEN_URL", "PELMAR_FUNCTIONS_URL",
                                  "PELMAR_WEB_API_KEY", "PELMAR_CONNECTIVITY_PROBE_URL"})

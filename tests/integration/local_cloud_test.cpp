@@ -70,6 +70,8 @@ public:
         environment_.insert("PELMAR_CLOUD_FUNCTIONS_PORT", QString::number(functionsPort_));
         environment_.insert("PELMAR_CLOUD_HUB_PORT", QString::number(freePort()));
         environment_.insert("PELMAR_CLOUD_LOGGING_PORT", QString::number(freePort()));
+        environment_.insert("PELMAR_CLOUD_EVENTARC_PORT", QString::number(freePort()));
+        environment_.insert("PELMAR_CLOUD_TASKS_PORT", QString::number(freePort()));
         environment_.insert("PELMAR_CLOUD_STATE", PELMAR_TEST_STATE_DIR);
         (void)runScript("stop");
         if (!runScript("start")) {
