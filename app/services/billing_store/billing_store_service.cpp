@@ -1844,7 +1844,10 @@ constexpr std::size_t kMinRowsReadInRuns = 2048;
 constexpr std::size_t kRunsPerThread = 12;
 constexpr std::size_t kMinRowsPerRun = 256;
 
-// A connection of a run's reading thread, on the same file.
+// A connection of a run's reading thread, on the same file. It reads through
+// SQLite's page copies, not the mapped file the store's own connection
+// uses: threads faulting in one mapping at once wait on one another, and a
+// busy year took a third longer to load that way.
 std::unique_ptr<SqlDatabase> openRunConnection(const std::string& path)
 {
     SqlOpenOptions options;
