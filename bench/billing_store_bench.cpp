@@ -361,7 +361,8 @@ void loadWholeStore(benchmark::State& state)
     if (bench.floorMilliseconds > 0)
         state.counters["x_floor"] = median(times) / bench.floorMilliseconds;
     state.counters["cores"] = double(usableCores());
-    state.counters["threads"] = double(billing_store_service::detail::decoderThreads());
+    // The threads that read the bill table's runs.
+    state.counters["threads"] = double(billing_store_service::detail::runReadingThreads());
 }
 
 // The new bill joins the head of the list as the checkout puts it there

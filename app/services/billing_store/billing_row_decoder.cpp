@@ -39,6 +39,12 @@ void setDecoderThreadsForTesting(std::optional<std::size_t> threads)
     threadsForTesting.store(threads ? *threads : kNotSet);
 }
 
+std::size_t runReadingThreads()
+{
+    const std::size_t decoders = decoderThreads();
+    return decoders == 0 ? 0 : decoders + 1;
+}
+
 BillingRowDecoder::BillingRowDecoder(Decode decode, std::size_t threads) : decode_(decode), threads_(threads)
 {
     if (threads_ == 0) {

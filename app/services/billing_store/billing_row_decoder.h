@@ -41,6 +41,10 @@ struct DecodedRow
 // none goes back to that.
 std::size_t decoderThreads();
 void setDecoderThreadsForTesting(std::optional<std::size_t> threads);
+// Threads that read a large table's runs: one more than the decoding
+// threads, since the calling thread only merges the runs they read (about a
+// tenth of a reading thread's work); none where the decoding has none.
+std::size_t runReadingThreads();
 
 // Reads the runs of a large table (parts of its rows in its order) on
 // several threads at once, each thread on a connection of its own, and hands

@@ -1865,7 +1865,7 @@ template <class T>
 std::optional<BillingRecordList<T>> readTableInRuns(SqlDatabase& db, const std::function<void()>& meanwhile = {})
 {
     using Table = TableOf<T>;
-    const std::size_t threads = decoderThreads();
+    const std::size_t threads = runReadingThreads();
     if (threads == 0 || db.path() == ":memory:" || db.inTransaction())
         return std::nullopt;
     const std::size_t rows = likelyRowCount(db, Table::name);
@@ -1897,7 +1897,7 @@ std::optional<BillingRecordList<T>> readTableInRuns(SqlDatabase& db, const std::
         }
     } end{db};
 
-    const std::size_t wanted = std::clamp<std::size_t>(rows / kMinRowsPerRun, 2, (threads + 1) * kRunsPerThread);
+    const std::size_t wanted = std::clamp<std::size_t>(rows / kMinRowsPerRun, 2, threads * kRunsPerThread);
     const std::vector<std::string> bounds = runBounds(db, Table::name, Table::runColumn, wanted);
     if (bounds.empty())
         return std::nullopt;
@@ -1914,10 +1914,8 @@ std::optional<BillingRecordList<T>> readTableInRuns(SqlDatabase& db, const std::
     const std::string path = db.path();
     FastJsonParser ownParser;
     const billing_date_time::detail::CachedZoneOffsets ownZoneOffsets;
-    // The calling thread only merges the runs it is handed (about a tenth of
-    // a reading thread's work), so every core gets a reading thread.
     readRunsInOrder(
-        runs.size(), threads + 1,
+        runs.size(), threads,
         [&]() -> BillingRunReader {
             // Made on the reading thread, and held by its reader until the
             // thread ends.
