@@ -7,6 +7,7 @@
 #include "screens/billing_dashboard/core/billing_dashboard_screen.h"
 #include "support/dashboard_fixture.h"
 #include "support/dialog_driver.h"
+#include "support/layout_faults.h"
 
 #include <QAbstractButton>
 #include <QAbstractScrollArea>
@@ -121,103 +122,6 @@ BillingStoreSnapshot shopStore()
     return BillingStoreSnapshot::fromJson(json);
 }
 
-QString describe(const QWidget* widget)
-{
-    QStringList path;
-    for (const QWidget* w = widget; w && !w->isWindow(); w = w->parentWidget())
-        path.prepend(w->objectName().isEmpty() ? QString::fromLatin1(w->metaObject()->className()) : w->objectName());
-    QString text;
-    if (const auto* button = qobject_cast<const QAbstractButton*>(widget))
-        text = button->text();
-    else if (const auto* label = qobject_cast<const QLabel*>(widget))
-        text = label->text().left(40);
-    return path.join('/') + (text.isEmpty() ? QString() : QStringLiteral(" \"%1\"").arg(text));
-}
-
-// Whether the widget is shown through a scroll area's viewport, where being
-// cut by the viewport is how scrolling works.
-bool scrolls(const QWidget* widget)
-{
-    for (const QWidget* w = widget->parentWidget(); w && !w->isWindow(); w = w->parentWidget())
-        if (const auto* area = qobject_cast<const QAbstractScrollArea*>(w->parentWidget()); area && area->viewport() == w)
-            return true;
-    return false;
-}
-
-bool isControl(const QWidget* widget)
-{
-    return qobject_cast<const QAbstractButton*>(widget) || qobject_cast<const QLabel*>(widget)
-           || qobject_cast<const QLineEdit*>(widget);
-}
-
-// Controls that reach past their parent, sibling controls that overlap,, and buttons narrower than their
-// own size hint (their text would be cut).
-std::vector<std::string> layoutFaults(QWidget* root)
-{
-    std::vector<std::string> faults;
-    for (QWidget* widget : root->findChildren<QWidget*>()) {
-        if (!widget->isVisibleTo(root) || widget->isWindow())
-            continue;
-        QWidget* parent = widget->parentWidget();
-        if (!parent || scrolls(widget) || qobject_cast<QAbstractScrollArea*>(parent))
-            continue;
-        const QRect inside = parent->rect().adjusted(-1, -1, 1, 1);
-        if (!inside.contains(widget->geometry()))
-            faults.push_back(QStringLiteral("%1 at %2,%3 %4x%5 reaches past its parent of %6x%7")
-                                 .arg(describe(widget))
-                                 .arg(widget->x())
-                                 .arg(widget->y())
-                                 .arg(widget->width())
-                                 .arg(widget->height())
-                                 .arg(parent->width())
-                                 .arg(parent->height())
-                                 .toStdString());
-        if (isControl(widget) && widget->height() + 1 < widget->minimumHeight())
-            faults.push_back(QStringLiteral("%1 is squeezed to %2 of its least height %3")
-                                 .arg(describe(widget))
-                                 .arg(widget->height())
-                                 .arg(widget->minimumHeight())
-                                 .toStdString());
-        if (isControl(widget)) {
-            for (QObject* other : parent->children()) {
-                auto* sibling = qobject_cast<QWidget*>(other);
-                if (!sibling || sibling <= widget || !isControl(sibling) || !sibling->isVisibleTo(root))
-                    continue;
-                const QRect shared = widget->geometry().intersected(sibling->geometry());
-                if (shared.width() > 1 && shared.height() > 1)
-                    faults.push_back(QStringLiteral("%1 overlaps %2").arg(describe(widget), describe(sibling)).toStdString());
-            }
-        }
-        if (auto* button = qobject_cast<QPushButton*>(widget); button && !button->text().isEmpty()) {
-            // The text, and the icon beside it, within the room the button's
-            // style leaves inside its padding.
-            QStyleOptionButton option;
-            option.initFrom(button);
-            option.text = button->text();
-            option.icon = button->icon();
-            option.iconSize = button->iconSize();
-            const QRect room = button->style()->subElementRect(QStyle::SE_PushButtonContents, &option, button);
-            const int need = button->fontMetrics().horizontalAdvance(shownText(button->text()))
-                             + (button->icon().isNull() ? 0 : button->iconSize().width() + 4);
-            if (need > room.width() + 1)
-                faults.push_back(QStringLiteral("%1 leaves %2 for text that needs %3")
-                                     .arg(describe(button))
-                                     .arg(room.width())
-                                     .arg(need)
-                                     .toStdString());
-        } else if (auto* tool = qobject_cast<QToolButton*>(widget); tool && !tool->text().isEmpty()
-                   && tool->toolButtonStyle() != Qt::ToolButtonIconOnly) {
-            if (tool->width() + 1 < tool->sizeHint().width())
-                faults.push_back(QStringLiteral("%1 is %2 wide, its text needs %3")
-                                     .arg(describe(tool))
-                                     .arg(tool->width())
-                                     .arg(tool->sizeHint().width())
-                                     .toStdString());
-        }
-    }
-    return faults;
-}
-
 class DashboardLayoutTest : public DashboardFixture
 {
 };
@@ -250,7 +154,7 @@ TEST_F(DashboardLayoutTest, EveryPageFitsTheCommonWindowSizesInBothAppearances)
                     QWidget* filters = screen.findChild<QWidget*>("productsFilterRow");
                     ASSERT_NE(filters, nullptr);
                     EXPECT_TRUE(filters->isVisible()) << where;
-                    EXPECT_FALSE(scrolls(filters)) << where;
+                    EXPECT_FALSE(shownThroughScrollArea(filters)) << where;
                     const QRect placed(filters->mapTo(&screen, QPoint(0, 0)), filters->size());
                     EXPECT_TRUE(screen.rect().contains(placed)) << where;
                 }
