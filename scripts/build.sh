@@ -1,6 +1,11 @@
 #!/usr/bin/env bash
-# Configures (once) and builds the Release tree in build/. Shared by run.sh and
-# test.sh so both use one tree and nothing is built twice.
+# Configures (once) and builds the Release tree in build/: the given targets
+# and what they depend on, or everything when none is given. Shared by run.sh
+# (the program alone) and test.sh (everything), so both use one tree and
+# nothing is built twice.
+#
+#   scripts/build.sh            every target: program, tests, benchmarks
+#   scripts/build.sh pelmar     the host and the application library it loads
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 build="$root/build"
@@ -16,4 +21,8 @@ jobs=${PELMAR_JOBS:-$(nproc 2>/dev/null || echo 2)}
 if [[ ! -f "$build/CMakeCache.txt" ]]; then
   cmake -S "$root" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Release
 fi
-cmake --build "$build" -j "$jobs"
+targets=()
+for target in "$@"; do
+  targets+=(--target "$target")
+done
+cmake --build "$build" -j "$jobs" "${targets[@]}"
