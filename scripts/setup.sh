@@ -4,7 +4,9 @@
 # With --windows it also installs what the Windows check needs
 # (scripts/windows-check.sh): the mingw-w64 cross compiler, wine, the tools
 # that build SQLite, libsodium, libqrencode and Qt from Debian's sources, and
-# the X tools that find the Windows program's window and photograph it.
+# the X tools that find the Windows program's window and photograph it. With
+# --fuzz it also installs what the fuzz targets need (fuzz/run.sh): clang 16,
+# its sanitizer and fuzzer runtime and the symbolizer of their crash reports.
 set -euo pipefail
 
 packages=(
@@ -15,13 +17,22 @@ packages=(
   fonts-dejavu-core xvfb xauth zbar-tools
   cups-daemon cups-client libcups2-dev poppler-utils locales
 )
-if [[ "${1:-}" == "--windows" ]]; then
-  packages+=(
-    g++-mingw-w64-x86-64-posix gcc-mingw-w64-x86-64-posix wine64
-    dpkg-dev tcl autoconf automake libtool make xz-utils bzip2
-    xdotool x11-utils imagemagick
-  )
-fi
+for option in "$@"; do
+  case $option in
+    --windows)
+      packages+=(
+        g++-mingw-w64-x86-64-posix gcc-mingw-w64-x86-64-posix wine64
+        dpkg-dev tcl autoconf automake libtool make xz-utils bzip2
+        xdotool x11-utils imagemagick
+      )
+      ;;
+    --fuzz) packages+=(clang-16 libclang-rt-16-dev llvm-16) ;;
+    *)
+      echo "setup: unknown option $option (known: --windows, --fuzz)" >&2
+      exit 2
+      ;;
+  esac
+done
 
 missing=()
 for p in "${packages[@]}"; do
