@@ -4,6 +4,7 @@
 #include "services/sql/sql_database.h"
 #include "support/billing_store_folder.h"
 #include "support/temp_dir.h"
+#include "support/unopenable_database.h"
 
 #include <gtest/gtest.h>
 
@@ -302,33 +303,103 @@ TEST_F(BillingStoreServiceTest, SaveWaitsForAnotherConnectionsWriteLock)
     EXPECT_EQ(rowCount("billing_products"), 1);
 }
 
-TEST_F(BillingStoreServiceTest, DatabaseCopyAsideTakesItsJournalAlong)
+// The database files of the folder that were kept aside, by name.
+std::set<std::string> keptAside(const fs::path& folder)
 {
-    EXPECT_EQ(BillingStoreService::copyDatabaseAside(dayAt(1)), std::nullopt);
+    std::set<std::string> names;
+    for (const auto& entry : fs::directory_iterator(folder))
+        if (entry.path().filename().string().starts_with("pelmar_billing_before_restore_"))
+            names.insert(entry.path().filename().string());
+    return names;
+}
+
+std::int64_t productRowsIn(const std::string& file)
+{
+    sqlite3* db = nullptr;
+    EXPECT_EQ(sqlite3_open_v2(file.c_str(), &db, SQLITE_OPEN_READONLY, nullptr), SQLITE_OK);
+    sqlite3_stmt* statement = nullptr;
+    EXPECT_EQ(sqlite3_prepare_v2(db, "SELECT COUNT(*) FROM billing_products", -1, &statement, nullptr), SQLITE_OK);
+    EXPECT_EQ(sqlite3_step(statement), SQLITE_ROW);
+    const std::int64_t count = sqlite3_column_int64(statement, 0);
+    sqlite3_finalize(statement);
+    sqlite3_close(db);
+    return count;
+}
+
+TEST_F(BillingStoreServiceTest, ANewDatabaseKeepsTheOldFileAsideWithItsJournalUntouched)
+{
+    const auto products = [](std::vector<std::string> ids) {
+        std::vector<BillingRecordPtr<BillingProduct>> list;
+        for (const std::string& id : ids)
+            list.push_back(makeProduct(id));
+        return BillingStoreSnapshot::empty().copyWith({.products = makeRecordList(std::move(list))});
+    };
+    // No file yet: nothing to keep.
+    EXPECT_EQ(BillingStoreService::saveIntoNewDatabase(products({"p0"}), dayAt(1)), std::nullopt);
+    EXPECT_EQ(idsOf(BillingStoreService::load().products), std::vector<std::string>{"p0"});
 
     // With the store's connection open, the last save may still be only in
-    // the -wal file.
-    BillingStoreService::save(
-        BillingStoreSnapshot::empty().copyWith({.products = makeRecordList<BillingProduct>({makeProduct("p1")})}));
+    // the -wal file; closing the connection must not fold it in.
+    BillingStoreService::save(products({"p1", "p2"}));
     ASSERT_TRUE(fs::exists(databaseFile().string() + "-wal"));
-    const auto first = BillingStoreService::copyDatabaseAside(dayAt(1, 9, 5));
+    const std::string fileBytes = readFile(databaseFile());
+    const std::string walBytes = readFile(databaseFile().string() + "-wal");
+    const auto first = BillingStoreService::saveIntoNewDatabase(products({"p3"}), dayAt(1, 9, 5));
     ASSERT_TRUE(first.has_value());
     EXPECT_EQ(fs::path(*first), databaseFile().parent_path() / "pelmar_billing_before_restore_20250301_090500.db");
-    EXPECT_TRUE(fs::exists(*first + "-wal"));
-    // The same second again: a name of its own.
-    const auto second = BillingStoreService::copyDatabaseAside(dayAt(1, 9, 5));
-    ASSERT_TRUE(second.has_value());
-    EXPECT_NE(*first, *second);
+    EXPECT_EQ(readFile(*first), fileBytes);
+    EXPECT_EQ(readFile(*first + "-wal"), walBytes);
+    EXPECT_EQ(productRowsIn(*first), 2);
+    // The store goes on with the new file on the connection it opened.
+    EXPECT_EQ(rowCount("billing_products"), 1);
+    detail::resetForTesting();
+    EXPECT_EQ(idsOf(BillingStoreService::load().products), std::vector<std::string>{"p3"});
 
-    sqlite3* copy = nullptr;
-    ASSERT_EQ(sqlite3_open(first->c_str(), &copy), SQLITE_OK);
-    sqlite3_stmt* statement = nullptr;
-    ASSERT_EQ(sqlite3_prepare_v2(copy, "SELECT COUNT(*) FROM billing_products", -1, &statement, nullptr), SQLITE_OK);
-    ASSERT_EQ(sqlite3_step(statement), SQLITE_ROW);
-    EXPECT_EQ(sqlite3_column_int(statement, 0), 1);
-    sqlite3_finalize(statement);
-    sqlite3_close(copy);
+    // The same second again: a name of its own.
+    const auto second = BillingStoreService::saveIntoNewDatabase(products({"p4"}), dayAt(1, 9, 5));
+    ASSERT_TRUE(second.has_value());
+    EXPECT_EQ(fs::path(*second), databaseFile().parent_path() / "pelmar_billing_before_restore_20250301_090500_2.db");
+    EXPECT_EQ(productRowsIn(*second), 1);
 }
+
+class UnwritableNewDatabaseTest : public BillingStoreServiceTest,
+                                  public ::testing::WithParamInterface<pelmar_test::UnopenableDatabaseCase>
+{
+};
+
+TEST_P(UnwritableNewDatabaseTest, PutsTheOldFileBackAndRaises)
+{
+    BillingStoreService::save(fullSnapshot());
+    detail::resetForTesting();
+    GetParam().spoil(databaseFile());
+    const bool hadFile = fs::exists(databaseFile());
+    const std::string before = hadFile ? readFile(databaseFile()) : std::string();
+
+    // Two products under one id: the new file's second insert breaks its key.
+    const BillingStoreSnapshot clashing = BillingStoreSnapshot::empty().copyWith(
+        {.products = makeRecordList<BillingProduct>({makeProduct("p1", "Tea"), makeProduct("p1", "Coffee")})});
+    EXPECT_THROW(BillingStoreService::saveIntoNewDatabase(clashing, dayAt(1, 9, 5)), SqlException);
+
+    EXPECT_EQ(fs::exists(databaseFile()), hadFile);
+    if (hadFile)
+        EXPECT_EQ(readFile(databaseFile()), before);
+    for (const char* journal : {"-journal", "-wal", "-shm"})
+        EXPECT_FALSE(fs::exists(databaseFile().string() + journal)) << journal;
+    EXPECT_TRUE(keptAside(dir_.path()).empty());
+}
+
+// Besides the damaged files, none at all.
+std::vector<pelmar_test::UnopenableDatabaseCase> unwritableNewDatabaseCases()
+{
+    std::vector<pelmar_test::UnopenableDatabaseCase> cases = pelmar_test::unopenableDatabaseCases();
+    cases.push_back({"no_file", [](const fs::path& database) { fs::remove(database); }});
+    return cases;
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, UnwritableNewDatabaseTest, ::testing::ValuesIn(unwritableNewDatabaseCases()),
+                         [](const ::testing::TestParamInfo<pelmar_test::UnopenableDatabaseCase>& info) {
+                             return std::string(info.param.name);
+                         });
 
 struct UpgradeCase
 {

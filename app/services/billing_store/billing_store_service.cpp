@@ -2219,6 +2219,86 @@ void writeAfterLegacyMigration(SqlDatabase& db, Write&& write)
 
 using StoreLockGuard = std::lock_guard<StoreLock>;
 
+// The database file and the files SQLite keeps beside it. A journal belongs
+// to its own file alone: beside another file SQLite would play it into that
+// file, or throw it away.
+constexpr std::string_view kDatabaseFileSuffixes[] = {"", "-journal", "-wal", "-shm"};
+
+fs::path withSuffix(const fs::path& file, std::string_view suffix)
+{
+    return pathFromUtf8(utf8FromPath(file) + std::string(suffix));
+}
+
+// Closes the store's connection and forgets what it knew of the tables, so
+// that the next entry opens the file afresh. With leaveJournal the file and
+// its -wal file stay byte for byte as they are.
+void closeDatabase(bool leaveJournal)
+{
+    StoreState& shared = state();
+    if (shared.database) {
+        if (leaveJournal)
+            shared.database->closeLeavingJournal();
+        else
+            shared.database->close();
+        shared.database.reset();
+    }
+    shared.tables.clear();
+    forgetAllKnownRows();
+}
+
+// A name beside the database file that neither it nor its journals take yet.
+fs::path databaseAsidePath(const fs::path& database, const BillingDateTime& now)
+{
+    const BillingDateTime local = now.toLocal();
+    char stamp[32];
+    std::snprintf(stamp, sizeof stamp, "%04d%02d%02d_%02d%02d%02d", local.year(), local.month(), local.day(),
+                  local.hour(), local.minute(), local.second());
+    const std::string base = utf8FromPath(database.parent_path() / "pelmar_billing_before_restore_") + stamp;
+    const auto taken = [](const fs::path& candidate) {
+        return std::any_of(std::begin(kDatabaseFileSuffixes), std::end(kDatabaseFileSuffixes),
+                           [&candidate](std::string_view suffix) { return fs::exists(withSuffix(candidate, suffix)); });
+    };
+    fs::path aside = pathFromUtf8(base + ".db");
+    for (int attempt = 2; taken(aside); ++attempt)
+        aside = pathFromUtf8(base + "_" + std::to_string(attempt) + ".db");
+    return aside;
+}
+
+// Moves the database file, and those of its journal files that exist, to
+// `to` under the same suffixes, replacing what is there. A failure part-way
+// moves back what was moved and is raised.
+void moveDatabaseFiles(const fs::path& from, const fs::path& to)
+{
+    std::vector<std::string_view> moved;
+    try {
+        for (const std::string_view suffix : kDatabaseFileSuffixes) {
+            const fs::path source = withSuffix(from, suffix);
+            if (!suffix.empty() && !fs::exists(source))
+                continue;
+            fs::rename(source, withSuffix(to, suffix));
+            moved.push_back(suffix);
+        }
+    } catch (...) {
+        for (const std::string_view suffix : moved) {
+            std::error_code ignored;
+            fs::rename(withSuffix(to, suffix), withSuffix(from, suffix), ignored);
+        }
+        throw;
+    }
+}
+
+// Puts the database kept at `kept` back in place of the new file at
+// `database`, whose journals are removed first: left beside the old file,
+// they would be read as its own.
+void putDatabaseBack(const fs::path& kept, const fs::path& database)
+{
+    closeDatabase(false);
+    for (const std::string_view suffix : kDatabaseFileSuffixes)
+        if (!suffix.empty())
+            fs::remove(withSuffix(database, suffix));
+    moveDatabaseFiles(kept, database);
+}
+
 } // namespace
 
 // ---------------------------------------------------------------------------
@@ -2292,29 +2372,42 @@ void BillingStoreService::saveDraftsAndKotLogs(const BillingRecordList<BillingDr
     });
 }
 
-std::optional<std::string> BillingStoreService::copyDatabaseAside(const BillingDateTime& now)
+std::optional<std::string> BillingStoreService::saveIntoNewDatabase(const BillingStoreSnapshot& snapshot,
+                                                                    const BillingDateTime& now)
 {
     StoreLockGuard guard(storeLock());
     const fs::path database = pathFromUtf8(databaseFilePath());
-    if (!fs::exists(database))
-        return std::nullopt;
-    const BillingDateTime local = now.toLocal();
-    char stamp[32];
-    std::snprintf(stamp, sizeof stamp, "%04d%02d%02d_%02d%02d%02d", local.year(), local.month(), local.day(),
-                  local.hour(), local.minute(), local.second());
-    const std::string base = utf8FromPath(database.parent_path() / "pelmar_billing_before_restore_") + stamp;
-    fs::path copy = pathFromUtf8(base + ".db");
-    for (int attempt = 2; fs::exists(copy) || fs::exists(pathFromUtf8(utf8FromPath(copy) + "-wal")); ++attempt)
-        copy = pathFromUtf8(base + "_" + std::to_string(attempt) + ".db");
-    // The journal files keep their suffixes, so the copy opens with what its
-    // journal still held. Nothing is written to the original on the way.
-    for (const std::string_view suffix : {"", "-wal", "-shm"}) {
-        const fs::path source = pathFromUtf8(utf8FromPath(database) + std::string(suffix));
-        if (!suffix.empty() && !fs::exists(source))
-            continue;
-        fs::copy_file(source, pathFromUtf8(utf8FromPath(copy) + std::string(suffix)), fs::copy_options::none);
+    // A file SQLite cannot open cannot be written either, and rows it cannot
+    // read are no one's to delete: the old file goes aside whole, untouched
+    // by the closing connection, and the store starts on a new one.
+    closeDatabase(true);
+    std::optional<fs::path> kept;
+    if (fs::exists(database)) {
+        kept = databaseAsidePath(database, now);
+        moveDatabaseFiles(database, *kept);
     }
-    return utf8FromPath(copy);
+    try {
+        SqlDatabase& db = openDatabase();
+        writeAfterLegacyMigration(db, [&] { writeSnapshot(db, snapshot, MigrationCheck::Required); });
+    } catch (...) {
+        if (!kept) {
+            // There was no file before: there is none after.
+            closeDatabase(false);
+            for (const std::string_view suffix : kDatabaseFileSuffixes) {
+                std::error_code ignored;
+                fs::remove(withSuffix(database, suffix), ignored);
+            }
+            throw;
+        }
+        try {
+            putDatabaseBack(*kept, database);
+        } catch (const std::exception& moveBack) {
+            throw std::runtime_error("the new database could not be written, nor the old one put back ("
+                                     + std::string(moveBack.what()) + "); it stays at " + utf8FromPath(*kept));
+        }
+        throw;
+    }
+    return kept ? std::optional(utf8FromPath(*kept)) : std::nullopt;
 }
 
 // ---------------------------------------------------------------------------

@@ -77,13 +77,16 @@ public:
     static void saveDraftsAndKotLogs(const BillingRecordList<BillingDraft>& drafts,
                                      const BillingRecordList<BillingKotCancelLog>& kotCancelLogs);
 
-    // Copies the database file, with its -wal and -shm files when present,
-    // next to it as "pelmar_billing_before_restore_<yyyymmdd_hhmmss>.db"
-    // (a number is added when that name is taken) and gives the copy's path;
-    // none when there is no database file. Taken before a restore replaces a
-    // store that could not be read, whose rows no backup holds. Any failure
-    // to copy is raised.
-    static std::optional<std::string> copyDatabaseAside(const BillingDateTime& now);
+    // Saves the snapshot as the whole store into a new database file, for a
+    // store whose file cannot be read (a damaged row, or a file SQLite cannot
+    // open at all), and keeps the store on that new file. The present file,
+    // with its -wal and -shm files, is first moved aside unchanged as
+    // "pelmar_billing_before_restore_<yyyymmdd_hhmmss>.db" (a number is added
+    // when that name is taken). When the new file cannot be written it is
+    // removed, the old one is moved back, and the failure is raised. Gives
+    // the path the old file was kept at; none when there was no file.
+    static std::optional<std::string> saveIntoNewDatabase(const BillingStoreSnapshot& snapshot,
+                                                           const BillingDateTime& now);
 };
 
 // Internal to the store; its tests and benchmark use it.

@@ -264,6 +264,13 @@ void SqlDatabase::close()
     db_ = nullptr;
 }
 
+void SqlDatabase::closeLeavingJournal()
+{
+    if (db_)
+        sqlite3_db_config(db_, SQLITE_DBCONFIG_NO_CKPT_ON_CLOSE, 1, nullptr);
+    close();
+}
+
 int SqlDatabase::userVersion()
 {
     const auto version = sqlFirstInt(rawQuery("PRAGMA user_version"));

@@ -109,6 +109,10 @@ public:
     bool isOpen() const { return db_ != nullptr; }
     // Closes the file; a later call on this object raises SqlException.
     void close();
+    // Closes the file and leaves it and its -wal file as they are: closed
+    // plainly, the last connection folds the -wal file into the database
+    // file and removes it.
+    void closeLeavingJournal();
 
     // The version stored in the file when it was opened, before any create or
     // upgrade step.

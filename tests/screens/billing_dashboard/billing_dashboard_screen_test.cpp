@@ -14,6 +14,7 @@
 #include "services/sql/sql_database.h"
 #include "support/dialog_driver.h"
 #include "support/temp_dir.h"
+#include "support/unopenable_database.h"
 
 #include <QApplication>
 #include <QFileDialog>
@@ -912,16 +913,12 @@ TEST_F(BillingDashboardScreenTest, RecoveryButtonsHaveTheNormalButtonHeight)
     qApp->setStyleSheet(QString());
 }
 
-TEST_F(BillingDashboardScreenTest, RestoreOverAnUnreadableStoreKeepsTheOldFileAside)
+// Restores `backup` through the recovery screen's "Open restore tools": the
+// sheet's Restore, the file dialog and the preview's "Restore Data". Ends
+// when the restore has shown its outcome.
+void restoreFromRecoveryScreen(BillingDashboardScreen& screen, const fs::path& backup)
 {
-    const fs::path backup = BillingBackupService::createManualBackup(seedStore());
-    saveSeed(BillingStoreSnapshot::empty().copyWith(
-        {.products = makeRecordList<BillingProduct>({product("x", "Old"), product("y", "Kept")})}));
-    execSql(databaseFile(), "UPDATE billing_products SET payload = '{' WHERE id = 'x'");
-    const std::string unreadableBytes = pelmar_test::readFile(databaseFile());
-    BillingDashboardScreen& screen = open();
     ASSERT_TRUE(screen.isShowingRecovery());
-
     bool previewSeen = false;
     whenShown("backupRestoreSheet", [](QWidget* sheet) { click(sheet, "restoreBackupButton"); });
     whenShown("restoreFileDialog", [&](QWidget* widget) {
@@ -937,22 +934,43 @@ TEST_F(BillingDashboardScreenTest, RestoreOverAnUnreadableStoreKeepsTheOldFileAs
         }, &previewSeen);
     });
     child<QPushButton>(&screen, "openRestoreToolsButton")->click();
-    const QString restored = QStringLiteral("Restored %1.").arg(backup.filename().c_str());
-    EXPECT_TRUE(QTest::qWaitFor([&] { return currentSnackBarText(&screen).startsWith(restored); }));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return !currentSnackBarText(&screen).isEmpty(); }));
     EXPECT_TRUE(previewSeen);
     EXPECT_TRUE(QTest::qWaitFor([&] { return screen.isStoreIdle(); }));
     // The recovery screen stays until the store is loaded again.
     EXPECT_TRUE(screen.isShowingRecovery());
+}
+
+// The database files kept aside beside the store's own.
+std::vector<fs::path> keptDatabases(const fs::path& folder)
+{
+    std::vector<fs::path> kept;
+    for (const auto& entry : fs::directory_iterator(folder))
+        if (entry.path().filename().string().starts_with("pelmar_billing_before_restore_")
+            && entry.path().extension() == ".db")
+            kept.push_back(entry.path());
+    return kept;
+}
+
+TEST_F(BillingDashboardScreenTest, RestoreOverAnUnreadableStoreKeepsTheOldFileAside)
+{
+    const fs::path backup = BillingBackupService::createManualBackup(seedStore());
+    saveSeed(BillingStoreSnapshot::empty().copyWith(
+        {.products = makeRecordList<BillingProduct>({product("x", "Old"), product("y", "Kept")})}));
+    execSql(databaseFile(), "UPDATE billing_products SET payload = '{' WHERE id = 'x'");
+    const std::string unreadableBytes = pelmar_test::readFile(databaseFile());
+    BillingDashboardScreen& screen = open();
+    ASSERT_TRUE(screen.isShowingRecovery());
+
+    restoreFromRecoveryScreen(screen, backup);
+    const QString restored = QStringLiteral("Restored %1.").arg(backup.filename().c_str());
+    EXPECT_TRUE(currentSnackBarText(&screen).startsWith(restored));
     bool safetyBackup = false;
     for (const auto& entry : fs::directory_iterator(dir_.file("documents") / "pelmar_billing_backups"))
         safetyBackup |= entry.path().filename().string().starts_with("pelmar_restore_safety_");
     EXPECT_TRUE(safetyBackup);
 
-    std::vector<fs::path> copies;
-    for (const auto& entry : fs::directory_iterator(databases()))
-        if (entry.path().filename().string().starts_with("pelmar_billing_before_restore_")
-            && entry.path().extension() == ".db")
-            copies.push_back(entry.path());
+    const std::vector<fs::path> copies = keptDatabases(databases());
     ASSERT_EQ(copies.size(), 1u);
     EXPECT_EQ(pelmar_test::readFile(copies.front()), unreadableBytes);
     EXPECT_EQ(currentSnackBarText(&screen),
@@ -974,6 +992,71 @@ TEST_F(BillingDashboardScreenTest, RestoreOverAnUnreadableStoreKeepsTheOldFileAs
     EXPECT_TRUE(QTest::qWaitFor([&] { return screen.isStoreReady(); }));
     EXPECT_EQ(productNames(screen.store()), (std::vector<std::string>{"Masala Tea", "Samosa"}));
     EXPECT_EQ(screen.drafts().count(3), 1u);
+}
+
+class UnopenableStoreTest : public BillingDashboardScreenTest,
+                            public ::testing::WithParamInterface<pelmar_test::UnopenableDatabaseCase>
+{
+};
+
+TEST_P(UnopenableStoreTest, RestoreWritesTheBackupIntoANewFileAndKeepsTheOldOneAside)
+{
+    const fs::path backup = BillingBackupService::createManualBackup(seedStore());
+    saveSeed(BillingStoreSnapshot::empty().copyWith({.products = makeRecordList<BillingProduct>({product("x", "Old")})}));
+    GetParam().spoil(databaseFile());
+    const std::string unreadableBytes = pelmar_test::readFile(databaseFile());
+    BillingDashboardScreen& screen = open();
+    ASSERT_TRUE(screen.isShowingRecovery());
+
+    restoreFromRecoveryScreen(screen, backup);
+    const std::vector<fs::path> kept = keptDatabases(databases());
+    ASSERT_EQ(kept.size(), 1u);
+    EXPECT_EQ(pelmar_test::readFile(kept.front()), unreadableBytes);
+    EXPECT_EQ(currentSnackBarText(&screen),
+              QStringLiteral("Restored %1. The database that could not be read was kept at %2.")
+                  .arg(QString::fromStdString(backup.filename().string()), QString::fromStdString(kept.front().string())));
+
+    child<QPushButton>(&screen, "retryLoadButton")->click();
+    EXPECT_TRUE(QTest::qWaitFor([&] { return screen.isStoreReady(); }));
+    EXPECT_FALSE(shown(&screen, "dashboardRecoveryView"));
+    EXPECT_EQ(productNames(screen.store()), (std::vector<std::string>{"Masala Tea", "Samosa"}));
+    EXPECT_EQ(screen.store().nextBillNumber, 41);
+    EXPECT_EQ(screen.drafts().count(3), 1u);
+    // The new file is the store's from now on: a change is saved into it.
+    waitFor(screen.saveBillingStore(addProduct("p9", "Coffee")));
+    store_detail::resetForTesting();
+    EXPECT_EQ(productNames(BillingStoreService::load()),
+              (std::vector<std::string>{"Masala Tea", "Samosa", "Coffee"}));
+    EXPECT_EQ(pelmar_test::readFile(kept.front()), unreadableBytes);
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, UnopenableStoreTest, ::testing::ValuesIn(pelmar_test::unopenableDatabaseCases()),
+                         [](const ::testing::TestParamInfo<pelmar_test::UnopenableDatabaseCase>& info) {
+                             return std::string(info.param.name);
+                         });
+
+TEST_F(BillingDashboardScreenTest, ARestoreThatCannotWriteTheNewFilePutsTheOldOneBack)
+{
+    // A backup with two products under one id: the new file's second insert
+    // breaks its key.
+    const BillingStoreSnapshot clashing = BillingStoreSnapshot::empty().copyWith(
+        {.products = makeRecordList<BillingProduct>({product("p1", "Masala Tea"), product("p1", "Samosa")})});
+    const fs::path backup = BillingBackupService::createManualBackup(clashing);
+    pelmar_test::writeFile(databaseFile(), "bills: Masala Tea x2 Rs 40.00 -- this is not a database");
+    const std::string unreadableBytes = pelmar_test::readFile(databaseFile());
+    BillingDashboardScreen& screen = open();
+    ASSERT_TRUE(screen.isShowingRecovery());
+
+    restoreFromRecoveryScreen(screen, backup);
+    EXPECT_EQ(currentSnackBarText(&screen), "Failed to restore backup file.");
+    EXPECT_EQ(pelmar_test::readFile(databaseFile()), unreadableBytes);
+    EXPECT_TRUE(keptDatabases(databases()).empty());
+    for (const char* journal : {"-journal", "-wal", "-shm"})
+        EXPECT_FALSE(fs::exists(databaseFile().string() + journal)) << journal;
+    // Nothing was loaded from it either.
+    child<QPushButton>(&screen, "retryLoadButton")->click();
+    EXPECT_TRUE(QTest::qWaitFor([&] { return screen.isStoreIdle(); }));
+    EXPECT_TRUE(screen.isShowingRecovery());
 }
 
 // --- Appearance ----------------------------------------------------------------

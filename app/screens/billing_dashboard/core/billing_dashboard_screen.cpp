@@ -99,10 +99,15 @@ DashboardLoadedStore readStoreForDashboard()
     return deriveLoadedStore(BillingStoreService::load());
 }
 
-DashboardLoadedStore restoreStoreForDashboard(const BillingStoreSnapshot& current, const BillingBackupPreview& preview)
+DashboardLoadedStore restoreStoreForDashboard(const BillingStoreSnapshot& current, const BillingBackupPreview& preview,
+                                              std::optional<std::string>* keptDatabase)
 {
-    BillingBackupService::restoreBackup(current, preview,
-                                        [](const BillingStoreSnapshot& data) { BillingStoreService::save(data); });
+    BillingBackupService::restoreBackup(current, preview, [keptDatabase](const BillingStoreSnapshot& data) {
+        if (keptDatabase)
+            *keptDatabase = BillingStoreService::saveIntoNewDatabase(data, BillingDateTime::now());
+        else
+            BillingStoreService::save(data);
+    });
     return deriveLoadedStore(preview.data);
 }
 

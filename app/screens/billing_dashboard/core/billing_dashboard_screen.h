@@ -486,8 +486,12 @@ billing_home::BillDraftMap draftsFromStore(const BillingStoreSnapshot& snapshot)
 DashboardLoadedStore readStoreForDashboard();
 
 // Keeps a restore-safety backup of `current`, saves the backup's snapshot
-// whole and gives the working state of it, business date included.
-DashboardLoadedStore restoreStoreForDashboard(const BillingStoreSnapshot& current, const BillingBackupPreview& preview);
+// whole and gives the working state of it, business date included. With
+// `keptDatabase`, for a store that could not be read, the snapshot goes into
+// a new database file and the path the old file was kept at is put there
+// (BillingStoreService::saveIntoNewDatabase).
+DashboardLoadedStore restoreStoreForDashboard(const BillingStoreSnapshot& current, const BillingBackupPreview& preview,
+                                              std::optional<std::string>* keptDatabase = nullptr);
 
 // Whether the business date was resolved once in this process run; a test
 // that simulates an application start clears it.

@@ -6,10 +6,11 @@
 #include "screens/billing_dashboard/core/billing_dashboard_screen.h"
 #include "screens/billing_dashboard/core/full_page.h"
 #include "screens/billing_dashboard/logs/logs_section.h"
-#include "screens/billing_dashboard/returns/logic/sales_return_rules.h"
 
 #include <QPointer>
 #include <QVBoxLayout>
+
+#include <optional>
 
 using namespace billing_dashboard_screen;
 
@@ -38,12 +39,10 @@ billing_logs::LogsSectionInputs logsSectionInputs(BillingDashboardScreen& dashbo
     inputs.openBillDetails = [self](QWidget* context, const BillingRecordPtr<BillingBill>& bill) {
         if (!self)
             return;
-        // The same figures as the bill's row on the bills page.
-        const BillingStoreSnapshot& current = self->store();
-        const double due = billing_returns::billOutstandingAfterReturns(
-            *bill, billing_returns::salesReturnDueAdjustedByOriginalBillId(
-                       billing_returns::SalesReturnList(current.salesReturns->begin(), current.salesReturns->end())));
-        billing_bills::BillDetailsDialog dialog(*bill, self->slotLabel(int(bill->slotNumber)), due, context);
+        // An audit trail shows the bill as it is stored: its slot under the
+        // default label (a slot's name is a setting of the counter, not part
+        // of the bill) and what it owes before any return is set against it.
+        billing_bills::BillDetailsDialog dialog(*bill, std::nullopt, std::nullopt, context);
         dialog.exec();
     };
     inputs.salesReturnHooks.settlementLabel = [](const BillingSalesReturn& salesReturn) {

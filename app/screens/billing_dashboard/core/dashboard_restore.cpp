@@ -5,7 +5,6 @@
 #include "screens/billing_dashboard/core/dashboard_icons.h"
 #include "screens/billing_dashboard/core/dashboard_theme.h"
 #include "screens/billing_dashboard/core/slot_operation_dialogs.h"
-#include "services/billing_store/billing_store_service.h"
 #include "models/billing_formatters.h"
 
 #include <QFileDialog>
@@ -244,15 +243,15 @@ void BillingDashboardScreen::restoreChosenBackup()
             return;
         const QString fileName = QString::fromStdString(preview.fileName);
         // Without a loaded store the safety backup holds nothing of the
-        // database; its rows, readable or not, survive only in a copy of
-        // the file, taken before anything is written.
+        // database; its rows, readable or not, survive only in the file
+        // itself. So the file is kept aside whole and the backup goes into a
+        // new one: a file SQLite cannot open could not take it anyway.
         const bool keepDatabaseFile = !isStoreReady();
         auto keptDatabase = std::make_shared<std::optional<std::string>>();
         storeQueue_->read(
             [preview, keepDatabaseFile, keptDatabase](const BillingStoreSnapshot& current) {
-                if (keepDatabaseFile)
-                    *keptDatabase = BillingStoreService::copyDatabaseAside(BillingDateTime::now());
-                return detail::restoreStoreForDashboard(current, preview);
+                return detail::restoreStoreForDashboard(current, preview,
+                                                        keepDatabaseFile ? keptDatabase.get() : nullptr);
             },
             [this, fileName, keptDatabase](const DashboardLoadedStore& restored) {
                 activeBillingDate_ = restored.activeBillingDate;

@@ -405,6 +405,38 @@ TEST_F(BillsPageTest, AStoreWithOnlyDraftsShowsThem)
     EXPECT_EQ(screen_->bottomIndex(), 0);
 }
 
+TEST_F(BillsPageTest, TheDraftsCardListsSlotsByNumberWhileTheCounterKeepsTheirOpeningOrder)
+{
+    // Opened in the order 3, 8, 0; slot 5 is open but holds no line.
+    std::vector<BillingRecordPtr<BillingDraft>> stored;
+    for (const int slot : {3, 8, 5, 0}) {
+        BillingDraft draft;
+        draft.slotNumber = slot;
+        if (slot != 5)
+            draft.items = {line("Rice", 1, 10.0 * (slot + 1))};
+        stored.push_back(std::make_shared<const BillingDraft>(draft));
+    }
+    BillingStoreSnapshot::Changes changes;
+    changes.drafts = makeRecordList<BillingDraft>(std::move(stored));
+    PreferenceStore::instance()->setString("billingSlotNames", R"({"3":"Terrace"})");
+    BillsSection& section = openBills(BillingStoreSnapshot::empty().copyWith(changes));
+
+    QStringList labels;
+    for (const QWidget* label : section.findChildren<QWidget*>("billsActiveDraftLabel"))
+        labels << label->toolTip();
+    EXPECT_EQ(labels.join(" | ").toStdString(), "Stock Transfer | Terrace | Bill 8");
+    QStringList amounts;
+    for (const QLabel* amount : section.findChildren<QLabel*>("billsActiveDraftAmount"))
+        amounts << amount->text();
+    EXPECT_EQ(amounts.join(" | ").toStdString(), "Rs 10 | Rs 40 | Rs 90");
+    EXPECT_EQ(section.findChild<QLabel*>("billsActiveDraftsLine")->text(), "3 open slots | Rs 140");
+
+    std::vector<int> counterOrder;
+    for (const auto& [slot, draft] : screen_->drafts())
+        counterOrder.push_back(slot);
+    EXPECT_EQ(counterOrder, (std::vector<int>{3, 8, 0}));
+}
+
 // Swaps Bill #2 to credit for a borrower typed into the picker.
 static void swapToNewBorrower(SavedBillHistoryTile* paid)
 {

@@ -313,6 +313,51 @@ TEST_F(LogsDashboardPage, PageFiveListsTheStoreOfTheBusinessDate)
     shown->close();
 }
 
+TEST_F(LogsDashboardPage, ASwapTileShowsTheBillAsSavedNotAsTheBillsPageSeesItToday)
+{
+    // Credit bill #43 of slot 4, Rs 100 of Rs 900 paid, then Rs 80 of it
+    // returned against the due; slot 4 has since been named "Garden".
+    const std::string now = QDateTime::currentDateTime().toString(Qt::ISODateWithMs).toStdString();
+    BillingJson bill = swappedBill(43, now, {now}, 900)->toJson();
+    bill["slotNumber"] = 4;
+    bill["cashPaid"] = 100;
+    BillingJson returned = salesReturn(now, 80, {returnLine("Tea", 4, 20)})->toJson();
+    returned["originalBillId"] = "b43";
+    returned["originalBillNumber"] = 43;
+    returned["refundMode"] = "credit_adjustment";
+    returned["cashRefund"] = 0;
+    BillingStoreSnapshot::Changes changes;
+    changes.bills = makeRecordList<BillingBill>({record<BillingBill>(bill)});
+    changes.salesReturns = makeRecordList<BillingSalesReturn>({record<BillingSalesReturn>(returned)});
+    seed(BillingStoreSnapshot::empty().copyWith(changes));
+    PreferenceStore::instance()->setString("billingSlotNames", R"({"4":"Garden"})");
+    PreferenceStore::instance()->setString("billingBusinessPreset", "restaurant");
+    BillingDashboardScreen& screen = open();
+    screen.selectBottomIndex(5);
+    QTest::qWait(0);
+    auto* page = screen.findChild<DashboardLogsPage*>("dashboardPage5");
+    ASSERT_NE(page, nullptr);
+
+    click(page->section()->findChild<QFrame*>("billSwapLogCard"));
+    QWidget* logScreen = pelmar_test::visibleTopLevel("billSwapLogScreen");
+    ASSERT_NE(logScreen, nullptr);
+    QString title;
+    QString slot;
+    QStringList payment;
+    pelmar_test::whenShown("billDetailsDialog", [&](QWidget* dialog) {
+        title = labelText(dialog, "billDetailsDialogTitle");
+        slot = labelText(dialog, "billDetailsSlot");
+        payment = allTexts(dialog, "billDetailsPaymentLine");
+        static_cast<QDialog*>(dialog)->reject();
+    });
+    click(logScreen->findChild<QFrame*>("billSwapLogTile"));
+    logScreen->close();
+    EXPECT_EQ(title.toStdString(), "Bill #43 - Bill 4");
+    EXPECT_EQ(slot.toStdString(), "Slot: Bill 4 (4)");
+    EXPECT_EQ(payment.join(" | ").toStdString(),
+              "Status: Credit / Unpaid | Payment: Part Paid Cash | Cash paid: Rs 100.00 | Due: Rs 800.00");
+}
+
 TEST(LogsPage, Screenshots)
 {
     const QString folder = qEnvironmentVariable("PELMAR_SCREENSHOT_DIR");

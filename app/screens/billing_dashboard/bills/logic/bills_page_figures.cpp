@@ -250,11 +250,18 @@ BillsEmptyTexts billsEmptyListTexts(const BillsFilter& filter, const BillingDate
 ActiveDraftsSummary activeDraftsSummary(const billing_home::BillDraftMap& drafts,
                                         const billing_dashboard_screen::SlotNames& slotNames)
 {
+    // The map keeps the order the counter opened its bills in; this card
+    // lists them by slot number instead.
+    std::vector<std::pair<int, const billing_home::BillDraft*>> listed;
+    for (const auto& [slot, draft] : drafts)
+        if (!draft.isEmpty())
+            listed.emplace_back(slot, &draft);
+    std::ranges::sort(listed, {}, &std::pair<int, const billing_home::BillDraft*>::first);
+
     ActiveDraftsSummary summary;
     double sum = 0;
-    for (const auto& [slot, draft] : drafts) {
-        if (draft.isEmpty())
-            continue;
+    for (const auto& [slot, listedDraft] : listed) {
+        const billing_home::BillDraft& draft = *listedDraft;
         sum += draft.total();
         summary.rows.push_back({billing_dashboard_screen::slotLabelFor(slot, slotNames),
                                 plural(draft.items.size(), "item"), "Rs " + wholeRupeesText(draft.total())});

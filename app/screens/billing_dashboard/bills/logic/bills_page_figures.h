@@ -156,7 +156,8 @@ struct BillsEmptyTexts
 };
 BillsEmptyTexts billsEmptyListTexts(const BillsFilter& filter, const BillingDateTime& activeDate);
 
-// The open bills the empty page lists: those with a line, by slot.
+// The open bills the empty page lists: those with a line, in increasing slot
+// number.
 struct ActiveDraftRow
 {
     std::string label;
