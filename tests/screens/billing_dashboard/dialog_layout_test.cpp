@@ -2,8 +2,9 @@
 // appearances, holding what shops really type: 200-character names,
 // Devanagari names and seven-digit totals. A dialog must fit its screen, every
 // control must be in sight or reachable by scrolling, and every text must fit
-// its room unless it wraps or ends in an ellipsis. With PELMAR_SCREENSHOT_DIR
-// set, each dialog is also saved there as a PNG, over its window.
+// its room unless it wraps or ends in an ellipsis. The report boards' texts
+// are held to the same rule. With PELMAR_SCREENSHOT_DIR set, each dialog is
+// also saved there as a PNG, over its window.
 
 #include "components/elided_label.h"
 #include "components/modal_dialog.h"
@@ -32,6 +33,7 @@
 #include "screens/billing_dashboard/parties/supplier_payment_dialog.h"
 #include "screens/billing_dashboard/reports/day_close_views.h"
 #include "screens/billing_dashboard/reports/report_dialogs.h"
+#include "screens/billing_dashboard/reports/reports_section.h"
 #include "screens/billing_dashboard/returns/sales_exchange_dialog.h"
 #include "screens/billing_dashboard/returns/sales_return_dialog.h"
 #include "screens/billing_dashboard/returns/settlement_mode_dialogs.h"
@@ -843,6 +845,95 @@ INSTANTIATE_TEST_SUITE_P(Dialogs, DialogLayoutTest, ::testing::ValuesIn(dialogCa
                          [](const ::testing::TestParamInfo<DialogCase>& info) {
                              return std::string(info.param.name);
                          });
+
+// A day of a busy shop: seven-digit sales, purchases, supplier payments,
+// expenses, collections and an exchange, long names and notes, the day
+// closed, and a staff shift still open.
+BillingStoreSnapshot busyDay()
+{
+    const std::string now = today().toIsoString();
+    BillingJson bills = BillingJson::array();
+    for (int i = 0; i < 6; ++i) {
+        BillingJson bill = bigBill(i % 3 == 2 ? "unpaid" : "paid").toJson();
+        bill["id"] = "bill-" + std::to_string(i);
+        bill["billNumber"] = 1234560 + i;
+        bill["createdAt"] = now;
+        bills.push_back(bill);
+    }
+    BillingJson purchase = bigPurchase("purchase-1").toJson();
+    purchase["paymentMode"] = "cash";
+    purchase["paidAmount"] = 5634343.5;
+    const BillingJson json = {
+        {"products", {product("p1", longName(), devanagariName()).toJson(), product("p2", devanagariName(), longName()).toJson()}},
+        {"parties", {party("b1", longName(), "borrower").toJson(), party("s1", devanagariName(), "supplier").toJson()}},
+        {"bills", bills},
+        {"purchases", {purchase}},
+        {"supplierPayments",
+         {{{"id", "pay-1"}, {"date", now}, {"supplierId", "s1"}, {"supplierName", devanagariName()},
+           {"amount", 4567890.25}, {"paymentMode", "cash"}}}},
+        {"expenses",
+         {{{"id", "expense-1"}, {"date", now}, {"category", "Electricity"}, {"title", longName()},
+           {"amount", 3456789.75}, {"paymentMode", "cash"}, {"note", devanagariName()}}}},
+        {"collections",
+         {{{"id", "collection-1"}, {"date", now}, {"borrowerId", "b1"}, {"borrowerName", longName()},
+           {"amount", 2345678.5}, {"paymentMode", "upi"}}}},
+        {"dayCloses",
+         {{{"id", "close-1"}, {"businessDate", now}, {"closedAt", now}, {"openingCash", 1234567.5},
+           {"countedCash", 9999999.99}, {"difference", 1234567.25}, {"note", devanagariName()}}}},
+        {"salesReturns", {bigExchange().toJson()}},
+        {"staffShifts",
+         {{{"id", "shift-1"}, {"staffName", devanagariName()}, {"openedAt", now}, {"openingCash", 1234567.5}}}},
+        {"nextBillNumber", 1234567},
+    };
+    return BillingStoreSnapshot::fromJson(json);
+}
+
+class ReportBoardsLayoutTest : public DashboardFixture
+{
+};
+
+TEST_F(ReportBoardsLayoutTest, EveryTextFitsOrWrapsOrEndsInAnEllipsis)
+{
+    using billing_reports::ReportFocus;
+    seed(busyDay());
+    const QString shots = qEnvironmentVariable("PELMAR_SCREENSHOT_DIR");
+    if (!shots.isEmpty())
+        QDir().mkpath(shots);
+    BillingDashboardScreen& screen = open(1024, 697);
+    for (const bool light : {true, false}) {
+        AppearanceService::instance().setLightMode(light);
+        app_main::applyPelmarTheme(light);
+        for (const ShopScreen& size : shopScreens()) {
+            screen.resize(size.width, size.availableHeight - 31);
+            screen.selectBottomIndex(7);
+            waitIdle();
+            auto* section = screen.findChild<billing_reports::ReportsSection*>();
+            ASSERT_NE(section, nullptr);
+            for (const ReportFocus focus :
+                 {ReportFocus::overview, ReportFocus::accounting, ReportFocus::staff, ReportFocus::activity}) {
+                section->setReportFocus(focus);
+                const std::string where = std::string(size.name) + (light ? " light" : " dark") + " focus "
+                                          + std::to_string(int(focus));
+                std::vector<std::string> faults;
+                QTest::qWaitFor(
+                    [&] {
+                        faults = shownFaults(section);
+                        return faults.empty();
+                    },
+                    1000);
+                for (const std::string& fault : faults)
+                    ADD_FAILURE() << where << ": " << fault;
+                if (focus == ReportFocus::overview)
+                    EXPECT_NE(section->findChild<QLabel*>("dayCloseNote"), nullptr) << where << ": the stored close";
+                if (!shots.isEmpty())
+                    screen.grab().save(QStringLiteral("%1/reports-%2-%3-focus%4.png")
+                                           .arg(shots, QString::fromLatin1(size.name),
+                                                light ? QStringLiteral("light") : QStringLiteral("dark"))
+                                           .arg(int(focus)));
+            }
+        }
+    }
+}
 
 } // namespace
 
