@@ -50,6 +50,7 @@
 #include <QComboBox>
 #include <QDialog>
 #include <QDir>
+#include <QGuiApplication>
 #include <QLabel>
 #include <QLayout>
 #include <QLineEdit>
@@ -753,6 +754,20 @@ const std::vector<DialogCase>& dialogCases()
     return cases;
 }
 
+// The screen standing for a shop screen: the offscreen platform's own, or,
+// under a display server (screenshots under Xvfb), the primary screen when it
+// has that width; none otherwise.
+QScreen* screenFor(const ShopScreen& size)
+{
+    if (QScreen* screen = shopScreen(size))
+        return screen;
+    QScreen* primary = QGuiApplication::primaryScreen();
+    if (QGuiApplication::platformName() == QLatin1String("offscreen") || !primary
+        || primary->availableGeometry().width() != size.width)
+        return nullptr;
+    return primary;
+}
+
 // A window filling the shop screen less its 31-pixel title bar, as the
 // dashboard's window stands when maximised.
 class ShopWindow : public QWidget
@@ -805,7 +820,9 @@ TEST_P(DialogLayoutTest, FitsEveryShopScreenInBothAppearances)
         AppearanceService::instance().setLightMode(light);
         app_main::applyPelmarTheme(light);
         for (const ShopScreen& size : shopScreens()) {
-            QScreen* screen = shopScreen(size);
+            QScreen* screen = screenFor(size);
+            if (!screen && QGuiApplication::platformName() != QLatin1String("offscreen"))
+                continue;
             ASSERT_NE(screen, nullptr) << "the offscreen platform has no screen " << size.name;
             ShopWindow window(screen);
             window.show();
