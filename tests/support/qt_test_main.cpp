@@ -1,13 +1,32 @@
+#include "support/shop_screens.h"
+
 #include <QApplication>
+#include <QTemporaryFile>
 
 #include <gtest/gtest.h>
+
+#include <vector>
 
 int main(int argc, char** argv)
 {
     // Widget tests never need a display.
     if (!qEnvironmentVariableIsSet("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
-    QApplication application(argc, argv);
-    ::testing::InitGoogleTest(&argc, argv);
+    // On the offscreen platform the shop screens stand beside its own. The
+    // platform reads its settings file while the application starts; the
+    // option goes on the command line, so programs a test starts keep the
+    // plain platform.
+    std::vector<char*> arguments(argv, argv + argc);
+    QTemporaryFile screens;
+    QByteArray platform;
+    if (qgetenv("QT_QPA_PLATFORM") == "offscreen" && screens.open()
+        && screens.write(pelmar_test::offscreenScreensConfiguration()) > 0 && screens.flush()) {
+        platform = "offscreen:configfile=" + QFile::encodeName(screens.fileName());
+        arguments.insert(arguments.begin() + 1, {const_cast<char*>("-platform"), platform.data()});
+    }
+    int count = int(arguments.size());
+    arguments.push_back(nullptr);
+    QApplication application(count, arguments.data());
+    ::testing::InitGoogleTest(&count, arguments.data());
     return RUN_ALL_TESTS();
 }

@@ -75,7 +75,7 @@ BillDetailsDialog::BillDetailsDialog(const BillingBill& bill, std::optional<std:
     }
     body->addStretch(1);
 
-    view_kit::addScrollingBody(this, column, content);
+    billing_dashboard_screen::dialog_kit::addScrollingBody(this, column, content);
 
     auto* actions = new QHBoxLayout;
     actions->addStretch(1);

@@ -3,8 +3,6 @@
 #include "screens/billing_dashboard/core/dashboard_theme.h"
 
 #include <QFrame>
-#include <QBoxLayout>
-#include <QScrollArea>
 #include <QResizeEvent>
 #include <QToolButton>
 
@@ -116,16 +114,6 @@ QWidget* divider(QWidget* parent)
     line->setStyleSheet(QStringLiteral("background-color: %1; border: none;")
                             .arg(billing_dashboard_screen::cssColor(dashboardColors().sectionBorder)));
     return line;
-}
-
-void addScrollingBody(QWidget* dialog, QVBoxLayout* column, QWidget* content)
-{
-    auto* scroll = new QScrollArea(dialog);
-    scroll->setWidgetResizable(true);
-    scroll->setFrameShape(QFrame::NoFrame);
-    scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    scroll->setWidget(content);
-    column->addWidget(scroll, 1);
 }
 
 QLabel* totalLabel(const QString& text, const char* objectName, QWidget* parent)

@@ -9,7 +9,6 @@
 #include <string>
 
 class QToolButton;
-class QVBoxLayout;
 
 // The small pieces the bills page's rows, cards and dialogs are built from.
 // Internal to the bills page.
@@ -58,10 +57,6 @@ QLabel* iconTile(const QPixmap& icon, const QColor& color, QWidget* parent, int 
 // A compact icon button of a row, named and with its tooltip.
 QToolButton* rowIconButton(CatalogueIcon icon, const QColor& color, const QString& tooltip, const char* objectName,
                            QWidget* parent);
-
-// Puts a dialog's content into a frameless scroll area that fills the rest of
-// its column.
-void addScrollingBody(QWidget* dialog, QVBoxLayout* column, QWidget* content);
 
 // A total line: bold, larger, at the right.
 QLabel* totalLabel(const QString& text, const char* objectName, QWidget* parent);

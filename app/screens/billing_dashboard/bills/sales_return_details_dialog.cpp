@@ -72,7 +72,7 @@ SalesReturnDetailsDialog::SalesReturnDetailsDialog(const BillingSalesReturn& sal
         body->addWidget(label(content, "salesReturnDetailsNote", qs(texts.note)));
     body->addStretch(1);
 
-    view_kit::addScrollingBody(this, column, content);
+    billing_dashboard_screen::dialog_kit::addScrollingBody(this, column, content);
     auto* actions = new QHBoxLayout;
     actions->addStretch(1);
     QPushButton* close = billing_dashboard_screen::dialog_kit::textButton(this, "salesReturnDetailsCloseButton",

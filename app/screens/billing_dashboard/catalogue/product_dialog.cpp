@@ -3,6 +3,7 @@
 #include "components/overlay_message.h"
 #include "screens/billing_dashboard/catalogue/catalogue_icons.h"
 #include "screens/billing_dashboard/catalogue/product_stock_views.h"
+#include "screens/billing_dashboard/core/dashboard_dialog_kit.h"
 #include "screens/billing_dashboard/core/dashboard_icons.h"
 #include "screens/billing_dashboard/core/dashboard_theme.h"
 #include "screens/billing_dashboard/core/view_kit.h"
@@ -63,6 +64,7 @@ ProductDialog::ProductDialog(const std::optional<BillingProduct>& product,
     setWindowTitle(title);
     setModal(true);
     resize(560, 720);
+    dialog_kit::fitToScreen(*this);
 
     content_ = new QWidget;
     content_->setObjectName("productDialogContent");

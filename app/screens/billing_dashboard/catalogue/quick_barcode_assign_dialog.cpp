@@ -2,6 +2,7 @@
 
 #include "components/overlay_message.h"
 #include "screens/billing_dashboard/catalogue/product_category_filter_button.h"
+#include "screens/billing_dashboard/core/dashboard_dialog_kit.h"
 #include "screens/billing_dashboard/core/dashboard_theme.h"
 #include "screens/billing_dashboard/core/view_kit.h"
 #include "screens/billing_dashboard/home/logic/product_category_search.h"
@@ -38,6 +39,7 @@ QuickBarcodeAssignDialog::QuickBarcodeAssignDialog(QuickBarcodeAssignModel::Prod
     setWindowTitle(QStringLiteral("Quick Barcode Assign"));
     setModal(true);
     resize(620, 620);
+    dialog_kit::fitToScreen(*this);
     const DashboardColors c = dashboardColors();
 
     auto* title = new QLabel(QStringLiteral("Quick Barcode Assign"), this);
@@ -46,6 +48,11 @@ QuickBarcodeAssignDialog::QuickBarcodeAssignDialog(QuickBarcodeAssignModel::Prod
     name_->setObjectName("quickAssignProductName");
     line_ = new QLabel(this);
     line_->setObjectName("quickAssignProductLine");
+    // The product's name and category as typed, however long.
+    for (QLabel* label : {name_, line_}) {
+        label->setTextFormat(Qt::PlainText);
+        label->setWordWrap(true);
+    }
     badge_ = new QLabel(this);
     badge_->setObjectName("quickAssignBadge");
     auto* header = new QHBoxLayout;

@@ -1,9 +1,12 @@
 #include "screens/billing_dashboard/core/dashboard_dialog_kit.h"
 
+#include "components/elided_label.h"
 #include "screens/billing_dashboard/core/dashboard_theme.h"
 #include "screens/billing_dashboard/core/view_kit.h"
 
 #include <QDialog>
+#include <QEvent>
+#include <QGuiApplication>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QIcon>
@@ -11,9 +14,96 @@
 #include <QPainter>
 #include <QPixmap>
 #include <QPushButton>
+#include <QScreen>
+#include <QScrollArea>
 #include <QVBoxLayout>
 
+#include <algorithm>
+
 namespace billing_dashboard_screen::dialog_kit {
+
+namespace {
+
+// What a window's frame takes of the screen around a dialog: the title bar
+// and the borders.
+constexpr int kFrameWidth = 16;
+constexpr int kFrameHeight = 48;
+
+// The dialog's size within the room its screen leaves: as asked for by the
+// dialog, or else as tall as its content at its width (Qt's own first size
+// takes at most two thirds of the screen, and leaves out the extra lines of
+// wrapped texts). Fitted again while open, it is also kept on the screen.
+void fit(QDialog& dialog, bool open)
+{
+    const QWidget* window = dialog.parentWidget() ? dialog.parentWidget()->window() : nullptr;
+    const QScreen* screen = window && window->screen() ? window->screen() : dialog.screen();
+    if (!screen)
+        screen = QGuiApplication::primaryScreen();
+    QLayout* layout = dialog.layout();
+    if (!screen || !layout)
+        return;
+    const QRect room = screen->availableGeometry();
+    const int width = std::min(dialog.width(), room.width() - kFrameWidth);
+    int height = dialog.height();
+    if (!dialog.testAttribute(Qt::WA_Resized)) {
+        layout->activate();
+        height = layout->hasHeightForWidth() ? layout->totalHeightForWidth(width) : layout->totalSizeHint().height();
+    }
+    dialog.resize(width, std::min(height, room.height() - kFrameHeight));
+    // The size is the content's, not one asked for: the next fit measures
+    // the content again.
+    dialog.setAttribute(Qt::WA_Resized, false);
+    if (open) {
+        QRect placed = dialog.frameGeometry();
+        placed.moveBottom(std::min(placed.bottom(), room.bottom()));
+        placed.moveTop(std::max(placed.top(), room.top()));
+        dialog.move(placed.topLeft());
+    }
+}
+
+// Fits its dialog before each opening shows it; the dialog centres itself
+// over its window after.
+class ScreenFit : public QObject
+{
+public:
+    static constexpr const char* kName = "dialogScreenFit";
+
+    explicit ScreenFit(QDialog* dialog) : QObject(dialog)
+    {
+        setObjectName(QString::fromLatin1(kName));
+        dialog->installEventFilter(this);
+    }
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        if (event->type() == QEvent::Show && !event->spontaneous())
+            fit(*static_cast<QDialog*>(watched), false);
+        return false;
+    }
+};
+
+// A dialog's scrolling body that asks for its content's whole height, which
+// the dialog then takes as far as its screen lets it; a plain scroll area
+// asks for at most 24 lines.
+class ScrollingBody : public QScrollArea
+{
+public:
+    using QScrollArea::QScrollArea;
+
+    QSize sizeHint() const override
+    {
+        QSize hint = QScrollArea::sizeHint();
+        if (const QWidget* content = widget()) {
+            const int width = viewport()->width() > 0 ? viewport()->width() : content->sizeHint().width();
+            hint.setHeight((content->hasHeightForWidth() ? content->heightForWidth(width) : content->sizeHint().height())
+                           + 2 * frameWidth());
+        }
+        return hint;
+    }
+};
+
+} // namespace
 
 QString dialogStyleSheet(const QString& dialogObjectName)
 {
@@ -53,8 +143,34 @@ QVBoxLayout* prepareDialog(QDialog& dialog, const char* objectName, const QStrin
     auto* column = new QVBoxLayout(&dialog);
     column->setContentsMargins(24, 22, 24, 18);
     column->setSpacing(10);
-    column->addWidget(label(&dialog, (std::string(objectName) + "Title").c_str(), title, "title"));
+    // Titles name parties and suppliers as typed, so they can be long.
+    auto* heading = ElidedLabel::make(title, QStringLiteral("%1Title").arg(QString::fromLatin1(objectName)), &dialog,
+                                      false, 2);
+    heading->setProperty("slotRole", QStringLiteral("title"));
+    column->addWidget(heading);
+    fitToScreen(dialog);
     return column;
+}
+
+void fitToScreen(QDialog& dialog)
+{
+    if (!dialog.findChild<QObject*>(QString::fromLatin1(ScreenFit::kName), Qt::FindDirectChildrenOnly))
+        new ScreenFit(&dialog);
+    if (dialog.isVisible())
+        fit(dialog, true);
+}
+
+QScrollArea* addScrollingBody(QWidget* dialog, QVBoxLayout* column, QWidget* content)
+{
+    auto* scroll = new ScrollingBody(dialog);
+    scroll->setWidgetResizable(true);
+    scroll->setFrameShape(QFrame::NoFrame);
+    scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    scroll->setWidget(content);
+    scroll->viewport()->setAutoFillBackground(false);
+    content->setAutoFillBackground(false);
+    column->addWidget(scroll, 1);
+    return scroll;
 }
 
 QLabel* label(QWidget* parent, const char* objectName, const QString& text, const char* role, bool bold)

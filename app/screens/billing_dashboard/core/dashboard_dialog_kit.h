@@ -11,6 +11,7 @@ class QDialog;
 class QLabel;
 class QLineEdit;
 class QPushButton;
+class QScrollArea;
 class QVBoxLayout;
 class QWidget;
 
@@ -24,8 +25,23 @@ namespace billing_dashboard_screen::dialog_kit {
 QString dialogStyleSheet(const QString& dialogObjectName);
 
 // Names the dialog, gives it its title and the dashboard dialog style, and
-// returns its main column.
+// returns its main column. The title shows at most two lines, the second
+// ending in an ellipsis when a long name does not fit; its tooltip holds the
+// whole title. The dialog fits its screen (fitToScreen).
 QVBoxLayout* prepareDialog(QDialog& dialog, const char* objectName, const QString& title, int minimumWidth = 420);
+
+// Each time the dialog opens it takes the height its content needs at its
+// width (or the size it asked for), but no more than its screen leaves below
+// a title bar, and no more than the screen's width; it then opens centred
+// over its window as usual. Called on a shown dialog whose content changed,
+// it fits it again at once and keeps it on the screen. A dialog whose
+// content can be taller than a screen keeps that content in a scrolling body
+// (addScrollingBody), which then scrolls.
+void fitToScreen(QDialog& dialog);
+
+// Puts `content` into a frameless area that scrolls down only and fills the
+// rest of the dialog's column; the dialog's own surface shows through it.
+QScrollArea* addScrollingBody(QWidget* dialog, QVBoxLayout* column, QWidget* content);
 
 // role: "title", "muted", "note", "caption" or "" (plain); bold on request.
 QLabel* label(QWidget* parent, const char* objectName, const QString& text, const char* role = "", bool bold = false);

@@ -11,6 +11,13 @@
 
 namespace billing_dashboard_screen {
 
+namespace {
+
+// Room for a chip's text on the narrowest window's card.
+constexpr int kChipTextMaxWidth = 280;
+
+} // namespace
+
 DateRangeFilterCard::DateRangeFilterCard(QWidget* parent) : QFrame(parent)
 {
     setObjectName("dateRangeFilterCard");
@@ -66,8 +73,15 @@ void DateRangeFilterCard::setState(const QString& title, const QString& fromLabe
             delete item;
         }
         for (const QString& chip : chips) {
-            auto* label = new QLabel(chip, chipRow_);
+            auto* label = new QLabel(chipRow_);
             label->setObjectName("dateFilterChip");
+            label->setTextFormat(Qt::PlainText);
+            // A chip can name a staff member as typed: a long one ends in an
+            // ellipsis, whole in its tooltip, rather than widen the page.
+            const QString shown = label->fontMetrics().elidedText(chip, Qt::ElideRight, kChipTextMaxWidth);
+            label->setText(shown);
+            if (shown != chip)
+                label->setToolTip(chip);
             chipLayout_->addWidget(label);
         }
         applyColors();

@@ -27,7 +27,14 @@ using dialog_kit::qText;
 CreditBillDialog::CreditBillDialog(double total, std::vector<BillingParty> borrowers, QWidget* parent)
     : QDialog(parent), total_(total), borrowers_(std::move(borrowers))
 {
-    QVBoxLayout* column = dialog_kit::prepareDialog(*this, "creditBillDialog", QStringLiteral("Credit bill borrower"), 440);
+    QVBoxLayout* dialogColumn =
+        dialog_kit::prepareDialog(*this, "creditBillDialog", QStringLiteral("Credit bill borrower"), 440);
+    // Everything between the title and the actions scrolls on a small screen.
+    auto* body = new QWidget(this);
+    body->setObjectName("creditBillBody");
+    auto* column = new QVBoxLayout(body);
+    column->setContentsMargins(0, 0, 8, 0);
+    column->setSpacing(dialogColumn->spacing());
     auto* totalLabel = dialog_kit::label(this, "creditBillTotalLabel",
                                          QStringLiteral("Bill total Rs ") + qText(formatTwoDecimals(total)), "", true);
     totalLabel->setStyleSheet(QStringLiteral("font-size: 16px; font-weight: 800;"));
@@ -42,6 +49,7 @@ CreditBillDialog::CreditBillDialog(double total, std::vector<BillingParty> borro
         borrowerScroll_ = new QScrollArea(this);
         auto* scroll = borrowerScroll_;
         scroll->setObjectName("creditBillBorrowerScroll");
+        scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
         scroll->setWidgetResizable(true);
         borrowerList_ = new QWidget(scroll);
         borrowerList_->setObjectName("creditBillBorrowerList");
@@ -126,13 +134,14 @@ CreditBillDialog::CreditBillDialog(double total, std::vector<BillingParty> borro
     connect(paidNowField_, &QLineEdit::textChanged, this, [this] { refresh(); });
     connect(splitCashField_, &QLineEdit::textChanged, this, [this] { refresh(); });
 
+    dialog_kit::addScrollingBody(this, dialogColumn, body)->setObjectName("creditBillScroll");
     auto* actions = new QHBoxLayout;
     actions->addStretch(1);
     auto* cancel = dialog_kit::textButton(this, "creditBillCancelButton", QStringLiteral("Cancel"));
     auto* saveButton = dialog_kit::filledButton(this, "creditBillSaveButton", QStringLiteral("Save Credit"));
     actions->addWidget(cancel);
     actions->addWidget(saveButton);
-    column->addLayout(actions);
+    dialogColumn->addLayout(actions);
     connect(cancel, &QPushButton::clicked, this, &QDialog::reject);
     connect(saveButton, &QPushButton::clicked, this, [this] { save(); });
 
@@ -225,7 +234,7 @@ void CreditBillDialog::refresh()
     modeRow_->setVisible(paid > 0);
     splitBox_->setVisible(paid > 0 && paymentMode_ == CreditPaymentMode::split);
     splitUpiLabel_->setText(QStringLiteral("UPI part: ") + qText(formatRupees(creditSplitUpiPart(paid, splitCash()))));
-    adjustSize();
+    dialog_kit::fitToScreen(*this);
 }
 
 void CreditBillDialog::save()

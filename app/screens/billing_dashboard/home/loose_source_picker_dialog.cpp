@@ -1,6 +1,7 @@
 #include "screens/billing_dashboard/home/loose_source_picker_dialog.h"
 
 #include "screens/billing_dashboard/catalogue/product_category_filter_button.h"
+#include "screens/billing_dashboard/core/dashboard_dialog_kit.h"
 #include "screens/billing_dashboard/core/dashboard_theme.h"
 #include "screens/billing_dashboard/home/entry_card_controls.h"
 #include "screens/billing_dashboard/home/logic/product_category_search.h"
@@ -31,6 +32,9 @@ LooseSourcePickerDialog::LooseSourcePickerDialog(const BillingProduct& loose, bi
     column->addWidget(title);
     auto* header = new QLabel(QString::fromStdString(billing_home::looseSourceHeader(loose_)), this);
     header->setObjectName("looseSourceHeader");
+    // The loose product's name as typed, however long.
+    header->setTextFormat(Qt::PlainText);
+    header->setWordWrap(true);
     QFont bold = header->font();
     bold.setBold(true);
     header->setFont(bold);
@@ -46,6 +50,9 @@ LooseSourcePickerDialog::LooseSourcePickerDialog(const BillingProduct& loose, bi
     list_ = new QListWidget(this);
     list_->setObjectName("looseSourceOptions");
     list_->setMaximumHeight(320);
+    // A long name ends in an ellipsis instead of widening the rows.
+    list_->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    list_->setTextElideMode(Qt::ElideRight);
     list_->setFocusPolicy(Qt::NoFocus);
     column->addWidget(list_);
     empty_ = new QLabel(QStringLiteral("No matching source pack found."), this);
@@ -63,6 +70,7 @@ LooseSourcePickerDialog::LooseSourcePickerDialog(const BillingProduct& loose, bi
     connect(list_, &QListWidget::itemClicked, this, [this](QListWidgetItem* item) { choose(list_->row(item)); });
     options_ = toQStringList(productCategoryOptions(candidates_));
     resize(460, 520);
+    dialog_kit::fitToScreen(*this);
     rebuild();
     search_->setFocus();
 }

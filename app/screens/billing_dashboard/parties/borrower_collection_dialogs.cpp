@@ -3,6 +3,7 @@
 #include "components/overlay_message.h"
 #include "screens/billing_dashboard/core/dashboard_theme.h"
 #include "screens/billing_dashboard/core/dashboard_dialog_kit.h"
+#include "screens/billing_dashboard/parties/borrower_search_tile.h"
 #include "screens/billing_dashboard/parties/tappable_frame.h"
 #include "models/billing_formatters.h"
 
@@ -39,19 +40,8 @@ public:
         const DashboardColors c = dashboardColors();
         auto* row = new QHBoxLayout(this);
         row->setContentsMargins(10, 6, 10, 6);
-        auto* texts = new QVBoxLayout;
-        auto* name = new QLabel(this);
-        name->setTextFormat(Qt::PlainText);
-        name->setText(qText(option.borrower.name));
-        name->setObjectName("collectionOptionName");
-        name->setStyleSheet(QStringLiteral("font-weight: bold; color: %1;").arg(cssColor(c.text)));
-        auto* phone = new QLabel(this);
-        phone->setTextFormat(Qt::PlainText);
-        phone->setText(qText(borrowerPhoneLine(option.borrower)));
-        phone->setObjectName("collectionOptionPhone");
-        phone->setStyleSheet(QStringLiteral("font-size: 12px; color: %1;").arg(cssColor(c.mutedText)));
-        texts->addWidget(name);
-        texts->addWidget(phone);
+        QVBoxLayout* texts = borrowerRowTexts(this, option.borrower, QStringLiteral("collectionOptionName"),
+                                              QStringLiteral("collectionOptionPhone"));
         row->addLayout(texts, 1);
         auto* amount = new QLabel(QStringLiteral("Rs %1").arg(std::round(option.outstanding), 0, 'f', 0), this);
         amount->setObjectName("collectionOptionAmount");

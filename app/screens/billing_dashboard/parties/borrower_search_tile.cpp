@@ -1,5 +1,6 @@
 #include "screens/billing_dashboard/parties/borrower_search_tile.h"
 
+#include "components/elided_label.h"
 #include "screens/billing_dashboard/core/dashboard_icons.h"
 #include "screens/billing_dashboard/core/dashboard_theme.h"
 #include "screens/billing_dashboard/parties/logic/borrower_collections.h"
@@ -13,6 +14,24 @@ namespace billing_parties {
 
 using namespace billing_dashboard_screen;
 
+QVBoxLayout* borrowerRowTexts(QWidget* row, const BillingParty& borrower, const QString& nameObjectName,
+                              const QString& phoneObjectName)
+{
+    const DashboardColors c = dashboardColors();
+    auto* texts = new QVBoxLayout;
+    // Stored names are shown as typed, never read as markup.
+    auto* name = ElidedLabel::make(QString::fromStdString(borrower.name), nameObjectName, row);
+    name->setStyleSheet(QStringLiteral("font-weight: bold; color: %1;").arg(cssColor(c.text)));
+    auto* phone = new QLabel(row);
+    phone->setTextFormat(Qt::PlainText);
+    phone->setText(QString::fromStdString(borrowerPhoneLine(borrower)));
+    phone->setObjectName(phoneObjectName);
+    phone->setStyleSheet(QStringLiteral("font-size: 12px; color: %1;").arg(cssColor(c.mutedText)));
+    texts->addWidget(name);
+    texts->addWidget(phone);
+    return texts;
+}
+
 BorrowerSearchTile::BorrowerSearchTile(const BillingParty& borrower, bool selected, std::function<void()> onTap,
                                        QWidget* parent)
     : QFrame(parent), borrower_(borrower), selected_(selected), onTap_(std::move(onTap))
@@ -25,21 +44,9 @@ BorrowerSearchTile::BorrowerSearchTile(const BillingParty& borrower, bool select
                       .arg(selected ? cssColor(c.borrowerPanel) : QStringLiteral("transparent")));
     auto* row = new QHBoxLayout(this);
     row->setContentsMargins(10, 6, 10, 6);
-    auto* texts = new QVBoxLayout;
+    QVBoxLayout* texts = borrowerRowTexts(this, borrower, QStringLiteral("borrowerTileName"),
+                                          QStringLiteral("borrowerTilePhone"));
     texts->setSpacing(1);
-    // Stored names are shown as typed, never read as markup.
-    auto* name = new QLabel(this);
-    name->setTextFormat(Qt::PlainText);
-    name->setText(QString::fromStdString(borrower.name));
-    name->setObjectName("borrowerTileName");
-    name->setStyleSheet(QStringLiteral("font-weight: bold; color: %1;").arg(cssColor(c.text)));
-    auto* phone = new QLabel(this);
-    phone->setTextFormat(Qt::PlainText);
-    phone->setText(QString::fromStdString(borrowerPhoneLine(borrower)));
-    phone->setObjectName("borrowerTilePhone");
-    phone->setStyleSheet(QStringLiteral("font-size: 12px; color: %1;").arg(cssColor(c.mutedText)));
-    texts->addWidget(name);
-    texts->addWidget(phone);
     row->addLayout(texts, 1);
     if (selected) {
         auto* check = new QLabel(this);

@@ -7,8 +7,15 @@
 #include <functional>
 
 class QLabel;
+class QVBoxLayout;
 
 namespace billing_parties {
+
+// The texts of a borrower row: the name in bold on one line, ending in an
+// ellipsis when it does not fit (its tooltip holds the whole name), over the
+// mobile number (or "No mobile number"), small and muted.
+QVBoxLayout* borrowerRowTexts(QWidget* row, const BillingParty& borrower, const QString& nameObjectName,
+                              const QString& phoneObjectName);
 
 // One borrower row of a search list: the name in bold, the mobile number (or
 // "No mobile number") small and muted below it; a selected row has the

@@ -238,7 +238,7 @@ QWidget* profitMarginBoard(QWidget* parent, const BillingProfitabilitySummary& p
             layout->addWidget(iconLabel(tile, row.costKnown ? DashboardIcon::Reports : DashboardIcon::Warning,
                                         row.costKnown ? kReportGreen : kReportAmber, 22));
             auto* texts = new QVBoxLayout;
-            texts->addWidget(textLabel(tile, qs(row.productName), "profitItemName", 0, true));
+            texts->addWidget(oneLineLabel(tile, qs(row.productName), "profitItemName", 0, true));
             texts->addWidget(mutedLabel(tile,
                                         QStringLiteral("Qty ") + qs(stock_quantity::formatStockQty(row.quantity))
                                             + QStringLiteral(" | Sales Rs ") + qs(wholeAmount(row.revenue))

@@ -101,8 +101,12 @@ QWidget* dayCloseBoard(QWidget* parent, const BillingDayCloseSummary& summary,
     if (summary.creditSales > 0)
         chips << QStringLiteral("Credit ") + qs(wholeRupees(summary.creditSales));
     column->addWidget(chipRow(board, chips, "dayCloseDetailStrip"));
-    if (storedClose && !text_utils::trim(storedClose->note).empty())
-        column->addWidget(mutedLabel(board, qs(storedClose->note), "dayCloseNote", true));
+    if (storedClose && !text_utils::trim(storedClose->note).empty()) {
+        QLabel* note = mutedLabel(board, qs(storedClose->note), "dayCloseNote", true);
+        note->setTextFormat(Qt::PlainText);
+        note->setWordWrap(true);
+        column->addWidget(note);
+    }
     return board;
 }
 

@@ -54,11 +54,11 @@ QWidget* expenseTile(QWidget* parent, const BillingRecordPtr<BillingExpense>& ex
     row->addWidget(iconLabel(tile, expenseCategoryIcon(expense->category), kReportOrange, 22));
     auto* texts = new QVBoxLayout;
     const std::string title = text_utils::trim(expense->title);
-    texts->addWidget(textLabel(tile, qs(title.empty() ? expense->category : title), "expenseTitle", 0, true));
-    texts->addWidget(mutedLabel(tile,
-                                qs(billing_formatters::formatDateOnly(expense->date) + " | " + expense->category + " | "
-                                   + collectionModeLabel(expense->paymentMode)),
-                                "expenseDetail"));
+    texts->addWidget(oneLineLabel(tile, qs(title.empty() ? expense->category : title), "expenseTitle", 0, true));
+    texts->addWidget(oneLineLabel(tile,
+                                  qs(billing_formatters::formatDateOnly(expense->date) + " | " + expense->category + " | "
+                                     + collectionModeLabel(expense->paymentMode)),
+                                  "expenseDetail", 0, false, pcMutedTextColor()));
     row->addLayout(texts, 1);
     row->addWidget(textLabel(tile, qs(wholeRupees(expense->amount)), "expenseAmount", 0, true));
     auto* edit = new QToolButton(tile);

@@ -324,7 +324,7 @@ QWidget* soldItemsReportCard(QWidget* parent, const std::vector<SoldItemReportRo
     const SoldItemReportRow& top = rows.front();
     auto* head = new QHBoxLayout;
     auto* texts = new QVBoxLayout;
-    texts->addWidget(textLabel(card, QStringLiteral("Most demanded: ") + qs(top.name), "soldItemsHeading", 13, true));
+    texts->addWidget(oneLineLabel(card, QStringLiteral("Most demanded: ") + qs(top.name), "soldItemsHeading", 13, true));
     QLabel* line = mutedLabel(card,
                               QStringLiteral("Qty ") + qs(stock_quantity::formatStockQty(top.quantity))
                                   + QStringLiteral(" | Rs ") + qs(wholeAmount(top.amount)) + QStringLiteral(" | ")
@@ -368,12 +368,12 @@ QWidget* soldItemsReportCard(QWidget* parent, const std::vector<SoldItemReportRo
                                       first ? QStringLiteral("white") : QStringLiteral("#7A4B00")));
         tileRow->addWidget(badge);
         auto* middle = new QVBoxLayout;
-        middle->addWidget(textLabel(tile, qs(row.name), "soldItemName", 0, true));
-        middle->addWidget(mutedLabel(tile,
-                                     qs(row.category) + QStringLiteral(" | Qty ")
-                                         + qs(stock_quantity::formatStockQty(row.quantity)) + QStringLiteral(" | ")
-                                         + QString::number(row.billCount) + QStringLiteral(" bills"),
-                                     "soldItemDetail"));
+        middle->addWidget(oneLineLabel(tile, qs(row.name), "soldItemName", 0, true));
+        middle->addWidget(oneLineLabel(tile,
+                                       qs(row.category) + QStringLiteral(" | Qty ")
+                                           + qs(stock_quantity::formatStockQty(row.quantity)) + QStringLiteral(" | ")
+                                           + QString::number(row.billCount) + QStringLiteral(" bills"),
+                                       "soldItemDetail", 0, false, pcMutedTextColor()));
         tileRow->addLayout(middle, 1);
         auto* right = new QVBoxLayout;
         right->addWidget(textLabel(tile, rupees(row.amount), "soldItemAmount", 0, true), 0, Qt::AlignRight);

@@ -1,10 +1,12 @@
 #include "screens/billing_dashboard/reports/report_widgets.h"
 
+#include "components/elided_label.h"
 #include "screens/billing_dashboard/core/dashboard_theme.h"
 #include "screens/billing_dashboard/core/slot_operation_dialogs.h"
 
 #include <QBoxLayout>
 #include <QLabel>
+#include <QPainter>
 #include <QResizeEvent>
 
 #include <algorithm>
@@ -34,10 +36,10 @@ QFrame* boardFrame(QWidget* parent, const char* objectName, QVBoxLayout** column
     return frame;
 }
 
-QLabel* textLabel(QWidget* parent, const QString& text, const char* objectName, int pointSize, bool bold,
-                  const QColor& color)
+namespace {
+
+QLabel* styled(QLabel* label, const char* objectName, int pointSize, bool bold, const QColor& color)
 {
-    auto* label = new QLabel(text, parent);
     if (objectName)
         label->setObjectName(QString::fromLatin1(objectName));
     QFont font = label->font();
@@ -48,6 +50,45 @@ QLabel* textLabel(QWidget* parent, const QString& text, const char* objectName, 
     const QColor shown = color.isValid() ? color : pcTextColor();
     label->setStyleSheet(QStringLiteral("color: %1; background: transparent; border: none;").arg(cssColor(shown)));
     return label;
+}
+
+// A figure in large type on one line: the type shrinks until the figure
+// fits, down to a floor, and past the floor the figure ends in an ellipsis
+// (whole in its tooltip).
+class FittedFigureLabel : public ElidedLabel
+{
+public:
+    using ElidedLabel::ElidedLabel;
+
+protected:
+    void paintEvent(QPaintEvent*) override
+    {
+        constexpr qreal kSmallestPointSize = 10;
+        const QRect area = contentsRect();
+        QFont shown = font();
+        while (shown.pointSizeF() > kSmallestPointSize
+               && QFontMetricsF(shown).horizontalAdvance(text()) > area.width())
+            shown.setPointSizeF(std::max(kSmallestPointSize, shown.pointSizeF() - 1));
+        QPainter painter(this);
+        painter.setFont(shown);
+        painter.setPen(palette().color(foregroundRole()));
+        painter.drawText(area, int((alignment() & Qt::AlignHorizontal_Mask) | Qt::AlignVCenter),
+                         QFontMetrics(shown).elidedText(text(), Qt::ElideRight, area.width()));
+    }
+};
+
+} // namespace
+
+QLabel* textLabel(QWidget* parent, const QString& text, const char* objectName, int pointSize, bool bold,
+                  const QColor& color)
+{
+    return styled(new QLabel(text, parent), objectName, pointSize, bold, color);
+}
+
+QLabel* oneLineLabel(QWidget* parent, const QString& text, const char* objectName, int pointSize, bool bold,
+                     const QColor& color)
+{
+    return styled(new ElidedLabel(text, parent), objectName, pointSize, bold, color);
 }
 
 QLabel* mutedLabel(QWidget* parent, const QString& text, const char* objectName, bool bold)
@@ -92,7 +133,7 @@ QWidget* reportSmallMetric(QWidget* parent, const QString& label, const QString&
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(2);
     column->addWidget(mutedLabel(metric, label, "reportSmallMetricLabel", true));
-    column->addWidget(textLabel(metric, value, "reportSmallMetricValue", 16, true, color));
+    column->addWidget(styled(new FittedFigureLabel(value, metric), "reportSmallMetricValue", 16, true, color));
     return metric;
 }
 
@@ -142,10 +183,10 @@ QWidget* metricTile(QWidget* parent, const MetricData& data, MetricStyle style)
     auto* head = new QHBoxLayout;
     head->setSpacing(6);
     head->addWidget(iconLabel(tile, data.icon, data.color, 18));
-    head->addWidget(textLabel(tile, data.label, "metricTileLabel", 0, true, data.color), 1);
+    head->addWidget(oneLineLabel(tile, data.label, "metricTileLabel", 0, true, data.color), 1);
     column->addLayout(head);
-    column->addWidget(textLabel(tile, data.value, "metricTileValue", 17, true));
-    column->addWidget(mutedLabel(tile, data.caption, "metricTileCaption"));
+    column->addWidget(styled(new FittedFigureLabel(data.value, tile), "metricTileValue", 17, true, QColor()));
+    column->addWidget(oneLineLabel(tile, data.caption, "metricTileCaption", 0, false, pcMutedTextColor()));
     column->addStretch(1);
     return tile;
 }

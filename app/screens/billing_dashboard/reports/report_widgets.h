@@ -35,11 +35,16 @@ QFrame* boardFrame(QWidget* parent, const char* objectName, QVBoxLayout** column
 QLabel* textLabel(QWidget* parent, const QString& text, const char* objectName = nullptr, int pointSize = 0,
                   bool bold = false, const QColor& color = QColor());
 QLabel* mutedLabel(QWidget* parent, const QString& text, const char* objectName = nullptr, bool bold = false);
+// The same on one line that ends in an ellipsis when its room is too narrow;
+// its tooltip holds the whole text.
+QLabel* oneLineLabel(QWidget* parent, const QString& text, const char* objectName = nullptr, int pointSize = 0,
+                     bool bold = false, const QColor& color = QColor());
 QLabel* iconLabel(QWidget* parent, billing_dashboard_screen::DashboardIcon icon, const QColor& color, int size = 20);
 
 // A short gold bar, the title in large bold text and the subtitle under it.
 QWidget* reportSectionHeader(QWidget* parent, const QString& title, const QString& subtitle);
-// The label in muted bold text over the value in large bold text of `color`.
+// The label in muted bold text over the value in large bold text of `color`,
+// whose type shrinks until it fits one line.
 QWidget* reportSmallMetric(QWidget* parent, const QString& label, const QString& value, const QColor& color,
                            const char* objectName = nullptr);
 // A pill with the text in small bold muted letters.
@@ -47,8 +52,9 @@ QLabel* dayCloseChip(QWidget* parent, const QString& text);
 // Chips left to right, wrapping onto new lines.
 QWidget* chipRow(QWidget* parent, const QStringList& texts, const char* objectName);
 
-// A metric tile: icon and label in the tile's colour, the value large, the
-// caption small and muted. Tinted with the colour (accounting tiles) or on
+// A metric tile: icon and label in the tile's colour (one line), the value
+// large (its type shrinks until it fits one line), the caption small and
+// muted (one line). Tinted with the colour (accounting tiles) or on
 // the surface with a border of it (profit tiles).
 struct MetricData
 {

@@ -29,11 +29,10 @@ QWidget* staffShiftControlBoard(QWidget* parent, const BillingStaffShift* active
     auto* head = new QHBoxLayout;
     head->addWidget(iconLabel(board, activeShift ? DashboardIcon::Verified : DashboardIcon::People,
                               activeShift ? kReportGreen : pcMutedTextColor(), 22));
-    QLabel* title = textLabel(board,
-                              activeShift ? qs(activeShift->staffName) : QStringLiteral("No active staff shift"),
-                              "staffShiftTitle", 13, true);
+    QLabel* title = oneLineLabel(board,
+                                 activeShift ? qs(activeShift->staffName) : QStringLiteral("No active staff shift"),
+                                 "staffShiftTitle", 13, true);
     title->setMinimumWidth(40);
-    title->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
     head->addWidget(title, 1);
     auto* button = new QPushButton(activeShift ? QStringLiteral("Close") : QStringLiteral("Start"), board);
     button->setObjectName(activeShift ? QStringLiteral("closeStaffShiftButton") : QStringLiteral("startStaffShiftButton"));
@@ -122,7 +121,7 @@ QWidget* staffSalesReportBoard(QWidget* parent, const std::vector<BillingStaffSa
         layout->setContentsMargins(10, 6, 10, 6);
         layout->addWidget(iconLabel(tile, DashboardIcon::Verified, kReportBlue, 22));
         auto* texts = new QVBoxLayout;
-        texts->addWidget(textLabel(tile, qs(row.staffName), "staffSalesName", 0, true));
+        texts->addWidget(oneLineLabel(tile, qs(row.staffName), "staffSalesName", 0, true));
         texts->addWidget(mutedLabel(tile,
                                     QString::number(row.paidBillCount) + QStringLiteral(" paid | ")
                                         + QString::number(row.creditBillCount) + QStringLiteral(" credit | Returns ")
@@ -156,7 +155,7 @@ QWidget* shiftCashDrawerReportBoard(QWidget* parent, const std::vector<BillingSh
         auto* layout = new QVBoxLayout(tile);
         layout->setContentsMargins(10, 6, 10, 6);
         auto* head = new QHBoxLayout;
-        head->addWidget(textLabel(tile, qs(shift.staffName), "shiftDrawerName", 0, true), 1);
+        head->addWidget(oneLineLabel(tile, qs(shift.staffName), "shiftDrawerName", 0, true), 1);
         const std::optional<double> difference = row.difference();
         QString status;
         if (!difference)

@@ -1,0 +1,957 @@
+// Every dialog the dashboard opens, on each common shop screen, in both
+// appearances, holding what shops really type: 200-character names,
+// Devanagari names and seven-digit totals. A dialog must fit its screen, every
+// control must be in sight or reachable by scrolling, and every text must fit
+// its room unless it wraps or ends in an ellipsis. The report boards' texts
+// are held to the same rule. With PELMAR_SCREENSHOT_DIR set, each dialog is
+// also saved there as a PNG, over its window.
+
+#include "components/elided_label.h"
+#include "components/modal_dialog.h"
+#include "components/theme/app_theme.h"
+#include "screens/billing_dashboard/bills/bill_details_dialog.h"
+#include "screens/billing_dashboard/bills/collection_details_dialog.h"
+#include "screens/billing_dashboard/bills/payment_swap_flow.h"
+#include "screens/billing_dashboard/bills/sales_return_details_dialog.h"
+#include "screens/billing_dashboard/catalogue/catalogue_log_views.h"
+#include "screens/billing_dashboard/catalogue/default_source_picker_dialog.h"
+#include "screens/billing_dashboard/catalogue/product_dialog.h"
+#include "screens/billing_dashboard/catalogue/quick_barcode_assign_dialog.h"
+#include "screens/billing_dashboard/core/business_date_widgets.h"
+#include "screens/billing_dashboard/core/slot_operation_dialogs.h"
+#include "screens/billing_dashboard/core/slot_settings_dialog.h"
+#include "screens/billing_dashboard/home/credit_bill_dialog.h"
+#include "screens/billing_dashboard/home/entry_card_controls.h"
+#include "screens/billing_dashboard/home/loose_source_picker_dialog.h"
+#include "screens/billing_dashboard/home/payment_dialogs.h"
+#include "screens/billing_dashboard/logs/purchase_return_log_screen.h"
+#include "screens/billing_dashboard/parties/borrower_collection_dialogs.h"
+#include "screens/billing_dashboard/parties/borrower_picker_dialog.h"
+#include "screens/billing_dashboard/parties/party_details_dialog.h"
+#include "screens/billing_dashboard/parties/party_dialog.h"
+#include "screens/billing_dashboard/parties/purchase_return_dialog.h"
+#include "screens/billing_dashboard/parties/supplier_payment_dialog.h"
+#include "screens/billing_dashboard/reports/day_close_views.h"
+#include "screens/billing_dashboard/reports/report_dialogs.h"
+#include "screens/billing_dashboard/reports/reports_section.h"
+#include "screens/billing_dashboard/returns/sales_exchange_dialog.h"
+#include "screens/billing_dashboard/returns/sales_return_dialog.h"
+#include "screens/billing_dashboard/returns/settlement_mode_dialogs.h"
+#include "services/shell/appearance_service.h"
+#include "support/dashboard_fixture.h"
+#include "support/dialog_driver.h"
+#include "support/layout_faults.h"
+#include "support/shop_screens.h"
+
+#include <QAbstractButton>
+#include <QAbstractScrollArea>
+#include <QApplication>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QDialog>
+#include <QDir>
+#include <QGuiApplication>
+#include <QLabel>
+#include <QLayout>
+#include <QLineEdit>
+#include <QPainter>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QScreen>
+#include <QScrollArea>
+#include <QScrollBar>
+#include <QStyle>
+#include <QStyleOptionComboBox>
+#include <QTest>
+#include <QTextDocument>
+#include <QToolButton>
+
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <string>
+#include <vector>
+
+namespace dialog_layout_test {
+
+using namespace pelmar_test;
+
+namespace {
+
+// --- What a person sees as broken ------------------------------------------------
+
+// The widget's rectangle in the coordinates of `ancestor`.
+QRect rectIn(const QWidget* widget, const QWidget* ancestor)
+{
+    return QRect(widget->mapTo(ancestor, QPoint(0, 0)), widget->size());
+}
+
+bool isLeaf(const QWidget* widget, const QWidget* root)
+{
+    for (const QWidget* child : widget->findChildren<QWidget*>(Qt::FindDirectChildrenOnly))
+        if (child->isVisibleTo(root) && !child->isWindow())
+            return false;
+    return true;
+}
+
+// A scroll area in a dialog scrolls down only: its content must not reach
+// past the viewport's right edge, and its scroll bar must reach the content's
+// bottom: a control the viewport cuts off is out of reach.
+void addScrollFaults(QWidget* root, std::vector<std::string>& faults)
+{
+    // Lists too: a row wider than the list would need scrolling sideways.
+    for (QAbstractScrollArea* area : root->findChildren<QAbstractScrollArea*>())
+        if (area->isVisibleTo(root) && area->horizontalScrollBar()->isVisibleTo(root))
+            faults.push_back(QStringLiteral("%1 scrolls sideways: what it holds is %2 wider than it")
+                                 .arg(describeWidget(area))
+                                 .arg(area->horizontalScrollBar()->maximum())
+                                 .toStdString());
+    for (QScrollArea* area : root->findChildren<QScrollArea*>()) {
+        QWidget* content = area->widget();
+        if (!area->isVisibleTo(root) || !content)
+            continue;
+        const QWidget* viewport = area->viewport();
+        const QScrollBar* down = area->verticalScrollBar();
+        const int reachableHeight = viewport->height() + (down->isVisibleTo(root) ? down->maximum() : 0);
+        for (QWidget* widget : content->findChildren<QWidget*>()) {
+            if (!widget->isVisibleTo(root) || widget->isWindow() || !isLeaf(widget, root))
+                continue;
+            const QRect placed = rectIn(widget, content);
+            if (placed.right() >= viewport->width() + 1)
+                faults.push_back(QStringLiteral("%1 reaches %2 in a viewport %3 wide")
+                                     .arg(describeWidget(widget))
+                                     .arg(placed.right() + 1)
+                                     .arg(viewport->width())
+                                     .toStdString());
+            if (placed.bottom() >= reachableHeight + 1)
+                faults.push_back(QStringLiteral("%1 ends at %2, below the %3 its scroll area reaches")
+                                     .arg(describeWidget(widget))
+                                     .arg(placed.bottom() + 1)
+                                     .arg(reachableHeight)
+                                     .toStdString());
+        }
+    }
+}
+
+bool isLaidOut(const QWidget* widget)
+{
+    const QWidget* parent = widget->parentWidget();
+    if (!parent)
+        return false;
+    for (const QLayout* layout : parent->findChildren<QLayout*>())
+        if (layout->indexOf(const_cast<QWidget*>(widget)) >= 0)
+            return true;
+    return false;
+}
+
+// Laid-out neighbours never cover each other: where they do, the window is
+// smaller than what its layout needs.
+void addOverlapFaults(QWidget* root, std::vector<std::string>& faults)
+{
+    for (QWidget* widget : root->findChildren<QWidget*>()) {
+        if (!widget->isVisibleTo(root) || widget->isWindow() || !isLaidOut(widget))
+            continue;
+        for (QObject* other : widget->parentWidget()->children()) {
+            auto* sibling = qobject_cast<QWidget*>(other);
+            if (!sibling || sibling <= widget || !sibling->isVisibleTo(root) || sibling->isWindow()
+                || !isLaidOut(sibling))
+                continue;
+            const QRect shared = widget->geometry().intersected(sibling->geometry());
+            if (shared.width() > 1 && shared.height() > 1)
+                faults.push_back(QStringLiteral("%1 and %2 cover each other")
+                                     .arg(describeWidget(widget), describeWidget(sibling))
+                                     .toStdString());
+        }
+    }
+}
+
+// The room a label's text has inside its frame, margin and indent.
+QRect textRoom(const QLabel* label)
+{
+    QRect room = label->contentsRect().adjusted(label->margin(), label->margin(), -label->margin(), -label->margin());
+    const int indent = label->indent() >= 0 ? label->indent()
+                       : label->frameWidth() > 0 ? label->fontMetrics().horizontalAdvance(QLatin1Char('x')) / 2
+                                                 : 0;
+    if (indent > 0)
+        room.adjust(indent, 0, 0, 0);
+    return room;
+}
+
+// The size a label's text needs at the room's width: wrapped when the label
+// wraps, else as its lines stand.
+QSize textNeed(const QLabel* label, int width)
+{
+    const QString text = label->text();
+    const bool rich = label->textFormat() == Qt::RichText
+                      || (label->textFormat() == Qt::AutoText && Qt::mightBeRichText(text));
+    if (rich) {
+        QTextDocument document;
+        document.setDefaultFont(label->font());
+        document.setDocumentMargin(0);
+        document.setHtml(text);
+        if (label->wordWrap())
+            document.setTextWidth(width);
+        return {int(std::ceil(label->wordWrap() ? document.idealWidth() : document.size().width())),
+                int(std::ceil(document.size().height()))};
+    }
+    const QFontMetrics metrics = label->fontMetrics();
+    if (label->wordWrap())
+        return metrics.boundingRect(QRect(0, 0, width, 100000), Qt::TextWordWrap | Qt::TextExpandTabs, text).size();
+    return metrics.size(Qt::TextExpandTabs, text);
+}
+
+// Texts a person cannot read whole: a label's text wider or taller than its
+// room that neither wraps into the room nor ends in an ellipsis, and a check
+// box or radio button narrower than its text.
+void addTextFaults(QWidget* root, std::vector<std::string>& faults)
+{
+    for (QLabel* label : root->findChildren<QLabel*>()) {
+        if (!label->isVisibleTo(root) || label->text().isEmpty() || qobject_cast<ElidedLabel*>(label))
+            continue;
+        const QRect room = textRoom(label);
+        const QSize need = textNeed(label, room.width());
+        if (need.width() > room.width() + 1)
+            faults.push_back(QStringLiteral("%1 is %2 wide for text that needs %3 and neither %4")
+                                 .arg(describeWidget(label))
+                                 .arg(room.width())
+                                 .arg(need.width())
+                                 .arg(label->wordWrap() ? QStringLiteral("breaks nor elides")
+                                                        : QStringLiteral("wraps nor elides"))
+                                 .toStdString());
+        else if (need.height() > room.height() + 2)
+            faults.push_back(QStringLiteral("%1 is %2 high for text that needs %3")
+                                 .arg(describeWidget(label))
+                                 .arg(room.height())
+                                 .arg(need.height())
+                                 .toStdString());
+    }
+    // A drop-down's shown choice is cut, not elided, by the style.
+    for (QComboBox* combo : root->findChildren<QComboBox*>()) {
+        if (!combo->isVisibleTo(root) || combo->isEditable() || combo->currentText().isEmpty())
+            continue;
+        QStyleOptionComboBox option;
+        option.initFrom(combo);
+        option.currentText = combo->currentText();
+        const QRect room = combo->style()->subControlRect(QStyle::CC_ComboBox, &option, QStyle::SC_ComboBoxEditField, combo);
+        const int need = combo->fontMetrics().horizontalAdvance(combo->currentText());
+        if (need > room.width())
+            faults.push_back(QStringLiteral("%1 shows \"%2\" in %3 of the %4 it needs")
+                                 .arg(describeWidget(combo), combo->currentText().left(40))
+                                 .arg(room.width())
+                                 .arg(need)
+                                 .toStdString());
+    }
+    for (QAbstractButton* button : root->findChildren<QAbstractButton*>()) {
+        if (!button->isVisibleTo(root) || button->text().isEmpty())
+            continue;
+        if ((qobject_cast<QCheckBox*>(button) || qobject_cast<QRadioButton*>(button))
+            && button->width() + 1 < button->sizeHint().width())
+            faults.push_back(QStringLiteral("%1 is %2 wide, its text needs %3")
+                                 .arg(describeWidget(button))
+                                 .arg(button->width())
+                                 .arg(button->sizeHint().width())
+                                 .toStdString());
+    }
+}
+
+// Everything wrong with the widgets below `root` as shown.
+std::vector<std::string> shownFaults(QWidget* root)
+{
+    std::vector<std::string> faults = layoutFaults(root);
+    addScrollFaults(root, faults);
+    addOverlapFaults(root, faults);
+    addTextFaults(root, faults);
+    return faults;
+}
+
+// --- Shop content -----------------------------------------------------------------
+
+// Whole words, repeated until the text holds at least `letters` letters.
+QString repeatedWords(const QString& words, int letters)
+{
+    QString text;
+    int count = 0;
+    while (count < letters) {
+        for (const QString& word : words.split(QLatin1Char(' '))) {
+            text += (text.isEmpty() ? QString() : QStringLiteral(" ")) + word;
+            count += int(word.size());
+        }
+    }
+    return text;
+}
+
+// A product or party name of 200 letters, as a shop that pastes a supplier's
+// description makes.
+std::string longName()
+{
+    return repeatedWords(QStringLiteral("Premium Basmati Rice Extra Long Grain Family Pack"), 200).toStdString();
+}
+
+// 200 Devanagari letters: "दुकान" forty times.
+std::string devanagariName()
+{
+    return repeatedWords(QStringLiteral("दुकान"), 200).toStdString();
+}
+
+constexpr double kBigTotal = 5634343.50;
+
+BillingDateTime today()
+{
+    return BillingDateTime::now();
+}
+
+BillingParty party(const std::string& id, const std::string& name, const std::string& type)
+{
+    return BillingParty{id, name, "9876543210", type};
+}
+
+std::vector<BillingParty> borrowers()
+{
+    return {party("b1", longName(), "borrower"), party("b2", devanagariName(), "borrower"),
+            party("b3", "Ramesh & Sons", "borrower")};
+}
+
+BillingProduct product(const std::string& id, const std::string& name, const std::string& category)
+{
+    return BillingProduct::fromJson({{"id", id},
+                                     {"name", name},
+                                     {"category", category},
+                                     {"barcode", "8901234567890123"},
+                                     {"salePrice", 1234567.5},
+                                     {"purchasePrice", 1100000},
+                                     {"counterStock", 1234567},
+                                     {"godownStock", 7654321},
+                                     {"counterMinimumStock", 5},
+                                     {"godownMinimumStock", 10},
+                                     {"stockMode", "pack"},
+                                     {"packSize", 1000},
+                                     {"packUnit", "ml"},
+                                     {"hsnCode", "10063020"},
+                                     {"taxCategory", "gst"},
+                                     {"taxRate", 18}});
+}
+
+std::vector<BillingRecordPtr<BillingProduct>> catalogue()
+{
+    std::vector<BillingRecordPtr<BillingProduct>> products;
+    products.push_back(std::make_shared<const BillingProduct>(product("p1", longName(), devanagariName())));
+    products.push_back(std::make_shared<const BillingProduct>(product("p2", devanagariName(), longName())));
+    products.push_back(std::make_shared<const BillingProduct>(product("p3", "Tea", "Tea & Coffee")));
+    return products;
+}
+
+BillingJson billLine(const std::string& id, const std::string& name)
+{
+    return {{"productId", id},      {"productName", name}, {"category", "Grocery"},
+            {"quantity", 1234},     {"rate", 4565.75},     {"hsnCode", "10063020"},
+            {"taxCategory", "gst"}, {"taxRate", 18}};
+}
+
+BillingBill bigBill(const std::string& status)
+{
+    return BillingBill::fromJson({{"id", "bill-1"},
+                                  {"billNumber", 1234567},
+                                  {"slotNumber", 12},
+                                  {"createdAt", today().toIsoString()},
+                                  {"items", {billLine("p1", longName()), billLine("p2", devanagariName())}},
+                                  {"subtotal", 6260381.67},
+                                  {"discountType", "percent"},
+                                  {"discountValue", 10},
+                                  {"discountAmount", 626038.17},
+                                  {"total", kBigTotal},
+                                  {"waiterTip", 1250},
+                                  {"status", status},
+                                  {"cashPaid", status == "paid" ? 2000000.0 : 0.0},
+                                  {"upiPaid", status == "paid" ? kBigTotal + 1250 - 2000000 : 0.0},
+                                  {"partyId", "b1"},
+                                  {"partyName", longName()},
+                                  {"staffName", devanagariName()},
+                                  {"paymentSwapLogs",
+                                   {{{"time", today().toIsoString()},
+                                     {"oldStatus", "unpaid"},
+                                     {"newStatus", "paid"},
+                                     {"newCashPaid", 2000000},
+                                     {"newUpiPaid", 3635593.5}}}}});
+}
+
+BillingSalesReturn bigExchange()
+{
+    return BillingSalesReturn::fromJson({{"id", "return-1"},
+                                         {"date", today().toIsoString()},
+                                         {"originalBillId", "bill-1"},
+                                         {"originalBillNumber", 1234567},
+                                         {"partyId", "b1"},
+                                         {"partyName", longName()},
+                                         {"items", {billLine("p1", longName()), billLine("p2", devanagariName())}},
+                                         {"subtotal", kBigTotal},
+                                         {"total", kBigTotal},
+                                         {"refundMode", "split"},
+                                         {"cashRefund", 1234567.25},
+                                         {"upiRefund", 4399776.25},
+                                         {"exchangeItems", {billLine("p3", longName())}},
+                                         {"exchangeSubtotal", 7634343.5},
+                                         {"exchangeTotal", 7634343.5},
+                                         {"settlementMode", "split"},
+                                         {"cashReceived", 1000000},
+                                         {"upiReceived", 1000000},
+                                         {"note", devanagariName()}});
+}
+
+BillingJson purchaseLine(const std::string& id, const std::string& name)
+{
+    return {{"productId", id}, {"productName", name}, {"quantity", 1234}, {"rate", 4565.75}};
+}
+
+BillingPurchase bigPurchase(const std::string& id)
+{
+    return BillingPurchase::fromJson({{"id", id},
+                                      {"date", today().toIsoString()},
+                                      {"supplierId", "s1"},
+                                      {"supplierName", longName()},
+                                      {"invoiceNumber", "INV-2026-000123456789"},
+                                      {"paymentMode", "credit"},
+                                      {"items", {purchaseLine("p1", longName()), purchaseLine("p2", devanagariName())}},
+                                      {"note", devanagariName()}});
+}
+
+BillingPurchaseReturn bigPurchaseReturn()
+{
+    return BillingPurchaseReturn::fromJson({{"id", "purchase-return-1"},
+                                            {"date", today().toIsoString()},
+                                            {"originalPurchaseId", "purchase-1"},
+                                            {"originalInvoiceNumber", "INV-2026-000123456789"},
+                                            {"supplierId", "s1"},
+                                            {"supplierName", longName()},
+                                            {"items", {purchaseLine("p1", longName()), purchaseLine("p2", devanagariName())}},
+                                            {"refundMode", "split"},
+                                            {"cashRefund", 1234567.25},
+                                            {"upiRefund", 4399776.25},
+                                            {"note", devanagariName()}});
+}
+
+BillingDayCloseSummary bigDay()
+{
+    BillingDayCloseSummary summary;
+    summary.businessDate = today();
+    summary.openingCash = 1234567.5;
+    summary.cashSales = kBigTotal;
+    summary.upiSales = 4321987.25;
+    summary.creditSales = 2345678;
+    summary.cashCollections = 1234567;
+    summary.upiCollections = 765432;
+    summary.cashPurchasePayments = 3456789;
+    summary.upiPurchasePayments = 2345678;
+    summary.cashSupplierPayments = 1234567;
+    summary.upiSupplierPayments = 987654;
+    summary.cashExpenses = 456789.5;
+    summary.upiExpenses = 123456;
+    summary.paidBillCount = 12345;
+    summary.creditBillCount = 2345;
+    summary.purchaseCount = 345;
+    summary.collectionCount = 456;
+    summary.expenseCount = 567;
+    summary.supplierPaymentCount = 678;
+    return summary;
+}
+
+billing_home::BillDraftMap bigDrafts()
+{
+    billing_home::BillDraftMap drafts;
+    for (int slot = 2; slot <= 60; ++slot) {
+        billing_home::BillDraft draft(slot);
+        draft.items.push_back(billing_home::BillItem::fromStoredItem(BillingBillItem::fromJson(billLine("p1", longName()))));
+        drafts.insert_or_assign(slot, draft);
+    }
+    return drafts;
+}
+
+void typeText(QWidget* dialog, const char* name, const std::string& text)
+{
+    if (auto* field = dialog->findChild<QLineEdit*>(QString::fromLatin1(name)))
+        field->setText(QString::fromStdString(text));
+    else if (auto* note = dialog->findChild<QPlainTextEdit*>(QString::fromLatin1(name)))
+        note->setPlainText(QString::fromStdString(text));
+    else
+        ADD_FAILURE() << "no field " << name;
+}
+
+void click(QWidget* dialog, const char* name)
+{
+    auto* button = dialog->findChild<QAbstractButton*>(QString::fromLatin1(name));
+    ASSERT_NE(button, nullptr) << name;
+    button->click();
+}
+
+// --- The dialogs ------------------------------------------------------------------
+
+struct DialogCase
+{
+    const char* name;
+    // The dialog's object name.
+    const char* objectName;
+    // Opens the dialog over the window and returns once it is closed.
+    std::function<void(QWidget* window)> open;
+    // Changes what the shown dialog holds, as a person would.
+    std::function<void(QWidget* dialog)> fill = {};
+};
+
+std::ostream& operator<<(std::ostream& out, const DialogCase& dialogCase)
+{
+    return out << dialogCase.name;
+}
+
+const std::vector<DialogCase>& dialogCases()
+{
+    using namespace billing_dashboard_screen;
+    static const std::vector<DialogCase> cases = {
+        {"PaymentReceivedBy", "paidPaymentModeDialog",
+         [](QWidget* window) { billing_home::showPaidPaymentModeDialog(window, kBigTotal, 1250); },
+         [](QWidget* dialog) { typeText(dialog, "customWaiterTipField", "123456.75"); }},
+        {"EstimateTip", "waiterTipDialog",
+         [](QWidget* window) {
+             billing_home::showWaiterTipDialog(window, kBigTotal, 1250, QStringLiteral("Estimate tip"),
+                                               QStringLiteral("Print Estimate"));
+         }},
+        {"UpiSplit", "upiPaymentSplitDialog",
+         [](QWidget* window) {
+             billing_home::showUpiPaymentSplitDialog(window, billing_home::paidBillSplitInput(kBigTotal + 1250, 1250));
+         },
+         [](QWidget* dialog) { typeText(dialog, "upiSplitCashField", "1234567.89"); }},
+        {"SaveBillConfirmation", "saveBillConfirmDialog",
+         [](QWidget* window) {
+             billing_home::showSaveBillConfirmation(window, billing_home::saveBillConfirmation(bigBill("unpaid"),
+                                                                                               devanagariName()));
+         }},
+        {"CreditBill", "creditBillDialog",
+         [](QWidget* window) { billing_home::showCreditBillDialog(window, kBigTotal, borrowers()); },
+         [](QWidget* dialog) {
+             if (auto* tile = dialog->findChild<QWidget*>("borrowerSearchTile"))
+                 QTest::mouseClick(tile, Qt::LeftButton);
+             typeText(dialog, "creditBillPaidNowField", "1234567.89");
+             click(dialog, "creditBillModeSplit");
+             typeText(dialog, "creditBillSplitCashField", "234567.89");
+         }},
+        {"BorrowerCollectionPicker", "borrowerCollectionPickerDialog",
+         [](QWidget* window) {
+             std::vector<billing_parties::BorrowerCollectionOption> options;
+             for (const BillingParty& borrower : borrowers())
+                 options.push_back({borrower, kBigTotal});
+             billing_parties::showBorrowerCollectionPickerDialog(window, options);
+         }},
+        {"BorrowerCollection", "borrowerCollectionDialog",
+         [](QWidget* window) {
+             billing_parties::showBorrowerCollectionDialog(window, borrowers()[0], kBigTotal, today());
+         },
+         [](QWidget* dialog) { typeText(dialog, "collectionNoteField", devanagariName()); }},
+        {"ProductNew", "productDialog",
+         [](QWidget* window) { showProductDialog(window, std::nullopt, catalogue(), "restaurant"); },
+         [](QWidget* dialog) {
+             typeText(dialog, "productNameField", longName());
+             typeText(dialog, "productCategoryField", devanagariName());
+         }},
+        {"ProductEdit", "productDialog",
+         [](QWidget* window) { showProductDialog(window, *catalogue()[1], catalogue(), "general"); }},
+        {"SlotSettings", "slotSettingsDialog",
+         [](QWidget* window) {
+             SlotSettingsDialogInput input;
+             input.sections = {{devanagariName(), 40}, {longName(), 45}, {"Parcel", 15}};
+             input.slotCount = 100;
+             showSlotSettingsDialog(window, input);
+         }},
+        {"SlotRename", "slotRenameDialog",
+         [](QWidget* window) { showSlotRenameDialog(window, 100, "Family Hall 1234", "restaurant"); }},
+        {"SlotTarget", "slotTargetDialog",
+         [](QWidget* window) {
+             SlotTargetDialogInput input;
+             input.title = "Shift Table 1 bill to";
+             input.slotCount = 100;
+             input.currentSlot = 1;
+             input.drafts = bigDrafts();
+             // Labels of the longest a slot takes.
+             for (int slot = 2; slot <= 100; slot += 3)
+                 input.slotLabels[slot] = slot % 2 ? "दुकान दुकान दुकान" : "Family Hall 1234";
+             input.businessPreset = "restaurant";
+             showSlotTargetDialog(window, input);
+         }},
+        {"SlotMergeConfirm", "slotMergeConfirmDialog",
+         [](QWidget* window) { confirmSlotMerge(window, "Family Hall 1234", "दुकान दुकान दुकान"); }},
+        {"Expense", "expenseDialog",
+         [](QWidget* window) {
+             BillingExpense expense;
+             expense.title = longName();
+             expense.category = "Electricity";
+             expense.amount = kBigTotal;
+             expense.note = devanagariName();
+             billing_reports::showExpenseDialog(window, today(), &expense, {});
+         }},
+        {"StartShift", "startShiftDialog",
+         [](QWidget* window) { billing_reports::showStartStaffShiftDialog(window, today()); },
+         [](QWidget* dialog) {
+             typeText(dialog, "staffNameField", devanagariName());
+             typeText(dialog, "openingCashField", "1234567.50");
+         }},
+        {"CloseShift", "closeShiftDialog",
+         [](QWidget* window) {
+             BillingStaffShift shift;
+             shift.id = "shift-1";
+             shift.staffName = longName();
+             shift.openingCash = 1234567.5;
+             billing_reports::showCloseStaffShiftDialog(window, shift, today(), kBigTotal);
+         },
+         [](QWidget* dialog) {
+             typeText(dialog, "closingCashField", "5634000");
+             typeText(dialog, "closeShiftNoteField", devanagariName());
+         }},
+        {"DayClose", "dayCloseDialog",
+         [](QWidget* window) { billing_reports::showDayCloseDialog(window, bigDay(), nullptr); },
+         [](QWidget* dialog) {
+             typeText(dialog, "countedCashField", "9999999.99");
+             typeText(dialog, "dayCloseNoteField", devanagariName());
+         }},
+        {"PurchaseReturn", "purchaseReturnDialog",
+         [](QWidget* window) {
+             billing_parties::showPurchaseReturnDialog(window, party("s1", longName(), "supplier"),
+                                                       {bigPurchase("purchase-1"), bigPurchase("purchase-2")}, {},
+                                                       today());
+         },
+         [](QWidget* dialog) {
+             click(dialog, "purchaseReturnAllButton");
+             typeText(dialog, "purchaseReturnNoteField", devanagariName());
+         }},
+        {"SupplierPayment", "supplierPaymentDialog",
+         [](QWidget* window) {
+             billing_parties::showSupplierPaymentDialog(window, party("s1", longName(), "supplier"), kBigTotal,
+                                                        today());
+         }},
+        {"PartyEdit", "partyDialog",
+         [](QWidget* window) {
+             const BillingParty supplier = party("s1", longName(), "supplier");
+             billing_parties::showPartyDialog(window, &supplier, "supplier");
+         }},
+        {"BorrowerPicker", "borrowerPickerDialog",
+         [](QWidget* window) { billing_parties::showBorrowerPickerDialog(window, borrowers()); },
+         [](QWidget* dialog) {
+             if (auto* tile = dialog->findChild<QWidget*>("borrowerSearchTile"))
+                 QTest::mouseClick(tile, Qt::LeftButton);
+         }},
+        {"PartyDetails", "partyDetailsDialog",
+         [](QWidget* window) {
+             billing_parties::PartyLedgerRecords records;
+             records.party = borrowers()[0];
+             records.creditBills = {bigBill("unpaid")};
+             BillingCollection collection;
+             collection.id = "collection-1";
+             collection.borrowerId = "b1";
+             collection.borrowerName = longName();
+             collection.amount = 1234567.5;
+             collection.note = devanagariName();
+             records.collections = {collection};
+             records.salesReturns = {bigExchange()};
+             billing_parties::showPartyDetailsDialog(window, records, {});
+         }},
+        {"SalesReturn", "salesReturnDialog",
+         [](QWidget* window) {
+             const BillingBill bill = bigBill("paid");
+             billing_returns::showSalesReturnDialog(window, bill, bill.items, {});
+         },
+         [](QWidget* dialog) {
+             for (QAbstractButton* all : dialog->findChildren<QAbstractButton*>("salesReturnAllButton"))
+                 all->click();
+             typeText(dialog, "salesReturnNoteField", devanagariName());
+         }},
+        {"SalesExchange", "salesExchangeDialog",
+         [](QWidget* window) { billing_returns::showSalesExchangeDialog(window, catalogue()); },
+         [](QWidget* dialog) {
+             // The highlighted product, then the next one, join the exchange bill.
+             typeText(dialog, "salesExchangeQtyField", "999");
+             click(dialog, "salesExchangeAddButton");
+             QTest::keyClick(dialog->findChild<QLineEdit*>("salesExchangeSearchField"), Qt::Key_Down);
+             click(dialog, "salesExchangeAddButton");
+             typeText(dialog, "salesExchangeNoteField", devanagariName());
+         }},
+        {"RefundMode", "salesReturnRefundModeDialog",
+         [](QWidget* window) { billing_returns::showSalesReturnRefundModeDialog(window, kBigTotal, true); }},
+        {"ExchangeReceiveMode", "exchangeReceiveModeDialog",
+         [](QWidget* window) { billing_returns::showExchangeReceiveModeDialog(window, kBigTotal); }},
+        {"RefundSplit", "upiPaymentSplitDialog",
+         [](QWidget* window) {
+             billing_home::showUpiPaymentSplitDialog(window, billing_returns::refundSplitInput(kBigTotal));
+         }},
+        {"PaymentSwapChoice", "paymentSwapChoiceDialog",
+         [](QWidget* window) { billing_bills::showPaymentSwapChoiceDialog(window, bigBill("paid")); }},
+        {"PaymentSwapConfirm", "paymentSwapConfirmDialog",
+         [](QWidget* window) {
+             billing_bills::PaymentSwapTarget target;
+             target.status = "unpaid";
+             target.borrower = borrowers()[1];
+             billing_bills::confirmPaymentSwap(window, bigBill("paid"), target);
+         }},
+        {"BillDetails", "billDetailsDialog",
+         [](QWidget* window) {
+             billing_bills::BillDetailsDialog dialog(bigBill("unpaid"), devanagariName(), 4399776.25, window);
+             dialog.exec();
+         }},
+        {"CollectionDetails", "collectionDetailsDialog",
+         [](QWidget* window) {
+             BillingCollection collection;
+             collection.id = "collection-1234567890";
+             collection.borrowerName = longName();
+             collection.amount = kBigTotal;
+             collection.paymentMode = "upi";
+             collection.note = devanagariName();
+             billing_bills::CollectionDetailsDialog dialog(collection, window);
+             dialog.exec();
+         }},
+        {"SalesReturnDetails", "salesReturnDetailsDialog",
+         [](QWidget* window) {
+             billing_bills::SalesReturnDetailsDialog dialog(bigExchange(), window);
+             dialog.exec();
+         }},
+        {"PurchaseReturnDetails", "purchaseReturnDetailsDialog",
+         [](QWidget* window) {
+             billing_logs::PurchaseReturnDetailsDialog dialog(bigPurchaseReturn(), window);
+             dialog.exec();
+         }},
+        {"GtcTransferDetails", "gtcTransferDetailsDialog",
+         [](QWidget* window) {
+             const BillingGtcTransfer transfer = BillingGtcTransfer::fromJson(
+                 {{"id", "gtc-1234567890"},
+                  {"date", today().toIsoString()},
+                  {"items",
+                   {{{"productId", "p1"}, {"productName", longName()}, {"quantity", 1234567}},
+                    {{"productId", "p2"}, {"productName", devanagariName()}, {"quantity", 7654321}}}}});
+             GtcTransferDetailsDialog dialog(transfer, window);
+             dialog.exec();
+         }},
+        {"LooseSourcePicker", "looseSourcePickerDialog",
+         [](QWidget* window) {
+             BillingProduct loose = product("loose", longName(), devanagariName());
+             pickLooseSourcePack(window, loose, catalogue());
+         }},
+        {"DefaultSourcePicker", "defaultSourcePickerDialog",
+         [](QWidget* window) { showDefaultSourcePicker(window, catalogue(), "p1"); }},
+        {"QuickBarcodeAssign", "quickBarcodeAssignDialog",
+         [](QWidget* window) {
+             showQuickBarcodeAssignDialog(window, catalogue(), catalogue(), [](const BillingProduct&) {
+                 return QFuture<void>();
+             });
+         }},
+        {"ScannerMachineSetup", "scannerMachineSetupDialog",
+         [](QWidget* window) { showScannerMachineSetupDialog(window); }},
+        {"BillingDatePicker", "billingDatePickerDialog",
+         [](QWidget* window) { showBillingDatePicker(window, today()); }},
+        {"ConfirmImport", "confirmDialog",
+         [](QWidget* window) {
+             confirmYesNo(window, QStringLiteral("Import Products"),
+                          QStringLiteral("This will replace all 12345 current billing products, including prices, "
+                                         "categories, units, counter stock, godown stock, minimum stock alerts, "
+                                         "pack/loose settings, KOT/token settings and source product links.\n\n"
+                                         "Continue?"),
+                          QStringLiteral("Import"), QStringLiteral("Cancel"));
+         }},
+    };
+    return cases;
+}
+
+// The screen standing for a shop screen: the offscreen platform's own, or,
+// under a display server (screenshots under Xvfb), the primary screen when it
+// has that width; none otherwise.
+QScreen* screenFor(const ShopScreen& size)
+{
+    if (QScreen* screen = shopScreen(size))
+        return screen;
+    QScreen* primary = QGuiApplication::primaryScreen();
+    if (QGuiApplication::platformName() == QLatin1String("offscreen") || !primary
+        || primary->availableGeometry().width() != size.width)
+        return nullptr;
+    return primary;
+}
+
+// A window filling the shop screen less its 31-pixel title bar, as the
+// dashboard's window stands when maximised.
+class ShopWindow : public QWidget
+{
+public:
+    explicit ShopWindow(QScreen* screen)
+    {
+        setObjectName("shopWindow");
+        const QRect room = screen->availableGeometry().adjusted(0, 31, 0, 0);
+        setGeometry(room);
+        setAutoFillBackground(true);
+    }
+};
+
+class DialogLayoutTest : public ::testing::TestWithParam<DialogCase>
+{
+protected:
+    // The appearance is a stored preference.
+    void SetUp() override { PreferenceStore::setInstancePath(dir_.file("prefs.json").string()); }
+
+    void TearDown() override
+    {
+        AppearanceService::instance().setLightMode(false);
+        app_main::applyPelmarTheme(false);
+    }
+
+    TempDir dir_;
+};
+
+// The dialog over its window, where it stands on the screen.
+void saveScreenshot(QWidget* window, QWidget* dialog, const QString& file)
+{
+    const QRect screen = window->screen()->availableGeometry();
+    QPixmap shot(screen.size());
+    shot.fill(Qt::black);
+    QPainter painter(&shot);
+    painter.drawPixmap(window->geometry().topLeft() - screen.topLeft(), window->grab());
+    painter.drawPixmap(dialog->geometry().topLeft() - screen.topLeft(), dialog->grab());
+    painter.end();
+    shot.save(file);
+}
+
+TEST_P(DialogLayoutTest, FitsEveryShopScreenInBothAppearances)
+{
+    const DialogCase& dialogCase = GetParam();
+    const QString shots = qEnvironmentVariable("PELMAR_SCREENSHOT_DIR");
+    if (!shots.isEmpty())
+        QDir().mkpath(shots);
+    for (const bool light : {true, false}) {
+        AppearanceService::instance().setLightMode(light);
+        app_main::applyPelmarTheme(light);
+        for (const ShopScreen& size : shopScreens()) {
+            QScreen* screen = screenFor(size);
+            if (!screen && QGuiApplication::platformName() != QLatin1String("offscreen"))
+                continue;
+            ASSERT_NE(screen, nullptr) << "the offscreen platform has no screen " << size.name;
+            ShopWindow window(screen);
+            window.show();
+            ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
+            const std::string where = std::string(size.name) + (light ? " light" : " dark");
+            bool shown = false;
+            whenShown(QString::fromLatin1(dialogCase.objectName), [&](QWidget* dialog) {
+                shown = true;
+                if (dialogCase.fill)
+                    dialogCase.fill(dialog);
+                // Scroll areas settle over a few turns of the event loop.
+                QTest::qWaitFor([&] { return shownFaults(dialog).empty(); }, 1000);
+                for (const std::string& fault : shownFaults(dialog))
+                    ADD_FAILURE() << where << ": " << fault;
+                const QRect room = screen->availableGeometry();
+                // The dialog's own title bar takes the same 31 pixels.
+                EXPECT_LE(dialog->height(), window.height())
+                    << where << ": the dialog is taller than the screen leaves it";
+                EXPECT_LE(dialog->width(), room.width()) << where << ": the dialog is wider than the screen";
+                EXPECT_TRUE(room.contains(dialog->geometry()))
+                    << where << ": the dialog at " << dialog->x() << "," << dialog->y() << " "
+                    << dialog->width() << "x" << dialog->height() << " leaves the screen";
+                if (!shots.isEmpty())
+                    saveScreenshot(&window, dialog,
+                                   QStringLiteral("%1/dialog-%2-%3-%4.png")
+                                       .arg(shots, QString::fromLatin1(dialogCase.name), QString::fromLatin1(size.name),
+                                            light ? QStringLiteral("light") : QStringLiteral("dark")));
+                static_cast<QDialog*>(dialog)->reject();
+            });
+            dialogCase.open(&window);
+            EXPECT_TRUE(shown) << where;
+        }
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Dialogs, DialogLayoutTest, ::testing::ValuesIn(dialogCases()),
+                         [](const ::testing::TestParamInfo<DialogCase>& info) {
+                             return std::string(info.param.name);
+                         });
+
+// A day of a busy shop: seven-digit sales, purchases, supplier payments,
+// expenses, collections and an exchange, long names and notes, the day
+// closed, and a staff shift still open.
+BillingStoreSnapshot busyDay()
+{
+    const std::string now = today().toIsoString();
+    BillingJson bills = BillingJson::array();
+    for (int i = 0; i < 6; ++i) {
+        BillingJson bill = bigBill(i % 3 == 2 ? "unpaid" : "paid").toJson();
+        bill["id"] = "bill-" + std::to_string(i);
+        bill["billNumber"] = 1234560 + i;
+        bill["createdAt"] = now;
+        bills.push_back(bill);
+    }
+    BillingJson purchase = bigPurchase("purchase-1").toJson();
+    purchase["paymentMode"] = "cash";
+    purchase["paidAmount"] = 5634343.5;
+    const BillingJson json = {
+        {"products", {product("p1", longName(), devanagariName()).toJson(), product("p2", devanagariName(), longName()).toJson()}},
+        {"parties", {party("b1", longName(), "borrower").toJson(), party("s1", devanagariName(), "supplier").toJson()}},
+        {"bills", bills},
+        {"purchases", {purchase}},
+        {"supplierPayments",
+         {{{"id", "pay-1"}, {"date", now}, {"supplierId", "s1"}, {"supplierName", devanagariName()},
+           {"amount", 4567890.25}, {"paymentMode", "cash"}}}},
+        {"expenses",
+         {{{"id", "expense-1"}, {"date", now}, {"category", "Electricity"}, {"title", longName()},
+           {"amount", 3456789.75}, {"paymentMode", "cash"}, {"note", devanagariName()}}}},
+        {"collections",
+         {{{"id", "collection-1"}, {"date", now}, {"borrowerId", "b1"}, {"borrowerName", longName()},
+           {"amount", 2345678.5}, {"paymentMode", "upi"}}}},
+        {"dayCloses",
+         {{{"id", "close-1"}, {"businessDate", now}, {"closedAt", now}, {"openingCash", 1234567.5},
+           {"countedCash", 9999999.99}, {"difference", 1234567.25}, {"note", devanagariName()}}}},
+        {"salesReturns", {bigExchange().toJson()}},
+        {"staffShifts",
+         {{{"id", "shift-1"}, {"staffName", devanagariName()}, {"openedAt", now}, {"openingCash", 1234567.5}}}},
+        {"nextBillNumber", 1234567},
+    };
+    return BillingStoreSnapshot::fromJson(json);
+}
+
+class ReportBoardsLayoutTest : public DashboardFixture
+{
+};
+
+TEST_F(ReportBoardsLayoutTest, EveryTextFitsOrWrapsOrEndsInAnEllipsis)
+{
+    using billing_reports::ReportFocus;
+    seed(busyDay());
+    const QString shots = qEnvironmentVariable("PELMAR_SCREENSHOT_DIR");
+    if (!shots.isEmpty())
+        QDir().mkpath(shots);
+    BillingDashboardScreen& screen = open(1024, 697);
+    for (const bool light : {true, false}) {
+        AppearanceService::instance().setLightMode(light);
+        app_main::applyPelmarTheme(light);
+        for (const ShopScreen& size : shopScreens()) {
+            screen.resize(size.width, size.availableHeight - 31);
+            screen.selectBottomIndex(7);
+            waitIdle();
+            auto* section = screen.findChild<billing_reports::ReportsSection*>();
+            ASSERT_NE(section, nullptr);
+            for (const ReportFocus focus :
+                 {ReportFocus::overview, ReportFocus::accounting, ReportFocus::staff, ReportFocus::activity}) {
+                section->setReportFocus(focus);
+                const std::string where = std::string(size.name) + (light ? " light" : " dark") + " focus "
+                                          + std::to_string(int(focus));
+                std::vector<std::string> faults;
+                QTest::qWaitFor(
+                    [&] {
+                        faults = shownFaults(section);
+                        return faults.empty();
+                    },
+                    1000);
+                for (const std::string& fault : faults)
+                    ADD_FAILURE() << where << ": " << fault;
+                if (focus == ReportFocus::overview)
+                    EXPECT_NE(section->findChild<QLabel*>("dayCloseNote"), nullptr) << where << ": the stored close";
+                if (!shots.isEmpty())
+                    screen.grab().save(QStringLiteral("%1/reports-%2-%3-focus%4.png")
+                                           .arg(shots, QString::fromLatin1(size.name),
+                                                light ? QStringLiteral("light") : QStringLiteral("dark"))
+                                           .arg(int(focus)));
+            }
+        }
+    }
+}
+
+} // namespace
+
+} // namespace dialog_layout_test

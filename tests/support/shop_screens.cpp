@@ -1,0 +1,55 @@
+#include "support/shop_screens.h"
+
+#include <QGuiApplication>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QScreen>
+
+namespace pelmar_test {
+
+namespace {
+
+QString screenName(const ShopScreen& screen)
+{
+    return QStringLiteral("shop-%1").arg(QString::fromLatin1(screen.name));
+}
+
+} // namespace
+
+const std::vector<ShopScreen>& shopScreens()
+{
+    static const std::vector<ShopScreen> screens = {
+        {"1024x768", 1024, 728},
+        {"1280x720", 1280, 680},
+        {"1366x768", 1366, 728},
+        {"1920x1080", 1920, 1040},
+    };
+    return screens;
+}
+
+QByteArray offscreenScreensConfiguration()
+{
+    // The platform's own first screen, as it is without settings.
+    QJsonArray screens{QJsonObject{{"name", ""}, {"x", 0}, {"y", 0}, {"width", 800}, {"height", 800}}};
+    int x = 800;
+    for (const ShopScreen& screen : shopScreens()) {
+        screens.append(QJsonObject{{"name", screenName(screen)},
+                                   {"x", x},
+                                   {"y", 0},
+                                   {"width", screen.width},
+                                   {"height", screen.availableHeight}});
+        x += screen.width;
+    }
+    return QJsonDocument(QJsonObject{{"screens", screens}}).toJson(QJsonDocument::Compact);
+}
+
+QScreen* shopScreen(const ShopScreen& screen)
+{
+    for (QScreen* candidate : QGuiApplication::screens())
+        if (candidate->name() == screenName(screen))
+            return candidate;
+    return nullptr;
+}
+
+} // namespace pelmar_test
