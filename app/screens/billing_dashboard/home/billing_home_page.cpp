@@ -315,6 +315,8 @@ void BillingHomePage::resizeEvent(QResizeEvent* event)
     const BillingHomeLayout layout = billingHomeLayoutFor(dashboard_.width(), inputs_.verticalSlots, inputs_.slotCount);
     if (layout != layout_ || bar_->currentLayout() != checkoutBarLayout(dashboard_.width(), inputs_.isGtcMode()))
         refresh();
+    else
+        bar_->setWindowWidth(dashboard_.width());
     if (layout_ == BillingHomeLayout::Wide)
         leftColumn_->setFixedWidth(int(billingHomeLeftColumnWidth(width() - 24)));
 }
