@@ -108,7 +108,9 @@ QPushButton* BillingCheckoutBar::button(QWidget* parent, const char* name, const
     b->setProperty("label", label);
     b->setFixedHeight(height);
     b->setAutoDefault(false);
-    b->setFocusPolicy(Qt::NoFocus);
+    // Tab reaches the buttons; a click leaves the focus in the product
+    // field, where the scanner types.
+    b->setFocusPolicy(Qt::TabFocus);
     b->setCursor(Qt::PointingHandCursor);
     b->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
     b->setMinimumWidth(40);
@@ -195,6 +197,10 @@ QWidget* BillingCheckoutBar::buildWide()
     wideDiscount_->setAlignment(Qt::AlignCenter);
     box->addWidget(wideDiscount_);
     row->addWidget(wideDiscountBox_);
+    // The discount first: it is what the counter changes after the items,
+    // then the buttons that finish the bill.
+    tabStops_.insert(tabStops_.end(), {wideDiscount_, wideAmountChip_, widePercentChip_, paid, credit, collect,
+                                       widePrint_, estimate, shift, merge});
     return band;
 }
 
@@ -250,12 +256,14 @@ QWidget* BillingCheckoutBar::buildCompact()
     connect(compactPrint_, &QPushButton::clicked, this, &BillingCheckoutBar::printButtonStep);
     connect(shift, &QPushButton::clicked, this, [this] { actions_.shift(); });
     connect(merge, &QPushButton::clicked, this, [this] { actions_.merge(); });
+    tabStops_.insert(tabStops_.end(), {compactDiscount_, compactAmountChip_, compactPercentChip_, estimate, paid,
+                                       credit, collect, compactPrint_, shift, merge});
 
     // The discount controls of both layouts.
     for (QPushButton* chip : {wideAmountChip_, compactAmountChip_, widePercentChip_, compactPercentChip_}) {
         chip->setFixedSize(34, 30);
         chip->setAutoDefault(false);
-        chip->setFocusPolicy(Qt::NoFocus);
+        chip->setFocusPolicy(Qt::TabFocus);
         const std::string type = chip == wideAmountChip_ || chip == compactAmountChip_ ? "amount" : "percent";
         connect(chip, &QPushButton::clicked, this,
                 [this, type] { runOrGuide(discountGuide(), [this, type] { actions_.changeDiscountType(type); }); });
@@ -289,6 +297,7 @@ QWidget* BillingCheckoutBar::buildTransfer()
     connect(printOnly, &QPushButton::clicked, this, [this] { actions_.transferPrintOnly(); });
     connect(save, &QPushButton::clicked, this, [this] { actions_.transferSave(); });
     connect(saveAndPrint, &QPushButton::clicked, this, [this] { actions_.transferSaveAndPrint(); });
+    tabStops_.insert(tabStops_.end(), {printOnly, save, saveAndPrint});
     return band;
 }
 
@@ -503,9 +512,10 @@ void BillingCheckoutBar::applyColors()
                                  // The discount fields share the band's fixed height with the
                                  // type chips above them, so they carry no extra padding.
                                  "QLineEdit { background: %4; color: %3; border: 1px solid %5; border-radius: 8px;"
-                                 " padding: 0px 6px; min-height: 28px; }")
+                                 " padding: 0px 6px; min-height: 28px; }"
+                                 "QLineEdit:focus { border-color: %6; }")
                       .arg(cssColor(colors.surface), cssColor(colors.sectionBorder), cssColor(colors.text),
-                           cssColor(colors.surfaceAlt), cssColor(colors.slotBorder)));
+                           cssColor(colors.surfaceAlt), cssColor(colors.slotBorder), cssColor(colors.accent)));
 }
 
 } // namespace billing_dashboard_screen

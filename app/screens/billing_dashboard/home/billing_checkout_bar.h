@@ -87,6 +87,10 @@ public:
     // The figure shown under a label in the layout now shown ("Subtotal",
     // "Total", "Pay", "Qty", ...); empty when that label is not shown.
     QString figure(const QString& label) const;
+    // The controls Tab visits, in order: the discount field, its type chips,
+    // then the buttons as they read, of each layout in turn (Tab passes over
+    // the layouts not shown).
+    const std::vector<QWidget*>& tabStops() const { return tabStops_; }
 
     // As tall as the layout shown, not the tallest of the three.
     QSize sizeHint() const override;
@@ -157,6 +161,7 @@ private:
     QPushButton* compactPercentChip_;
     QLabel* compactDiscountLabel_;
     std::vector<std::pair<QPushButton*, ButtonLook>> looks_;
+    std::vector<QWidget*> tabStops_;
 };
 
 } // namespace billing_dashboard_screen

@@ -182,6 +182,9 @@ CurrentBillPanel::CurrentBillPanel(QWidget* parent) : QFrame(parent)
     scroll_->setWidgetResizable(true);
     scroll_->setFrameShape(QFrame::NoFrame);
     scroll_->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    // The lines are stepped with the entry's keys; a focus stop on the list
+    // itself would show nothing and do nothing.
+    scroll_->setFocusPolicy(Qt::NoFocus);
     listHost_ = new QWidget;
     listHost_->setObjectName("currentBillList");
     list_ = new QVBoxLayout(listHost_);
