@@ -33,6 +33,11 @@ QStringList ElidedLabel::visibleLines(int width) const
         return {metrics.elidedText(text(), Qt::ElideRight, qMax(width, 0))};
     QStringList lines;
     QTextLayout layout(text(), font());
+    // A word wider than the label (a long name without spaces, a run of
+    // Devanagari) breaks where it reaches the edge instead of running past it.
+    QTextOption option;
+    option.setWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
+    layout.setTextOption(option);
     layout.beginLayout();
     while (true) {
         QTextLine line = layout.createLine();

@@ -1,9 +1,12 @@
 #include "support/layout_faults.h"
 
+#include "components/elided_label.h"
+#include "components/fitted_label.h"
 #include "support/dialog_driver.h"
 
 #include <QAbstractButton>
 #include <QAbstractScrollArea>
+#include <QScrollBar>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -20,6 +23,21 @@ bool isControl(const QWidget* widget)
 {
     return qobject_cast<const QAbstractButton*>(widget) || qobject_cast<const QLabel*>(widget)
            || qobject_cast<const QLineEdit*>(widget);
+}
+
+// The scroll area whose viewport shows the widget, the nearest one; null
+// when none does.
+const QAbstractScrollArea* viewingScrollArea(const QWidget* widget)
+{
+    for (const QWidget* w = widget->parentWidget(); w && !w->isWindow(); w = w->parentWidget())
+        if (const auto* area = qobject_cast<const QAbstractScrollArea*>(w->parentWidget()); area && area->viewport() == w)
+            return area;
+    return nullptr;
+}
+
+bool elidesOrWraps(const QLabel* label)
+{
+    return label->wordWrap() || qobject_cast<const ElidedLabel*>(label);
 }
 
 } // namespace
@@ -107,6 +125,45 @@ std::vector<std::string> layoutFaults(QWidget* root)
                                      .arg(tool->sizeHint().width())
                                      .toStdString());
         }
+    }
+    return faults;
+}
+
+std::vector<std::string> cutContentFaults(QWidget* root)
+{
+    std::vector<std::string> faults;
+    for (QWidget* widget : root->findChildren<QWidget*>()) {
+        if (!widget->isVisibleTo(root) || widget->isWindow() || !isControl(widget))
+            continue;
+        if (auto* figure = qobject_cast<FittedLabel*>(widget)) {
+            if (!figure->showsWholeText())
+                faults.push_back(QStringLiteral("%1 is %2 wide, too narrow for its text even in its smallest type")
+                                     .arg(describeWidget(figure))
+                                     .arg(figure->width())
+                                     .toStdString());
+        } else if (auto* label = qobject_cast<QLabel*>(widget);
+                   label && !label->text().isEmpty() && !elidesOrWraps(label)) {
+            const int need = label->sizeHint().width();
+            if (need > label->width() + 1)
+                faults.push_back(QStringLiteral("%1 is %2 wide, its text needs %3")
+                                     .arg(describeWidget(label))
+                                     .arg(label->width())
+                                     .arg(need)
+                                     .toStdString());
+        }
+        const QAbstractScrollArea* area = viewingScrollArea(widget);
+        if (!area || area->horizontalScrollBar()->isVisible())
+            continue;
+        const QWidget* viewport = area->viewport();
+        const QRect placed(widget->mapTo(viewport, QPoint(0, 0)), widget->size());
+        if (placed.right() > viewport->width() + 1)
+            faults.push_back(QStringLiteral("%1 reaches to %2, past the right edge of %3 at %4, which cannot scroll"
+                                            " sideways")
+                                 .arg(describeWidget(widget))
+                                 .arg(placed.right())
+                                 .arg(describeWidget(area))
+                                 .arg(viewport->width())
+                                 .toStdString());
     }
     return faults;
 }

@@ -23,4 +23,10 @@ bool shownThroughScrollArea(const QWidget* widget);
 // their own text.
 std::vector<std::string> layoutFaults(QWidget* root);
 
+// What long texts break in the visible widgets below `root`: a label whose
+// text is wider than the label and that neither elides nor wraps it, and a
+// control that reaches past the right edge of a scroll area that cannot
+// scroll sideways, where no one can see or reach it.
+std::vector<std::string> cutContentFaults(QWidget* root);
+
 } // namespace pelmar_test

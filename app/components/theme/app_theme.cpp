@@ -1,5 +1,7 @@
 #include "components/theme/app_theme.h"
 
+#include "components/theme/focus_ring.h"
+
 #include <QApplication>
 #include <QStyle>
 #include <QStyleFactory>
@@ -34,6 +36,7 @@ PelmarTheme pelmarTheme(bool light)
     theme.background = QColor(light ? "#F4F7F8" : "#070B10");
     theme.fieldFill = QColor(light ? "#EFF4F6" : "#17212B");
     theme.error = QColor("#D8452F");
+    theme.focusRing = theme.onSurface;
     return theme;
 }
 
@@ -154,6 +157,7 @@ void applyPelmarTheme(bool light)
     const PelmarTheme theme = pelmarTheme(light);
     QApplication::setPalette(theme.palette());
     application->setStyleSheet(theme.styleSheet());
+    installFocusRing(theme.focusRing);
 }
 
 } // namespace app_main

@@ -37,6 +37,9 @@ struct PelmarTheme
     QColor background;
     QColor fieldFill;
     QColor error;
+    // The ring around the control the keyboard is on: the text colour, which
+    // stands out from every surface and from the filled buttons beside it.
+    QColor focusRing;
 
     QPalette palette() const;
     QString styleSheet() const;
@@ -46,7 +49,8 @@ struct PelmarTheme
 PelmarTheme pelmarTheme(bool light);
 
 // Installs the theme on the whole application (the Fusion style, so the
-// palette is honoured the same on every platform).
+// palette is honoured the same on every platform) and the keyboard's focus
+// ring in its colour.
 void applyPelmarTheme(bool light);
 
 } // namespace app_main

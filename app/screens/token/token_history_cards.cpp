@@ -1,5 +1,6 @@
 #include "screens/token/token_history_cards.h"
 
+#include "components/elided_label.h"
 #include "screens/token/logic/token_cycle_figures.h"
 #include "screens/token/token_page_kit.h"
 
@@ -155,15 +156,22 @@ TokenCard::TokenCard(const TokenEntry& entry, bool locked, TokenCardActions acti
         const int index = itemIndex++;
         const bool struck = item.canceled || entry.voided;
         auto* row = new QHBoxLayout;
-        auto* name = new QLabel(QStringLiteral("%1 x%2").arg(QString::fromStdString(item.liquor)).arg(item.quantity), this);
-        name->setObjectName("itemNameLabel");
+        // A long name is cut before its quantity, which stays beside it,
+        // and the price and the cancel button keep their place.
+        auto* name = ElidedLabel::make(QString::fromStdString(item.liquor), QStringLiteral("itemNameLabel"), this);
+        name->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Preferred);
+        auto* quantity = new QLabel(QStringLiteral("x%1").arg(item.quantity), this);
+        quantity->setObjectName("itemQuantityLabel");
         auto* price = new QLabel(moneyText(item.price), this);
         price->setObjectName("itemPriceLabel");
         if (struck) {
             strike(name);
+            strike(quantity);
             strike(price);
         }
-        row->addWidget(name, 1);
+        row->addWidget(name);
+        row->addWidget(quantity);
+        row->addStretch(1);
         row->addWidget(price);
         if (!struck && !locked) {
             auto* cancel = new QToolButton(this);

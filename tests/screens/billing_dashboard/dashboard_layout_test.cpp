@@ -8,6 +8,7 @@
 #include "support/dashboard_fixture.h"
 #include "support/dialog_driver.h"
 #include "support/layout_faults.h"
+#include "support/window_sizes.h"
 
 #include <QAbstractButton>
 #include <QAbstractScrollArea>
@@ -33,22 +34,9 @@ using namespace pelmar_test;
 
 namespace {
 
-struct WindowSize
-{
-    const char* name;
-    int width;
-    int height;
-};
-
-// The window's inside when it fills each screen less a 40-pixel task bar
-// and a 31-pixel title bar, at 100 %; and the 1280 x 720 window of a larger
-// screen.
+// The common screens filled, and the 1280 x 720 window of a larger screen.
 const WindowSize kSizes[] = {
-    {"1024x768", 1024, 697},
-    {"1280x720", 1280, 649},
-    {"1366x768", 1366, 697},
-    {"1920x1080", 1920, 1009},
-    {"window-1280x720", 1280, 689},
+    kShopScreens[0], kShopScreens[1], kShopScreens[2], kShopScreens[3], {"window-1280x720", 1280, 689},
 };
 
 BillingStoreSnapshot shopStore()

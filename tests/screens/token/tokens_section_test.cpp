@@ -73,6 +73,21 @@ TEST_F(TokensSectionTest, EmptyHistory)
     EXPECT_NE(qobject_cast<TokenHistoryScreen*>(top()), nullptr) << "the cards work on an empty history";
 }
 
+// Each figure sits on a tile tinted in its colour, framed apart from the
+// page around it.
+TEST_F(TokensSectionTest, FigureTilesAreTintedInTheirColours)
+{
+    TokensSection* section = open();
+    const QColor page = section->grab().toImage().pixelColor(2, 2);
+    for (const char* name : {"activeTokensCard", "billingTokensCard", "tokenAmountCard"}) {
+        QWidget* tile = find<QWidget>(name);
+        const QImage shown = tile->grab().toImage();
+        // Inside the tile, off the caption and the figure.
+        const QColor fill = shown.pixelColor(shown.width() - 6, shown.height() / 2);
+        EXPECT_NE(fill.rgb(), page.rgb()) << name << " is not tinted";
+    }
+}
+
 TEST_F(TokensSectionTest, FiguresFollowVoidedBillingTokensAndClosedDays)
 {
     TokenStoreService::save({{token(now_, 100.5), token(now_, 20), token(now_, 40, "From Billing", true),

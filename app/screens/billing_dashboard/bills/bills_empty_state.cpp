@@ -1,5 +1,6 @@
 #include "screens/billing_dashboard/bills/bills_empty_state.h"
 
+#include "components/elided_label.h"
 #include "screens/billing_dashboard/bills/bills_view_kit.h"
 #include "screens/billing_dashboard/core/dashboard_dialog_kit.h"
 #include "screens/billing_dashboard/core/dashboard_icons.h"
@@ -13,7 +14,6 @@ namespace billing_bills {
 
 namespace {
 
-using view_kit::ElidingLabel;
 using view_kit::iconTile;
 using view_kit::label;
 using view_kit::qs;
@@ -99,7 +99,7 @@ QWidget* activeDraftsCard(const ActiveDraftsSummary& drafts, const std::function
         row->setObjectName(QStringLiteral("billsActiveDraftRow"));
         auto* layout = new QHBoxLayout(row);
         layout->setContentsMargins(0, 2, 0, 2);
-        layout->addWidget(new ElidingLabel(qs(draft.label), "billsActiveDraftLabel", row), 1);
+        layout->addWidget(ElidedLabel::make(qs(draft.label), QStringLiteral("billsActiveDraftLabel"), row), 1);
         QLabel* items = label(qs(draft.items), "billsActiveDraftItems", row);
         items->setProperty("muted", true);
         layout->addWidget(items);

@@ -1,5 +1,6 @@
 #include "screens/billing_dashboard/bills/bills_flow_summary_card.h"
 
+#include "components/elided_label.h"
 #include "screens/billing_dashboard/bills/bills_view_kit.h"
 #include "screens/billing_dashboard/core/dashboard_icons.h"
 #include "screens/billing_dashboard/core/dashboard_theme.h"
@@ -26,7 +27,7 @@ QWidget* flowMetric(const char* name, const BillsFlowMetricTexts& texts, const Q
     row->addWidget(iconTile(icon, color, box, 34), 0, Qt::AlignVCenter);
     auto* column = new QVBoxLayout;
     column->setSpacing(0);
-    auto* value = new ElidingLabel(qs(texts.value), "billsFlowValue", box);
+    auto* value = ElidedLabel::make(qs(texts.value), QStringLiteral("billsFlowValue"), box);
     QFont bold = value->font();
     bold.setBold(true);
     bold.setPointSize(bold.pointSize() + 1);
@@ -34,7 +35,7 @@ QWidget* flowMetric(const char* name, const BillsFlowMetricTexts& texts, const Q
     value->setStyleSheet(QStringLiteral("color: %1;").arg(color.name()));
     column->addWidget(value);
     const std::string labelText = texts.detail.empty() ? texts.label : texts.label + " | " + texts.detail;
-    auto* label = new ElidingLabel(qs(labelText), "billsFlowLabel", box);
+    auto* label = ElidedLabel::make(qs(labelText), QStringLiteral("billsFlowLabel"), box);
     QFont small = label->font();
     small.setPointSize(std::max(6, small.pointSize() - 1));
     label->setFont(small);

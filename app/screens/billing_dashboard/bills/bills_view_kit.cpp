@@ -3,7 +3,6 @@
 #include "screens/billing_dashboard/core/dashboard_theme.h"
 
 #include <QFrame>
-#include <QResizeEvent>
 #include <QToolButton>
 
 namespace billing_bills::view_kit {
@@ -13,51 +12,6 @@ using billing_dashboard_screen::dashboardColors;
 QString qs(const std::string& text)
 {
     return QString::fromStdString(text);
-}
-
-ElidingLabel::ElidingLabel(const QString& text, const char* objectName, QWidget* parent, int maxLines)
-    : QLabel(text, parent), full_(text), maxLines_(std::max(1, maxLines))
-{
-    // Names and notes come from stored data: never read as markup.
-    setTextFormat(Qt::PlainText);
-    setObjectName(QString::fromLatin1(objectName));
-    setToolTip(text);
-    if (maxLines_ > 1) {
-        // Wrapped, and clipped after its last line.
-        setWordWrap(true);
-        setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Maximum);
-        setMaximumHeight(fontMetrics().lineSpacing() * maxLines_);
-    } else {
-        setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
-    }
-}
-
-QSize ElidingLabel::minimumSizeHint() const
-{
-    return {0, QLabel::minimumSizeHint().height()};
-}
-
-QSize ElidingLabel::sizeHint() const
-{
-    return QLabel::sizeHint();
-}
-
-void ElidingLabel::resizeEvent(QResizeEvent* event)
-{
-    QLabel::resizeEvent(event);
-    relayout();
-}
-
-void ElidingLabel::relayout()
-{
-    if (maxLines_ > 1)
-        return;
-    const int width = contentsRect().width();
-    if (width <= 0)
-        return;
-    const QString shown = fontMetrics().elidedText(full_, Qt::ElideRight, width);
-    if (shown != text())
-        QLabel::setText(shown);
 }
 
 QLabel* label(const QString& text, const char* objectName, QWidget* parent, bool bold, const QColor& color,

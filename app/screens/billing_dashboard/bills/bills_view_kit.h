@@ -24,28 +24,6 @@ inline constexpr QRgb kReturnColor = 0xFFD8452F;
 
 QString qs(const std::string& text);
 
-// A label on one line that ends in an ellipsis when it is too narrow (or on
-// `maxLines` lines, the last one cut); text() keeps the whole text.
-class ElidingLabel : public QLabel
-{
-    Q_OBJECT
-public:
-    ElidingLabel(const QString& text, const char* objectName, QWidget* parent, int maxLines = 1);
-
-    QString fullText() const { return full_; }
-    QSize minimumSizeHint() const override;
-    QSize sizeHint() const override;
-
-protected:
-    void resizeEvent(QResizeEvent* event) override;
-
-private:
-    void relayout();
-
-    QString full_;
-    int maxLines_;
-};
-
 // A plain label, bold on request, with a colour when given.
 QLabel* label(const QString& text, const char* objectName, QWidget* parent, bool bold = false,
               const QColor& color = QColor(), int pointSizeDelta = 0);

@@ -1,5 +1,6 @@
 #include "screens/billing_dashboard/bills/collection_history_bill_tile.h"
 
+#include "components/elided_label.h"
 #include "screens/billing_dashboard/bills/bills_view_kit.h"
 #include "screens/billing_dashboard/bills/collection_details_dialog.h"
 #include "screens/billing_dashboard/bills/history_type_pill.h"
@@ -36,9 +37,9 @@ CollectionHistoryBillTile::CollectionHistoryBillTile(BillingRecordPtr<BillingCol
     titleRow->addWidget(new HistoryTypePill(QStringLiteral("COLLECT"), teal, this));
     titleRow->addStretch(1);
     column->addLayout(titleRow);
-    column->addWidget(new ElidingLabel(qs(texts.line), "collectionHistoryLine", this));
+    column->addWidget(ElidedLabel::make(qs(texts.line), QStringLiteral("collectionHistoryLine"), this));
     if (!texts.note.empty())
-        column->addWidget(new ElidingLabel(qs(texts.note), "collectionHistoryNote", this));
+        column->addWidget(ElidedLabel::make(qs(texts.note), QStringLiteral("collectionHistoryNote"), this));
     row->addLayout(column, 1);
     row->addWidget(label(qs(texts.amount), "collectionHistoryAmount", this, true, teal), 0, Qt::AlignVCenter);
 }

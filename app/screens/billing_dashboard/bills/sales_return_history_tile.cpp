@@ -1,5 +1,6 @@
 #include "screens/billing_dashboard/bills/sales_return_history_tile.h"
 
+#include "components/elided_label.h"
 #include "screens/billing_dashboard/bills/bills_view_kit.h"
 #include "screens/billing_dashboard/bills/history_type_pill.h"
 #include "screens/billing_dashboard/bills/logic/sales_return_texts.h"
@@ -28,16 +29,16 @@ SalesReturnHistoryTile::SalesReturnHistoryTile(BillingRecordPtr<BillingSalesRetu
     auto* column = new QVBoxLayout;
     column->setSpacing(3);
     auto* titleRow = new QHBoxLayout;
-    auto* title = new ElidingLabel(qs(texts.title), "salesReturnTitle", this);
+    auto* title = ElidedLabel::make(qs(texts.title), QStringLiteral("salesReturnTitle"), this);
     QFont bold = title->font();
     bold.setBold(true);
     title->setFont(bold);
     titleRow->addWidget(title, 1);
     titleRow->addWidget(new HistoryTypePill(qs(texts.pill), texts.exchange ? QColor(kBillColor) : red, this));
     column->addLayout(titleRow);
-    column->addWidget(new ElidingLabel(qs(texts.line), "salesReturnLine", this));
+    column->addWidget(ElidedLabel::make(qs(texts.line), QStringLiteral("salesReturnLine"), this));
     if (!texts.summary.empty()) {
-        auto* summary = new ElidingLabel(qs(texts.summary), "salesReturnSummary", this);
+        auto* summary = ElidedLabel::make(qs(texts.summary), QStringLiteral("salesReturnSummary"), this);
         QFont small = summary->font();
         small.setBold(true);
         small.setPointSize(std::max(6, small.pointSize() - 1));

@@ -1,5 +1,6 @@
 #include "screens/billing_dashboard/bills/saved_bill_history_tile.h"
 
+#include "components/elided_label.h"
 #include "screens/billing_dashboard/bills/bill_details_dialog.h"
 #include "screens/billing_dashboard/bills/bills_view_kit.h"
 #include "screens/billing_dashboard/bills/history_type_pill.h"
@@ -51,14 +52,14 @@ SavedBillHistoryTile::SavedBillHistoryTile(BillingRecordPtr<BillingBill> bill, d
     column->setSpacing(3);
     auto* titleRow = new QHBoxLayout;
     titleRow->setSpacing(8);
-    auto* title = new ElidingLabel(qs(texts.title), "savedBillTitle", this);
+    auto* title = ElidedLabel::make(qs(texts.title), QStringLiteral("savedBillTitle"), this);
     QFont bold = title->font();
     bold.setBold(true);
     title->setFont(bold);
     titleRow->addWidget(title, 1);
     titleRow->addWidget(new HistoryTypePill(qs(texts.pill), accent, this));
     column->addLayout(titleRow);
-    column->addWidget(new ElidingLabel(qs(texts.subtitle), "savedBillSubtitle", this, 2));
+    column->addWidget(ElidedLabel::make(qs(texts.subtitle), QStringLiteral("savedBillSubtitle"), this, false, 2));
     row->addLayout(column, 1);
 
     auto* trailing = new QWidget(this);

@@ -75,6 +75,7 @@ public:
 
     QLineEdit* productField() const { return productField_; }
     QLineEdit* rateField() const { return rateField_; }
+    QPushButton* addButton() const { return addButton_; }
     QLineEdit* quantityField() const;
     ProductSuggestionStrip* suggestionStrip() const { return strip_; }
     ProductEntryStatusLine* statusLine() const { return status_; }

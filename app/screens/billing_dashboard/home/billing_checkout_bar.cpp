@@ -5,6 +5,7 @@
 #include "screens/billing_dashboard/core/dashboard_theme.h"
 #include "screens/billing_dashboard/core/logic/business_presets.h"
 #include "screens/billing_dashboard/core/logic/slot_operations_logic.h"
+#include "screens/billing_dashboard/home/checkout_figures.h"
 #include "services/shell/appearance_service.h"
 
 #include <QBoxLayout>
@@ -67,16 +68,6 @@ QString whole(double amount)
     return QString::fromStdString(wholeRupeesText(amount));
 }
 
-// A label over a figure, as one rich-text cell.
-QString metricCell(const QString& label, const QString& value, bool emphasised, const QColor& accent, const QColor& muted)
-{
-    const QColor plain = dashboardColors().text;
-    return QStringLiteral("<td style='padding: 0 10px; text-align: right'><span style='color:%1; font-size:11px'>%2"
-                          "</span><br><span style='font-size:%3px; font-weight:bold; color:%4'>%5</span></td>")
-        .arg(cssColor(muted), label, emphasised ? QStringLiteral("20") : QStringLiteral("15"),
-             cssColor(emphasised ? accent : plain), value);
-}
-
 } // namespace
 
 CheckoutBarLayout checkoutBarLayout(int windowWidth, bool transferMode)
@@ -109,8 +100,7 @@ BillingCheckoutBar::BillingCheckoutBar(BillingCheckoutBarActions actions, QWidge
 }
 
 QPushButton* BillingCheckoutBar::button(QWidget* parent, const char* name, const QString& label,
-                                        const QString& shortcut, const QColor& fill, const QColor& foreground,
-                                        bool outlined, int height)
+                                        const QString& shortcut, ButtonLook look, int height)
 {
     auto* b = new QPushButton(parent);
     b->setObjectName(QString::fromUtf8(name));
@@ -118,21 +108,31 @@ QPushButton* BillingCheckoutBar::button(QWidget* parent, const char* name, const
     b->setProperty("label", label);
     b->setFixedHeight(height);
     b->setAutoDefault(false);
-    b->setFocusPolicy(Qt::NoFocus);
+    // Tab reaches the buttons; a click leaves the focus in the product
+    // field, where the scanner types.
+    b->setFocusPolicy(Qt::TabFocus);
     b->setCursor(Qt::PointingHandCursor);
     b->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
     b->setMinimumWidth(40);
-    const DashboardColors colors = dashboardColors();
-    const QString style = outlined
-        ? QStringLiteral("QPushButton { background: %1; color: %2; border: 1px solid %3; border-radius: 8px;"
-                         " font-weight: bold; font-size: 13px; padding: 0 6px; }")
-              .arg(cssColor(colors.surfaceAlt), cssColor(colors.text),
-                   cssColor(fill.isValid() ? fill : colors.slotBorder))
-        : QStringLiteral("QPushButton { background: %1; color: %2; border: none; border-radius: 8px;"
-                         " font-weight: bold; font-size: 13px; padding: 0 6px; }")
-              .arg(cssColor(fill), cssColor(foreground));
-    b->setStyleSheet(style);
+    looks_.push_back({b, look});
+    styleButton(b, look);
     return b;
+}
+
+void BillingCheckoutBar::styleButton(QPushButton* b, const ButtonLook& look)
+{
+    const DashboardColors colors = dashboardColors();
+    const bool outlined = look.kind == ButtonLook::Outlined || look.kind == ButtonLook::AccentOutlined;
+    const QColor fill = look.kind == ButtonLook::AccentFilled ? colors.accentStrong : look.color;
+    b->setStyleSheet(
+        outlined ? QStringLiteral("QPushButton { background: %1; color: %2; border: 1px solid %3; border-radius: 8px;"
+                                  " font-weight: bold; font-size: 13px; padding: 0 6px; }")
+                       .arg(cssColor(colors.surfaceAlt), cssColor(colors.text),
+                            cssColor(look.kind == ButtonLook::AccentOutlined ? colors.accent : colors.slotBorder))
+                 : QStringLiteral("QPushButton { background: %1; color: %2; border: none; border-radius: 8px;"
+                                  " font-weight: bold; font-size: 13px; padding: 0 6px; }")
+                       .arg(cssColor(fill), cssColor(look.kind == ButtonLook::AccentFilled ? QColor(Qt::white)
+                                                                                           : look.foreground)));
 }
 
 QWidget* BillingCheckoutBar::buildWide()
@@ -142,31 +142,25 @@ QWidget* BillingCheckoutBar::buildWide()
     auto* row = new QHBoxLayout(band);
     row->setContentsMargins(12, 6, 12, 6);
     row->setSpacing(10);
-    wideSummary_ = new QWidget(band);
-    auto* summaryRow = new QHBoxLayout(wideSummary_);
-    summaryRow->setContentsMargins(0, 0, 0, 0);
-    wideFigures_ = new QLabel(wideSummary_);
-    wideFigures_->setObjectName("checkoutWideFigures");
-    summaryRow->addWidget(wideFigures_);
-    row->addWidget(wideSummary_);
+    wideFigures_ = new CheckoutFigures("checkoutWideFigures", band);
+    row->addWidget(wideFigures_);
 
-    const DashboardColors colors = dashboardColors();
     auto* buttons = new QVBoxLayout;
     buttons->setSpacing(6);
     auto* first = new QHBoxLayout;
     auto* second = new QHBoxLayout;
-    auto* paid = button(band, "checkoutPaidButton", QStringLiteral("Paid"), QStringLiteral("F9"), colors.accentStrong,
-                        Qt::white, false, 36);
-    auto* credit = button(band, "checkoutCreditButton", QStringLiteral("Credit"), QStringLiteral("F10"), kAmber,
-                          Qt::black, false, 36);
+    auto* paid = button(band, "checkoutPaidButton", QStringLiteral("Paid"), QStringLiteral("F9"),
+                        ButtonLook::accentFilled(), 36);
+    auto* credit = button(band, "checkoutCreditButton", QStringLiteral("Credit"), QStringLiteral("F10"),
+                          ButtonLook::filled(kAmber, QColor(Qt::black)), 36);
     auto* collect = button(band, "checkoutCollectButton", QStringLiteral("Collect"), QStringLiteral("F11"),
-                           colors.accent, colors.text, true, 36);
-    widePrint_ = button(band, "checkoutPrintButton", QStringLiteral("Token"), QStringLiteral("F6"), kBlue, Qt::white,
-                        false, 36);
-    auto* estimate = button(band, "checkoutEstimateButton", QStringLiteral("Estimate"), QStringLiteral("F8"), QColor(),
-                            colors.text, true, 26);
-    auto* shift = button(band, "homeShiftButton", QStringLiteral("Shift"), QString(), QColor(), colors.text, true, 26);
-    auto* merge = button(band, "homeMergeButton", QStringLiteral("Merge"), QString(), QColor(), colors.text, true, 26);
+                           ButtonLook::accentOutlined(), 36);
+    widePrint_ = button(band, "checkoutPrintButton", QStringLiteral("Token"), QStringLiteral("F6"),
+                        ButtonLook::filled(kBlue, QColor(Qt::white)), 36);
+    auto* estimate = button(band, "checkoutEstimateButton", QStringLiteral("Estimate"), QStringLiteral("F8"),
+                            ButtonLook::outlined(), 26);
+    auto* shift = button(band, "homeShiftButton", QStringLiteral("Shift"), QString(), ButtonLook::outlined(), 26);
+    auto* merge = button(band, "homeMergeButton", QStringLiteral("Merge"), QString(), ButtonLook::outlined(), 26);
     for (QPushButton* b : {paid, credit, collect, widePrint_})
         first->addWidget(b);
     for (QPushButton* b : {estimate, shift, merge})
@@ -203,6 +197,10 @@ QWidget* BillingCheckoutBar::buildWide()
     wideDiscount_->setAlignment(Qt::AlignCenter);
     box->addWidget(wideDiscount_);
     row->addWidget(wideDiscountBox_);
+    // The discount first: it is what the counter changes after the items,
+    // then the buttons that finish the bill.
+    tabStops_.insert(tabStops_.end(), {wideDiscount_, wideAmountChip_, widePercentChip_, paid, credit, collect,
+                                       widePrint_, estimate, shift, merge});
     return band;
 }
 
@@ -212,10 +210,8 @@ QWidget* BillingCheckoutBar::buildCompact()
     auto* column = new QVBoxLayout(band);
     column->setContentsMargins(10, 6, 10, 8);
     column->setSpacing(6);
-    compactFigures_ = new QLabel(band);
-    compactFigures_->setObjectName("checkoutCompactFigures");
+    compactFigures_ = new CheckoutFigures("checkoutCompactFigures", band);
     column->addWidget(compactFigures_);
-    const DashboardColors colors = dashboardColors();
     auto* second = new QHBoxLayout;
     compactAmountChip_ = new QPushButton(QStringLiteral("Rs"), band);
     compactAmountChip_->setObjectName("compactAmountChip");
@@ -231,11 +227,14 @@ QWidget* BillingCheckoutBar::buildCompact()
     compactDiscount_->setMaximumWidth(110);
     discountColumn->addWidget(compactDiscountLabel_);
     discountColumn->addWidget(compactDiscount_);
-    auto* estimate = button(band, "compactEstimateButton", QStringLiteral("Est"), QString(), QColor(), colors.text, true, 34);
-    auto* paid = button(band, "compactPaidButton", QStringLiteral("Paid"), QString(), kDarkGreen, Qt::white, false, 34);
-    auto* credit = button(band, "compactCreditButton", QStringLiteral("Credit"), QString(), kAmber, Qt::black, false, 34);
-    auto* collect = button(band, "compactCollectButton", QStringLiteral("Collect"), QString(), QColor(), colors.text,
-                           true, 34);
+    auto* estimate = button(band, "compactEstimateButton", QStringLiteral("Est"), QString(),
+                            ButtonLook::outlined(), 34);
+    auto* paid = button(band, "compactPaidButton", QStringLiteral("Paid"), QString(),
+                        ButtonLook::filled(kDarkGreen, QColor(Qt::white)), 34);
+    auto* credit = button(band, "compactCreditButton", QStringLiteral("Credit"), QString(),
+                          ButtonLook::filled(kAmber, QColor(Qt::black)), 34);
+    auto* collect = button(band, "compactCollectButton", QStringLiteral("Collect"), QString(),
+                           ButtonLook::outlined(), 34);
     second->addWidget(compactAmountChip_);
     second->addWidget(compactPercentChip_);
     second->addLayout(discountColumn);
@@ -243,9 +242,10 @@ QWidget* BillingCheckoutBar::buildCompact()
         second->addWidget(b);
     column->addLayout(second);
     auto* third = new QHBoxLayout;
-    compactPrint_ = button(band, "compactPrintButton", QStringLiteral("Token"), QString(), kBlue, Qt::white, false, 34);
-    auto* shift = button(band, "compactShiftButton", QStringLiteral("Shift"), QString(), QColor(), colors.text, true, 34);
-    auto* merge = button(band, "compactMergeButton", QStringLiteral("Merge"), QString(), QColor(), colors.text, true, 34);
+    compactPrint_ = button(band, "compactPrintButton", QStringLiteral("Token"), QString(),
+                           ButtonLook::filled(kBlue, QColor(Qt::white)), 34);
+    auto* shift = button(band, "compactShiftButton", QStringLiteral("Shift"), QString(), ButtonLook::outlined(), 34);
+    auto* merge = button(band, "compactMergeButton", QStringLiteral("Merge"), QString(), ButtonLook::outlined(), 34);
     for (QPushButton* b : {compactPrint_, shift, merge})
         third->addWidget(b);
     column->addLayout(third);
@@ -256,12 +256,14 @@ QWidget* BillingCheckoutBar::buildCompact()
     connect(compactPrint_, &QPushButton::clicked, this, &BillingCheckoutBar::printButtonStep);
     connect(shift, &QPushButton::clicked, this, [this] { actions_.shift(); });
     connect(merge, &QPushButton::clicked, this, [this] { actions_.merge(); });
+    tabStops_.insert(tabStops_.end(), {compactDiscount_, compactAmountChip_, compactPercentChip_, estimate, paid,
+                                       credit, collect, compactPrint_, shift, merge});
 
     // The discount controls of both layouts.
     for (QPushButton* chip : {wideAmountChip_, compactAmountChip_, widePercentChip_, compactPercentChip_}) {
         chip->setFixedSize(34, 30);
         chip->setAutoDefault(false);
-        chip->setFocusPolicy(Qt::NoFocus);
+        chip->setFocusPolicy(Qt::TabFocus);
         const std::string type = chip == wideAmountChip_ || chip == compactAmountChip_ ? "amount" : "percent";
         connect(chip, &QPushButton::clicked, this,
                 [this, type] { runOrGuide(discountGuide(), [this, type] { actions_.changeDiscountType(type); }); });
@@ -280,36 +282,29 @@ QWidget* BillingCheckoutBar::buildTransfer()
     auto* column = new QVBoxLayout(band);
     column->setContentsMargins(10, 6, 10, 8);
     column->setSpacing(6);
-    transferFigures_ = new QLabel(band);
-    transferFigures_->setObjectName("checkoutTransferFigures");
+    transferFigures_ = new CheckoutFigures("checkoutTransferFigures", band);
     column->addWidget(transferFigures_);
     auto* row = new QHBoxLayout;
-    const DashboardColors colors = dashboardColors();
-    auto* printOnly = button(band, "transferPrintOnlyButton", QStringLiteral("Print Only"), QString(), QColor(),
-                             colors.text, true, 36);
-    auto* save = button(band, "transferSaveButton", QStringLiteral("Save"), QString(), kViolet, Qt::white, false, 36);
+        auto* printOnly = button(band, "transferPrintOnlyButton", QStringLiteral("Print Only"), QString(),
+                                 ButtonLook::outlined(), 36);
+    auto* save = button(band, "transferSaveButton", QStringLiteral("Save"), QString(),
+                        ButtonLook::filled(kViolet, QColor(Qt::white)), 36);
     auto* saveAndPrint = button(band, "transferSaveAndPrintButton", QStringLiteral("Save & Print"), QString(),
-                                kDarkGreen, Qt::white, false, 36);
+                                ButtonLook::filled(kDarkGreen, QColor(Qt::white)), 36);
     for (QPushButton* b : {printOnly, save, saveAndPrint})
         row->addWidget(b);
     column->addLayout(row);
     connect(printOnly, &QPushButton::clicked, this, [this] { actions_.transferPrintOnly(); });
     connect(save, &QPushButton::clicked, this, [this] { actions_.transferSave(); });
     connect(saveAndPrint, &QPushButton::clicked, this, [this] { actions_.transferSaveAndPrint(); });
+    tabStops_.insert(tabStops_.end(), {printOnly, save, saveAndPrint});
     return band;
 }
 
 void BillingCheckoutBar::setInputs(const BillingCheckoutBarInputs& inputs)
 {
     inputs_ = inputs;
-    layout_ = checkoutBarLayout(inputs.windowWidth, inputs.transferMode);
-    QWidget* shown = layout_ == CheckoutBarLayout::Wide ? wide_
-        : layout_ == CheckoutBarLayout::Compact         ? compact_
-                                                        : transfer_;
-    stack_->setCurrentWidget(shown);
-    const bool wider = inputs.windowWidth >= kWiderMinWidth;
-    wideSummary_->setFixedWidth(wider ? 470 : 390);
-    wideDiscountBox_->setFixedWidth(wider ? 250 : 220);
+    placeLayout();
     const bool kot = businessPresetUsesKot(inputs.businessPreset);
     widePrint_->setText(kot ? QStringLiteral("KOT   F7") : QStringLiteral("Token   F6"));
     widePrint_->setProperty("label", kot ? QStringLiteral("KOT") : QStringLiteral("Token"));
@@ -323,6 +318,15 @@ void BillingCheckoutBar::setInputs(const BillingCheckoutBarInputs& inputs)
         field->setReadOnly(inputs.guideMode);
     }
     compactDiscountLabel_->setText(fieldLabel);
+    styleChips();
+    updateFigures();
+    // The figures decide the compact rows' height.
+    updateGeometry();
+}
+
+void BillingCheckoutBar::styleChips()
+{
+    const bool percent = inputs_.discountType == "percent";
     const DashboardColors colors = dashboardColors();
     for (QPushButton* chip : {wideAmountChip_, compactAmountChip_, widePercentChip_, compactPercentChip_}) {
         const bool selected = (chip == widePercentChip_ || chip == compactPercentChip_) == percent;
@@ -338,9 +342,29 @@ void BillingCheckoutBar::setInputs(const BillingCheckoutBarInputs& inputs)
                                                       " padding: 0px; min-height: 0px; }")
                                            .arg(cssColor(colors.text), cssColor(colors.slotBorder)));
     }
-    updateFigures();
-    // The figures decide the compact rows' height.
+}
+
+void BillingCheckoutBar::setWindowWidth(int windowWidth)
+{
+    if (inputs_.windowWidth == windowWidth)
+        return;
+    inputs_.windowWidth = windowWidth;
+    placeLayout();
     updateGeometry();
+}
+
+void BillingCheckoutBar::placeLayout()
+{
+    layout_ = checkoutBarLayout(inputs_.windowWidth, inputs_.transferMode);
+    QWidget* shown = layout_ == CheckoutBarLayout::Wide ? wide_
+        : layout_ == CheckoutBarLayout::Compact         ? compact_
+                                                        : transfer_;
+    stack_->setCurrentWidget(shown);
+    // The summary has at least its own room; a large total with its
+    // discount and tip takes more, from the buttons.
+    const bool wider = inputs_.windowWidth >= kWiderMinWidth;
+    wideFigures_->setLeastWidth(wider ? 470 : 390);
+    wideDiscountBox_->setFixedWidth(wider ? 250 : 220);
 }
 
 QSize BillingCheckoutBar::sizeHint() const
@@ -363,70 +387,37 @@ QSize BillingCheckoutBar::minimumSizeHint() const
 
 void BillingCheckoutBar::updateFigures()
 {
-    const DashboardColors colors = dashboardColors();
+    using Figure = CheckoutFigures::Figure;
     const bool tip = inputs_.waiterTip > 0;
     const double payable = inputs_.total + (tip ? inputs_.waiterTip : 0);
     const QString discount = (inputs_.discountAmount > 0 ? QStringLiteral("-") : QString()) + QStringLiteral("Rs ")
         + whole(inputs_.discountAmount);
-    const QString badge = QStringLiteral("<td style='padding: 0 10px'><span style='background:%1; color:%2;"
-                                         " font-weight:bold'>&nbsp;%3&nbsp;</span><br><span style='color:%4;"
-                                         " font-size:11px'>%5 items</span></td>")
-                              .arg(cssColor(colors.surfaceAlt), cssColor(colors.accentStrong),
-                                   inputs_.slotLabel.toHtmlEscaped(), cssColor(colors.mutedText))
-                              .arg(inputs_.itemCount);
-    QString wide = QStringLiteral("<table><tr>") + badge
-        + metricCell(QStringLiteral("Subtotal"), QStringLiteral("Rs ") + whole(inputs_.subtotal), false, colors.accent,
-                 colors.mutedText)
-        + metricCell(QStringLiteral("Discount"), discount, false, colors.accent, colors.mutedText);
-    if (tip)
-        wide += metricCell(QStringLiteral("Tip"), QStringLiteral("Rs ") + whole(inputs_.waiterTip), false, colors.accent,
-                       colors.mutedText);
-    wide += metricCell(tip ? QStringLiteral("Payable") : QStringLiteral("Total"), QStringLiteral("Rs ") + whole(payable),
-                   true, colors.accent, colors.mutedText)
-        + QStringLiteral("</tr></table>");
-    wideFigures_->setText(wide);
+    const QString subtotal = QStringLiteral("Rs ") + whole(inputs_.subtotal);
+    const QString tipText = QStringLiteral("Rs ") + whole(inputs_.waiterTip);
+    const QString payableText = QStringLiteral("Rs ") + whole(payable);
 
-    QString compact = QStringLiteral("<table width='100%'><tr>") + badge
-        + metricCell(QStringLiteral("Sub"), QStringLiteral("Rs ") + whole(inputs_.subtotal), false, colors.accent,
-                 colors.mutedText)
-        + metricCell(QStringLiteral("Disc"), discount, false, colors.accent, colors.mutedText);
-    if (tip)
-        compact += metricCell(QStringLiteral("Tip"), QStringLiteral("Rs ") + whole(inputs_.waiterTip), false,
-                          colors.accent, colors.mutedText);
-    compact += metricCell(tip ? QStringLiteral("Pay") : QStringLiteral("Total"), QStringLiteral("Rs ") + whole(payable),
-                      true, colors.accent, colors.mutedText)
-        + QStringLiteral("</tr></table>");
-    compactFigures_->setText(compact);
-
-    const QString transferBadge =
-        QStringLiteral("<td style='padding: 0 10px'><span style='background:%1; color:%2; font-weight:bold'>&nbsp;%3"
-                       "&nbsp;</span><br><span style='color:%4; font-size:11px'>%5 items</span></td>")
-            .arg(cssColor(colors.surfaceAlt), cssColor(colors.accentStrong),
-                 QString::fromStdString(businessPresetTransferLabel(inputs_.businessPreset, true)),
-                 cssColor(colors.mutedText))
-            .arg(inputs_.itemCount);
-    transferFigures_->setText(QStringLiteral("<table><tr>") + transferBadge
-                              + metricCell(QStringLiteral("Products"), QString::number(inputs_.lineCount), false,
-                                       colors.accent, colors.mutedText)
-                              + metricCell(QStringLiteral("Qty"), QString::number(inputs_.itemCount), true, colors.accent,
-                                       colors.mutedText)
-                              + QStringLiteral("</tr></table>"));
+    std::vector<Figure> wide{{QStringLiteral("Subtotal"), subtotal}, {QStringLiteral("Discount"), discount}};
+    std::vector<Figure> compact{{QStringLiteral("Sub"), subtotal}, {QStringLiteral("Disc"), discount}};
+    if (tip) {
+        wide.push_back({QStringLiteral("Tip"), tipText});
+        compact.push_back({QStringLiteral("Tip"), tipText});
+    }
+    wide.push_back({tip ? QStringLiteral("Payable") : QStringLiteral("Total"), payableText, true});
+    compact.push_back({tip ? QStringLiteral("Pay") : QStringLiteral("Total"), payableText, true});
+    wideFigures_->setFigures(inputs_.slotLabel, inputs_.itemCount, wide);
+    compactFigures_->setFigures(inputs_.slotLabel, inputs_.itemCount, compact);
+    transferFigures_->setFigures(QString::fromStdString(businessPresetTransferLabel(inputs_.businessPreset, true)),
+                                 inputs_.itemCount,
+                                 {{QStringLiteral("Products"), QString::number(inputs_.lineCount)},
+                                  {QStringLiteral("Qty"), QString::number(inputs_.itemCount), true}});
 }
 
 QString BillingCheckoutBar::figure(const QString& label) const
 {
-    const QLabel* shown = layout_ == CheckoutBarLayout::Wide      ? wideFigures_
-        : layout_ == CheckoutBarLayout::Compact                    ? compactFigures_
-                                                                   : transferFigures_;
-    // The cells read "<label></span><br><span ...>value</span>".
-    const QString html = shown->text();
-    const QString marker = QStringLiteral(">") + label + QStringLiteral("</span><br>");
-    const int at = html.indexOf(marker);
-    if (at < 0)
-        return {};
-    const int open = html.indexOf(QLatin1Char('>'), at + marker.size());
-    const int close = html.indexOf(QStringLiteral("</span>"), open);
-    return html.mid(open + 1, close - open - 1);
+    const CheckoutFigures* shown = layout_ == CheckoutBarLayout::Wide ? wideFigures_
+        : layout_ == CheckoutBarLayout::Compact                       ? compactFigures_
+                                                                      : transferFigures_;
+    return shown->figure(label);
 }
 
 bool BillingCheckoutBar::showGuide(const GuideInfo& guide)
@@ -510,15 +501,21 @@ bool BillingCheckoutBar::eventFilter(QObject* watched, QEvent* event)
 
 void BillingCheckoutBar::applyColors()
 {
+    for (CheckoutFigures* figures : {wideFigures_, compactFigures_, transferFigures_})
+        figures->applyColors();
+    for (const auto& [b, look] : looks_)
+        styleButton(b, look);
+    styleChips();
     const DashboardColors colors = dashboardColors();
     setStyleSheet(QStringLiteral("QFrame#billingCheckoutBar { background: %1; border: 1px solid %2; border-radius: 12px; }"
                                  "QLabel { color: %3; background: transparent; }"
                                  // The discount fields share the band's fixed height with the
                                  // type chips above them, so they carry no extra padding.
                                  "QLineEdit { background: %4; color: %3; border: 1px solid %5; border-radius: 8px;"
-                                 " padding: 0px 6px; min-height: 28px; }")
+                                 " padding: 0px 6px; min-height: 28px; }"
+                                 "QLineEdit:focus { border-color: %6; }")
                       .arg(cssColor(colors.surface), cssColor(colors.sectionBorder), cssColor(colors.text),
-                           cssColor(colors.surfaceAlt), cssColor(colors.slotBorder)));
+                           cssColor(colors.surfaceAlt), cssColor(colors.slotBorder), cssColor(colors.accent)));
 }
 
 } // namespace billing_dashboard_screen

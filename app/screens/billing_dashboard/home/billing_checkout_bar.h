@@ -2,10 +2,13 @@
 
 #include "screens/billing_dashboard/core/guide_sheet.h"
 
+#include <QColor>
 #include <QFrame>
 
 #include <functional>
 #include <string>
+#include <utility>
+#include <vector>
 
 class QLabel;
 class QLineEdit;
@@ -13,6 +16,8 @@ class QPushButton;
 class QStackedLayout;
 
 namespace billing_dashboard_screen {
+
+class CheckoutFigures;
 
 struct BillingCheckoutBarInputs
 {
@@ -60,12 +65,14 @@ CheckoutBarLayout checkoutBarLayout(int windowWidth, bool transferMode);
 // Object names (wide / compact / transfer): checkoutPaidButton,
 // checkoutCreditButton, checkoutCollectButton, checkoutPrintButton,
 // checkoutEstimateButton, homeShiftButton, homeMergeButton, discountField,
-// discountAmountChip, discountPercentChip, checkoutSummaryLabel_<name>;
+// discountAmountChip, discountPercentChip;
 // compactPaidButton, compactCreditButton, compactCollectButton,
 // compactPrintButton, compactEstimateButton, compactShiftButton,
 // compactMergeButton, compactDiscountField, compactAmountChip,
 // compactPercentChip; transferPrintOnlyButton, transferSaveButton,
-// transferSaveAndPrintButton. Figures: checkoutFigure_<label>.
+// transferSaveAndPrintButton. Figures: checkoutWideFigures,
+// checkoutCompactFigures, checkoutTransferFigures, each with
+// checkoutFigure_<label> (see CheckoutFigures).
 class BillingCheckoutBar : public QFrame
 {
     Q_OBJECT
@@ -73,10 +80,17 @@ public:
     explicit BillingCheckoutBar(BillingCheckoutBarActions actions, QWidget* parent = nullptr);
 
     void setInputs(const BillingCheckoutBarInputs& inputs);
+    // A new window width with the same figures: the layout and the room of
+    // the figures follow it.
+    void setWindowWidth(int windowWidth);
     CheckoutBarLayout currentLayout() const { return layout_; }
     // The figure shown under a label in the layout now shown ("Subtotal",
     // "Total", "Pay", "Qty", ...); empty when that label is not shown.
     QString figure(const QString& label) const;
+    // The controls Tab visits, in order: the discount field, its type chips,
+    // then the buttons as they read, of each layout in turn (Tab passes over
+    // the layouts not shown).
+    const std::vector<QWidget*>& tabStops() const { return tabStops_; }
 
     // As tall as the layout shown, not the tallest of the three.
     QSize sizeHint() const override;
@@ -89,12 +103,40 @@ private:
     QWidget* buildWide();
     QWidget* buildCompact();
     QWidget* buildTransfer();
+    // How a button is drawn; its colours are looked up again whenever the
+    // appearance changes.
+    struct ButtonLook
+    {
+        enum Kind
+        {
+            // Filled in the strong accent, white text.
+            AccentFilled,
+            // Filled in `color`, text in `foreground`.
+            Filled,
+            // The alternate surface, theme text, a border in the slot border
+            // or the accent colour.
+            Outlined,
+            AccentOutlined,
+        };
+        Kind kind = Outlined;
+        QColor color;
+        QColor foreground;
+
+        static ButtonLook accentFilled() { return {AccentFilled, {}, {}}; }
+        static ButtonLook filled(const QColor& color, const QColor& foreground) { return {Filled, color, foreground}; }
+        static ButtonLook outlined() { return {Outlined, {}, {}}; }
+        static ButtonLook accentOutlined() { return {AccentOutlined, {}, {}}; }
+    };
+
     QPushButton* button(QWidget* parent, const char* name, const QString& label, const QString& shortcut,
-                        const QColor& fill, const QColor& foreground, bool outlined, int height);
+                        ButtonLook look, int height);
+    static void styleButton(QPushButton* button, const ButtonLook& look);
+    void styleChips();
     bool showGuide(const GuideInfo& guide);
     void runOrGuide(const GuideInfo& guide, const std::function<void()>& action);
     void printButtonStep();
     void showKotTokenMenu();
+    void placeLayout();
     void updateFigures();
     void applyColors();
 
@@ -105,11 +147,10 @@ private:
     QWidget* wide_;
     QWidget* compact_;
     QWidget* transfer_;
-    QWidget* wideSummary_;
     QWidget* wideDiscountBox_;
-    QLabel* wideFigures_;
-    QLabel* compactFigures_;
-    QLabel* transferFigures_;
+    CheckoutFigures* wideFigures_;
+    CheckoutFigures* compactFigures_;
+    CheckoutFigures* transferFigures_;
     QPushButton* widePrint_;
     QPushButton* compactPrint_;
     QLineEdit* wideDiscount_;
@@ -119,6 +160,8 @@ private:
     QPushButton* compactAmountChip_;
     QPushButton* compactPercentChip_;
     QLabel* compactDiscountLabel_;
+    std::vector<std::pair<QPushButton*, ButtonLook>> looks_;
+    std::vector<QWidget*> tabStops_;
 };
 
 } // namespace billing_dashboard_screen

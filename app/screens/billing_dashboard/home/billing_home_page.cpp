@@ -48,7 +48,9 @@ BillingHomePage::BillingHomePage(BillingDashboardScreen& dashboard, QWidget* par
     : QWidget(parent), dashboard_(dashboard), print_(billing_home::makeBillingHomePrintActions(dashboard))
 {
     setObjectName("dashboardPage0");
-    setFocusPolicy(Qt::StrongFocus);
+    // A click on the page's background takes the focus from a field; Tab
+    // passes the page itself by, as it shows no focus of its own.
+    setFocusPolicy(Qt::ClickFocus);
 
     compactBoard_ = new SlotBoard(this);
     compactBoard_->setObjectName("homeCompactSlotBoard");
@@ -143,6 +145,13 @@ BillingHomePage::BillingHomePage(BillingDashboardScreen& dashboard, QWidget* par
     barActions.collect = [this] { dashboard_.openBorrowerCollectionFromHome(); };
     barActions.showGuide = [this](const GuideInfo& guide) { dashboard_.showGuide(guide); };
     bar_ = new BillingCheckoutBar(std::move(barActions), this);
+    // From the item entry Tab goes straight to the discount and the bar's
+    // buttons; the bill's lines are stepped with their keys, not visited.
+    QWidget* previous = card_->addButton();
+    for (QWidget* stop : bar_->tabStops()) {
+        QWidget::setTabOrder(previous, stop);
+        previous = stop;
+    }
 
     column_ = new QVBoxLayout(this);
     column_->setContentsMargins(12, 12, 12, 12);
@@ -315,6 +324,8 @@ void BillingHomePage::resizeEvent(QResizeEvent* event)
     const BillingHomeLayout layout = billingHomeLayoutFor(dashboard_.width(), inputs_.verticalSlots, inputs_.slotCount);
     if (layout != layout_ || bar_->currentLayout() != checkoutBarLayout(dashboard_.width(), inputs_.isGtcMode()))
         refresh();
+    else
+        bar_->setWindowWidth(dashboard_.width());
     if (layout_ == BillingHomeLayout::Wide)
         leftColumn_->setFixedWidth(int(billingHomeLeftColumnWidth(width() - 24)));
 }

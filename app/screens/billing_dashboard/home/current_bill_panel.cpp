@@ -1,5 +1,7 @@
 #include "screens/billing_dashboard/home/current_bill_panel.h"
 
+#include "components/elided_label.h"
+#include "components/fitted_label.h"
 #include "screens/billing_dashboard/core/dashboard_theme.h"
 #include "screens/billing_dashboard/core/logic/slot_operations_logic.h"
 #include "models/billing_formatters.h"
@@ -66,26 +68,30 @@ BillItemTile::BillItemTile(const billing_home::BillItem& line, bool transferMode
     row->setSpacing(6);
     auto* text = new QVBoxLayout;
     text->setSpacing(1);
-    auto* name = label(QString::fromStdString(line.productName()), "billItemName", this);
-    QFont bold = name->font();
-    bold.setBold(true);
-    name->setFont(bold);
+    // The name takes the room the amount and the buttons leave: two lines,
+    // the second cut with an ellipsis, however long the name typed.
+    auto* name = ElidedLabel::make(QString::fromStdString(line.productName()), QStringLiteral("billItemName"), this,
+                                   true, 2);
+    const QFont bold = name->font();
     text->addWidget(name);
     const QString detail = transferMode
         ? QStringLiteral("Transfer Qty ") + qty(line.quantity())
         : QStringLiteral("Qty ") + qty(line.quantity()) + QStringLiteral(" x Rs ")
             + QString::fromStdString(billing_formatters::formatTwoDecimals(line.rate()));
-    text->addWidget(label(detail, "billItemDetail", this));
+    text->addWidget(ElidedLabel::make(detail, QStringLiteral("billItemDetail"), this));
     if (line.quantityChanges().size() >= 2)
-        text->addWidget(label(QString::fromStdString(line.quantityExpression()), "billItemHistory", this));
+        text->addWidget(ElidedLabel::make(QString::fromStdString(line.quantityExpression()),
+                                          QStringLiteral("billItemHistory"), this));
     if (line.kotEnabled() || line.tokenEnabled()) {
-        auto* status = label(billItemPrintStatus(line), "billItemPrintStatus", this);
+        auto* status = ElidedLabel::make(billItemPrintStatus(line), QStringLiteral("billItemPrintStatus"), this);
         status->setStyleSheet(QStringLiteral("color: %1;").arg(cssColor(billItemPrintStatusColor(line))));
         text->addWidget(status);
     }
     row->addLayout(text, 1);
-    auto* amount = label(transferMode ? QStringLiteral("Qty ") + qty(line.quantity()) : rupees(line.total()),
-                         "billItemAmount", this);
+    // A seven-digit amount takes a smaller type rather than lose a digit.
+    auto* amount = new FittedLabel(transferMode ? QStringLiteral("Qty ") + qty(line.quantity()) : rupees(line.total()),
+                                   this);
+    amount->setObjectName("billItemAmount");
     amount->setFont(bold);
     amount->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
     amount->setFixedWidth(desktopLayout ? 108 : 70);
@@ -132,12 +138,11 @@ CurrentBillPanel::CurrentBillPanel(QWidget* parent) : QFrame(parent)
     headerRow->addWidget(icon);
     auto* titles = new QVBoxLayout;
     titles->setSpacing(0);
-    title_ = label(QString(), "currentBillTitle", header_);
+    title_ = ElidedLabel::make(QString(), QStringLiteral("currentBillTitle"), header_);
     QFont bold = title_->font();
     bold.setBold(true);
     bold.setPointSizeF(bold.pointSizeF() * 1.1);
     title_->setFont(bold);
-    title_->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
     counts_ = label(QString(), "currentBillCounts", header_);
     titles->addWidget(title_);
     titles->addWidget(counts_);
@@ -177,6 +182,9 @@ CurrentBillPanel::CurrentBillPanel(QWidget* parent) : QFrame(parent)
     scroll_->setWidgetResizable(true);
     scroll_->setFrameShape(QFrame::NoFrame);
     scroll_->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    // The lines are stepped with the entry's keys; a focus stop on the list
+    // itself would show nothing and do nothing.
+    scroll_->setFocusPolicy(Qt::NoFocus);
     listHost_ = new QWidget;
     listHost_->setObjectName("currentBillList");
     list_ = new QVBoxLayout(listHost_);
@@ -193,6 +201,7 @@ void CurrentBillPanel::setInputs(const Inputs& inputs)
     header_->setVisible(desktop_);
     plainTitle_->setVisible(!desktop_);
     title_->setText(QStringLiteral("Current Bill - ") + inputs.slotLabel);
+    title_->setToolTip(title_->text());
     counts_->setText(QStringLiteral("%1 lines - %2 qty").arg(inputs.lines.size()).arg(inputs.itemCount));
     badge_->setText(inputs.transferMode ? QStringLiteral("%1 items").arg(inputs.itemCount) : rupees(inputs.total));
     tableHeader_->setVisible(desktop_ && !inputs.lines.empty());

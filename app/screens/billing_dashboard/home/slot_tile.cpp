@@ -1,5 +1,6 @@
 #include "screens/billing_dashboard/home/slot_tile.h"
 
+#include "components/fitted_label.h"
 #include "screens/billing_dashboard/core/logic/slot_operations_logic.h"
 
 #include <QMouseEvent>
@@ -21,12 +22,7 @@ QColor whiteAt(qreal alpha)
 QFont fittedFont(QFont font, const QString& text, int preferred, int minimum, qreal width)
 {
     font.setBold(true);
-    for (int size = preferred; size >= minimum; --size) {
-        font.setPixelSize(size);
-        if (QFontMetricsF(font).horizontalAdvance(text) <= width)
-            return font;
-    }
-    return font;
+    return fontFittingWidth(font, text, preferred, minimum, width);
 }
 
 } // namespace

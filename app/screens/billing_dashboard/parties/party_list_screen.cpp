@@ -1,6 +1,7 @@
 #include "screens/billing_dashboard/parties/tappable_frame.h"
 #include "screens/billing_dashboard/parties/party_list_screen.h"
 
+#include "components/elided_label.h"
 #include "components/snack_bar.h"
 #include "screens/billing_dashboard/core/dashboard_dialog_kit.h"
 #include "screens/billing_dashboard/core/dashboard_icons.h"
@@ -67,10 +68,10 @@ public:
         row->addWidget(icon);
         auto* texts = new QVBoxLayout;
         texts->setSpacing(2);
-        auto* name = new QLabel(qText(party.name), this);
-        name->setObjectName("partyTileName");
-        // Names, phones and metrics come from stored data: never read as markup.
-        name->setTextFormat(Qt::PlainText);
+        // Names, phones and metrics come from stored data: never read as
+        // markup. A long name is cut, so the amount and the delete button
+        // keep their place.
+        auto* name = ElidedLabel::make(qText(party.name), QStringLiteral("partyTileName"), this);
         name->setStyleSheet(QStringLiteral("color: %1; font-weight: bold; font-size: 15px;").arg(cssColor(c.text)));
         auto* subtitle = new QLabel(qText(partyTileSubtitle(party, metric.toStdString())), this);
         subtitle->setObjectName("partyTileSubtitle");

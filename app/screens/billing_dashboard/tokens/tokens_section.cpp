@@ -35,7 +35,7 @@ const QColor kOrange("#EA580C");
 
 QString tokenRgba(const QColor& color, double alpha)
 {
-    return QStringLiteral("tokenRgba(%1, %2, %3, %4)").arg(color.red()).arg(color.green()).arg(color.blue()).arg(alpha);
+    return QStringLiteral("rgba(%1, %2, %3, %4)").arg(color.red()).arg(color.green()).arg(color.blue()).arg(alpha);
 }
 
 // A figure tile: the label small and bold in the accent over the value.

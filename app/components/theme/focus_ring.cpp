@@ -1,0 +1,175 @@
+#include "components/theme/focus_ring.h"
+
+#include <QApplication>
+#include <QEvent>
+#include <QPainter>
+#include <QPainterPath>
+#include <QPointer>
+#include <QRegion>
+
+namespace app_main {
+
+namespace {
+
+// The gap between the control and the ring, and the ring's width.
+constexpr int kGap = 1;
+constexpr int kWidth = 2;
+constexpr int kMargin = kGap + kWidth;
+
+class FocusRingFrame : public QWidget
+{
+public:
+    FocusRingFrame()
+    {
+        setObjectName("keyboardFocusRing");
+        setAttribute(Qt::WA_TransparentForMouseEvents);
+        setAttribute(Qt::WA_NoSystemBackground);
+        setFocusPolicy(Qt::NoFocus);
+    }
+
+    void setColor(const QColor& color)
+    {
+        color_ = color;
+        update();
+    }
+
+    QWidget* target() const { return target_; }
+
+    void follow(QWidget* target)
+    {
+        if (target_ == target)
+            return;
+        if (target_)
+            target_->removeEventFilter(this);
+        target_ = target;
+        if (!target_ || !target_->parentWidget()) {
+            hide();
+            return;
+        }
+        target_->installEventFilter(this);
+        if (parentWidget() != target_->parentWidget())
+            setParent(target_->parentWidget());
+        place();
+    }
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        if (watched == target_) {
+            switch (event->type()) {
+            case QEvent::Move:
+            case QEvent::Resize:
+            case QEvent::Show:
+            case QEvent::Hide:
+            case QEvent::ZOrderChange:
+                place();
+                break;
+            case QEvent::ParentChange:
+                if (target_->parentWidget() && parentWidget() != target_->parentWidget())
+                    setParent(target_->parentWidget());
+                place();
+                break;
+            default:
+                break;
+            }
+        }
+        return QWidget::eventFilter(watched, event);
+    }
+
+    void paintEvent(QPaintEvent*) override
+    {
+        QPainter painter(this);
+        painter.setRenderHint(QPainter::Antialiasing);
+        painter.setPen(QPen(color_, kWidth));
+        painter.setBrush(Qt::NoBrush);
+        const qreal half = kWidth / 2.0;
+        painter.drawRoundedRect(QRectF(rect()).adjusted(half, half, -half, -half), 6, 6);
+    }
+
+private:
+    void place()
+    {
+        if (!target_ || !parentWidget() || !target_->isVisible() || target_->width() <= 0 || target_->height() <= 0) {
+            hide();
+            return;
+        }
+        // Where the control touches its parent's edge the ring comes in over
+        // the control's own edge rather than be cut off.
+        const QRect around =
+            target_->geometry().adjusted(-kMargin, -kMargin, kMargin, kMargin).intersected(parentWidget()->rect());
+        setGeometry(around);
+        // Only the ring is ours: the control shows through the middle, and
+        // no background a page's style sheet gives widgets fills it.
+        const QRect outer(QPoint(0, 0), around.size());
+        setMask(QRegion(outer).subtracted(QRegion(outer.adjusted(kWidth, kWidth, -kWidth, -kWidth))));
+        show();
+        raise();
+    }
+
+    QPointer<QWidget> target_;
+    QColor color_;
+};
+
+// Watches the focus of the whole application.
+class FocusRing : public QObject
+{
+public:
+    explicit FocusRing(QObject* parent) : QObject(parent)
+    {
+        connect(qApp, &QApplication::focusChanged, this, [this](QWidget*, QWidget* now) { follow(now); });
+    }
+
+    void setColor(const QColor& color)
+    {
+        color_ = color;
+        if (frame_)
+            frame_->setColor(color);
+    }
+
+    QWidget* shown() const { return frame_ && frame_->isVisible() ? frame_.data() : nullptr; }
+
+private:
+    void follow(QWidget* now)
+    {
+        // Qt marks a window whose focus last moved by the keyboard; a click
+        // clears the mark.
+        const bool keyboard = now && !now->isWindow() && now->window()->testAttribute(Qt::WA_KeyboardFocusChange);
+        if (!keyboard) {
+            if (frame_)
+                frame_->follow(nullptr);
+            return;
+        }
+        if (!frame_) {
+            // Owned by the control's parent from here on; a new one is made
+            // when that parent goes.
+            frame_ = new FocusRingFrame;
+            frame_->setColor(color_);
+        }
+        frame_->follow(now);
+    }
+
+    QPointer<FocusRingFrame> frame_;
+    QColor color_;
+};
+
+QPointer<FocusRing>& ring()
+{
+    static QPointer<FocusRing> instance;
+    return instance;
+}
+
+} // namespace
+
+void installFocusRing(const QColor& color)
+{
+    if (!ring())
+        ring() = new FocusRing(qApp);
+    ring()->setColor(color);
+}
+
+QWidget* shownFocusRing()
+{
+    return ring() ? ring()->shown() : nullptr;
+}
+
+} // namespace app_main

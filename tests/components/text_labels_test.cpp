@@ -1,0 +1,94 @@
+// The two labels that keep what a shop typed readable in a narrow room: the
+// elided label cuts a name it cannot show, the fitted label makes a figure's
+// type smaller rather than lose a digit.
+
+#include "components/elided_label.h"
+#include "components/fitted_label.h"
+
+#include <QFontMetricsF>
+#include <QImage>
+#include <QWidget>
+
+#include <algorithm>
+
+#include <gtest/gtest.h>
+
+namespace text_labels_test {
+
+namespace {
+
+QString repeated(const QString& piece, int times)
+{
+    QString text;
+    for (int i = 0; i < times; ++i)
+        text += piece;
+    return text;
+}
+
+// The columns of the label's grab that hold ink, as the label draws them.
+int inkRight(QWidget& widget)
+{
+    const QImage shown = widget.grab().toImage();
+    const QRgb background = shown.pixel(0, 0);
+    int right = -1;
+    for (int y = 0; y < shown.height(); ++y)
+        for (int x = 0; x < shown.width(); ++x)
+            if (shown.pixel(x, y) != background)
+                right = std::max(right, x);
+    return right;
+}
+
+} // namespace
+
+TEST(ElidedLabel, AWordWiderThanTheLabelBreaksAtItsEdgeAndTheLastLineEnds)
+{
+    struct Case
+    {
+        const char* what;
+        QString text;
+    };
+    const Case cases[] = {
+        {"a run of Devanagari", repeated(QStringLiteral("\u0926\u0941\u0915\u093E\u0928"), 40)},
+        {"a name without spaces", repeated(QStringLiteral("Basmati"), 60)},
+        {"words", repeated(QStringLiteral("Premium Basmati Rice "), 20)},
+    };
+    for (const Case& c : cases) {
+        QWidget host;
+        ElidedLabel label(c.text, &host, 2);
+        label.setGeometry(0, 0, 200, label.heightForWidth(200));
+        host.resize(400, 100);
+        EXPECT_EQ(label.heightForWidth(200), 2 * label.fontMetrics().lineSpacing()) << c.what << ": two lines";
+        EXPECT_EQ(label.text(), c.text) << c.what;
+        EXPECT_LT(inkRight(host), 200) << c.what << ": drawn past the label";
+    }
+}
+
+TEST(FittedLabel, TakesASmallerTypeBeforeItCutsAFigure)
+{
+    QWidget host;
+    FittedLabel label(QStringLiteral("Rs 5634300"), &host, 9);
+    QFont font = label.font();
+    font.setPixelSize(15);
+    font.setBold(true);
+    label.setFont(font);
+    const qreal whole = QFontMetricsF(font).horizontalAdvance(label.text());
+
+    label.resize(int(whole) + 2, 24);
+    EXPECT_EQ(label.shownFont().pixelSize(), 15) << "room enough: the full type";
+    EXPECT_TRUE(label.showsWholeText());
+
+    label.resize(int(whole * 0.8), 24);
+    EXPECT_LT(label.shownFont().pixelSize(), 15);
+    EXPECT_GE(label.shownFont().pixelSize(), 9);
+    EXPECT_TRUE(label.showsWholeText()) << "smaller, and whole";
+
+    EXPECT_LE(label.minimumSizeHint().width(), int(whole * 0.8)) << "the layout may give it less than its text";
+    EXPECT_GE(label.sizeHint().width(), int(whole));
+
+    label.resize(20, 24);
+    EXPECT_EQ(label.shownFont().pixelSize(), 9);
+    EXPECT_FALSE(label.showsWholeText()) << "below the smallest type it is cut";
+    EXPECT_EQ(label.text(), QStringLiteral("Rs 5634300"));
+}
+
+} // namespace text_labels_test
