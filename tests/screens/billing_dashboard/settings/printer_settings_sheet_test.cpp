@@ -706,7 +706,8 @@ TEST_F(PrinterSettingsSheetTest, Screenshots)
         for (const char* card : {"windowsPrinterCard", "billPrintLayoutCard", "upiQrCard"}) {
             scroll->ensureWidgetVisible(child<QWidget>(section, card), 0, 0);
             QTest::qWait(50);
-            sheet_->grab().save(QStringLiteral("%1/printer_sheet_%2_%3.png")
+            // The window with the sheet over it, as the user sees it.
+            sheet_->window()->grab().save(QStringLiteral("%1/printer_sheet_%2_%3.png")
                                     .arg(QString::fromUtf8(folder), QString::fromLatin1(card),
                                          light ? QStringLiteral("light") : QStringLiteral("dark")));
         }
