@@ -33,6 +33,11 @@ QStringList ElidedLabel::visibleLines(int width) const
         return {metrics.elidedText(text(), Qt::ElideRight, qMax(width, 0))};
     QStringList lines;
     QTextLayout layout(text(), font());
+    // A word wider than the label (a link, a name typed without blanks)
+    // breaks where it must instead of running out of sight.
+    QTextOption option;
+    option.setWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
+    layout.setTextOption(option);
     layout.beginLayout();
     while (true) {
         QTextLine line = layout.createLine();
