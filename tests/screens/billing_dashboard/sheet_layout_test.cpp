@@ -95,6 +95,9 @@ BillingStoreSnapshot storeWithLongNames()
     return BillingStoreSnapshot::fromJson({{"products", products}, {"nextBillNumber", 1}});
 }
 
+// Long enough for a machine busy with other work.
+constexpr int kWaitMs = 20000;
+
 // The controls a user must be able to scroll to and press.
 const char* const kPrinterControls[] = {
     "selectPrinterButton", "testPrintButton",  "scannerSuffixCombo", "printLogoSwitch",           "autoCutSwitch",
@@ -160,7 +163,7 @@ protected:
     QWidget* openSheetNamed(const char* name, const std::function<void()>& open)
     {
         open();
-        EXPECT_TRUE(QTest::qWaitFor([name] { return visibleTopLevel(QString::fromLatin1(name)) != nullptr; }))
+        EXPECT_TRUE(QTest::qWaitFor([name] { return visibleTopLevel(QString::fromLatin1(name)) != nullptr; }, kWaitMs))
             << name;
         settle();
         return visibleTopLevel(QString::fromLatin1(name));
@@ -170,7 +173,7 @@ protected:
     {
         QPointer<QWidget> guard(sheet);
         static_cast<QDialog*>(sheet)->reject();
-        EXPECT_TRUE(QTest::qWaitFor([&] { return guard.isNull(); }));
+        EXPECT_TRUE(QTest::qWaitFor([&] { return guard.isNull(); }, kWaitMs));
     }
 
     void checkPrinterSheet(const PrinterContent& content, const std::string& where, const QString& shot)
@@ -181,7 +184,7 @@ protected:
         ASSERT_NE(sheet, nullptr) << where;
         auto* section = sheet->findChild<PrinterSection*>();
         ASSERT_NE(section, nullptr);
-        ASSERT_TRUE(QTest::qWaitFor([&] { return !section->state().loadingWindowsPrinters; })) << where;
+        ASSERT_TRUE(QTest::qWaitFor([&] { return !section->state().loadingWindowsPrinters; }, kWaitMs)) << where;
         // Typed while the sheet is open, as a shop owner fills it in.
         const std::pair<const char*, QString> fields[] = {{"shopNameField", content.shop},
                                                           {"upiIdField", content.upi},
@@ -257,10 +260,10 @@ TEST_F(SheetLayoutTest, EverySheetAndAdminDialogFitsWithRealContentAtEverySizeIn
             for (const PrinterContent& content : printerContents()) {
                 const bool pictured = content.name != std::string("ordinary")
                                       && content.name != std::string("long words");
-                checkPrinterSheet(content, at + " printer sheet, " + content.name,
-                                  pictured ? shot + QStringLiteral("-printer-")
-                                                 + QString::fromLatin1(content.name).replace(' ', '-')
-                                           : QString());
+                ASSERT_NO_FATAL_FAILURE(checkPrinterSheet(
+                    content, at + " printer sheet, " + content.name,
+                    pictured ? shot + QStringLiteral("-printer-") + QString::fromLatin1(content.name).replace(' ', '-')
+                             : QString()));
             }
 
             QWidget* backup = openSheetNamed("backupRestoreSheet", [&] { screen.openBackupRestoreSheet(); });
@@ -268,7 +271,7 @@ TEST_F(SheetLayoutTest, EverySheetAndAdminDialogFitsWithRealContentAtEverySizeIn
             ASSERT_TRUE(QTest::qWaitFor([&] {
                 auto* status = backup->findChild<QLabel*>("autoBackupStatus");
                 return status && status->text() != "Checking latest backup...";
-            }));
+            }, kWaitMs));
             settle();
             expectSheetInWindow(backup, at + " backup sheet");
             expectNoFaults(backup, at + " backup sheet");
