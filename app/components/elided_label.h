@@ -4,7 +4,8 @@
 
 // A label of plain text that shows at most `maxLines` lines and ends the
 // last one in an ellipsis when the text does not fit; text() stays the whole
-// text, and the tooltip shows it.
+// text, and the tooltip shows it. Lines break between words, and inside a
+// word too long for a line of its own.
 class ElidedLabel : public QLabel
 {
     Q_OBJECT

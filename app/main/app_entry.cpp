@@ -1,5 +1,6 @@
 #include "main/app_entry.h"
 
+#include "components/scroll_wheel_guard.h"
 #include "main/app_start_up_qt.h"
 #include "main/root_view.h"
 
@@ -34,5 +35,6 @@ QWidget* pelmarAppMain(int argc, const char* const* argv)
         return nullptr;
     }
     app_main::setPlatformStartupFuture(app_main::initializePlatformServices());
+    installScrollWheelGuard();
     return new PelmarApp;
 }

@@ -14,14 +14,32 @@ QWidget* visibleTopLevel(const QString& objectName)
     for (QWidget* widget : QApplication::topLevelWidgets())
         if (widget->objectName() == objectName && widget->isVisible())
             return widget;
-    // Overlays drawn inside a window stand directly on it.
+    // Overlays drawn inside a window stand directly on it. One that has just
+    // closed may wait there, hidden, to be deleted: the shown one counts,
+    // and of several the one on top.
     for (QWidget* window : QApplication::topLevelWidgets()) {
         if (!window->isVisible())
             continue;
-        if (auto* child = window->findChild<QWidget*>(objectName, Qt::FindDirectChildrenOnly); child && child->isVisible())
-            return child;
+        const QList<QWidget*> overlays = window->findChildren<QWidget*>(objectName, Qt::FindDirectChildrenOnly);
+        for (auto it = overlays.crbegin(); it != overlays.crend(); ++it)
+            if ((*it)->isVisible())
+                return *it;
     }
     return nullptr;
+}
+
+QList<QWidget*> visibleWindowsAndOverlays()
+{
+    QList<QWidget*> shown;
+    for (QWidget* window : QApplication::topLevelWidgets()) {
+        if (!window->isVisible())
+            continue;
+        shown.append(window);
+        for (QWidget* overlay : window->findChildren<QWidget*>(QString(), Qt::FindDirectChildrenOnly))
+            if (overlay->isVisible())
+                shown.append(overlay);
+    }
+    return shown;
 }
 
 QString shownText(const QString& text)

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QList>
 #include <QString>
 
 #include <functional>
@@ -11,6 +12,10 @@ namespace pelmar_test {
 // The visible top-level window with this object name, or the visible overlay
 // of that name standing directly on a visible window; null when neither.
 QWidget* visibleTopLevel(const QString& objectName);
+
+// The visible top-level windows and the visible overlays standing directly
+// on them (sheets, guides), for tests that look for one by its type.
+QList<QWidget*> visibleWindowsAndOverlays();
 
 // The text a button, menu entry or tab with this text shows: a single "&"
 // marks the next letter as a shortcut and is not shown, "&&" shows one "&".

@@ -9,6 +9,22 @@ class QWidget;
 
 namespace pelmar_test {
 
+// A window's inside when it fills a common shop screen less a 40-pixel task
+// bar and a 31-pixel title bar, at 100 %.
+struct WindowSize
+{
+    const char* name;
+    int width;
+    int height;
+};
+
+inline constexpr WindowSize kShopScreenWindows[] = {
+    {"1024x768", 1024, 697},
+    {"1280x720", 1280, 649},
+    {"1366x768", 1366, 697},
+    {"1920x1080", 1920, 1009},
+};
+
 // The widget's path of object names (class names where it has none) below
 // its window, with the start of its text when it is a button or a label.
 QString describeWidget(const QWidget* widget);
@@ -28,5 +44,16 @@ std::vector<std::string> layoutFaults(QWidget* root);
 // control that reaches past the right edge of a scroll area that cannot
 // scroll sideways, where no one can see or reach it.
 std::vector<std::string> cutContentFaults(QWidget* root);
+
+// For sheets and dialogs whose content scrolls: everything layoutFaults
+// finds, and the same checks inside scroll areas, where layoutFaults leaves
+// the content alone (being cut by a viewport is how scrolling works); and
+// besides, a page wider than a scroll area that scrolls only up and down
+// (or a control past its right edge), a control below the end of what its
+// scroll area can reach, other buttons (check boxes, switches) narrower than
+// their text, and a label whose text is wider than its room, or taller when
+// it wraps, so that it is cut without an ellipsis (labels that elide are
+// left out).
+std::vector<std::string> scrollingLayoutFaults(QWidget* root);
 
 } // namespace pelmar_test

@@ -1,3 +1,4 @@
+#include "components/scroll_wheel_guard.h"
 #include "support/shop_screens.h"
 
 #include <QApplication>
@@ -27,6 +28,9 @@ int main(int argc, char** argv)
     int count = int(arguments.size());
     arguments.push_back(nullptr);
     QApplication application(count, arguments.data());
+    // As the program has it: a wheel over a page scrolls it, not the
+    // dropdown under the pointer.
+    installScrollWheelGuard();
     ::testing::InitGoogleTest(&count, arguments.data());
     return RUN_ALL_TESTS();
 }

@@ -97,12 +97,13 @@ void execSql(const fs::path& database, const std::string& sql)
     ASSERT_EQ(rc, SQLITE_OK) << message;
 }
 
-QWidget* visibleTopLevel(const QString& objectName)
+// Dialogs are windows of their own; sheets stand directly on the window.
+using pelmar_test::visibleTopLevel;
+
+// The guide sheet on show, or null.
+GuideInfoSheet* shownGuideSheet()
 {
-    for (QWidget* widget : QApplication::topLevelWidgets())
-        if (widget->objectName() == objectName && widget->isVisible())
-            return widget;
-    return nullptr;
+    return qobject_cast<GuideInfoSheet*>(visibleTopLevel("guideInfoSheet"));
 }
 
 // Runs `drive` on the top-level widget named `objectName` once it shows
@@ -603,12 +604,7 @@ TEST_F(BillingDashboardScreenTest, GuideModeShowsThePageGuideAndStillOpensThePag
     QTest::keyClick(&screen, Qt::Key_3, Qt::ControlModifier);
     EXPECT_TRUE(QTest::qWaitFor([&] { return screen.bottomIndex() == 2; }));
     GuideInfoSheet* sheet = nullptr;
-    EXPECT_TRUE(QTest::qWaitFor([&] {
-        for (QWidget* widget : QApplication::topLevelWidgets())
-            if (auto* guide = qobject_cast<GuideInfoSheet*>(widget); guide && guide->isVisible())
-                sheet = guide;
-        return sheet != nullptr;
-    }));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return (sheet = shownGuideSheet()) != nullptr; }));
     ASSERT_NE(sheet, nullptr);
     EXPECT_EQ(sheet->info().title, "Parties");
     sheet->reject();
@@ -856,12 +852,7 @@ TEST_F(BillingDashboardScreenTest, GuideModeAppBarActionsExplainInsteadOfActing)
     BillingDashboardScreen& screen = open(800, 600);
     child<QToolButton>(&screen, "backupButton")->click();
     GuideInfoSheet* sheet = nullptr;
-    EXPECT_TRUE(QTest::qWaitFor([&] {
-        for (QWidget* widget : QApplication::topLevelWidgets())
-            if (auto* guide = qobject_cast<GuideInfoSheet*>(widget); guide && guide->isVisible())
-                sheet = guide;
-        return sheet != nullptr;
-    }));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return (sheet = shownGuideSheet()) != nullptr; }));
     ASSERT_NE(sheet, nullptr);
     EXPECT_EQ(sheet->info().title, "Backup And Restore");
     EXPECT_EQ(visibleTopLevel("restoreFileDialog"), nullptr);
@@ -1100,9 +1091,8 @@ TEST_F(BillingDashboardScreenTest, Screenshots)
     PreferenceStore::instance()->setBool("billingGuideMode", true);
     screen_->setGuideMode(true);
     screen_->selectBottomIndex(0);
-    for (QWidget* widget : QApplication::topLevelWidgets())
-        if (qobject_cast<GuideInfoSheet*>(widget))
-            static_cast<QDialog*>(widget)->reject();
+    while (GuideInfoSheet* sheet = shownGuideSheet())
+        sheet->reject();
     shoot("guide");
     screen_->setGuideMode(false);
     const fs::path backup = BillingBackupService::createManualBackup(seedStore());

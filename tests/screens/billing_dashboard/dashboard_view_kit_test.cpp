@@ -14,10 +14,12 @@
 #include <QHBoxLayout>
 #include <QMouseEvent>
 #include <QLabel>
+#include <QLineEdit>
 #include <QPainter>
 #include <QPushButton>
 #include <QScrollArea>
 #include <QScrollBar>
+#include <QShortcut>
 #include <QTest>
 #include <QTimer>
 #include <QToolButton>
@@ -356,6 +358,64 @@ TEST_F(DashboardViewKitTest, sheetClosesOnATapOutsideOrADragDown)
             sheet->reject();
         waitUntil([&] { return sheet.isNull(); });
     }
+}
+
+TEST_F(DashboardViewKitTest, sheetDimsItsWindowFromInsideAndKeepsItsKeysFocusAndShortcutsWhileOpen)
+{
+    // A white page with a field that has the focus and a window shortcut.
+    QPalette white = window_.palette();
+    white.setColor(QPalette::Window, Qt::white);
+    window_.setPalette(white);
+    window_.setAutoFillBackground(true);
+    auto* field = new QLineEdit(&window_);
+    field->setObjectName("pageField");
+    field->setGeometry(400, 20, 200, 30);
+    field->show();
+    int fired = 0;
+    auto* shortcut = new QShortcut(QKeySequence(Qt::ControlModifier | Qt::Key_B), &window_);
+    QObject::connect(shortcut, &QShortcut::activated, [&] { ++fired; });
+    window_.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&window_));
+    field->setFocus();
+
+    QPointer<kit::GuideInfoSheet> sheet = kit::showGuideInfoSheet(&window_, kit::bottomNavGuide(1));
+    ASSERT_TRUE(waitUntil([&] { return sheet && sheet->isVisible(); }));
+    EXPECT_FALSE(sheet->isWindow()) << "drawn inside the window, not as a window of its own";
+    EXPECT_EQ(sheet->parentWidget(), &window_);
+    EXPECT_EQ(sheet->geometry(), window_.rect());
+    EXPECT_EQ(visibleTopLevel("guideInfoSheet"), sheet.data());
+
+    // The window shows through the dimming, black at 54 % over white, with
+    // or without a compositor.
+    const QColor dimmed = window_.grab().toImage().pixelColor(8, 8);
+    for (const int channel : {dimmed.red(), dimmed.green(), dimmed.blue()})
+        EXPECT_NEAR(channel, 117, 3);
+
+    // The keyboard is the sheet's: keys meant for the page go nowhere, the
+    // window's shortcut stays quiet, and Tab goes round the sheet alone.
+    EXPECT_TRUE(sheet->isAncestorOf(QApplication::focusWidget()) || QApplication::focusWidget() == sheet);
+    QTest::keyClicks(field, "abc");
+    EXPECT_EQ(field->text(), "");
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_B, Qt::ControlModifier);
+    EXPECT_EQ(fired, 0);
+    for (int i = 0; i < 4; ++i) {
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+        EXPECT_TRUE(sheet->isAncestorOf(QApplication::focusWidget())) << "Tab " << i + 1;
+    }
+    // The page asking for the focus meanwhile does not get it while the
+    // sheet is open.
+    field->setFocus();
+    QTest::qWait(20);
+    EXPECT_TRUE(sheet->isAncestorOf(QApplication::focusWidget()) || QApplication::focusWidget() == sheet);
+
+    // Escape closes it from anywhere; the page has its keys back.
+    QTest::keyClick(field, Qt::Key_Escape);
+    ASSERT_TRUE(waitUntil([&] { return sheet.isNull(); }));
+    EXPECT_TRUE(field->hasFocus());
+    QTest::keyClicks(field, "abc");
+    EXPECT_EQ(field->text(), "abc");
+    QTest::keyClick(field, Qt::Key_B, Qt::ControlModifier);
+    EXPECT_EQ(fired, 1);
 }
 
 // --- guide mode -------------------------------------------------------------

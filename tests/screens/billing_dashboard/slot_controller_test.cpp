@@ -537,7 +537,7 @@ TEST_F(SlotControllerTest, GuideModeChipOnlyExplainsThePreset)
     BillingDashboardScreen& screen = open();
     screen.selectBottomIndex(3);
     const auto closeGuides = [] {
-        for (QWidget* widget : QApplication::topLevelWidgets())
+        for (QWidget* widget : pelmar_test::visibleWindowsAndOverlays())
             if (auto* sheet = qobject_cast<GuideInfoSheet*>(widget); sheet && sheet->isVisible())
                 sheet->reject();
     };
@@ -547,7 +547,7 @@ TEST_F(SlotControllerTest, GuideModeChipOnlyExplainsThePreset)
 
     card->chip("restaurant")->click();
     EXPECT_TRUE(QTest::qWaitFor([&] {
-        for (QWidget* widget : QApplication::topLevelWidgets())
+        for (QWidget* widget : pelmar_test::visibleWindowsAndOverlays())
             if (auto* sheet = qobject_cast<GuideInfoSheet*>(widget);
                 sheet && sheet->isVisible() && sheet->info().title == "Restaurant Preset")
                 return true;

@@ -3,15 +3,21 @@
 #include "screens/billing_dashboard/core/dashboard_theme.h"
 #include "services/shell/appearance_service.h"
 
+#include <QAction>
+#include <QApplication>
+#include <QContextMenuEvent>
 #include <QEvent>
 #include <QFrame>
-#include <QGuiApplication>
+#include <QKeyEvent>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QScreen>
 #include <QScrollArea>
 #include <QScrollBar>
+#include <QShortcut>
+#include <QTimer>
 #include <QVBoxLayout>
+#include <QWheelEvent>
 
 #include <algorithm>
 
@@ -40,8 +46,17 @@ DashboardBottomSheet::DashboardBottomSheet(QWidget* context, double heightFracti
       sizing_(sizing)
 {
     setObjectName("dashboardBottomSheet");
-    setModal(true);
-    setAttribute(Qt::WA_TranslucentBackground);
+    if (window_) {
+        // Drawn inside the window, over its contents: no window of its own.
+        setWindowFlags(Qt::Widget);
+        // The dialogs' styled background would hide the window; the sheet
+        // paints its own dimming.
+        setAttribute(Qt::WA_NoSystemBackground);
+        hide();
+    } else {
+        setModal(true);
+        setAttribute(Qt::WA_TranslucentBackground);
+    }
 
     panel_ = new QFrame(this);
     panel_->setObjectName("sheetPanel");
@@ -75,7 +90,11 @@ DashboardBottomSheet::DashboardBottomSheet(QWidget* context, double heightFracti
     connect(&AppearanceService::instance(), &AppearanceService::changed, this, [this] { applyColors(); });
 }
 
-DashboardBottomSheet::~DashboardBottomSheet() = default;
+DashboardBottomSheet::~DashboardBottomSheet()
+{
+    if (covering_)
+        qApp->removeEventFilter(this);
+}
 
 void DashboardBottomSheet::setHeader(QWidget* header)
 {
@@ -146,7 +165,7 @@ void DashboardBottomSheet::applyColors()
 void DashboardBottomSheet::followWindow()
 {
     if (window_)
-        setGeometry(window_->geometry());
+        setGeometry(window_->rect());
     placePanel();
 }
 
@@ -191,13 +210,127 @@ void DashboardBottomSheet::showEvent(QShowEvent* event)
 {
     QDialog::showEvent(event);
     followWindow();
-    // A sheet takes the keyboard as it opens, so Escape reaches it even where
-    // no window manager hands a new window the focus (plain X servers,
-    // remote sessions): otherwise the keys would still go to the window
-    // underneath, which the sheet blocks.
-    activateWindow();
-    if (!focusWidget())
-        setFocus(Qt::ActiveWindowFocusReason);
+    if (isWindow()) {
+        // A sheet with a window of its own takes the keyboard as it opens, so
+        // Escape reaches it even where no window manager hands a new window
+        // the focus.
+        activateWindow();
+        if (!focusWidget())
+            setFocus(Qt::ActiveWindowFocusReason);
+        return;
+    }
+    raise();
+    if (!covering_) {
+        covering_ = true;
+        QWidget* before = window_->focusWidget();
+        focusAfter_ = before && before != this && !isAncestorOf(before) ? before : nullptr;
+        qApp->installEventFilter(this);
+    }
+    // The keys go to the sheet at once, so Escape closes it and nothing
+    // typed reaches the window underneath. A control the sheet focused while
+    // hidden keeps it.
+    QWidget* wanted = focusWidget();
+    if (!wanted || !isAncestorOf(wanted) || !wanted->isVisibleTo(this))
+        wanted = this;
+    wanted->setFocus(Qt::ActiveWindowFocusReason);
+}
+
+void DashboardBottomSheet::hideEvent(QHideEvent* event)
+{
+    QDialog::hideEvent(event);
+    release();
+}
+
+void DashboardBottomSheet::release()
+{
+    if (!covering_)
+        return;
+    covering_ = false;
+    qApp->removeEventFilter(this);
+    QWidget* focused = QApplication::focusWidget();
+    if (focusAfter_ && focusAfter_->isVisible() && (!focused || focused == this || isAncestorOf(focused)))
+        focusAfter_->setFocus(Qt::OtherFocusReason);
+}
+
+bool DashboardBottomSheet::isUnderneath(const QObject* object) const
+{
+    const auto* widget = qobject_cast<const QWidget*>(object);
+    if (!widget || !window_ || widget->window() != window_ || widget == this || isAncestorOf(widget))
+        return false;
+    if (widget == window_)
+        return true;
+    // The window's children are stacked in their order: what was raised
+    // above the sheet after it opened stays usable.
+    const QWidget* layer = widget;
+    while (layer->parentWidget() != window_)
+        layer = layer->parentWidget();
+    const QObjectList& layers = window_->children();
+    return layers.indexOf(layer) < layers.indexOf(this);
+}
+
+bool DashboardBottomSheet::claimsShortcut(const QKeyEvent& key) const
+{
+    const QKeySequence pressed(key.keyCombination());
+    for (const QShortcut* shortcut : findChildren<QShortcut*>())
+        if (shortcut->isEnabled() && shortcut->key() == pressed)
+            return true;
+    for (const QAction* action : findChildren<QAction*>())
+        if (action->isEnabled() && action->shortcuts().contains(pressed))
+            return true;
+    return false;
+}
+
+QList<QWidget*> DashboardBottomSheet::tabChain() const
+{
+    const auto deepestProxy = [](QWidget* widget) {
+        while (widget->focusProxy())
+            widget = widget->focusProxy();
+        return widget;
+    };
+    QList<QWidget*> chain;
+    for (QWidget* widget = nextInFocusChain(); widget && widget != this; widget = widget->nextInFocusChain()) {
+        if (!isAncestorOf(widget) || !(widget->focusPolicy() & Qt::TabFocus) || !widget->isEnabled()
+            || !widget->isVisibleTo(this))
+            continue;
+        QWidget* target = deepestProxy(widget);
+        if (!chain.contains(target))
+            chain.append(target);
+    }
+    return chain;
+}
+
+bool DashboardBottomSheet::focusNextPrevChild(bool next)
+{
+    if (!covering_)
+        return QDialog::focusNextPrevChild(next);
+    // Tab goes round the sheet's own controls, never into the window
+    // underneath.
+    const QList<QWidget*> chain = tabChain();
+    if (chain.isEmpty())
+        return true;
+    const int count = int(chain.size());
+    const int at = int(chain.indexOf(QApplication::focusWidget()));
+    const int to = at < 0 ? (next ? 0 : count - 1) : (at + (next ? 1 : -1) + count) % count;
+    chain.at(to)->setFocus(next ? Qt::TabFocusReason : Qt::BacktabFocusReason);
+    return true;
+}
+
+void DashboardBottomSheet::keyPressEvent(QKeyEvent* event)
+{
+    QDialog::keyPressEvent(event);
+    // What the sheet's controls leave goes no further: the window underneath
+    // is not theirs.
+    event->accept();
+}
+
+void DashboardBottomSheet::wheelEvent(QWheelEvent* event)
+{
+    event->accept();
+}
+
+void DashboardBottomSheet::contextMenuEvent(QContextMenuEvent* event)
+{
+    event->accept();
 }
 
 bool DashboardBottomSheet::inDragArea(const QPoint& point) const
@@ -255,7 +388,46 @@ bool DashboardBottomSheet::eventFilter(QObject* watched, QEvent* event)
 {
     if (watched == window_ && (event->type() == QEvent::Move || event->type() == QEvent::Resize))
         followWindow();
-    return QDialog::eventFilter(watched, event);
+    if (!covering_)
+        return QDialog::eventFilter(watched, event);
+    const QEvent::Type type = event->type();
+    if (type == QEvent::FocusIn && isUnderneath(watched)) {
+        // Something underneath took the focus (a page that rebuilt behind
+        // the sheet): it gets it once the sheet closes, the sheet keeps it
+        // now.
+        focusAfter_ = static_cast<QWidget*>(watched);
+        QTimer::singleShot(0, this, [this] {
+            QWidget* focused = QApplication::focusWidget();
+            if (!covering_ || !focused || !isUnderneath(focused))
+                return;
+            // The control inside that had it last, else the sheet itself.
+            QWidget* inside = focusWidget();
+            if (!inside || !isAncestorOf(inside) || !inside->isVisible())
+                inside = this;
+            inside->setFocus(Qt::OtherFocusReason);
+        });
+        return false;
+    }
+    if (type != QEvent::ShortcutOverride && type != QEvent::KeyPress && type != QEvent::KeyRelease)
+        return QDialog::eventFilter(watched, event);
+    auto* key = static_cast<QKeyEvent*>(event);
+    const auto* widget = qobject_cast<const QWidget*>(watched);
+    if (widget && (widget == this || isAncestorOf(widget))) {
+        // The window's shortcuts (pages, backup, printer) stay quiet while
+        // the sheet is open; the key goes to the focused control.
+        if (type == QEvent::ShortcutOverride && !claimsShortcut(*key))
+            event->accept();
+        return false;
+    }
+    if (!isUnderneath(watched))
+        return QDialog::eventFilter(watched, event);
+    if (type == QEvent::ShortcutOverride) {
+        event->accept();
+        return true;
+    }
+    if (type == QEvent::KeyPress && key->key() == Qt::Key_Escape)
+        reject();
+    return true;
 }
 
 } // namespace billing_dashboard_screen

@@ -1,11 +1,13 @@
 #pragma once
 
 #include <QDialog>
+#include <QList>
 #include <QPointer>
 
 #include <functional>
 
 class QFrame;
+class QKeyEvent;
 class QScrollArea;
 class QVBoxLayout;
 
@@ -19,6 +21,13 @@ namespace billing_dashboard_screen {
 //
 // A click on the dimmed area, Escape, or dragging the handle down by more
 // than a quarter of the panel closes the sheet (rejected).
+//
+// The sheet is a child of the window it covers, drawn over the window's own
+// contents, so the dimmed window looks the same whether or not a compositor
+// runs (a translucent window of its own shows black without one). While it
+// is open nothing underneath takes a click, a key, a shortcut or the focus;
+// Tab stays among the sheet's controls. Overlays put on the window after it
+// (snack bars, a sheet opened from this one) stand above it.
 class DashboardBottomSheet : public QDialog
 {
     Q_OBJECT
@@ -55,9 +64,14 @@ protected:
     void paintEvent(QPaintEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;
     void showEvent(QShowEvent* event) override;
+    void hideEvent(QHideEvent* event) override;
+    void keyPressEvent(QKeyEvent* event) override;
     void mousePressEvent(QMouseEvent* event) override;
     void mouseMoveEvent(QMouseEvent* event) override;
     void mouseReleaseEvent(QMouseEvent* event) override;
+    void wheelEvent(QWheelEvent* event) override;
+    void contextMenuEvent(QContextMenuEvent* event) override;
+    bool focusNextPrevChild(bool next) override;
     bool eventFilter(QObject* watched, QEvent* event) override;
 
     // Restyles the panel from the current colour roles; sheets that colour
@@ -69,6 +83,15 @@ private:
     void placePanel();
     int desiredPanelHeight(int panelWidth) const;
     bool inDragArea(const QPoint& point) const;
+    // Stops covering the window: its keys and focus are its own again.
+    void release();
+    // A widget of the covered window below the sheet (not the sheet's own,
+    // nor an overlay stacked above it).
+    bool isUnderneath(const QObject* object) const;
+    // Whether a shortcut of the sheet's own answers this key.
+    bool claimsShortcut(const QKeyEvent& key) const;
+    // The sheet's controls that Tab visits, in focus order.
+    QList<QWidget*> tabChain() const;
 
     QPointer<QWidget> window_;
     double heightFraction_;
@@ -79,6 +102,10 @@ private:
     QWidget* header_ = nullptr;
     QScrollArea* scrollArea_;
     QWidget* footer_ = nullptr;
+    bool covering_ = false;
+    // Where the focus goes back when the sheet closes: what had it before,
+    // or what the window underneath asked for meanwhile.
+    QPointer<QWidget> focusAfter_;
 
     enum class Press { None, Outside, Handle };
     Press press_ = Press::None;

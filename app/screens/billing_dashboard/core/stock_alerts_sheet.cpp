@@ -1,5 +1,6 @@
 #include "screens/billing_dashboard/core/stock_alerts_sheet.h"
 
+#include "components/elided_label.h"
 #include "screens/billing_dashboard/core/dashboard_icons.h"
 #include "screens/billing_dashboard/core/dashboard_theme.h"
 #include "screens/billing_dashboard/core/view_kit.h"
@@ -160,6 +161,12 @@ BillingAlertTile::BillingAlertTile(const BillingAlert& alert, QWidget* parent) :
     const std::pair<const char*, const std::string*> lines[] = {
         {"billingAlertTitle", &alert.title}, {"billingAlertDetail", &alert.detail}, {"billingAlertHint", &alert.hint}};
     for (const auto& [name, text] : lines) {
+        if (name == lines[0].first) {
+            // The title holds the product's name as typed: three lines at
+            // most, broken anywhere, then an ellipsis.
+            column->addWidget(ElidedLabel::make(qs(*text), QString::fromLatin1(name), this, false, 3));
+            continue;
+        }
         auto* label = new QLabel(qs(*text), this);
         label->setObjectName(name);
         label->setWordWrap(true);

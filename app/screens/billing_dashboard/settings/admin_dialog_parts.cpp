@@ -1,5 +1,6 @@
 #include "screens/billing_dashboard/settings/admin_dialog_parts.h"
 
+#include "components/elided_label.h"
 #include "components/pin_dialog_parts.h"
 #include "components/theme/app_theme.h"
 #include "screens/billing_dashboard/core/dashboard_theme.h"
@@ -40,12 +41,12 @@ void setFieldError(QLineEdit* field, bool error)
     field->style()->polish(field);
 }
 
-QLabel* makeNote(QWidget* parent, const QString& objectName, const QString& text)
+QLabel* makeNote(QWidget* parent, const QString& objectName, const QString& text, int maxLines)
 {
-    auto* note = new QLabel(text, parent);
+    QLabel* note = maxLines > 0 ? new ElidedLabel(text, parent, maxLines) : new QLabel(text, parent);
     note->setObjectName(objectName);
     note->setProperty("role", "muted");
-    note->setWordWrap(true);
+    note->setWordWrap(maxLines <= 0);
     QFont font = note->font();
     font.setPointSizeF(font.pointSizeF() * 0.9);
     note->setFont(font);

@@ -18,8 +18,10 @@ QLineEdit* makeAdminPinField(QWidget* parent, const QString& objectName, const Q
 // Marks a field as in error (red border) or not.
 void setFieldError(QLineEdit* field, bool error);
 
-// A small muted line, such as the help under a field.
-QLabel* makeNote(QWidget* parent, const QString& objectName, const QString& text);
+// A small muted line, such as the help under a field. It wraps at blanks;
+// with `maxLines`, for text the user supplied, it also breaks a word too long
+// for a line and ends the last of those lines in an ellipsis.
+QLabel* makeNote(QWidget* parent, const QString& objectName, const QString& text, int maxLines = 0);
 
 // A vertical scroll area without a frame around `content`, which is kept at
 // most `maxWidth` wide. Its height follows the content up to `maxHeight`, so

@@ -61,7 +61,8 @@ AdminPinRecoveryDialog::AdminPinRecoveryDialog(QWidget* parent, const QString& i
                                       email.isEmpty()
                                           ? QStringLiteral("Account session was not found. Enter the owner email "
                                                            "manually.")
-                                          : QStringLiteral("Account: ") + email));
+                                          : QStringLiteral("Account: ") + email,
+                                      3));
 
     emailField_ = pin_parts::makeOwnerEmailField(body, "adminRecoveryEmailField", initialEmail);
     column->addWidget(pin_parts::captioned(body, QStringLiteral("Store owner email"), emailField_));

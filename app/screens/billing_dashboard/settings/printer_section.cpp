@@ -1,5 +1,6 @@
 #include "screens/billing_dashboard/settings/printer_section.h"
 
+#include "components/elided_label.h"
 #include "components/overlay_message.h"
 #include "screens/billing_dashboard/core/dashboard_theme.h"
 #include "screens/billing_dashboard/core/view_kit.h"
@@ -250,11 +251,9 @@ QWidget* PrinterSection::buildUpiCard()
     ui_->payee->setStyleSheet(plainFieldStyle());
     body->addWidget(labelled(QStringLiteral("UPI ID / VPA"), ui_->upi, card));
     body->addWidget(labelled(QStringLiteral("Payee name"), ui_->payee, card));
-    ui_->upiLink = new QLabel(card);
-    ui_->upiLink->setObjectName("upiLinkPreview");
-    ui_->upiLink->setWordWrap(true);
-    ui_->upiLink->setTextInteractionFlags(Qt::TextSelectableByMouse);
-    ui_->upiLink->setMaximumHeight(ui_->upiLink->fontMetrics().lineSpacing() * 3 + 16);
+    // A link has no blanks to wrap at: it breaks anywhere, and after three
+    // lines ends in an ellipsis (the tooltip shows it whole).
+    ui_->upiLink = ElidedLabel::make(QString(), QStringLiteral("upiLinkPreview"), card, false, 3);
     ui_->upiLink->setStyleSheet(QStringLiteral("background-color: %1; border-radius: 8px; padding: 8px;")
                                     .arg(cssColor(pcSurfaceAltColor())));
     body->addWidget(ui_->upiLink);
@@ -292,6 +291,7 @@ void PrinterSection::refresh()
     setFieldText(ui_->upi, state_.controls.upiId);
     setFieldText(ui_->payee, state_.controls.payeeName);
     ui_->upiLink->setText(qs(state_.settingsFromControls().buildUpiUri("Estimate Slot 1", 250)));
+    ui_->upiLink->setToolTip(ui_->upiLink->text());
     refreshHardware();
     refreshLayout();
     emit refreshed();

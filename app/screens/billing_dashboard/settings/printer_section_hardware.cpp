@@ -4,7 +4,9 @@
 #include "screens/billing_dashboard/settings/printer_section.h"
 
 #include "components/busy_button.h"
+#include "components/elided_label.h"
 #include "components/overlay_message.h"
+#include "components/wrapping_row_layout.h"
 #include "screens/billing_dashboard/core/dashboard_theme.h"
 #include "screens/billing_dashboard/core/view_kit.h"
 #include "screens/billing_dashboard/settings/printer_section_controls.h"
@@ -59,13 +61,12 @@ QWidget* PrinterSection::buildPrinterCard()
     ui_->printerIcon->setFixedSize(28, 28);
     auto* texts = new QVBoxLayout;
     texts->setSpacing(2);
-    ui_->printerName = new QLabel(ui_->printerBox);
-    ui_->printerName->setObjectName("printerNameLabel");
-    QFont bold = ui_->printerName->font();
-    bold.setBold(true);
-    ui_->printerName->setFont(bold);
+    // Printer names come from the system and may be long: two lines at
+    // most, then an ellipsis, so "Select" keeps its place.
+    ui_->printerName = ElidedLabel::make(QString(), QStringLiteral("printerNameLabel"), ui_->printerBox, true, 2);
     ui_->printerStatus = new QLabel(ui_->printerBox);
     ui_->printerStatus->setObjectName("printerStatusLabel");
+    ui_->printerStatus->setWordWrap(true);
     texts->addWidget(ui_->printerName);
     texts->addWidget(helpText(QStringLiteral("Windows print spooler"), ui_->printerBox));
     texts->addWidget(ui_->printerStatus);
@@ -80,6 +81,10 @@ QWidget* PrinterSection::buildPrinterCard()
     ui_->installedPrinters = new QComboBox(card);
     ui_->installedPrinters->setObjectName("installedPrinterCombo");
     ui_->installedPrinters->setStyleSheet(hardwareFieldStyle());
+    // Sized by the room it gets, not by the longest printer name; the list
+    // shows the names whole.
+    ui_->installedPrinters->setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
+    ui_->installedPrinters->setMinimumContentsLength(12);
     ui_->refreshPrinters = new BusyButton(QStringLiteral("\u21BB"), card);
     ui_->refreshPrinters->setObjectName("refreshPrintersButton");
     ui_->refreshPrinters->setToolTip(QStringLiteral("Refresh printers"));
@@ -105,7 +110,7 @@ QWidget* PrinterSection::buildPrinterCard()
     ui_->printEngine->addItem(QStringLiteral("Windows graphics - A4/logo fallback"), QStringLiteral("windowsGraphics"));
     ui_->paperSize->setStyleSheet(hardwareFieldStyle());
     ui_->printEngine->setStyleSheet(hardwareFieldStyle());
-    auto* listRow = new QHBoxLayout;
+    auto* listRow = new WrappingRowLayout(nullptr, 10);
     listRow->addWidget(labelled(QStringLiteral("Thermal paper size"), ui_->paperSize, card), 1);
     listRow->addWidget(labelled(QStringLiteral("\u26A1 Windows print engine"), ui_->printEngine, card), 1);
     body->addLayout(listRow);
@@ -191,6 +196,7 @@ void PrinterSection::refreshHardware()
     const DashboardColors c = dashboardColors();
     const bool ready = state_.printerReady() && !state_.loadingWindowsPrinters;
     ui_->printerName->setText(qs(state_.printerNameLine()));
+    ui_->printerName->setToolTip(ui_->printerName->text());
     ui_->printerStatus->setText(qs(state_.printerStatusLine()));
     ui_->printerIcon->setPixmap(
         dashboardIconPixmap(ready ? DashboardIcon::Printer : DashboardIcon::Warning, ready ? c.accent : c.mutedText, 26));

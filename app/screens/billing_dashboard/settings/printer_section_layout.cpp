@@ -4,6 +4,8 @@
 
 #include "screens/billing_dashboard/settings/printer_section.h"
 
+#include "components/elided_label.h"
+#include "components/wrapping_row_layout.h"
 #include "screens/billing_dashboard/core/dashboard_theme.h"
 #include "screens/billing_dashboard/core/slot_operation_dialogs.h"
 #include "screens/billing_dashboard/core/view_kit.h"
@@ -105,7 +107,7 @@ QWidget* PrinterSection::buildLayoutCard()
     card->setObjectName("billPrintLayoutCard");
     QVBoxLayout* body = card->body();
 
-    auto* styleRow = new QHBoxLayout;
+    auto* styleRow = new WrappingRowLayout(nullptr, 10);
     ui_->templateStyle = new QComboBox(card);
     ui_->templateStyle->setObjectName("receiptTemplateCombo");
     ui_->templateStyle->addItem(QStringLiteral("Compact table"), QStringLiteral("compact"));
@@ -118,8 +120,9 @@ QWidget* PrinterSection::buildLayoutCard()
     styleBox->setFixedWidth(280);
     ui_->templatePreview = monospacedBox(card);
     ui_->templatePreview->setObjectName("templatePreviewLabel");
+    ui_->templatePreview->setWordWrap(true);
     ui_->templatePreview->setMinimumHeight(144);
-    styleRow->addWidget(styleBox, 0, Qt::AlignTop);
+    styleRow->addWidget(styleBox);
     styleRow->addWidget(ui_->templatePreview, 1);
     body->addLayout(styleRow);
 
@@ -214,7 +217,7 @@ QWidget* PrinterSection::buildLayoutCard()
     buildLogoRows(body);
     body->addWidget(divider(card));
 
-    auto* listsRow = new QHBoxLayout;
+    auto* listsRow = new WrappingRowLayout(nullptr, 10);
     ui_->lineWidth = new QComboBox(card);
     ui_->lineWidth->setObjectName("lineWidthCombo");
     ui_->lineWidth->addItem(QStringLiteral("Auto"), 0);
@@ -253,7 +256,7 @@ QWidget* PrinterSection::buildLayoutCard()
     body->addWidget(ui_->sideMargins);
     body->addWidget(ui_->verticalMargins);
 
-    auto* switches = new QHBoxLayout;
+    auto* switches = new WrappingRowLayout(nullptr, 10);
     ui_->storeUid = new ToggleSwitch(card);
     ui_->storeUid->setObjectName("storeUidSwitch");
     ui_->taxBreakup = new ToggleSwitch(card);
@@ -262,9 +265,9 @@ QWidget* PrinterSection::buildLayoutCard()
     switches->addWidget(switchRow(ui_->taxBreakup, QStringLiteral("Print tax breakup"), QString(), nullptr, card), 1);
     body->addLayout(switches);
 
-    ui_->summary = helpText(QString(), card);
-    ui_->summary->setObjectName("layoutSummaryLabel");
-    ui_->summary->setMaximumHeight(ui_->summary->fontMetrics().lineSpacing() * 2 + 4);
+    // Two lines at most: a long footer ends in an ellipsis.
+    ui_->summary = ElidedLabel::make(QString(), QStringLiteral("layoutSummaryLabel"), card, false, 2);
+    ui_->summary->setStyleSheet(QStringLiteral("color: %1;").arg(cssColor(pcMutedTextColor())));
     body->addWidget(ui_->summary);
 
     auto* buttons = new QHBoxLayout;
@@ -293,8 +296,8 @@ QWidget* PrinterSection::buildLogoRows(QVBoxLayout* body)
     ui_->logoThumbnail->setFixedSize(72, 58);
     ui_->logoThumbnail->setAlignment(Qt::AlignCenter);
     auto* texts = new QVBoxLayout;
-    ui_->logoName = heading(QString(), logoRow);
-    ui_->logoName->setObjectName("logoNameLabel");
+    // The picked file's name, as long as the user made it.
+    ui_->logoName = ElidedLabel::make(QString(), QStringLiteral("logoNameLabel"), logoRow, true);
     texts->addWidget(ui_->logoName);
     texts->addWidget(helpText(QStringLiteral("PNG, JPG, JPEG and BMP logos are supported."), logoRow));
     auto* choose = new QPushButton(QStringLiteral("Choose Logo"), logoRow);
@@ -416,6 +419,7 @@ void PrinterSection::refreshLayout()
     else
         ui_->logoThumbnail->setPixmap(style()->standardIcon(QStyle::SP_FileDialogContentsView).pixmap(32, 32));
     ui_->logoName->setText(qs(state_.logoNameLine()));
+    ui_->logoName->setToolTip(ui_->logoName->text());
     ui_->clearLogo->setEnabled(hasLogo);
     {
         const QSignalBlocker blocker(ui_->logoSwitch);
@@ -443,6 +447,7 @@ void PrinterSection::refreshLayout()
     ui_->verticalMargins->setValue(state_.controls.marginTop,
                                    QStringLiteral("%1px / %2px").arg(state_.controls.marginTop).arg(state_.controls.marginBottom));
     ui_->summary->setText(qs(state_.layoutSummary()));
+    ui_->summary->setToolTip(ui_->summary->text());
 }
 
 void PrinterSection::openDesigner(DesignKind kind)

@@ -107,12 +107,12 @@ bool guideSheetShownAndDismissed(const QString& title)
 {
     QStringList sheets;
     const bool shown = QTest::qWaitFor([&] {
-        for (QWidget* widget : QApplication::topLevelWidgets())
+        for (QWidget* widget : pelmar_test::visibleWindowsAndOverlays())
             if (auto* sheet = qobject_cast<billing_dashboard_screen::GuideInfoSheet*>(widget); sheet && sheet->isVisible())
                 sheets << sheet->info().title;
         return sheets.contains(title);
     });
-    for (QWidget* widget : QApplication::topLevelWidgets())
+    for (QWidget* widget : pelmar_test::visibleWindowsAndOverlays())
         if (auto* sheet = qobject_cast<billing_dashboard_screen::GuideInfoSheet*>(widget))
             sheet->reject();
     return shown;

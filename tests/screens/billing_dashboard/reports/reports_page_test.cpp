@@ -399,12 +399,12 @@ TEST_F(ReportsPageTest, GuideBannerExplainsThePage)
     QTest::mouseClick(banner->findChild<QLabel*>("guideModeBannerText"), Qt::LeftButton);
     QStringList sheets;
     EXPECT_TRUE(QTest::qWaitFor([&] {
-        for (QWidget* widget : QApplication::topLevelWidgets())
+        for (QWidget* widget : pelmar_test::visibleWindowsAndOverlays())
             if (auto* sheet = qobject_cast<billing_dashboard_screen::GuideInfoSheet*>(widget); sheet && sheet->isVisible())
                 sheets << sheet->info().title;
         return sheets.contains("Reports Guide");
     }));
-    for (QWidget* widget : QApplication::topLevelWidgets())
+    for (QWidget* widget : pelmar_test::visibleWindowsAndOverlays())
         if (auto* sheet = qobject_cast<billing_dashboard_screen::GuideInfoSheet*>(widget))
             sheet->reject();
     screen_->setGuideMode(false);

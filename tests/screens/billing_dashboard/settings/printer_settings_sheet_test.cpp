@@ -25,7 +25,9 @@
 #include <QSlider>
 #include <QPlainTextEdit>
 #include <QScrollArea>
+#include <QScrollBar>
 #include <QTest>
+#include <QWheelEvent>
 
 #include <gtest/gtest.h>
 
@@ -605,6 +607,41 @@ TEST_F(PrinterSettingsSheetTest, ScannerTestAndSuffix)
     EXPECT_EQ(child<QComboBox>(section, "scannerSuffixCombo")->currentData().toString(), "tab");
 }
 
+TEST_F(PrinterSettingsSheetTest, AWheelTurnOverTheUnfocusedSuffixListScrollsTheSheetAndStoresNothing)
+{
+    PreferenceStore::instance()->setString(printer_settings::kScannerSuffixKey, "enter");
+    PrinterSection* section = openSheet();
+    screen_->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(screen_.get()));
+    auto* area = sheet_->findChild<QScrollArea*>("sheetScrollArea");
+    auto* suffix = child<QComboBox>(section, "scannerSuffixCombo");
+    area->ensureWidgetVisible(suffix);
+    QCoreApplication::processEvents();
+    const auto wheelDown = [suffix] {
+        const QPointF at(suffix->width() / 2.0, suffix->height() / 2.0);
+        QWheelEvent event(at, suffix->mapToGlobal(at), QPoint(), QPoint(0, -120), Qt::NoButton, Qt::NoModifier,
+                          Qt::NoScrollPhase, false);
+        QCoreApplication::sendEvent(suffix, &event);
+    };
+    EXPECT_EQ(suffix->focusPolicy(), Qt::StrongFocus) << "a wheel turn gives the list no focus";
+
+    const int before = area->verticalScrollBar()->value();
+    wheelDown();
+    EXPECT_GT(area->verticalScrollBar()->value(), before) << "the sheet scrolled";
+    EXPECT_EQ(suffix->currentData().toString(), "enter");
+    EXPECT_EQ(stored(printer_settings::kScannerSuffixKey), "enter");
+    EXPECT_FALSE(suffix->hasFocus());
+
+    // Once the user has focused the list, the wheel is its own.
+    suffix->setFocus(Qt::TabFocusReason);
+    ASSERT_TRUE(suffix->hasFocus());
+    const int scrolled = area->verticalScrollBar()->value();
+    wheelDown();
+    EXPECT_EQ(suffix->currentData().toString(), "tab");
+    EXPECT_EQ(stored(printer_settings::kScannerSuffixKey), "tab");
+    EXPECT_EQ(area->verticalScrollBar()->value(), scrolled);
+}
+
 TEST_F(PrinterSettingsSheetTest, TestPrintWithoutAPrinterSaysSo)
 {
     PrinterSection* section = openSheet();
@@ -669,7 +706,8 @@ TEST_F(PrinterSettingsSheetTest, Screenshots)
         for (const char* card : {"windowsPrinterCard", "billPrintLayoutCard", "upiQrCard"}) {
             scroll->ensureWidgetVisible(child<QWidget>(section, card), 0, 0);
             QTest::qWait(50);
-            sheet_->grab().save(QStringLiteral("%1/printer_sheet_%2_%3.png")
+            // The window with the sheet over it, as the user sees it.
+            sheet_->window()->grab().save(QStringLiteral("%1/printer_sheet_%2_%3.png")
                                     .arg(QString::fromUtf8(folder), QString::fromLatin1(card),
                                          light ? QStringLiteral("light") : QStringLiteral("dark")));
         }
