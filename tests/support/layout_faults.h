@@ -9,22 +9,6 @@ class QWidget;
 
 namespace pelmar_test {
 
-// A window's inside when it fills a common shop screen less a 40-pixel task
-// bar and a 31-pixel title bar, at 100 %.
-struct WindowSize
-{
-    const char* name;
-    int width;
-    int height;
-};
-
-inline constexpr WindowSize kShopScreenWindows[] = {
-    {"1024x768", 1024, 697},
-    {"1280x720", 1280, 649},
-    {"1366x768", 1366, 697},
-    {"1920x1080", 1920, 1009},
-};
-
 // The widget's path of object names (class names where it has none) below
 // its window, with the start of its text when it is a button or a label.
 QString describeWidget(const QWidget* widget);

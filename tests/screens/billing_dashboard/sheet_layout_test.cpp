@@ -17,6 +17,7 @@
 #include "support/dialog_driver.h"
 #include "support/layout_faults.h"
 #include "support/recording_print_service.h"
+#include "support/window_sizes.h"
 
 #include <QAbstractButton>
 #include <QDir>
@@ -246,12 +247,12 @@ protected:
 TEST_F(SheetLayoutTest, EverySheetAndAdminDialogFitsWithRealContentAtEverySizeInBothAppearances)
 {
     seed(storeWithLongNames());
-    BillingDashboardScreen& screen = open(kShopScreenWindows[0].width, kShopScreenWindows[0].height);
+    BillingDashboardScreen& screen = open(kShopScreens[0].width, kShopScreens[0].height);
     for (const bool light : {true, false}) {
         AppearanceService::instance().setLightMode(light);
         app_main::applyPelmarTheme(light);
         const QString theme = light ? QStringLiteral("light") : QStringLiteral("dark");
-        for (const WindowSize& size : kShopScreenWindows) {
+        for (const WindowSize& size : kShopScreens) {
             screen.resize(size.width, size.height);
             settle();
             const std::string at = std::string(size.name) + (light ? " light" : " dark");
