@@ -2,6 +2,7 @@
 #include "support/shop_screens.h"
 
 #include <QApplication>
+#include <QDir>
 #include <QTemporaryFile>
 
 #include <gtest/gtest.h>
@@ -22,8 +23,17 @@ int main(int argc, char** argv)
     QByteArray platform;
     if (qgetenv("QT_QPA_PLATFORM") == "offscreen" && screens.open()
         && screens.write(pelmar_test::offscreenScreensConfiguration()) > 0 && screens.flush()) {
-        platform = "offscreen:configfile=" + QFile::encodeName(screens.fileName());
-        arguments.insert(arguments.begin() + 1, {const_cast<char*>("-platform"), platform.data()});
+        // Colons part the platform's options, so the file's name may hold
+        // none: a Windows drive letter would. The name relative to the
+        // current folder holds none where both lie on one drive; elsewhere
+        // the platform keeps its own screen alone.
+        QString name = screens.fileName();
+        if (name.contains(u':'))
+            name = QDir::current().relativeFilePath(name);
+        if (!name.contains(u':')) {
+            platform = "offscreen:configfile=" + QFile::encodeName(name);
+            arguments.insert(arguments.begin() + 1, {const_cast<char*>("-platform"), platform.data()});
+        }
     }
     int count = int(arguments.size());
     arguments.push_back(nullptr);
