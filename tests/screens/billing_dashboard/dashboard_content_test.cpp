@@ -45,7 +45,7 @@ using billing_home::BillItem;
 
 namespace {
 
-const auto& kSizes = kShopScreens;
+const auto& kSizes = kShopWindows;
 
 std::string repeatedTo(const std::string& piece, std::size_t characters)
 {

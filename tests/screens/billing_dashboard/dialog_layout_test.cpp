@@ -768,15 +768,15 @@ QScreen* screenFor(const ShopScreen& size)
     return primary;
 }
 
-// A window filling the shop screen less its 31-pixel title bar, as the
-// dashboard's window stands when maximised.
+// A window filling the shop screen less its title bar, as the dashboard's
+// window stands when maximised.
 class ShopWindow : public QWidget
 {
 public:
     explicit ShopWindow(QScreen* screen)
     {
         setObjectName("shopWindow");
-        const QRect room = screen->availableGeometry().adjusted(0, 31, 0, 0);
+        const QRect room = screen->availableGeometry().adjusted(0, kTitleBarHeight, 0, 0);
         setGeometry(room);
         setAutoFillBackground(true);
     }
@@ -819,7 +819,7 @@ TEST_P(DialogLayoutTest, FitsEveryShopScreenInBothAppearances)
     for (const bool light : {true, false}) {
         AppearanceService::instance().setLightMode(light);
         app_main::applyPelmarTheme(light);
-        for (const ShopScreen& size : shopScreens()) {
+        for (const ShopScreen& size : kShopScreens) {
             QScreen* screen = screenFor(size);
             if (!screen && QGuiApplication::platformName() != QLatin1String("offscreen"))
                 continue;
@@ -838,7 +838,7 @@ TEST_P(DialogLayoutTest, FitsEveryShopScreenInBothAppearances)
                 for (const std::string& fault : shownFaults(dialog))
                     ADD_FAILURE() << where << ": " << fault;
                 const QRect room = screen->availableGeometry();
-                // The dialog's own title bar takes the same 31 pixels.
+                // The dialog's own title bar takes as much.
                 EXPECT_LE(dialog->height(), window.height())
                     << where << ": the dialog is taller than the screen leaves it";
                 EXPECT_LE(dialog->width(), room.width()) << where << ": the dialog is wider than the screen";
@@ -916,12 +916,13 @@ TEST_F(ReportBoardsLayoutTest, EveryTextFitsOrWrapsOrEndsInAnEllipsis)
     const QString shots = qEnvironmentVariable("PELMAR_SCREENSHOT_DIR");
     if (!shots.isEmpty())
         QDir().mkpath(shots);
-    BillingDashboardScreen& screen = open(1024, 697);
+    BillingDashboardScreen& screen = open(kShopWindows[0].width, kShopWindows[0].height);
     for (const bool light : {true, false}) {
         AppearanceService::instance().setLightMode(light);
         app_main::applyPelmarTheme(light);
-        for (const ShopScreen& size : shopScreens()) {
-            screen.resize(size.width, size.availableHeight - 31);
+        for (const ShopScreen& size : kShopScreens) {
+            const WindowSize window = filledWindow(size);
+            screen.resize(window.width, window.height);
             screen.selectBottomIndex(7);
             waitIdle();
             auto* section = screen.findChild<billing_reports::ReportsSection*>();
