@@ -184,8 +184,6 @@ protected:
     {
         for (const std::string& fault : layoutFaults(screen_.get()))
             ADD_FAILURE() << where << ": " << fault;
-        for (const std::string& fault : cutContentFaults(screen_.get()))
-            ADD_FAILURE() << where << ": " << fault;
         auto* panel = screen_->findChild<CurrentBillPanel*>();
         ASSERT_NE(panel, nullptr);
         auto* scroll = panel->findChild<QScrollArea*>("currentBillScroll");
@@ -300,8 +298,6 @@ TEST_F(DashboardContentTest, EveryPageKeepsLongNamesInsideItsRows)
                 const std::string where = std::string(size.name) + (light ? " light" : " dark") + " page "
                                           + std::to_string(page);
                 for (const std::string& fault : layoutFaults(&screen))
-                    ADD_FAILURE() << where << ": " << fault;
-                for (const std::string& fault : cutContentFaults(&screen))
                     ADD_FAILURE() << where << ": " << fault;
                 saveShot(QStringLiteral("%1-%2-page%3")
                              .arg(QString::fromLatin1(size.name), light ? "light" : "dark")
@@ -468,8 +464,6 @@ TEST_F(DashboardContentTest, ListPagesKeepLongNamesInsideTheirRows)
                 QTest::qWait(20);
                 const std::string where = std::string(page.name) + " " + size.name + (light ? " light" : " dark");
                 for (const std::string& fault : layoutFaults(shown))
-                    ADD_FAILURE() << where << ": " << fault;
-                for (const std::string& fault : cutContentFaults(shown))
                     ADD_FAILURE() << where << ": " << fault;
             }
         }

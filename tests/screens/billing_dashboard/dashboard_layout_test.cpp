@@ -1,7 +1,8 @@
 // Every dashboard page, in both appearances, at the window sizes of common
-// shop screens: no control may reach past the part of the window that holds
-// it, and no button may be narrower than its own text. With
-// PELMAR_SCREENSHOT_DIR set, each page is also saved there as a PNG.
+// shop screens: nothing a person would see as broken, such as a control past
+// the part of the window that holds it, one no scrolling reaches, or a text
+// cut without an ellipsis. With PELMAR_SCREENSHOT_DIR set, each page is also
+// saved there as a PNG.
 
 #include "components/theme/app_theme.h"
 #include "screens/billing_dashboard/core/billing_dashboard_screen.h"

@@ -134,7 +134,7 @@ protected:
 
     void expectNoFaults(QWidget* root, const std::string& where)
     {
-        for (const std::string& fault : scrollingLayoutFaults(root))
+        for (const std::string& fault : layoutFaults(root))
             ADD_FAILURE() << where << ": " << fault;
     }
 
