@@ -290,9 +290,7 @@ TEST_F(DashboardContentTest, EveryPageKeepsLongNamesInsideItsRows)
         app_main::applyPelmarTheme(light);
         for (const WindowSize& size : kSizes) {
             screen.resize(size.width, size.height);
-            // The pages whose rows show names the user typed (the reports
-            // page shows figures).
-            for (int page = 0; page < 7; ++page) {
+            for (int page = 0; page < BillingDashboardScreen::kPageCount; ++page) {
                 screen.selectBottomIndex(page);
                 settle();
                 const std::string where = std::string(size.name) + (light ? " light" : " dark") + " page "
