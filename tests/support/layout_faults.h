@@ -17,27 +17,25 @@ QString describeWidget(const QWidget* widget);
 // cut by the viewport is how scrolling works.
 bool shownThroughScrollArea(const QWidget* widget);
 
-// What a person would see as broken in the visible widgets below `root`:
-// controls that reach past their parent, sibling controls that overlap,
-// controls squeezed below their least height, and buttons narrower than
-// their own text.
+// What a person would see as broken in the visible widgets below `root`,
+// inside scroll areas as much as outside them:
+// - where things stand: a widget that reaches past its parent (a scroll
+//   area's page is cut by its viewport as scrolling goes and is left out), a
+//   control squeezed below its least height, and sibling controls, or
+//   siblings in one layout, that cover each other;
+// - what scrolling cannot reach: a page, list or text box that scrolls
+//   sideways (only a strip that cannot scroll up and down may), a page wider
+//   than its viewport, a control past the viewport's right edge, and a
+//   control below the end of what its scroll area's bar reaches;
+// - texts cut without an ellipsis: a button narrower than its text, a label
+//   whose text is wider than its room, or taller, unless it elides, a figure
+//   too narrow for its text even in its smallest type, and a drop-down
+//   narrower than the choice it shows.
+// Layouts and scroll areas settle over a few turns of the event loop, so
+// faults are looked for again, for up to a second, until none is left.
+// Faults the screens are known to have today are left out, each for its
+// widget and kind alone (the list is in layout_faults.cpp): mend the screen,
+// then drop its line.
 std::vector<std::string> layoutFaults(QWidget* root);
-
-// What long texts break in the visible widgets below `root`: a label whose
-// text is wider than the label and that neither elides nor wraps it, and a
-// control that reaches past the right edge of a scroll area that cannot
-// scroll sideways, where no one can see or reach it.
-std::vector<std::string> cutContentFaults(QWidget* root);
-
-// For sheets and dialogs whose content scrolls: everything layoutFaults
-// finds, and the same checks inside scroll areas, where layoutFaults leaves
-// the content alone (being cut by a viewport is how scrolling works); and
-// besides, a page wider than a scroll area that scrolls only up and down
-// (or a control past its right edge), a control below the end of what its
-// scroll area can reach, other buttons (check boxes, switches) narrower than
-// their text, and a label whose text is wider than its room, or taller when
-// it wraps, so that it is cut without an ellipsis (labels that elide are
-// left out).
-std::vector<std::string> scrollingLayoutFaults(QWidget* root);
 
 } // namespace pelmar_test

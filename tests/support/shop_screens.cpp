@@ -5,6 +5,7 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QScreen>
+#include <QString>
 
 namespace pelmar_test {
 
@@ -17,23 +18,12 @@ QString screenName(const ShopScreen& screen)
 
 } // namespace
 
-const std::vector<ShopScreen>& shopScreens()
-{
-    static const std::vector<ShopScreen> screens = {
-        {"1024x768", 1024, 728},
-        {"1280x720", 1280, 680},
-        {"1366x768", 1366, 728},
-        {"1920x1080", 1920, 1040},
-    };
-    return screens;
-}
-
 QByteArray offscreenScreensConfiguration()
 {
     // The platform's own first screen, as it is without settings.
     QJsonArray screens{QJsonObject{{"name", ""}, {"x", 0}, {"y", 0}, {"width", 800}, {"height", 800}}};
     int x = 800;
-    for (const ShopScreen& screen : shopScreens()) {
+    for (const ShopScreen& screen : kShopScreens) {
         screens.append(QJsonObject{{"name", screenName(screen)},
                                    {"x", x},
                                    {"y", 0},

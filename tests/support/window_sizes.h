@@ -1,6 +1,33 @@
 #pragma once
 
+#include <array>
+#include <cstddef>
+
 namespace pelmar_test {
+
+// What the task bar takes from the bottom of a shop screen.
+inline constexpr int kTaskBarHeight = 40;
+
+// A screen of a common shop PC at 100 %: its width, and its height less the
+// task bar, which is all a window or dialog may use.
+struct ShopScreen
+{
+    const char* name;
+    int width;
+    int availableHeight;
+};
+
+// 1024 x 768, 1280 x 720, 1366 x 768 and 1920 x 1080.
+inline constexpr std::array<ShopScreen, 4> kShopScreens = {{
+    {"1024x768", 1024, 768 - kTaskBarHeight},
+    {"1280x720", 1280, 720 - kTaskBarHeight},
+    {"1366x768", 1366, 768 - kTaskBarHeight},
+    {"1920x1080", 1920, 1080 - kTaskBarHeight},
+}};
+
+// What a window's title bar takes from a screen, and a dialog's from the
+// room it opens in.
+inline constexpr int kTitleBarHeight = 31;
 
 struct WindowSize
 {
@@ -9,13 +36,22 @@ struct WindowSize
     int height;
 };
 
-// The window's inside when it fills each common shop screen less a 40-pixel
-// task bar and a 31-pixel title bar, at 100 %.
-inline constexpr WindowSize kShopScreens[] = {
-    {"1024x768", 1024, 697},
-    {"1280x720", 1280, 649},
-    {"1366x768", 1366, 697},
-    {"1920x1080", 1920, 1009},
-};
+// The window's inside when it fills the screen.
+constexpr WindowSize filledWindow(const ShopScreen& screen)
+{
+    return {screen.name, screen.width, screen.availableHeight - kTitleBarHeight};
+}
+
+// The window's inside when it fills each common shop screen.
+inline constexpr std::array<WindowSize, kShopScreens.size()> kShopWindows = [] {
+    std::array<WindowSize, kShopScreens.size()> windows{};
+    for (std::size_t i = 0; i < kShopScreens.size(); ++i)
+        windows[i] = filledWindow(kShopScreens[i]);
+    return windows;
+}();
+
+// A 1280 x 720 window on a larger screen, which leaves it more height than
+// the 1280 x 720 screen filled.
+inline constexpr WindowSize kWindowOfALargerScreen = {"window-1280x720", 1280, 720 - kTitleBarHeight};
 
 } // namespace pelmar_test

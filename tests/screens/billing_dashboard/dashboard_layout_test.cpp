@@ -1,7 +1,8 @@
 // Every dashboard page, in both appearances, at the window sizes of common
-// shop screens: no control may reach past the part of the window that holds
-// it, and no button may be narrower than its own text. With
-// PELMAR_SCREENSHOT_DIR set, each page is also saved there as a PNG.
+// shop screens: nothing a person would see as broken, such as a control past
+// the part of the window that holds it, one no scrolling reaches, or a text
+// cut without an ellipsis. With PELMAR_SCREENSHOT_DIR set, each page is also
+// saved there as a PNG.
 
 #include "components/theme/app_theme.h"
 #include "screens/billing_dashboard/core/billing_dashboard_screen.h"
@@ -35,9 +36,12 @@ using namespace pelmar_test;
 namespace {
 
 // The common screens filled, and the 1280 x 720 window of a larger screen.
-const WindowSize kSizes[] = {
-    kShopScreens[0], kShopScreens[1], kShopScreens[2], kShopScreens[3], {"window-1280x720", 1280, 689},
-};
+std::vector<WindowSize> windowSizes()
+{
+    std::vector<WindowSize> sizes(kShopWindows.begin(), kShopWindows.end());
+    sizes.push_back(kWindowOfALargerScreen);
+    return sizes;
+}
 
 BillingStoreSnapshot shopStore()
 {
@@ -120,13 +124,14 @@ TEST_F(DashboardLayoutTest, EveryPageFitsTheCommonWindowSizesInBothAppearances)
     const QString shots = qEnvironmentVariable("PELMAR_SCREENSHOT_DIR");
     if (!shots.isEmpty())
         QDir().mkpath(shots);
-    BillingDashboardScreen& screen = open(kSizes[0].width, kSizes[0].height);
+    const std::vector<WindowSize> sizes = windowSizes();
+    BillingDashboardScreen& screen = open(sizes.front().width, sizes.front().height);
     for (const bool light : {true, false}) {
         // As the running program has it: the application theme follows the
         // appearance.
         AppearanceService::instance().setLightMode(light);
         app_main::applyPelmarTheme(light);
-        for (const WindowSize& size : kSizes) {
+        for (const WindowSize& size : sizes) {
             screen.resize(size.width, size.height);
             EXPECT_EQ(screen.size(), QSize(size.width, size.height)) << size.name << ": the dashboard's least size fits";
             for (int page = 0; page < BillingDashboardScreen::kPageCount; ++page) {

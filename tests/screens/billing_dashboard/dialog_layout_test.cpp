@@ -6,7 +6,6 @@
 // are held to the same rule. With PELMAR_SCREENSHOT_DIR set, each dialog is
 // also saved there as a PNG, over its window.
 
-#include "components/elided_label.h"
 #include "components/modal_dialog.h"
 #include "components/theme/app_theme.h"
 #include "screens/billing_dashboard/bills/bill_details_dialog.h"
@@ -44,28 +43,15 @@
 #include "support/shop_screens.h"
 
 #include <QAbstractButton>
-#include <QAbstractScrollArea>
-#include <QApplication>
-#include <QCheckBox>
-#include <QComboBox>
 #include <QDialog>
 #include <QDir>
 #include <QGuiApplication>
 #include <QLabel>
-#include <QLayout>
 #include <QLineEdit>
 #include <QPainter>
 #include <QPlainTextEdit>
-#include <QPushButton>
-#include <QRadioButton>
 #include <QScreen>
-#include <QScrollArea>
-#include <QScrollBar>
-#include <QStyle>
-#include <QStyleOptionComboBox>
 #include <QTest>
-#include <QTextDocument>
-#include <QToolButton>
 
 #include <gtest/gtest.h>
 
@@ -78,192 +64,6 @@ namespace dialog_layout_test {
 using namespace pelmar_test;
 
 namespace {
-
-// --- What a person sees as broken ------------------------------------------------
-
-// The widget's rectangle in the coordinates of `ancestor`.
-QRect rectIn(const QWidget* widget, const QWidget* ancestor)
-{
-    return QRect(widget->mapTo(ancestor, QPoint(0, 0)), widget->size());
-}
-
-bool isLeaf(const QWidget* widget, const QWidget* root)
-{
-    for (const QWidget* child : widget->findChildren<QWidget*>(Qt::FindDirectChildrenOnly))
-        if (child->isVisibleTo(root) && !child->isWindow())
-            return false;
-    return true;
-}
-
-// A scroll area in a dialog scrolls down only: its content must not reach
-// past the viewport's right edge, and its scroll bar must reach the content's
-// bottom: a control the viewport cuts off is out of reach.
-void addScrollFaults(QWidget* root, std::vector<std::string>& faults)
-{
-    // Lists too: a row wider than the list would need scrolling sideways.
-    for (QAbstractScrollArea* area : root->findChildren<QAbstractScrollArea*>())
-        if (area->isVisibleTo(root) && area->horizontalScrollBar()->isVisibleTo(root))
-            faults.push_back(QStringLiteral("%1 scrolls sideways: what it holds is %2 wider than it")
-                                 .arg(describeWidget(area))
-                                 .arg(area->horizontalScrollBar()->maximum())
-                                 .toStdString());
-    for (QScrollArea* area : root->findChildren<QScrollArea*>()) {
-        QWidget* content = area->widget();
-        if (!area->isVisibleTo(root) || !content)
-            continue;
-        const QWidget* viewport = area->viewport();
-        const QScrollBar* down = area->verticalScrollBar();
-        const int reachableHeight = viewport->height() + (down->isVisibleTo(root) ? down->maximum() : 0);
-        for (QWidget* widget : content->findChildren<QWidget*>()) {
-            if (!widget->isVisibleTo(root) || widget->isWindow() || !isLeaf(widget, root))
-                continue;
-            const QRect placed = rectIn(widget, content);
-            if (placed.right() >= viewport->width() + 1)
-                faults.push_back(QStringLiteral("%1 reaches %2 in a viewport %3 wide")
-                                     .arg(describeWidget(widget))
-                                     .arg(placed.right() + 1)
-                                     .arg(viewport->width())
-                                     .toStdString());
-            if (placed.bottom() >= reachableHeight + 1)
-                faults.push_back(QStringLiteral("%1 ends at %2, below the %3 its scroll area reaches")
-                                     .arg(describeWidget(widget))
-                                     .arg(placed.bottom() + 1)
-                                     .arg(reachableHeight)
-                                     .toStdString());
-        }
-    }
-}
-
-bool isLaidOut(const QWidget* widget)
-{
-    const QWidget* parent = widget->parentWidget();
-    if (!parent)
-        return false;
-    for (const QLayout* layout : parent->findChildren<QLayout*>())
-        if (layout->indexOf(const_cast<QWidget*>(widget)) >= 0)
-            return true;
-    return false;
-}
-
-// Laid-out neighbours never cover each other: where they do, the window is
-// smaller than what its layout needs.
-void addOverlapFaults(QWidget* root, std::vector<std::string>& faults)
-{
-    for (QWidget* widget : root->findChildren<QWidget*>()) {
-        if (!widget->isVisibleTo(root) || widget->isWindow() || !isLaidOut(widget))
-            continue;
-        for (QObject* other : widget->parentWidget()->children()) {
-            auto* sibling = qobject_cast<QWidget*>(other);
-            if (!sibling || sibling <= widget || !sibling->isVisibleTo(root) || sibling->isWindow()
-                || !isLaidOut(sibling))
-                continue;
-            const QRect shared = widget->geometry().intersected(sibling->geometry());
-            if (shared.width() > 1 && shared.height() > 1)
-                faults.push_back(QStringLiteral("%1 and %2 cover each other")
-                                     .arg(describeWidget(widget), describeWidget(sibling))
-                                     .toStdString());
-        }
-    }
-}
-
-// The room a label's text has inside its frame, margin and indent.
-QRect textRoom(const QLabel* label)
-{
-    QRect room = label->contentsRect().adjusted(label->margin(), label->margin(), -label->margin(), -label->margin());
-    const int indent = label->indent() >= 0 ? label->indent()
-                       : label->frameWidth() > 0 ? label->fontMetrics().horizontalAdvance(QLatin1Char('x')) / 2
-                                                 : 0;
-    if (indent > 0)
-        room.adjust(indent, 0, 0, 0);
-    return room;
-}
-
-// The size a label's text needs at the room's width: wrapped when the label
-// wraps, else as its lines stand.
-QSize textNeed(const QLabel* label, int width)
-{
-    const QString text = label->text();
-    const bool rich = label->textFormat() == Qt::RichText
-                      || (label->textFormat() == Qt::AutoText && Qt::mightBeRichText(text));
-    if (rich) {
-        QTextDocument document;
-        document.setDefaultFont(label->font());
-        document.setDocumentMargin(0);
-        document.setHtml(text);
-        if (label->wordWrap())
-            document.setTextWidth(width);
-        return {int(std::ceil(label->wordWrap() ? document.idealWidth() : document.size().width())),
-                int(std::ceil(document.size().height()))};
-    }
-    const QFontMetrics metrics = label->fontMetrics();
-    if (label->wordWrap())
-        return metrics.boundingRect(QRect(0, 0, width, 100000), Qt::TextWordWrap | Qt::TextExpandTabs, text).size();
-    return metrics.size(Qt::TextExpandTabs, text);
-}
-
-// Texts a person cannot read whole: a label's text wider or taller than its
-// room that neither wraps into the room nor ends in an ellipsis, and a check
-// box or radio button narrower than its text.
-void addTextFaults(QWidget* root, std::vector<std::string>& faults)
-{
-    for (QLabel* label : root->findChildren<QLabel*>()) {
-        if (!label->isVisibleTo(root) || label->text().isEmpty() || qobject_cast<ElidedLabel*>(label))
-            continue;
-        const QRect room = textRoom(label);
-        const QSize need = textNeed(label, room.width());
-        if (need.width() > room.width() + 1)
-            faults.push_back(QStringLiteral("%1 is %2 wide for text that needs %3 and neither %4")
-                                 .arg(describeWidget(label))
-                                 .arg(room.width())
-                                 .arg(need.width())
-                                 .arg(label->wordWrap() ? QStringLiteral("breaks nor elides")
-                                                        : QStringLiteral("wraps nor elides"))
-                                 .toStdString());
-        else if (need.height() > room.height() + 2)
-            faults.push_back(QStringLiteral("%1 is %2 high for text that needs %3")
-                                 .arg(describeWidget(label))
-                                 .arg(room.height())
-                                 .arg(need.height())
-                                 .toStdString());
-    }
-    // A drop-down's shown choice is cut, not elided, by the style.
-    for (QComboBox* combo : root->findChildren<QComboBox*>()) {
-        if (!combo->isVisibleTo(root) || combo->isEditable() || combo->currentText().isEmpty())
-            continue;
-        QStyleOptionComboBox option;
-        option.initFrom(combo);
-        option.currentText = combo->currentText();
-        const QRect room = combo->style()->subControlRect(QStyle::CC_ComboBox, &option, QStyle::SC_ComboBoxEditField, combo);
-        const int need = combo->fontMetrics().horizontalAdvance(combo->currentText());
-        if (need > room.width())
-            faults.push_back(QStringLiteral("%1 shows \"%2\" in %3 of the %4 it needs")
-                                 .arg(describeWidget(combo), combo->currentText().left(40))
-                                 .arg(room.width())
-                                 .arg(need)
-                                 .toStdString());
-    }
-    for (QAbstractButton* button : root->findChildren<QAbstractButton*>()) {
-        if (!button->isVisibleTo(root) || button->text().isEmpty())
-            continue;
-        if ((qobject_cast<QCheckBox*>(button) || qobject_cast<QRadioButton*>(button))
-            && button->width() + 1 < button->sizeHint().width())
-            faults.push_back(QStringLiteral("%1 is %2 wide, its text needs %3")
-                                 .arg(describeWidget(button))
-                                 .arg(button->width())
-                                 .arg(button->sizeHint().width())
-                                 .toStdString());
-    }
-}
-
-// Everything wrong with the widgets below `root` as shown.
-std::vector<std::string> shownFaults(QWidget* root)
-{
-    std::vector<std::string> faults = layoutFaults(root);
-    addScrollFaults(root, faults);
-    addOverlapFaults(root, faults);
-    addTextFaults(root, faults);
-    return faults;
-}
 
 // --- Shop content -----------------------------------------------------------------
 
@@ -768,15 +568,15 @@ QScreen* screenFor(const ShopScreen& size)
     return primary;
 }
 
-// A window filling the shop screen less its 31-pixel title bar, as the
-// dashboard's window stands when maximised.
+// A window filling the shop screen less its title bar, as the dashboard's
+// window stands when maximised.
 class ShopWindow : public QWidget
 {
 public:
     explicit ShopWindow(QScreen* screen)
     {
         setObjectName("shopWindow");
-        const QRect room = screen->availableGeometry().adjusted(0, 31, 0, 0);
+        const QRect room = screen->availableGeometry().adjusted(0, kTitleBarHeight, 0, 0);
         setGeometry(room);
         setAutoFillBackground(true);
     }
@@ -819,7 +619,7 @@ TEST_P(DialogLayoutTest, FitsEveryShopScreenInBothAppearances)
     for (const bool light : {true, false}) {
         AppearanceService::instance().setLightMode(light);
         app_main::applyPelmarTheme(light);
-        for (const ShopScreen& size : shopScreens()) {
+        for (const ShopScreen& size : kShopScreens) {
             QScreen* screen = screenFor(size);
             if (!screen && QGuiApplication::platformName() != QLatin1String("offscreen"))
                 continue;
@@ -833,12 +633,10 @@ TEST_P(DialogLayoutTest, FitsEveryShopScreenInBothAppearances)
                 shown = true;
                 if (dialogCase.fill)
                     dialogCase.fill(dialog);
-                // Scroll areas settle over a few turns of the event loop.
-                QTest::qWaitFor([&] { return shownFaults(dialog).empty(); }, 1000);
-                for (const std::string& fault : shownFaults(dialog))
+                for (const std::string& fault : layoutFaults(dialog))
                     ADD_FAILURE() << where << ": " << fault;
                 const QRect room = screen->availableGeometry();
-                // The dialog's own title bar takes the same 31 pixels.
+                // The dialog's own title bar takes as much.
                 EXPECT_LE(dialog->height(), window.height())
                     << where << ": the dialog is taller than the screen leaves it";
                 EXPECT_LE(dialog->width(), room.width()) << where << ": the dialog is wider than the screen";
@@ -916,12 +714,13 @@ TEST_F(ReportBoardsLayoutTest, EveryTextFitsOrWrapsOrEndsInAnEllipsis)
     const QString shots = qEnvironmentVariable("PELMAR_SCREENSHOT_DIR");
     if (!shots.isEmpty())
         QDir().mkpath(shots);
-    BillingDashboardScreen& screen = open(1024, 697);
+    BillingDashboardScreen& screen = open(kShopWindows[0].width, kShopWindows[0].height);
     for (const bool light : {true, false}) {
         AppearanceService::instance().setLightMode(light);
         app_main::applyPelmarTheme(light);
-        for (const ShopScreen& size : shopScreens()) {
-            screen.resize(size.width, size.availableHeight - 31);
+        for (const ShopScreen& size : kShopScreens) {
+            const WindowSize window = filledWindow(size);
+            screen.resize(window.width, window.height);
             screen.selectBottomIndex(7);
             waitIdle();
             auto* section = screen.findChild<billing_reports::ReportsSection*>();
@@ -931,17 +730,11 @@ TEST_F(ReportBoardsLayoutTest, EveryTextFitsOrWrapsOrEndsInAnEllipsis)
                 section->setReportFocus(focus);
                 const std::string where = std::string(size.name) + (light ? " light" : " dark") + " focus "
                                           + std::to_string(int(focus));
-                std::vector<std::string> faults;
-                QTest::qWaitFor(
-                    [&] {
-                        faults = shownFaults(section);
-                        return faults.empty();
-                    },
-                    1000);
-                for (const std::string& fault : faults)
+                for (const std::string& fault : layoutFaults(section))
                     ADD_FAILURE() << where << ": " << fault;
-                if (focus == ReportFocus::overview)
+                if (focus == ReportFocus::overview) {
                     EXPECT_NE(section->findChild<QLabel*>("dayCloseNote"), nullptr) << where << ": the stored close";
+                }
                 if (!shots.isEmpty())
                     screen.grab().save(QStringLiteral("%1/reports-%2-%3-focus%4.png")
                                            .arg(shots, QString::fromLatin1(size.name),

@@ -134,7 +134,7 @@ protected:
 
     void expectNoFaults(QWidget* root, const std::string& where)
     {
-        for (const std::string& fault : scrollingLayoutFaults(root))
+        for (const std::string& fault : layoutFaults(root))
             ADD_FAILURE() << where << ": " << fault;
     }
 
@@ -247,12 +247,12 @@ protected:
 TEST_F(SheetLayoutTest, EverySheetAndAdminDialogFitsWithRealContentAtEverySizeInBothAppearances)
 {
     seed(storeWithLongNames());
-    BillingDashboardScreen& screen = open(kShopScreens[0].width, kShopScreens[0].height);
+    BillingDashboardScreen& screen = open(kShopWindows[0].width, kShopWindows[0].height);
     for (const bool light : {true, false}) {
         AppearanceService::instance().setLightMode(light);
         app_main::applyPelmarTheme(light);
         const QString theme = light ? QStringLiteral("light") : QStringLiteral("dark");
-        for (const WindowSize& size : kShopScreens) {
+        for (const WindowSize& size : kShopWindows) {
             screen.resize(size.width, size.height);
             settle();
             const std::string at = std::string(size.name) + (light ? " light" : " dark");
