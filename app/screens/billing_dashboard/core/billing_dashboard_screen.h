@@ -14,6 +14,7 @@
 #include "screens/billing_dashboard/core/logic/billing_printer_settings.h"
 #include "screens/billing_dashboard/core/logic/slot_sections.h"
 #include "screens/billing_dashboard/core/logic/staff_permissions.h"
+#include "screens/billing_dashboard/home/billing_home_controller.h"
 #include "screens/billing_dashboard/home/logic/bill_draft.h"
 #include "screens/billing_dashboard/home/logic/checkout.h"
 #include "screens/billing_dashboard/parties/logic/borrower_collections.h"
@@ -51,7 +52,7 @@ class QStackedWidget;
 // Until the store has loaded, and while it needs recovery, nothing may change
 // billing data: saves and drafts saves are refused with a message, so a save
 // built from the empty snapshot can never delete the stored rows.
-class BillingDashboardScreen : public QWidget
+class BillingDashboardScreen : public QWidget, public billing_home::BillingHomeController
 {
     Q_OBJECT
 public:
@@ -73,21 +74,22 @@ public:
 
     // --- State -----------------------------------------------------------
 
-    const BillingStoreSnapshot& store() const;
-    const billing_dashboard::BillingDashboardIndex& index() const;
+    const BillingStoreSnapshot& store() const override;
+    const billing_dashboard::BillingDashboardIndex& index() const override;
     // The open bill of each slot. Change it in place, then persistDrafts().
     billing_home::BillDraftMap& drafts() { return drafts_; }
-    const billing_home::BillDraftMap& drafts() const { return drafts_; }
-    const BillingDateTime& activeBillingDate() const { return activeBillingDate_; }
+    const billing_home::BillDraftMap& drafts() const override { return drafts_; }
+    const BillingDateTime& activeBillingDate() const override { return activeBillingDate_; }
     int bottomIndex() const { return bottomIndex_; }
-    int selectedSlot() const { return selectedSlot_; }
-    int slotCount() const { return slotLayout_.slotCount; }
-    const billing_dashboard_screen::SlotNames& slotNames() const { return slotLayout_.names; }
-    const billing_dashboard_screen::SlotSections& slotSections() const { return slotLayout_.sections; }
+    int selectedSlot() const override { return selectedSlot_; }
+    int slotCount() const override { return slotLayout_.slotCount; }
+    const billing_dashboard_screen::SlotNames& slotNames() const override { return slotLayout_.names; }
+    const billing_dashboard_screen::SlotSections& slotSections() const override { return slotLayout_.sections; }
     const std::optional<DeviceCapabilityProfile>& deviceProfile() const { return deviceProfile_; }
-    const std::string& businessPreset() const { return businessPreset_; }
-    bool verticalSlots() const { return verticalSlots_; }
-    bool guideMode() const { return guideMode_; }
+    const std::string& businessPreset() const override { return businessPreset_; }
+    bool verticalSlots() const override { return verticalSlots_; }
+    bool guideMode() const override { return guideMode_; }
+    int dashboardWidth() const override { return width(); }
     const billing_dashboard_screen::StaffAccess& staffAccess() const { return staffAccess_; }
     billing_dashboard_screen::StaffAccess& staffAccess() { return staffAccess_; }
     bool printInProgress() const { return printInProgress_; }
@@ -108,12 +110,12 @@ public:
     // Nothing waiting to be saved or read.
     bool isStoreIdle() const { return storeQueue_->isIdle(); }
 
-    bool isBusinessDateClosed(const BillingDateTime& dateTime) const;
+    bool isBusinessDateClosed(const BillingDateTime& dateTime) const override;
     // Whether the business date has audit log entries (the Logs dot).
     bool hasActiveDateLogs() const;
     // Whether any slot (the transfer slot too) holds a line.
     bool hasActiveBills() const;
-    std::string slotLabel(int slot) const;
+    std::string slotLabel(int slot) const override;
     // The business date with the present clock time: the stamp of every
     // record made now.
     BillingDateTime activeDateTimeNow() const;
@@ -146,14 +148,14 @@ public:
     billing_home::BillDraft& draftFor(int slot);
     // Adds an entered ("manual") or quick-added ("quick") line to the
     // selected slot's bill.
-    QFuture<void> addItemToSelectedSlot(const billing_home::BillItem& item, std::string_view source);
+    QFuture<void> addItemToSelectedSlot(const billing_home::BillItem& item, std::string_view source) override;
     // Steps a line of the selected slot's bill. Taking back units already
     // sent to the kitchen asks its permission first; a kitchen reduction is
     // logged with what it took off the order.
-    QFuture<void> changeSelectedSlotItemQuantity(int index, int delta);
+    QFuture<void> changeSelectedSlotItemQuantity(int index, int delta) override;
     // A discount above 0 needs "applyDiscount", remembered for the session;
     // removing one asks nothing.
-    QFuture<void> updateSelectedSlotDiscount(std::string_view discountType, double discountValue);
+    QFuture<void> updateSelectedSlotDiscount(std::string_view discountType, double discountValue) override;
 
     // Runs a print job behind the print-progress overlay ("Printing" over
     // `message`) and hands back its value or its failure unchanged.
@@ -184,7 +186,7 @@ public:
     // Paid ("paid") or credit ("unpaid") checkout of the selected slot's
     // bill: guards, payment or borrower dialog, confirmation, one whole-store
     // save, the draft removed and a message. True once saved.
-    QFuture<bool> saveSelectedBill(std::string_view status);
+    QFuture<bool> saveSelectedBill(std::string_view status) override;
     // "Payment received by?", then the split dialog for UPI; none on cancel.
     std::optional<billing_home::PaymentSplit> collectPaidPayment(double total, double initialTip);
     // The credit bill dialog over the store's borrowers.
@@ -197,7 +199,7 @@ public:
 
     // The home page's collect action: permission, picker over the borrowers
     // who owe, the collection dialog and the save.
-    QFuture<void> openBorrowerCollectionFromHome();
+    QFuture<void> openBorrowerCollectionFromHome() override;
     std::vector<billing_parties::BorrowerCollectionOption> collectableBorrowers() const;
     double borrowerOutstandingTotal(const BillingParty& borrower) const;
     // Stores a collection after the closed-day unlock for its date; true
@@ -309,10 +311,10 @@ public:
 
     // The slot operations: selecting the transfer slot asks "useGtc";
     // rename, merge and shift ask nothing.
-    void selectSlot(int slot);
-    void renameSlot(int slot);
-    void mergeSelectedSlot();
-    void shiftSelectedSlot();
+    void selectSlot(int slot) override;
+    void renameSlot(int slot) override;
+    void mergeSelectedSlot() override;
+    void shiftSelectedSlot() override;
 
     // Changes the business preset: asks only the product-setup permission
     // (no closed-day lock), saves the store with the change's product log
@@ -324,14 +326,15 @@ public:
 
     // May the action go ahead: with admin control on, a key that is not
     // allowed asks for the admin PIN.
-    bool requireStaffPermission(std::string_view key, const QString& actionText, bool rememberForSession = false);
+    bool requireStaffPermission(std::string_view key, const QString& actionText,
+                                bool rememberForSession = false) override;
     bool requireAdminAccess(const QString& actionText);
     // The guard of every dated save: a closed business day needs an unlock.
     bool requireClosedDayUnlock(const BillingDateTime& dateTime, const QString& actionText);
     billing_dashboard_screen::StaffPermissionGate& permissionGate() { return *gate_; }
 
     // Opens a guide sheet without waiting for it.
-    void showGuide(const billing_dashboard_screen::GuideInfo& info);
+    void showGuide(const billing_dashboard_screen::GuideInfo& info) override;
     // In guide mode shows the sheet and answers true; the caller then does
     // nothing else.
     bool showGuideIfEnabled(const billing_dashboard_screen::GuideInfo& info);

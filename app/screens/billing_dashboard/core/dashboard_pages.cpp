@@ -24,6 +24,7 @@
 #include <QBoxLayout>
 #include <QGridLayout>
 #include <QLabel>
+#include <QPointer>
 #include <QPushButton>
 #include <QResizeEvent>
 #include <QScrollArea>
@@ -67,6 +68,26 @@ QWidget* buildEmptyPage(const DashboardPageInfo& page, QWidget* parent)
     return body;
 }
 
+// The billing home's print and transfer actions: the dashboard's own. The page
+// may outlive a rebuild of the dashboard's pages, never the dashboard; the
+// guard keeps a late tap harmless all the same.
+billing_home::BillingHomePrintActions homePrintActions(BillingDashboardScreen& dashboard)
+{
+    QPointer<BillingDashboardScreen> screen(&dashboard);
+    const auto action = [screen](auto run) {
+        return [screen, run] {
+            if (screen)
+                run(*screen);
+        };
+    };
+    return {action([](BillingDashboardScreen& s) { s.printSelectedEstimate(); }),
+            action([](BillingDashboardScreen& s) { s.printSelectedBillingToken(); }),
+            action([](BillingDashboardScreen& s) { s.printSelectedKot(); }),
+            action([](BillingDashboardScreen& s) { s.printSelectedGtcDraft(); }),
+            action([](BillingDashboardScreen& s) { s.saveSelectedGtc(false); }),
+            action([](BillingDashboardScreen& s) { s.saveSelectedGtc(true); })};
+}
+
 } // namespace
 
 const DashboardPageInfo& dashboardPage(int index)
@@ -79,11 +100,23 @@ const DashboardPageInfo& dashboardPage(int index)
 QWidget* buildDashboardPage(BillingDashboardScreen& dashboard, int index, QWidget* parent)
 {
     if (index == 0)
-        return new BillingHomePage(dashboard, parent);
+        return new BillingHomePage(dashboard, homePrintActions(dashboard), parent);
     if (index == 1)
         return buildDashboardBillsPage(dashboard, parent);
-    if (index == 2)
-        return new billing_parties::PartiesPage(dashboard, parent);
+    if (index == 2) {
+        billing_parties::PartiesPage::Calls calls;
+        calls.store = &dashboard.store();
+        calls.index = &dashboard.index();
+        calls.guideMode = dashboard.guideMode();
+        calls.showGuide = [&dashboard](const GuideInfo& info) { dashboard.showGuide(info); };
+        calls.showGuideIfEnabled = [&dashboard](const GuideInfo& info) { return dashboard.showGuideIfEnabled(info); };
+        calls.requireStaffPermission = [&dashboard](std::string_view permission, const QString& actionText) {
+            return dashboard.requireStaffPermission(permission, actionText);
+        };
+        calls.openPartyList = [&dashboard](std::string_view partyType) { dashboard.openPartyList(partyType); };
+        calls.openAddPartyDialog = [&dashboard](std::string_view partyType) { dashboard.openAddPartyDialog(partyType); };
+        return new billing_parties::PartiesPage(std::move(calls), parent);
+    }
     if (index == 3)
         return new DashboardProductsPage(dashboard, parent);
     if (index == 4)

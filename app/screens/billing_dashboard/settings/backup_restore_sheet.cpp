@@ -2,7 +2,7 @@
 
 #include "components/elided_label.h"
 #include "screens/billing_dashboard/core/dashboard_icons.h"
-#include "screens/billing_dashboard/core/dashboard_restore.h"
+#include "screens/billing_dashboard/core/backup_restore_widgets.h"
 #include "screens/billing_dashboard/core/dashboard_theme.h"
 #include "screens/billing_dashboard/core/view_kit.h"
 #include "models/billing_formatters.h"

@@ -1,7 +1,5 @@
-#include "screens/billing_dashboard/core/dashboard_restore.h"
+#include "screens/billing_dashboard/core/backup_restore_widgets.h"
 
-#include "components/snack_bar.h"
-#include "screens/billing_dashboard/core/billing_dashboard_screen.h"
 #include "screens/billing_dashboard/core/dashboard_icons.h"
 #include "screens/billing_dashboard/core/dashboard_theme.h"
 #include "screens/billing_dashboard/core/slot_operation_dialogs.h"
@@ -14,7 +12,6 @@
 #include <QPushButton>
 #include <QScrollArea>
 #include <QVBoxLayout>
-#include <QtConcurrent/QtConcurrentRun>
 
 #include <filesystem>
 #include <memory>
@@ -26,33 +23,6 @@ using namespace billing_dashboard_screen;
 namespace {
 
 const QColor kDangerRed(0xD8, 0x45, 0x2F);
-const QString kRestoreFailedMessage = QStringLiteral("Failed to restore backup file.");
-
-// A preview read on a worker, or why it could not be read. Carried by hand so
-// the format error keeps its type (and its message for the user).
-struct PreviewOutcome
-{
-    std::optional<BillingBackupPreview> preview;
-    std::optional<QString> formatError;
-    bool failed = false;
-};
-
-PreviewOutcome readPreview(const QString& path)
-{
-    PreviewOutcome outcome;
-    try {
-        outcome.preview = BillingBackupService::previewFile(std::filesystem::path(path.toStdU16String())).get();
-    } catch (const BillingBackupFormatError& error) {
-        outcome.formatError = QString::fromUtf8(error.what());
-    } catch (const std::exception& error) {
-        qWarning().noquote() << "Billing backup preview failed:" << error.what();
-        outcome.failed = true;
-    } catch (...) {
-        outcome.failed = true;
-    }
-    return outcome;
-}
-
 QWidget* metricTile(const QString& label, std::int64_t count, QWidget* parent)
 {
     auto* tile = new QFrame(parent);
@@ -209,73 +179,4 @@ QString chooseBackupFile(QWidget* parent)
     if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty())
         return {};
     return dialog.selectedFiles().constFirst();
-}
-
-void BillingDashboardScreen::restoreBackupFromFile()
-{
-    QPointer<BillingDashboardScreen> self(this);
-    if (!requireStaffPermission("backupRestore", QStringLiteral("restore billing backup")) || !self)
-        return;
-    restoreChosenBackup();
-}
-
-void BillingDashboardScreen::restoreChosenBackup()
-{
-    QPointer<BillingDashboardScreen> self(this);
-    const QString path = chooseBackupFile(this);
-    if (!self || path.isEmpty())
-        return;
-
-    // A large file is parsed off the UI thread; so is a small one, at no cost.
-    QtConcurrent::run([path] { return readPreview(path); }).then(this, [this](const PreviewOutcome& outcome) {
-        if (outcome.formatError) {
-            showSnackBar(this, *outcome.formatError);
-            return;
-        }
-        if (outcome.failed || !outcome.preview) {
-            showSnackBar(this, kRestoreFailedMessage);
-            return;
-        }
-        QPointer<BillingDashboardScreen> guard(this);
-        const BillingBackupPreview preview = *outcome.preview;
-        const bool confirmed = showBackupRestorePreview(this, BillingBackupService::summaryFor(store()), preview);
-        if (!guard || !confirmed)
-            return;
-        const QString fileName = QString::fromStdString(preview.fileName);
-        // Without a loaded store the safety backup holds nothing of the
-        // database; its rows, readable or not, survive only in the file
-        // itself. So the file is kept aside whole and the backup goes into a
-        // new one: a file SQLite cannot open could not take it anyway.
-        const bool keepDatabaseFile = !isStoreReady();
-        auto keptDatabase = std::make_shared<std::optional<std::string>>();
-        storeQueue_->read(
-            [preview, keepDatabaseFile, keptDatabase](const BillingStoreSnapshot& current) {
-                return detail::restoreStoreForDashboard(current, preview,
-                                                        keepDatabaseFile ? keptDatabase.get() : nullptr);
-            },
-            [this, fileName, keptDatabase](const DashboardLoadedStore& restored) {
-                activeBillingDate_ = restored.activeBillingDate;
-                drafts_ = restored.drafts;
-                // A backup may hold open bills beyond the present slot count;
-                // the slots grow to show them, as after a load.
-                ensureSlotSettingsCoverDrafts();
-                if (selectedSlot_ < 1 || selectedSlot_ > slotCount())
-                    selectedSlot_ = 1;
-                rebuild();
-                QString message = QStringLiteral("Restored ") + fileName + QStringLiteral(".");
-                if (*keptDatabase)
-                    message += QStringLiteral(" The database that could not be read was kept at ")
-                               + QString::fromStdString(**keptDatabase) + QStringLiteral(".");
-                showSnackBar(this, message);
-            },
-            [this](std::exception_ptr error) {
-                try {
-                    std::rethrow_exception(error);
-                } catch (const std::exception& exception) {
-                    qWarning().noquote() << "Billing backup restore failed:" << exception.what();
-                } catch (...) {
-                }
-                showSnackBar(this, kRestoreFailedMessage);
-            });
-    });
 }
