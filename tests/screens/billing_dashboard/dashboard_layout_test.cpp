@@ -4,7 +4,7 @@
 // PELMAR_SCREENSHOT_DIR set, each page is also saved there as a PNG.
 
 #include "components/theme/app_theme.h"
-#include "screens/billing_dashboard/core/billing_dashboard_screen.h"
+#include "screens/billing_dashboard/controller/billing_dashboard_screen.h"
 #include "support/dashboard_fixture.h"
 #include "support/dialog_driver.h"
 #include "support/layout_faults.h"

@@ -1,6 +1,6 @@
 #include "components/printer_access.h"
 #include "components/snack_bar.h"
-#include "screens/billing_dashboard/core/billing_dashboard_screen.h"
+#include "screens/billing_dashboard/controller/billing_dashboard_screen.h"
 #include "services/preferences/preference_store.h"
 #include "services/printer_service/printer_service.h"
 #include "services/windows_print_service/windows_print_service.h"

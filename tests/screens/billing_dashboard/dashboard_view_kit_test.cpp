@@ -2,7 +2,7 @@
 #include "screens/billing_dashboard/core/dashboard_theme.h"
 #include "screens/billing_dashboard/core/guide_mode.h"
 #include "screens/billing_dashboard/core/guide_sheet.h"
-#include "screens/billing_dashboard/core/stock_alerts_sheet.h"
+#include "screens/billing_dashboard/controller/stock_alerts_sheet.h"
 #include "screens/billing_dashboard/core/view_kit.h"
 #include "services/preferences/preference_store.h"
 #include "services/shell/appearance_service.h"

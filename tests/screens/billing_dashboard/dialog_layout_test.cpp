@@ -19,7 +19,7 @@
 #include "screens/billing_dashboard/catalogue/quick_barcode_assign_dialog.h"
 #include "screens/billing_dashboard/core/business_date_widgets.h"
 #include "screens/billing_dashboard/core/slot_operation_dialogs.h"
-#include "screens/billing_dashboard/core/slot_settings_dialog.h"
+#include "screens/billing_dashboard/controller/slot_settings_dialog.h"
 #include "screens/billing_dashboard/home/credit_bill_dialog.h"
 #include "screens/billing_dashboard/home/entry_card_controls.h"
 #include "screens/billing_dashboard/home/loose_source_picker_dialog.h"

@@ -6,7 +6,7 @@
 // backup sheets are also saved there as PNGs.
 
 #include "components/theme/app_theme.h"
-#include "screens/billing_dashboard/core/billing_dashboard_screen.h"
+#include "screens/billing_dashboard/controller/billing_dashboard_screen.h"
 #include "screens/billing_dashboard/core/guide_mode.h"
 #include "screens/billing_dashboard/core/guide_sheet.h"
 #include "screens/billing_dashboard/core/logic/staff_permissions.h"

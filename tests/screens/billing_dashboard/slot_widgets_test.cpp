@@ -2,7 +2,7 @@
 #include "screens/billing_dashboard/core/business_preset_card.h"
 #include "screens/billing_dashboard/core/dashboard_theme.h"
 #include "screens/billing_dashboard/core/slot_operation_dialogs.h"
-#include "screens/billing_dashboard/core/slot_settings_dialog.h"
+#include "screens/billing_dashboard/controller/slot_settings_dialog.h"
 #include "screens/billing_dashboard/home/desktop_slot_board.h"
 #include "screens/billing_dashboard/home/slot_board.h"
 #include "screens/billing_dashboard/home/slot_side_rail.h"

@@ -1,4 +1,4 @@
-#include "screens/billing_dashboard/core/dashboard_logs_page.h"
+#include "screens/billing_dashboard/controller/dashboard_logs_page.h"
 #include "screens/billing_dashboard/core/date_range_filter_card.h"
 #include "screens/billing_dashboard/core/view_kit.h"
 #include "screens/billing_dashboard/logs/active_date_log_banner.h"

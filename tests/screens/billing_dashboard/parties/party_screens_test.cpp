@@ -7,7 +7,7 @@
 #include "screens/billing_dashboard/parties/purchase_entry_screen.h"
 #include "screens/billing_dashboard/parties/purchase_entry_widgets.h"
 #include "screens/billing_dashboard/parties/purchase_return_dialog.h"
-#include "screens/billing_dashboard/core/ready_future.h"
+#include "screens/billing_dashboard/controller/ready_future.h"
 #include "services/preferences/preference_store.h"
 #include "services/shell/appearance_service.h"
 #include "support/temp_dir.h"

@@ -6,7 +6,7 @@
 #include "screens/billing_dashboard/core/logic/business_date.h"
 #include "screens/billing_dashboard/core/guide_mode.h"
 #include "screens/billing_dashboard/core/guide_sheet.h"
-#include "screens/billing_dashboard/core/ready_future.h"
+#include "screens/billing_dashboard/controller/ready_future.h"
 #include "screens/billing_dashboard/home/logic/bill_draft.h"
 #include "screens/billing_dashboard/reports/logic/report_page_data.h"
 #include "screens/billing_dashboard/reports/logic/report_range.h"

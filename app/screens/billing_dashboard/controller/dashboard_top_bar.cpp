@@ -1,4 +1,4 @@
-#include "screens/billing_dashboard/core/dashboard_top_bar.h"
+#include "screens/billing_dashboard/controller/dashboard_top_bar.h"
 
 #include "screens/billing_dashboard/core/business_date_widgets.h"
 #include "screens/billing_dashboard/core/dashboard_theme.h"

@@ -2,10 +2,10 @@
 // the billing home: guards, dialogs, then one whole-store save through the
 // store queue, applied to the snapshot current when the save runs.
 
-#include "screens/billing_dashboard/core/billing_dashboard_screen.h"
+#include "screens/billing_dashboard/controller/billing_dashboard_screen.h"
 
 #include "screens/billing_dashboard/core/dashboard_dialog_kit.h"
-#include "screens/billing_dashboard/core/ready_future.h"
+#include "screens/billing_dashboard/controller/ready_future.h"
 #include "components/snack_bar.h"
 #include "screens/billing_dashboard/home/credit_bill_dialog.h"
 #include "screens/billing_dashboard/home/payment_dialogs.h"

@@ -1,13 +1,13 @@
 // The transfer slot's actions: save the godown-to-counter transfer, with or
 // without its slip, and print the draft slip.
 
-#include "screens/billing_dashboard/core/billing_dashboard_screen.h"
+#include "screens/billing_dashboard/controller/billing_dashboard_screen.h"
 
 #include "components/printer_access.h"
 #include "components/snack_bar.h"
 #include "screens/billing_dashboard/core/logic/slot_sections.h"
-#include "screens/billing_dashboard/core/print_progress_overlay.h"
-#include "screens/billing_dashboard/core/ready_future.h"
+#include "screens/billing_dashboard/controller/print_progress_overlay.h"
+#include "screens/billing_dashboard/controller/ready_future.h"
 #include "screens/billing_dashboard/home/logic/gtc_transfer.h"
 #include "screens/billing_dashboard/home/logic/settle_saved_draft.h"
 #include "services/billing_store/billing_store_service.h"

@@ -1,14 +1,14 @@
 // The counter's print actions: KOTs, billing tokens and estimates of the
 // selected slot's open bill.
 
-#include "screens/billing_dashboard/core/billing_dashboard_screen.h"
+#include "screens/billing_dashboard/controller/billing_dashboard_screen.h"
 
 #include "components/printer_access.h"
 #include "components/snack_bar.h"
 #include "models/token_entry.h"
 #include "screens/billing_dashboard/core/dashboard_dialog_kit.h"
-#include "screens/billing_dashboard/core/print_progress_overlay.h"
-#include "screens/billing_dashboard/core/ready_future.h"
+#include "screens/billing_dashboard/controller/print_progress_overlay.h"
+#include "screens/billing_dashboard/controller/ready_future.h"
 #include "screens/billing_dashboard/home/logic/checkout.h"
 #include "screens/billing_dashboard/home/logic/counter_print_data.h"
 #include "screens/billing_dashboard/home/payment_dialogs.h"

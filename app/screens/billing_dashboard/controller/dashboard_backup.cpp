@@ -1,7 +1,7 @@
 // The dashboard's backup sheet, its two sharing actions and the restore from
 // a chosen backup file.
 
-#include "screens/billing_dashboard/core/billing_dashboard_screen.h"
+#include "screens/billing_dashboard/controller/billing_dashboard_screen.h"
 
 #include "components/share_sheet.h"
 #include "components/snack_bar.h"

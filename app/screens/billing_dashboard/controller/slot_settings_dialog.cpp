@@ -1,4 +1,4 @@
-#include "screens/billing_dashboard/core/slot_settings_dialog.h"
+#include "screens/billing_dashboard/controller/slot_settings_dialog.h"
 
 #include "components/overlay_message.h"
 #include "screens/billing_dashboard/core/dashboard_icons.h"

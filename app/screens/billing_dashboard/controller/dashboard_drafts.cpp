@@ -1,10 +1,10 @@
 // The dashboard's edits of the open bills: each changes the draft in memory
 // at once, then stores every open bill through the store queue.
 
-#include "screens/billing_dashboard/core/billing_dashboard_screen.h"
+#include "screens/billing_dashboard/controller/billing_dashboard_screen.h"
 
 #include "screens/billing_dashboard/core/dashboard_dialog_kit.h"
-#include "screens/billing_dashboard/core/ready_future.h"
+#include "screens/billing_dashboard/controller/ready_future.h"
 #include "screens/billing_dashboard/core/logic/business_date.h"
 #include "screens/billing_dashboard/home/logic/draft_edits.h"
 #include "services/billing_store/billing_store_service.h"

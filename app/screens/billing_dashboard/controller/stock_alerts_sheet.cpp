@@ -1,4 +1,4 @@
-#include "screens/billing_dashboard/core/stock_alerts_sheet.h"
+#include "screens/billing_dashboard/controller/stock_alerts_sheet.h"
 
 #include "components/elided_label.h"
 #include "screens/billing_dashboard/core/dashboard_icons.h"

@@ -1,4 +1,4 @@
-#include "screens/billing_dashboard/core/print_progress_overlay.h"
+#include "screens/billing_dashboard/controller/print_progress_overlay.h"
 
 #include "components/progress_ring.h"
 #include "screens/billing_dashboard/core/dashboard_theme.h"

@@ -1,4 +1,4 @@
-#include "screens/billing_dashboard/core/full_page.h"
+#include "screens/billing_dashboard/controller/full_page.h"
 
 #include "components/navigation/app_navigator.h"
 

@@ -1,14 +1,14 @@
 // The dashboard's side of the bills page: the page fed from the store and
 // the controller's hooks, and the hook that stores a changed saved bill.
 
-#include "screens/billing_dashboard/core/billing_dashboard_screen.h"
+#include "screens/billing_dashboard/controller/billing_dashboard_screen.h"
 
 #include "screens/billing_dashboard/bills/bills_section.h"
 #include "screens/billing_dashboard/bills/logic/payment_swap.h"
 #include "screens/billing_dashboard/core/dashboard_dialog_kit.h"
-#include "screens/billing_dashboard/core/dashboard_pages.h"
-#include "screens/billing_dashboard/core/dashboard_section_page.h"
-#include "screens/billing_dashboard/core/ready_future.h"
+#include "screens/billing_dashboard/controller/dashboard_pages.h"
+#include "screens/billing_dashboard/controller/dashboard_section_page.h"
+#include "screens/billing_dashboard/controller/ready_future.h"
 #include "screens/billing_dashboard/parties/logic/party_rules.h"
 
 #include <QPointer>

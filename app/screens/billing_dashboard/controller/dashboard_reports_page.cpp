@@ -1,8 +1,8 @@
-#include "screens/billing_dashboard/reports/dashboard_reports_page.h"
+#include "screens/billing_dashboard/controller/dashboard_reports_page.h"
 
 #include "components/report_printing.h"
-#include "screens/billing_dashboard/core/billing_dashboard_screen.h"
-#include "screens/billing_dashboard/core/dashboard_section_page.h"
+#include "screens/billing_dashboard/controller/billing_dashboard_screen.h"
+#include "screens/billing_dashboard/controller/dashboard_section_page.h"
 #include "screens/billing_dashboard/reports/reports_section.h"
 #include "services/printer_service/printer_service.h"
 

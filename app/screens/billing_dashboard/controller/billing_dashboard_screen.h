@@ -9,7 +9,7 @@
 #include <QTimer>
 #include <QWidget>
 
-#include "screens/billing_dashboard/core/dashboard_store_queue.h"
+#include "screens/billing_dashboard/controller/dashboard_store_queue.h"
 #include "screens/billing_dashboard/core/logic/billing_dashboard_index.h"
 #include "screens/billing_dashboard/core/logic/billing_printer_settings.h"
 #include "screens/billing_dashboard/core/logic/slot_sections.h"

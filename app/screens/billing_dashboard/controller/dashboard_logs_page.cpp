@@ -1,10 +1,10 @@
-#include "screens/billing_dashboard/core/dashboard_logs_page.h"
+#include "screens/billing_dashboard/controller/dashboard_logs_page.h"
 
 #include "screens/billing_dashboard/bills/bill_details_dialog.h"
 #include "screens/billing_dashboard/bills/logic/sales_return_texts.h"
 #include "screens/billing_dashboard/bills/sales_return_details_dialog.h"
-#include "screens/billing_dashboard/core/billing_dashboard_screen.h"
-#include "screens/billing_dashboard/core/full_page.h"
+#include "screens/billing_dashboard/controller/billing_dashboard_screen.h"
+#include "screens/billing_dashboard/controller/full_page.h"
 #include "screens/billing_dashboard/logs/logs_section.h"
 
 #include <QPointer>

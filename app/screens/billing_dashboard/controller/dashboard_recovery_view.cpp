@@ -1,10 +1,10 @@
-#include "screens/billing_dashboard/core/dashboard_recovery_view.h"
+#include "screens/billing_dashboard/controller/dashboard_recovery_view.h"
 
 #include "components/layout_frames.h"
-#include "screens/billing_dashboard/core/billing_dashboard_screen.h"
+#include "screens/billing_dashboard/controller/billing_dashboard_screen.h"
 #include "screens/billing_dashboard/core/dashboard_icons.h"
 #include "screens/billing_dashboard/core/dashboard_theme.h"
-#include "screens/billing_dashboard/core/dashboard_top_bar.h"
+#include "screens/billing_dashboard/controller/dashboard_top_bar.h"
 #include "screens/billing_dashboard/core/view_kit.h"
 
 #include <QHBoxLayout>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "screens/billing_dashboard/core/billing_dashboard_screen.h"
+#include "screens/billing_dashboard/controller/billing_dashboard_screen.h"
 
 #include <QBoxLayout>
 #include <QString>

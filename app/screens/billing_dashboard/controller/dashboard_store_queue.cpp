@@ -1,4 +1,4 @@
-#include "screens/billing_dashboard/core/dashboard_store_queue.h"
+#include "screens/billing_dashboard/controller/dashboard_store_queue.h"
 
 #include "services/billing_store/billing_backup_service.h"
 #include "services/billing_store/billing_store_service.h"

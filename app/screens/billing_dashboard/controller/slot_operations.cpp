@@ -1,4 +1,4 @@
-#include "screens/billing_dashboard/core/slot_operations.h"
+#include "screens/billing_dashboard/controller/slot_operations.h"
 
 #include "components/snack_bar.h"
 #include "screens/billing_dashboard/core/slot_operation_dialogs.h"

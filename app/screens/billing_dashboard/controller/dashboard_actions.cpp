@@ -2,7 +2,7 @@
 // print overlay: each runs its dialog, then installs the outcome in one state
 // change and stores what must survive a restart.
 
-#include "screens/billing_dashboard/core/billing_dashboard_screen.h"
+#include "screens/billing_dashboard/controller/billing_dashboard_screen.h"
 
 #include "components/snack_bar.h"
 #include "screens/billing_dashboard/core/business_date_widgets.h"
@@ -10,10 +10,10 @@
 #include "screens/billing_dashboard/core/logic/business_presets.h"
 #include "screens/billing_dashboard/core/logic/slot_operations_logic.h"
 #include "screens/billing_dashboard/core/logic/stock_alerts.h"
-#include "screens/billing_dashboard/core/slot_operations.h"
-#include "screens/billing_dashboard/core/slot_settings_dialog.h"
+#include "screens/billing_dashboard/controller/slot_operations.h"
+#include "screens/billing_dashboard/controller/slot_settings_dialog.h"
 #include "screens/billing_dashboard/core/staff_permission_gate.h"
-#include "screens/billing_dashboard/core/stock_alerts_sheet.h"
+#include "screens/billing_dashboard/controller/stock_alerts_sheet.h"
 #include "services/preferences/preference_store.h"
 #include "models/billing_formatters.h"
 

@@ -3,7 +3,7 @@
 
 #include "components/printer_picker_dialog.h"
 #include "components/snack_bar.h"
-#include "screens/billing_dashboard/core/billing_dashboard_screen.h"
+#include "screens/billing_dashboard/controller/billing_dashboard_screen.h"
 #include "screens/billing_dashboard/core/dashboard_bottom_sheet.h"
 #include "screens/billing_dashboard/core/dashboard_icons.h"
 #include "screens/billing_dashboard/core/dashboard_theme.h"

@@ -2,11 +2,11 @@
 // expenses. Each runs its guards, then one whole-store save through the store
 // queue, applied to the snapshot current when the save runs.
 
-#include "screens/billing_dashboard/core/billing_dashboard_screen.h"
+#include "screens/billing_dashboard/controller/billing_dashboard_screen.h"
 
 #include "components/snack_bar.h"
 #include "screens/billing_dashboard/core/dashboard_dialog_kit.h"
-#include "screens/billing_dashboard/core/ready_future.h"
+#include "screens/billing_dashboard/controller/ready_future.h"
 #include "screens/billing_dashboard/home/logic/checkout.h"
 #include "screens/billing_dashboard/reports/logic/report_entries.h"
 #include "screens/billing_dashboard/reports/logic/report_store_changes.h"

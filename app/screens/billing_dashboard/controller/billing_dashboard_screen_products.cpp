@@ -1,4 +1,4 @@
-#include "screens/billing_dashboard/core/billing_dashboard_screen.h"
+#include "screens/billing_dashboard/controller/billing_dashboard_screen.h"
 
 #include "screens/billing_dashboard/catalogue/logic/product_hooks.h"
 

@@ -1,6 +1,6 @@
-#include "screens/billing_dashboard/core/dashboard_shortcuts.h"
+#include "screens/billing_dashboard/controller/dashboard_shortcuts.h"
 
-#include "screens/billing_dashboard/core/billing_dashboard_screen.h"
+#include "screens/billing_dashboard/controller/billing_dashboard_screen.h"
 
 #include <QApplication>
 #include <QKeyEvent>

@@ -3,15 +3,15 @@
 // Every hook runs its guards first, then one whole-store save through the
 // store queue, applied to the snapshot current when the save runs.
 
-#include "screens/billing_dashboard/core/billing_dashboard_screen.h"
+#include "screens/billing_dashboard/controller/billing_dashboard_screen.h"
 
 #include "components/report_printing.h"
 #include "components/share_sheet.h"
 #include "components/snack_bar.h"
 #include "components/navigation/app_navigator.h"
 #include "screens/billing_dashboard/core/dashboard_dialog_kit.h"
-#include "screens/billing_dashboard/core/full_page.h"
-#include "screens/billing_dashboard/core/ready_future.h"
+#include "screens/billing_dashboard/controller/full_page.h"
+#include "screens/billing_dashboard/controller/ready_future.h"
 #include "screens/billing_dashboard/parties/party_dialog.h"
 #include "screens/billing_dashboard/parties/party_list_screen.h"
 #include "screens/billing_dashboard/parties/purchase_entry_screen.h"
