@@ -1,7 +1,7 @@
 #pragma once
 
 #include "screens/billing_dashboard/bills/logic/bills_page_figures.h"
-#include "screens/billing_dashboard/core/guide_sheet.h"
+#include "screens/billing_dashboard/shared/guide_sheet.h"
 #include "screens/billing_dashboard/returns/logic/sales_return_rules.h"
 
 #include <QFuture>

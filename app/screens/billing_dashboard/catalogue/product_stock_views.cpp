@@ -3,8 +3,8 @@
 #include "screens/billing_dashboard/catalogue/catalogue_icons.h"
 #include "screens/billing_dashboard/catalogue/default_source_picker_dialog.h"
 #include "screens/billing_dashboard/catalogue/logic/product_form.h"
-#include "screens/billing_dashboard/core/dashboard_icons.h"
-#include "screens/billing_dashboard/core/dashboard_theme.h"
+#include "screens/billing_dashboard/shared/dashboard_icons.h"
+#include "screens/billing_dashboard/shared/dashboard_theme.h"
 #include "models/stock_quantity.h"
 
 #include <QBoxLayout>

@@ -9,7 +9,7 @@
 #include "components/share_sheet.h"
 #include "components/snack_bar.h"
 #include "components/navigation/app_navigator.h"
-#include "screens/billing_dashboard/core/dashboard_dialog_kit.h"
+#include "screens/billing_dashboard/shared/dashboard_dialog_kit.h"
 #include "screens/billing_dashboard/controller/full_page.h"
 #include "screens/billing_dashboard/controller/ready_future.h"
 #include "screens/billing_dashboard/parties/party_dialog.h"

@@ -5,7 +5,7 @@
 
 #include "components/share_sheet.h"
 #include "components/snack_bar.h"
-#include "screens/billing_dashboard/core/backup_restore_widgets.h"
+#include "screens/billing_dashboard/shared/backup_restore_widgets.h"
 #include "screens/billing_dashboard/settings/backup_restore_sheet.h"
 #include "services/billing_store/billing_backup_service.h"
 

@@ -5,7 +5,7 @@
 
 #include "screens/billing_dashboard/bills/bills_section.h"
 #include "screens/billing_dashboard/bills/logic/payment_swap.h"
-#include "screens/billing_dashboard/core/dashboard_dialog_kit.h"
+#include "screens/billing_dashboard/shared/dashboard_dialog_kit.h"
 #include "screens/billing_dashboard/controller/dashboard_pages.h"
 #include "screens/billing_dashboard/controller/dashboard_section_page.h"
 #include "screens/billing_dashboard/controller/ready_future.h"

@@ -3,7 +3,7 @@
 
 #include "screens/billing_dashboard/controller/billing_dashboard_screen.h"
 
-#include "screens/billing_dashboard/core/dashboard_dialog_kit.h"
+#include "screens/billing_dashboard/shared/dashboard_dialog_kit.h"
 #include "screens/billing_dashboard/controller/ready_future.h"
 #include "screens/billing_dashboard/core/logic/business_date.h"
 #include "screens/billing_dashboard/home/logic/draft_edits.h"

@@ -6,7 +6,7 @@
 #include "components/printer_access.h"
 #include "components/snack_bar.h"
 #include "models/token_entry.h"
-#include "screens/billing_dashboard/core/dashboard_dialog_kit.h"
+#include "screens/billing_dashboard/shared/dashboard_dialog_kit.h"
 #include "screens/billing_dashboard/controller/print_progress_overlay.h"
 #include "screens/billing_dashboard/controller/ready_future.h"
 #include "screens/billing_dashboard/home/logic/checkout.h"

@@ -2,10 +2,10 @@
 
 #include "components/layout_frames.h"
 #include "screens/billing_dashboard/controller/billing_dashboard_screen.h"
-#include "screens/billing_dashboard/core/dashboard_icons.h"
-#include "screens/billing_dashboard/core/dashboard_theme.h"
+#include "screens/billing_dashboard/shared/dashboard_icons.h"
+#include "screens/billing_dashboard/shared/dashboard_theme.h"
 #include "screens/billing_dashboard/controller/dashboard_top_bar.h"
-#include "screens/billing_dashboard/core/view_kit.h"
+#include "screens/billing_dashboard/shared/view_kit.h"
 
 #include <QHBoxLayout>
 #include <QLabel>

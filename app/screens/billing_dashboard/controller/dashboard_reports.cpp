@@ -5,7 +5,7 @@
 #include "screens/billing_dashboard/controller/billing_dashboard_screen.h"
 
 #include "components/snack_bar.h"
-#include "screens/billing_dashboard/core/dashboard_dialog_kit.h"
+#include "screens/billing_dashboard/shared/dashboard_dialog_kit.h"
 #include "screens/billing_dashboard/controller/ready_future.h"
 #include "screens/billing_dashboard/home/logic/checkout.h"
 #include "screens/billing_dashboard/reports/logic/report_entries.h"

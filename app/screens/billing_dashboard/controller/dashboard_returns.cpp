@@ -6,7 +6,7 @@
 
 #include "components/overlay_message.h"
 #include "components/snack_bar.h"
-#include "screens/billing_dashboard/core/dashboard_dialog_kit.h"
+#include "screens/billing_dashboard/shared/dashboard_dialog_kit.h"
 #include "screens/billing_dashboard/controller/ready_future.h"
 #include "screens/billing_dashboard/home/payment_dialogs.h"
 #include "screens/billing_dashboard/returns/logic/sales_return_rules.h"

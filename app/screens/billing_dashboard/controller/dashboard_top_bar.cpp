@@ -1,7 +1,7 @@
 #include "screens/billing_dashboard/controller/dashboard_top_bar.h"
 
-#include "screens/billing_dashboard/core/business_date_widgets.h"
-#include "screens/billing_dashboard/core/dashboard_theme.h"
+#include "screens/billing_dashboard/shared/business_date_widgets.h"
+#include "screens/billing_dashboard/shared/dashboard_theme.h"
 #include "services/shell/appearance_service.h"
 #include "components/literal_text.h"
 

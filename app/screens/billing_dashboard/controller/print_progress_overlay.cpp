@@ -1,7 +1,7 @@
 #include "screens/billing_dashboard/controller/print_progress_overlay.h"
 
 #include "components/progress_ring.h"
-#include "screens/billing_dashboard/core/dashboard_theme.h"
+#include "screens/billing_dashboard/shared/dashboard_theme.h"
 #include "screens/billing_dashboard/home/logic/print_progress_text.h"
 #include "services/printer_service/printer_service.h"
 #include "services/shell/appearance_service.h"

@@ -1,7 +1,7 @@
 #include "screens/billing_dashboard/controller/slot_operations.h"
 
 #include "components/snack_bar.h"
-#include "screens/billing_dashboard/core/slot_operation_dialogs.h"
+#include "screens/billing_dashboard/shared/slot_operation_dialogs.h"
 
 namespace billing_dashboard_screen {
 

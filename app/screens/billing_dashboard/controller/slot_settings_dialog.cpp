@@ -1,11 +1,11 @@
 #include "screens/billing_dashboard/controller/slot_settings_dialog.h"
 
 #include "components/overlay_message.h"
-#include "screens/billing_dashboard/core/dashboard_icons.h"
-#include "screens/billing_dashboard/core/dashboard_theme.h"
+#include "screens/billing_dashboard/shared/dashboard_icons.h"
+#include "screens/billing_dashboard/shared/dashboard_theme.h"
 #include "screens/billing_dashboard/core/logic/business_presets.h"
-#include "screens/billing_dashboard/core/slot_operation_dialogs.h"
-#include "screens/billing_dashboard/core/view_kit.h"
+#include "screens/billing_dashboard/shared/slot_operation_dialogs.h"
+#include "screens/billing_dashboard/shared/view_kit.h"
 #include "screens/billing_dashboard/settings/toggle_switch.h"
 
 #include <QGuiApplication>

@@ -1,9 +1,9 @@
 #include "screens/billing_dashboard/controller/stock_alerts_sheet.h"
 
 #include "components/elided_label.h"
-#include "screens/billing_dashboard/core/dashboard_icons.h"
-#include "screens/billing_dashboard/core/dashboard_theme.h"
-#include "screens/billing_dashboard/core/view_kit.h"
+#include "screens/billing_dashboard/shared/dashboard_icons.h"
+#include "screens/billing_dashboard/shared/dashboard_theme.h"
+#include "screens/billing_dashboard/shared/view_kit.h"
 
 #include <QHBoxLayout>
 #include <QLabel>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "screens/billing_dashboard/core/dashboard_bottom_sheet.h"
+#include "screens/billing_dashboard/shared/dashboard_bottom_sheet.h"
 #include "screens/billing_dashboard/core/logic/stock_alerts.h"
 
 #include <QFrame>

@@ -1,7 +1,7 @@
 #include "screens/billing_dashboard/home/billing_home_page.h"
 
 #include "components/overlay_message.h"
-#include "screens/billing_dashboard/core/dashboard_theme.h"
+#include "screens/billing_dashboard/shared/dashboard_theme.h"
 #include "screens/billing_dashboard/core/logic/business_presets.h"
 #include "screens/billing_dashboard/core/logic/slot_sections.h"
 #include "screens/billing_dashboard/home/bill_entry_card.h"

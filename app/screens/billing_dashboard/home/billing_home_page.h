@@ -1,6 +1,6 @@
 #pragma once
 
-#include "screens/billing_dashboard/core/guide_sheet.h"
+#include "screens/billing_dashboard/shared/guide_sheet.h"
 #include "screens/billing_dashboard/home/billing_home_controller.h"
 #include "screens/billing_dashboard/home/billing_home_print_actions.h"
 #include "screens/billing_dashboard/home/logic/billing_home_state.h"

@@ -1,6 +1,6 @@
 #include "screens/billing_dashboard/home/desktop_slot_tile.h"
 
-#include "screens/billing_dashboard/core/dashboard_theme.h"
+#include "screens/billing_dashboard/shared/dashboard_theme.h"
 #include "screens/billing_dashboard/core/logic/slot_operations_logic.h"
 
 #include <QAbstractScrollArea>

@@ -1,8 +1,8 @@
 #include "screens/billing_dashboard/home/payment_dialogs.h"
 
 #include "components/overlay_message.h"
-#include "screens/billing_dashboard/core/dashboard_theme.h"
-#include "screens/billing_dashboard/core/dashboard_dialog_kit.h"
+#include "screens/billing_dashboard/shared/dashboard_theme.h"
+#include "screens/billing_dashboard/shared/dashboard_dialog_kit.h"
 #include "screens/billing_dashboard/home/logic/payment_entry.h"
 #include "screens/billing_dashboard/home/tip_widgets.h"
 #include "utils/amount_text.h"

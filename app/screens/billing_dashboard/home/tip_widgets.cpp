@@ -1,7 +1,7 @@
 #include "screens/billing_dashboard/home/tip_widgets.h"
 
-#include "screens/billing_dashboard/core/dashboard_theme.h"
-#include "screens/billing_dashboard/core/dashboard_dialog_kit.h"
+#include "screens/billing_dashboard/shared/dashboard_theme.h"
+#include "screens/billing_dashboard/shared/dashboard_dialog_kit.h"
 #include "screens/billing_dashboard/home/logic/payment_entry.h"
 #include "models/billing_formatters.h"
 

@@ -1,8 +1,8 @@
 #include "screens/billing_dashboard/parties/borrower_search_tile.h"
 
 #include "components/elided_label.h"
-#include "screens/billing_dashboard/core/dashboard_icons.h"
-#include "screens/billing_dashboard/core/dashboard_theme.h"
+#include "screens/billing_dashboard/shared/dashboard_icons.h"
+#include "screens/billing_dashboard/shared/dashboard_theme.h"
 #include "screens/billing_dashboard/parties/logic/borrower_collections.h"
 
 #include <QHBoxLayout>

@@ -1,11 +1,11 @@
 #include "screens/billing_dashboard/parties/tappable_frame.h"
 #include "screens/billing_dashboard/parties/parties_page.h"
 
-#include "screens/billing_dashboard/core/dashboard_icons.h"
-#include "screens/billing_dashboard/core/dashboard_theme.h"
-#include "screens/billing_dashboard/core/guide_mode.h"
-#include "screens/billing_dashboard/core/guide_sheet.h"
-#include "screens/billing_dashboard/core/view_kit.h"
+#include "screens/billing_dashboard/shared/dashboard_icons.h"
+#include "screens/billing_dashboard/shared/dashboard_theme.h"
+#include "screens/billing_dashboard/shared/guide_mode.h"
+#include "screens/billing_dashboard/shared/guide_sheet.h"
+#include "screens/billing_dashboard/shared/view_kit.h"
 #include "models/billing_formatters.h"
 
 #include <QHBoxLayout>

@@ -1,9 +1,9 @@
 #include "screens/billing_dashboard/reports/reports_section.h"
 
 #include "screens/billing_dashboard/catalogue/product_category_filter_button.h"
-#include "screens/billing_dashboard/core/business_date_widgets.h"
-#include "screens/billing_dashboard/core/dashboard_theme.h"
-#include "screens/billing_dashboard/core/date_range_filter_card.h"
+#include "screens/billing_dashboard/shared/business_date_widgets.h"
+#include "screens/billing_dashboard/shared/dashboard_theme.h"
+#include "screens/billing_dashboard/shared/date_range_filter_card.h"
 #include "screens/billing_dashboard/reports/accounts_boards.h"
 #include "screens/billing_dashboard/reports/expense_board.h"
 #include "screens/billing_dashboard/reports/report_guides.h"

@@ -1,6 +1,6 @@
 #include "screens/billing_dashboard/returns/exchange_product_list.h"
 
-#include "screens/billing_dashboard/core/dashboard_theme.h"
+#include "screens/billing_dashboard/shared/dashboard_theme.h"
 #include "screens/billing_dashboard/home/logic/product_category_search.h"
 #include "models/billing_formatters.h"
 

@@ -3,7 +3,7 @@
 #include "components/elided_label.h"
 #include "components/pin_dialog_parts.h"
 #include "components/theme/app_theme.h"
-#include "screens/billing_dashboard/core/dashboard_theme.h"
+#include "screens/billing_dashboard/shared/dashboard_theme.h"
 
 #include <QIcon>
 #include <QLabel>

@@ -2,7 +2,7 @@
 
 #include "components/overlay_message.h"
 #include "components/pin_dialog_parts.h"
-#include "screens/billing_dashboard/core/dashboard_theme.h"
+#include "screens/billing_dashboard/shared/dashboard_theme.h"
 #include "screens/billing_dashboard/settings/admin_dialog_parts.h"
 #include "screens/billing_dashboard/settings/toggle_switch.h"
 #include "services/pin_digest.h"

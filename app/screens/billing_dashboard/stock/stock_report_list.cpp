@@ -1,7 +1,7 @@
 #include "screens/billing_dashboard/stock/stock_report_list.h"
 
-#include "screens/billing_dashboard/core/dashboard_icons.h"
-#include "screens/billing_dashboard/core/dashboard_theme.h"
+#include "screens/billing_dashboard/shared/dashboard_icons.h"
+#include "screens/billing_dashboard/shared/dashboard_theme.h"
 #include "screens/billing_dashboard/home/logic/product_category_search.h"
 
 #include <QAbstractListModel>

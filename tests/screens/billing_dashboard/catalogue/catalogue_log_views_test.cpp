@@ -1,7 +1,7 @@
 #include "screens/billing_dashboard/catalogue/catalogue_log_views.h"
 #include "screens/billing_dashboard/catalogue/logic/catalogue_texts.h"
-#include "screens/billing_dashboard/core/dashboard_theme.h"
-#include "screens/billing_dashboard/core/view_kit.h"
+#include "screens/billing_dashboard/shared/dashboard_theme.h"
+#include "screens/billing_dashboard/shared/view_kit.h"
 #include "support/dialog_driver.h"
 
 #include "catalogue_test_products.h"

@@ -1,6 +1,6 @@
 #include "components/snack_bar.h"
 #include "screens/billing_dashboard/controller/dashboard_pages.h"
-#include "screens/billing_dashboard/core/date_range_filter_card.h"
+#include "screens/billing_dashboard/shared/date_range_filter_card.h"
 #include "screens/billing_dashboard/controller/ready_future.h"
 #include "screens/billing_dashboard/stock/stock_choice_card.h"
 #include "screens/billing_dashboard/stock/stock_health_strip.h"

@@ -1,10 +1,10 @@
-#include "screens/billing_dashboard/core/slot_operation_dialogs.h"
+#include "screens/billing_dashboard/shared/slot_operation_dialogs.h"
 
 #include "components/modal_dialog.h"
-#include "screens/billing_dashboard/core/dashboard_dialog_kit.h"
-#include "screens/billing_dashboard/core/dashboard_theme.h"
+#include "screens/billing_dashboard/shared/dashboard_dialog_kit.h"
+#include "screens/billing_dashboard/shared/dashboard_theme.h"
 #include "screens/billing_dashboard/core/logic/slot_operations_logic.h"
-#include "screens/billing_dashboard/core/view_kit.h"
+#include "screens/billing_dashboard/shared/view_kit.h"
 #include "components/literal_text.h"
 
 #include <QDialog>

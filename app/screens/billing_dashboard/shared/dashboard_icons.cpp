@@ -1,4 +1,4 @@
-#include "screens/billing_dashboard/core/dashboard_icons.h"
+#include "screens/billing_dashboard/shared/dashboard_icons.h"
 
 #include <QPainter>
 #include <QPainterPath>

@@ -1,4 +1,4 @@
-#include "screens/billing_dashboard/core/staff_permission_gate.h"
+#include "screens/billing_dashboard/shared/staff_permission_gate.h"
 
 #include "components/snack_bar.h"
 #include "screens/billing_dashboard/core/logic/business_date.h"

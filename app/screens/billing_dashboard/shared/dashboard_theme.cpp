@@ -1,4 +1,4 @@
-#include "screens/billing_dashboard/core/dashboard_theme.h"
+#include "screens/billing_dashboard/shared/dashboard_theme.h"
 
 #include "services/shell/appearance_service.h"
 

@@ -1,9 +1,9 @@
-#include "screens/billing_dashboard/core/business_preset_card.h"
+#include "screens/billing_dashboard/shared/business_preset_card.h"
 
-#include "screens/billing_dashboard/core/dashboard_theme.h"
+#include "screens/billing_dashboard/shared/dashboard_theme.h"
 #include "screens/billing_dashboard/core/logic/business_presets.h"
-#include "screens/billing_dashboard/core/slot_operation_dialogs.h"
-#include "screens/billing_dashboard/core/view_kit.h"
+#include "screens/billing_dashboard/shared/slot_operation_dialogs.h"
+#include "screens/billing_dashboard/shared/view_kit.h"
 #include "services/shell/appearance_service.h"
 
 #include <QHBoxLayout>

@@ -1,8 +1,8 @@
-#include "screens/billing_dashboard/core/view_kit.h"
+#include "screens/billing_dashboard/shared/view_kit.h"
 
 #include <QToolButton>
 
-#include "screens/billing_dashboard/core/dashboard_theme.h"
+#include "screens/billing_dashboard/shared/dashboard_theme.h"
 #include "services/shell/appearance_service.h"
 
 #include <QDialog>

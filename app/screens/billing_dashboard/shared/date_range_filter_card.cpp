@@ -1,8 +1,8 @@
-#include "screens/billing_dashboard/core/date_range_filter_card.h"
+#include "screens/billing_dashboard/shared/date_range_filter_card.h"
 
-#include "screens/billing_dashboard/core/dashboard_icons.h"
-#include "screens/billing_dashboard/core/dashboard_theme.h"
-#include "screens/billing_dashboard/core/slot_operation_dialogs.h"
+#include "screens/billing_dashboard/shared/dashboard_icons.h"
+#include "screens/billing_dashboard/shared/dashboard_theme.h"
+#include "screens/billing_dashboard/shared/slot_operation_dialogs.h"
 #include "services/shell/appearance_service.h"
 
 #include <QBoxLayout>

@@ -1,7 +1,7 @@
-#include "screens/billing_dashboard/core/guide_mode.h"
+#include "screens/billing_dashboard/shared/guide_mode.h"
 
 #include "components/guide_overlay.h"
-#include "screens/billing_dashboard/core/dashboard_icons.h"
+#include "screens/billing_dashboard/shared/dashboard_icons.h"
 #include "services/preferences/preference_store.h"
 
 #include <QHBoxLayout>

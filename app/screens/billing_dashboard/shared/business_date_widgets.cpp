@@ -1,12 +1,12 @@
-#include "screens/billing_dashboard/core/business_date_widgets.h"
+#include "screens/billing_dashboard/shared/business_date_widgets.h"
 
 #include "components/pin_dialog_parts.h"
 #include "components/snack_bar.h"
 #include "components/theme/app_theme.h"
-#include "screens/billing_dashboard/core/dashboard_dialog_kit.h"
-#include "screens/billing_dashboard/core/dashboard_theme.h"
+#include "screens/billing_dashboard/shared/dashboard_dialog_kit.h"
+#include "screens/billing_dashboard/shared/dashboard_theme.h"
 #include "screens/billing_dashboard/core/logic/business_date.h"
-#include "screens/billing_dashboard/core/staff_permission_gate.h"
+#include "screens/billing_dashboard/shared/staff_permission_gate.h"
 #include "models/billing_formatters.h"
 
 #include <QCalendarWidget>

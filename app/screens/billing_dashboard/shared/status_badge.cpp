@@ -1,6 +1,6 @@
-#include "screens/billing_dashboard/core/status_badge.h"
+#include "screens/billing_dashboard/shared/status_badge.h"
 
-#include "screens/billing_dashboard/core/dashboard_theme.h"
+#include "screens/billing_dashboard/shared/dashboard_theme.h"
 
 #include <QLabel>
 

@@ -1,8 +1,8 @@
-#include "screens/billing_dashboard/core/backup_restore_widgets.h"
+#include "screens/billing_dashboard/shared/backup_restore_widgets.h"
 
-#include "screens/billing_dashboard/core/dashboard_icons.h"
-#include "screens/billing_dashboard/core/dashboard_theme.h"
-#include "screens/billing_dashboard/core/slot_operation_dialogs.h"
+#include "screens/billing_dashboard/shared/dashboard_icons.h"
+#include "screens/billing_dashboard/shared/dashboard_theme.h"
+#include "screens/billing_dashboard/shared/slot_operation_dialogs.h"
 #include "models/billing_formatters.h"
 
 #include <QFileDialog>
