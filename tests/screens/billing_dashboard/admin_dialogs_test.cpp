@@ -1,6 +1,6 @@
 #include "components/overlay_message.h"
 #include "components/snack_bar.h"
-#include "screens/billing_dashboard/core/logic/staff_permissions.h"
+#include "screens/billing_dashboard/shared/logic/staff_permissions.h"
 #include "screens/billing_dashboard/shared/staff_permission_gate.h"
 #include "screens/billing_dashboard/settings/admin_dialogs.h"
 #include "screens/billing_dashboard/settings/toggle_switch.h"

@@ -1,4 +1,4 @@
-#include "screens/billing_dashboard/core/logic/billing_printer_settings.h"
+#include "screens/billing_dashboard/shared/logic/billing_printer_settings.h"
 #include "services/preferences/preference_store.h"
 #include "services/printer_service/printer_setting_keys.h"
 #include "support/temp_dir.h"

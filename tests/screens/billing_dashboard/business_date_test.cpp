@@ -1,4 +1,4 @@
-#include "screens/billing_dashboard/core/logic/business_date.h"
+#include "screens/billing_dashboard/shared/logic/business_date.h"
 
 #include "screens/billing_dashboard/home/logic/bill_draft.h"
 

@@ -1,4 +1,4 @@
-#include "screens/billing_dashboard/core/logic/business_presets.h"
+#include "screens/billing_dashboard/shared/logic/business_presets.h"
 
 #include "services/billing_store/billing_store_snapshot.h"
 

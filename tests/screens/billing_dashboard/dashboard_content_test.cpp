@@ -11,7 +11,7 @@
 #include "components/theme/app_theme.h"
 #include "components/theme/focus_ring.h"
 #include "screens/billing_dashboard/controller/billing_dashboard_screen.h"
-#include "screens/billing_dashboard/core/logic/slot_sections.h"
+#include "screens/billing_dashboard/shared/logic/slot_sections.h"
 #include "screens/billing_dashboard/home/billing_checkout_bar.h"
 #include "screens/billing_dashboard/home/billing_home_page.h"
 #include "screens/billing_dashboard/home/bill_entry_card.h"

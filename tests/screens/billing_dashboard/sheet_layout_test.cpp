@@ -9,7 +9,7 @@
 #include "screens/billing_dashboard/controller/billing_dashboard_screen.h"
 #include "screens/billing_dashboard/shared/guide_mode.h"
 #include "screens/billing_dashboard/shared/guide_sheet.h"
-#include "screens/billing_dashboard/core/logic/staff_permissions.h"
+#include "screens/billing_dashboard/shared/logic/staff_permissions.h"
 #include "screens/billing_dashboard/settings/admin_dialogs.h"
 #include "screens/billing_dashboard/settings/printer_section.h"
 #include "services/windows_print_service/windows_print_service.h"

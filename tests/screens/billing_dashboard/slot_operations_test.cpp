@@ -1,5 +1,5 @@
 #include "components/snack_bar.h"
-#include "screens/billing_dashboard/core/logic/slot_operations_logic.h"
+#include "screens/billing_dashboard/shared/logic/slot_operations_logic.h"
 #include "screens/billing_dashboard/controller/slot_operations.h"
 #include "services/preferences/preference_store.h"
 #include "support/dialog_driver.h"

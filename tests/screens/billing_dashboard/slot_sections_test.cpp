@@ -1,4 +1,4 @@
-#include "screens/billing_dashboard/core/logic/slot_sections.h"
+#include "screens/billing_dashboard/shared/logic/slot_sections.h"
 
 #include "screens/billing_dashboard/home/logic/bill_draft.h"
 

@@ -1,4 +1,4 @@
-#include "screens/billing_dashboard/core/logic/staff_permissions.h"
+#include "screens/billing_dashboard/shared/logic/staff_permissions.h"
 
 #include <gtest/gtest.h>
 

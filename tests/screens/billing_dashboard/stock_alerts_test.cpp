@@ -1,4 +1,4 @@
-#include "screens/billing_dashboard/core/logic/stock_alerts.h"
+#include "screens/billing_dashboard/shared/logic/stock_alerts.h"
 
 #include <gtest/gtest.h>
 

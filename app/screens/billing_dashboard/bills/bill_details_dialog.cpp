@@ -7,7 +7,7 @@
 #include "screens/billing_dashboard/catalogue/catalogue_icons.h"
 #include "screens/billing_dashboard/shared/dashboard_dialog_kit.h"
 #include "screens/billing_dashboard/shared/dashboard_theme.h"
-#include "screens/billing_dashboard/core/logic/slot_sections.h"
+#include "screens/billing_dashboard/shared/logic/slot_sections.h"
 #include "models/billing_formatters.h"
 
 #include <QBoxLayout>

@@ -10,10 +10,10 @@
 #include <QWidget>
 
 #include "screens/billing_dashboard/controller/dashboard_store_queue.h"
-#include "screens/billing_dashboard/core/logic/billing_dashboard_index.h"
-#include "screens/billing_dashboard/core/logic/billing_printer_settings.h"
-#include "screens/billing_dashboard/core/logic/slot_sections.h"
-#include "screens/billing_dashboard/core/logic/staff_permissions.h"
+#include "screens/billing_dashboard/shared/logic/billing_dashboard_index.h"
+#include "screens/billing_dashboard/shared/logic/billing_printer_settings.h"
+#include "screens/billing_dashboard/shared/logic/slot_sections.h"
+#include "screens/billing_dashboard/shared/logic/staff_permissions.h"
 #include "screens/billing_dashboard/home/billing_home_controller.h"
 #include "screens/billing_dashboard/home/logic/bill_draft.h"
 #include "screens/billing_dashboard/home/logic/checkout.h"

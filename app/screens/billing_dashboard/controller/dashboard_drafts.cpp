@@ -5,7 +5,7 @@
 
 #include "screens/billing_dashboard/shared/dashboard_dialog_kit.h"
 #include "screens/billing_dashboard/controller/ready_future.h"
-#include "screens/billing_dashboard/core/logic/business_date.h"
+#include "screens/billing_dashboard/shared/logic/business_date.h"
 #include "screens/billing_dashboard/home/logic/draft_edits.h"
 #include "services/billing_store/billing_store_service.h"
 

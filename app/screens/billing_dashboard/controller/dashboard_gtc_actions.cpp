@@ -5,7 +5,7 @@
 
 #include "components/printer_access.h"
 #include "components/snack_bar.h"
-#include "screens/billing_dashboard/core/logic/slot_sections.h"
+#include "screens/billing_dashboard/shared/logic/slot_sections.h"
 #include "screens/billing_dashboard/controller/print_progress_overlay.h"
 #include "screens/billing_dashboard/controller/ready_future.h"
 #include "screens/billing_dashboard/home/logic/gtc_transfer.h"

@@ -5,7 +5,7 @@
 #include <QObject>
 #include <QString>
 
-#include "screens/billing_dashboard/core/logic/billing_dashboard_index.h"
+#include "screens/billing_dashboard/shared/logic/billing_dashboard_index.h"
 #include "screens/billing_dashboard/home/logic/bill_draft.h"
 #include "models/billing_date_time.h"
 #include "services/billing_store/billing_store_snapshot.h"

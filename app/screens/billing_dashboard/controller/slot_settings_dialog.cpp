@@ -3,7 +3,7 @@
 #include "components/overlay_message.h"
 #include "screens/billing_dashboard/shared/dashboard_icons.h"
 #include "screens/billing_dashboard/shared/dashboard_theme.h"
-#include "screens/billing_dashboard/core/logic/business_presets.h"
+#include "screens/billing_dashboard/shared/logic/business_presets.h"
 #include "screens/billing_dashboard/shared/slot_operation_dialogs.h"
 #include "screens/billing_dashboard/shared/view_kit.h"
 #include "screens/billing_dashboard/settings/toggle_switch.h"

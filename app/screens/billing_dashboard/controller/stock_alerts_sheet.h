@@ -1,7 +1,7 @@
 #pragma once
 
 #include "screens/billing_dashboard/shared/dashboard_bottom_sheet.h"
-#include "screens/billing_dashboard/core/logic/stock_alerts.h"
+#include "screens/billing_dashboard/shared/logic/stock_alerts.h"
 
 #include <QFrame>
 #include <QString>

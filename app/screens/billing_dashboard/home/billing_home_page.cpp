@@ -2,8 +2,8 @@
 
 #include "components/overlay_message.h"
 #include "screens/billing_dashboard/shared/dashboard_theme.h"
-#include "screens/billing_dashboard/core/logic/business_presets.h"
-#include "screens/billing_dashboard/core/logic/slot_sections.h"
+#include "screens/billing_dashboard/shared/logic/business_presets.h"
+#include "screens/billing_dashboard/shared/logic/slot_sections.h"
 #include "screens/billing_dashboard/home/bill_entry_card.h"
 #include "screens/billing_dashboard/home/billing_checkout_bar.h"
 #include "screens/billing_dashboard/home/billing_home_guides.h"

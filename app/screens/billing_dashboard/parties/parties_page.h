@@ -4,7 +4,7 @@
 #include <QWidget>
 
 #include "screens/billing_dashboard/shared/guide_sheet.h"
-#include "screens/billing_dashboard/core/logic/billing_dashboard_index.h"
+#include "screens/billing_dashboard/shared/logic/billing_dashboard_index.h"
 #include "services/billing_store/billing_store_snapshot.h"
 
 #include <functional>

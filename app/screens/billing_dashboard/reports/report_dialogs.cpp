@@ -2,7 +2,7 @@
 
 #include "components/overlay_message.h"
 #include "screens/billing_dashboard/shared/dashboard_dialog_kit.h"
-#include "screens/billing_dashboard/core/logic/business_date.h"
+#include "screens/billing_dashboard/shared/logic/business_date.h"
 #include "screens/billing_dashboard/shared/dashboard_theme.h"
 #include "screens/billing_dashboard/reports/expense_board.h"
 #include "screens/billing_dashboard/reports/logic/report_entries.h"

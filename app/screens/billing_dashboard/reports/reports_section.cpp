@@ -9,7 +9,7 @@
 #include "screens/billing_dashboard/reports/report_guides.h"
 #include "screens/billing_dashboard/reports/report_widgets.h"
 #include "screens/billing_dashboard/reports/staff_boards.h"
-#include "screens/billing_dashboard/core/logic/business_date.h"
+#include "screens/billing_dashboard/shared/logic/business_date.h"
 #include "screens/billing_dashboard/reports/day_close_views.h"
 #include "services/billing_reports/billing_accounting_service.h"
 #include "services/billing_reports/billing_profitability_service.h"

@@ -6,7 +6,7 @@
 
 #include "components/snack_bar.h"
 #include "screens/billing_dashboard/shared/dashboard_dialog_kit.h"
-#include "screens/billing_dashboard/core/logic/business_date.h"
+#include "screens/billing_dashboard/shared/logic/business_date.h"
 #include "screens/billing_dashboard/reports/logic/report_entries.h"
 #include "screens/billing_dashboard/shared/view_kit.h"
 #include "screens/billing_dashboard/reports/logic/report_store_changes.h"

@@ -2,7 +2,7 @@
 
 #include "components/busy_button.h"
 #include "components/pin_dialog_parts.h"
-#include "screens/billing_dashboard/core/logic/staff_permissions.h"
+#include "screens/billing_dashboard/shared/logic/staff_permissions.h"
 #include "screens/billing_dashboard/settings/admin_dialog_parts.h"
 #include "services/pin_attempt_limit.h"
 #include "services/pin_digest.h"

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "screens/billing_dashboard/core/logic/staff_permissions.h"
+#include "screens/billing_dashboard/shared/logic/staff_permissions.h"
 
 #include <QDialog>
 

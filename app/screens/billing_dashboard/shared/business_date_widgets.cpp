@@ -5,7 +5,7 @@
 #include "components/theme/app_theme.h"
 #include "screens/billing_dashboard/shared/dashboard_dialog_kit.h"
 #include "screens/billing_dashboard/shared/dashboard_theme.h"
-#include "screens/billing_dashboard/core/logic/business_date.h"
+#include "screens/billing_dashboard/shared/logic/business_date.h"
 #include "screens/billing_dashboard/shared/staff_permission_gate.h"
 #include "models/billing_formatters.h"
 

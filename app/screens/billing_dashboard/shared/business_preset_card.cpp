@@ -1,7 +1,7 @@
 #include "screens/billing_dashboard/shared/business_preset_card.h"
 
 #include "screens/billing_dashboard/shared/dashboard_theme.h"
-#include "screens/billing_dashboard/core/logic/business_presets.h"
+#include "screens/billing_dashboard/shared/logic/business_presets.h"
 #include "screens/billing_dashboard/shared/slot_operation_dialogs.h"
 #include "screens/billing_dashboard/shared/view_kit.h"
 #include "services/shell/appearance_service.h"

@@ -3,7 +3,7 @@
 #include "components/modal_dialog.h"
 #include "screens/billing_dashboard/shared/dashboard_dialog_kit.h"
 #include "screens/billing_dashboard/shared/dashboard_theme.h"
-#include "screens/billing_dashboard/core/logic/slot_operations_logic.h"
+#include "screens/billing_dashboard/shared/logic/slot_operations_logic.h"
 #include "screens/billing_dashboard/shared/view_kit.h"
 #include "components/literal_text.h"
 

@@ -1,7 +1,7 @@
 #include "screens/billing_dashboard/shared/staff_permission_gate.h"
 
 #include "components/snack_bar.h"
-#include "screens/billing_dashboard/core/logic/business_date.h"
+#include "screens/billing_dashboard/shared/logic/business_date.h"
 #include "screens/billing_dashboard/settings/admin_dialogs.h"
 #include "services/pin_attempt_limit.h"
 #include "services/pin_digest.h"

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "screens/billing_dashboard/core/logic/staff_permissions.h"
+#include "screens/billing_dashboard/shared/logic/staff_permissions.h"
 #include "models/billing_date_time.h"
 #include "services/billing_store/billing_store_snapshot.h"
 #include "services/shell/security_service.h"

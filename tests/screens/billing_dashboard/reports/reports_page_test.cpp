@@ -3,7 +3,7 @@
 
 #include "components/snack_bar.h"
 #include "screens/billing_dashboard/shared/date_range_filter_card.h"
-#include "screens/billing_dashboard/core/logic/business_date.h"
+#include "screens/billing_dashboard/shared/logic/business_date.h"
 #include "screens/billing_dashboard/shared/guide_mode.h"
 #include "screens/billing_dashboard/shared/guide_sheet.h"
 #include "screens/billing_dashboard/controller/ready_future.h"

@@ -1,6 +1,6 @@
 #include "screens/billing_dashboard/bills/logic/bill_history_texts.h"
 
-#include "screens/billing_dashboard/core/logic/slot_operations_logic.h"
+#include "screens/billing_dashboard/shared/logic/slot_operations_logic.h"
 #include "screens/billing_dashboard/home/logic/bill_draft.h"
 #include "screens/billing_dashboard/home/logic/checkout.h"
 #include "models/billing_formatters.h"

@@ -6,7 +6,7 @@
 // the focus belong to the page's widgets; everything else the page keeps is
 // here, with the values derived from it.
 
-#include "screens/billing_dashboard/core/logic/slot_sections.h"
+#include "screens/billing_dashboard/shared/logic/slot_sections.h"
 #include "screens/billing_dashboard/home/logic/bill_draft.h"
 #include "models/billing_catalogue_records.h"
 #include "models/billing_date_time.h"

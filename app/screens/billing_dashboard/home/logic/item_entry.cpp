@@ -1,6 +1,6 @@
 #include "screens/billing_dashboard/home/logic/item_entry.h"
 
-#include "screens/billing_dashboard/core/logic/slot_operations_logic.h"
+#include "screens/billing_dashboard/shared/logic/slot_operations_logic.h"
 #include "screens/billing_dashboard/home/logic/product_category_search.h"
 #include "utils/amount_text.h"
 #include "utils/fuzzy_search.h"

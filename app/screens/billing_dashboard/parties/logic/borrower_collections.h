@@ -4,7 +4,7 @@
 // checks of the collection dialog, the record it makes and the snapshot that
 // stores it.
 
-#include "screens/billing_dashboard/core/logic/billing_dashboard_index.h"
+#include "screens/billing_dashboard/shared/logic/billing_dashboard_index.h"
 #include "services/billing_store/billing_store_snapshot.h"
 
 #include <optional>

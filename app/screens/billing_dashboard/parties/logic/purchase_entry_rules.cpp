@@ -1,6 +1,6 @@
 #include "screens/billing_dashboard/parties/logic/purchase_entry_rules.h"
 
-#include "screens/billing_dashboard/core/logic/business_date.h"
+#include "screens/billing_dashboard/shared/logic/business_date.h"
 #include "screens/billing_dashboard/home/logic/product_category_search.h"
 #include "screens/billing_dashboard/parties/logic/borrower_collections.h"
 #include "services/billing_store/billing_store_service.h"

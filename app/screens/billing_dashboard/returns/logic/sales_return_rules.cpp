@@ -1,6 +1,6 @@
 #include "screens/billing_dashboard/returns/logic/sales_return_rules.h"
 
-#include "screens/billing_dashboard/core/logic/product_line_lookup.h"
+#include "screens/billing_dashboard/shared/logic/product_line_lookup.h"
 #include "services/billing_store/billing_store_service.h"
 #include "utils/decimal_text.h"
 #include "utils/text_utils.h"

@@ -7,8 +7,8 @@
 // documents after the span undone. Pure values; the page recomputes them on
 // every rebuild.
 
-#include "screens/billing_dashboard/core/logic/date_range_filter.h"
-#include "screens/billing_dashboard/core/logic/stock_alerts.h"
+#include "screens/billing_dashboard/shared/logic/date_range_filter.h"
+#include "screens/billing_dashboard/shared/logic/stock_alerts.h"
 #include "screens/billing_dashboard/home/logic/bill_draft.h"
 #include "services/billing_store/billing_store_snapshot.h"
 

@@ -1,7 +1,7 @@
-#include "screens/billing_dashboard/core/logic/stock_alerts.h"
+#include "screens/billing_dashboard/shared/logic/stock_alerts.h"
 
-#include "screens/billing_dashboard/core/logic/business_date.h"
-#include "screens/billing_dashboard/core/logic/product_line_lookup.h"
+#include "screens/billing_dashboard/shared/logic/business_date.h"
+#include "screens/billing_dashboard/shared/logic/product_line_lookup.h"
 #include "models/stock_quantity.h"
 
 #include <algorithm>

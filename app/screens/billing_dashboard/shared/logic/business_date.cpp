@@ -1,4 +1,4 @@
-#include "screens/billing_dashboard/core/logic/business_date.h"
+#include "screens/billing_dashboard/shared/logic/business_date.h"
 
 #include "models/billing_formatters.h"
 

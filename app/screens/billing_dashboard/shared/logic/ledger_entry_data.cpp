@@ -1,4 +1,4 @@
-#include "screens/billing_dashboard/core/logic/ledger_entry_data.h"
+#include "screens/billing_dashboard/shared/logic/ledger_entry_data.h"
 
 #include <algorithm>
 

@@ -1,4 +1,4 @@
-#include "screens/billing_dashboard/core/logic/product_line_lookup.h"
+#include "screens/billing_dashboard/shared/logic/product_line_lookup.h"
 
 #include "utils/text_utils.h"
 

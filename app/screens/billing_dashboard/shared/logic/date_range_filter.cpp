@@ -1,6 +1,6 @@
-#include "screens/billing_dashboard/core/logic/date_range_filter.h"
+#include "screens/billing_dashboard/shared/logic/date_range_filter.h"
 
-#include "screens/billing_dashboard/core/logic/business_date.h"
+#include "screens/billing_dashboard/shared/logic/business_date.h"
 #include "models/billing_formatters.h"
 
 #include <cstdint>

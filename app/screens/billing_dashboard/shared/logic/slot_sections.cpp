@@ -1,6 +1,6 @@
-#include "screens/billing_dashboard/core/logic/slot_sections.h"
+#include "screens/billing_dashboard/shared/logic/slot_sections.h"
 
-#include "screens/billing_dashboard/core/logic/business_presets.h"
+#include "screens/billing_dashboard/shared/logic/business_presets.h"
 #include "models/billing_json.h"
 #include "models/billing_value_readers.h"
 #include "utils/outside_json.h"

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "screens/billing_dashboard/core/logic/slot_sections.h"
+#include "screens/billing_dashboard/shared/logic/slot_sections.h"
 #include "screens/billing_dashboard/home/logic/bill_draft.h"
 
 #include <optional>

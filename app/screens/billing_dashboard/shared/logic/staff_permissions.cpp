@@ -1,4 +1,4 @@
-#include "screens/billing_dashboard/core/logic/staff_permissions.h"
+#include "screens/billing_dashboard/shared/logic/staff_permissions.h"
 
 #include "models/billing_json.h"
 #include "services/billing_store/billing_store_service.h"

@@ -1,4 +1,4 @@
-#include "screens/billing_dashboard/core/logic/billing_dashboard_bill_pass.h"
+#include "screens/billing_dashboard/shared/logic/billing_dashboard_bill_pass.h"
 
 #include "models/billing_formatters.h"
 #include "utils/text_utils.h"

@@ -1,6 +1,6 @@
-#include "screens/billing_dashboard/core/logic/slot_operations_logic.h"
+#include "screens/billing_dashboard/shared/logic/slot_operations_logic.h"
 
-#include "screens/billing_dashboard/core/logic/business_presets.h"
+#include "screens/billing_dashboard/shared/logic/business_presets.h"
 #include "utils/text_utils.h"
 
 #include <charconv>
