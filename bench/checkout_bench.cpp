@@ -29,8 +29,8 @@
 // program spends and what the disk takes.
 
 #include "screens/billing_dashboard/shared/logic/billing_dashboard_index.h"
-#include "screens/billing_dashboard/home/logic/checkout.h"
-#include "screens/billing_dashboard/home/logic/payment_entry.h"
+#include "screens/billing_dashboard/shared/logic/checkout.h"
+#include "screens/billing_dashboard/shared/logic/payment_entry.h"
 
 #include "bench_support.h"
 #include "store_files.h"

@@ -1,4 +1,4 @@
-#include "screens/billing_dashboard/home/logic/bill_draft.h"
+#include "screens/billing_dashboard/shared/logic/bill_draft.h"
 
 #include <gtest/gtest.h>
 

@@ -1,6 +1,6 @@
 #include "screens/billing_dashboard/shared/logic/business_date.h"
 
-#include "screens/billing_dashboard/home/logic/bill_draft.h"
+#include "screens/billing_dashboard/shared/logic/bill_draft.h"
 
 #include <gtest/gtest.h>
 

@@ -9,7 +9,7 @@
 // held to a plain vector the same way.
 
 #include "screens/billing_dashboard/shared/logic/billing_dashboard_index.h"
-#include "screens/billing_dashboard/home/logic/checkout.h"
+#include "screens/billing_dashboard/shared/logic/checkout.h"
 #include "services/billing_store/billing_record_span.h"
 #include "services/billing_store/billing_store_service.h"
 #include "support/billing_store_folder.h"

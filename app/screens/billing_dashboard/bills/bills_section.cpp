@@ -12,7 +12,7 @@
 #include "screens/billing_dashboard/shared/dashboard_theme.h"
 #include "screens/billing_dashboard/shared/date_range_filter_card.h"
 #include "screens/billing_dashboard/shared/view_kit.h"
-#include "screens/billing_dashboard/returns/logic/sales_return_rules.h"
+#include "screens/billing_dashboard/shared/logic/sales_return_rules.h"
 #include "services/shell/appearance_service.h"
 
 #include <QApplication>

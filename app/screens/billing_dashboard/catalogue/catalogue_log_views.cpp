@@ -3,7 +3,7 @@
 #include "components/elided_label.h"
 #include "components/navigation/app_navigator.h"
 #include "screens/billing_dashboard/catalogue/catalogue_icons.h"
-#include "screens/billing_dashboard/catalogue/logic/catalogue_texts.h"
+#include "screens/billing_dashboard/shared/logic/catalogue_texts.h"
 #include "screens/billing_dashboard/shared/dashboard_icons.h"
 #include "screens/billing_dashboard/shared/dashboard_theme.h"
 #include "screens/billing_dashboard/shared/view_kit.h"

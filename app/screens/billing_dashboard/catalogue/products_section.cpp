@@ -5,7 +5,7 @@
 #include "components/snack_bar.h"
 #include "screens/billing_dashboard/catalogue/barcode_coverage_card.h"
 #include "screens/billing_dashboard/catalogue/catalogue_icons.h"
-#include "screens/billing_dashboard/catalogue/logic/catalogue_texts.h"
+#include "screens/billing_dashboard/shared/logic/catalogue_texts.h"
 #include "screens/billing_dashboard/catalogue/logic/product_list_file.h"
 #include "screens/billing_dashboard/catalogue/product_category_filter_button.h"
 #include "screens/billing_dashboard/catalogue/product_dialog.h"
@@ -14,7 +14,7 @@
 #include "screens/billing_dashboard/shared/business_preset_card.h"
 #include "screens/billing_dashboard/shared/dashboard_theme.h"
 #include "screens/billing_dashboard/shared/view_kit.h"
-#include "screens/billing_dashboard/home/logic/product_category_search.h"
+#include "screens/billing_dashboard/shared/logic/product_category_search.h"
 #include "services/billing_store/billing_backup_service.h"
 #include "services/shell/appearance_service.h"
 

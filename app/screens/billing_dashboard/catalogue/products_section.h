@@ -5,7 +5,7 @@
 #include <QWidget>
 
 #include "screens/billing_dashboard/shared/guide_sheet.h"
-#include "screens/billing_dashboard/home/logic/products_page_filters.h"
+#include "screens/billing_dashboard/shared/logic/products_page_filters.h"
 #include "services/billing_store/billing_store_snapshot.h"
 
 #include <functional>

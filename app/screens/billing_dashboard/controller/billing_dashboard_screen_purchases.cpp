@@ -15,7 +15,7 @@
 #include "screens/billing_dashboard/parties/party_dialog.h"
 #include "screens/billing_dashboard/parties/party_list_screen.h"
 #include "screens/billing_dashboard/parties/purchase_entry_screen.h"
-#include "screens/billing_dashboard/parties/logic/party_rules.h"
+#include "screens/billing_dashboard/shared/logic/party_rules.h"
 #include "screens/billing_dashboard/parties/logic/purchase_stock_changes.h"
 #include "services/printer_service/printer_service.h"
 #include "models/stock_quantity.h"

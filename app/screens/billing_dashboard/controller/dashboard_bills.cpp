@@ -9,7 +9,7 @@
 #include "screens/billing_dashboard/controller/dashboard_pages.h"
 #include "screens/billing_dashboard/controller/dashboard_section_page.h"
 #include "screens/billing_dashboard/controller/ready_future.h"
-#include "screens/billing_dashboard/parties/logic/party_rules.h"
+#include "screens/billing_dashboard/shared/logic/party_rules.h"
 
 #include <QPointer>
 

@@ -9,8 +9,8 @@
 #include "components/snack_bar.h"
 #include "screens/billing_dashboard/home/credit_bill_dialog.h"
 #include "screens/billing_dashboard/home/payment_dialogs.h"
-#include "screens/billing_dashboard/home/logic/payment_entry.h"
-#include "screens/billing_dashboard/home/logic/settle_saved_draft.h"
+#include "screens/billing_dashboard/shared/logic/payment_entry.h"
+#include "screens/billing_dashboard/shared/logic/settle_saved_draft.h"
 #include "screens/billing_dashboard/parties/borrower_collection_dialogs.h"
 
 #include <QPointer>

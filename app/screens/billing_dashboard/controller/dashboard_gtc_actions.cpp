@@ -9,7 +9,7 @@
 #include "screens/billing_dashboard/controller/print_progress_overlay.h"
 #include "screens/billing_dashboard/controller/ready_future.h"
 #include "screens/billing_dashboard/home/logic/gtc_transfer.h"
-#include "screens/billing_dashboard/home/logic/settle_saved_draft.h"
+#include "screens/billing_dashboard/shared/logic/settle_saved_draft.h"
 #include "services/billing_store/billing_store_service.h"
 #include "services/printer_service/printer_service.h"
 

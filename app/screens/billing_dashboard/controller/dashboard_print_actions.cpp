@@ -9,7 +9,7 @@
 #include "screens/billing_dashboard/shared/dashboard_dialog_kit.h"
 #include "screens/billing_dashboard/controller/print_progress_overlay.h"
 #include "screens/billing_dashboard/controller/ready_future.h"
-#include "screens/billing_dashboard/home/logic/checkout.h"
+#include "screens/billing_dashboard/shared/logic/checkout.h"
 #include "screens/billing_dashboard/home/logic/counter_print_data.h"
 #include "screens/billing_dashboard/home/payment_dialogs.h"
 #include "models/billing_bill_records.h"

@@ -9,7 +9,7 @@
 #include "screens/billing_dashboard/shared/dashboard_dialog_kit.h"
 #include "screens/billing_dashboard/controller/ready_future.h"
 #include "screens/billing_dashboard/home/payment_dialogs.h"
-#include "screens/billing_dashboard/returns/logic/sales_return_rules.h"
+#include "screens/billing_dashboard/shared/logic/sales_return_rules.h"
 #include "screens/billing_dashboard/returns/sales_exchange_dialog.h"
 #include "screens/billing_dashboard/returns/sales_return_dialog.h"
 #include "screens/billing_dashboard/returns/settlement_mode_dialogs.h"

@@ -2,7 +2,7 @@
 
 #include "screens/billing_dashboard/shared/logic/slot_operations_logic.h"
 #include "screens/billing_dashboard/shared/logic/slot_sections.h"
-#include "screens/billing_dashboard/home/logic/bill_draft.h"
+#include "screens/billing_dashboard/shared/logic/bill_draft.h"
 
 #include <QString>
 

@@ -3,8 +3,8 @@
 #include "screens/billing_dashboard/shared/guide_sheet.h"
 #include "screens/billing_dashboard/home/billing_home_controller.h"
 #include "screens/billing_dashboard/home/billing_home_print_actions.h"
-#include "screens/billing_dashboard/home/logic/billing_home_state.h"
-#include "screens/billing_dashboard/home/logic/item_entry.h"
+#include "screens/billing_dashboard/shared/logic/billing_home_state.h"
+#include "screens/billing_dashboard/shared/logic/item_entry.h"
 
 #include <QPointer>
 #include <QWidget>

@@ -3,7 +3,7 @@
 #include "components/overlay_message.h"
 #include "screens/billing_dashboard/shared/dashboard_theme.h"
 #include "screens/billing_dashboard/shared/dashboard_dialog_kit.h"
-#include "screens/billing_dashboard/home/logic/payment_entry.h"
+#include "screens/billing_dashboard/shared/logic/payment_entry.h"
 #include "screens/billing_dashboard/home/tip_widgets.h"
 #include "utils/amount_text.h"
 #include "models/billing_formatters.h"

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "screens/billing_dashboard/home/logic/checkout.h"
+#include "screens/billing_dashboard/shared/logic/checkout.h"
 
 #include <QString>
 

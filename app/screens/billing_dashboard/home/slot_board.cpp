@@ -1,6 +1,6 @@
 #include "screens/billing_dashboard/home/slot_board.h"
 
-#include "screens/billing_dashboard/home/logic/billing_home_state.h"
+#include "screens/billing_dashboard/shared/logic/billing_home_state.h"
 
 #include "screens/billing_dashboard/shared/logic/business_presets.h"
 #include "screens/billing_dashboard/shared/logic/slot_operations_logic.h"

@@ -2,7 +2,7 @@
 
 #include "screens/billing_dashboard/shared/dashboard_theme.h"
 #include "screens/billing_dashboard/shared/dashboard_dialog_kit.h"
-#include "screens/billing_dashboard/home/logic/payment_entry.h"
+#include "screens/billing_dashboard/shared/logic/payment_entry.h"
 #include "models/billing_formatters.h"
 
 #include <QHBoxLayout>

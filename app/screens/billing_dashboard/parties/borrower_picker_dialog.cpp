@@ -4,8 +4,8 @@
 #include "screens/billing_dashboard/shared/dashboard_dialog_kit.h"
 #include "screens/billing_dashboard/shared/dashboard_theme.h"
 #include "screens/billing_dashboard/parties/borrower_search_tile.h"
-#include "screens/billing_dashboard/parties/logic/borrower_collections.h"
-#include "screens/billing_dashboard/parties/logic/party_rules.h"
+#include "screens/billing_dashboard/shared/logic/borrower_collections.h"
+#include "screens/billing_dashboard/shared/logic/party_rules.h"
 
 #include <QDialog>
 #include <QHBoxLayout>

@@ -3,7 +3,7 @@
 #include "components/elided_label.h"
 #include "screens/billing_dashboard/shared/dashboard_icons.h"
 #include "screens/billing_dashboard/shared/dashboard_theme.h"
-#include "screens/billing_dashboard/parties/logic/borrower_collections.h"
+#include "screens/billing_dashboard/shared/logic/borrower_collections.h"
 
 #include <QHBoxLayout>
 #include <QLabel>

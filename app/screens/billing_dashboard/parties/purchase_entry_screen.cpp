@@ -4,7 +4,7 @@
 #include "screens/billing_dashboard/shared/dashboard_dialog_kit.h"
 #include "screens/billing_dashboard/shared/dashboard_theme.h"
 #include "screens/billing_dashboard/shared/view_kit.h"
-#include "screens/billing_dashboard/home/logic/product_category_search.h"
+#include "screens/billing_dashboard/shared/logic/product_category_search.h"
 #include "screens/billing_dashboard/parties/page_app_bar.h"
 #include "screens/billing_dashboard/parties/purchase_entry_widgets.h"
 #include "models/billing_formatters.h"

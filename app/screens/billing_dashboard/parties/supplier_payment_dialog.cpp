@@ -2,7 +2,7 @@
 
 #include "components/overlay_message.h"
 #include "screens/billing_dashboard/shared/dashboard_dialog_kit.h"
-#include "screens/billing_dashboard/parties/logic/party_rules.h"
+#include "screens/billing_dashboard/shared/logic/party_rules.h"
 #include "models/billing_formatters.h"
 
 #include <QComboBox>

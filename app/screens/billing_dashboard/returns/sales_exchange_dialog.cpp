@@ -5,7 +5,7 @@
 #include "screens/billing_dashboard/catalogue/product_category_filter_button.h"
 #include "screens/billing_dashboard/shared/dashboard_dialog_kit.h"
 #include "screens/billing_dashboard/shared/dashboard_theme.h"
-#include "screens/billing_dashboard/home/logic/product_category_search.h"
+#include "screens/billing_dashboard/shared/logic/product_category_search.h"
 #include "screens/billing_dashboard/returns/exchange_product_list.h"
 #include "screens/billing_dashboard/returns/logic/exchange_item_selection.h"
 #include "screens/billing_dashboard/returns/note_field.h"

@@ -4,7 +4,7 @@
 #include "screens/billing_dashboard/catalogue/catalogue_icons.h"
 #include "screens/billing_dashboard/shared/dashboard_theme.h"
 #include "screens/billing_dashboard/shared/view_kit.h"
-#include "screens/billing_dashboard/parties/logic/purchase_entry_rules.h"
+#include "screens/billing_dashboard/shared/logic/purchase_entry_rules.h"
 #include "models/stock_quantity.h"
 
 #include <QHBoxLayout>

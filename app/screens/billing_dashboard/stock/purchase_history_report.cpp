@@ -5,7 +5,7 @@
 #include "screens/billing_dashboard/shared/dashboard_theme.h"
 #include "screens/billing_dashboard/shared/status_badge.h"
 #include "screens/billing_dashboard/shared/view_kit.h"
-#include "screens/billing_dashboard/parties/logic/purchase_entry_rules.h"
+#include "screens/billing_dashboard/shared/logic/purchase_entry_rules.h"
 #include "screens/billing_dashboard/parties/tappable_frame.h"
 #include "screens/billing_dashboard/stock/logic/purchase_history_texts.h"
 

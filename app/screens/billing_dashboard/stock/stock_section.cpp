@@ -6,7 +6,7 @@
 #include "screens/billing_dashboard/shared/dashboard_theme.h"
 #include "screens/billing_dashboard/shared/date_range_filter_card.h"
 #include "screens/billing_dashboard/shared/view_kit.h"
-#include "screens/billing_dashboard/home/logic/product_category_search.h"
+#include "screens/billing_dashboard/shared/logic/product_category_search.h"
 #include "screens/billing_dashboard/stock/purchase_action_card.h"
 #include "screens/billing_dashboard/stock/purchase_history_report.h"
 #include "screens/billing_dashboard/stock/stock_choice_card.h"

@@ -1,4 +1,4 @@
-#include "screens/billing_dashboard/bills/logic/bill_history_texts.h"
+#include "screens/billing_dashboard/shared/logic/bill_history_texts.h"
 #include "screens/billing_dashboard/bills/logic/sales_return_texts.h"
 
 #include <gtest/gtest.h>

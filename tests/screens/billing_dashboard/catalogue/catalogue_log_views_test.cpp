@@ -1,5 +1,5 @@
 #include "screens/billing_dashboard/catalogue/catalogue_log_views.h"
-#include "screens/billing_dashboard/catalogue/logic/catalogue_texts.h"
+#include "screens/billing_dashboard/shared/logic/catalogue_texts.h"
 #include "screens/billing_dashboard/shared/dashboard_theme.h"
 #include "screens/billing_dashboard/shared/view_kit.h"
 #include "support/dialog_driver.h"

@@ -1,4 +1,4 @@
-#include "screens/billing_dashboard/home/logic/billing_home_state.h"
+#include "screens/billing_dashboard/shared/logic/billing_home_state.h"
 
 #include <gtest/gtest.h>
 

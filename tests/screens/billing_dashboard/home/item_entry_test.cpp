@@ -1,4 +1,4 @@
-#include "screens/billing_dashboard/home/logic/item_entry.h"
+#include "screens/billing_dashboard/shared/logic/item_entry.h"
 
 #include <gtest/gtest.h>
 

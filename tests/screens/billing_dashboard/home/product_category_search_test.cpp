@@ -1,5 +1,5 @@
-#include "screens/billing_dashboard/home/logic/product_category_search.h"
-#include "screens/billing_dashboard/home/logic/products_page_filters.h"
+#include "screens/billing_dashboard/shared/logic/product_category_search.h"
+#include "screens/billing_dashboard/shared/logic/products_page_filters.h"
 
 #include <gtest/gtest.h>
 

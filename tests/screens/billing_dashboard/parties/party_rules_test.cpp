@@ -1,6 +1,6 @@
-#include "screens/billing_dashboard/parties/logic/borrower_collections.h"
+#include "screens/billing_dashboard/shared/logic/borrower_collections.h"
 #include "screens/billing_dashboard/parties/logic/party_list_figures.h"
-#include "screens/billing_dashboard/parties/logic/party_rules.h"
+#include "screens/billing_dashboard/shared/logic/party_rules.h"
 
 #include <gtest/gtest.h>
 

@@ -7,7 +7,7 @@
 #include "screens/billing_dashboard/shared/guide_mode.h"
 #include "screens/billing_dashboard/shared/guide_sheet.h"
 #include "screens/billing_dashboard/controller/ready_future.h"
-#include "screens/billing_dashboard/home/logic/bill_draft.h"
+#include "screens/billing_dashboard/shared/logic/bill_draft.h"
 #include "screens/billing_dashboard/reports/logic/report_page_data.h"
 #include "screens/billing_dashboard/reports/logic/report_range.h"
 #include "screens/billing_dashboard/reports/reports_section.h"

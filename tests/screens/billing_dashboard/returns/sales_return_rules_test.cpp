@@ -1,4 +1,4 @@
-#include "screens/billing_dashboard/returns/logic/sales_return_rules.h"
+#include "screens/billing_dashboard/shared/logic/sales_return_rules.h"
 
 #include <gtest/gtest.h>
 

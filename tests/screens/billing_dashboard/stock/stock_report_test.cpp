@@ -1,6 +1,6 @@
 #include "screens/billing_dashboard/stock/logic/stock_ledger.h"
-#include "screens/billing_dashboard/stock/logic/stock_report.h"
-#include "screens/billing_dashboard/home/logic/product_category_search.h"
+#include "screens/billing_dashboard/shared/logic/stock_report.h"
+#include "screens/billing_dashboard/shared/logic/product_category_search.h"
 #include "stock_test_records.h"
 
 #include <gtest/gtest.h>

@@ -3,7 +3,7 @@
 #include "screens/billing_dashboard/shared/logic/business_date.h"
 #include "screens/billing_dashboard/shared/logic/date_range_filter.h"
 #include "screens/billing_dashboard/shared/logic/slot_operations_logic.h"
-#include "screens/billing_dashboard/returns/logic/sales_return_rules.h"
+#include "screens/billing_dashboard/shared/logic/sales_return_rules.h"
 #include "models/billing_formatters.h"
 #include "models/stock_quantity.h"
 #include "utils/text_utils.h"

@@ -2,7 +2,7 @@
 
 #include "models/token_entry.h"
 #include "screens/billing_dashboard/shared/logic/billing_printer_settings.h"
-#include "screens/billing_dashboard/home/logic/checkout.h"
+#include "screens/billing_dashboard/shared/logic/checkout.h"
 #include "models/billing_bill_records.h"
 #include "models/billing_catalogue_records.h"
 #include "models/billing_formatters.h"

@@ -3,7 +3,7 @@
 // The bill pass of the dashboard index. Internal to the index; tests include
 // it for its chunk size.
 
-#include "screens/billing_dashboard/returns/logic/sales_return_rules.h"
+#include "screens/billing_dashboard/shared/logic/sales_return_rules.h"
 #include "services/billing_store/billing_record_span.h"
 #include "services/billing_store/billing_store_snapshot.h"
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "screens/billing_dashboard/returns/logic/sales_return_rules.h"
+#include "screens/billing_dashboard/shared/logic/sales_return_rules.h"
 #include "services/billing_store/billing_store_snapshot.h"
 
 #include <cstddef>

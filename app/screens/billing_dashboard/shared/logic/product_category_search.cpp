@@ -1,4 +1,4 @@
-#include "screens/billing_dashboard/home/logic/product_category_search.h"
+#include "screens/billing_dashboard/shared/logic/product_category_search.h"
 
 #include "models/billing_formatters.h"
 #include "utils/fuzzy_search.h"

@@ -1,8 +1,8 @@
-#include "screens/billing_dashboard/bills/logic/bill_history_texts.h"
+#include "screens/billing_dashboard/shared/logic/bill_history_texts.h"
 
 #include "screens/billing_dashboard/shared/logic/slot_operations_logic.h"
-#include "screens/billing_dashboard/home/logic/bill_draft.h"
-#include "screens/billing_dashboard/home/logic/checkout.h"
+#include "screens/billing_dashboard/shared/logic/bill_draft.h"
+#include "screens/billing_dashboard/shared/logic/checkout.h"
 #include "models/billing_formatters.h"
 #include "utils/decimal_text.h"
 #include "utils/money_rounding.h"

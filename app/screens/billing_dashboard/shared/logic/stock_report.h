@@ -9,7 +9,7 @@
 
 #include "screens/billing_dashboard/shared/logic/date_range_filter.h"
 #include "screens/billing_dashboard/shared/logic/stock_alerts.h"
-#include "screens/billing_dashboard/home/logic/bill_draft.h"
+#include "screens/billing_dashboard/shared/logic/bill_draft.h"
 #include "services/billing_store/billing_store_snapshot.h"
 
 #include <optional>

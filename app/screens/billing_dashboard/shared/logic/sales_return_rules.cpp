@@ -1,4 +1,4 @@
-#include "screens/billing_dashboard/returns/logic/sales_return_rules.h"
+#include "screens/billing_dashboard/shared/logic/sales_return_rules.h"
 
 #include "screens/billing_dashboard/shared/logic/product_line_lookup.h"
 #include "services/billing_store/billing_store_service.h"

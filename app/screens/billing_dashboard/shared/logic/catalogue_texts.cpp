@@ -1,4 +1,4 @@
-#include "screens/billing_dashboard/catalogue/logic/catalogue_texts.h"
+#include "screens/billing_dashboard/shared/logic/catalogue_texts.h"
 
 #include "models/billing_formatters.h"
 #include "models/stock_quantity.h"

@@ -1,5 +1,5 @@
-#include "screens/billing_dashboard/home/logic/checkout.h"
-#include "screens/billing_dashboard/home/logic/settle_saved_draft.h"
+#include "screens/billing_dashboard/shared/logic/checkout.h"
+#include "screens/billing_dashboard/shared/logic/settle_saved_draft.h"
 
 #include "services/billing_store/billing_store_service.h"
 #include "services/billing_tax/billing_tax_service.h"

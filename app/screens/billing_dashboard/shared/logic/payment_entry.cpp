@@ -1,4 +1,4 @@
-#include "screens/billing_dashboard/home/logic/payment_entry.h"
+#include "screens/billing_dashboard/shared/logic/payment_entry.h"
 
 #include "services/billing_store/billing_store_service.h"
 #include "utils/amount_text.h"

@@ -5,8 +5,8 @@
 // a correction applies to, the candidates a loose product may be taken from,
 // the suggestions and grid tiles, and the status texts under the field.
 
-#include "screens/billing_dashboard/home/logic/bill_draft.h"
-#include "screens/billing_dashboard/home/logic/billing_home_state.h"
+#include "screens/billing_dashboard/shared/logic/bill_draft.h"
+#include "screens/billing_dashboard/shared/logic/billing_home_state.h"
 #include "models/billing_catalogue_records.h"
 #include "services/billing_store/billing_store_snapshot.h"
 #include "utils/fuzzy_search_index.h"

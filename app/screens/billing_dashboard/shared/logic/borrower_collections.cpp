@@ -1,4 +1,4 @@
-#include "screens/billing_dashboard/parties/logic/borrower_collections.h"
+#include "screens/billing_dashboard/shared/logic/borrower_collections.h"
 
 #include "services/billing_store/billing_store_service.h"
 #include "utils/amount_text.h"

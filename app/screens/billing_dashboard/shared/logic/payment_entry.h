@@ -4,7 +4,7 @@
 // fields mean, when an entry is refused and what the dialogs answer. The
 // dialogs only show these values and messages.
 
-#include "screens/billing_dashboard/home/logic/checkout.h"
+#include "screens/billing_dashboard/shared/logic/checkout.h"
 #include "models/billing_catalogue_records.h"
 
 #include <optional>

@@ -1,7 +1,7 @@
-#include "screens/billing_dashboard/home/logic/item_entry.h"
+#include "screens/billing_dashboard/shared/logic/item_entry.h"
 
 #include "screens/billing_dashboard/shared/logic/slot_operations_logic.h"
-#include "screens/billing_dashboard/home/logic/product_category_search.h"
+#include "screens/billing_dashboard/shared/logic/product_category_search.h"
 #include "utils/amount_text.h"
 #include "utils/fuzzy_search.h"
 #include "models/stock_quantity.h"

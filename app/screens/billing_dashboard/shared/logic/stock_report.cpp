@@ -1,10 +1,10 @@
-#include "screens/billing_dashboard/stock/logic/stock_report.h"
+#include "screens/billing_dashboard/shared/logic/stock_report.h"
 
 #include "screens/billing_dashboard/shared/logic/business_date.h"
 #include "screens/billing_dashboard/shared/logic/date_range_filter.h"
 #include "screens/billing_dashboard/shared/logic/product_line_lookup.h"
-#include "screens/billing_dashboard/home/logic/product_category_search.h"
-#include "screens/billing_dashboard/parties/logic/purchase_entry_rules.h"
+#include "screens/billing_dashboard/shared/logic/product_category_search.h"
+#include "screens/billing_dashboard/shared/logic/purchase_entry_rules.h"
 #include "models/billing_formatters.h"
 #include "utils/fuzzy_search.h"
 #include "models/stock_quantity.h"

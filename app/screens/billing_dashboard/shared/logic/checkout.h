@@ -5,7 +5,7 @@
 // checkout saves, the confirmation lines and the messages. Plain values, no
 // widgets; the dashboard controller runs the dialogs and the save.
 
-#include "screens/billing_dashboard/home/logic/bill_draft.h"
+#include "screens/billing_dashboard/shared/logic/bill_draft.h"
 #include "services/billing_store/billing_store_snapshot.h"
 
 #include <optional>

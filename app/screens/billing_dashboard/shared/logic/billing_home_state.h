@@ -7,7 +7,7 @@
 // here, with the values derived from it.
 
 #include "screens/billing_dashboard/shared/logic/slot_sections.h"
-#include "screens/billing_dashboard/home/logic/bill_draft.h"
+#include "screens/billing_dashboard/shared/logic/bill_draft.h"
 #include "models/billing_catalogue_records.h"
 #include "models/billing_date_time.h"
 #include "services/billing_store/billing_store_snapshot.h"

@@ -1,8 +1,8 @@
-#include "screens/billing_dashboard/parties/logic/purchase_entry_rules.h"
+#include "screens/billing_dashboard/shared/logic/purchase_entry_rules.h"
 
 #include "screens/billing_dashboard/shared/logic/business_date.h"
-#include "screens/billing_dashboard/home/logic/product_category_search.h"
-#include "screens/billing_dashboard/parties/logic/borrower_collections.h"
+#include "screens/billing_dashboard/shared/logic/product_category_search.h"
+#include "screens/billing_dashboard/shared/logic/borrower_collections.h"
 #include "services/billing_store/billing_store_service.h"
 #include "services/billing_tax/billing_tax_service.h"
 #include "utils/amount_text.h"
