@@ -10,7 +10,7 @@
 #include "screens/billing_dashboard/shared/guide_mode.h"
 #include "screens/billing_dashboard/shared/guide_sheet.h"
 #include "screens/billing_dashboard/shared/logic/staff_permissions.h"
-#include "screens/billing_dashboard/settings/admin_dialogs.h"
+#include "screens/billing_dashboard/shared/admin_dialogs.h"
 #include "screens/billing_dashboard/settings/printer_section.h"
 #include "services/windows_print_service/windows_print_service.h"
 #include "support/dashboard_fixture.h"

@@ -6,7 +6,7 @@
 #include "screens/billing_dashboard/home/desktop_slot_board.h"
 #include "screens/billing_dashboard/home/slot_board.h"
 #include "screens/billing_dashboard/home/slot_side_rail.h"
-#include "screens/billing_dashboard/settings/toggle_switch.h"
+#include "screens/billing_dashboard/shared/toggle_switch.h"
 #include "services/preferences/preference_store.h"
 #include "services/shell/appearance_service.h"
 #include "support/dialog_driver.h"

@@ -4,7 +4,7 @@
 #include "screens/billing_dashboard/bills/bill_detail_amount_line.h"
 #include "screens/billing_dashboard/bills/bills_view_kit.h"
 #include "screens/billing_dashboard/shared/logic/bill_history_texts.h"
-#include "screens/billing_dashboard/catalogue/catalogue_icons.h"
+#include "screens/billing_dashboard/shared/catalogue_icons.h"
 #include "screens/billing_dashboard/shared/dashboard_dialog_kit.h"
 #include "screens/billing_dashboard/shared/dashboard_theme.h"
 #include "screens/billing_dashboard/shared/logic/slot_sections.h"

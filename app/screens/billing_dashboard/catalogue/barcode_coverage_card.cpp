@@ -1,6 +1,6 @@
 #include "screens/billing_dashboard/catalogue/barcode_coverage_card.h"
 
-#include "screens/billing_dashboard/catalogue/catalogue_icons.h"
+#include "screens/billing_dashboard/shared/catalogue_icons.h"
 #include "screens/billing_dashboard/shared/dashboard_theme.h"
 #include "services/shell/appearance_service.h"
 

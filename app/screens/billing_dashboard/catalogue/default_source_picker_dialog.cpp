@@ -1,7 +1,7 @@
 #include "screens/billing_dashboard/catalogue/default_source_picker_dialog.h"
 
-#include "screens/billing_dashboard/catalogue/catalogue_icons.h"
-#include "screens/billing_dashboard/catalogue/product_category_filter_button.h"
+#include "screens/billing_dashboard/shared/catalogue_icons.h"
+#include "screens/billing_dashboard/shared/product_category_filter_button.h"
 #include "screens/billing_dashboard/shared/dashboard_icons.h"
 #include "screens/billing_dashboard/shared/dashboard_theme.h"
 #include "screens/billing_dashboard/shared/logic/product_category_search.h"

@@ -8,7 +8,7 @@
 #include "screens/billing_dashboard/controller/ready_future.h"
 #include "components/snack_bar.h"
 #include "screens/billing_dashboard/home/credit_bill_dialog.h"
-#include "screens/billing_dashboard/home/payment_dialogs.h"
+#include "screens/billing_dashboard/shared/payment_dialogs.h"
 #include "screens/billing_dashboard/shared/logic/payment_entry.h"
 #include "screens/billing_dashboard/shared/logic/settle_saved_draft.h"
 #include "screens/billing_dashboard/parties/borrower_collection_dialogs.h"

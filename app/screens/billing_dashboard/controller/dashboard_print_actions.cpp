@@ -11,7 +11,7 @@
 #include "screens/billing_dashboard/controller/ready_future.h"
 #include "screens/billing_dashboard/shared/logic/checkout.h"
 #include "screens/billing_dashboard/home/logic/counter_print_data.h"
-#include "screens/billing_dashboard/home/payment_dialogs.h"
+#include "screens/billing_dashboard/shared/payment_dialogs.h"
 #include "models/billing_bill_records.h"
 #include "services/printer_service/printer_service.h"
 #include "services/token/token_store_service.h"

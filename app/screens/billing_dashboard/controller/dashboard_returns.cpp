@@ -8,7 +8,7 @@
 #include "components/snack_bar.h"
 #include "screens/billing_dashboard/shared/dashboard_dialog_kit.h"
 #include "screens/billing_dashboard/controller/ready_future.h"
-#include "screens/billing_dashboard/home/payment_dialogs.h"
+#include "screens/billing_dashboard/shared/payment_dialogs.h"
 #include "screens/billing_dashboard/shared/logic/sales_return_rules.h"
 #include "screens/billing_dashboard/returns/sales_exchange_dialog.h"
 #include "screens/billing_dashboard/returns/sales_return_dialog.h"

@@ -6,7 +6,7 @@
 #include "screens/billing_dashboard/shared/logic/business_presets.h"
 #include "screens/billing_dashboard/shared/slot_operation_dialogs.h"
 #include "screens/billing_dashboard/shared/view_kit.h"
-#include "screens/billing_dashboard/settings/toggle_switch.h"
+#include "screens/billing_dashboard/shared/toggle_switch.h"
 
 #include <QGuiApplication>
 #include <QHBoxLayout>

@@ -3,7 +3,7 @@
 #include "components/overlay_message.h"
 #include "screens/billing_dashboard/shared/dashboard_theme.h"
 #include "screens/billing_dashboard/shared/dashboard_dialog_kit.h"
-#include "screens/billing_dashboard/parties/borrower_search_tile.h"
+#include "screens/billing_dashboard/shared/borrower_search_tile.h"
 #include "screens/billing_dashboard/shared/logic/borrower_collections.h"
 #include "utils/amount_text.h"
 #include "models/billing_formatters.h"

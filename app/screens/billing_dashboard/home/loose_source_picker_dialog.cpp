@@ -1,6 +1,6 @@
 #include "screens/billing_dashboard/home/loose_source_picker_dialog.h"
 
-#include "screens/billing_dashboard/catalogue/product_category_filter_button.h"
+#include "screens/billing_dashboard/shared/product_category_filter_button.h"
 #include "screens/billing_dashboard/shared/dashboard_dialog_kit.h"
 #include "screens/billing_dashboard/shared/dashboard_theme.h"
 #include "screens/billing_dashboard/home/entry_card_controls.h"

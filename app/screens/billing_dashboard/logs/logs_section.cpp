@@ -1,6 +1,6 @@
 #include "screens/billing_dashboard/logs/logs_section.h"
 
-#include "screens/billing_dashboard/catalogue/catalogue_icons.h"
+#include "screens/billing_dashboard/shared/catalogue_icons.h"
 #include "screens/billing_dashboard/shared/business_date_widgets.h"
 #include "screens/billing_dashboard/shared/dashboard_icons.h"
 #include "screens/billing_dashboard/shared/status_badge.h"
@@ -9,7 +9,7 @@
 #include "screens/billing_dashboard/logs/kot_cancel_log_screen.h"
 #include "screens/billing_dashboard/logs/log_entry_parts.h"
 #include "screens/billing_dashboard/logs/purchase_return_log_screen.h"
-#include "screens/billing_dashboard/parties/tappable_frame.h"
+#include "screens/billing_dashboard/shared/tappable_frame.h"
 #include "models/billing_formatters.h"
 
 #include <QHBoxLayout>

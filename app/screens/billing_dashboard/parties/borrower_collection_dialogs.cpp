@@ -3,8 +3,8 @@
 #include "components/overlay_message.h"
 #include "screens/billing_dashboard/shared/dashboard_theme.h"
 #include "screens/billing_dashboard/shared/dashboard_dialog_kit.h"
-#include "screens/billing_dashboard/parties/borrower_search_tile.h"
-#include "screens/billing_dashboard/parties/tappable_frame.h"
+#include "screens/billing_dashboard/shared/borrower_search_tile.h"
+#include "screens/billing_dashboard/shared/tappable_frame.h"
 #include "models/billing_formatters.h"
 
 #include <QComboBox>

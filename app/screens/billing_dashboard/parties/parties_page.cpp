@@ -1,4 +1,4 @@
-#include "screens/billing_dashboard/parties/tappable_frame.h"
+#include "screens/billing_dashboard/shared/tappable_frame.h"
 #include "screens/billing_dashboard/parties/parties_page.h"
 
 #include "screens/billing_dashboard/shared/dashboard_icons.h"

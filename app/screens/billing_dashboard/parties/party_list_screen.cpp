@@ -1,4 +1,4 @@
-#include "screens/billing_dashboard/parties/tappable_frame.h"
+#include "screens/billing_dashboard/shared/tappable_frame.h"
 #include "screens/billing_dashboard/parties/party_list_screen.h"
 
 #include "components/elided_label.h"

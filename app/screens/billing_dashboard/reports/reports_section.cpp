@@ -1,6 +1,6 @@
 #include "screens/billing_dashboard/reports/reports_section.h"
 
-#include "screens/billing_dashboard/catalogue/product_category_filter_button.h"
+#include "screens/billing_dashboard/shared/product_category_filter_button.h"
 #include "screens/billing_dashboard/shared/business_date_widgets.h"
 #include "screens/billing_dashboard/shared/dashboard_theme.h"
 #include "screens/billing_dashboard/shared/date_range_filter_card.h"

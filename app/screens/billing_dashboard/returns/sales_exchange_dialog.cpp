@@ -2,7 +2,7 @@
 
 #include "components/elided_label.h"
 #include "components/overlay_message.h"
-#include "screens/billing_dashboard/catalogue/product_category_filter_button.h"
+#include "screens/billing_dashboard/shared/product_category_filter_button.h"
 #include "screens/billing_dashboard/shared/dashboard_dialog_kit.h"
 #include "screens/billing_dashboard/shared/dashboard_theme.h"
 #include "screens/billing_dashboard/shared/logic/product_category_search.h"

@@ -6,7 +6,7 @@
 #include "screens/billing_dashboard/shared/view_kit.h"
 #include "screens/billing_dashboard/settings/printer_section_controls.h"
 #include "screens/billing_dashboard/settings/printer_settings_widgets.h"
-#include "screens/billing_dashboard/settings/toggle_switch.h"
+#include "screens/billing_dashboard/shared/toggle_switch.h"
 
 #include <QComboBox>
 #include <QFileDialog>

@@ -2,7 +2,7 @@
 
 #include "components/snack_bar.h"
 #include "screens/billing_dashboard/shared/logic/business_date.h"
-#include "screens/billing_dashboard/settings/admin_dialogs.h"
+#include "screens/billing_dashboard/shared/admin_dialogs.h"
 #include "services/pin_attempt_limit.h"
 #include "services/pin_digest.h"
 #include "services/preferences/preference_store.h"

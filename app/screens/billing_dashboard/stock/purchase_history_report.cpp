@@ -6,7 +6,7 @@
 #include "screens/billing_dashboard/shared/status_badge.h"
 #include "screens/billing_dashboard/shared/view_kit.h"
 #include "screens/billing_dashboard/shared/logic/purchase_entry_rules.h"
-#include "screens/billing_dashboard/parties/tappable_frame.h"
+#include "screens/billing_dashboard/shared/tappable_frame.h"
 #include "screens/billing_dashboard/stock/logic/purchase_history_texts.h"
 
 #include <QHBoxLayout>

@@ -5,7 +5,7 @@
 #include "screens/billing_dashboard/bills/collection_history_bill_tile.h"
 #include "screens/billing_dashboard/bills/sales_return_history_tile.h"
 #include "screens/billing_dashboard/bills/saved_bill_history_tile.h"
-#include "screens/billing_dashboard/catalogue/catalogue_log_views.h"
+#include "screens/billing_dashboard/shared/catalogue_log_views.h"
 #include "screens/billing_dashboard/shared/date_range_filter_card.h"
 #include "screens/billing_dashboard/shared/logic/business_date.h"
 #include "screens/billing_dashboard/shared/logic/staff_permissions.h"

@@ -1,4 +1,4 @@
-#include "screens/billing_dashboard/catalogue/catalogue_log_views.h"
+#include "screens/billing_dashboard/shared/catalogue_log_views.h"
 #include "screens/billing_dashboard/shared/logic/catalogue_texts.h"
 #include "screens/billing_dashboard/shared/dashboard_theme.h"
 #include "screens/billing_dashboard/shared/view_kit.h"

@@ -2,7 +2,7 @@
 #include "components/share_sheet.h"
 #include "components/snack_bar.h"
 #include "screens/billing_dashboard/catalogue/barcode_coverage_card.h"
-#include "screens/billing_dashboard/catalogue/product_category_filter_button.h"
+#include "screens/billing_dashboard/shared/product_category_filter_button.h"
 #include "screens/billing_dashboard/catalogue/product_list_view.h"
 #include "screens/billing_dashboard/catalogue/products_section.h"
 #include "screens/billing_dashboard/catalogue/quick_barcode_assign_dialog.h"

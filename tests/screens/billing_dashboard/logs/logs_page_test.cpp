@@ -1,7 +1,7 @@
 #include "screens/billing_dashboard/controller/dashboard_logs_page.h"
 #include "screens/billing_dashboard/shared/date_range_filter_card.h"
 #include "screens/billing_dashboard/shared/view_kit.h"
-#include "screens/billing_dashboard/logs/active_date_log_banner.h"
+#include "screens/billing_dashboard/shared/active_date_log_banner.h"
 #include "screens/billing_dashboard/logs/kot_cancel_log_screen.h"
 #include "screens/billing_dashboard/logs/logs_section.h"
 #include "screens/billing_dashboard/logs/purchase_return_log_screen.h"

@@ -1,7 +1,7 @@
 #include "components/overlay_message.h"
 #include "components/snack_bar.h"
 #include "screens/billing_dashboard/shared/view_kit.h"
-#include "screens/billing_dashboard/parties/borrower_picker_dialog.h"
+#include "screens/billing_dashboard/shared/borrower_picker_dialog.h"
 #include "screens/billing_dashboard/parties/party_details_dialog.h"
 #include "screens/billing_dashboard/parties/party_list_screen.h"
 #include "screens/billing_dashboard/parties/purchase_entry_screen.h"

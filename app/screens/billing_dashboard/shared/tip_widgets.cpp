@@ -1,4 +1,4 @@
-#include "screens/billing_dashboard/home/tip_widgets.h"
+#include "screens/billing_dashboard/shared/tip_widgets.h"
 
 #include "screens/billing_dashboard/shared/dashboard_theme.h"
 #include "screens/billing_dashboard/shared/dashboard_dialog_kit.h"

@@ -1,4 +1,4 @@
-#include "screens/billing_dashboard/catalogue/catalogue_icons.h"
+#include "screens/billing_dashboard/shared/catalogue_icons.h"
 
 #include <QPainter>
 #include <QPainterPath>

@@ -1,9 +1,9 @@
-#include "screens/billing_dashboard/parties/borrower_picker_dialog.h"
+#include "screens/billing_dashboard/shared/borrower_picker_dialog.h"
 
 #include "components/overlay_message.h"
 #include "screens/billing_dashboard/shared/dashboard_dialog_kit.h"
 #include "screens/billing_dashboard/shared/dashboard_theme.h"
-#include "screens/billing_dashboard/parties/borrower_search_tile.h"
+#include "screens/billing_dashboard/shared/borrower_search_tile.h"
 #include "screens/billing_dashboard/shared/logic/borrower_collections.h"
 #include "screens/billing_dashboard/shared/logic/party_rules.h"
 

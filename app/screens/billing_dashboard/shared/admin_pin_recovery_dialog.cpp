@@ -1,8 +1,8 @@
-#include "screens/billing_dashboard/settings/admin_pin_recovery_dialog.h"
+#include "screens/billing_dashboard/shared/admin_pin_recovery_dialog.h"
 
 #include "components/busy_button.h"
 #include "components/pin_dialog_parts.h"
-#include "screens/billing_dashboard/settings/admin_dialog_parts.h"
+#include "screens/billing_dashboard/shared/admin_dialog_parts.h"
 
 #include <QAction>
 #include <QHBoxLayout>

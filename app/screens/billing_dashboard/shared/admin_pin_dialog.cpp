@@ -1,9 +1,9 @@
-#include "screens/billing_dashboard/settings/admin_pin_dialog.h"
+#include "screens/billing_dashboard/shared/admin_pin_dialog.h"
 
 #include "components/busy_button.h"
 #include "components/pin_dialog_parts.h"
 #include "screens/billing_dashboard/shared/logic/staff_permissions.h"
-#include "screens/billing_dashboard/settings/admin_dialog_parts.h"
+#include "screens/billing_dashboard/shared/admin_dialog_parts.h"
 #include "services/pin_attempt_limit.h"
 #include "services/pin_digest.h"
 

@@ -1,6 +1,6 @@
-#include "screens/billing_dashboard/catalogue/product_category_filter_button.h"
+#include "screens/billing_dashboard/shared/product_category_filter_button.h"
 
-#include "screens/billing_dashboard/catalogue/catalogue_icons.h"
+#include "screens/billing_dashboard/shared/catalogue_icons.h"
 #include "screens/billing_dashboard/shared/dashboard_icons.h"
 #include "screens/billing_dashboard/shared/dashboard_theme.h"
 #include "components/literal_text.h"

@@ -1,10 +1,10 @@
-#include "screens/billing_dashboard/home/payment_dialogs.h"
+#include "screens/billing_dashboard/shared/payment_dialogs.h"
 
 #include "components/overlay_message.h"
 #include "screens/billing_dashboard/shared/dashboard_theme.h"
 #include "screens/billing_dashboard/shared/dashboard_dialog_kit.h"
 #include "screens/billing_dashboard/shared/logic/payment_entry.h"
-#include "screens/billing_dashboard/home/tip_widgets.h"
+#include "screens/billing_dashboard/shared/tip_widgets.h"
 #include "utils/amount_text.h"
 #include "models/billing_formatters.h"
 

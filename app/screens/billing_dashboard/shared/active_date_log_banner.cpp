@@ -1,4 +1,4 @@
-#include "screens/billing_dashboard/logs/active_date_log_banner.h"
+#include "screens/billing_dashboard/shared/active_date_log_banner.h"
 
 #include "screens/billing_dashboard/shared/dashboard_icons.h"
 #include "screens/billing_dashboard/shared/dashboard_theme.h"

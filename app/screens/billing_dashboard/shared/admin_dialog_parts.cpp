@@ -1,4 +1,4 @@
-#include "screens/billing_dashboard/settings/admin_dialog_parts.h"
+#include "screens/billing_dashboard/shared/admin_dialog_parts.h"
 
 #include "components/elided_label.h"
 #include "components/pin_dialog_parts.h"

@@ -1,10 +1,10 @@
-#include "screens/billing_dashboard/settings/admin_settings_dialog.h"
+#include "screens/billing_dashboard/shared/admin_settings_dialog.h"
 
 #include "components/overlay_message.h"
 #include "components/pin_dialog_parts.h"
 #include "screens/billing_dashboard/shared/dashboard_theme.h"
-#include "screens/billing_dashboard/settings/admin_dialog_parts.h"
-#include "screens/billing_dashboard/settings/toggle_switch.h"
+#include "screens/billing_dashboard/shared/admin_dialog_parts.h"
+#include "screens/billing_dashboard/shared/toggle_switch.h"
 #include "services/pin_digest.h"
 #include "utils/text_utils.h"
 

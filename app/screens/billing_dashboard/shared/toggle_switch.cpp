@@ -1,4 +1,4 @@
-#include "screens/billing_dashboard/settings/toggle_switch.h"
+#include "screens/billing_dashboard/shared/toggle_switch.h"
 
 #include "screens/billing_dashboard/shared/dashboard_theme.h"
 

@@ -1,4 +1,4 @@
-#include "screens/billing_dashboard/parties/borrower_search_tile.h"
+#include "screens/billing_dashboard/shared/borrower_search_tile.h"
 
 #include "components/elided_label.h"
 #include "screens/billing_dashboard/shared/dashboard_icons.h"
