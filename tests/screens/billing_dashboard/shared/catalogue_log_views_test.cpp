@@ -4,7 +4,7 @@
 #include "screens/billing_dashboard/shared/view_kit.h"
 #include "support/dialog_driver.h"
 
-#include "catalogue_test_products.h"
+#include "screens/billing_dashboard/catalogue/catalogue_test_products.h"
 
 #include <QLabel>
 #include <QPushButton>

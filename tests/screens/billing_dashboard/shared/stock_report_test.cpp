@@ -1,7 +1,7 @@
 #include "screens/billing_dashboard/stock/logic/stock_ledger.h"
 #include "screens/billing_dashboard/shared/logic/stock_report.h"
 #include "screens/billing_dashboard/shared/logic/product_category_search.h"
-#include "stock_test_records.h"
+#include "screens/billing_dashboard/stock/stock_test_records.h"
 
 #include <gtest/gtest.h>
 
