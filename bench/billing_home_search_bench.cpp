@@ -8,7 +8,7 @@
 
 #include "bench_support.h"
 #include "screens/billing_dashboard/home/bill_entry_card.h"
-#include "screens/billing_dashboard/home/logic/item_entry.h"
+#include "screens/billing_dashboard/shared/logic/item_entry.h"
 #include "screens/billing_dashboard/home/product_suggestion_strip.h"
 #include "utils/fuzzy_search.h"
 #include "utils/text_utils.h"

@@ -28,9 +28,9 @@
 // disk swings far more than the work, and the two tell apart what the
 // program spends and what the disk takes.
 
-#include "screens/billing_dashboard/core/logic/billing_dashboard_index.h"
-#include "screens/billing_dashboard/home/logic/checkout.h"
-#include "screens/billing_dashboard/home/logic/payment_entry.h"
+#include "screens/billing_dashboard/shared/logic/billing_dashboard_index.h"
+#include "screens/billing_dashboard/shared/logic/checkout.h"
+#include "screens/billing_dashboard/shared/logic/payment_entry.h"
 
 #include "bench_support.h"
 #include "store_files.h"

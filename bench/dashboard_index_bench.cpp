@@ -1,4 +1,4 @@
-#include "screens/billing_dashboard/core/logic/billing_dashboard_index.h"
+#include "screens/billing_dashboard/shared/logic/billing_dashboard_index.h"
 
 #include <benchmark/benchmark.h>
 

@@ -5,9 +5,9 @@
 // same data: one pass over the names, lower-casing each and looking for the
 // query as a substring.
 
-#include "screens/billing_dashboard/catalogue/logic/catalogue_texts.h"
+#include "screens/billing_dashboard/shared/logic/catalogue_texts.h"
 #include "screens/billing_dashboard/catalogue/logic/product_form.h"
-#include "screens/billing_dashboard/home/logic/products_page_filters.h"
+#include "screens/billing_dashboard/shared/logic/products_page_filters.h"
 #include "utils/fuzzy_search.h"
 #include "models/stock_quantity.h"
 #include "utils/text_utils.h"

@@ -4,7 +4,7 @@
 // for the last month and for the whole year, each beside its floor: one bare
 // pass over the same bills' lines that only adds up their quantities.
 
-#include "screens/billing_dashboard/stock/logic/stock_report.h"
+#include "screens/billing_dashboard/shared/logic/stock_report.h"
 
 #include <benchmark/benchmark.h>
 

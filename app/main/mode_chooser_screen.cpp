@@ -6,7 +6,7 @@
 #include "components/update_prompt_dialog.h"
 #include "components/navigation/app_navigator.h"
 #include "screens/token/token_mode_selection_screen.h"
-#include "screens/billing_dashboard/core/billing_dashboard_screen.h"
+#include "screens/billing_dashboard/controller/billing_dashboard_screen.h"
 #include "services/shell/remote_config_service.h"
 
 #include <QAbstractButton>

@@ -5,7 +5,7 @@
 #include "components/progress_ring.h"
 #include "components/snack_bar.h"
 #include "core/legal_links.h"
-#include "screens/billing_dashboard/core/logic/business_presets.h"
+#include "screens/billing_dashboard/shared/logic/business_presets.h"
 #include "screens/business_profile_selector.h"
 #include "screens/setup_check_box.h"
 #include "screens/setup_screen_style.h"

@@ -4,7 +4,7 @@
 // and dialog tests: its own database, preference file, documents and
 // temporary folders, and helpers to drive and inspect it.
 
-#include "screens/billing_dashboard/core/billing_dashboard_screen.h"
+#include "screens/billing_dashboard/controller/billing_dashboard_screen.h"
 #include "services/billing_store/billing_backup_service.h"
 #include "services/billing_store/billing_store_service.h"
 #include "services/preferences/preference_store.h"

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "screens/billing_dashboard/core/logic/billing_dashboard_index.h"
+#include "screens/billing_dashboard/shared/logic/billing_dashboard_index.h"
 
 #include <gtest/gtest.h>
 

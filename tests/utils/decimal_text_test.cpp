@@ -4,9 +4,9 @@
 
 #include "utils/decimal_text.h"
 
-#include "screens/billing_dashboard/bills/logic/bill_history_texts.h"
-#include "screens/billing_dashboard/core/logic/billing_printer_settings.h"
-#include "screens/billing_dashboard/returns/logic/sales_return_rules.h"
+#include "screens/billing_dashboard/shared/logic/bill_history_texts.h"
+#include "screens/billing_dashboard/shared/logic/billing_printer_settings.h"
+#include "screens/billing_dashboard/shared/logic/sales_return_rules.h"
 #include "services/billing_reports/billing_report_pdf_summary.h"
 #include "services/windows_print_service/powershell_print_jobs.h"
 #include "models/billing_formatters.h"

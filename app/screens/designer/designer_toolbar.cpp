@@ -1,6 +1,6 @@
 #include "screens/designer/designer_toolbar.h"
 
-#include "screens/billing_dashboard/core/slot_operation_dialogs.h"
+#include "screens/billing_dashboard/shared/slot_operation_dialogs.h"
 
 #include <QPainter>
 #include <QPixmap>

@@ -2,8 +2,8 @@
 
 #include "components/modal_dialog.h"
 #include "components/snack_bar.h"
-#include "screens/billing_dashboard/core/dashboard_icons.h"
-#include "screens/billing_dashboard/core/view_kit.h"
+#include "screens/billing_dashboard/shared/dashboard_icons.h"
+#include "screens/billing_dashboard/shared/view_kit.h"
 #include "screens/designer/designer_properties_panel.h"
 #include "screens/designer/designer_toolbar.h"
 #include "screens/designer/receipt_canvas.h"

@@ -1,7 +1,7 @@
 #include "screens/token/token_page_kit.h"
 
 #include "components/navigation/app_navigator.h"
-#include "screens/billing_dashboard/core/dashboard_theme.h"
+#include "screens/billing_dashboard/shared/dashboard_theme.h"
 #include "services/shell/appearance_service.h"
 #include "models/billing_formatters.h"
 

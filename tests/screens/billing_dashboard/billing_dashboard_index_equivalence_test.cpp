@@ -3,8 +3,8 @@
 // over the bills adding each line as it comes, on generated stores of many
 // sizes, with quantities whose sums depend on the order they are added in.
 
-#include "screens/billing_dashboard/core/logic/billing_dashboard_bill_pass.h"
-#include "screens/billing_dashboard/core/logic/billing_dashboard_index.h"
+#include "screens/billing_dashboard/shared/logic/billing_dashboard_bill_pass.h"
+#include "screens/billing_dashboard/shared/logic/billing_dashboard_index.h"
 #include "models/billing_formatters.h"
 #include "utils/text_utils.h"
 #include "support/record_lists.h"

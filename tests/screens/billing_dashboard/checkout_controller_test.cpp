@@ -1,6 +1,6 @@
 #include "components/snack_bar.h"
-#include "screens/billing_dashboard/core/billing_dashboard_screen.h"
-#include "screens/billing_dashboard/core/print_progress_overlay.h"
+#include "screens/billing_dashboard/controller/billing_dashboard_screen.h"
+#include "screens/billing_dashboard/controller/print_progress_overlay.h"
 #include "screens/billing_dashboard/home/logic/print_progress_text.h"
 #include "support/dashboard_fixture.h"
 #include "support/dialog_driver.h"

@@ -1,8 +1,8 @@
 #include "components/overlay_message.h"
 #include "screens/billing_dashboard/home/credit_bill_dialog.h"
-#include "screens/billing_dashboard/home/payment_dialogs.h"
+#include "screens/billing_dashboard/shared/payment_dialogs.h"
 #include "screens/billing_dashboard/parties/borrower_collection_dialogs.h"
-#include "screens/billing_dashboard/parties/borrower_search_tile.h"
+#include "screens/billing_dashboard/shared/borrower_search_tile.h"
 #include "support/dashboard_fixture.h"
 #include "support/dialog_driver.h"
 

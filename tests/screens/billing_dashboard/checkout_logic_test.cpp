@@ -1,8 +1,8 @@
-#include "screens/billing_dashboard/home/logic/checkout.h"
+#include "screens/billing_dashboard/shared/logic/checkout.h"
 #include "screens/billing_dashboard/home/logic/draft_edits.h"
-#include "screens/billing_dashboard/home/logic/payment_entry.h"
+#include "screens/billing_dashboard/shared/logic/payment_entry.h"
 #include "screens/billing_dashboard/home/logic/print_progress_text.h"
-#include "screens/billing_dashboard/parties/logic/borrower_collections.h"
+#include "screens/billing_dashboard/shared/logic/borrower_collections.h"
 #include "utils/amount_text.h"
 
 #include <gtest/gtest.h>

@@ -8,8 +8,8 @@
 // catalogue a sale leaves, whose lists take turns in two runs of memory, is
 // held to a plain vector the same way.
 
-#include "screens/billing_dashboard/core/logic/billing_dashboard_index.h"
-#include "screens/billing_dashboard/home/logic/checkout.h"
+#include "screens/billing_dashboard/shared/logic/billing_dashboard_index.h"
+#include "screens/billing_dashboard/shared/logic/checkout.h"
 #include "services/billing_store/billing_record_span.h"
 #include "services/billing_store/billing_store_service.h"
 #include "support/billing_store_folder.h"

@@ -1,5 +1,5 @@
 #include "components/snack_bar.h"
-#include "screens/billing_dashboard/core/billing_dashboard_screen.h"
+#include "screens/billing_dashboard/controller/billing_dashboard_screen.h"
 #include "screens/billing_dashboard/home/logic/gtc_transfer.h"
 #include "services/printer_service/printer_service.h"
 #include "services/windows_print_service/windows_print_service.h"

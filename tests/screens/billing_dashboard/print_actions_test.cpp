@@ -1,6 +1,6 @@
 #include "components/snack_bar.h"
 #include "models/token_entry.h"
-#include "screens/billing_dashboard/core/billing_dashboard_screen.h"
+#include "screens/billing_dashboard/controller/billing_dashboard_screen.h"
 #include "screens/billing_dashboard/home/logic/counter_print_data.h"
 #include "services/printer_service/printer_service.h"
 #include "services/token/token_store_service.h"

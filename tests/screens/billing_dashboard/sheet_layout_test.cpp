@@ -6,11 +6,11 @@
 // backup sheets are also saved there as PNGs.
 
 #include "components/theme/app_theme.h"
-#include "screens/billing_dashboard/core/billing_dashboard_screen.h"
-#include "screens/billing_dashboard/core/guide_mode.h"
-#include "screens/billing_dashboard/core/guide_sheet.h"
-#include "screens/billing_dashboard/core/logic/staff_permissions.h"
-#include "screens/billing_dashboard/settings/admin_dialogs.h"
+#include "screens/billing_dashboard/controller/billing_dashboard_screen.h"
+#include "screens/billing_dashboard/shared/guide_mode.h"
+#include "screens/billing_dashboard/shared/guide_sheet.h"
+#include "screens/billing_dashboard/shared/logic/staff_permissions.h"
+#include "screens/billing_dashboard/shared/admin_dialogs.h"
 #include "screens/billing_dashboard/settings/printer_section.h"
 #include "services/windows_print_service/windows_print_service.h"
 #include "support/dashboard_fixture.h"

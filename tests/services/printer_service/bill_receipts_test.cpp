@@ -1,4 +1,4 @@
-#include "screens/billing_dashboard/core/logic/billing_printer_settings.h"
+#include "screens/billing_dashboard/shared/logic/billing_printer_settings.h"
 #include "models/billing_bill_records.h"
 #include "services/printer_service/bill_receipt_lines.h"
 #include "services/printer_service/custom_receipt_template.h"

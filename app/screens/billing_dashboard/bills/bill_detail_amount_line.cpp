@@ -1,7 +1,7 @@
 #include "screens/billing_dashboard/bills/bill_detail_amount_line.h"
 
 #include "screens/billing_dashboard/bills/bills_view_kit.h"
-#include "screens/billing_dashboard/bills/logic/bill_history_texts.h"
+#include "screens/billing_dashboard/shared/logic/bill_history_texts.h"
 
 #include <QBoxLayout>
 

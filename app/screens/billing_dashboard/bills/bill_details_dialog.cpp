@@ -3,11 +3,11 @@
 #include "components/share_sheet.h"
 #include "screens/billing_dashboard/bills/bill_detail_amount_line.h"
 #include "screens/billing_dashboard/bills/bills_view_kit.h"
-#include "screens/billing_dashboard/bills/logic/bill_history_texts.h"
-#include "screens/billing_dashboard/catalogue/catalogue_icons.h"
-#include "screens/billing_dashboard/core/dashboard_dialog_kit.h"
-#include "screens/billing_dashboard/core/dashboard_theme.h"
-#include "screens/billing_dashboard/core/logic/slot_sections.h"
+#include "screens/billing_dashboard/shared/logic/bill_history_texts.h"
+#include "screens/billing_dashboard/shared/catalogue_icons.h"
+#include "screens/billing_dashboard/shared/dashboard_dialog_kit.h"
+#include "screens/billing_dashboard/shared/dashboard_theme.h"
+#include "screens/billing_dashboard/shared/logic/slot_sections.h"
 #include "models/billing_formatters.h"
 
 #include <QBoxLayout>

@@ -2,7 +2,7 @@
 
 #include "screens/billing_dashboard/bills/collection_history_bill_tile.h"
 #include "screens/billing_dashboard/bills/sales_return_history_tile.h"
-#include "screens/billing_dashboard/catalogue/catalogue_log_views.h"
+#include "screens/billing_dashboard/shared/catalogue_log_views.h"
 
 namespace billing_bills {
 

@@ -2,10 +2,10 @@
 
 #include "components/elided_label.h"
 #include "screens/billing_dashboard/bills/bills_view_kit.h"
-#include "screens/billing_dashboard/core/dashboard_dialog_kit.h"
-#include "screens/billing_dashboard/core/dashboard_icons.h"
-#include "screens/billing_dashboard/core/dashboard_theme.h"
-#include "screens/billing_dashboard/core/view_kit.h"
+#include "screens/billing_dashboard/shared/dashboard_dialog_kit.h"
+#include "screens/billing_dashboard/shared/dashboard_icons.h"
+#include "screens/billing_dashboard/shared/dashboard_theme.h"
+#include "screens/billing_dashboard/shared/view_kit.h"
 
 #include <QBoxLayout>
 #include <QPushButton>

@@ -1,8 +1,8 @@
 #pragma once
 
 #include "screens/billing_dashboard/bills/logic/bills_page_figures.h"
-#include "screens/billing_dashboard/core/guide_sheet.h"
-#include "screens/billing_dashboard/returns/logic/sales_return_rules.h"
+#include "screens/billing_dashboard/shared/guide_sheet.h"
+#include "screens/billing_dashboard/shared/logic/sales_return_rules.h"
 
 #include <QFuture>
 #include <QString>

@@ -1,6 +1,6 @@
 #include "screens/billing_dashboard/bills/bills_view_kit.h"
 
-#include "screens/billing_dashboard/core/dashboard_theme.h"
+#include "screens/billing_dashboard/shared/dashboard_theme.h"
 
 #include <QFrame>
 #include <QToolButton>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "screens/billing_dashboard/catalogue/catalogue_icons.h"
+#include "screens/billing_dashboard/shared/catalogue_icons.h"
 
 #include <QColor>
 #include <QLabel>

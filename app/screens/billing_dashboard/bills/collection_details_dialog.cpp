@@ -1,9 +1,9 @@
 #include "screens/billing_dashboard/bills/collection_details_dialog.h"
 
 #include "screens/billing_dashboard/bills/bills_view_kit.h"
-#include "screens/billing_dashboard/bills/logic/bill_history_texts.h"
-#include "screens/billing_dashboard/core/dashboard_dialog_kit.h"
-#include "screens/billing_dashboard/core/dashboard_theme.h"
+#include "screens/billing_dashboard/shared/logic/bill_history_texts.h"
+#include "screens/billing_dashboard/shared/dashboard_dialog_kit.h"
+#include "screens/billing_dashboard/shared/dashboard_theme.h"
 
 #include <QBoxLayout>
 #include <QLabel>

@@ -4,8 +4,8 @@
 #include "screens/billing_dashboard/bills/bills_view_kit.h"
 #include "screens/billing_dashboard/bills/collection_details_dialog.h"
 #include "screens/billing_dashboard/bills/history_type_pill.h"
-#include "screens/billing_dashboard/bills/logic/bill_history_texts.h"
-#include "screens/billing_dashboard/core/dashboard_theme.h"
+#include "screens/billing_dashboard/shared/logic/bill_history_texts.h"
+#include "screens/billing_dashboard/shared/dashboard_theme.h"
 
 #include <QBoxLayout>
 

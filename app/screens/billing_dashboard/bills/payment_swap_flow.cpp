@@ -3,9 +3,9 @@
 #include "components/snack_bar.h"
 #include "screens/billing_dashboard/bills/bills_guides.h"
 #include "screens/billing_dashboard/bills/bills_view_kit.h"
-#include "screens/billing_dashboard/core/dashboard_dialog_kit.h"
-#include "screens/billing_dashboard/home/payment_dialogs.h"
-#include "screens/billing_dashboard/parties/borrower_picker_dialog.h"
+#include "screens/billing_dashboard/shared/dashboard_dialog_kit.h"
+#include "screens/billing_dashboard/shared/payment_dialogs.h"
+#include "screens/billing_dashboard/shared/borrower_picker_dialog.h"
 
 #include <QBoxLayout>
 #include <QDialog>

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "screens/billing_dashboard/bills/logic/payment_swap.h"
-#include "screens/billing_dashboard/core/guide_sheet.h"
+#include "screens/billing_dashboard/shared/guide_sheet.h"
 
 #include <QFuture>
 #include <QString>

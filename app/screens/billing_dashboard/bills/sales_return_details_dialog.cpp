@@ -3,7 +3,7 @@
 #include "screens/billing_dashboard/bills/bill_detail_amount_line.h"
 #include "screens/billing_dashboard/bills/bills_view_kit.h"
 #include "screens/billing_dashboard/bills/logic/sales_return_texts.h"
-#include "screens/billing_dashboard/core/dashboard_dialog_kit.h"
+#include "screens/billing_dashboard/shared/dashboard_dialog_kit.h"
 
 #include <QBoxLayout>
 #include <QLabel>

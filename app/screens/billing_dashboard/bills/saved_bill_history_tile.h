@@ -2,7 +2,7 @@
 
 #include "services/billing_store/billing_store_snapshot.h"
 
-#include "screens/billing_dashboard/parties/tappable_frame.h"
+#include "screens/billing_dashboard/shared/tappable_frame.h"
 
 #include <functional>
 #include <string>

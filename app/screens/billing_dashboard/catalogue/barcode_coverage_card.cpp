@@ -1,7 +1,7 @@
 #include "screens/billing_dashboard/catalogue/barcode_coverage_card.h"
 
-#include "screens/billing_dashboard/catalogue/catalogue_icons.h"
-#include "screens/billing_dashboard/core/dashboard_theme.h"
+#include "screens/billing_dashboard/shared/catalogue_icons.h"
+#include "screens/billing_dashboard/shared/dashboard_theme.h"
 #include "services/shell/appearance_service.h"
 
 #include <QBoxLayout>

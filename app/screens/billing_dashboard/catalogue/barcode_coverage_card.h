@@ -1,6 +1,6 @@
 #pragma once
 
-#include "screens/billing_dashboard/catalogue/logic/catalogue_texts.h"
+#include "screens/billing_dashboard/shared/logic/catalogue_texts.h"
 
 #include <QFrame>
 

@@ -1,10 +1,10 @@
 #include "screens/billing_dashboard/catalogue/default_source_picker_dialog.h"
 
-#include "screens/billing_dashboard/catalogue/catalogue_icons.h"
-#include "screens/billing_dashboard/catalogue/product_category_filter_button.h"
-#include "screens/billing_dashboard/core/dashboard_icons.h"
-#include "screens/billing_dashboard/core/dashboard_theme.h"
-#include "screens/billing_dashboard/home/logic/product_category_search.h"
+#include "screens/billing_dashboard/shared/catalogue_icons.h"
+#include "screens/billing_dashboard/shared/product_category_filter_button.h"
+#include "screens/billing_dashboard/shared/dashboard_icons.h"
+#include "screens/billing_dashboard/shared/dashboard_theme.h"
+#include "screens/billing_dashboard/shared/logic/product_category_search.h"
 #include "utils/fuzzy_search.h"
 #include "models/stock_quantity.h"
 

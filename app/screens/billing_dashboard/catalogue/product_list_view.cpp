@@ -1,8 +1,8 @@
 #include "screens/billing_dashboard/catalogue/product_list_view.h"
 
-#include "screens/billing_dashboard/catalogue/logic/catalogue_texts.h"
-#include "screens/billing_dashboard/core/dashboard_icons.h"
-#include "screens/billing_dashboard/core/dashboard_theme.h"
+#include "screens/billing_dashboard/shared/logic/catalogue_texts.h"
+#include "screens/billing_dashboard/shared/dashboard_icons.h"
+#include "screens/billing_dashboard/shared/dashboard_theme.h"
 #include "models/billing_formatters.h"
 
 #include <QAbstractListModel>

@@ -1,10 +1,10 @@
 #include "screens/billing_dashboard/catalogue/product_stock_views.h"
 
-#include "screens/billing_dashboard/catalogue/catalogue_icons.h"
+#include "screens/billing_dashboard/shared/catalogue_icons.h"
 #include "screens/billing_dashboard/catalogue/default_source_picker_dialog.h"
 #include "screens/billing_dashboard/catalogue/logic/product_form.h"
-#include "screens/billing_dashboard/core/dashboard_icons.h"
-#include "screens/billing_dashboard/core/dashboard_theme.h"
+#include "screens/billing_dashboard/shared/dashboard_icons.h"
+#include "screens/billing_dashboard/shared/dashboard_theme.h"
 #include "models/stock_quantity.h"
 
 #include <QBoxLayout>

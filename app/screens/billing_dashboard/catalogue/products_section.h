@@ -4,8 +4,8 @@
 #include <QFuture>
 #include <QWidget>
 
-#include "screens/billing_dashboard/core/guide_sheet.h"
-#include "screens/billing_dashboard/home/logic/products_page_filters.h"
+#include "screens/billing_dashboard/shared/guide_sheet.h"
+#include "screens/billing_dashboard/shared/logic/products_page_filters.h"
 #include "services/billing_store/billing_store_snapshot.h"
 
 #include <functional>

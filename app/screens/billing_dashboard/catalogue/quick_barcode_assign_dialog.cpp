@@ -1,11 +1,11 @@
 #include "screens/billing_dashboard/catalogue/quick_barcode_assign_dialog.h"
 
 #include "components/overlay_message.h"
-#include "screens/billing_dashboard/catalogue/product_category_filter_button.h"
-#include "screens/billing_dashboard/core/dashboard_dialog_kit.h"
-#include "screens/billing_dashboard/core/dashboard_theme.h"
-#include "screens/billing_dashboard/core/view_kit.h"
-#include "screens/billing_dashboard/home/logic/product_category_search.h"
+#include "screens/billing_dashboard/shared/product_category_filter_button.h"
+#include "screens/billing_dashboard/shared/dashboard_dialog_kit.h"
+#include "screens/billing_dashboard/shared/dashboard_theme.h"
+#include "screens/billing_dashboard/shared/view_kit.h"
+#include "screens/billing_dashboard/shared/logic/product_category_search.h"
 #include "models/stock_quantity.h"
 
 #include <QBoxLayout>

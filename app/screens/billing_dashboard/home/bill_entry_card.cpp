@@ -1,9 +1,9 @@
 #include "screens/billing_dashboard/home/bill_entry_card.h"
 
-#include "screens/billing_dashboard/catalogue/product_category_filter_button.h"
-#include "screens/billing_dashboard/core/dashboard_theme.h"
+#include "screens/billing_dashboard/shared/product_category_filter_button.h"
+#include "screens/billing_dashboard/shared/dashboard_theme.h"
 #include "screens/billing_dashboard/home/entry_card_controls.h"
-#include "screens/billing_dashboard/home/logic/product_category_search.h"
+#include "screens/billing_dashboard/shared/logic/product_category_search.h"
 #include "screens/billing_dashboard/home/pos_product_grid_sheet.h"
 #include "screens/billing_dashboard/home/product_suggestion_strip.h"
 #include "models/billing_formatters.h"

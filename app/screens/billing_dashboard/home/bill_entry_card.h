@@ -1,7 +1,7 @@
 #pragma once
 
-#include "screens/billing_dashboard/core/guide_sheet.h"
-#include "screens/billing_dashboard/home/logic/item_entry.h"
+#include "screens/billing_dashboard/shared/guide_sheet.h"
+#include "screens/billing_dashboard/shared/logic/item_entry.h"
 
 #include <QFrame>
 

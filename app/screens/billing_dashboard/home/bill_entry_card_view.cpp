@@ -2,8 +2,8 @@
 
 #include "screens/billing_dashboard/home/bill_entry_card.h"
 
-#include "screens/billing_dashboard/catalogue/product_category_filter_button.h"
-#include "screens/billing_dashboard/core/dashboard_theme.h"
+#include "screens/billing_dashboard/shared/product_category_filter_button.h"
+#include "screens/billing_dashboard/shared/dashboard_theme.h"
 #include "screens/billing_dashboard/home/entry_card_controls.h"
 
 #include <QBoxLayout>

@@ -1,10 +1,10 @@
 #include "screens/billing_dashboard/home/billing_checkout_bar.h"
 
 #include "components/literal_text.h"
-#include "screens/billing_dashboard/core/dashboard_bottom_sheet.h"
-#include "screens/billing_dashboard/core/dashboard_theme.h"
-#include "screens/billing_dashboard/core/logic/business_presets.h"
-#include "screens/billing_dashboard/core/logic/slot_operations_logic.h"
+#include "screens/billing_dashboard/shared/dashboard_bottom_sheet.h"
+#include "screens/billing_dashboard/shared/dashboard_theme.h"
+#include "screens/billing_dashboard/shared/logic/business_presets.h"
+#include "screens/billing_dashboard/shared/logic/slot_operations_logic.h"
 #include "screens/billing_dashboard/home/checkout_figures.h"
 #include "services/shell/appearance_service.h"
 

@@ -3,7 +3,6 @@
 #include "screens/billing_dashboard/home/billing_home_page.h"
 
 #include "components/overlay_message.h"
-#include "screens/billing_dashboard/core/billing_dashboard_screen.h"
 #include "screens/billing_dashboard/home/bill_entry_card.h"
 #include "screens/billing_dashboard/home/billing_home_guides.h"
 #include "screens/billing_dashboard/home/loose_source_picker_dialog.h"

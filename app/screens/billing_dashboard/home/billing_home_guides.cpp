@@ -1,6 +1,6 @@
 #include "screens/billing_dashboard/home/billing_home_guides.h"
 
-#include "screens/billing_dashboard/core/logic/business_presets.h"
+#include "screens/billing_dashboard/shared/logic/business_presets.h"
 
 namespace billing_dashboard_screen {
 

@@ -5,7 +5,7 @@
 // (tables or hold bills, GTC or Stock Transfer, KOT or not) and whether the
 // transfer slot is selected.
 
-#include "screens/billing_dashboard/core/guide_sheet.h"
+#include "screens/billing_dashboard/shared/guide_sheet.h"
 #include "models/billing_catalogue_records.h"
 
 #include <string_view>

@@ -1,10 +1,9 @@
 #include "screens/billing_dashboard/home/billing_home_page.h"
 
 #include "components/overlay_message.h"
-#include "screens/billing_dashboard/core/billing_dashboard_screen.h"
-#include "screens/billing_dashboard/core/dashboard_theme.h"
-#include "screens/billing_dashboard/core/logic/business_presets.h"
-#include "screens/billing_dashboard/core/logic/slot_sections.h"
+#include "screens/billing_dashboard/shared/dashboard_theme.h"
+#include "screens/billing_dashboard/shared/logic/business_presets.h"
+#include "screens/billing_dashboard/shared/logic/slot_sections.h"
 #include "screens/billing_dashboard/home/bill_entry_card.h"
 #include "screens/billing_dashboard/home/billing_checkout_bar.h"
 #include "screens/billing_dashboard/home/billing_home_guides.h"
@@ -44,8 +43,9 @@ double billingHomeLeftColumnWidth(double availableWidth)
     return std::clamp(availableWidth * 0.44, 450.0, 520.0);
 }
 
-BillingHomePage::BillingHomePage(BillingDashboardScreen& dashboard, QWidget* parent)
-    : QWidget(parent), dashboard_(dashboard), print_(billing_home::makeBillingHomePrintActions(dashboard))
+BillingHomePage::BillingHomePage(billing_home::BillingHomeController& dashboard,
+                                 billing_home::BillingHomePrintActions print, QWidget* parent)
+    : QWidget(parent), dashboard_(dashboard), print_(std::move(print))
 {
     setObjectName("dashboardPage0");
     // A click on the page's background takes the focus from a field; Tab
@@ -202,7 +202,7 @@ void BillingHomePage::refresh()
 {
     buildInputs();
     state_.applyInputs(inputs_);
-    const int windowWidth = dashboard_.width();
+    const int windowWidth = dashboard_.dashboardWidth();
     const BillingHomeLayout layout = billingHomeLayoutFor(windowWidth, inputs_.verticalSlots, inputs_.slotCount);
     const bool wide = layout == BillingHomeLayout::Wide;
     const bool transfer = inputs_.isGtcMode();
@@ -321,11 +321,11 @@ void BillingHomePage::placeAreas(BillingHomeLayout layout)
 void BillingHomePage::resizeEvent(QResizeEvent* event)
 {
     QWidget::resizeEvent(event);
-    const BillingHomeLayout layout = billingHomeLayoutFor(dashboard_.width(), inputs_.verticalSlots, inputs_.slotCount);
-    if (layout != layout_ || bar_->currentLayout() != checkoutBarLayout(dashboard_.width(), inputs_.isGtcMode()))
+    const BillingHomeLayout layout = billingHomeLayoutFor(dashboard_.dashboardWidth(), inputs_.verticalSlots, inputs_.slotCount);
+    if (layout != layout_ || bar_->currentLayout() != checkoutBarLayout(dashboard_.dashboardWidth(), inputs_.isGtcMode()))
         refresh();
     else
-        bar_->setWindowWidth(dashboard_.width());
+        bar_->setWindowWidth(dashboard_.dashboardWidth());
     if (layout_ == BillingHomeLayout::Wide)
         leftColumn_->setFixedWidth(int(billingHomeLeftColumnWidth(width() - 24)));
 }

@@ -1,16 +1,16 @@
 #pragma once
 
-#include "screens/billing_dashboard/core/guide_sheet.h"
+#include "screens/billing_dashboard/shared/guide_sheet.h"
+#include "screens/billing_dashboard/home/billing_home_controller.h"
 #include "screens/billing_dashboard/home/billing_home_print_actions.h"
-#include "screens/billing_dashboard/home/logic/billing_home_state.h"
-#include "screens/billing_dashboard/home/logic/item_entry.h"
+#include "screens/billing_dashboard/shared/logic/billing_home_state.h"
+#include "screens/billing_dashboard/shared/logic/item_entry.h"
 
 #include <QPointer>
 #include <QWidget>
 
 #include <optional>
 
-class BillingDashboardScreen;
 class QBoxLayout;
 class QFrame;
 class QGridLayout;
@@ -81,7 +81,8 @@ public:
     static constexpr int kWideMinWidth = 1180;
     static constexpr int kRailMinimumSlotCount = 5;
 
-    BillingHomePage(BillingDashboardScreen& dashboard, QWidget* parent = nullptr);
+    BillingHomePage(billing_home::BillingHomeController& dashboard, billing_home::BillingHomePrintActions print,
+                    QWidget* parent = nullptr);
     ~BillingHomePage() override;
 
     // Follows the dashboard's state.
@@ -137,7 +138,7 @@ private:
     bool keyBelongsHere(QObject* watched) const;
     billing_dashboard_screen::GuideInfo checkoutGuideFor(int which, bool longForm) const;
 
-    BillingDashboardScreen& dashboard_;
+    billing_home::BillingHomeController& dashboard_;
     billing_home::BillingHomePrintActions print_;
     billing_home::BillingHomeInputs inputs_;
     billing_home::BillingHomeState state_;

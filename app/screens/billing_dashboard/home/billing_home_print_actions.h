@@ -2,13 +2,12 @@
 
 #include <functional>
 
-class BillingDashboardScreen;
-
 namespace billing_home {
 
 // The print and transfer actions of the billing home, as the page calls them.
-// One seam: the print service replaces the body of makeBillingHomePrintActions
-// and nothing else changes.
+// One seam: the dashboard hands the page its own print operations
+// (homePrintActions in dashboard_pages.cpp), and a print service that
+// replaced them would change nothing else.
 struct BillingHomePrintActions
 {
     std::function<void()> printEstimate;
@@ -18,7 +17,5 @@ struct BillingHomePrintActions
     std::function<void()> saveTransfer;
     std::function<void()> saveAndPrintTransfer;
 };
-
-BillingHomePrintActions makeBillingHomePrintActions(BillingDashboardScreen& dashboard);
 
 } // namespace billing_home

@@ -2,7 +2,7 @@
 
 #include "components/elided_label.h"
 #include "components/fitted_label.h"
-#include "screens/billing_dashboard/core/dashboard_theme.h"
+#include "screens/billing_dashboard/shared/dashboard_theme.h"
 
 #include <QBoxLayout>
 #include <QFrame>

@@ -1,10 +1,10 @@
 #include "screens/billing_dashboard/home/credit_bill_dialog.h"
 
 #include "components/overlay_message.h"
-#include "screens/billing_dashboard/core/dashboard_theme.h"
-#include "screens/billing_dashboard/core/dashboard_dialog_kit.h"
-#include "screens/billing_dashboard/parties/borrower_search_tile.h"
-#include "screens/billing_dashboard/parties/logic/borrower_collections.h"
+#include "screens/billing_dashboard/shared/dashboard_theme.h"
+#include "screens/billing_dashboard/shared/dashboard_dialog_kit.h"
+#include "screens/billing_dashboard/shared/borrower_search_tile.h"
+#include "screens/billing_dashboard/shared/logic/borrower_collections.h"
 #include "utils/amount_text.h"
 #include "models/billing_formatters.h"
 

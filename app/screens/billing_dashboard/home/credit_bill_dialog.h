@@ -1,6 +1,6 @@
 #pragma once
 
-#include "screens/billing_dashboard/home/logic/payment_entry.h"
+#include "screens/billing_dashboard/shared/logic/payment_entry.h"
 
 #include <QDialog>
 

@@ -2,8 +2,8 @@
 
 #include "components/elided_label.h"
 #include "components/fitted_label.h"
-#include "screens/billing_dashboard/core/dashboard_theme.h"
-#include "screens/billing_dashboard/core/logic/slot_operations_logic.h"
+#include "screens/billing_dashboard/shared/dashboard_theme.h"
+#include "screens/billing_dashboard/shared/logic/slot_operations_logic.h"
 #include "models/billing_formatters.h"
 #include "models/stock_quantity.h"
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "screens/billing_dashboard/home/logic/bill_draft.h"
+#include "screens/billing_dashboard/shared/logic/bill_draft.h"
 
 #include <QFrame>
 

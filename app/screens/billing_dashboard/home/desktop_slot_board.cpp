@@ -1,9 +1,9 @@
 #include "screens/billing_dashboard/home/desktop_slot_board.h"
 
-#include "screens/billing_dashboard/core/dashboard_theme.h"
-#include "screens/billing_dashboard/core/logic/business_presets.h"
-#include "screens/billing_dashboard/core/logic/slot_operations_logic.h"
-#include "screens/billing_dashboard/core/view_kit.h"
+#include "screens/billing_dashboard/shared/dashboard_theme.h"
+#include "screens/billing_dashboard/shared/logic/business_presets.h"
+#include "screens/billing_dashboard/shared/logic/slot_operations_logic.h"
+#include "screens/billing_dashboard/shared/view_kit.h"
 #include "screens/billing_dashboard/home/desktop_slot_tile.h"
 #include "services/shell/appearance_service.h"
 #include "models/billing_formatters.h"

@@ -1,7 +1,7 @@
 #include "screens/billing_dashboard/home/desktop_slot_tile.h"
 
-#include "screens/billing_dashboard/core/dashboard_theme.h"
-#include "screens/billing_dashboard/core/logic/slot_operations_logic.h"
+#include "screens/billing_dashboard/shared/dashboard_theme.h"
+#include "screens/billing_dashboard/shared/logic/slot_operations_logic.h"
 
 #include <QAbstractScrollArea>
 #include <QApplication>

@@ -6,7 +6,7 @@
 #include <QPointF>
 #include <QVariantAnimation>
 
-#include "screens/billing_dashboard/home/logic/bill_draft.h"
+#include "screens/billing_dashboard/shared/logic/bill_draft.h"
 #include "screens/billing_dashboard/home/slot_tile.h"
 
 class QAbstractScrollArea;

@@ -1,6 +1,6 @@
 #include "screens/billing_dashboard/home/entry_card_controls.h"
 
-#include "screens/billing_dashboard/core/dashboard_theme.h"
+#include "screens/billing_dashboard/shared/dashboard_theme.h"
 
 #include <QBoxLayout>
 #include <QCheckBox>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "screens/billing_dashboard/home/logic/item_entry.h"
+#include "screens/billing_dashboard/shared/logic/item_entry.h"
 
 #include <QFrame>
 #include <QLabel>

@@ -1,10 +1,10 @@
 #include "screens/billing_dashboard/home/loose_source_picker_dialog.h"
 
-#include "screens/billing_dashboard/catalogue/product_category_filter_button.h"
-#include "screens/billing_dashboard/core/dashboard_dialog_kit.h"
-#include "screens/billing_dashboard/core/dashboard_theme.h"
+#include "screens/billing_dashboard/shared/product_category_filter_button.h"
+#include "screens/billing_dashboard/shared/dashboard_dialog_kit.h"
+#include "screens/billing_dashboard/shared/dashboard_theme.h"
 #include "screens/billing_dashboard/home/entry_card_controls.h"
-#include "screens/billing_dashboard/home/logic/product_category_search.h"
+#include "screens/billing_dashboard/shared/logic/product_category_search.h"
 
 #include <QBoxLayout>
 #include <QKeyEvent>

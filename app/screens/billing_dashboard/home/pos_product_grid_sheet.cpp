@@ -1,10 +1,10 @@
 #include "screens/billing_dashboard/home/pos_product_grid_sheet.h"
 
-#include "screens/billing_dashboard/core/dashboard_bottom_sheet.h"
-#include "screens/billing_dashboard/core/dashboard_theme.h"
-#include "screens/billing_dashboard/core/view_kit.h"
+#include "screens/billing_dashboard/shared/dashboard_bottom_sheet.h"
+#include "screens/billing_dashboard/shared/dashboard_theme.h"
+#include "screens/billing_dashboard/shared/view_kit.h"
 #include "screens/billing_dashboard/home/entry_card_controls.h"
-#include "screens/billing_dashboard/home/logic/product_category_search.h"
+#include "screens/billing_dashboard/shared/logic/product_category_search.h"
 #include "components/literal_text.h"
 
 #include <QBoxLayout>

@@ -1,6 +1,6 @@
 #include "screens/billing_dashboard/home/product_suggestion_strip.h"
 
-#include "screens/billing_dashboard/core/dashboard_theme.h"
+#include "screens/billing_dashboard/shared/dashboard_theme.h"
 #include "screens/billing_dashboard/home/suggestion_row_texts.h"
 
 #include <QAbstractListModel>

@@ -1,10 +1,10 @@
 #include "screens/billing_dashboard/home/slot_board.h"
 
-#include "screens/billing_dashboard/home/logic/billing_home_state.h"
+#include "screens/billing_dashboard/shared/logic/billing_home_state.h"
 
-#include "screens/billing_dashboard/core/logic/business_presets.h"
-#include "screens/billing_dashboard/core/logic/slot_operations_logic.h"
-#include "screens/billing_dashboard/core/view_kit.h"
+#include "screens/billing_dashboard/shared/logic/business_presets.h"
+#include "screens/billing_dashboard/shared/logic/slot_operations_logic.h"
+#include "screens/billing_dashboard/shared/view_kit.h"
 #include "screens/billing_dashboard/home/desktop_slot_board.h"
 #include "models/billing_formatters.h"
 

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "screens/billing_dashboard/core/logic/slot_sections.h"
-#include "screens/billing_dashboard/home/logic/bill_draft.h"
+#include "screens/billing_dashboard/shared/logic/slot_sections.h"
+#include "screens/billing_dashboard/shared/logic/bill_draft.h"
 #include "screens/billing_dashboard/home/slot_path_view.h"
 #include "screens/billing_dashboard/home/slot_tile.h"
 #include "models/billing_date_time.h"

@@ -5,7 +5,7 @@
 #include <QPointer>
 #include <QWidget>
 
-#include "screens/billing_dashboard/home/logic/bill_draft.h"
+#include "screens/billing_dashboard/shared/logic/bill_draft.h"
 #include "screens/billing_dashboard/home/slot_tile.h"
 
 #include <optional>

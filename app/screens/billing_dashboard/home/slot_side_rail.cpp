@@ -1,6 +1,6 @@
 #include "screens/billing_dashboard/home/slot_side_rail.h"
 
-#include "screens/billing_dashboard/core/dashboard_icons.h"
+#include "screens/billing_dashboard/shared/dashboard_icons.h"
 
 #include <QPainter>
 #include <QResizeEvent>

@@ -1,7 +1,7 @@
 #include "screens/billing_dashboard/home/slot_tile.h"
 
 #include "components/fitted_label.h"
-#include "screens/billing_dashboard/core/logic/slot_operations_logic.h"
+#include "screens/billing_dashboard/shared/logic/slot_operations_logic.h"
 
 #include <QMouseEvent>
 #include <QPainter>

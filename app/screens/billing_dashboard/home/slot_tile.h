@@ -7,7 +7,7 @@
 #include <QVariantAnimation>
 #include <QWidget>
 
-#include "screens/billing_dashboard/home/logic/bill_draft.h"
+#include "screens/billing_dashboard/shared/logic/bill_draft.h"
 
 // The tiles of the compact slot board and the side rail.
 namespace billing_dashboard_screen {

@@ -1,6 +1,6 @@
 #include "screens/billing_dashboard/logs/log_entry_box.h"
 
-#include "screens/billing_dashboard/core/dashboard_theme.h"
+#include "screens/billing_dashboard/shared/dashboard_theme.h"
 
 #include <QMouseEvent>
 #include <QVBoxLayout>

@@ -1,7 +1,7 @@
 #include "screens/billing_dashboard/logs/log_entry_parts.h"
 
 #include "components/elided_label.h"
-#include "screens/billing_dashboard/core/dashboard_theme.h"
+#include "screens/billing_dashboard/shared/dashboard_theme.h"
 
 #include <QLabel>
 

@@ -1,15 +1,15 @@
 #include "screens/billing_dashboard/logs/logs_section.h"
 
-#include "screens/billing_dashboard/catalogue/catalogue_icons.h"
-#include "screens/billing_dashboard/core/business_date_widgets.h"
-#include "screens/billing_dashboard/core/dashboard_icons.h"
-#include "screens/billing_dashboard/core/status_badge.h"
-#include "screens/billing_dashboard/core/dashboard_theme.h"
-#include "screens/billing_dashboard/core/date_range_filter_card.h"
+#include "screens/billing_dashboard/shared/catalogue_icons.h"
+#include "screens/billing_dashboard/shared/business_date_widgets.h"
+#include "screens/billing_dashboard/shared/dashboard_icons.h"
+#include "screens/billing_dashboard/shared/status_badge.h"
+#include "screens/billing_dashboard/shared/dashboard_theme.h"
+#include "screens/billing_dashboard/shared/date_range_filter_card.h"
 #include "screens/billing_dashboard/logs/kot_cancel_log_screen.h"
 #include "screens/billing_dashboard/logs/log_entry_parts.h"
 #include "screens/billing_dashboard/logs/purchase_return_log_screen.h"
-#include "screens/billing_dashboard/parties/tappable_frame.h"
+#include "screens/billing_dashboard/shared/tappable_frame.h"
 #include "models/billing_formatters.h"
 
 #include <QHBoxLayout>

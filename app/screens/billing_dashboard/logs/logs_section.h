@@ -1,7 +1,7 @@
 #pragma once
 
-#include "screens/billing_dashboard/core/guide_sheet.h"
-#include "screens/billing_dashboard/core/logic/date_range_filter.h"
+#include "screens/billing_dashboard/shared/guide_sheet.h"
+#include "screens/billing_dashboard/shared/logic/date_range_filter.h"
 #include "screens/billing_dashboard/logs/bill_swap_log_screen.h"
 #include "screens/billing_dashboard/logs/sales_return_log_screen.h"
 

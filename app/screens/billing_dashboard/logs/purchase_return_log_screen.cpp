@@ -1,8 +1,8 @@
 #include "screens/billing_dashboard/logs/purchase_return_log_screen.h"
 
-#include "screens/billing_dashboard/core/dashboard_icons.h"
-#include "screens/billing_dashboard/core/dashboard_theme.h"
-#include "screens/billing_dashboard/core/view_kit.h"
+#include "screens/billing_dashboard/shared/dashboard_icons.h"
+#include "screens/billing_dashboard/shared/dashboard_theme.h"
+#include "screens/billing_dashboard/shared/view_kit.h"
 #include "screens/billing_dashboard/logs/log_entry_parts.h"
 #include "screens/billing_dashboard/logs/logic/audit_log_texts.h"
 

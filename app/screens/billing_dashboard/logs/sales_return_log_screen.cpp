@@ -1,7 +1,7 @@
 #include "screens/billing_dashboard/logs/sales_return_log_screen.h"
 
-#include "screens/billing_dashboard/core/dashboard_icons.h"
-#include "screens/billing_dashboard/core/view_kit.h"
+#include "screens/billing_dashboard/shared/dashboard_icons.h"
+#include "screens/billing_dashboard/shared/view_kit.h"
 #include "screens/billing_dashboard/logs/log_entry_parts.h"
 #include "screens/billing_dashboard/logs/logic/audit_log_texts.h"
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "screens/billing_dashboard/catalogue/catalogue_log_views.h"
+#include "screens/billing_dashboard/shared/catalogue_log_views.h"
 #include "screens/billing_dashboard/logs/log_entry_box.h"
 #include "screens/billing_dashboard/logs/logic/audit_log_lists.h"
 

@@ -1,10 +1,10 @@
 #include "screens/billing_dashboard/parties/borrower_collection_dialogs.h"
 
 #include "components/overlay_message.h"
-#include "screens/billing_dashboard/core/dashboard_theme.h"
-#include "screens/billing_dashboard/core/dashboard_dialog_kit.h"
-#include "screens/billing_dashboard/parties/borrower_search_tile.h"
-#include "screens/billing_dashboard/parties/tappable_frame.h"
+#include "screens/billing_dashboard/shared/dashboard_theme.h"
+#include "screens/billing_dashboard/shared/dashboard_dialog_kit.h"
+#include "screens/billing_dashboard/shared/borrower_search_tile.h"
+#include "screens/billing_dashboard/shared/tappable_frame.h"
 #include "models/billing_formatters.h"
 
 #include <QComboBox>

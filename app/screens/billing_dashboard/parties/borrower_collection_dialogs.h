@@ -1,6 +1,6 @@
 #pragma once
 
-#include "screens/billing_dashboard/parties/logic/borrower_collections.h"
+#include "screens/billing_dashboard/shared/logic/borrower_collections.h"
 
 #include <optional>
 #include <vector>

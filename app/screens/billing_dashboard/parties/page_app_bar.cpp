@@ -1,7 +1,7 @@
 #include "screens/billing_dashboard/parties/page_app_bar.h"
 
-#include "screens/billing_dashboard/core/dashboard_icons.h"
-#include "screens/billing_dashboard/core/dashboard_theme.h"
+#include "screens/billing_dashboard/shared/dashboard_icons.h"
+#include "screens/billing_dashboard/shared/dashboard_theme.h"
 
 #include <QHBoxLayout>
 #include <QLabel>

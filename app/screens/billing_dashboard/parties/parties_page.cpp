@@ -1,12 +1,11 @@
-#include "screens/billing_dashboard/parties/tappable_frame.h"
+#include "screens/billing_dashboard/shared/tappable_frame.h"
 #include "screens/billing_dashboard/parties/parties_page.h"
 
-#include "screens/billing_dashboard/core/billing_dashboard_screen.h"
-#include "screens/billing_dashboard/core/dashboard_icons.h"
-#include "screens/billing_dashboard/core/dashboard_theme.h"
-#include "screens/billing_dashboard/core/guide_mode.h"
-#include "screens/billing_dashboard/core/guide_sheet.h"
-#include "screens/billing_dashboard/core/view_kit.h"
+#include "screens/billing_dashboard/shared/dashboard_icons.h"
+#include "screens/billing_dashboard/shared/dashboard_theme.h"
+#include "screens/billing_dashboard/shared/guide_mode.h"
+#include "screens/billing_dashboard/shared/guide_sheet.h"
+#include "screens/billing_dashboard/shared/view_kit.h"
 #include "models/billing_formatters.h"
 
 #include <QHBoxLayout>
@@ -81,11 +80,11 @@ public:
 
 } // namespace
 
-PartiesPage::PartiesPage(BillingDashboardScreen& dashboard, QWidget* parent) : QWidget(parent), dashboard_(dashboard)
+PartiesPage::PartiesPage(Calls calls, QWidget* parent) : QWidget(parent), calls_(std::move(calls))
 {
     setObjectName("dashboardPage2");
-    const BillingStoreSnapshot& store = dashboard.store();
-    const billing_dashboard::BillingDashboardIndex& index = dashboard.index();
+    const BillingStoreSnapshot& store = *calls_.store;
+    const billing_dashboard::BillingDashboardIndex& index = *calls_.index;
     int borrowers = 0;
     int suppliers = 0;
     double outstanding = 0;
@@ -110,10 +109,10 @@ PartiesPage::PartiesPage(BillingDashboardScreen& dashboard, QWidget* parent) : Q
     auto* column = new QVBoxLayout(this);
     column->setContentsMargins(16, 16, 16, 16);
     column->setSpacing(14);
-    if (dashboard.guideMode()) {
+    if (calls_.guideMode) {
         column->addWidget(new GuideModeBanner(
             [this] {
-                dashboard_.showGuide(
+                calls_.showGuide(
                     {QStringLiteral("Parties Guide"),
                      QStringLiteral("This screen manages borrowers, suppliers, ledgers, collections and supplier payments."),
                      {QStringLiteral("Borrowers are customers who owe money from credit bills."),
@@ -154,33 +153,32 @@ PartiesPage::PartiesPage(BillingDashboardScreen& dashboard, QWidget* parent) : Q
 
 void PartiesPage::openBorrowerList()
 {
-    if (dashboard_.showGuideIfEnabled(
+    if (calls_.showGuideIfEnabled(
             {QStringLiteral("Borrowers"), QStringLiteral("Opens borrower list with credit bills and collection ledger."),
              {QStringLiteral("Use borrower ledger to see borrowed and collected amount in one flow."),
               QStringLiteral("Non-admin users can see and collect; edit/delete needs admin."),
               QStringLiteral("Borrower list can be printed.")}}))
         return;
-    dashboard_.openPartyList(BillingPartyType::borrower);
+    calls_.openPartyList(BillingPartyType::borrower);
 }
 
 void PartiesPage::openSupplierList()
 {
-    if (dashboard_.showGuideIfEnabled(
+    if (calls_.showGuideIfEnabled(
             {QStringLiteral("Suppliers"), QStringLiteral("Opens supplier list with purchase and payment ledger."),
              {QStringLiteral("Suppliers are used when adding purchases."),
               QStringLiteral("Supplier ledger shows purchases, paid amount and payable balance."),
               QStringLiteral("Viewing suppliers may require admin access.")}}))
         return;
-    BillingDashboardScreen& dashboard = dashboard_;
-    if (!dashboard.requireStaffPermission("viewSuppliers", QStringLiteral("view suppliers")))
+    if (!calls_.requireStaffPermission("viewSuppliers", QStringLiteral("view suppliers")))
         return;
-    dashboard.openPartyList(BillingPartyType::supplier);
+    calls_.openPartyList(BillingPartyType::supplier);
 }
 
 void PartiesPage::openPartyDialog(const char* partyType)
 {
     const bool supplier = std::string_view(partyType) == BillingPartyType::supplier;
-    if (dashboard_.showGuideIfEnabled(
+    if (calls_.showGuideIfEnabled(
             {supplier ? QStringLiteral("Add Supplier") : QStringLiteral("Add Borrower"),
              supplier ? QStringLiteral("Adds a supplier for purchase and payable tracking.")
                       : QStringLiteral("Adds a borrower for credit bills and collection tracking."),
@@ -188,7 +186,7 @@ void PartiesPage::openPartyDialog(const char* partyType)
               QStringLiteral("Borrowers are used by Credit bills and Collections."),
               QStringLiteral("Suppliers are used by Purchases and supplier payment ledgers.")}}))
         return;
-    dashboard_.openAddPartyDialog(partyType);
+    calls_.openAddPartyDialog(partyType);
 }
 
 } // namespace billing_parties

@@ -1,8 +1,14 @@
 #pragma once
 
+#include <QString>
 #include <QWidget>
 
-class BillingDashboardScreen;
+#include "screens/billing_dashboard/shared/guide_sheet.h"
+#include "screens/billing_dashboard/shared/logic/billing_dashboard_index.h"
+#include "services/billing_store/billing_store_snapshot.h"
+
+#include <functional>
+#include <string_view>
 
 namespace billing_parties {
 
@@ -14,14 +20,29 @@ class PartiesPage : public QWidget
 {
     Q_OBJECT
 public:
-    PartiesPage(BillingDashboardScreen& dashboard, QWidget* parent = nullptr);
+    // What the page reads of the dashboard when it is built, and the
+    // dashboard's operations it runs.
+    struct Calls
+    {
+        const BillingStoreSnapshot* store = nullptr;
+        const billing_dashboard::BillingDashboardIndex* index = nullptr;
+        bool guideMode = false;
+        std::function<void(const billing_dashboard_screen::GuideInfo&)> showGuide;
+        // Shows the guide and answers true when guide mode is on.
+        std::function<bool(const billing_dashboard_screen::GuideInfo&)> showGuideIfEnabled;
+        std::function<bool(std::string_view permission, const QString& actionText)> requireStaffPermission;
+        std::function<void(std::string_view partyType)> openPartyList;
+        std::function<void(std::string_view partyType)> openAddPartyDialog;
+    };
+
+    explicit PartiesPage(Calls calls, QWidget* parent = nullptr);
 
     void openBorrowerList();
     void openSupplierList();
     void openPartyDialog(const char* partyType);
 
 private:
-    BillingDashboardScreen& dashboard_;
+    Calls calls_;
 };
 
 } // namespace billing_parties

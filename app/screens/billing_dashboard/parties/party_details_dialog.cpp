@@ -1,11 +1,11 @@
 #include "screens/billing_dashboard/parties/party_details_dialog.h"
 
 #include "components/snack_bar.h"
-#include "screens/billing_dashboard/core/dashboard_dialog_kit.h"
-#include "screens/billing_dashboard/core/dashboard_theme.h"
+#include "screens/billing_dashboard/shared/dashboard_dialog_kit.h"
+#include "screens/billing_dashboard/shared/dashboard_theme.h"
 #include "screens/billing_dashboard/parties/logic/bill_payment_history.h"
 #include "screens/billing_dashboard/parties/logic/party_ledger_texts.h"
-#include "screens/billing_dashboard/parties/logic/party_rules.h"
+#include "screens/billing_dashboard/shared/logic/party_rules.h"
 #include "screens/billing_dashboard/parties/party_colors.h"
 #include "models/billing_formatters.h"
 

@@ -1,9 +1,9 @@
 #include "screens/billing_dashboard/parties/party_dialog.h"
 
 #include "components/overlay_message.h"
-#include "screens/billing_dashboard/core/dashboard_dialog_kit.h"
-#include "screens/billing_dashboard/core/dashboard_theme.h"
-#include "screens/billing_dashboard/parties/logic/party_rules.h"
+#include "screens/billing_dashboard/shared/dashboard_dialog_kit.h"
+#include "screens/billing_dashboard/shared/dashboard_theme.h"
+#include "screens/billing_dashboard/shared/logic/party_rules.h"
 
 #include <QDialog>
 #include <QHBoxLayout>

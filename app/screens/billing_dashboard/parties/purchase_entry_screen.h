@@ -4,7 +4,7 @@
 #include <QFuture>
 #include <QWidget>
 
-#include "screens/billing_dashboard/parties/logic/purchase_entry_rules.h"
+#include "screens/billing_dashboard/shared/logic/purchase_entry_rules.h"
 
 #include <functional>
 #include <optional>

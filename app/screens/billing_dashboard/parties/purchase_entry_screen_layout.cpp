@@ -2,10 +2,10 @@
 
 #include "screens/billing_dashboard/parties/purchase_entry_screen.h"
 
-#include "screens/billing_dashboard/core/dashboard_dialog_kit.h"
-#include "screens/billing_dashboard/core/dashboard_theme.h"
-#include "screens/billing_dashboard/core/view_kit.h"
-#include "screens/billing_dashboard/home/logic/product_category_search.h"
+#include "screens/billing_dashboard/shared/dashboard_dialog_kit.h"
+#include "screens/billing_dashboard/shared/dashboard_theme.h"
+#include "screens/billing_dashboard/shared/view_kit.h"
+#include "screens/billing_dashboard/shared/logic/product_category_search.h"
 #include "screens/billing_dashboard/parties/page_app_bar.h"
 #include "screens/billing_dashboard/parties/purchase_entry_widgets.h"
 

@@ -1,8 +1,8 @@
 #include "screens/billing_dashboard/parties/purchase_entry_widgets.h"
 
-#include "screens/billing_dashboard/core/dashboard_dialog_kit.h"
-#include "screens/billing_dashboard/core/dashboard_theme.h"
-#include "screens/billing_dashboard/parties/logic/purchase_entry_rules.h"
+#include "screens/billing_dashboard/shared/dashboard_dialog_kit.h"
+#include "screens/billing_dashboard/shared/dashboard_theme.h"
+#include "screens/billing_dashboard/shared/logic/purchase_entry_rules.h"
 #include "models/billing_formatters.h"
 #include "models/stock_quantity.h"
 #include "components/literal_text.h"

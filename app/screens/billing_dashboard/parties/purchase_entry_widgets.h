@@ -1,6 +1,6 @@
 #pragma once
 
-#include "screens/billing_dashboard/core/dashboard_icons.h"
+#include "screens/billing_dashboard/shared/dashboard_icons.h"
 #include "models/billing_purchase_records.h"
 
 #include <QFrame>

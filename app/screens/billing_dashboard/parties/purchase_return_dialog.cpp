@@ -1,9 +1,9 @@
 #include "screens/billing_dashboard/parties/purchase_return_dialog.h"
 
 #include "components/overlay_message.h"
-#include "screens/billing_dashboard/core/dashboard_dialog_kit.h"
-#include "screens/billing_dashboard/core/dashboard_theme.h"
-#include "screens/billing_dashboard/core/view_kit.h"
+#include "screens/billing_dashboard/shared/dashboard_dialog_kit.h"
+#include "screens/billing_dashboard/shared/dashboard_theme.h"
+#include "screens/billing_dashboard/shared/view_kit.h"
 #include "screens/billing_dashboard/parties/logic/purchase_return_rules.h"
 #include "models/billing_formatters.h"
 #include "models/stock_quantity.h"

@@ -1,8 +1,8 @@
 #include "screens/billing_dashboard/parties/supplier_payment_dialog.h"
 
 #include "components/overlay_message.h"
-#include "screens/billing_dashboard/core/dashboard_dialog_kit.h"
-#include "screens/billing_dashboard/parties/logic/party_rules.h"
+#include "screens/billing_dashboard/shared/dashboard_dialog_kit.h"
+#include "screens/billing_dashboard/shared/logic/party_rules.h"
 #include "models/billing_formatters.h"
 
 #include <QComboBox>

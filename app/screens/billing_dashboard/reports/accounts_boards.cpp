@@ -1,6 +1,6 @@
 #include "screens/billing_dashboard/reports/accounts_boards.h"
 
-#include "screens/billing_dashboard/core/dashboard_theme.h"
+#include "screens/billing_dashboard/shared/dashboard_theme.h"
 #include "screens/billing_dashboard/reports/logic/report_texts.h"
 #include "screens/billing_dashboard/reports/report_widgets.h"
 #include "models/billing_formatters.h"

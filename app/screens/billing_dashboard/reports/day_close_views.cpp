@@ -1,7 +1,7 @@
 #include "screens/billing_dashboard/reports/day_close_views.h"
 
-#include "screens/billing_dashboard/core/dashboard_dialog_kit.h"
-#include "screens/billing_dashboard/core/dashboard_theme.h"
+#include "screens/billing_dashboard/shared/dashboard_dialog_kit.h"
+#include "screens/billing_dashboard/shared/dashboard_theme.h"
 #include "screens/billing_dashboard/reports/logic/report_texts.h"
 #include "screens/billing_dashboard/reports/report_dialogs.h"
 #include "screens/billing_dashboard/reports/report_widgets.h"

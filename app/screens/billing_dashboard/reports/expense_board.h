@@ -1,6 +1,6 @@
 #pragma once
 
-#include "screens/billing_dashboard/core/dashboard_icons.h"
+#include "screens/billing_dashboard/shared/dashboard_icons.h"
 #include "services/billing_store/billing_record_span.h"
 #include "services/billing_store/billing_store_snapshot.h"
 

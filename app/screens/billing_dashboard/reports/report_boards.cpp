@@ -1,7 +1,7 @@
 #include "screens/billing_dashboard/reports/report_boards.h"
 
-#include "screens/billing_dashboard/core/dashboard_theme.h"
-#include "screens/billing_dashboard/core/view_kit.h"
+#include "screens/billing_dashboard/shared/dashboard_theme.h"
+#include "screens/billing_dashboard/shared/view_kit.h"
 #include "screens/billing_dashboard/reports/logic/report_texts.h"
 #include "screens/billing_dashboard/reports/report_widgets.h"
 #include "models/billing_formatters.h"

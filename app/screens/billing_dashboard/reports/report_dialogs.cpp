@@ -1,9 +1,9 @@
 #include "screens/billing_dashboard/reports/report_dialogs.h"
 
 #include "components/overlay_message.h"
-#include "screens/billing_dashboard/core/dashboard_dialog_kit.h"
-#include "screens/billing_dashboard/core/logic/business_date.h"
-#include "screens/billing_dashboard/core/dashboard_theme.h"
+#include "screens/billing_dashboard/shared/dashboard_dialog_kit.h"
+#include "screens/billing_dashboard/shared/logic/business_date.h"
+#include "screens/billing_dashboard/shared/dashboard_theme.h"
 #include "screens/billing_dashboard/reports/expense_board.h"
 #include "screens/billing_dashboard/reports/logic/report_entries.h"
 #include "screens/billing_dashboard/reports/logic/report_texts.h"

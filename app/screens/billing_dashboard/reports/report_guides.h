@@ -1,6 +1,6 @@
 #pragma once
 
-#include "screens/billing_dashboard/core/guide_sheet.h"
+#include "screens/billing_dashboard/shared/guide_sheet.h"
 
 // The guide sheets of the reports page's actions.
 namespace billing_reports::guides {

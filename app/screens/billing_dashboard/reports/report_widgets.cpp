@@ -1,8 +1,8 @@
 #include "screens/billing_dashboard/reports/report_widgets.h"
 
 #include "components/elided_label.h"
-#include "screens/billing_dashboard/core/dashboard_theme.h"
-#include "screens/billing_dashboard/core/slot_operation_dialogs.h"
+#include "screens/billing_dashboard/shared/dashboard_theme.h"
+#include "screens/billing_dashboard/shared/slot_operation_dialogs.h"
 
 #include <QBoxLayout>
 #include <QLabel>

@@ -5,7 +5,7 @@
 
 #include "components/share_sheet.h"
 #include "components/snack_bar.h"
-#include "screens/billing_dashboard/core/logic/business_date.h"
+#include "screens/billing_dashboard/shared/logic/business_date.h"
 #include "screens/billing_dashboard/reports/logic/report_export_files.h"
 #include "screens/billing_dashboard/reports/logic/report_store_changes.h"
 #include "screens/billing_dashboard/reports/logic/report_texts.h"

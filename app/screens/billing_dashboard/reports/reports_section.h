@@ -1,6 +1,6 @@
 #pragma once
 
-#include "screens/billing_dashboard/core/guide_sheet.h"
+#include "screens/billing_dashboard/shared/guide_sheet.h"
 #include "screens/billing_dashboard/reports/logic/report_page_data.h"
 #include "screens/billing_dashboard/reports/logic/report_range.h"
 #include "screens/billing_dashboard/reports/logic/sold_item_rows.h"

@@ -5,10 +5,10 @@
 #include "screens/billing_dashboard/reports/reports_section.h"
 
 #include "components/snack_bar.h"
-#include "screens/billing_dashboard/core/dashboard_dialog_kit.h"
-#include "screens/billing_dashboard/core/logic/business_date.h"
+#include "screens/billing_dashboard/shared/dashboard_dialog_kit.h"
+#include "screens/billing_dashboard/shared/logic/business_date.h"
 #include "screens/billing_dashboard/reports/logic/report_entries.h"
-#include "screens/billing_dashboard/core/view_kit.h"
+#include "screens/billing_dashboard/shared/view_kit.h"
 #include "screens/billing_dashboard/reports/logic/report_store_changes.h"
 #include "screens/billing_dashboard/reports/day_close_views.h"
 #include "screens/billing_dashboard/reports/report_guides.h"

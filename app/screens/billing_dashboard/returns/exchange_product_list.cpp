@@ -1,7 +1,7 @@
 #include "screens/billing_dashboard/returns/exchange_product_list.h"
 
-#include "screens/billing_dashboard/core/dashboard_theme.h"
-#include "screens/billing_dashboard/home/logic/product_category_search.h"
+#include "screens/billing_dashboard/shared/dashboard_theme.h"
+#include "screens/billing_dashboard/shared/logic/product_category_search.h"
 #include "models/billing_formatters.h"
 
 #include <QAbstractListModel>

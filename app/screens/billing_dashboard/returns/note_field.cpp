@@ -1,6 +1,6 @@
 #include "screens/billing_dashboard/returns/note_field.h"
 
-#include "screens/billing_dashboard/core/dashboard_theme.h"
+#include "screens/billing_dashboard/shared/dashboard_theme.h"
 
 #include <QPlainTextEdit>
 

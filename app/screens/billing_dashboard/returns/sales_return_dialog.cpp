@@ -1,9 +1,9 @@
 #include "screens/billing_dashboard/returns/sales_return_dialog.h"
 
 #include "components/overlay_message.h"
-#include "screens/billing_dashboard/core/dashboard_dialog_kit.h"
-#include "screens/billing_dashboard/core/dashboard_icons.h"
-#include "screens/billing_dashboard/core/dashboard_theme.h"
+#include "screens/billing_dashboard/shared/dashboard_dialog_kit.h"
+#include "screens/billing_dashboard/shared/dashboard_icons.h"
+#include "screens/billing_dashboard/shared/dashboard_theme.h"
 #include "screens/billing_dashboard/returns/note_field.h"
 #include "screens/billing_dashboard/returns/sales_return_item_picker.h"
 #include "models/billing_formatters.h"

@@ -1,8 +1,8 @@
 #include "screens/billing_dashboard/returns/sales_return_item_picker.h"
 
 #include "components/elided_label.h"
-#include "screens/billing_dashboard/core/dashboard_dialog_kit.h"
-#include "screens/billing_dashboard/core/dashboard_theme.h"
+#include "screens/billing_dashboard/shared/dashboard_dialog_kit.h"
+#include "screens/billing_dashboard/shared/dashboard_theme.h"
 #include "models/billing_formatters.h"
 #include "models/stock_quantity.h"
 

@@ -1,6 +1,6 @@
 #include "screens/billing_dashboard/returns/settlement_mode_dialogs.h"
 
-#include "screens/billing_dashboard/core/dashboard_dialog_kit.h"
+#include "screens/billing_dashboard/shared/dashboard_dialog_kit.h"
 #include "models/billing_formatters.h"
 
 #include <QString>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "screens/billing_dashboard/home/payment_dialogs.h"
+#include "screens/billing_dashboard/shared/payment_dialogs.h"
 
 #include <optional>
 #include <string>

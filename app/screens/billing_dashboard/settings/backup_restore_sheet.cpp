@@ -1,10 +1,10 @@
 #include "screens/billing_dashboard/settings/backup_restore_sheet.h"
 
 #include "components/elided_label.h"
-#include "screens/billing_dashboard/core/dashboard_icons.h"
-#include "screens/billing_dashboard/core/dashboard_restore.h"
-#include "screens/billing_dashboard/core/dashboard_theme.h"
-#include "screens/billing_dashboard/core/view_kit.h"
+#include "screens/billing_dashboard/shared/dashboard_icons.h"
+#include "screens/billing_dashboard/shared/backup_restore_widgets.h"
+#include "screens/billing_dashboard/shared/dashboard_theme.h"
+#include "screens/billing_dashboard/shared/view_kit.h"
 #include "models/billing_formatters.h"
 
 #include <QCoreApplication>

@@ -4,7 +4,7 @@
 #include <QFrame>
 #include <QFuture>
 
-#include "screens/billing_dashboard/core/dashboard_bottom_sheet.h"
+#include "screens/billing_dashboard/shared/dashboard_bottom_sheet.h"
 #include "services/billing_store/billing_backup_service.h"
 
 #include <functional>

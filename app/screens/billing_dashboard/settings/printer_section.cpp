@@ -2,11 +2,11 @@
 
 #include "components/elided_label.h"
 #include "components/overlay_message.h"
-#include "screens/billing_dashboard/core/dashboard_theme.h"
-#include "screens/billing_dashboard/core/view_kit.h"
+#include "screens/billing_dashboard/shared/dashboard_theme.h"
+#include "screens/billing_dashboard/shared/view_kit.h"
 #include "screens/billing_dashboard/settings/printer_section_controls.h"
 #include "screens/billing_dashboard/settings/printer_settings_widgets.h"
-#include "screens/billing_dashboard/settings/toggle_switch.h"
+#include "screens/billing_dashboard/shared/toggle_switch.h"
 
 #include <QComboBox>
 #include <QFileDialog>

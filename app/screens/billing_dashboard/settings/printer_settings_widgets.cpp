@@ -1,6 +1,6 @@
 #include "screens/billing_dashboard/settings/printer_settings_widgets.h"
 
-#include "screens/billing_dashboard/core/dashboard_theme.h"
+#include "screens/billing_dashboard/shared/dashboard_theme.h"
 
 #include <QHBoxLayout>
 #include <QLabel>

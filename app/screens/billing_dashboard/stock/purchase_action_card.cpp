@@ -1,10 +1,10 @@
 #include "screens/billing_dashboard/stock/purchase_action_card.h"
 
 #include "components/elided_label.h"
-#include "screens/billing_dashboard/catalogue/catalogue_icons.h"
-#include "screens/billing_dashboard/core/dashboard_theme.h"
-#include "screens/billing_dashboard/core/view_kit.h"
-#include "screens/billing_dashboard/parties/logic/purchase_entry_rules.h"
+#include "screens/billing_dashboard/shared/catalogue_icons.h"
+#include "screens/billing_dashboard/shared/dashboard_theme.h"
+#include "screens/billing_dashboard/shared/view_kit.h"
+#include "screens/billing_dashboard/shared/logic/purchase_entry_rules.h"
 #include "models/stock_quantity.h"
 
 #include <QHBoxLayout>

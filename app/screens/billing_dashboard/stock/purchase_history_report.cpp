@@ -1,12 +1,12 @@
 #include "screens/billing_dashboard/stock/purchase_history_report.h"
 
 #include "components/elided_label.h"
-#include "screens/billing_dashboard/core/dashboard_icons.h"
-#include "screens/billing_dashboard/core/dashboard_theme.h"
-#include "screens/billing_dashboard/core/status_badge.h"
-#include "screens/billing_dashboard/core/view_kit.h"
-#include "screens/billing_dashboard/parties/logic/purchase_entry_rules.h"
-#include "screens/billing_dashboard/parties/tappable_frame.h"
+#include "screens/billing_dashboard/shared/dashboard_icons.h"
+#include "screens/billing_dashboard/shared/dashboard_theme.h"
+#include "screens/billing_dashboard/shared/status_badge.h"
+#include "screens/billing_dashboard/shared/view_kit.h"
+#include "screens/billing_dashboard/shared/logic/purchase_entry_rules.h"
+#include "screens/billing_dashboard/shared/tappable_frame.h"
 #include "screens/billing_dashboard/stock/logic/purchase_history_texts.h"
 
 #include <QHBoxLayout>

@@ -1,6 +1,6 @@
 #include "screens/billing_dashboard/stock/stock_health_strip.h"
 
-#include "screens/billing_dashboard/core/dashboard_theme.h"
+#include "screens/billing_dashboard/shared/dashboard_theme.h"
 #include "services/shell/appearance_service.h"
 
 #include <QBoxLayout>

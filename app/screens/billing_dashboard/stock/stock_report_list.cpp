@@ -1,8 +1,8 @@
 #include "screens/billing_dashboard/stock/stock_report_list.h"
 
-#include "screens/billing_dashboard/core/dashboard_icons.h"
-#include "screens/billing_dashboard/core/dashboard_theme.h"
-#include "screens/billing_dashboard/home/logic/product_category_search.h"
+#include "screens/billing_dashboard/shared/dashboard_icons.h"
+#include "screens/billing_dashboard/shared/dashboard_theme.h"
+#include "screens/billing_dashboard/shared/logic/product_category_search.h"
 
 #include <QAbstractListModel>
 #include <QHelpEvent>

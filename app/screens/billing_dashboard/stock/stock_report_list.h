@@ -1,6 +1,6 @@
 #pragma once
 
-#include "screens/billing_dashboard/stock/logic/stock_report.h"
+#include "screens/billing_dashboard/shared/logic/stock_report.h"
 
 #include <QListView>
 

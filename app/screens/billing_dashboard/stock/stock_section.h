@@ -1,8 +1,8 @@
 #pragma once
 
-#include "screens/billing_dashboard/core/guide_sheet.h"
+#include "screens/billing_dashboard/shared/guide_sheet.h"
 #include "screens/billing_dashboard/stock/logic/stock_ledger.h"
-#include "screens/billing_dashboard/stock/logic/stock_report.h"
+#include "screens/billing_dashboard/shared/logic/stock_report.h"
 
 #include <QFuture>
 #include <QWidget>

@@ -3,7 +3,7 @@
 
 #include "screens/billing_dashboard/bills/bill_details_dialog.h"
 #include "screens/billing_dashboard/bills/bills_section.h"
-#include "screens/billing_dashboard/core/ready_future.h"
+#include "screens/billing_dashboard/controller/ready_future.h"
 #include "screens/billing_dashboard/bills/bills_test_days.h"
 #include "support/dashboard_fixture.h"
 #include "support/dialog_driver.h"

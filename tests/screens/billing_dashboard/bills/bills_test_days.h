@@ -3,7 +3,7 @@
 // Times on the present day and the day before, for the bills page tests,
 // whose default range is the active business date (today).
 
-#include "screens/billing_dashboard/core/logic/business_date.h"
+#include "screens/billing_dashboard/shared/logic/business_date.h"
 #include "models/billing_date_time.h"
 
 namespace bills_test {

@@ -1,10 +1,10 @@
 #include "components/overlay_message.h"
 #include "screens/billing_dashboard/catalogue/default_source_picker_dialog.h"
 #include "screens/billing_dashboard/catalogue/logic/product_form.h"
-#include "screens/billing_dashboard/catalogue/product_category_filter_button.h"
+#include "screens/billing_dashboard/shared/product_category_filter_button.h"
 #include "screens/billing_dashboard/catalogue/product_dialog.h"
 #include "screens/billing_dashboard/catalogue/product_stock_views.h"
-#include "screens/billing_dashboard/settings/toggle_switch.h"
+#include "screens/billing_dashboard/shared/toggle_switch.h"
 #include "support/dialog_driver.h"
 
 #include "catalogue_test_products.h"

@@ -2,8 +2,8 @@
 // over a generated catalogue: the same products, in the same order, for every
 // kind of key a cashier or a scanner types.
 
-#include "screens/billing_dashboard/home/logic/item_entry.h"
-#include "screens/billing_dashboard/home/logic/product_category_search.h"
+#include "screens/billing_dashboard/shared/logic/item_entry.h"
+#include "screens/billing_dashboard/shared/logic/product_category_search.h"
 #include "utils/fuzzy_search.h"
 #include "utils/text_utils.h"
 

@@ -1,4 +1,4 @@
-#include "screens/billing_dashboard/core/logic/date_range_filter.h"
+#include "screens/billing_dashboard/shared/logic/date_range_filter.h"
 #include "screens/billing_dashboard/logs/logic/audit_log_lists.h"
 #include "screens/billing_dashboard/logs/logic/audit_log_texts.h"
 

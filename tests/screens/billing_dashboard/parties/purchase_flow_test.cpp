@@ -1,7 +1,7 @@
 #include "components/overlay_message.h"
 #include "components/snack_bar.h"
 #include "components/navigation/app_navigator.h"
-#include "screens/billing_dashboard/core/billing_dashboard_screen.h"
+#include "screens/billing_dashboard/controller/billing_dashboard_screen.h"
 #include "screens/billing_dashboard/parties/party_list_screen.h"
 #include "screens/billing_dashboard/parties/purchase_entry_screen.h"
 #include "support/dashboard_fixture.h"

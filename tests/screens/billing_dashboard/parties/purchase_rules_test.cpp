@@ -1,5 +1,5 @@
-#include "screens/billing_dashboard/core/logic/billing_dashboard_index.h"
-#include "screens/billing_dashboard/parties/logic/purchase_entry_rules.h"
+#include "screens/billing_dashboard/shared/logic/billing_dashboard_index.h"
+#include "screens/billing_dashboard/shared/logic/purchase_entry_rules.h"
 #include "screens/billing_dashboard/parties/logic/purchase_return_rules.h"
 #include "screens/billing_dashboard/parties/logic/purchase_stock_changes.h"
 #include "services/billing_tax/billing_tax_service.h"

@@ -3,9 +3,9 @@
 
 #include "components/share_sheet.h"
 #include "components/snack_bar.h"
-#include "screens/billing_dashboard/core/date_range_filter_card.h"
-#include "screens/billing_dashboard/core/logic/business_date.h"
-#include "screens/billing_dashboard/core/ready_future.h"
+#include "screens/billing_dashboard/shared/date_range_filter_card.h"
+#include "screens/billing_dashboard/shared/logic/business_date.h"
+#include "screens/billing_dashboard/controller/ready_future.h"
 #include "screens/billing_dashboard/reports/reports_section.h"
 #include "support/dashboard_fixture.h"
 #include "reports_test_support.h"

@@ -2,12 +2,12 @@
 // the expense and staff shift actions through their dialogs and hooks.
 
 #include "components/snack_bar.h"
-#include "screens/billing_dashboard/core/date_range_filter_card.h"
-#include "screens/billing_dashboard/core/logic/business_date.h"
-#include "screens/billing_dashboard/core/guide_mode.h"
-#include "screens/billing_dashboard/core/guide_sheet.h"
-#include "screens/billing_dashboard/core/ready_future.h"
-#include "screens/billing_dashboard/home/logic/bill_draft.h"
+#include "screens/billing_dashboard/shared/date_range_filter_card.h"
+#include "screens/billing_dashboard/shared/logic/business_date.h"
+#include "screens/billing_dashboard/shared/guide_mode.h"
+#include "screens/billing_dashboard/shared/guide_sheet.h"
+#include "screens/billing_dashboard/controller/ready_future.h"
+#include "screens/billing_dashboard/shared/logic/bill_draft.h"
 #include "screens/billing_dashboard/reports/logic/report_page_data.h"
 #include "screens/billing_dashboard/reports/logic/report_range.h"
 #include "screens/billing_dashboard/reports/reports_section.h"

@@ -4,7 +4,7 @@
 // dashboard fixture opened on the reports page.
 
 #include "components/snack_bar.h"
-#include "screens/billing_dashboard/core/logic/business_date.h"
+#include "screens/billing_dashboard/shared/logic/business_date.h"
 #include "screens/billing_dashboard/reports/reports_section.h"
 #include "support/dashboard_fixture.h"
 

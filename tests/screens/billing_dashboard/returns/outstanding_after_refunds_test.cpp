@@ -3,10 +3,10 @@
 // party details, the dashboard index and the reports page.
 
 #include "screens/billing_dashboard/bills/logic/bills_page_figures.h"
-#include "screens/billing_dashboard/core/logic/billing_dashboard_index.h"
+#include "screens/billing_dashboard/shared/logic/billing_dashboard_index.h"
 #include "screens/billing_dashboard/parties/logic/party_ledger.h"
 #include "screens/billing_dashboard/reports/logic/report_range.h"
-#include "screens/billing_dashboard/returns/logic/sales_return_rules.h"
+#include "screens/billing_dashboard/shared/logic/sales_return_rules.h"
 #include "support/record_lists.h"
 
 #include <gtest/gtest.h>

@@ -1,6 +1,6 @@
 #include "components/overlay_message.h"
 #include "components/snack_bar.h"
-#include "screens/billing_dashboard/core/billing_dashboard_screen.h"
+#include "screens/billing_dashboard/controller/billing_dashboard_screen.h"
 #include "screens/billing_dashboard/returns/sales_return_item_picker.h"
 #include "support/dashboard_fixture.h"
 #include "support/dialog_driver.h"

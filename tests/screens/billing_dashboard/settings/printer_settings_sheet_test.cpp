@@ -1,6 +1,6 @@
 #include "components/overlay_message.h"
 #include "components/snack_bar.h"
-#include "screens/billing_dashboard/core/logic/staff_permissions.h"
+#include "screens/billing_dashboard/shared/logic/staff_permissions.h"
 #include "screens/billing_dashboard/settings/logic/printer_template_previews.h"
 #include "screens/billing_dashboard/settings/printer_designer_launcher.h"
 #include "screens/billing_dashboard/settings/printer_section.h"

@@ -1,4 +1,4 @@
-#include "screens/billing_dashboard/core/logic/billing_printer_settings.h"
+#include "screens/billing_dashboard/shared/logic/billing_printer_settings.h"
 #include "screens/billing_dashboard/settings/logic/printer_template_previews.h"
 #include "services/print_design/billing_print_design_layouts.h"
 

@@ -1,4 +1,4 @@
-#include "screens/billing_dashboard/core/view_kit.h"
+#include "screens/billing_dashboard/shared/view_kit.h"
 #include "screens/billing_dashboard/stock/logic/purchase_history_texts.h"
 #include "screens/billing_dashboard/stock/purchase_action_card.h"
 #include "screens/billing_dashboard/stock/purchase_history_report.h"

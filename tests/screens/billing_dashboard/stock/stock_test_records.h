@@ -2,7 +2,7 @@
 
 // Small stores for the stock report and stock page tests.
 
-#include "screens/billing_dashboard/stock/logic/stock_report.h"
+#include "screens/billing_dashboard/shared/logic/stock_report.h"
 
 #include <functional>
 #include <memory>

@@ -1,9 +1,9 @@
 #include "screens/billing_dashboard/bills/logic/bills_page_figures.h"
 
-#include "screens/billing_dashboard/core/logic/business_date.h"
-#include "screens/billing_dashboard/core/logic/date_range_filter.h"
-#include "screens/billing_dashboard/core/logic/slot_operations_logic.h"
-#include "screens/billing_dashboard/returns/logic/sales_return_rules.h"
+#include "screens/billing_dashboard/shared/logic/business_date.h"
+#include "screens/billing_dashboard/shared/logic/date_range_filter.h"
+#include "screens/billing_dashboard/shared/logic/slot_operations_logic.h"
+#include "screens/billing_dashboard/shared/logic/sales_return_rules.h"
 #include "models/billing_formatters.h"
 #include "models/stock_quantity.h"
 #include "utils/text_utils.h"

@@ -4,8 +4,8 @@
 // search, the records of the range merged into one history, newest first,
 // the counts and totals above it, and the texts of its cards.
 
-#include "screens/billing_dashboard/core/logic/slot_sections.h"
-#include "screens/billing_dashboard/home/logic/bill_draft.h"
+#include "screens/billing_dashboard/shared/logic/slot_sections.h"
+#include "screens/billing_dashboard/shared/logic/bill_draft.h"
 #include "models/billing_date_time.h"
 #include "services/billing_store/billing_store_snapshot.h"
 

@@ -1,8 +1,8 @@
 #include "screens/billing_dashboard/bills/logic/payment_swap.h"
 
-#include "screens/billing_dashboard/bills/logic/bill_history_texts.h"
-#include "screens/billing_dashboard/home/logic/checkout.h"
-#include "screens/billing_dashboard/parties/logic/party_rules.h"
+#include "screens/billing_dashboard/shared/logic/bill_history_texts.h"
+#include "screens/billing_dashboard/shared/logic/checkout.h"
+#include "screens/billing_dashboard/shared/logic/party_rules.h"
 #include "utils/money_rounding.h"
 
 #include <set>

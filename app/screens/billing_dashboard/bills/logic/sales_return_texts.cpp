@@ -1,6 +1,6 @@
 #include "screens/billing_dashboard/bills/logic/sales_return_texts.h"
 
-#include "screens/billing_dashboard/bills/logic/bill_history_texts.h"
+#include "screens/billing_dashboard/shared/logic/bill_history_texts.h"
 #include "models/billing_formatters.h"
 #include "utils/money_rounding.h"
 #include "models/stock_quantity.h"

@@ -1,6 +1,6 @@
 #include "screens/billing_dashboard/catalogue/logic/product_form.h"
 
-#include "screens/billing_dashboard/core/logic/business_presets.h"
+#include "screens/billing_dashboard/shared/logic/business_presets.h"
 #include "models/billing_value_readers.h"
 #include "models/billing_formatters.h"
 #include "utils/fuzzy_search.h"

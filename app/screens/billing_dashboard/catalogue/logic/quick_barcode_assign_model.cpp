@@ -1,6 +1,6 @@
 #include "screens/billing_dashboard/catalogue/logic/quick_barcode_assign_model.h"
 
-#include "screens/billing_dashboard/home/logic/product_category_search.h"
+#include "screens/billing_dashboard/shared/logic/product_category_search.h"
 #include "utils/fuzzy_search.h"
 #include "models/stock_quantity.h"
 #include "utils/text_utils.h"

@@ -1,8 +1,8 @@
 #include "screens/billing_dashboard/home/logic/counter_print_data.h"
 
 #include "models/token_entry.h"
-#include "screens/billing_dashboard/core/logic/billing_printer_settings.h"
-#include "screens/billing_dashboard/home/logic/checkout.h"
+#include "screens/billing_dashboard/shared/logic/billing_printer_settings.h"
+#include "screens/billing_dashboard/shared/logic/checkout.h"
 #include "models/billing_bill_records.h"
 #include "models/billing_catalogue_records.h"
 #include "models/billing_formatters.h"

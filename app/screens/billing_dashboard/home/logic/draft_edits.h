@@ -4,7 +4,7 @@
 // draft itself: what a reduction of a kitchen line takes off its order, and
 // whether that needs a permission.
 
-#include "screens/billing_dashboard/home/logic/bill_draft.h"
+#include "screens/billing_dashboard/shared/logic/bill_draft.h"
 #include "models/billing_bill_records.h"
 
 #include <optional>

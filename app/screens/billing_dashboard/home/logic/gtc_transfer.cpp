@@ -1,6 +1,6 @@
 #include "screens/billing_dashboard/home/logic/gtc_transfer.h"
 
-#include "screens/billing_dashboard/home/logic/product_category_search.h"
+#include "screens/billing_dashboard/shared/logic/product_category_search.h"
 #include "models/billing_value_sets.h"
 #include "models/stock_quantity.h"
 #include "utils/text_utils.h"

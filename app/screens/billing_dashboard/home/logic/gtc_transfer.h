@@ -1,6 +1,6 @@
 #pragma once
 
-#include "screens/billing_dashboard/home/logic/bill_draft.h"
+#include "screens/billing_dashboard/shared/logic/bill_draft.h"
 #include "services/billing_store/billing_store_snapshot.h"
 #include "services/printer_service/billing_gtc_stock_print_row.h"
 

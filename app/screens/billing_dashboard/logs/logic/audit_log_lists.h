@@ -4,7 +4,7 @@
 // store cut to the range and ordered newest first, and the counts and sums
 // shown above them. Pure values; the page recomputes them at every rebuild.
 
-#include "screens/billing_dashboard/core/logic/date_range_filter.h"
+#include "screens/billing_dashboard/shared/logic/date_range_filter.h"
 #include "services/billing_store/billing_store_snapshot.h"
 
 #include <string>

@@ -1,7 +1,7 @@
 #include "screens/billing_dashboard/logs/logic/audit_log_texts.h"
 
-#include "screens/billing_dashboard/home/logic/checkout.h"
-#include "screens/billing_dashboard/stock/logic/stock_report.h"
+#include "screens/billing_dashboard/shared/logic/checkout.h"
+#include "screens/billing_dashboard/shared/logic/stock_report.h"
 #include "models/billing_formatters.h"
 #include "utils/money_rounding.h"
 #include "models/stock_quantity.h"

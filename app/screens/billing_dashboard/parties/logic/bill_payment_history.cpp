@@ -1,8 +1,8 @@
 #include "screens/billing_dashboard/parties/logic/bill_payment_history.h"
 
-#include "screens/billing_dashboard/bills/logic/bill_history_texts.h"
-#include "screens/billing_dashboard/parties/logic/purchase_entry_rules.h"
-#include "screens/billing_dashboard/returns/logic/sales_return_rules.h"
+#include "screens/billing_dashboard/shared/logic/bill_history_texts.h"
+#include "screens/billing_dashboard/shared/logic/purchase_entry_rules.h"
+#include "screens/billing_dashboard/shared/logic/sales_return_rules.h"
 #include "models/billing_formatters.h"
 #include "utils/money_rounding.h"
 

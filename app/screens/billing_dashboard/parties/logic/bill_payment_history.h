@@ -6,7 +6,7 @@
 // be split over bills and a bill paid by several collections. Nothing of
 // this is stored.
 
-#include "screens/billing_dashboard/core/logic/billing_dashboard_index.h"
+#include "screens/billing_dashboard/shared/logic/billing_dashboard_index.h"
 #include "services/billing_store/billing_store_snapshot.h"
 
 #include <string>

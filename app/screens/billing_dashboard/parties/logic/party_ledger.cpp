@@ -1,9 +1,9 @@
 #include "screens/billing_dashboard/parties/logic/party_ledger.h"
 
-#include "screens/billing_dashboard/bills/logic/bill_history_texts.h"
+#include "screens/billing_dashboard/shared/logic/bill_history_texts.h"
 #include "screens/billing_dashboard/parties/logic/bill_payment_history.h"
-#include "screens/billing_dashboard/parties/logic/purchase_entry_rules.h"
-#include "screens/billing_dashboard/returns/logic/sales_return_rules.h"
+#include "screens/billing_dashboard/shared/logic/purchase_entry_rules.h"
+#include "screens/billing_dashboard/shared/logic/sales_return_rules.h"
 #include "utils/money_rounding.h"
 #include "utils/text_utils.h"
 

@@ -5,8 +5,8 @@
 // flow with a running balance. The details dialog, the printed statement and
 // the shared text are all built from these lines, so the three agree.
 
-#include "screens/billing_dashboard/core/logic/billing_dashboard_index.h"
-#include "screens/billing_dashboard/core/logic/ledger_entry_data.h"
+#include "screens/billing_dashboard/shared/logic/billing_dashboard_index.h"
+#include "screens/billing_dashboard/shared/logic/ledger_entry_data.h"
 #include "services/billing_store/billing_store_snapshot.h"
 
 #include <string>

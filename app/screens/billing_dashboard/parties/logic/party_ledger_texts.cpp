@@ -1,6 +1,6 @@
 #include "screens/billing_dashboard/parties/logic/party_ledger_texts.h"
 
-#include "screens/billing_dashboard/bills/logic/bill_history_texts.h"
+#include "screens/billing_dashboard/shared/logic/bill_history_texts.h"
 #include "models/billing_formatters.h"
 #include "utils/text_utils.h"
 

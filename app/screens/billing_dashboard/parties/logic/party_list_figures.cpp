@@ -3,9 +3,9 @@
 #include "models/billing_formatters.h"
 #include "utils/money_rounding.h"
 #include "utils/text_utils.h"
-#include "screens/billing_dashboard/parties/logic/borrower_collections.h"
-#include "screens/billing_dashboard/parties/logic/party_rules.h"
-#include "screens/billing_dashboard/parties/logic/purchase_entry_rules.h"
+#include "screens/billing_dashboard/shared/logic/borrower_collections.h"
+#include "screens/billing_dashboard/shared/logic/party_rules.h"
+#include "screens/billing_dashboard/shared/logic/purchase_entry_rules.h"
 
 #include <algorithm>
 

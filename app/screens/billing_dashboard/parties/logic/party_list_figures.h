@@ -4,7 +4,7 @@
 // metric line, the visible order, the summary sums, the print rows and the
 // messages of its actions. The list's own type decides which side is read.
 
-#include "screens/billing_dashboard/core/logic/billing_dashboard_index.h"
+#include "screens/billing_dashboard/shared/logic/billing_dashboard_index.h"
 #include "screens/billing_dashboard/parties/logic/billing_party_print_row.h"
 #include "screens/billing_dashboard/parties/logic/party_ledger.h"
 #include "services/billing_store/billing_store_snapshot.h"

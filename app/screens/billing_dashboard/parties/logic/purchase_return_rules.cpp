@@ -1,6 +1,6 @@
 #include "screens/billing_dashboard/parties/logic/purchase_return_rules.h"
 
-#include "screens/billing_dashboard/parties/logic/purchase_entry_rules.h"
+#include "screens/billing_dashboard/shared/logic/purchase_entry_rules.h"
 #include "services/billing_store/billing_store_service.h"
 #include "utils/amount_text.h"
 #include "models/billing_formatters.h"

@@ -1,6 +1,6 @@
 #include "screens/billing_dashboard/reports/logic/report_entries.h"
 
-#include "screens/billing_dashboard/core/logic/business_date.h"
+#include "screens/billing_dashboard/shared/logic/business_date.h"
 #include "screens/billing_dashboard/reports/logic/report_texts.h"
 #include "models/billing_formatters.h"
 #include "utils/money_rounding.h"

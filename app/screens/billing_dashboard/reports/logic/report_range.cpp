@@ -1,10 +1,10 @@
 #include "screens/billing_dashboard/reports/logic/report_range.h"
 
-#include "screens/billing_dashboard/core/logic/business_date.h"
-#include "screens/billing_dashboard/returns/logic/sales_return_rules.h"
+#include "screens/billing_dashboard/shared/logic/business_date.h"
+#include "screens/billing_dashboard/shared/logic/sales_return_rules.h"
 #include "models/billing_formatters.h"
 #include "utils/money_rounding.h"
-#include "screens/billing_dashboard/core/logic/date_range_filter.h"
+#include "screens/billing_dashboard/shared/logic/date_range_filter.h"
 
 #include <algorithm>
 

@@ -1,6 +1,6 @@
 #include "screens/billing_dashboard/reports/logic/sold_item_rows.h"
 
-#include "screens/billing_dashboard/home/logic/product_category_search.h"
+#include "screens/billing_dashboard/shared/logic/product_category_search.h"
 #include "utils/text_hash.h"
 #include "utils/text_utils.h"
 

@@ -1,8 +1,8 @@
 #include "screens/billing_dashboard/returns/logic/exchange_item_selection.h"
 
-#include "screens/billing_dashboard/home/logic/item_entry.h"
-#include "screens/billing_dashboard/home/logic/product_category_search.h"
-#include "screens/billing_dashboard/returns/logic/sales_return_rules.h"
+#include "screens/billing_dashboard/shared/logic/item_entry.h"
+#include "screens/billing_dashboard/shared/logic/product_category_search.h"
+#include "screens/billing_dashboard/shared/logic/sales_return_rules.h"
 #include "models/billing_formatters.h"
 #include "utils/fuzzy_search.h"
 #include "utils/money_rounding.h"

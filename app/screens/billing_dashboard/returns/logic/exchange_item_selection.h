@@ -6,7 +6,7 @@
 // the stock check that keeps it within counter stock. Plain values, no
 // widgets; the dialog keeps the texts and the focus.
 
-#include "screens/billing_dashboard/home/logic/bill_draft.h"
+#include "screens/billing_dashboard/shared/logic/bill_draft.h"
 #include "screens/billing_dashboard/returns/logic/sales_exchange_saving.h"
 #include "services/billing_store/billing_store_snapshot.h"
 

@@ -5,7 +5,7 @@
 // sales return that carries exchange lines. Plain values, no widgets; the
 // dashboard controller runs the dialogs and the save.
 
-#include "screens/billing_dashboard/home/logic/bill_draft.h"
+#include "screens/billing_dashboard/shared/logic/bill_draft.h"
 #include "screens/billing_dashboard/returns/logic/sales_return_selection.h"
 
 #include <optional>

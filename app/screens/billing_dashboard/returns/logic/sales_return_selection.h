@@ -5,7 +5,7 @@
 // given back in proportion, and the draft the dialog closes with. The first
 // step of an exchange uses the same dialog. Plain values, no widgets.
 
-#include "screens/billing_dashboard/returns/logic/sales_return_rules.h"
+#include "screens/billing_dashboard/shared/logic/sales_return_rules.h"
 
 #include <cstddef>
 #include <optional>

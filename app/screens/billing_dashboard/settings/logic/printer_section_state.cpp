@@ -1,6 +1,6 @@
 #include "screens/billing_dashboard/settings/logic/printer_section_state.h"
 
-#include "screens/billing_dashboard/home/logic/checkout.h"
+#include "screens/billing_dashboard/shared/logic/checkout.h"
 #include "models/billing_date_time.h"
 #include "services/windows_print_service/windows_print_service.h"
 #include "models/billing_formatters.h"

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "screens/billing_dashboard/core/logic/billing_printer_settings.h"
+#include "screens/billing_dashboard/shared/logic/billing_printer_settings.h"
 #include "screens/billing_dashboard/settings/logic/printer_template_previews.h"
 #include "screens/designer/logic/designer_options.h"
 #include "utils/picture_files.h"

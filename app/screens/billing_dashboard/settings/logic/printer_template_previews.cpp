@@ -1,6 +1,6 @@
 #include "screens/billing_dashboard/settings/logic/printer_template_previews.h"
 
-#include "screens/billing_dashboard/core/logic/billing_printer_settings.h"
+#include "screens/billing_dashboard/shared/logic/billing_printer_settings.h"
 #include "services/print_design/billing_print_design_template.h"
 #include "services/printer_service/receipt_text_kit.h"
 #include "utils/text_utils.h"

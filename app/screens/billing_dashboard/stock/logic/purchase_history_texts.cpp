@@ -1,7 +1,7 @@
 #include "screens/billing_dashboard/stock/logic/purchase_history_texts.h"
 
-#include "screens/billing_dashboard/parties/logic/purchase_entry_rules.h"
-#include "screens/billing_dashboard/stock/logic/stock_report.h"
+#include "screens/billing_dashboard/shared/logic/purchase_entry_rules.h"
+#include "screens/billing_dashboard/shared/logic/stock_report.h"
 #include "models/billing_formatters.h"
 #include "models/stock_quantity.h"
 #include "utils/text_utils.h"

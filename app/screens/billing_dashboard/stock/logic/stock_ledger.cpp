@@ -1,7 +1,7 @@
 #include "screens/billing_dashboard/stock/logic/stock_ledger.h"
 
-#include "screens/billing_dashboard/core/logic/product_line_lookup.h"
-#include "screens/billing_dashboard/home/logic/product_category_search.h"
+#include "screens/billing_dashboard/shared/logic/product_line_lookup.h"
+#include "screens/billing_dashboard/shared/logic/product_category_search.h"
 #include "models/billing_formatters.h"
 #include "models/stock_quantity.h"
 

@@ -3,8 +3,8 @@
 // What the stock page prints: the visible report as print rows, and the
 // stock ledger of one product at one location over the report's span.
 
-#include "screens/billing_dashboard/core/logic/ledger_entry_data.h"
-#include "screens/billing_dashboard/stock/logic/stock_report.h"
+#include "screens/billing_dashboard/shared/logic/ledger_entry_data.h"
+#include "screens/billing_dashboard/shared/logic/stock_report.h"
 #include "services/printer_service/billing_report_print_rows.h"
 
 #include <string>

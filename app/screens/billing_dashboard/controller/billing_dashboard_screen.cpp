@@ -1,0 +1,547 @@
+#include "screens/billing_dashboard/controller/billing_dashboard_screen.h"
+
+#include "components/snack_bar.h"
+#include "components/navigation/app_navigator.h"
+#include "screens/billing_dashboard/controller/dashboard_recovery_view.h"
+#include "screens/billing_dashboard/controller/dashboard_pages.h"
+#include "screens/billing_dashboard/controller/dashboard_shell.h"
+#include "screens/billing_dashboard/shared/dashboard_theme.h"
+#include "screens/billing_dashboard/shared/guide_mode.h"
+#include "screens/billing_dashboard/shared/logic/stock_alerts.h"
+#include "screens/billing_dashboard/shared/staff_permission_gate.h"
+#include "screens/billing_dashboard/shared/view_kit.h"
+#include "screens/billing_dashboard/shared/logic/business_date.h"
+#include "screens/billing_dashboard/shared/logic/business_presets.h"
+#include "services/billing_store/billing_backup_service.h"
+#include "services/billing_store/billing_store_service.h"
+#include "services/preferences/preference_store.h"
+#include "services/shell/appearance_service.h"
+#include "services/shell/store_service.h"
+#include "models/billing_formatters.h"
+
+#include <QDebug>
+#include <QDialog>
+#include <QHBoxLayout>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QPointer>
+#include <QPushButton>
+#include <QResizeEvent>
+#include <QStackedWidget>
+#include <QTimer>
+#include <QVBoxLayout>
+
+#include <atomic>
+
+using billing_dashboard::BillingDashboardIndex;
+using namespace billing_dashboard_screen;
+
+namespace {
+
+// Set by the first resolution of the business date in this process run; it
+// outlives a closed and reopened dashboard.
+std::atomic<bool> activeDateResolvedThisRun{false};
+
+QString describe(const std::exception_ptr& error)
+{
+    try {
+        std::rethrow_exception(error);
+    } catch (const std::exception& exception) {
+        return QString::fromUtf8(exception.what());
+    } catch (...) {
+        return QStringLiteral("unknown error");
+    }
+}
+
+BillingDateTime resolveAndStoreActiveDate(const billing_home::BillDraftMap& drafts)
+{
+    const std::shared_ptr<PreferenceStore> preferences = PreferenceStore::instance();
+    const ActiveBillingDateResolution resolution =
+        resolveActiveBillingDate(preferences->getString(kActiveBillingDatePreferenceKey), hasActiveBills(drafts),
+                                 activeDateResolvedThisRun.load(), BillingDateTime::now());
+    if (resolution.store) {
+        preferences->setString(kActiveBillingDatePreferenceKey, billing_formatters::dateKey(resolution.date));
+        activeDateResolvedThisRun = true;
+    }
+    return resolution.date;
+}
+
+// The working state of a snapshot just read or restored.
+DashboardLoadedStore deriveLoadedStore(BillingStoreSnapshot snapshot)
+{
+    DashboardLoadedStore loaded;
+    loaded.drafts = billing_dashboard_screen::detail::draftsFromStore(snapshot);
+    loaded.activeBillingDate = resolveAndStoreActiveDate(loaded.drafts);
+    loaded.index = BillingDashboardIndex::fromStore(snapshot);
+    loaded.snapshot = std::move(snapshot);
+    return loaded;
+}
+
+} // namespace
+
+namespace billing_dashboard_screen::detail {
+
+billing_home::BillDraftMap draftsFromStore(const BillingStoreSnapshot& snapshot)
+{
+    billing_home::BillDraftMap drafts;
+    for (const BillingRecordPtr<BillingDraft>& stored : *snapshot.drafts) {
+        if (!stored || stored->items.empty())
+            continue;
+        billing_home::BillDraft draft = billing_home::BillDraft::fromStoredDraft(*stored);
+        const int slot = draft.slotNumber;
+        drafts.insert_or_assign(slot, std::move(draft));
+    }
+    return drafts;
+}
+
+DashboardLoadedStore readStoreForDashboard()
+{
+    return deriveLoadedStore(BillingStoreService::load());
+}
+
+DashboardLoadedStore restoreStoreForDashboard(const BillingStoreSnapshot& current, const BillingBackupPreview& preview,
+                                              std::optional<std::string>* keptDatabase)
+{
+    BillingBackupService::restoreBackup(current, preview, [keptDatabase](const BillingStoreSnapshot& data) {
+        if (keptDatabase)
+            *keptDatabase = BillingStoreService::saveIntoNewDatabase(data, BillingDateTime::now());
+        else
+            BillingStoreService::save(data);
+    });
+    return deriveLoadedStore(preview.data);
+}
+
+void setActiveDateResolvedThisRun(bool resolved)
+{
+    activeDateResolvedThisRun = resolved;
+}
+
+} // namespace billing_dashboard_screen::detail
+
+BillingDashboardScreen::BillingDashboardScreen(std::function<void()> onClose, QWidget* parent)
+    : QWidget(parent), onClose_(std::move(onClose)), storeQueue_(new DashboardStoreQueue(this))
+{
+    setObjectName("billingDashboardScreen");
+    activeBillingDate_ = dateOnly(BillingDateTime::now());
+
+    views_ = new QStackedWidget(this);
+    views_->setObjectName("billingDashboardViews");
+    shell_ = new DashboardShell(*this, views_);
+    recovery_ = new DashboardRecoveryView(*this, views_);
+    views_->addWidget(shell_);
+    views_->addWidget(recovery_);
+    auto* layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(0);
+    layout->addWidget(views_);
+
+    connect(&AppearanceService::instance(), &AppearanceService::changed, this,
+            &BillingDashboardScreen::handleAppearanceChanged);
+    connect(storeQueue_, &DashboardStoreQueue::storeReplaced, this, &BillingDashboardScreen::rebuild);
+    connect(storeQueue_, &DashboardStoreQueue::saveFailed, this,
+            [this](const QString& message, bool) { showSnackBar(this, message); });
+    updateRefusalMessage();
+
+    StaffPermissionGate::Calls calls = StaffPermissionGate::securityServiceCalls();
+    calls.addSecurityChangeLog = [this](const std::string& details) {
+        const BillingDateTime time = activeDateTimeNow();
+        saveBillingStore([details, time](const BillingStoreSnapshot& latest) {
+            return snapshotWithSecurityChangeLog(latest, details, time);
+        });
+    };
+    calls.settingsChanged = [this] { rebuild(); };
+    gate_ = std::make_unique<StaffPermissionGate>(this, staffAccess_, std::move(calls));
+
+    // The slot settings are read before the store so that the store load's
+    // cover rule always sees them; reading the preference file is quick.
+    loadSlotSettings();
+    loadBillingStore();
+    loadPrinterSettings();
+    rebuild();
+    QTimer::singleShot(0, this, [this] {
+        GuideToggleIntro::start(this, [this]() -> QWidget* { return shell_->guideToggle(); });
+    });
+}
+
+BillingDashboardScreen::~BillingDashboardScreen() = default;
+
+const BillingStoreSnapshot& BillingDashboardScreen::store() const
+{
+    return storeQueue_->store();
+}
+
+const BillingDashboardIndex& BillingDashboardScreen::index() const
+{
+    return storeQueue_->index();
+}
+
+bool BillingDashboardScreen::isBusinessDateClosed(const BillingDateTime& dateTime) const
+{
+    return billing_dashboard_screen::isBusinessDateClosed(store(), dateTime);
+}
+
+bool BillingDashboardScreen::hasActiveDateLogs() const
+{
+    return index().hasLogsForDate(activeBillingDate_);
+}
+
+bool BillingDashboardScreen::hasActiveBills() const
+{
+    return billing_dashboard_screen::hasActiveBills(drafts_);
+}
+
+std::string BillingDashboardScreen::slotLabel(int slot) const
+{
+    return slotLabelFor(slot, slotLayout_.names, businessPreset_);
+}
+
+BillingDateTime BillingDashboardScreen::activeDateTimeNow() const
+{
+    return dateWithCurrentTime(activeBillingDate_);
+}
+
+int BillingDashboardScreen::alertCount() const
+{
+    return int(billing_dashboard::billingAlerts(*store().products, drafts_).size());
+}
+
+// --- Loads -------------------------------------------------------------------
+
+void BillingDashboardScreen::loadSlotSettings()
+{
+    const std::shared_ptr<PreferenceStore> preferences = PreferenceStore::instance();
+    deviceProfile_ = DeviceCapabilityService::loadProfile();
+    businessPreset_ = normalizeBusinessPreset(preferences->getString(kBusinessPresetPreferenceKey));
+    slotLayout_ = slotLayoutFromStored(preferences->getInt(kSlotCountPreferenceKey),
+                                       preferences->getString(kSlotSectionsPreferenceKey),
+                                       preferences->getString(kSlotNamesPreferenceKey), businessPreset_);
+    verticalSlots_ = preferences->getBool(kVerticalSlotsPreferenceKey).value_or(false);
+    staffAccess_ = StaffAccess::fromStored(preferences->getBool(kAdminEnabledPreferenceKey),
+                                           preferences->getString(kAdminPinPreferenceKey),
+                                           preferences->getString(kStaffPermissionsPreferenceKey));
+    guideMode_ = readGuideMode();
+    selectedSlot_ = selectedSlotWithinCount(selectedSlot_, slotLayout_.slotCount);
+    ensureSlotSettingsCoverDrafts();
+}
+
+void BillingDashboardScreen::ensureSlotSettingsCoverDrafts()
+{
+    const std::optional<SlotCoverChange> change =
+        coverHighestActiveSlot(slotLayout_, businessPreset_, selectedSlot_, highestActiveDraftSlot(drafts_));
+    if (!change)
+        return;
+    slotLayout_ = change->layout;
+    selectedSlot_ = change->selectedSlot;
+    // A failed write leaves the wider layout in memory for this session; the
+    // next load widens it again from the open bills.
+    const StoredSlotLayout stored = encodeSlotLayout(slotLayout_.names, slotLayout_.sections);
+    const std::shared_ptr<PreferenceStore> preferences = PreferenceStore::instance();
+    preferences->setInt(kSlotCountPreferenceKey, stored.slotCount);
+    preferences->setString(kSlotNamesPreferenceKey, stored.namesText);
+    preferences->setString(kSlotSectionsPreferenceKey, stored.sectionsText);
+}
+
+void BillingDashboardScreen::loadPrinterSettings()
+{
+    printerStoreName_ = StoreService::getStoreName().value_or(std::string());
+    // Reading the preference file is quick. A settings file that cannot be
+    // read at all keeps the defaults the dashboard started with.
+    try {
+        printerSettings_ = BillingPrinterSettings::load(StoreService::getStoreName());
+    } catch (const std::exception& error) {
+        qDebug() << "Printer settings load failed:" << error.what();
+    }
+}
+
+void BillingDashboardScreen::loadBillingStore()
+{
+    storeQueue_->read([](const BillingStoreSnapshot&) { return detail::readStoreForDashboard(); },
+                      [this](const DashboardLoadedStore& loaded) {
+                          applyLoadedStore(loaded);
+                          DashboardStoreQueue::startDailyAutoBackup(loaded.snapshot);
+                      },
+                      [this](std::exception_ptr error) { showLoadFailure(error); });
+}
+
+void BillingDashboardScreen::applyLoadedStore(const DashboardLoadedStore& loaded)
+{
+    storeLoadError_.reset();
+    storeLoadDatabasePath_.reset();
+    latestAutoBackupPath_.reset();
+    activeBillingDate_ = loaded.activeBillingDate;
+    drafts_ = loaded.drafts;
+    ensureSlotSettingsCoverDrafts();
+    storeLoaded_ = true;
+    storeQueue_->setAcceptsChanges(true);
+    updateRefusalMessage();
+    rebuild();
+}
+
+void BillingDashboardScreen::showLoadFailure(std::exception_ptr error)
+{
+    qWarning().noquote() << "Billing store load failed:" << describe(error);
+    QString message = QString::fromUtf8(kLoadFailedMessage.data(), qsizetype(kLoadFailedMessage.size()));
+    std::optional<QString> databasePath;
+    try {
+        std::rethrow_exception(error);
+    } catch (const BillingStoreLoadException& exception) {
+        message = QString::fromStdString(exception.message());
+        databasePath = QString::fromStdString(exception.databasePath());
+    } catch (...) {
+    }
+
+    std::optional<QString> backupPath;
+    try {
+        if (const std::optional<BillingAutoBackupInfo> info = BillingBackupService::latestAutoBackupInfo())
+            backupPath = QString::fromStdU16String(info->path.u16string());
+    } catch (...) {
+        // The recovery screen shows without a backup line.
+    }
+
+    storeLoadError_ = message;
+    storeLoadDatabasePath_ = databasePath;
+    latestAutoBackupPath_ = backupPath;
+    storeQueue_->setAcceptsChanges(false);
+    updateRefusalMessage();
+    rebuild();
+}
+
+void BillingDashboardScreen::updateRefusalMessage()
+{
+    const std::string_view message = storeLoadError_ ? kNeedsRecoveryMessage : kStillLoadingMessage;
+    storeQueue_->setRefusalMessage(QString::fromUtf8(message.data(), qsizetype(message.size())));
+}
+
+// --- Saves -------------------------------------------------------------------
+
+QFuture<void> BillingDashboardScreen::saveBillingStore(DashboardStoreQueue::StoreChange change)
+{
+    return storeQueue_->save(std::move(change));
+}
+
+BillingRecordList<BillingDraft> BillingDashboardScreen::storedDrafts() const
+{
+    std::vector<BillingRecordPtr<BillingDraft>> stored;
+    for (const auto& [slot, draft] : drafts_)
+        if (!draft.isEmpty())
+            stored.push_back(std::make_shared<const BillingDraft>(draft.toStoredDraft()));
+    return makeRecordList(std::move(stored));
+}
+
+QFuture<void> BillingDashboardScreen::persistDrafts(BillingRecordList<BillingKotCancelLog> kotCancelLogs)
+{
+    // The drafts are taken when the save's turn comes, so a burst of edits
+    // ends with the last state stored whatever order the saves finish in.
+    return storeQueue_->saveDrafts([this] { return storedDrafts(); }, std::move(kotCancelLogs));
+}
+
+// --- Page and slot -----------------------------------------------------------
+
+void BillingDashboardScreen::selectBottomIndex(int index)
+{
+    if (index < 0 || index >= kPageCount || isShowingRecovery())
+        return;
+    // In guide mode the page still opens: the guide explains it on the way.
+    if (guideMode_)
+        showGuide(bottomNavGuide(index));
+    const DashboardPageInfo& page = dashboardPage(index);
+    if (!page.permissionKey.empty()) {
+        QPointer<BillingDashboardScreen> self(this);
+        const bool allowed = requireStaffPermission(page.permissionKey, QString::fromUtf8(page.actionText.data()));
+        if (!self || !allowed)
+            return;
+    }
+    bottomIndex_ = index;
+    rebuild();
+}
+
+// --- Permissions and guide ---------------------------------------------------
+
+bool BillingDashboardScreen::requireStaffPermission(std::string_view key, const QString& actionText,
+                                                    bool rememberForSession)
+{
+    return gate_->requireStaffPermission(key, actionText.toStdString(), rememberForSession);
+}
+
+bool BillingDashboardScreen::requireAdminAccess(const QString& actionText)
+{
+    return gate_->requireAdminAccess(actionText.toStdString());
+}
+
+bool BillingDashboardScreen::requireClosedDayUnlock(const BillingDateTime& dateTime, const QString& actionText)
+{
+    return gate_->requireClosedDayUnlock(store(), dateTime, actionText.toStdString());
+}
+
+void BillingDashboardScreen::showGuide(const GuideInfo& info)
+{
+    billing_dashboard_screen::showGuide(this, info);
+}
+
+bool BillingDashboardScreen::showGuideIfEnabled(const GuideInfo& info)
+{
+    return billing_dashboard_screen::showGuideIfEnabled(guideMode_, this, info);
+}
+
+// --- Tools -------------------------------------------------------------------
+
+void BillingDashboardScreen::setGuideMode(bool on)
+{
+    if (!writeGuideMode(on))
+        return;
+    guideMode_ = on;
+    rebuild();
+    showSnackBar(this, guideModeChangedMessage(on));
+}
+
+void BillingDashboardScreen::openBackupRestoreSheet()
+{
+    QPointer<BillingDashboardScreen> self(this);
+    if (!requireStaffPermission("backupRestore", QStringLiteral("open backup and restore")) || !self)
+        return;
+    showBackupRestoreSheet();
+}
+
+void BillingDashboardScreen::openAdminSettingsDialog()
+{
+    gate_->openAdminSettingsDialog();
+}
+
+// --- Frame -------------------------------------------------------------------
+
+void BillingDashboardScreen::rebuild()
+{
+    views_->setCurrentWidget(isShowingRecovery() ? static_cast<QWidget*>(recovery_) : shell_);
+    shell_->rebuild();
+    recovery_->rebuild();
+    installBackGuard();
+    emit stateChanged();
+}
+
+void BillingDashboardScreen::handleAppearanceChanged()
+{
+    rebuild();
+}
+
+void BillingDashboardScreen::resizeEvent(QResizeEvent* event)
+{
+    QWidget::resizeEvent(event);
+    if (isDesktopLayout() != lastLayoutDesktop_) {
+        lastLayoutDesktop_ = isDesktopLayout();
+        rebuild();
+    }
+}
+
+void BillingDashboardScreen::showEvent(QShowEvent* event)
+{
+    QWidget::showEvent(event);
+    installBackGuard();
+}
+
+void BillingDashboardScreen::installBackGuard()
+{
+    AppNavigator* navigator = AppNavigator::of(this);
+    if (!navigator || !navigator->holds(this))
+        return;
+    // The recovery screen has no back guard: leaving it loses nothing.
+    const bool wanted = !isShowingRecovery();
+    if (wanted == backGuardInstalled_)
+        return;
+    backGuardInstalled_ = wanted;
+    if (wanted)
+        navigator->setPopGuard(this, [self = QPointer<BillingDashboardScreen>(this)] {
+            if (self)
+                self->handleBackNavigation();
+        });
+    else
+        navigator->setPopGuard(this, {});
+}
+
+void BillingDashboardScreen::keyPressEvent(QKeyEvent* event)
+{
+    // Dialogs are windows of their own and take their Escape themselves; a
+    // field that clears itself on Escape accepts it before it gets here.
+    if (event->key() == Qt::Key_Escape && event->modifiers() == Qt::NoModifier) {
+        event->accept();
+        navigateBack();
+        return;
+    }
+    QWidget::keyPressEvent(event);
+}
+
+void BillingDashboardScreen::navigateBack()
+{
+    if (closing_)
+        return;
+    if (isShowingRecovery()) {
+        closeBillingMode();
+        return;
+    }
+    handleBackNavigation();
+}
+
+void BillingDashboardScreen::handleBackNavigation()
+{
+    if (closing_ || isShowingRecovery())
+        return;
+    QPointer<BillingDashboardScreen> self(this);
+    const bool close = confirmCloseBillingMode();
+    if (!self || !close)
+        return;
+    closeBillingMode();
+}
+
+bool BillingDashboardScreen::confirmCloseBillingMode()
+{
+    QDialog dialog(this);
+    dialog.setObjectName("closeBillingModeDialog");
+    dialog.setWindowTitle(QStringLiteral("Close billing mode?"));
+    dialog.setModal(true);
+    dialog.setMinimumWidth(380);
+    auto* title = new QLabel(QStringLiteral("Close billing mode?"), &dialog);
+    title->setObjectName("closeBillingModeTitle");
+    auto* message =
+        new QLabel(QStringLiteral("Any active bills and GTC drafts will stay saved. Close billing mode now?"), &dialog);
+    message->setObjectName("closeBillingModeMessage");
+    message->setWordWrap(true);
+    auto* cancel = new QPushButton(QStringLiteral("Cancel"), &dialog);
+    cancel->setObjectName("closeBillingModeCancelButton");
+    auto* close = new QPushButton(QStringLiteral("Close"), &dialog);
+    close->setObjectName("closeBillingModeCloseButton");
+    close->setDefault(true);
+    connect(cancel, &QPushButton::clicked, &dialog, &QDialog::reject);
+    connect(close, &QPushButton::clicked, &dialog, &QDialog::accept);
+    auto* actions = new QHBoxLayout;
+    actions->addStretch(1);
+    actions->addWidget(cancel);
+    actions->addWidget(close);
+    auto* layout = new QVBoxLayout(&dialog);
+    layout->setContentsMargins(24, 22, 24, 18);
+    layout->setSpacing(12);
+    layout->addWidget(title);
+    layout->addWidget(message);
+    layout->addSpacing(6);
+    layout->addLayout(actions);
+
+    const DashboardColors colors = dashboardColors();
+    dialog.setStyleSheet(QStringLiteral("QDialog#closeBillingModeDialog { background-color: %1; }"
+                                        "QLabel { color: %2; background: transparent; }"
+                                        "QLabel#closeBillingModeTitle { font-size: 18px; font-weight: bold; }"
+                                        "QLabel#closeBillingModeMessage { color: %3; }")
+                             .arg(cssColor(colors.surface), cssColor(colors.text), cssColor(colors.mutedText)));
+    cancel->setStyleSheet(textButtonStyle(colors.accentStrong));
+    close->setStyleSheet(filledButtonStyle());
+    // Dismissing the dialog in any other way answers no.
+    return dialog.exec() == QDialog::Accepted;
+}
+
+void BillingDashboardScreen::closeBillingMode()
+{
+    closing_ = true;
+    if (onClose_) {
+        onClose_();
+        return;
+    }
+    if (AppNavigator* navigator = AppNavigator::of(this))
+        navigator->pop();
+}

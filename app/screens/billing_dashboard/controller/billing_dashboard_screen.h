@@ -1,0 +1,503 @@
+#pragma once
+
+// Qt first: moc cannot read the standard <compare> header before Qt's own.
+#include <QCoreApplication>
+#include <QFuture>
+#include <QPointer>
+#include <QPromise>
+#include <QString>
+#include <QTimer>
+#include <QWidget>
+
+#include "screens/billing_dashboard/controller/dashboard_store_queue.h"
+#include "screens/billing_dashboard/shared/logic/billing_dashboard_index.h"
+#include "screens/billing_dashboard/shared/logic/billing_printer_settings.h"
+#include "screens/billing_dashboard/shared/logic/slot_sections.h"
+#include "screens/billing_dashboard/shared/logic/staff_permissions.h"
+#include "screens/billing_dashboard/home/billing_home_controller.h"
+#include "screens/billing_dashboard/shared/logic/bill_draft.h"
+#include "screens/billing_dashboard/shared/logic/checkout.h"
+#include "screens/billing_dashboard/shared/logic/borrower_collections.h"
+#include "screens/billing_dashboard/returns/logic/sales_exchange_saving.h"
+#include "screens/billing_dashboard/returns/logic/sales_return_saving.h"
+#include "models/billing_date_time.h"
+#include "services/billing_store/billing_store_snapshot.h"
+#include "services/shell/device_service.h"
+
+#include <filesystem>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <type_traits>
+#include <vector>
+
+struct BillingBackupPreview;
+namespace billing_dashboard_screen {
+class StaffPermissionGate;
+struct GuideInfo;
+} // namespace billing_dashboard_screen
+class DashboardShell;
+class DashboardRecoveryView;
+class PrinterService;
+class QStackedWidget;
+
+// The root page of billing mode and its controller. It holds the whole
+// billing store in memory for as long as billing mode is open, with the open
+// bills of every slot, the slot, preset, admin and guide settings, the
+// business date and the open page; pages are built from these values and
+// reach the store only through the operations below.
+//
+// Until the store has loaded, and while it needs recovery, nothing may change
+// billing data: saves and drafts saves are refused with a message, so a save
+// built from the empty snapshot can never delete the stored rows.
+class BillingDashboardScreen : public QWidget, public billing_home::BillingHomeController
+{
+    Q_OBJECT
+public:
+    // The desktop layout applies from this window width on.
+    static constexpr int kDesktopMinWidth = 980;
+    static constexpr int kPageCount = 8;
+
+    static constexpr std::string_view kLoadFailedMessage =
+        "Billing data could not be loaded safely. Do not continue billing until the data is checked.";
+    static constexpr std::string_view kStillLoadingMessage = "Billing data is still loading. Try again in a moment.";
+    static constexpr std::string_view kNeedsRecoveryMessage = "Billing data needs recovery. Nothing was saved.";
+    static constexpr std::string_view kBusinessPresetNotStoredMessage =
+        "The business preset could not be stored. Please try again.";
+
+    // `onClose` leaves billing mode once the user confirmed it; without one
+    // the screen pops itself off its navigator.
+    explicit BillingDashboardScreen(std::function<void()> onClose = {}, QWidget* parent = nullptr);
+    ~BillingDashboardScreen() override;
+
+    // --- State -----------------------------------------------------------
+
+    const BillingStoreSnapshot& store() const override;
+    const billing_dashboard::BillingDashboardIndex& index() const override;
+    // The open bill of each slot. Change it in place, then persistDrafts().
+    billing_home::BillDraftMap& drafts() { return drafts_; }
+    const billing_home::BillDraftMap& drafts() const override { return drafts_; }
+    const BillingDateTime& activeBillingDate() const override { return activeBillingDate_; }
+    int bottomIndex() const { return bottomIndex_; }
+    int selectedSlot() const override { return selectedSlot_; }
+    int slotCount() const override { return slotLayout_.slotCount; }
+    const billing_dashboard_screen::SlotNames& slotNames() const override { return slotLayout_.names; }
+    const billing_dashboard_screen::SlotSections& slotSections() const override { return slotLayout_.sections; }
+    const std::optional<DeviceCapabilityProfile>& deviceProfile() const { return deviceProfile_; }
+    const std::string& businessPreset() const override { return businessPreset_; }
+    bool verticalSlots() const override { return verticalSlots_; }
+    bool guideMode() const override { return guideMode_; }
+    int dashboardWidth() const override { return width(); }
+    const billing_dashboard_screen::StaffAccess& staffAccess() const { return staffAccess_; }
+    billing_dashboard_screen::StaffAccess& staffAccess() { return staffAccess_; }
+    bool printInProgress() const { return printInProgress_; }
+    const QString& printProgressMessage() const { return printProgressMessage_; }
+    // The store name receipts would carry, read when billing mode opened.
+    const std::string& printerStoreName() const { return printerStoreName_; }
+    // The stored printer settings, read when billing mode opened.
+    const BillingPrinterSettings& printerSettings() const { return printerSettings_; }
+
+    // The first load has succeeded and no failure is shown.
+    bool isStoreReady() const { return storeLoaded_ && !storeLoadError_; }
+    bool isShowingRecovery() const { return storeLoadError_.has_value(); }
+    const std::optional<QString>& storeLoadError() const { return storeLoadError_; }
+    const std::optional<QString>& storeLoadDatabasePath() const { return storeLoadDatabasePath_; }
+    const std::optional<QString>& latestAutoBackupPath() const { return latestAutoBackupPath_; }
+
+    bool isDesktopLayout() const { return width() >= kDesktopMinWidth; }
+    // Nothing waiting to be saved or read.
+    bool isStoreIdle() const { return storeQueue_->isIdle(); }
+
+    bool isBusinessDateClosed(const BillingDateTime& dateTime) const override;
+    // Whether the business date has audit log entries (the Logs dot).
+    bool hasActiveDateLogs() const;
+    // Whether any slot (the transfer slot too) holds a line.
+    bool hasActiveBills() const;
+    std::string slotLabel(int slot) const override;
+    // The business date with the present clock time: the stamp of every
+    // record made now.
+    BillingDateTime activeDateTimeNow() const;
+    // Low-stock warnings now, counting open bills and the open transfer.
+    int alertCount() const;
+
+    // --- Store -----------------------------------------------------------
+
+    // Reads the store; a failure shows the recovery screen. "Retry load".
+    void loadBillingStore();
+
+    // The common save hook: `change` is applied to the latest saved snapshot
+    // once every earlier save has ended, the result is saved whole, then the
+    // snapshot and index are replaced together and the daily auto-backup
+    // starts without being waited for. The future holds the failure; the
+    // user has already been told in a snack bar.
+    QFuture<void> saveBillingStore(DashboardStoreQueue::StoreChange change);
+
+    // Stores every open bill that holds lines (stored drafts of emptied slots
+    // disappear) and the new KOT cancel logs.
+    QFuture<void> persistDrafts(BillingRecordList<BillingKotCancelLog> kotCancelLogs = {});
+
+    // --- Open bills ------------------------------------------------------
+    // Each edit changes the draft in memory at once, then stores every open
+    // bill; the future ends with that save (or holds its failure, which the
+    // user has already been told of, while the edit stays in memory).
+
+    // The open bill of a slot, created empty (at the end of the map) when
+    // the slot has none.
+    billing_home::BillDraft& draftFor(int slot);
+    // Adds an entered ("manual") or quick-added ("quick") line to the
+    // selected slot's bill.
+    QFuture<void> addItemToSelectedSlot(const billing_home::BillItem& item, std::string_view source) override;
+    // Steps a line of the selected slot's bill. Taking back units already
+    // sent to the kitchen asks its permission first; a kitchen reduction is
+    // logged with what it took off the order.
+    QFuture<void> changeSelectedSlotItemQuantity(int index, int delta) override;
+    // A discount above 0 needs "applyDiscount", remembered for the session;
+    // removing one asks nothing.
+    QFuture<void> updateSelectedSlotDiscount(std::string_view discountType, double discountValue) override;
+
+    // Runs a print job behind the print-progress overlay ("Printing" over
+    // `message`) and hands back its value or its failure unchanged.
+    template <class T>
+    QFuture<T> withPrintProgress(const QString& message, std::function<QFuture<T>()> action);
+
+    // --- Counter prints (dashboard_print_actions.cpp) -------------------------
+    // Each prints from the selected slot's open bill and says how it went in
+    // a snack bar; only what went out is marked printed.
+
+    QFuture<void> printSelectedKot();
+    // Asks "Confirm Token Print" after the job and stores the token, voided
+    // when the user says it did not print.
+    QFuture<void> printSelectedBillingToken();
+    QFuture<void> printSelectedEstimate();
+    // The transfer slot: saves its lines as a godown-to-counter transfer
+    // (stock moved, one movement per line), printing the slip when asked;
+    // or prints them as a draft slip without saving anything.
+    QFuture<void> saveSelectedGtc(bool print);
+    QFuture<void> printSelectedGtcDraft();
+    // The print service of the counter's jobs: the program's own unless a
+    // test handed one over.
+    PrinterService& printerService();
+    void setPrinterService(std::shared_ptr<PrinterService> service);
+
+    // --- Checkout ----------------------------------------------------------
+
+    // Paid ("paid") or credit ("unpaid") checkout of the selected slot's
+    // bill: guards, payment or borrower dialog, confirmation, one whole-store
+    // save, the draft removed and a message. True once saved.
+    QFuture<bool> saveSelectedBill(std::string_view status) override;
+    // "Payment received by?", then the split dialog for UPI; none on cancel.
+    std::optional<billing_home::PaymentSplit> collectPaidPayment(double total, double initialTip);
+    // The credit bill dialog over the store's borrowers.
+    std::optional<billing_home::CreditBillSelection> collectCreditBillSelection(double total);
+    bool confirmSaveBill(const BillingBill& bill);
+    // The open staff shift, opened last when several are; null when none.
+    const BillingStaffShift* activeStaffShift() const;
+
+    // --- Borrower collection -------------------------------------------------
+
+    // The home page's collect action: permission, picker over the borrowers
+    // who owe, the collection dialog and the save.
+    QFuture<void> openBorrowerCollectionFromHome() override;
+    std::vector<billing_parties::BorrowerCollectionOption> collectableBorrowers() const;
+    double borrowerOutstandingTotal(const BillingParty& borrower) const;
+    // Stores a collection after the closed-day unlock for its date; true
+    // once saved. Asks no staff permission: its openers do.
+    QFuture<bool> saveCollection(const BillingCollection& collection);
+
+    // Restores a backup file chosen by the user, after a preview and a
+    // confirmation, keeping a safety backup of the present data first.
+    void restoreBackupFromFile();
+    // The backup sheet (dashboard_backup.cpp). Each asks "backupRestore"
+    // first. The sheet shows the store's counts and the latest daily
+    // auto-backup; a manual backup is written off the UI thread and handed
+    // to the share sheet, as is the latest auto-backup.
+    void showBackupRestoreSheet();
+    void createManualBackup();
+    void shareLatestAutoBackup();
+
+    // --- Purchases and parties -------------------------------------------
+    // The guarded hooks answer false, with nothing stored, when a guard
+    // refuses; a failed save leaves the future holding the failure (the
+    // user has been told). Each change is applied to the latest saved
+    // snapshot when its turn comes.
+
+    // The stock page's purchase action: permission, the purchase bill entry
+    // as a full page, and its purchase saved through savePurchase(). The
+    // entry stays open with its lines when the save is refused.
+    void openPurchaseEntry();
+    // Closed-day unlock, then "addPurchase"; stock in, purchase prices and
+    // one movement per line.
+    QFuture<bool> savePurchase(const BillingPurchase& purchase);
+    // Closed-day unlock, "purchaseReturns", then the location must hold what
+    // goes back.
+    QFuture<bool> savePurchaseReturn(const BillingPurchaseReturn& purchaseReturn);
+    // Closed-day unlock, then "paySuppliers".
+    QFuture<bool> saveSupplierPayment(const BillingSupplierPayment& payment);
+    // Neither checks anything: their callers ask "manageParties".
+    QFuture<void> upsertParty(const BillingParty& party);
+    QFuture<void> deleteParty(const std::string& partyId);
+    // The supplier or borrower list as a full page.
+    void openPartyList(std::string_view partyType);
+    // The parties page's add buttons: permission, the party dialog, the save.
+    void openAddPartyDialog(std::string_view partyType);
+
+    // --- Sales returns and exchanges (dashboard_returns.cpp) ---------------
+    // The "Return items" and "Exchange items" actions of a saved bill. Both
+    // run in guide mode too, are dated on the business date whatever the
+    // bill's date, ask "salesReturns", and save the return first among the
+    // returns with its goods moved on counter stock. True once saved.
+    QFuture<bool> openSalesReturn(const BillingBill& bill);
+    // Paid bills only: goods back, other stock products out, the difference
+    // received or refunded.
+    QFuture<bool> openSalesExchange(const BillingBill& bill);
+    // The bill's lines that can come back, judged on the current catalogue.
+    std::vector<BillingBillItem> returnableStockItemsForBill(const BillingBill& bill) const;
+    // The current catalogue with a return's or exchange's goods moved.
+    BillingRecordList<BillingProduct> productsAfterSalesReturn(const BillingSalesReturn& salesReturn) const;
+    // "Refund mode", then the split for a split refund; none on cancel.
+    std::optional<billing_returns::RefundChoice> collectSalesReturnRefund(bool unpaid, double amount);
+    // No dialog for an even exchange; none on cancel.
+    std::optional<billing_returns::ExchangeSettlementChoice> collectExchangeSettlement(double exchangeTotal,
+                                                                                       double returnTotal);
+
+    // --- Reports: day close, staff shifts, expenses (dashboard_reports.cpp) ---
+    // The day close asks nothing itself (its opener asked "closeDay"); the
+    // others run the closed-day unlock on their date, then their permission,
+    // and answer false with nothing stored when one refuses. A failed save
+    // leaves the future holding the failure (the user has been told).
+
+    // Replaces any stored close of the same business date and puts it first.
+    QFuture<void> saveDayClose(const BillingDayClose& close);
+    // Adds or replaces (by id) an expense at the front; "manageExpenses".
+    QFuture<bool> saveExpense(const BillingExpense& expense);
+    QFuture<bool> deleteExpense(const BillingExpense& expense);
+    // "manageStaffShifts"; refused while another shift is open.
+    QFuture<bool> startStaffShift(const BillingStaffShift& shift);
+    // Takes the closed copy of a shift and puts it first.
+    QFuture<bool> closeStaffShift(const BillingStaffShift& shift);
+
+    // --- Catalogue (billing_dashboard_screen_products.cpp) ------------------
+
+    // The product hooks. Each writes one product log entry and saves the
+    // whole store; they check no permission or closed day (their callers
+    // asked already) and show nothing beyond the common save failure.
+    // Adds or replaces a product and puts it at the head of the catalogue.
+    QFuture<void> upsertProduct(const BillingProduct& product);
+    // Takes a product out; an unknown id saves the store unchanged.
+    QFuture<void> deleteProduct(const std::string& productId);
+    // Replaces the whole catalogue with an imported one, in its order.
+    QFuture<void> replaceBillingProducts(std::vector<BillingRecordPtr<BillingProduct>> products);
+    // The first product of the current snapshot with exactly this id.
+    BillingRecordPtr<BillingProduct> productById(std::string_view id) const;
+
+    // --- Bills (dashboard_bills.cpp) ------------------------------------------
+
+    // Replaces the stored bill of the same id by `bill`, in place, after the
+    // closed-day unlock of the bill's creation date ("update bill"). A
+    // borrower new to the store (added in the payment swap's picker) also
+    // needs "manageParties" ("add a party") and is stored in the same save.
+    // Everything is asked before anything changes. Asks no other staff
+    // permission (its callers do) and shows no message of its own. True
+    // once saved; false when refused or the save failed.
+    QFuture<bool> updateBill(const BillingBill& bill, const std::optional<BillingParty>& newBorrower = std::nullopt);
+
+    // --- Shell -----------------------------------------------------------
+
+    // The only way to change the page; pages 2, 3, 4, 5 and 7 ask their view
+    // permission first.
+    void selectBottomIndex(int index);
+
+    // The slot operations: selecting the transfer slot asks "useGtc";
+    // rename, merge and shift ask nothing.
+    void selectSlot(int slot) override;
+    void renameSlot(int slot) override;
+    void mergeSelectedSlot() override;
+    void shiftSelectedSlot() override;
+
+    // Changes the business preset: asks only the product-setup permission
+    // (no closed-day lock), saves the store with the change's product log
+    // entry at the top, then stores the preference and installs the preset.
+    // The save skips the index rebuild and the auto-backup. When the save
+    // or the preference write fails the old preset stays and the user is
+    // told. The current preset asks and changes nothing.
+    void saveBusinessPreset(const std::string& key);
+
+    // May the action go ahead: with admin control on, a key that is not
+    // allowed asks for the admin PIN.
+    bool requireStaffPermission(std::string_view key, const QString& actionText,
+                                bool rememberForSession = false) override;
+    bool requireAdminAccess(const QString& actionText);
+    // The guard of every dated save: a closed business day needs an unlock.
+    bool requireClosedDayUnlock(const BillingDateTime& dateTime, const QString& actionText);
+    billing_dashboard_screen::StaffPermissionGate& permissionGate() { return *gate_; }
+
+    // Opens a guide sheet without waiting for it.
+    void showGuide(const billing_dashboard_screen::GuideInfo& info) override;
+    // In guide mode shows the sheet and answers true; the caller then does
+    // nothing else.
+    bool showGuideIfEnabled(const billing_dashboard_screen::GuideInfo& info);
+
+    void setGuideMode(bool on);
+    void openAlertsSheet();
+    // The "Printer Settings" sheet (dashboard_printer_settings.cpp).
+    void openPrinterSettingsSheet();
+    // "selectPrinter", then the printer picker; the choice is stored at once.
+    void selectBillingPrinter();
+    // Asks "editPrinterDetails" when a protected setting changes or a new
+    // logo comes with the settings, then copies that logo into place,
+    // stores all 42 settings and keeps the value. True once stored; refused
+    // or failed, nothing is copied or stored.
+    bool savePrinterSettings(const BillingPrinterSettings& settings,
+                             const std::optional<std::filesystem::path>& newLogo = std::nullopt);
+    void openBackupRestoreSheet();
+    void openAdminSettingsDialog();
+    void openBillingDatePicker();
+    void openSlotSettings();
+    // Stores and applies a new business date.
+    void saveActiveBillingDate(const BillingDateTime& date);
+
+    // The print-progress overlay over the dashboard.
+    void setPrintProgress(bool inProgress, const QString& message = QString());
+
+    // The back action of the app bars, the recovery screen and Escape: the
+    // back guard, or straight out of the recovery screen, which holds
+    // nothing that leaving could lose.
+    void navigateBack();
+    // The back guard: asks "Close billing mode?" and leaves on Close.
+    void handleBackNavigation();
+    bool confirmCloseBillingMode();
+
+signals:
+    // Any state the pages are built from has changed.
+    void stateChanged();
+
+protected:
+    void resizeEvent(QResizeEvent* event) override;
+    void showEvent(QShowEvent* event) override;
+    // Escape that no field or page used acts as back.
+    void keyPressEvent(QKeyEvent* event) override;
+
+private:
+    std::shared_ptr<PrinterService> printerService_;
+    void loadSlotSettings();
+    void loadPrinterSettings();
+    void ensureSlotSettingsCoverDrafts();
+    void applyLoadedStore(const DashboardLoadedStore& loaded);
+    void showLoadFailure(std::exception_ptr error);
+    void updateRefusalMessage();
+    void handleAppearanceChanged();
+    void rebuild();
+    void installBackGuard();
+    void closeBillingMode();
+    // The restore once the user may restore: file, preview, confirmation.
+    void restoreChosenBackup();
+    BillingRecordList<BillingDraft> storedDrafts() const;
+    // The stored open bills but the one of `slot`.
+    BillingRecordList<BillingDraft> storedDraftsWithout(int slot) const;
+    QFuture<void> applyDraftEdit(BillingRecordList<BillingKotCancelLog> kotCancelLogs = {});
+
+    std::function<void()> onClose_;
+    DashboardStoreQueue* storeQueue_;
+
+    billing_home::BillDraftMap drafts_;
+    std::string printerStoreName_;
+    BillingPrinterSettings printerSettings_ = BillingPrinterSettings::defaults();
+    BillingDateTime activeBillingDate_;
+    int bottomIndex_ = 0;
+    int selectedSlot_ = 1;
+    billing_dashboard_screen::SlotLayout slotLayout_;
+    std::optional<DeviceCapabilityProfile> deviceProfile_;
+    std::string businessPreset_ = "general";
+    bool verticalSlots_ = false;
+    billing_dashboard_screen::StaffAccess staffAccess_;
+    std::unique_ptr<billing_dashboard_screen::StaffPermissionGate> gate_;
+    bool guideMode_ = false;
+    bool printInProgress_ = false;
+    QString printProgressMessage_ = QStringLiteral("Sending print to printer...");
+    bool storeLoaded_ = false;
+    std::optional<QString> storeLoadError_;
+    std::optional<QString> storeLoadDatabasePath_;
+    std::optional<QString> latestAutoBackupPath_;
+
+    bool lastLayoutDesktop_ = false;
+    bool backGuardInstalled_ = false;
+    bool closing_ = false;
+
+    QStackedWidget* views_;
+    DashboardShell* shell_;
+    DashboardRecoveryView* recovery_;
+};
+
+template <class T>
+QFuture<T> BillingDashboardScreen::withPrintProgress(const QString& message, std::function<QFuture<T>()> action)
+{
+    auto promise = std::make_shared<QPromise<T>>();
+    promise->start();
+    QFuture<T> future = promise->future();
+    QPointer<BillingDashboardScreen> self(this);
+    const auto end = [self] {
+        if (self)
+            self->setPrintProgress(false);
+    };
+    const auto run = [self, promise, action = std::move(action), end] {
+        QFuture<T> job;
+        try {
+            job = action();
+        } catch (...) {
+            end();
+            promise->setException(std::current_exception());
+            promise->finish();
+            return;
+        }
+        job.then(QtFuture::Launch::Sync, [self, promise, end](QFuture<T> done) {
+            // The job may end on a worker; the overlay is the UI thread's.
+            QMetaObject::invokeMethod(
+                self ? static_cast<QObject*>(self.data()) : QCoreApplication::instance(),
+                [self, promise, end, done]() mutable {
+                    end();
+                    try {
+                        if constexpr (std::is_void_v<T>)
+                            done.waitForFinished();
+                        else
+                            promise->addResult(done.result());
+                    } catch (...) {
+                        promise->setException(std::current_exception());
+                    }
+                    promise->finish();
+                },
+                Qt::QueuedConnection);
+        });
+    };
+    setPrintProgress(true, message);
+    // The overlay is drawn before the print work starts.
+    QTimer::singleShot(16, run);
+    return future;
+}
+
+// Internal to the dashboard; its tests use them.
+namespace billing_dashboard_screen::detail {
+
+// The open bills of a snapshot by slot: every stored draft that holds a line,
+// a later one of the same slot replacing an earlier one.
+billing_home::BillDraftMap draftsFromStore(const BillingStoreSnapshot& snapshot);
+
+// Reads the store, its open bills, the business date and the index: the
+// dashboard's load, run off the UI thread. The business date is stored even
+// when the dashboard has closed meanwhile.
+DashboardLoadedStore readStoreForDashboard();
+
+// Keeps a restore-safety backup of `current`, saves the backup's snapshot
+// whole and gives the working state of it, business date included. With
+// `keptDatabase`, for a store that could not be read, the snapshot goes into
+// a new database file and the path the old file was kept at is put there
+// (BillingStoreService::saveIntoNewDatabase).
+DashboardLoadedStore restoreStoreForDashboard(const BillingStoreSnapshot& current, const BillingBackupPreview& preview,
+                                              std::optional<std::string>* keptDatabase = nullptr);
+
+// Whether the business date was resolved once in this process run; a test
+// that simulates an application start clears it.
+void setActiveDateResolvedThisRun(bool resolved);
+
+} // namespace billing_dashboard_screen::detail

@@ -1,0 +1,195 @@
+// The dashboard's backup sheet, its two sharing actions and the restore from
+// a chosen backup file.
+
+#include "screens/billing_dashboard/controller/billing_dashboard_screen.h"
+
+#include "components/share_sheet.h"
+#include "components/snack_bar.h"
+#include "screens/billing_dashboard/shared/backup_restore_widgets.h"
+#include "screens/billing_dashboard/settings/backup_restore_sheet.h"
+#include "services/billing_store/billing_backup_service.h"
+
+#include <QPointer>
+#include <QtConcurrent/QtConcurrentRun>
+
+#include <exception>
+#include <filesystem>
+#include <memory>
+#include <optional>
+
+using namespace billing_dashboard_screen;
+
+namespace {
+
+constexpr std::string_view kBackupPermissionKey = "backupRestore";
+
+QString pathText(const std::filesystem::path& path)
+{
+    return QString::fromStdU16String(path.u16string());
+}
+
+const QString kRestoreFailedMessage = QStringLiteral("Failed to restore backup file.");
+
+// A preview read on a worker, or why it could not be read. Carried by hand so
+// the format error keeps its type (and its message for the user).
+struct PreviewOutcome
+{
+    std::optional<BillingBackupPreview> preview;
+    std::optional<QString> formatError;
+    bool failed = false;
+};
+
+PreviewOutcome readPreview(const QString& path)
+{
+    PreviewOutcome outcome;
+    try {
+        outcome.preview = BillingBackupService::previewFile(std::filesystem::path(path.toStdU16String())).get();
+    } catch (const BillingBackupFormatError& error) {
+        outcome.formatError = QString::fromUtf8(error.what());
+    } catch (const std::exception& error) {
+        qWarning().noquote() << "Billing backup preview failed:" << error.what();
+        outcome.failed = true;
+    } catch (...) {
+        outcome.failed = true;
+    }
+    return outcome;
+}
+
+} // namespace
+
+void BillingDashboardScreen::showBackupRestoreSheet()
+{
+    QPointer<BillingDashboardScreen> self(this);
+    BackupRestoreSheet::Actions actions;
+    actions.createBackup = [self] {
+        if (self)
+            self->createManualBackup();
+    };
+    actions.shareAutoBackup = [self] {
+        if (self)
+            self->shareLatestAutoBackup();
+    };
+    actions.restore = [self] {
+        if (self)
+            self->restoreBackupFromFile();
+    };
+    auto* sheet = new BackupRestoreSheet(this, BillingBackupService::summaryFor(store()),
+                                         QtConcurrent::run([] { return BillingBackupService::latestAutoBackupInfo(); }),
+                                         std::move(actions));
+    sheet->openSheet();
+}
+
+void BillingDashboardScreen::createManualBackup()
+{
+    QPointer<BillingDashboardScreen> self(this);
+    if (!requireStaffPermission(kBackupPermissionKey, QStringLiteral("create backup file")) || !self)
+        return;
+    const QString failed = QStringLiteral("Failed to create backup file.");
+    // The snapshot is immutable and shared, so the worker reads it as it is now.
+    QtConcurrent::run([snapshot = store()] { return BillingBackupService::createManualBackup(snapshot); })
+        .then(this,
+              [this, self](const std::filesystem::path& file) {
+                  shareFiles(this, {pathText(file)}, QStringLiteral("PELMAR full billing backup"));
+                  // The share window runs its own event loop: the dashboard
+                  // may have been closed by the time it returns.
+                  if (!self)
+                      return;
+                  showSnackBar(this, QStringLiteral("Backup file created."));
+              })
+        .onFailed(this, [this, failed](const std::exception& error) {
+            qWarning().noquote() << "Manual billing backup failed:" << error.what();
+            showSnackBar(this, failed);
+        })
+        .onFailed(this, [this, failed] { showSnackBar(this, failed); });
+}
+
+void BillingDashboardScreen::shareLatestAutoBackup()
+{
+    QPointer<BillingDashboardScreen> self(this);
+    if (!requireStaffPermission(kBackupPermissionKey, QStringLiteral("share latest auto backup")) || !self)
+        return;
+    const QString failed = QStringLiteral("Failed to share auto backup.");
+    QtConcurrent::run([] { return BillingBackupService::latestAutoBackupFile(); })
+        .then(this,
+              [this](const std::optional<std::filesystem::path>& file) {
+                  if (!file) {
+                      showSnackBar(this, QStringLiteral("No auto backup found yet."));
+                      return;
+                  }
+                  shareFiles(this, {pathText(*file)}, QStringLiteral("PELMAR latest auto backup"));
+              })
+        .onFailed(this, [this, failed](const std::exception& error) {
+            qWarning().noquote() << "Sharing the auto backup failed:" << error.what();
+            showSnackBar(this, failed);
+        })
+        .onFailed(this, [this, failed] { showSnackBar(this, failed); });
+}
+
+void BillingDashboardScreen::restoreBackupFromFile()
+{
+    QPointer<BillingDashboardScreen> self(this);
+    if (!requireStaffPermission("backupRestore", QStringLiteral("restore billing backup")) || !self)
+        return;
+    restoreChosenBackup();
+}
+
+void BillingDashboardScreen::restoreChosenBackup()
+{
+    QPointer<BillingDashboardScreen> self(this);
+    const QString path = chooseBackupFile(this);
+    if (!self || path.isEmpty())
+        return;
+
+    // A large file is parsed off the UI thread; so is a small one, at no cost.
+    QtConcurrent::run([path] { return readPreview(path); }).then(this, [this](const PreviewOutcome& outcome) {
+        if (outcome.formatError) {
+            showSnackBar(this, *outcome.formatError);
+            return;
+        }
+        if (outcome.failed || !outcome.preview) {
+            showSnackBar(this, kRestoreFailedMessage);
+            return;
+        }
+        QPointer<BillingDashboardScreen> guard(this);
+        const BillingBackupPreview preview = *outcome.preview;
+        const bool confirmed = showBackupRestorePreview(this, BillingBackupService::summaryFor(store()), preview);
+        if (!guard || !confirmed)
+            return;
+        const QString fileName = QString::fromStdString(preview.fileName);
+        // Without a loaded store the safety backup holds nothing of the
+        // database; its rows, readable or not, survive only in the file
+        // itself. So the file is kept aside whole and the backup goes into a
+        // new one: a file SQLite cannot open could not take it anyway.
+        const bool keepDatabaseFile = !isStoreReady();
+        auto keptDatabase = std::make_shared<std::optional<std::string>>();
+        storeQueue_->read(
+            [preview, keepDatabaseFile, keptDatabase](const BillingStoreSnapshot& current) {
+                return detail::restoreStoreForDashboard(current, preview,
+                                                        keepDatabaseFile ? keptDatabase.get() : nullptr);
+            },
+            [this, fileName, keptDatabase](const DashboardLoadedStore& restored) {
+                activeBillingDate_ = restored.activeBillingDate;
+                drafts_ = restored.drafts;
+                // A backup may hold open bills beyond the present slot count;
+                // the slots grow to show them, as after a load.
+                ensureSlotSettingsCoverDrafts();
+                if (selectedSlot_ < 1 || selectedSlot_ > slotCount())
+                    selectedSlot_ = 1;
+                rebuild();
+                QString message = QStringLiteral("Restored ") + fileName + QStringLiteral(".");
+                if (*keptDatabase)
+                    message += QStringLiteral(" The database that could not be read was kept at ")
+                               + QString::fromStdString(**keptDatabase) + QStringLiteral(".");
+                showSnackBar(this, message);
+            },
+            [this](std::exception_ptr error) {
+                try {
+                    std::rethrow_exception(error);
+                } catch (const std::exception& exception) {
+                    qWarning().noquote() << "Billing backup restore failed:" << exception.what();
+                } catch (...) {
+                }
+                showSnackBar(this, kRestoreFailedMessage);
+            });
+    });
+}

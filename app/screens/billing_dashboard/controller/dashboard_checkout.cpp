@@ -1,0 +1,184 @@
+// The checkout of the selected slot's bill and the borrower collection from
+// the billing home: guards, dialogs, then one whole-store save through the
+// store queue, applied to the snapshot current when the save runs.
+
+#include "screens/billing_dashboard/controller/billing_dashboard_screen.h"
+
+#include "screens/billing_dashboard/shared/dashboard_dialog_kit.h"
+#include "screens/billing_dashboard/controller/ready_future.h"
+#include "components/snack_bar.h"
+#include "screens/billing_dashboard/home/credit_bill_dialog.h"
+#include "screens/billing_dashboard/shared/payment_dialogs.h"
+#include "screens/billing_dashboard/shared/logic/payment_entry.h"
+#include "screens/billing_dashboard/shared/logic/settle_saved_draft.h"
+#include "screens/billing_dashboard/parties/borrower_collection_dialogs.h"
+
+#include <QPointer>
+
+using namespace billing_home;
+using billing_dashboard_screen::readyFuture;
+using billing_dashboard_screen::savedFlag;
+using billing_dashboard_screen::dialog_kit::qText;
+
+const BillingStaffShift* BillingDashboardScreen::activeStaffShift() const
+{
+    return billing_home::activeStaffShift(store());
+}
+
+BillingRecordList<BillingDraft> BillingDashboardScreen::storedDraftsWithout(int slot) const
+{
+    std::vector<BillingRecordPtr<BillingDraft>> stored;
+    for (const auto& [number, draft] : drafts_)
+        if (number != slot && !draft.isEmpty())
+            stored.push_back(std::make_shared<const BillingDraft>(draft.toStoredDraft()));
+    return makeRecordList(std::move(stored));
+}
+
+std::optional<PaymentSplit> BillingDashboardScreen::collectPaidPayment(double total, double initialTip)
+{
+    QPointer<BillingDashboardScreen> self(this);
+    const std::optional<PaidPaymentChoice> choice = showPaidPaymentModeDialog(this, total, initialTip);
+    if (!choice)
+        return std::nullopt;
+    if (choice->mode == "cash")
+        return cashPayment(total, choice->waiterTip);
+    if (choice->mode != "upi" || !self)
+        return std::nullopt;
+    return showUpiPaymentSplitDialog(this, paidBillSplitInput(payableWithTip(total, choice->waiterTip),
+                                                              choice->waiterTip));
+}
+
+std::optional<CreditBillSelection> BillingDashboardScreen::collectCreditBillSelection(double total)
+{
+    std::vector<BillingParty> borrowers;
+    for (const BillingRecordPtr<BillingParty>& party : *store().parties)
+        if (party && party->type == BillingPartyType::borrower)
+            borrowers.push_back(*party);
+    return showCreditBillDialog(this, total, borrowers);
+}
+
+bool BillingDashboardScreen::confirmSaveBill(const BillingBill& bill)
+{
+    return showSaveBillConfirmation(this, saveBillConfirmation(bill, slotLabel(int(bill.slotNumber))));
+}
+
+QFuture<bool> BillingDashboardScreen::saveSelectedBill(std::string_view status)
+{
+    const bool paid = status == BillingBillStatus::paid;
+    const int slot = selectedSlot_;
+    const auto found = drafts_.find(slot);
+    if (found == drafts_.end() || found->second.isEmpty()) {
+        showSnackBar(this, qText(kAddItemBeforeSavingMessage));
+        return readyFuture(false);
+    }
+    const BillingDateTime time = activeDateTimeNow();
+    const QString actionText = paid ? QStringLiteral("save paid bill") : QStringLiteral("save credit bill");
+    QPointer<BillingDashboardScreen> self(this);
+    if (!requireClosedDayUnlock(time, actionText) || !self)
+        return readyFuture(false);
+    if (!requireStaffPermission(paid ? "savePaidBills" : "saveCreditBills", actionText) || !self)
+        return readyFuture(false);
+
+    // The dialogs read the draft as it stands now; it cannot change while
+    // they are open.
+    const BillDraft draft = drafts_.at(slot);
+    std::optional<PaymentSplit> split;
+    std::optional<BillingParty> party;
+    if (paid) {
+        split = collectPaidPayment(draft.total(), draft.waiterTip);
+        if (!split || !self)
+            return readyFuture(false);
+    } else {
+        std::optional<CreditBillSelection> selection = collectCreditBillSelection(draft.total());
+        if (!selection || !self)
+            return readyFuture(false);
+        party = selection->party;
+        split = selection->paymentSplit;
+    }
+
+    BillBuildOptions options;
+    options.billNumber = store().nextBillNumber;
+    options.slotNumber = slot;
+    options.createdAt = time;
+    if (split)
+        options.tip = split->waiterTip;
+    options.paymentSplit = split;
+    options.creditParty = party;
+    options.staffShift = activeStaffShift();
+    const BillingBill bill = buildBillFromDraft(draft, status, options);
+    if (!confirmSaveBill(bill) || !self)
+        return readyFuture(false);
+
+    auto saved = std::make_shared<BillingRecordPtr<BillingBill>>();
+    const std::vector<BillItem> lines = draft.items;
+    QFuture<void> done = storeQueue_->save(
+        [this, bill, lines, party, slot, saved](const BillingStoreSnapshot& latest) {
+            CheckoutChange change = checkoutSnapshot(latest, bill, lines, party, storedDraftsWithout(slot));
+            *saved = change.bill;
+            return change.snapshot;
+        },
+        QStringLiteral("Bill"),
+        [this, slot, saved, draft] {
+            // Settled before the next queued save runs, so a drafts save
+            // started meanwhile cannot bring the sold bill back.
+            settleSavedDraft(drafts_, slot, draft);
+            const int low = productsBelowCounterMinimum(store().products);
+            showSnackBar(this, QString::fromStdString(checkoutSavedMessage(**saved, low)));
+        });
+    return savedFlag(std::move(done), this);
+}
+
+// --- Borrower collection ---------------------------------------------------
+
+std::vector<billing_parties::BorrowerCollectionOption> BillingDashboardScreen::collectableBorrowers() const
+{
+    return billing_parties::collectableBorrowers(store(), index());
+}
+
+double BillingDashboardScreen::borrowerOutstandingTotal(const BillingParty& borrower) const
+{
+    return index().borrowerOutstandingFor(borrower);
+}
+
+QFuture<bool> BillingDashboardScreen::saveCollection(const BillingCollection& collection)
+{
+    QPointer<BillingDashboardScreen> self(this);
+    if (!requireClosedDayUnlock(collection.date, qText(billing_parties::kSaveCollectionActionText)) || !self)
+        return readyFuture(false);
+    QFuture<void> done = storeQueue_->save(
+        [collection](const BillingStoreSnapshot& latest) {
+            return billing_parties::snapshotWithCollection(latest, collection);
+        },
+        QStringLiteral("Collection"));
+    return savedFlag(std::move(done), this);
+}
+
+QFuture<void> BillingDashboardScreen::openBorrowerCollectionFromHome()
+{
+    using namespace billing_parties;
+    QPointer<BillingDashboardScreen> self(this);
+    if (!requireStaffPermission(kCollectBorrowersPermissionKey, qText(kCollectBorrowersActionText)) || !self)
+        return readyFuture();
+    const std::vector<BorrowerCollectionOption> options = collectableBorrowers();
+    if (options.empty()) {
+        showSnackBar(this, qText(kNoCollectableBorrowerMessage));
+        return readyFuture();
+    }
+    const std::optional<BorrowerCollectionOption> chosen = showBorrowerCollectionPickerDialog(this, options);
+    if (!chosen || !self)
+        return readyFuture();
+    const double outstanding = borrowerOutstandingTotal(chosen->borrower);
+    if (!(outstanding > 0)) {
+        showSnackBar(this, QString::fromStdString(noOutstandingForMessage(chosen->borrower)));
+        return readyFuture();
+    }
+    const std::optional<BillingCollection> collection =
+        showBorrowerCollectionDialog(this, chosen->borrower, outstanding, activeDateTimeNow());
+    if (!collection || !self)
+        return readyFuture();
+    const QString message = QString::fromStdString(collectedMessage(*collection));
+    return saveCollection(*collection).then(this, [this, message](bool saved) {
+        if (saved)
+            showSnackBar(this, message);
+    });
+}

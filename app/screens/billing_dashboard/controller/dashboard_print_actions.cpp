@@ -1,0 +1,280 @@
+// The counter's print actions: KOTs, billing tokens and estimates of the
+// selected slot's open bill.
+
+#include "screens/billing_dashboard/controller/billing_dashboard_screen.h"
+
+#include "components/printer_access.h"
+#include "components/snack_bar.h"
+#include "models/token_entry.h"
+#include "screens/billing_dashboard/shared/dashboard_dialog_kit.h"
+#include "screens/billing_dashboard/controller/print_progress_overlay.h"
+#include "screens/billing_dashboard/controller/ready_future.h"
+#include "screens/billing_dashboard/shared/logic/checkout.h"
+#include "screens/billing_dashboard/home/logic/counter_print_data.h"
+#include "screens/billing_dashboard/shared/payment_dialogs.h"
+#include "models/billing_bill_records.h"
+#include "services/printer_service/printer_service.h"
+#include "services/token/token_store_service.h"
+#include "services/windows_print_service/print_debug_log.h"
+
+#include <QDialog>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QPointer>
+#include <QPushButton>
+#include <QtConcurrent/QtConcurrentRun>
+
+#include <chrono>
+#include <exception>
+#include <thread>
+
+using namespace billing_home;
+using billing_dashboard_screen::printProgressText;
+using billing_dashboard_screen::readyFuture;
+using namespace billing_dashboard_screen::dialog_kit;
+
+namespace {
+
+// "Did the billing token print successfully?"; closing it answers no.
+bool confirmTokenPrinted(QWidget* parent)
+{
+    QDialog dialog(parent);
+    QVBoxLayout* column = prepareDialog(dialog, "confirmTokenPrintDialog", QStringLiteral("Confirm Token Print"), 360);
+    column->addWidget(label(&dialog, "confirmTokenPrintText",
+                            QStringLiteral("Did the billing token print successfully?")));
+    auto* buttons = new QHBoxLayout;
+    buttons->addStretch();
+    QPushButton* no = textButton(&dialog, "confirmTokenPrintNo", QStringLiteral("No"));
+    QPushButton* yes = filledButton(&dialog, "confirmTokenPrintYes", QStringLiteral("Yes"));
+    buttons->addWidget(no);
+    buttons->addWidget(yes);
+    column->addLayout(buttons);
+    QObject::connect(no, &QPushButton::clicked, &dialog, &QDialog::reject);
+    QObject::connect(yes, &QPushButton::clicked, &dialog, &QDialog::accept);
+    yes->setDefault(true);
+    return dialog.exec() == QDialog::Accepted;
+}
+
+// Appends the token and reopens its business day in token mode.
+void storeBillingToken(const TokenEntry& entry)
+{
+    TokenStoreSnapshot snapshot = TokenStoreService::load();
+    snapshot.closedDateKeys.erase(TokenStoreService::dateKeyFor(entry.time));
+    snapshot.entries.push_back(std::make_shared<TokenEntry>(entry));
+    TokenStoreService::save(snapshot);
+}
+
+} // namespace
+
+PrinterService& BillingDashboardScreen::printerService()
+{
+    if (printerService_)
+        return *printerService_;
+    return PrinterService::instance();
+}
+
+void BillingDashboardScreen::setPrinterService(std::shared_ptr<PrinterService> service)
+{
+    printerService_ = std::move(service);
+}
+
+QFuture<void> BillingDashboardScreen::printSelectedKot()
+{
+    const auto found = drafts_.find(selectedSlot_);
+    if (found == drafts_.end() || found->second.isEmpty()) {
+        showSnackBar(this, QStringLiteral("Add at least one item before KOT."));
+        return readyFuture();
+    }
+    auto sent = std::make_shared<std::vector<SentQuantity>>();
+    const std::vector<BillingBillItem> lines = kotPrintLines(found->second, *sent);
+    if (lines.empty()) {
+        showSnackBar(this, QStringLiteral("No new KOT items for this slot."));
+        return readyFuture();
+    }
+    const int slot = selectedSlot_;
+    const std::string slotText = slotLabel(slot);
+    const BillingDateTime time = activeDateTimeNow();
+    const BillingPrintProfile profile = printerSettings_.printProfile();
+    PrinterService* service = &printerService();
+    auto printedTypes = std::make_shared<std::vector<std::string>>();
+    QPointer<BillingDashboardScreen> self(this);
+
+    QFuture<bool> job = withPrintProgress<bool>(
+        printProgressText(*service, "KOT"),
+        [self, service, lines, profile, time, slotText, slot, printedTypes]() -> QFuture<bool> {
+            if (!self || !ensurePrinterAccess(*service, self))
+                return readyFuture(false);
+            return QtConcurrent::run([=] {
+                return service->printBillingKot(lines, &profile, time, slotText, slot, printedTypes.get());
+            });
+        });
+    return job.then(this, [self, slot, slotText, sent, printedTypes](bool printed) {
+        if (!self)
+            return;
+        // A designed KOT may have sent some stations before one failed;
+        // those must not be sent again.
+        showSnackBar(self, QString::fromStdString(printed ? "KOT printed for " + slotText + "."
+                                                          : "KOT print failed for " + slotText + "."));
+        if (printedTypes->empty())
+            return;
+        const auto draft = self->drafts_.find(slot);
+        if (draft == self->drafts_.end())
+            return;
+        markKotSent(draft->second, *sent, *printedTypes);
+        self->rebuild();
+        // A mark that was never stored would be lost on a restart; the lines
+        // stay pending instead and the user hears why.
+        self->persistDrafts().onFailed(self, [self, slot, sent, printedTypes] {
+            if (!self)
+                return;
+            const auto failed = self->drafts_.find(slot);
+            if (failed != self->drafts_.end()) {
+                markKotSent(failed->second, *sent, *printedTypes, true);
+                self->rebuild();
+            }
+            showSnackBar(self, QStringLiteral("KOT printed but draft save failed."));
+        });
+    });
+}
+
+QFuture<void> BillingDashboardScreen::printSelectedBillingToken()
+{
+    const auto found = drafts_.find(selectedSlot_);
+    if (found == drafts_.end() || found->second.isEmpty()) {
+        showSnackBar(this, QStringLiteral("Add at least one item before token."));
+        return readyFuture();
+    }
+    const std::vector<BillItem> pending = found->second.pendingTokenItems();
+    if (pending.empty()) {
+        showSnackBar(this, QStringLiteral("No new token-enabled items."));
+        return readyFuture();
+    }
+    const int slot = selectedSlot_;
+    const std::string slotText = slotLabel(slot);
+    const BillingDateTime time = activeDateTimeNow();
+    const std::string tokenId = TokenEntry::buildTokenId(time);
+    std::vector<const BillingProduct*> products;
+    if (store().products)
+        for (const BillingRecordPtr<BillingProduct>& product : *store().products)
+            products.push_back(product.get());
+    const std::optional<std::string> qrData = billingTokenQrData(pending, tokenId, products);
+    auto sent = std::make_shared<std::vector<SentQuantity>>();
+    const std::vector<TokenItem> lines = tokenPrintLines(found->second, *sent);
+    const BillingPrintProfile profile = printerSettings_.printProfile();
+    PrinterService* service = &printerService();
+    QPointer<BillingDashboardScreen> self(this);
+
+    QFuture<bool> job = withPrintProgress<bool>(
+        printProgressText(*service, "token"),
+        [self, service, lines, profile, time, tokenId, qrData]() -> QFuture<bool> {
+            if (!self || !ensurePrinterAccess(*service, self))
+                return readyFuture(false);
+            return QtConcurrent::run([=] {
+                if (lines.size() == 1)
+                    return service->printToken(lines[0].liquor, lines[0].quantity, time, tokenId, lines[0].price,
+                                               &profile, qrData);
+                return service->printMultiItemToken(lines, time, tokenId, &profile, qrData);
+            });
+        });
+    return job.then(this, [self, slot, slotText, sent, lines, time, tokenId, service](bool printed) {
+        if (!self)
+            return;
+        if (!printed) {
+            showSnackBar(self, QString::fromStdString("Token print failed for " + slotText + "."));
+            return;
+        }
+        const bool confirmed = confirmTokenPrinted(self);
+        if (!self)
+            return;
+        TokenEntry entry(lines, TokenEntry::kModeFromBilling, time, tokenId);
+        if (!confirmed)
+            entry.markVoided();
+        try {
+            storeBillingToken(entry);
+        } catch (const std::exception& error) {
+            print_debug_log::write(std::string("Billing token history save failed: ") + error.what());
+            showSnackBar(self, QStringLiteral("Token printed but history save failed."));
+            return;
+        }
+        if (confirmed) {
+            const auto draft = self->drafts_.find(slot);
+            if (draft != self->drafts_.end()) {
+                markTokenSent(draft->second, *sent);
+                self->rebuild();
+                self->persistDrafts();
+            }
+        }
+        // The badge is not waited for beyond a short while; the job itself
+        // may still finish later.
+        const std::string word = confirmed ? "SAVED" : "VOIDED";
+        QFuture<bool> badge = QtConcurrent::run([service, word] { return service->printStatusBadge(word); });
+        (void)QtConcurrent::run([badge]() mutable {
+            const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(4);
+            while (!badge.isFinished() && std::chrono::steady_clock::now() < deadline)
+                std::this_thread::sleep_for(std::chrono::milliseconds(20));
+            if (!badge.isFinished())
+                print_debug_log::write("Billing token status badge print skipped: timed out");
+            else if (!badge.result())
+                print_debug_log::write("Billing token status badge print skipped: the badge did not print");
+        });
+        showSnackBar(self, confirmed ? QStringLiteral("Token printed and saved from billing.")
+                                     : QStringLiteral("Token saved as VOIDED. Pending items can be printed again."));
+    });
+}
+
+QFuture<void> BillingDashboardScreen::printSelectedEstimate()
+{
+    const auto found = drafts_.find(selectedSlot_);
+    if (found == drafts_.end() || found->second.isEmpty()) {
+        showSnackBar(this, QStringLiteral("Add at least one item before printing."));
+        return readyFuture();
+    }
+    const int slot = selectedSlot_;
+    const std::optional<double> tip =
+        showWaiterTipDialog(this, found->second.total(), found->second.waiterTip, QStringLiteral("Estimate tip"),
+                            QStringLiteral("Print Estimate"));
+    QPointer<BillingDashboardScreen> self(this);
+    if (!tip || !self)
+        return readyFuture();
+    BillDraft& draft = draftFor(slot);
+    draft.waiterTip = *tip;
+    draft.estimatePrinted = false;
+    rebuild();
+    persistDrafts();
+
+    BillBuildOptions options;
+    options.billNumber = store().nextBillNumber;
+    options.slotNumber = slot;
+    options.createdAt = activeDateTimeNow();
+    options.tip = *tip;
+    const BillingBill bill = buildBillFromDraft(draft, "estimate", options);
+    const std::optional<std::string> qrData = estimateQrData(bill, printerSettings_);
+    if (printerSettings_.qrOnEstimate && !qrData)
+        showSnackBar(this, QStringLiteral("Estimate QR skipped. Add a valid UPI ID in Printer."));
+    const std::string slotText = slotLabel(slot);
+    const BillingPrintProfile profile = printerSettings_.printProfile();
+    PrinterService* service = &printerService();
+
+    QFuture<bool> job = withPrintProgress<bool>(
+        printProgressText(*service, "estimate"),
+        [self, service, bill, profile, slotText, qrData]() -> QFuture<bool> {
+            if (!self || !ensurePrinterAccess(*service, self))
+                return readyFuture(false);
+            return QtConcurrent::run(
+                [=] { return service->printBillingReceipt(bill, &profile, slotText, "Estimate", qrData); });
+        });
+    return job.then(this, [self, slot](bool printed) {
+        if (!self)
+            return;
+        if (printed) {
+            const auto draft = self->drafts_.find(slot);
+            if (draft != self->drafts_.end()) {
+                draft->second.estimatePrinted = true;
+                self->rebuild();
+                self->persistDrafts();
+            }
+        }
+        showSnackBar(self, QString::fromStdString((printed ? "Estimate printed. Slot " : "Estimate print failed. Slot ") +
+                                                  std::to_string(slot) + " stays active."));
+    });
+}

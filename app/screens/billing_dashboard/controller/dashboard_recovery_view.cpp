@@ -1,0 +1,193 @@
+#include "screens/billing_dashboard/controller/dashboard_recovery_view.h"
+
+#include "components/layout_frames.h"
+#include "screens/billing_dashboard/controller/billing_dashboard_screen.h"
+#include "screens/billing_dashboard/shared/dashboard_icons.h"
+#include "screens/billing_dashboard/shared/dashboard_theme.h"
+#include "screens/billing_dashboard/controller/dashboard_top_bar.h"
+#include "screens/billing_dashboard/shared/view_kit.h"
+
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QPushButton>
+#include <QToolButton>
+#include <QVBoxLayout>
+
+using namespace billing_dashboard_screen;
+
+namespace {
+
+const QColor kWarningRed(0xD8, 0x45, 0x2F);
+
+QLabel* pathLabel(QWidget* parent, const char* objectName)
+{
+    auto* label = new QLabel(parent);
+    label->setObjectName(QString::fromLatin1(objectName));
+    label->setWordWrap(true);
+    label->setTextInteractionFlags(Qt::TextSelectableByMouse | Qt::TextSelectableByKeyboard);
+    label->setCursor(Qt::IBeamCursor);
+    return label;
+}
+
+QLabel* captionLabel(const QString& text, QWidget* parent, const char* objectName)
+{
+    auto* label = new QLabel(text, parent);
+    label->setObjectName(QString::fromLatin1(objectName));
+    label->setProperty("recoveryRole", "caption");
+    return label;
+}
+
+} // namespace
+
+DashboardRecoveryView::DashboardRecoveryView(BillingDashboardScreen& dashboard, QWidget* parent)
+    : QWidget(parent), dashboard_(dashboard)
+{
+    setObjectName("dashboardRecoveryView");
+    setAttribute(Qt::WA_StyledBackground, true);
+
+    appBar_ = new QFrame(this);
+    appBar_->setObjectName("recoveryAppBar");
+    auto* bar = new QHBoxLayout(appBar_);
+    bar->setContentsMargins(4, 0, 16, 0);
+    bar->setSpacing(8);
+    backButton_ = makeAppBarBackButton(appBar_, "recoveryBackButton", 22);
+    connect(backButton_, &QToolButton::clicked, this, [this] { dashboard_.navigateBack(); });
+    bar->addWidget(backButton_);
+    appBarIcon_ = new QLabel(appBar_);
+    auto* title = new QLabel(QStringLiteral("Pelmar Billing"), appBar_);
+    title->setObjectName("recoveryAppBarTitle");
+    QFont titleFont = title->font();
+    titleFont.setPointSizeF(titleFont.pointSizeF() * 1.2);
+    titleFont.setWeight(QFont::Bold);
+    title->setFont(titleFont);
+    versionBadge_ = new DesktopVersionBadge(appBar_);
+    versionBadge_->setObjectName("recoveryVersionBadge");
+    bar->addWidget(appBarIcon_);
+    bar->addWidget(title);
+    bar->addWidget(versionBadge_, 0, Qt::AlignVCenter);
+    bar->addStretch(1);
+
+    card_ = new QFrame;
+    card_->setObjectName("recoveryCard");
+    auto* column = new QVBoxLayout(card_);
+    column->setContentsMargins(28, 28, 28, 28);
+    column->setSpacing(12);
+
+    auto* heading = new QHBoxLayout;
+    heading->setSpacing(12);
+    warningIcon_ = new QLabel(card_);
+    auto* headingText = new QLabel(QStringLiteral("Billing data needs recovery"), card_);
+    headingText->setObjectName("recoveryTitle");
+    headingText->setWordWrap(true);
+    QFont headingFont = headingText->font();
+    headingFont.setPointSizeF(headingFont.pointSizeF() * 1.4);
+    headingFont.setWeight(QFont::Bold);
+    headingText->setFont(headingFont);
+    heading->addWidget(warningIcon_, 0, Qt::AlignTop);
+    heading->addWidget(headingText, 1);
+    column->addLayout(heading);
+
+    message_ = new QLabel(card_);
+    message_->setObjectName("recoveryMessage");
+    message_->setWordWrap(true);
+    QFont messageFont = message_->font();
+    messageFont.setWeight(QFont::DemiBold);
+    message_->setFont(messageFont);
+    column->addWidget(message_);
+    auto* stop = new QLabel(QStringLiteral("Stop billing on this device until the data is checked or restored."), card_);
+    stop->setObjectName("recoveryStopLine");
+    stop->setProperty("recoveryRole", "muted");
+    stop->setWordWrap(true);
+    column->addWidget(stop);
+
+    column->addSpacing(4);
+    databaseLabel_ = captionLabel(QStringLiteral("Database file"), card_, "recoveryDatabaseLabel");
+    databasePath_ = pathLabel(card_, "recoveryDatabasePath");
+    column->addWidget(databaseLabel_);
+    column->addWidget(databasePath_);
+    backupLabel_ = captionLabel(QStringLiteral("Latest auto backup"), card_, "recoveryBackupLabel");
+    backupPath_ = pathLabel(card_, "recoveryBackupPath");
+    column->addWidget(backupLabel_);
+    column->addWidget(backupPath_);
+
+    column->addSpacing(8);
+    auto* buttons = new QHBoxLayout;
+    buttons->setSpacing(12);
+    retryButton_ = new QPushButton(QStringLiteral("Retry load"), card_);
+    retryButton_->setObjectName("retryLoadButton");
+    restoreButton_ = new QPushButton(QStringLiteral("Open restore tools"), card_);
+    restoreButton_->setObjectName("openRestoreToolsButton");
+    for (QPushButton* button : {retryButton_, restoreButton_}) {
+        button->setCursor(Qt::PointingHandCursor);
+        button->setMinimumHeight(42);
+    }
+    buttons->addWidget(retryButton_);
+    buttons->addWidget(restoreButton_);
+    buttons->addStretch(1);
+    column->addLayout(buttons);
+
+    auto* scroll = new ResponsiveScrollFrame(card_, kCardMaxWidth, QMargins(20, 32, 20, 32), true, this);
+    scroll->setObjectName("recoveryScroll");
+
+    auto* layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(0);
+    layout->addWidget(appBar_);
+    layout->addWidget(scroll, 1);
+
+    connect(retryButton_, &QPushButton::clicked, this, [this] { dashboard_.loadBillingStore(); });
+    connect(restoreButton_, &QPushButton::clicked, this, [this] { dashboard_.openBackupRestoreSheet(); });
+}
+
+void DashboardRecoveryView::rebuild()
+{
+    const bool desktop = dashboard_.isDesktopLayout();
+    appBar_->setFixedHeight(desktop ? 50 : 56);
+    versionBadge_->setVisible(desktop);
+
+    message_->setText(dashboard_.storeLoadError().value_or(QStringLiteral("Billing data could not be loaded safely.")));
+    const QString databasePath = dashboard_.storeLoadDatabasePath().value_or(QString());
+    databaseLabel_->setVisible(!databasePath.isEmpty());
+    databasePath_->setVisible(!databasePath.isEmpty());
+    databasePath_->setText(databasePath);
+    const QString backupPath = dashboard_.latestAutoBackupPath().value_or(QString());
+    backupLabel_->setVisible(!backupPath.isEmpty());
+    backupPath_->setVisible(!backupPath.isEmpty());
+    backupPath_->setText(backupPath);
+    applyColors();
+}
+
+void DashboardRecoveryView::applyColors()
+{
+    const DashboardColors colors = dashboardColors();
+    appBarIcon_->setPixmap(dashboardIconPixmap(DashboardIcon::PointOfSale, colors.accentStrong, 24));
+    backButton_->setIcon(dashboardIconSet(DashboardIcon::ArrowBack, colors.text, 22));
+    warningIcon_->setPixmap(dashboardIconPixmap(DashboardIcon::Warning, kWarningRed, 34));
+    versionBadge_->applyColors();
+    const QString onAccent = colors.light ? QStringLiteral("#FFFFFF") : QStringLiteral("#05080D");
+    const QString sheet =
+        QStringLiteral(
+            "QWidget#dashboardRecoveryView { background-color: %1; }"
+            "QScrollArea#recoveryScroll, QScrollArea#recoveryScroll > QWidget > QWidget { background: transparent; }"
+            "QFrame#recoveryAppBar { background-color: %2; border: none; border-bottom: 1px solid %3; }"
+            "QToolButton#recoveryBackButton { border: none; border-radius: 20px; background: transparent; }"
+            "QToolButton#recoveryBackButton:hover { background-color: %7; }"
+            "QFrame#recoveryCard { background-color: %4; border: 1px solid %3; border-radius: 16px; }"
+            "QLabel { color: %5; background: transparent; }"
+            "QLabel[recoveryRole=\"muted\"] { color: %6; }"
+            "QLabel[recoveryRole=\"caption\"] { color: %6; font-weight: bold; }"
+            "QLabel#recoveryDatabasePath, QLabel#recoveryBackupPath { background-color: %7; border: 1px solid %3;"
+            " border-radius: 8px; padding: 8px 10px; font-family: monospace; }"
+            // The application theme's vertical padding around its minimum
+            // height gives the normal button height; no padding there would
+            // leave only the text's height.
+            "QPushButton#retryLoadButton { background-color: %8; color: %9; border: 1px solid %8;"
+            " border-radius: 10px; padding: 7px 22px; font-weight: bold; }"
+            "QPushButton#openRestoreToolsButton { background: transparent; color: %8; border: 1px solid %8;"
+            " border-radius: 10px; padding: 7px 22px; font-weight: bold; }")
+            .arg(cssColor(colors.canvas), cssColor(colors.header), cssColor(colors.sectionBorder),
+                 cssColor(colors.surface), cssColor(colors.text), cssColor(colors.mutedText),
+                 cssColor(colors.surfaceAlt), cssColor(colors.accentStrong), onAccent);
+    if (sheet != styleSheet())
+        setStyleSheet(sheet);
+}

@@ -1,0 +1,139 @@
+#pragma once
+
+// Qt first: moc cannot read the standard <compare> header before Qt's own.
+#include <QFuture>
+#include <QObject>
+#include <QString>
+
+#include "screens/billing_dashboard/shared/logic/billing_dashboard_index.h"
+#include "screens/billing_dashboard/shared/logic/bill_draft.h"
+#include "models/billing_date_time.h"
+#include "services/billing_store/billing_store_snapshot.h"
+
+#include <deque>
+#include <exception>
+#include <functional>
+#include <stdexcept>
+
+// A change asked for while the dashboard must not write the store: before the
+// first load has ended, or while the store needs recovery. Writing then would
+// save the empty snapshot over every stored row.
+class DashboardStoreNotReady : public std::runtime_error
+{
+public:
+    using std::runtime_error::runtime_error;
+};
+
+// What the dashboard works on after the store was read (or restored): the
+// snapshot, its index, the open bills by slot and the business date.
+struct DashboardLoadedStore
+{
+    BillingStoreSnapshot snapshot;
+    billing_dashboard::BillingDashboardIndex index = billing_dashboard::BillingDashboardIndex::empty();
+    billing_home::BillDraftMap drafts;
+    BillingDateTime activeBillingDate;
+};
+
+// The dashboard's one way to the billing store. Every read, save, drafts save
+// and restore runs here, one at a time and in the order asked; the store work
+// itself runs on a worker thread so the screen stays responsive.
+//
+// A save is given as a change, applied to the latest saved snapshot when its
+// turn comes, so two quick changes never build on the same old snapshot and
+// neither is lost. The in-memory snapshot and index are replaced together,
+// and only after the database holds the new snapshot: a failed save leaves
+// both as they were.
+//
+// Destroying the queue drops what has not started; a save already on the
+// worker still completes in the database, but nothing in memory changes.
+class DashboardStoreQueue : public QObject
+{
+    Q_OBJECT
+public:
+    // Builds the snapshot to save from the latest saved one. Runs on the UI
+    // thread when the save's turn comes; an exception fails that save only.
+    using StoreChange = std::function<BillingStoreSnapshot(const BillingStoreSnapshot& latest)>;
+    // The open bills to store, taken when the drafts save's turn comes.
+    using DraftsSource = std::function<BillingRecordList<BillingDraft>()>;
+    // Reads (or restores, then reads) the store; runs on a worker thread and
+    // is given the snapshot held in memory when its turn came.
+    using StoreReader = std::function<DashboardLoadedStore(const BillingStoreSnapshot& current)>;
+
+    explicit DashboardStoreQueue(QObject* parent = nullptr);
+    ~DashboardStoreQueue() override;
+
+    // The latest saved (or loaded) snapshot and its index.
+    const BillingStoreSnapshot& store() const { return store_; }
+    const billing_dashboard::BillingDashboardIndex& index() const { return index_; }
+
+    // Saves and drafts saves are refused while this is off; it starts off and
+    // the dashboard turns it on once a load has succeeded.
+    void setAcceptsChanges(bool accepts) { acceptsChanges_ = accepts; }
+    bool acceptsChanges() const { return acceptsChanges_; }
+    // The reason given to refused changes.
+    void setRefusalMessage(const QString& message) { refusalMessage_ = message; }
+
+    // Nothing running and nothing waiting.
+    bool isIdle() const { return !running_ && pending_.empty(); }
+
+    // Runs the reader when its turn comes. On success the snapshot and index
+    // are replaced, storeReplaced() is emitted and `onRead` gets the whole
+    // result, all before the next job starts; on failure `onFailed` gets the
+    // error and nothing in memory changes. Runs whether or not changes are
+    // accepted (a restore must work while the store needs recovery).
+    void read(StoreReader reader, std::function<void(const DashboardLoadedStore&)> onRead,
+              std::function<void(std::exception_ptr)> onFailed);
+
+    // Saves the whole snapshot the change builds, updates the index (see
+    // BillingDashboardIndex::updatedFor), replaces both, emits
+    // storeReplaced() and starts the daily auto-backup without waiting for
+    // it. The future ends then, or holds the failure
+    // (DashboardStoreNotReady when refused); a failure also emits
+    // saveFailed().
+    QFuture<void> save(StoreChange change);
+    // Like save(), for an action the user named: `onSaved` runs once the new
+    // snapshot is in memory, before storeReplaced() and before the next job
+    // starts (so a later job already sees what it changed), and a failure
+    // tells the user "<what> not saved: <reason>".
+    QFuture<void> save(StoreChange change, const QString& what, std::function<void()> onSaved = {});
+
+    // The plain whole-snapshot save: like save(), but the index is kept as it
+    // was (it catches up at the next save) and no auto-backup starts. The
+    // business preset change saves this way. `onSaved` runs once the new
+    // snapshot is in memory, before storeReplaced() and before the next job
+    // starts, so the caller's own state changes in the same redraw. Refused
+    // and failing as save() does; `onSaved` then does not run.
+    QFuture<void> saveWithoutIndex(StoreChange change, std::function<void()> onSaved = {});
+
+    // Stores the open bills and adds the new KOT cancel logs; then puts the
+    // stored drafts (and the logs ahead of the earlier ones) into the
+    // snapshot, rebuilding the index only when logs were given. A failure
+    // tells the user "Open bills not saved: <reason>".
+    QFuture<void> saveDrafts(DraftsSource drafts, BillingRecordList<BillingKotCancelLog> kotCancelLogs = {});
+
+    // The daily auto-backup of a snapshot, on a worker thread and never
+    // waited for; every failure is swallowed.
+    static void startDailyAutoBackup(const BillingStoreSnapshot& snapshot);
+
+signals:
+    // The in-memory snapshot and index were replaced.
+    void storeReplaced();
+    // A save or drafts save failed or was refused; the message is for the
+    // user, the snapshot is unchanged.
+    void saveFailed(const QString& message, bool draftsSave);
+
+private:
+    void enqueue(std::function<void()> start);
+    void startNext();
+    void jobEnded();
+    void replaceStore(BillingStoreSnapshot store, billing_dashboard::BillingDashboardIndex index);
+    QFuture<void> saveWhole(StoreChange change, bool withIndexAndBackup, std::function<void()> onSaved,
+                            const QString& what);
+
+    BillingStoreSnapshot store_ = BillingStoreSnapshot::empty();
+    billing_dashboard::BillingDashboardIndex index_ = billing_dashboard::BillingDashboardIndex::empty();
+    bool acceptsChanges_ = false;
+    QString refusalMessage_;
+    bool running_ = false;
+    std::deque<std::function<void()>> pending_;
+};

@@ -1,0 +1,1118 @@
+#include "components/snack_bar.h"
+#include "components/navigation/app_navigator.h"
+#include "components/theme/app_theme.h"
+#include "screens/billing_dashboard/controller/billing_dashboard_screen.h"
+#include "screens/billing_dashboard/controller/dashboard_pages.h"
+#include "screens/billing_dashboard/controller/dashboard_shortcuts.h"
+#include "screens/billing_dashboard/shared/guide_sheet.h"
+#include "screens/billing_dashboard/shared/view_kit.h"
+#include "services/billing_store/billing_backup_service.h"
+#include "services/billing_store/billing_store_service.h"
+#include "services/pin_digest.h"
+#include "services/preferences/preference_store.h"
+#include "services/shell/appearance_service.h"
+#include "services/sql/sql_database.h"
+#include "support/dialog_driver.h"
+#include "support/temp_dir.h"
+#include "support/unopenable_database.h"
+
+#include <QApplication>
+#include <QFileDialog>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMenu>
+#include <QPointer>
+#include <QPushButton>
+#include <QTest>
+#include <QThreadPool>
+#include <QTimer>
+#include <QToolButton>
+
+#include <gtest/gtest.h>
+#include <sqlite3.h>
+
+#include <filesystem>
+#include <functional>
+#include <memory>
+#include <mutex>
+
+namespace billing_dashboard_screen_test {
+
+using namespace billing_dashboard_screen;
+using pelmar_test::TempDir;
+namespace fs = std::filesystem;
+namespace store_detail = billing_store_service::detail;
+
+namespace {
+
+BillingRecordPtr<BillingProduct> product(const std::string& id, const std::string& name)
+{
+    return std::make_shared<const BillingProduct>(
+        BillingProduct::fromJson(BillingJson{{"id", id}, {"name", name}, {"salePrice", 20}}));
+}
+
+BillingStoreSnapshot seedStore()
+{
+    BillingStoreSnapshot::Changes changes;
+    changes.products = makeRecordList<BillingProduct>({product("p1", "Masala Tea"), product("p2", "Samosa")});
+    changes.parties = makeRecordList<BillingParty>({std::make_shared<const BillingParty>(BillingParty::fromJson(
+        BillingJson{{"id", "party1"}, {"name", "Ravi Traders"}, {"type", "supplier"}}))});
+    changes.drafts = makeRecordList<BillingDraft>({std::make_shared<const BillingDraft>(BillingDraft::fromJson(
+        BillingJson{{"slotNumber", 3},
+                    {"items", BillingJson::array({BillingJson{{"productId", "p1"}, {"productName", "Masala Tea"},
+                                                              {"quantity", 2}, {"rate", 20}}})}}))});
+    changes.nextBillNumber = 41;
+    return BillingStoreSnapshot::empty().copyWith(changes);
+}
+
+// A change that puts one more product at the end of the list.
+DashboardStoreQueue::StoreChange addProduct(const std::string& id, const std::string& name)
+{
+    return [id, name](const BillingStoreSnapshot& latest) {
+        std::vector<BillingRecordPtr<BillingProduct>> products(latest.products->begin(), latest.products->end());
+        products.push_back(product(id, name));
+        BillingStoreSnapshot::Changes changes;
+        changes.products = makeRecordList(std::move(products));
+        return latest.copyWith(changes);
+    };
+}
+
+std::vector<std::string> productNames(const BillingStoreSnapshot& snapshot)
+{
+    std::vector<std::string> names;
+    for (const auto& item : *snapshot.products)
+        names.push_back(item->name);
+    return names;
+}
+
+void execSql(const fs::path& database, const std::string& sql)
+{
+    sqlite3* db = nullptr;
+    ASSERT_EQ(sqlite3_open(database.string().c_str(), &db), SQLITE_OK);
+    char* error = nullptr;
+    const int rc = sqlite3_exec(db, sql.c_str(), nullptr, nullptr, &error);
+    const std::string message = error ? error : "";
+    sqlite3_free(error);
+    sqlite3_close(db);
+    ASSERT_EQ(rc, SQLITE_OK) << message;
+}
+
+// Dialogs are windows of their own; sheets stand directly on the window.
+using pelmar_test::visibleTopLevel;
+
+// The guide sheet on show, or null.
+GuideInfoSheet* shownGuideSheet()
+{
+    return qobject_cast<GuideInfoSheet*>(visibleTopLevel("guideInfoSheet"));
+}
+
+// Runs `drive` on the top-level widget named `objectName` once it shows
+// (dialogs run their own event loop, so this polls from timers). Gives up
+// after a few seconds, leaving `seen` false.
+void whenShown(const QString& objectName, std::function<void(QWidget*)> drive, bool* seen = nullptr, int tries = 200)
+{
+    QTimer::singleShot(10, [=] {
+        if (QWidget* widget = visibleTopLevel(objectName)) {
+            if (seen)
+                *seen = true;
+            drive(widget);
+        } else if (tries > 0) {
+            whenShown(objectName, drive, seen, tries - 1);
+        }
+    });
+}
+
+void click(QWidget* dialog, const char* buttonName)
+{
+    auto* button = dialog->findChild<QPushButton*>(buttonName);
+    ASSERT_NE(button, nullptr) << buttonName;
+    button->click();
+}
+
+template <class W>
+W* child(QWidget* parent, const char* name)
+{
+    return parent->findChild<W*>(QString::fromLatin1(name));
+}
+
+bool shown(QWidget* parent, const char* name)
+{
+    QWidget* widget = child<QWidget>(parent, name);
+    return widget && widget->isVisible();
+}
+
+class BillingDashboardScreenTest : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        fs::create_directories(databases());
+        store_detail::resetForTesting();
+        SqlDatabase::setDatabasesPath(databases().string());
+        PreferenceStore::setInstancePath(dir_.file("prefs.json").string());
+        qputenv("APPDATA", QByteArray::fromStdString(dir_.path().string()));
+        qputenv("LOCALAPPDATA", QByteArray::fromStdString(dir_.path().string()));
+        BillingBackupService::setDocumentsDirectory(dir_.file("documents"));
+        fs::create_directories(dir_.file("temporary"));
+        BillingBackupService::setTemporaryDirectory(dir_.file("temporary"));
+        // The first-run pointer at the guide toggle would cover every test.
+        PreferenceStore::instance()->setBool("billingGuideToggleIntroShown", true);
+        detail::setActiveDateResolvedThisRun(false);
+        AppearanceService::instance().setLightMode(false);
+    }
+
+    void TearDown() override
+    {
+        screen_.reset();
+        QThreadPool::globalInstance()->waitForDone();
+        store_detail::resetForTesting();
+    }
+
+    fs::path databases() const { return dir_.file("databases"); }
+    fs::path databaseFile() const { return databases() / "pelmar_billing.db"; }
+
+    void saveSeed(const BillingStoreSnapshot& snapshot = seedStore())
+    {
+        BillingStoreService::save(snapshot);
+        // Closing the handle folds the journal into the file, so the file
+        // alone holds the store.
+        store_detail::resetForTesting();
+    }
+
+    // Opens the dashboard and waits until its store load has ended.
+    BillingDashboardScreen& open(int width = 1280, int height = 800, std::function<void()> onClose = {})
+    {
+        screen_ = std::make_unique<BillingDashboardScreen>(std::move(onClose));
+        screen_->resize(width, height);
+        screen_->show();
+        EXPECT_TRUE(QTest::qWaitForWindowExposed(screen_.get()));
+        screen_->activateWindow();
+        EXPECT_TRUE(QTest::qWaitForWindowActive(screen_.get()));
+        EXPECT_TRUE(QTest::qWaitFor([&] { return screen_->isStoreReady() || screen_->isShowingRecovery(); }));
+        EXPECT_TRUE(QTest::qWaitFor([&] { return screen_->isStoreIdle(); }));
+        return *screen_;
+    }
+
+    // A closed dialog leaves the offscreen platform without an active window;
+    // a desktop hands the activation back to the dashboard.
+    void reactivate()
+    {
+        screen_->activateWindow();
+        EXPECT_TRUE(QTest::qWaitForWindowActive(screen_.get()));
+    }
+
+    void waitFor(const QFuture<void>& future)
+    {
+        EXPECT_TRUE(QTest::qWaitFor([&] { return future.isFinished(); }));
+    }
+
+    static bool failed(QFuture<void> future)
+    {
+        try {
+            future.waitForFinished();
+        } catch (...) {
+            return true;
+        }
+        return false;
+    }
+
+    TempDir dir_;
+    std::unique_ptr<BillingDashboardScreen> screen_;
+};
+
+// --- Load ----------------------------------------------------------------------
+
+TEST_F(BillingDashboardScreenTest, OpensOnTheSavedStoreWithItsOpenBills)
+{
+    saveSeed();
+    BillingDashboardScreen& screen = open();
+
+    EXPECT_TRUE(screen.isStoreReady());
+    EXPECT_FALSE(screen.isShowingRecovery());
+    EXPECT_EQ(productNames(screen.store()), (std::vector<std::string>{"Masala Tea", "Samosa"}));
+    EXPECT_EQ(screen.store().nextBillNumber, 41);
+    ASSERT_EQ(screen.drafts().count(3), 1u);
+    EXPECT_EQ(screen.drafts().at(3).itemCount(), 2);
+    EXPECT_EQ(screen.bottomIndex(), 0);
+    EXPECT_EQ(screen.selectedSlot(), 1);
+    EXPECT_TRUE(shown(&screen, "dashboardPage0"));
+    EXPECT_FALSE(shown(&screen, "dashboardRecoveryView"));
+    // With an open bill the business date stays on the stored day (today here).
+    EXPECT_TRUE(PreferenceStore::instance()->getString("billingActiveDate").has_value());
+}
+
+TEST_F(BillingDashboardScreenTest, FirstStartOnAnEmptyDatabaseShowsNoRecords)
+{
+    BillingDashboardScreen& screen = open();
+    EXPECT_TRUE(screen.isStoreReady());
+    EXPECT_TRUE(screen.store().products->empty());
+    EXPECT_TRUE(screen.drafts().empty());
+}
+
+struct CorruptStoreCase
+{
+    const char* name;
+    // Spoils the saved store's file.
+    std::function<void(const fs::path& database)> spoil;
+    // Makes it good again.
+    std::function<void(const fs::path& database, const fs::path& goodCopy)> repair;
+};
+
+class CorruptStoreTest : public BillingDashboardScreenTest, public ::testing::WithParamInterface<CorruptStoreCase>
+{
+};
+
+TEST_P(CorruptStoreTest, ShowsRecoveryWithTheDatabasePathAndRetryLoadsOnceGood)
+{
+    saveSeed();
+    const fs::path goodCopy = dir_.file("good.db");
+    fs::copy_file(databaseFile(), goodCopy);
+    GetParam().spoil(databaseFile());
+
+    BillingDashboardScreen& screen = open();
+    ASSERT_TRUE(screen.isShowingRecovery());
+    EXPECT_FALSE(screen.isStoreReady());
+    EXPECT_TRUE(shown(&screen, "dashboardRecoveryView"));
+    EXPECT_FALSE(shown(&screen, "dashboardShell"));
+    EXPECT_EQ(child<QLabel>(&screen, "recoveryMessage")->text(),
+              "Billing database could not be read safely. Restore from the latest backup before continuing.");
+    EXPECT_TRUE(shown(&screen, "recoveryDatabaseLabel"));
+    EXPECT_EQ(child<QLabel>(&screen, "recoveryDatabasePath")->text().toStdString(), databaseFile().string());
+    // No daily backup was ever made.
+    EXPECT_FALSE(shown(&screen, "recoveryBackupLabel"));
+
+    // Still broken: the recovery screen stays.
+    child<QPushButton>(&screen, "retryLoadButton")->click();
+    EXPECT_TRUE(QTest::qWaitFor([&] { return screen.isStoreIdle(); }));
+    EXPECT_TRUE(screen.isShowingRecovery());
+
+    GetParam().repair(databaseFile(), goodCopy);
+    child<QPushButton>(&screen, "retryLoadButton")->click();
+    EXPECT_TRUE(QTest::qWaitFor([&] { return screen.isStoreReady(); }));
+    EXPECT_FALSE(shown(&screen, "dashboardRecoveryView"));
+    EXPECT_EQ(productNames(screen.store()), (std::vector<std::string>{"Masala Tea", "Samosa"}));
+    EXPECT_EQ(screen.drafts().count(3), 1u);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, CorruptStoreTest,
+    ::testing::Values(
+        CorruptStoreCase{"garbage_file_with_business_words",
+                         [](const fs::path& database) {
+                             pelmar_test::writeFile(database, "bills: Masala Tea x2 Rs 40.00; party Ravi Traders; "
+                                                              "next bill 41 -- this is not a database");
+                         },
+                         [](const fs::path& database, const fs::path& goodCopy) {
+                             fs::copy_file(goodCopy, database, fs::copy_options::overwrite_existing);
+                         }},
+        CorruptStoreCase{"malformed_payload_row",
+                         [](const fs::path& database) {
+                             execSql(database, "UPDATE billing_products SET payload = '{\"name\": \"Masala' "
+                                               "WHERE id = 'p1'");
+                         },
+                         [](const fs::path& database, const fs::path& goodCopy) {
+                             execSql(database, "ATTACH DATABASE '" + goodCopy.string()
+                                                   + "' AS good; UPDATE billing_products SET payload = (SELECT "
+                                                     "payload FROM good.billing_products WHERE id = 'p1') WHERE id "
+                                                     "= 'p1'; DETACH DATABASE good;");
+                         }}),
+    [](const ::testing::TestParamInfo<CorruptStoreCase>& info) { return std::string(info.param.name); });
+
+TEST_F(BillingDashboardScreenTest, NothingIsSavedWhileTheRecoveryScreenShows)
+{
+    saveSeed();
+    execSql(databaseFile(), "UPDATE billing_bills SET payload = 'x'; UPDATE billing_products SET payload = '{' "
+                            "WHERE id = 'p2'");
+    BillingDashboardScreen& screen = open();
+    ASSERT_TRUE(screen.isShowingRecovery());
+    store_detail::resetForTesting();
+    const std::string before = pelmar_test::readFile(databaseFile());
+
+    const QFuture<void> save = screen.saveBillingStore(addProduct("p9", "Coffee"));
+    EXPECT_TRUE(failed(save));
+    EXPECT_EQ(currentSnackBarText(&screen), "Billing data needs recovery. Nothing was saved.");
+    screen.drafts().emplace(5, billing_home::BillDraft(5));
+    screen.drafts().at(5).addItem(billing_home::BillItem({.productId = "p2", .productName = "Samosa", .rate = 15}),
+                                  "manual");
+    EXPECT_TRUE(failed(screen.persistDrafts()));
+
+    QTest::qWait(50);
+    EXPECT_TRUE(screen.isStoreIdle());
+    EXPECT_EQ(pelmar_test::readFile(databaseFile()), before);
+    // The shortcuts are off as well.
+    QTest::keyClick(&screen, Qt::Key_2, Qt::ControlModifier);
+    QTest::qWait(50);
+    EXPECT_EQ(screen.bottomIndex(), 0);
+}
+
+TEST_F(BillingDashboardScreenTest, NothingIsSavedBeforeTheFirstLoadHasEnded)
+{
+    saveSeed();
+    screen_ = std::make_unique<BillingDashboardScreen>();
+    // The load runs off the UI thread; nothing has been applied yet.
+    ASSERT_FALSE(screen_->isStoreReady());
+    const QFuture<void> save = screen_->saveBillingStore(addProduct("p9", "Coffee"));
+    EXPECT_TRUE(failed(save));
+    EXPECT_EQ(currentSnackBarText(screen_.get()), "Billing data is still loading. Try again in a moment.");
+    EXPECT_TRUE(failed(screen_->persistDrafts()));
+
+    EXPECT_TRUE(QTest::qWaitFor([&] { return screen_->isStoreReady() && screen_->isStoreIdle(); }));
+    EXPECT_EQ(productNames(screen_->store()), (std::vector<std::string>{"Masala Tea", "Samosa"}));
+    EXPECT_EQ(productNames(BillingStoreService::load()), (std::vector<std::string>{"Masala Tea", "Samosa"}));
+    EXPECT_EQ(BillingStoreService::load().drafts->size(), 1u);
+}
+
+// --- Save ----------------------------------------------------------------------
+
+TEST_F(BillingDashboardScreenTest, TwoQuickChangesBothSurvive)
+{
+    saveSeed();
+    BillingDashboardScreen& screen = open();
+    int replaced = 0;
+    QObject::connect(&screen, &BillingDashboardScreen::stateChanged, [&] { ++replaced; });
+
+    // Both are asked for before either has been saved.
+    const QFuture<void> first = screen.saveBillingStore(addProduct("p3", "Coffee"));
+    const QFuture<void> second = screen.saveBillingStore(addProduct("p4", "Vada Pav"));
+    waitFor(first);
+    waitFor(second);
+    EXPECT_FALSE(failed(first));
+    EXPECT_FALSE(failed(second));
+
+    const std::vector<std::string> expected{"Masala Tea", "Samosa", "Coffee", "Vada Pav"};
+    EXPECT_EQ(productNames(screen.store()), expected);
+    EXPECT_EQ(productNames(BillingStoreService::load()), expected);
+    EXPECT_GE(replaced, 2);
+}
+
+TEST_F(BillingDashboardScreenTest, DraftsSaveAndWholeSaveKeepEachOther)
+{
+    saveSeed();
+    BillingDashboardScreen& screen = open();
+    screen.drafts().emplace(7, billing_home::BillDraft(7));
+    screen.drafts().at(7).addItem(billing_home::BillItem({.productId = "p2", .productName = "Samosa", .rate = 15}),
+                                  "manual");
+    const QFuture<void> drafts = screen.persistDrafts();
+    const QFuture<void> whole = screen.saveBillingStore(addProduct("p3", "Coffee"));
+    waitFor(drafts);
+    waitFor(whole);
+
+    const BillingStoreSnapshot stored = BillingStoreService::load();
+    EXPECT_EQ(stored.products->size(), 3u);
+    ASSERT_EQ(stored.drafts->size(), 2u);
+    EXPECT_EQ(screen.store().drafts->size(), 2u);
+}
+
+namespace {
+std::mutex loggedMutex;
+QStringList logged;
+void keepWarning(QtMsgType type, const QMessageLogContext&, const QString& message)
+{
+    if (type != QtWarningMsg)
+        return;
+    std::lock_guard lock(loggedMutex);
+    logged.push_back(message);
+}
+} // namespace
+
+TEST_F(BillingDashboardScreenTest, FailedAutoBackupIsLoggedAndTheSaveStands)
+{
+    // The documents "folder" is a file, so no backups folder can be made.
+    pelmar_test::writeFile(dir_.file("not-a-folder"), "x");
+    BillingBackupService::setDocumentsDirectory(dir_.file("not-a-folder"));
+    BillingDashboardScreen& screen = open();
+    QThreadPool::globalInstance()->waitForDone();
+    {
+        std::lock_guard lock(loggedMutex);
+        logged.clear();
+    }
+    const QtMessageHandler previous = qInstallMessageHandler(keepWarning);
+    const QFuture<void> saved = screen.saveBillingStore(addProduct("p9", "Lassi"));
+    waitFor(saved);
+    QThreadPool::globalInstance()->waitForDone();
+    qInstallMessageHandler(previous);
+
+    EXPECT_FALSE(failed(saved));
+    EXPECT_EQ(productNames(screen.store()), (std::vector<std::string>{"Lassi"}));
+    std::lock_guard lock(loggedMutex);
+    EXPECT_EQ(logged.filter("Daily auto backup failed").size(), 1) << logged.join('\n').toStdString();
+    EXPECT_FALSE(PreferenceStore::instance()->getString("billingAutoBackupLastDate").has_value());
+}
+
+TEST_F(BillingDashboardScreenTest, FailedSaveKeepsThePreviousSnapshotAndTellsTheUser)
+{
+    saveSeed();
+    BillingDashboardScreen& screen = open();
+    const BillingStoreSnapshot before = screen.store();
+    execSql(databaseFile(), "CREATE TRIGGER refuse_products BEFORE INSERT ON billing_products "
+                            "BEGIN SELECT RAISE(ABORT, 'disk is full'); END;");
+
+    const QFuture<void> save = screen.saveBillingStore(addProduct("p3", "Coffee"));
+    waitFor(save);
+    EXPECT_TRUE(failed(save));
+    EXPECT_EQ(screen.store().products, before.products);
+    EXPECT_EQ(currentSnackBarText(&screen), "Billing data could not be saved. The last saved data is kept.");
+
+    // The next change builds on the snapshot that is really saved.
+    execSql(databaseFile(), "DROP TRIGGER refuse_products");
+    const QFuture<void> retry = screen.saveBillingStore(addProduct("p4", "Tea"));
+    waitFor(retry);
+    EXPECT_FALSE(failed(retry));
+    EXPECT_EQ(productNames(BillingStoreService::load()), (std::vector<std::string>{"Masala Tea", "Samosa", "Tea"}));
+}
+
+// --- Layout --------------------------------------------------------------------
+
+TEST_F(BillingDashboardScreenTest, LayoutSwitchesAt980Pixels)
+{
+    BillingDashboardScreen& screen = open(979, 700);
+    struct Step
+    {
+        int width;
+        bool desktop;
+    };
+    for (const Step step : {Step{979, false}, Step{980, true}, Step{979, false}, Step{1280, true}, Step{800, false}}) {
+        screen.resize(step.width, 700);
+        QCoreApplication::processEvents();
+        SCOPED_TRACE(step.width);
+        EXPECT_EQ(screen.isDesktopLayout(), step.desktop);
+        EXPECT_EQ(shown(&screen, "desktopTopBar"), step.desktop);
+        EXPECT_EQ(shown(&screen, "desktopVersionBadge"), step.desktop);
+        EXPECT_EQ(shown(&screen, "bottomNavigation"), !step.desktop);
+        EXPECT_EQ(shown(&screen, "compactAppBarTitle"), !step.desktop);
+        EXPECT_EQ(shown(&screen, "printerSettingsButton"), !step.desktop);
+        EXPECT_EQ(shown(&screen, "slotSettingsButton"), !step.desktop);
+        EXPECT_TRUE(shown(&screen, "guideToggleButton"));
+        EXPECT_TRUE(shown(&screen, "alertsButton"));
+        EXPECT_TRUE(shown(&screen, "adminButton"));
+    }
+}
+
+TEST_F(BillingDashboardScreenTest, SlotSettingsAreOfferedOnlyOnTheBillingHome)
+{
+    BillingDashboardScreen& screen = open(800, 600);
+    EXPECT_TRUE(shown(&screen, "slotSettingsButton"));
+    screen.selectBottomIndex(1);
+    EXPECT_FALSE(shown(&screen, "slotSettingsButton"));
+    EXPECT_EQ(child<QToolButton>(&screen, "bottomNavButton1")->isChecked(), true);
+    EXPECT_EQ(child<QToolButton>(&screen, "bottomNavButton0")->isChecked(), false);
+    ASSERT_TRUE(shown(&screen, "dashboardPage1"));
+    auto* empty = child<QWidget>(&screen, "dashboardPage1")->findChild<InlineEmptyState*>();
+    ASSERT_NE(empty, nullptr);
+    EXPECT_EQ(empty->title(), "No saved bills yet");
+}
+
+// --- Shortcuts -----------------------------------------------------------------
+
+TEST_F(BillingDashboardScreenTest, EveryPageShortcutOpensItsPage)
+{
+    BillingDashboardScreen& screen = open();
+    int pageShortcuts = 0;
+    for (const DashboardShortcut& shortcut : dashboardShortcutTable()) {
+        if (shortcut.intent != DashboardShortcutIntent::selectBillingSection)
+            continue;
+        ++pageShortcuts;
+        SCOPED_TRACE(shortcut.keys.toString().toStdString());
+        screen.selectBottomIndex((shortcut.page + 1) % BillingDashboardScreen::kPageCount);
+        const QKeyCombination keys = shortcut.keys[0];
+        QTest::keyClick(&screen, keys.key(), keys.keyboardModifiers());
+        EXPECT_TRUE(QTest::qWaitFor([&] { return screen.bottomIndex() == shortcut.page; }));
+        EXPECT_EQ(child<QToolButton>(&screen, "pageMenuButton")->findChild<QLabel*>("pageMenuLabel")->text(),
+                  QString::fromUtf8(dashboardPage(shortcut.page).desktopLabel.data()));
+    }
+    EXPECT_EQ(pageShortcuts, 16);
+    EXPECT_EQ(dashboardShortcutTable().size(), 20u);
+}
+
+TEST_F(BillingDashboardScreenTest, PageNamesShowAsWrittenInTheMenuAndItsButton)
+{
+    BillingDashboardScreen& screen = open();
+    auto* menu = child<QMenu>(&screen, "pageMenu");
+    ASSERT_NE(menu, nullptr);
+    for (int index = 0; index < BillingDashboardScreen::kPageCount; ++index) {
+        const QString name = QString::fromUtf8(dashboardPage(index).desktopLabel.data());
+        QAction* action = nullptr;
+        for (QAction* candidate : menu->actions())
+            if (candidate->objectName() == QStringLiteral("pageMenuAction%1").arg(index))
+                action = candidate;
+        ASSERT_NE(action, nullptr) << index;
+        EXPECT_EQ(pelmar_test::shownText(action->text()), name) << "menu entry " << index;
+    }
+    EXPECT_EQ(pelmar_test::shownText(menu->actions().at(1)->text()), "Bills & Returns");
+    for (const int page : {1, 2, 4, 7}) {
+        screen.selectBottomIndex(page);
+        const QString name = QString::fromUtf8(dashboardPage(page).desktopLabel.data());
+        EXPECT_EQ(child<QToolButton>(&screen, "pageMenuButton")->findChild<QLabel*>("pageMenuLabel")->text(), name);
+    }
+}
+
+TEST_F(BillingDashboardScreenTest, OnlyTheExactModifiersAndMainRowDigitsMatch)
+{
+    BillingDashboardScreen& screen = open();
+    QTest::keyClick(&screen, Qt::Key_3, Qt::ControlModifier | Qt::KeypadModifier);
+    QTest::keyClick(&screen, Qt::Key_3, Qt::ControlModifier | Qt::ShiftModifier);
+    QTest::keyClick(&screen, Qt::Key_3, Qt::ControlModifier | Qt::AltModifier);
+    QTest::keyClick(&screen, Qt::Key_3);
+    QTest::qWait(50);
+    EXPECT_EQ(screen.bottomIndex(), 0);
+}
+
+TEST_F(BillingDashboardScreenTest, ToolShortcutsOpenTheirTools)
+{
+    BillingDashboardScreen& screen = open();
+
+    bool backupSheet = false;
+    whenShown("backupRestoreSheet", [](QWidget* sheet) { static_cast<QDialog*>(sheet)->reject(); }, &backupSheet);
+    QTest::keyClick(&screen, Qt::Key_B, Qt::ControlModifier);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return backupSheet && !visibleTopLevel("backupRestoreSheet"); }));
+    reactivate();
+
+    QTest::keyClick(&screen, Qt::Key_P, Qt::ControlModifier);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return visibleTopLevel("printerSettingsSheet") != nullptr; }));
+    visibleTopLevel("printerSettingsSheet")->findChild<QAbstractButton*>("printerSettingsCloseButton")->click();
+    EXPECT_TRUE(QTest::qWaitFor([&] { return !visibleTopLevel("printerSettingsSheet"); }));
+    reactivate();
+
+    bool datePicker = false;
+    whenShown("billingDatePickerDialog", [](QWidget* dialog) { click(dialog, "billingDatePickerCancelButton"); },
+              &datePicker);
+    QTest::keyClick(&screen, Qt::Key_D, Qt::ControlModifier);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return datePicker && !visibleTopLevel("billingDatePickerDialog"); }));
+    reactivate();
+
+    bool slotSettings = false;
+    whenShown("slotSettingsDialog", [](QWidget* dialog) { click(dialog, "slotSettingsCancelButton"); },
+              &slotSettings);
+    QTest::keyClick(&screen, Qt::Key_Comma, Qt::ControlModifier);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return slotSettings; }));
+}
+
+TEST_F(BillingDashboardScreenTest, SlotSettingsShortcutDoesNothingAwayFromTheBillingHome)
+{
+    BillingDashboardScreen& screen = open();
+    screen.selectBottomIndex(1);
+    QTest::keyClick(&screen, Qt::Key_Comma, Qt::ControlModifier);
+    QTest::qWait(100);
+    EXPECT_EQ(visibleTopLevel("slotSettingsDialog"), nullptr);
+}
+
+TEST_F(BillingDashboardScreenTest, GuideModeShowsThePageGuideAndStillOpensThePage)
+{
+    PreferenceStore::instance()->setBool("billingGuideMode", true);
+    BillingDashboardScreen& screen = open();
+    ASSERT_TRUE(screen.guideMode());
+    QTest::keyClick(&screen, Qt::Key_3, Qt::ControlModifier);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return screen.bottomIndex() == 2; }));
+    GuideInfoSheet* sheet = nullptr;
+    EXPECT_TRUE(QTest::qWaitFor([&] { return (sheet = shownGuideSheet()) != nullptr; }));
+    ASSERT_NE(sheet, nullptr);
+    EXPECT_EQ(sheet->info().title, "Parties");
+    sheet->reject();
+}
+
+struct AdminPinCase
+{
+    const char* name;
+    // The entries typed in turn; the last one ends the prompt.
+    std::vector<QString> entries;
+    bool cancelAtEnd;
+    int expectedPage;
+};
+
+class AdminPinShortcutTest : public BillingDashboardScreenTest, public ::testing::WithParamInterface<AdminPinCase>
+{
+};
+
+TEST_P(AdminPinShortcutTest, ReportsShortcutAsksForTheAdminPin)
+{
+    const std::shared_ptr<PreferenceStore> preferences = PreferenceStore::instance();
+    preferences->setBool("billingAdminEnabled", true);
+    preferences->setString("billingAdminPin", *pin_digest::makePinDigest("4321"));
+    BillingDashboardScreen& screen = open();
+    ASSERT_FALSE(screen.staffAccess().permissionAllowed("viewReports"));
+
+    const AdminPinCase& testCase = GetParam();
+    std::vector<QString> wrongShown;
+    bool ended = false;
+    whenShown("adminPinDialog", [&](QWidget* dialog) {
+        EXPECT_EQ(dialog->findChild<QLabel*>("adminPinActionLine")->text(), "Required to open reports.");
+        auto* field = dialog->findChild<QLineEdit*>("adminPinField");
+        for (const QString& entry : testCase.entries) {
+            field->clear();
+            QTest::keyClicks(field, entry);
+            click(dialog, "adminPinUnlockButton");
+            if (dialog->isVisible())
+                wrongShown.push_back(dialog->findChild<QLabel*>("adminPinError")->text());
+        }
+        if (testCase.cancelAtEnd && dialog->isVisible())
+            click(dialog, "adminPinCancelButton");
+        ended = true;
+    });
+    QTest::keyClick(&screen, Qt::Key_8, Qt::ControlModifier);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return ended; }));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return visibleTopLevel("adminPinDialog") == nullptr; }));
+    QTest::qWait(20);
+    EXPECT_EQ(screen.bottomIndex(), testCase.expectedPage);
+    for (const QString& error : wrongShown)
+        EXPECT_EQ(error, "Wrong PIN");
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, AdminPinShortcutTest,
+    ::testing::Values(AdminPinCase{"wrong_then_right_opens_reports", {"0000", "4321"}, false, 7},
+                      AdminPinCase{"wrong_then_cancel_keeps_page", {"1111"}, true, 0},
+                      AdminPinCase{"right_at_once_opens_reports", {"4321"}, false, 7}),
+    [](const ::testing::TestParamInfo<AdminPinCase>& info) { return std::string(info.param.name); });
+
+TEST_F(BillingDashboardScreenTest, BackupSheetAndItsRestoreEachAskTheAdminPin)
+{
+    const std::shared_ptr<PreferenceStore> preferences = PreferenceStore::instance();
+    preferences->setBool("billingAdminEnabled", true);
+    preferences->setString("billingAdminPin", *pin_digest::makePinDigest("4321"));
+    BillingDashboardScreen& screen = open();
+    ASSERT_FALSE(screen.staffAccess().permissionAllowed("backupRestore"));
+
+    // Answers every PIN prompt with the right PIN, presses Restore on the
+    // sheet and closes the file dialog, counting the prompts, until the file
+    // dialog has been seen.
+    int pinPrompts = 0;
+    bool fileDialogSeen = false;
+    std::function<void(int)> watch = [&](int tries) {
+        QTimer::singleShot(10, [&, tries] {
+            if (QWidget* prompt = visibleTopLevel("adminPinDialog")) {
+                ++pinPrompts;
+                QTest::keyClicks(prompt->findChild<QLineEdit*>("adminPinField"), "4321");
+                click(prompt, "adminPinUnlockButton");
+            }
+            if (QWidget* sheet = visibleTopLevel("backupRestoreSheet"))
+                click(sheet, "restoreBackupButton");
+            if (QWidget* files = visibleTopLevel("restoreFileDialog")) {
+                fileDialogSeen = true;
+                static_cast<QDialog*>(files)->reject();
+                return;
+            }
+            if (tries > 0)
+                watch(tries - 1);
+        });
+    };
+    watch(300);
+    QTest::keyClick(&screen, Qt::Key_B, Qt::ControlModifier);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return fileDialogSeen; }));
+    EXPECT_EQ(pinPrompts, 2);
+}
+
+// --- Back guard ----------------------------------------------------------------
+
+TEST_F(BillingDashboardScreenTest, BackGuardAsksBeforeClosingBillingMode)
+{
+    int closed = 0;
+    BillingDashboardScreen& screen = open(1280, 800, [&] { ++closed; });
+
+    whenShown("closeBillingModeDialog", [](QWidget* dialog) { click(dialog, "closeBillingModeCancelButton"); });
+    screen.handleBackNavigation();
+    EXPECT_EQ(closed, 0);
+
+    whenShown("closeBillingModeDialog", [](QWidget* dialog) {
+        EXPECT_EQ(dialog->findChild<QLabel*>("closeBillingModeMessage")->text(),
+                  "Any active bills and GTC drafts will stay saved. Close billing mode now?");
+        click(dialog, "closeBillingModeCloseButton");
+    });
+    screen.handleBackNavigation();
+    EXPECT_EQ(closed, 1);
+}
+
+TEST_F(BillingDashboardScreenTest, BackButtonOfEitherLayoutGoesThroughTheBackGuard)
+{
+    for (const int width : {800, 1280}) {
+        int closed = 0;
+        BillingDashboardScreen& screen = open(width, 800, [&] { ++closed; });
+        auto* back = child<QToolButton>(&screen, "dashboardBackButton");
+        ASSERT_NE(back, nullptr);
+        EXPECT_TRUE(back->isVisible()) << width;
+
+        bool asked = false;
+        whenShown("closeBillingModeDialog", [](QWidget* dialog) { click(dialog, "closeBillingModeCancelButton"); },
+                  &asked);
+        back->click();
+        EXPECT_TRUE(asked) << width;
+        EXPECT_EQ(closed, 0) << width;
+
+        whenShown("closeBillingModeDialog", [](QWidget* dialog) { click(dialog, "closeBillingModeCloseButton"); });
+        back->click();
+        EXPECT_EQ(closed, 1) << width;
+        screen_.reset();
+    }
+}
+
+TEST_F(BillingDashboardScreenTest, EscapeActsAsBackWhereNoDialogIsOpen)
+{
+    int closed = 0;
+    BillingDashboardScreen& screen = open(1280, 800, [&] { ++closed; });
+    // From a control inside the page that has no use for the key.
+    auto* inside = child<QToolButton>(&screen, "guideToggleButton");
+    inside->setFocus();
+
+    // Escape in the question itself only closes the question.
+    int asked = 0;
+    whenShown("closeBillingModeDialog", [&](QWidget* dialog) {
+        ++asked;
+        QTest::keyClick(dialog, Qt::Key_Escape);
+    });
+    QTest::keyClick(inside, Qt::Key_Escape);
+    EXPECT_EQ(asked, 1);
+    EXPECT_EQ(closed, 0);
+    EXPECT_EQ(visibleTopLevel("closeBillingModeDialog"), nullptr);
+
+    whenShown("closeBillingModeDialog", [](QWidget* dialog) { click(dialog, "closeBillingModeCloseButton"); });
+    QTest::keyClick(inside, Qt::Key_Escape);
+    EXPECT_EQ(closed, 1);
+}
+
+TEST_F(BillingDashboardScreenTest, EscapeClosesTheBackupAndPrinterSheets)
+{
+    int closed = 0;
+    BillingDashboardScreen& screen = open(1280, 800, [&] { ++closed; });
+    reactivate();
+    const struct
+    {
+        void (BillingDashboardScreen::*open)();
+        const char* sheet;
+    } sheets[] = {{&BillingDashboardScreen::openBackupRestoreSheet, "backupRestoreSheet"},
+                  {&BillingDashboardScreen::openPrinterSettingsSheet, "printerSettingsSheet"}};
+    for (const auto& row : sheets) {
+        bool escaped = false;
+        whenShown(row.sheet, [&](QWidget* sheet) {
+            EXPECT_TRUE(QTest::qWaitForWindowActive(sheet)) << row.sheet << " takes the keyboard as it opens";
+            QWidget* focus = QApplication::focusWidget();
+            const bool inside = focus && (focus == sheet || sheet->isAncestorOf(focus));
+            QTest::keyClick(inside ? focus : sheet, Qt::Key_Escape);
+            escaped = true;
+        });
+        (screen.*row.open)();
+        EXPECT_TRUE(QTest::qWaitFor([&] { return escaped; }, 10000)) << row.sheet;
+        EXPECT_TRUE(QTest::qWaitFor([&] { return visibleTopLevel(row.sheet) == nullptr; })) << row.sheet;
+        EXPECT_EQ(visibleTopLevel("closeBillingModeDialog"), nullptr) << "Escape went no further than the sheet";
+    }
+    EXPECT_EQ(closed, 0);
+}
+
+TEST_F(BillingDashboardScreenTest, RecoveryScreenHasAWayBack)
+{
+    saveSeed();
+    execSql(databaseFile(), "UPDATE billing_products SET payload = '{'");
+    for (const bool byEscape : {false, true}) {
+        int closed = 0;
+        BillingDashboardScreen& screen = open(1280, 800, [&] { ++closed; });
+        ASSERT_TRUE(screen.isShowingRecovery());
+        auto* back = child<QToolButton>(&screen, "recoveryBackButton");
+        ASSERT_NE(back, nullptr);
+        EXPECT_TRUE(back->isVisible());
+        // Nothing here can be lost, so there is no question; one would be
+        // answered with Cancel, and counted, within the wait below.
+        auto asked = std::make_shared<bool>(false);
+        whenShown("closeBillingModeDialog", [asked](QWidget* dialog) {
+            *asked = true;
+            click(dialog, "closeBillingModeCancelButton");
+        }, nullptr, 20);
+        if (byEscape)
+            QTest::keyClick(child<QPushButton>(&screen, "retryLoadButton"), Qt::Key_Escape);
+        else
+            back->click();
+        EXPECT_EQ(closed, 1) << byEscape;
+        QTest::qWait(300);
+        EXPECT_FALSE(*asked) << byEscape;
+        screen_.reset();
+    }
+}
+
+TEST_F(BillingDashboardScreenTest, BackInsideTheNavigatorAsksThenReturnsToTheModeChooser)
+{
+    AppNavigator navigator;
+    navigator.resize(1280, 800);
+    auto* chooser = new QWidget;
+    navigator.push(chooser);
+    QPointer<BillingDashboardScreen> screen = new BillingDashboardScreen;
+    navigator.push(screen);
+    navigator.show();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return screen->isStoreReady() && screen->isStoreIdle(); }));
+
+    whenShown("closeBillingModeDialog", [](QWidget* dialog) { click(dialog, "closeBillingModeCancelButton"); });
+    EXPECT_FALSE(navigator.maybePop());
+    EXPECT_EQ(navigator.currentPage(), screen.data());
+
+    whenShown("closeBillingModeDialog", [](QWidget* dialog) { click(dialog, "closeBillingModeCloseButton"); });
+    navigator.maybePop();
+    EXPECT_EQ(navigator.currentPage(), chooser);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return screen.isNull(); }));
+}
+
+TEST_F(BillingDashboardScreenTest, GuideModeAppBarActionsExplainInsteadOfActing)
+{
+    PreferenceStore::instance()->setBool("billingGuideMode", true);
+    BillingDashboardScreen& screen = open(800, 600);
+    child<QToolButton>(&screen, "backupButton")->click();
+    GuideInfoSheet* sheet = nullptr;
+    EXPECT_TRUE(QTest::qWaitFor([&] { return (sheet = shownGuideSheet()) != nullptr; }));
+    ASSERT_NE(sheet, nullptr);
+    EXPECT_EQ(sheet->info().title, "Backup And Restore");
+    EXPECT_EQ(visibleTopLevel("restoreFileDialog"), nullptr);
+    sheet->reject();
+
+    // The toggle itself is never held back by guide mode.
+    child<QToolButton>(&screen, "guideToggleButton")->click();
+    EXPECT_FALSE(screen.guideMode());
+    EXPECT_EQ(PreferenceStore::instance()->getBool("billingGuideMode"), false);
+    EXPECT_EQ(currentSnackBarText(&screen), "Guide Mode OFF. Buttons will work normally.");
+}
+
+TEST_F(BillingDashboardScreenTest, AppearanceSwitchRedrawsAtOnce)
+{
+    BillingDashboardScreen& screen = open();
+    auto* shell = child<QWidget>(&screen, "dashboardShell");
+    EXPECT_TRUE(shell->styleSheet().contains("#070B10", Qt::CaseInsensitive));
+    AppearanceService::instance().setLightMode(true);
+    EXPECT_TRUE(shell->styleSheet().contains("#F4F7F8", Qt::CaseInsensitive));
+    // The tools menu offers the way back.
+    screen.resize(1280, 800);
+    bool dark = false;
+    for (QAction* action : child<QMenu>(&screen, "toolsMenu")->actions())
+        dark |= action->text() == "Switch to dark mode";
+    EXPECT_TRUE(dark);
+}
+
+// --- Restore -------------------------------------------------------------------
+
+TEST_F(BillingDashboardScreenTest, RecoveryButtonsHaveTheNormalButtonHeight)
+{
+    // The application's own theme, as the running program has it.
+    app_main::applyPelmarTheme(false);
+    QPushButton normal(QStringLiteral("Retry load"));
+    normal.ensurePolished();
+    const int normalHeight = normal.sizeHint().height();
+
+    saveSeed();
+    execSql(databaseFile(), "UPDATE billing_products SET payload = '{'");
+    BillingDashboardScreen& screen = open(1280, 800);
+    ASSERT_TRUE(screen.isShowingRecovery());
+    QApplication::processEvents();
+    for (const char* name : {"retryLoadButton", "openRestoreToolsButton"}) {
+        auto* button = child<QPushButton>(&screen, name);
+        ASSERT_NE(button, nullptr) << name;
+        EXPECT_TRUE(button->isVisible()) << name;
+        EXPECT_GE(button->height(), normalHeight) << name;
+    }
+    qApp->setStyleSheet(QString());
+}
+
+// Restores `backup` through the recovery screen's "Open restore tools": the
+// sheet's Restore, the file dialog and the preview's "Restore Data". Ends
+// when the restore has shown its outcome.
+void restoreFromRecoveryScreen(BillingDashboardScreen& screen, const fs::path& backup)
+{
+    ASSERT_TRUE(screen.isShowingRecovery());
+    bool previewSeen = false;
+    whenShown("backupRestoreSheet", [](QWidget* sheet) { click(sheet, "restoreBackupButton"); });
+    whenShown("restoreFileDialog", [&](QWidget* widget) {
+        // Typed into the name field: the dialog's file list fills in later.
+        auto* name = widget->findChild<QLineEdit*>("fileNameEdit");
+        ASSERT_NE(name, nullptr);
+        name->setText(QString::fromStdString(backup.string()));
+        static_cast<QDialog*>(widget)->accept();
+        whenShown("backupRestorePreviewDialog", [&](QWidget* preview) {
+            EXPECT_EQ(preview->findChild<QLabel*>("restorePreviewFileName")->text().toStdString(),
+                      backup.filename().string());
+            click(preview, "restorePreviewRestoreButton");
+        }, &previewSeen);
+    });
+    child<QPushButton>(&screen, "openRestoreToolsButton")->click();
+    EXPECT_TRUE(QTest::qWaitFor([&] { return !currentSnackBarText(&screen).isEmpty(); }));
+    EXPECT_TRUE(previewSeen);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return screen.isStoreIdle(); }));
+    // The recovery screen stays until the store is loaded again.
+    EXPECT_TRUE(screen.isShowingRecovery());
+}
+
+// The database files kept aside beside the store's own.
+std::vector<fs::path> keptDatabases(const fs::path& folder)
+{
+    std::vector<fs::path> kept;
+    for (const auto& entry : fs::directory_iterator(folder))
+        if (entry.path().filename().string().starts_with("pelmar_billing_before_restore_")
+            && entry.path().extension() == ".db")
+            kept.push_back(entry.path());
+    return kept;
+}
+
+TEST_F(BillingDashboardScreenTest, RestoreOverAnUnreadableStoreKeepsTheOldFileAside)
+{
+    const fs::path backup = BillingBackupService::createManualBackup(seedStore());
+    saveSeed(BillingStoreSnapshot::empty().copyWith(
+        {.products = makeRecordList<BillingProduct>({product("x", "Old"), product("y", "Kept")})}));
+    execSql(databaseFile(), "UPDATE billing_products SET payload = '{' WHERE id = 'x'");
+    const std::string unreadableBytes = pelmar_test::readFile(databaseFile());
+    BillingDashboardScreen& screen = open();
+    ASSERT_TRUE(screen.isShowingRecovery());
+
+    restoreFromRecoveryScreen(screen, backup);
+    const QString restored = QStringLiteral("Restored %1.").arg(backup.filename().c_str());
+    EXPECT_TRUE(currentSnackBarText(&screen).startsWith(restored));
+    bool safetyBackup = false;
+    for (const auto& entry : fs::directory_iterator(dir_.file("documents") / "pelmar_billing_backups"))
+        safetyBackup |= entry.path().filename().string().starts_with("pelmar_restore_safety_");
+    EXPECT_TRUE(safetyBackup);
+
+    const std::vector<fs::path> copies = keptDatabases(databases());
+    ASSERT_EQ(copies.size(), 1u);
+    EXPECT_EQ(pelmar_test::readFile(copies.front()), unreadableBytes);
+    EXPECT_EQ(currentSnackBarText(&screen),
+              restored + QStringLiteral(" The database that could not be read was kept at ")
+                  + QString::fromStdString(copies.front().string()) + QStringLiteral("."));
+    // The copy still holds the rows no backup has.
+    sqlite3* db = nullptr;
+    ASSERT_EQ(sqlite3_open_v2(copies.front().string().c_str(), &db, SQLITE_OPEN_READONLY, nullptr), SQLITE_OK);
+    sqlite3_stmt* statement = nullptr;
+    ASSERT_EQ(sqlite3_prepare_v2(db, "SELECT COUNT(*) FROM billing_products WHERE id IN ('x', 'y')", -1, &statement,
+                                 nullptr),
+              SQLITE_OK);
+    ASSERT_EQ(sqlite3_step(statement), SQLITE_ROW);
+    EXPECT_EQ(sqlite3_column_int(statement, 0), 2);
+    sqlite3_finalize(statement);
+    sqlite3_close(db);
+
+    child<QPushButton>(&screen, "retryLoadButton")->click();
+    EXPECT_TRUE(QTest::qWaitFor([&] { return screen.isStoreReady(); }));
+    EXPECT_EQ(productNames(screen.store()), (std::vector<std::string>{"Masala Tea", "Samosa"}));
+    EXPECT_EQ(screen.drafts().count(3), 1u);
+}
+
+class UnopenableStoreTest : public BillingDashboardScreenTest,
+                            public ::testing::WithParamInterface<pelmar_test::UnopenableDatabaseCase>
+{
+};
+
+TEST_P(UnopenableStoreTest, RestoreWritesTheBackupIntoANewFileAndKeepsTheOldOneAside)
+{
+    const fs::path backup = BillingBackupService::createManualBackup(seedStore());
+    saveSeed(BillingStoreSnapshot::empty().copyWith({.products = makeRecordList<BillingProduct>({product("x", "Old")})}));
+    GetParam().spoil(databaseFile());
+    const std::string unreadableBytes = pelmar_test::readFile(databaseFile());
+    BillingDashboardScreen& screen = open();
+    ASSERT_TRUE(screen.isShowingRecovery());
+
+    restoreFromRecoveryScreen(screen, backup);
+    const std::vector<fs::path> kept = keptDatabases(databases());
+    ASSERT_EQ(kept.size(), 1u);
+    EXPECT_EQ(pelmar_test::readFile(kept.front()), unreadableBytes);
+    EXPECT_EQ(currentSnackBarText(&screen),
+              QStringLiteral("Restored %1. The database that could not be read was kept at %2.")
+                  .arg(QString::fromStdString(backup.filename().string()), QString::fromStdString(kept.front().string())));
+
+    child<QPushButton>(&screen, "retryLoadButton")->click();
+    EXPECT_TRUE(QTest::qWaitFor([&] { return screen.isStoreReady(); }));
+    EXPECT_FALSE(shown(&screen, "dashboardRecoveryView"));
+    EXPECT_EQ(productNames(screen.store()), (std::vector<std::string>{"Masala Tea", "Samosa"}));
+    EXPECT_EQ(screen.store().nextBillNumber, 41);
+    EXPECT_EQ(screen.drafts().count(3), 1u);
+    // The new file is the store's from now on: a change is saved into it.
+    waitFor(screen.saveBillingStore(addProduct("p9", "Coffee")));
+    store_detail::resetForTesting();
+    EXPECT_EQ(productNames(BillingStoreService::load()),
+              (std::vector<std::string>{"Masala Tea", "Samosa", "Coffee"}));
+    EXPECT_EQ(pelmar_test::readFile(kept.front()), unreadableBytes);
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, UnopenableStoreTest, ::testing::ValuesIn(pelmar_test::unopenableDatabaseCases()),
+                         [](const ::testing::TestParamInfo<pelmar_test::UnopenableDatabaseCase>& info) {
+                             return std::string(info.param.name);
+                         });
+
+TEST_F(BillingDashboardScreenTest, ARestoreThatCannotWriteTheNewFilePutsTheOldOneBack)
+{
+    // A backup with two products under one id: the new file's second insert
+    // breaks its key.
+    const BillingStoreSnapshot clashing = BillingStoreSnapshot::empty().copyWith(
+        {.products = makeRecordList<BillingProduct>({product("p1", "Masala Tea"), product("p1", "Samosa")})});
+    const fs::path backup = BillingBackupService::createManualBackup(clashing);
+    pelmar_test::writeFile(databaseFile(), "bills: Masala Tea x2 Rs 40.00 -- this is not a database");
+    const std::string unreadableBytes = pelmar_test::readFile(databaseFile());
+    BillingDashboardScreen& screen = open();
+    ASSERT_TRUE(screen.isShowingRecovery());
+
+    restoreFromRecoveryScreen(screen, backup);
+    EXPECT_EQ(currentSnackBarText(&screen), "Failed to restore backup file.");
+    EXPECT_EQ(pelmar_test::readFile(databaseFile()), unreadableBytes);
+    EXPECT_TRUE(keptDatabases(databases()).empty());
+    for (const char* journal : {"-journal", "-wal", "-shm"})
+        EXPECT_FALSE(fs::exists(databaseFile().string() + journal)) << journal;
+    // Nothing was loaded from it either.
+    child<QPushButton>(&screen, "retryLoadButton")->click();
+    EXPECT_TRUE(QTest::qWaitFor([&] { return screen.isStoreIdle(); }));
+    EXPECT_TRUE(screen.isShowingRecovery());
+}
+
+// --- Appearance ----------------------------------------------------------------
+
+// Writes the dashboard as PNG files for a look by eye, when
+// PELMAR_DASHBOARD_SCREENSHOTS names a folder.
+TEST_F(BillingDashboardScreenTest, Screenshots)
+{
+    const QByteArray folder = qgetenv("PELMAR_DASHBOARD_SCREENSHOTS");
+    if (folder.isEmpty())
+        GTEST_SKIP() << "set PELMAR_DASHBOARD_SCREENSHOTS to write screenshots";
+    saveSeed();
+    const auto shoot = [&](const QString& what) {
+        for (const bool light : {false, true}) {
+            AppearanceService::instance().setLightMode(light);
+            for (const QSize size : {QSize(1280, 800), QSize(800, 600)}) {
+                screen_->resize(size);
+                QTest::qWait(50);
+                SCOPED_TRACE((what + (light ? " light" : " dark")).toStdString());
+                EXPECT_EQ(screen_->size(), size) << screen_->minimumSizeHint().width() << "x"
+                                                 << screen_->minimumSizeHint().height();
+                const QString name = QStringLiteral("%1/%2_%3x%4_%5.png")
+                                         .arg(QString::fromUtf8(folder), what)
+                                         .arg(size.width())
+                                         .arg(size.height())
+                                         .arg(light ? "light" : "dark");
+                EXPECT_TRUE(screen_->grab().save(name));
+            }
+        }
+    };
+    open();
+    shoot("dashboard");
+    screen_->selectBottomIndex(3);
+    shoot("products");
+    const QString dialogShot = QString::fromUtf8(folder) + QStringLiteral("/close_dialog.png");
+    whenShown("closeBillingModeDialog", [&](QWidget* dialog) {
+        dialog->grab().save(dialogShot);
+        click(dialog, "closeBillingModeCancelButton");
+    });
+    screen_->handleBackNavigation();
+    PreferenceStore::instance()->setBool("billingGuideMode", true);
+    screen_->setGuideMode(true);
+    screen_->selectBottomIndex(0);
+    while (GuideInfoSheet* sheet = shownGuideSheet())
+        sheet->reject();
+    shoot("guide");
+    screen_->setGuideMode(false);
+    const fs::path backup = BillingBackupService::createManualBackup(seedStore());
+    whenShown("restoreFileDialog", [&](QWidget* widget) {
+        widget->findChild<QLineEdit*>("fileNameEdit")->setText(QString::fromStdString(backup.string()));
+        static_cast<QDialog*>(widget)->accept();
+        whenShown("backupRestorePreviewDialog", [&](QWidget* preview) {
+            preview->grab().save(QString::fromUtf8(folder) + QStringLiteral("/restore_preview.png"));
+            click(preview, "restorePreviewCancelButton");
+        });
+    });
+    screen_->restoreBackupFromFile();
+    QTest::qWait(300);
+    screen_.reset();
+    store_detail::resetForTesting();
+    execSql(databaseFile(), "UPDATE billing_products SET payload = '{'");
+    open();
+    shoot("recovery");
+}
+
+} // namespace
+
+} // namespace billing_dashboard_screen_test
