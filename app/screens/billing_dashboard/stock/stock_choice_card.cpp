@@ -4,7 +4,10 @@
 #include "services/shell/appearance_service.h"
 
 #include <QBoxLayout>
+#include <QEvent>
 #include <QLabel>
+
+#include <algorithm>
 
 namespace billing_dashboard_screen {
 
@@ -13,7 +16,6 @@ StockChoiceCard::StockChoiceCard(const QColor& color, bool filled, const QString
 {
     setCursor(Qt::PointingHandCursor);
     setAutoDefault(false);
-    setMinimumHeight(64);
     setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Preferred);
     auto* layout = new QHBoxLayout(this);
     layout->setContentsMargins(12, 8, 12, 8);
@@ -35,6 +37,23 @@ StockChoiceCard::StockChoiceCard(const QColor& color, bool filled, const QString
     for (QLabel* label : {title_, lines_, badge_})
         label->setAttribute(Qt::WA_TransparentForMouseEvents);
     connect(&AppearanceService::instance(), &AppearanceService::changed, this, &StockChoiceCard::applyColors);
+    holdHeight();
+}
+
+void StockChoiceCard::changeEvent(QEvent* event)
+{
+    QPushButton::changeEvent(event);
+    if (event->type() == QEvent::StyleChange || event->type() == QEvent::FontChange)
+        holdHeight();
+}
+
+// The application's button rule gives every push button the least height of
+// one line of text, and a style sheet sets it again each time it is applied;
+// a card holds a title and lines under it.
+void StockChoiceCard::holdHeight()
+{
+    constexpr int leastHeight = 64;
+    setMinimumHeight(std::max(leastHeight, layout()->totalMinimumSize().height()));
 }
 
 void StockChoiceCard::setContent(const QString& title, const QStringList& lines, bool selected)
@@ -44,6 +63,7 @@ void StockChoiceCard::setContent(const QString& title, const QStringList& lines,
     selected_ = selected;
     badge_->setText(selected ? badgeText_ : QStringLiteral("\u25CB"));
     applyColors();
+    holdHeight();
 }
 
 QString StockChoiceCard::titleText() const

@@ -25,8 +25,12 @@ public:
     QString titleText() const;
     QStringList lines() const;
 
+protected:
+    void changeEvent(QEvent* event) override;
+
 private:
     void applyColors();
+    void holdHeight();
 
     QColor color_;
     bool filled_;
