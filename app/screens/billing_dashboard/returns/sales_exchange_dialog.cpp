@@ -272,11 +272,11 @@ void SalesExchangeDialog::refreshLines()
                                              .arg(qText(billing_formatters::formatTwoDecimals(line.rate()))),
                                          "caption"));
         auto* controls = new QHBoxLayout;
-        auto* decrease = kit::outlinedButton(tile, "exchangeDecreaseButton", QStringLiteral("-"));
+        auto* decrease = kit::stepButton(tile, "exchangeDecreaseButton", QStringLiteral("-"));
         decrease->setToolTip(QStringLiteral("Decrease quantity"));
         decrease->setFixedWidth(36);
         auto* quantity = kit::label(tile, "exchangeItemQuantity", QString::number(line.quantity()), "", true);
-        auto* increase = kit::outlinedButton(tile, "exchangeIncreaseButton", QStringLiteral("+"));
+        auto* increase = kit::stepButton(tile, "exchangeIncreaseButton", QStringLiteral("+"));
         increase->setToolTip(QStringLiteral("Increase quantity"));
         increase->setFixedWidth(36);
         auto* remove = kit::textButton(tile, "exchangeRemoveButton", QStringLiteral("Remove"));

@@ -43,13 +43,13 @@ SalesReturnItemPicker::SalesReturnItemPicker(BillingBillItem line, std::function
     column->addWidget(figures_);
 
     auto* controls = new QHBoxLayout;
-    minus_ = kit::outlinedButton(this, "salesReturnDecreaseButton", QStringLiteral("-"));
+    minus_ = kit::stepButton(this, "salesReturnDecreaseButton", QStringLiteral("-"));
     minus_->setToolTip(QStringLiteral("Decrease return quantity"));
     minus_->setFixedWidth(40);
     quantity_ = kit::label(this, "salesReturnItemQuantity", QString(), "", true);
     quantity_->setMinimumWidth(48);
     quantity_->setAlignment(Qt::AlignCenter);
-    plus_ = kit::outlinedButton(this, "salesReturnIncreaseButton", QStringLiteral("+"));
+    plus_ = kit::stepButton(this, "salesReturnIncreaseButton", QStringLiteral("+"));
     plus_->setToolTip(QStringLiteral("Increase return quantity"));
     plus_->setFixedWidth(40);
     all_ = kit::textButton(this, "salesReturnAllButton", QStringLiteral("All"));

@@ -209,19 +209,34 @@ QPushButton* filledButton(QWidget* parent, const char* objectName, const QString
     return button;
 }
 
-QPushButton* outlinedButton(QWidget* parent, const char* objectName, const QString& text)
+namespace {
+
+QPushButton* outlined(QWidget* parent, const char* objectName, const QString& text, int sidePadding)
 {
     auto* button = new QPushButton(text, parent);
     button->setObjectName(QString::fromLatin1(objectName));
     const QColor accent = pcAccentStrongColor();
     // A checkable one (a segment of a choice) is filled while chosen.
     button->setStyleSheet(QStringLiteral("QPushButton { background: transparent; color: %1; border: 1px solid %1;"
-                                         " border-radius: 8px; padding: 8px 22px; font-weight: bold; }"
+                                         " border-radius: 8px; padding: 8px %3px; font-weight: bold; }"
                                          "QPushButton:checked { background-color: %1; color: %2; }")
-                              .arg(cssColor(accent), cssColor(pcSurfaceColor())));
+                              .arg(cssColor(accent), cssColor(pcSurfaceColor()))
+                              .arg(sidePadding));
     button->setAutoDefault(false);
     button->setCursor(Qt::PointingHandCursor);
     return button;
+}
+
+} // namespace
+
+QPushButton* outlinedButton(QWidget* parent, const char* objectName, const QString& text)
+{
+    return outlined(parent, objectName, text, 22);
+}
+
+QPushButton* stepButton(QWidget* parent, const char* objectName, const QString& sign)
+{
+    return outlined(parent, objectName, sign, 4);
 }
 
 QLineEdit* field(QWidget* parent, QVBoxLayout* column, const char* objectName, const QString& labelText,

@@ -49,6 +49,9 @@ QLabel* label(QWidget* parent, const char* objectName, const QString& text, cons
 QPushButton* textButton(QWidget* parent, const char* objectName, const QString& text);
 QPushButton* filledButton(QWidget* parent, const char* objectName, const QString& text);
 QPushButton* outlinedButton(QWidget* parent, const char* objectName, const QString& text);
+// An outlined button for a "-" or "+" beside a quantity: narrow, with the
+// room its sign needs.
+QPushButton* stepButton(QWidget* parent, const char* objectName, const QString& sign);
 
 // A labelled text field; with a prefix ("Rs ") the prefix shows inside the
 // field's frame before the text.
