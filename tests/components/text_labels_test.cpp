@@ -1,9 +1,11 @@
-// The two labels that keep what a shop typed readable in a narrow room: the
-// elided label cuts a name it cannot show, the fitted label makes a figure's
-// type smaller rather than lose a digit.
+// What keeps a name or a figure readable in a narrow room: the elided label
+// and the eliding drop-down cut a name they cannot show, the fitted label
+// makes a figure's type smaller rather than lose a digit.
 
+#include "components/elided_combo_box.h"
 #include "components/elided_label.h"
 #include "components/fitted_label.h"
+#include "support/shop_texts.h"
 
 #include <QFontMetricsF>
 #include <QImage>
@@ -15,15 +17,9 @@
 
 namespace text_labels_test {
 
-namespace {
+using namespace pelmar_test;
 
-QString repeated(const QString& piece, int times)
-{
-    QString text;
-    for (int i = 0; i < times; ++i)
-        text += piece;
-    return text;
-}
+namespace {
 
 // The columns of the label's grab that hold ink, as the label draws them.
 int inkRight(QWidget& widget)
@@ -48,9 +44,9 @@ TEST(ElidedLabel, AWordWiderThanTheLabelBreaksAtItsEdgeAndTheLastLineEnds)
         QString text;
     };
     const Case cases[] = {
-        {"a run of Devanagari", repeated(QStringLiteral("\u0926\u0941\u0915\u093E\u0928"), 40)},
-        {"a name without spaces", repeated(QStringLiteral("Basmati"), 60)},
-        {"words", repeated(QStringLiteral("Premium Basmati Rice "), 20)},
+        {"a run of Devanagari", devanagariRun(200)},
+        {"a name without spaces", repeatedTo(QStringLiteral("Basmati"), 7 * 60)},
+        {"words", repeatedTo(QStringLiteral("Premium Basmati Rice "), 21 * 20)},
     };
     for (const Case& c : cases) {
         QWidget host;
@@ -61,6 +57,32 @@ TEST(ElidedLabel, AWordWiderThanTheLabelBreaksAtItsEdgeAndTheLastLineEnds)
         EXPECT_EQ(label.text(), c.text) << c.what;
         EXPECT_LT(inkRight(host), 200) << c.what << ": drawn past the label";
     }
+}
+
+TEST(ElidedComboBox, EndsALongEntryInAnEllipsisAndTipsItWhole)
+{
+    QWidget host;
+    ElidedComboBox combo(&host);
+    const QString shortName = QStringLiteral("EPSON TM-T82");
+    const QString longName = repeatedWords(QStringLiteral("\u0926\u0941\u0915\u093e\u0928"), 200);
+    combo.addItem(shortName);
+    combo.addItem(longName);
+    combo.resize(260, 36);
+    host.resize(300, 60);
+    host.show();
+
+    EXPECT_EQ(combo.shownText(), shortName) << "a name that fits is shown whole";
+    EXPECT_TRUE(combo.toolTip().isEmpty());
+
+    combo.setCurrentIndex(1);
+    EXPECT_TRUE(combo.shownText().endsWith(QChar(0x2026))) << "a long name ends in an ellipsis";
+    EXPECT_LT(combo.fontMetrics().horizontalAdvance(combo.shownText()), 260);
+    EXPECT_EQ(combo.currentText(), longName) << "the choice keeps the whole name";
+    EXPECT_EQ(combo.toolTip(), longName);
+
+    combo.resize(4000, 36);
+    EXPECT_EQ(combo.shownText(), longName) << "a wider box shows it whole again";
+    EXPECT_TRUE(combo.toolTip().isEmpty());
 }
 
 TEST(FittedLabel, TakesASmallerTypeBeforeItCutsAFigure)

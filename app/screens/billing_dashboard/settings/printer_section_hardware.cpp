@@ -4,6 +4,7 @@
 #include "screens/billing_dashboard/settings/printer_section.h"
 
 #include "components/busy_button.h"
+#include "components/elided_combo_box.h"
 #include "components/elided_label.h"
 #include "components/overlay_message.h"
 #include "components/wrapping_row_layout.h"
@@ -78,11 +79,11 @@ QWidget* PrinterSection::buildPrinterCard()
     body->addWidget(ui_->printerBox);
 
     auto* toolRow = new QHBoxLayout;
-    ui_->installedPrinters = new QComboBox(card);
+    ui_->installedPrinters = new ElidedComboBox(card);
     ui_->installedPrinters->setObjectName("installedPrinterCombo");
     ui_->installedPrinters->setStyleSheet(hardwareFieldStyle());
-    // Sized by the room it gets, not by the longest printer name; the list
-    // shows the names whole.
+    // Sized by the room it gets, not by the longest printer name: a long name
+    // ends in an ellipsis, and the list and the tooltip show it whole.
     ui_->installedPrinters->setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
     ui_->installedPrinters->setMinimumContentsLength(12);
     ui_->refreshPrinters = new BusyButton(QStringLiteral("\u21BB"), card);
