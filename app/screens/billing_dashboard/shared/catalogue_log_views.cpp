@@ -26,6 +26,8 @@ namespace billing_dashboard_screen {
 namespace {
 
 const QColor kGtcColor(0x5E, 0x35, 0xB1);
+// The longest details a log tile shows; the tooltip holds the rest.
+constexpr int kDetailLines = 6;
 
 QLabel* logLabel(const QString& text, const char* name, QWidget* parent, bool bold = false)
 {
@@ -203,9 +205,10 @@ ProductLogTile::ProductLogTile(const BillingProductLog& entry, QWidget* parent) 
     column->addLayout(row);
     column->addWidget(logLabel(qs(billing_formatters::formatDateTime(entry.time)), "productLogTime", this));
     if (!text_utils::trim(entry.details).empty()) {
-        auto* details = logLabel(qs(entry.details), "productLogDetails", this);
-        details->setWordWrap(true);
-        column->addWidget(details);
+        // Details quote what the shop typed, which may be one long run
+        // without a blank: they break anywhere rather than widen the log.
+        column->addWidget(ElidedLabel::make(qs(entry.details), QStringLiteral("productLogDetails"), this, false,
+                                            kDetailLines));
     }
 }
 
