@@ -1,5 +1,6 @@
 #include "support/layout_faults.h"
 
+#include "components/elided_combo_box.h"
 #include "components/elided_label.h"
 #include "components/fitted_label.h"
 #include "support/dialog_driver.h"
@@ -44,55 +45,13 @@ enum class FaultKind {
     dropDownText,
 };
 
-// A fault a screen is known to have: faults of `kind` on the widget or window
-// named `widget` or on what it holds.
-struct KnownFault
-{
-    FaultKind kind;
-    const char* widget;
-};
-
-const KnownFault kKnownFaults[] = {
-    // The stock page's choice cards are held to 36 pixels of the 60 their
-    // title and lines need: both are squeezed, and a second line is never
-    // seen.
-    {FaultKind::labelText, "choiceTitle"},
-    {FaultKind::labelText, "choiceLines"},
-    // The installed-printer drop-down cuts a long printer name without an
-    // ellipsis.
-    {FaultKind::dropDownText, "installedPrinterCombo"},
-    // At 1024 wide the product log scrolls sideways: a detail of Devanagari
-    // without a blank, which its label cannot wrap, widens the page.
-    {FaultKind::scrolling, "productLogScreen"},
-    // The return and exchange quantity buttons are 40 wide with 22 pixels of
-    // padding on each side: the style has no room for the sign, which shows
-    // only because it is centred.
-    {FaultKind::buttonText, "salesReturnDecreaseButton"},
-    {FaultKind::buttonText, "salesReturnIncreaseButton"},
-    {FaultKind::buttonText, "exchangeDecreaseButton"},
-    {FaultKind::buttonText, "exchangeIncreaseButton"},
-};
-
-bool isKnown(FaultKind kind, const QWidget* widget)
-{
-    for (const KnownFault& fault : kKnownFaults) {
-        if (fault.kind != kind)
-            continue;
-        for (const QWidget* w = widget; w; w = w->isWindow() ? nullptr : w->parentWidget())
-            if (w->objectName() == QLatin1String(fault.widget))
-                return true;
-    }
-    return false;
-}
-
-// The faults found, less those the screens are known to have.
+// The faults found.
 class Faults
 {
 public:
-    void add(FaultKind kind, const QWidget* widget, const QString& fault, const QWidget* other = nullptr)
+    void add(FaultKind, const QWidget*, const QString& fault, const QWidget* = nullptr)
     {
-        if (!isKnown(kind, widget) && !(other && isKnown(kind, other)))
-            found_.push_back(fault.toStdString());
+        found_.push_back(fault.toStdString());
     }
 
     std::vector<std::string> found() const { return found_; }
@@ -330,7 +289,7 @@ void addLabelTextFaults(const QLabel* label, Faults& faults)
 // A drop-down's shown choice is cut, not elided, by the style.
 void addDropDownTextFaults(const QComboBox* combo, Faults& faults)
 {
-    if (combo->isEditable() || combo->currentText().isEmpty())
+    if (combo->isEditable() || combo->currentText().isEmpty() || qobject_cast<const ElidedComboBox*>(combo))
         return;
     QStyleOptionComboBox option;
     option.initFrom(combo);

@@ -20,6 +20,7 @@
 #include "support/dashboard_fixture.h"
 #include "support/dialog_driver.h"
 #include "support/layout_faults.h"
+#include "support/shop_texts.h"
 #include "support/window_sizes.h"
 
 #include <QAbstractButton>
@@ -47,24 +48,13 @@ namespace {
 
 const auto& kSizes = kShopWindows;
 
-std::string repeatedTo(const std::string& piece, std::size_t characters)
-{
-    std::string text;
-    while (text.size() < characters)
-        text += piece;
-    text.resize(characters);
-    return text;
-}
-
 // 5,000 characters, as a scanner's paste once left in the name field.
-const std::string kHugeName = repeatedTo("Premium Basmati Rice Extra Long Grain 25 kg ", 5000);
+const std::string kHugeName =
+    repeatedTo(QStringLiteral("Premium Basmati Rice Extra Long Grain 25 kg "), 5000).toStdString();
 // 200 Devanagari characters: "दुकान" is five.
 std::string devanagariName()
 {
-    std::string text;
-    for (int i = 0; i < 40; ++i)
-        text += "\u0926\u0941\u0915\u093E\u0928";
-    return text;
+    return devanagariRun(200).toStdString();
 }
 const std::string kStoreName = "Shree Venkateswara Lakshmi Narasimha Kirana General Stores Wholesale and Retail";
 const std::string kSlotName = "Family Section Table near the Window Garden Side Upstairs";
@@ -227,13 +217,14 @@ protected:
         }
     }
 
-    void saveShot(const QString& name)
+    // The dashboard, or a window it opened.
+    void saveShot(const QString& name, QWidget* shown = nullptr)
     {
         const QString shots = qEnvironmentVariable("PELMAR_SCREENSHOT_DIR");
         if (shots.isEmpty())
             return;
         QDir().mkpath(shots);
-        screen_->grab().save(QStringLiteral("%1/content-%2.png").arg(shots, name));
+        (shown ? shown : screen_.get())->grab().save(QStringLiteral("%1/content-%2.png").arg(shots, name));
     }
 };
 
@@ -448,25 +439,29 @@ TEST_F(DashboardContentTest, ListPagesKeepLongNamesInsideTheirRows)
         {"tokenPage", clickCard(6, "tokenHistoryCard")},
     };
     for (const ListPage& page : pages) {
-        page.open();
-        settle();
-        QWidget* shown = nullptr;
-        const QString name = QString::fromLatin1(page.name);
-        ASSERT_TRUE(QTest::qWaitFor([&] { return (shown = visibleTopLevel(name)) != nullptr; }))
-            << page.name << " does not open";
+        // Opened in each appearance, as a shop sees it: the log pages take
+        // their colours when they open.
         for (const bool light : {true, false}) {
             AppearanceService::instance().setLightMode(light);
             app_main::applyPelmarTheme(light);
+            page.open();
+            settle();
+            QWidget* shown = nullptr;
+            const QString name = QString::fromLatin1(page.name);
+            ASSERT_TRUE(QTest::qWaitFor([&] { return (shown = visibleTopLevel(name)) != nullptr; }))
+                << page.name << " does not open";
             for (const WindowSize& size : kSizes) {
                 shown->resize(size.width, size.height);
                 QTest::qWait(20);
                 const std::string where = std::string(page.name) + " " + size.name + (light ? " light" : " dark");
                 for (const std::string& fault : layoutFaults(shown))
                     ADD_FAILURE() << where << ": " << fault;
+                saveShot(QStringLiteral("%1-%2-%3").arg(name, QString::fromLatin1(size.name), light ? "light" : "dark"),
+                         shown);
             }
+            shown->close();
+            QTest::qWait(20);
         }
-        shown->close();
-        QTest::qWait(20);
     }
 }
 

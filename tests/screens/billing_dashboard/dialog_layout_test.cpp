@@ -40,6 +40,7 @@
 #include "support/dashboard_fixture.h"
 #include "support/dialog_driver.h"
 #include "support/layout_faults.h"
+#include "support/shop_texts.h"
 #include "support/shop_screens.h"
 
 #include <QAbstractButton>
@@ -66,20 +67,6 @@ using namespace pelmar_test;
 namespace {
 
 // --- Shop content -----------------------------------------------------------------
-
-// Whole words, repeated until the text holds at least `letters` letters.
-QString repeatedWords(const QString& words, int letters)
-{
-    QString text;
-    int count = 0;
-    while (count < letters) {
-        for (const QString& word : words.split(QLatin1Char(' '))) {
-            text += (text.isEmpty() ? QString() : QStringLiteral(" ")) + word;
-            count += int(word.size());
-        }
-    }
-    return text;
-}
 
 // A product or party name of 200 letters, as a shop that pastes a supplier's
 // description makes.

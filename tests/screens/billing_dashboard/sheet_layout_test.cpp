@@ -16,6 +16,7 @@
 #include "support/dashboard_fixture.h"
 #include "support/dialog_driver.h"
 #include "support/layout_faults.h"
+#include "support/shop_texts.h"
 #include "support/recording_print_service.h"
 #include "support/window_sizes.h"
 
@@ -41,18 +42,10 @@ using namespace billing_dashboard_screen;
 
 namespace {
 
-QString repeated(const QString& piece, int length)
-{
-    QString text;
-    while (text.size() < length)
-        text += piece;
-    return text.left(length);
-}
-
 // 200 characters each: words, one word without a blank, and Devanagari.
-const QString kLongWords = repeated(QStringLiteral("Sri Venkateswara Provision Stores and Fancy Emporium "), 200).trimmed();
-const QString kLongWord = repeated(QStringLiteral("VelnoSuperMart"), 200);
-const QString kDevanagari = repeated(QStringLiteral("दुकान"), 200);
+const QString kLongWords = repeatedTo(QStringLiteral("Sri Venkateswara Provision Stores and Fancy Emporium "), 200).trimmed();
+const QString kLongWord = repeatedTo(QStringLiteral("VelnoSuperMart"), 200);
+const QString kDevanagari = devanagariRun(200);
 
 struct PrinterContent
 {
@@ -70,7 +63,7 @@ std::vector<PrinterContent> printerContents()
         {"nothing set", {}, {}, {}, {}, {}},
         {"ordinary", QStringLiteral("POS-58"), QStringLiteral("Velno Mart"), QStringLiteral("velnomart@okbank"),
          QStringLiteral("Velno Mart"), QStringLiteral("Thank you, visit again")},
-        {"long words", kLongWords, kLongWords, repeated(QStringLiteral("velnomart"), 190) + QStringLiteral("@okaxisbank"),
+        {"long words", kLongWords, kLongWords, repeatedTo(QStringLiteral("velnomart"), 190) + QStringLiteral("@okaxisbank"),
          kLongWords, kLongWords},
         {"one long word", kLongWord, kLongWord, kLongWord.left(189) + QStringLiteral("@okaxisbank"), kLongWord,
          kLongWord},
@@ -306,7 +299,7 @@ TEST_F(SheetLayoutTest, EverySheetAndAdminDialogFitsWithRealContentAtEverySizeIn
                 checkDialog(dialog, at + " admin PIN");
             }
             {
-                AdminPinRecoveryDialog dialog(&screen, repeated(QStringLiteral("velnomart.owner"), 190)
+                AdminPinRecoveryDialog dialog(&screen, repeatedTo(QStringLiteral("velnomart.owner"), 190)
                                                            + QStringLiteral("@gmail.com"), {});
                 // The refusal of an empty password shows its line too.
                 dialog.show();
