@@ -32,24 +32,11 @@ namespace pelmar_test {
 
 namespace {
 
-enum class FaultKind {
-    // A widget past its parent, or a control squeezed below its least height.
-    placement,
-    // Sibling controls, or siblings in one layout, that cover each other.
-    overlap,
-    // A page, list or text box that scrolls sideways or is wider than its
-    // viewport, or a control no scrolling brings into sight.
-    scrolling,
-    buttonText,
-    labelText,
-    dropDownText,
-};
-
 // The faults found.
 class Faults
 {
 public:
-    void add(FaultKind, const QWidget*, const QString& fault, const QWidget* = nullptr)
+    void add(const QString& fault)
     {
         found_.push_back(fault.toStdString());
     }
@@ -112,8 +99,7 @@ void addPlacementFaults(const QWidget* widget, Faults& faults)
 {
     const QWidget* parent = widget->parentWidget();
     if (!isScrolledContent(widget) && !parent->rect().adjusted(-1, -1, 1, 1).contains(widget->geometry()))
-        faults.add(FaultKind::placement, widget,
-                   QStringLiteral("%1 at %2,%3 %4x%5 reaches past its parent of %6x%7")
+        faults.add(QStringLiteral("%1 at %2,%3 %4x%5 reaches past its parent of %6x%7")
                        .arg(describeWidget(widget))
                        .arg(widget->x())
                        .arg(widget->y())
@@ -122,8 +108,7 @@ void addPlacementFaults(const QWidget* widget, Faults& faults)
                        .arg(parent->width())
                        .arg(parent->height()));
     if (isControl(widget) && widget->height() + 1 < widget->minimumHeight())
-        faults.add(FaultKind::placement, widget,
-                   QStringLiteral("%1 is squeezed to %2 of its least height %3")
+        faults.add(QStringLiteral("%1 is squeezed to %2 of its least height %3")
                        .arg(describeWidget(widget))
                        .arg(widget->height())
                        .arg(widget->minimumHeight()));
@@ -162,17 +147,15 @@ void addOverlapFaults(const QWidget* parent, const QWidget* root, Faults& faults
                 continue;
             const QRect shared = one->geometry().intersected(other->geometry());
             if (shared.width() > 1 && shared.height() > 1)
-                faults.add(FaultKind::overlap, one,
-                           QStringLiteral("%1 and %2 cover each other").arg(describeWidget(one), describeWidget(other)),
-                           other);
+                faults.add(
+                    QStringLiteral("%1 and %2 cover each other").arg(describeWidget(one), describeWidget(other)));
         }
 }
 
-void addNarrowerThanHintFault(FaultKind kind, const QWidget* widget, Faults& faults)
+void addNarrowerThanHintFault(const QWidget* widget, Faults& faults)
 {
     if (widget->width() + 1 < widget->sizeHint().width())
-        faults.add(kind, widget,
-                   QStringLiteral("%1 is %2 wide, its text needs %3")
+        faults.add(QStringLiteral("%1 is %2 wide, its text needs %3")
                        .arg(describeWidget(widget))
                        .arg(widget->width())
                        .arg(widget->sizeHint().width()));
@@ -195,17 +178,16 @@ void addButtonTextFaults(const QAbstractButton* button, Faults& faults)
         const int need = button->fontMetrics().horizontalAdvance(shownText(button->text()))
                          + (button->icon().isNull() ? 0 : button->iconSize().width() + 4);
         if (need > room.width() + 1)
-            faults.add(FaultKind::buttonText, button,
-                       QStringLiteral("%1 leaves %2 for text that needs %3")
+            faults.add(QStringLiteral("%1 leaves %2 for text that needs %3")
                            .arg(describeWidget(button))
                            .arg(room.width())
                            .arg(need));
     } else if (const auto* tool = qobject_cast<const QToolButton*>(button)) {
         if (tool->toolButtonStyle() != Qt::ToolButtonIconOnly)
-            addNarrowerThanHintFault(FaultKind::buttonText, tool, faults);
+            addNarrowerThanHintFault(tool, faults);
     } else {
         // Check boxes, radio buttons and switches.
-        addNarrowerThanHintFault(FaultKind::buttonText, button, faults);
+        addNarrowerThanHintFault(button, faults);
     }
 }
 
@@ -256,8 +238,7 @@ void addLabelTextFaults(const QLabel* label, Faults& faults)
         return;
     if (const auto* figure = qobject_cast<const FittedLabel*>(label)) {
         if (!figure->showsWholeText())
-            faults.add(FaultKind::labelText, figure,
-                       QStringLiteral("%1 is %2 wide, too narrow for its text even in its smallest type")
+            faults.add(QStringLiteral("%1 is %2 wide, too narrow for its text even in its smallest type")
                            .arg(describeWidget(figure))
                            .arg(figure->width()));
         return;
@@ -265,22 +246,20 @@ void addLabelTextFaults(const QLabel* label, Faults& faults)
     // A label that draws more than its text (a pill, a key cap) asks for
     // that room in its size hint.
     if (!label->wordWrap() && label->sizeHint().width() > label->width() + 1) {
-        addNarrowerThanHintFault(FaultKind::labelText, label, faults);
+        addNarrowerThanHintFault(label, faults);
         return;
     }
     const QRect room = textRoom(label);
     const QSize need = textNeed(label, room.width());
     if (need.width() > room.width() + 1)
-        faults.add(FaultKind::labelText, label,
-                   QStringLiteral("%1 is %2 wide for text that needs %3 and neither %4")
+        faults.add(QStringLiteral("%1 is %2 wide for text that needs %3 and neither %4")
                        .arg(describeWidget(label))
                        .arg(room.width())
                        .arg(need.width())
                        .arg(label->wordWrap() ? QStringLiteral("breaks nor elides")
                                               : QStringLiteral("wraps nor elides")));
     else if (need.height() > room.height() + 1)
-        faults.add(FaultKind::labelText, label,
-                   QStringLiteral("%1 is %2 high for text that needs %3")
+        faults.add(QStringLiteral("%1 is %2 high for text that needs %3")
                        .arg(describeWidget(label))
                        .arg(room.height())
                        .arg(need.height()));
@@ -297,8 +276,7 @@ void addDropDownTextFaults(const QComboBox* combo, Faults& faults)
     const QRect room = combo->style()->subControlRect(QStyle::CC_ComboBox, &option, QStyle::SC_ComboBoxEditField, combo);
     const int need = combo->fontMetrics().horizontalAdvance(combo->currentText());
     if (need > room.width())
-        faults.add(FaultKind::dropDownText, combo,
-                   QStringLiteral("%1 shows \"%2\" in %3 of the %4 it needs")
+        faults.add(QStringLiteral("%1 shows \"%2\" in %3 of the %4 it needs")
                        .arg(describeWidget(combo), combo->currentText().left(40))
                        .arg(room.width())
                        .arg(need));
@@ -314,8 +292,7 @@ void addScrollAreaFaults(const QAbstractScrollArea* area, const QWidget* root, F
     const QScrollBar* across = area->horizontalScrollBar();
     const QScrollBar* down = area->verticalScrollBar();
     if (!strip && across->isVisibleTo(root))
-        faults.add(FaultKind::scrolling, area,
-                   QStringLiteral("%1 scrolls sideways: what it holds is %2 wider than it")
+        faults.add(QStringLiteral("%1 scrolls sideways: what it holds is %2 wider than it")
                        .arg(describeWidget(area))
                        .arg(across->maximum()));
     const QWidget* viewport = area->viewport();
@@ -324,8 +301,7 @@ void addScrollAreaFaults(const QAbstractScrollArea* area, const QWidget* root, F
     if (page && !page->isVisibleTo(root))
         return;
     if (!strip && page && page->width() > viewport->width() + 1)
-        faults.add(FaultKind::scrolling, page,
-                   QStringLiteral("%1 is %2 wide in a viewport of %3")
+        faults.add(QStringLiteral("%1 is %2 wide in a viewport of %3")
                        .arg(describeWidget(page))
                        .arg(page->width())
                        .arg(viewport->width()));
@@ -339,14 +315,12 @@ void addScrollAreaFaults(const QAbstractScrollArea* area, const QWidget* root, F
             continue;
         const QRect placed = rectIn(widget, page ? page : viewport);
         if (placed.right() + 1 > reachRight + 1)
-            faults.add(FaultKind::scrolling, widget,
-                       QStringLiteral("%1 ends at %2, past the right edge %3 of its scroll area")
+            faults.add(QStringLiteral("%1 ends at %2, past the right edge %3 of its scroll area")
                            .arg(describeWidget(widget))
                            .arg(placed.right() + 1)
                            .arg(reachRight));
         if (page && placed.bottom() + 1 > reachBottom + 1)
-            faults.add(FaultKind::scrolling, widget,
-                       QStringLiteral("%1 ends at %2, below the %3 its scroll area reaches")
+            faults.add(QStringLiteral("%1 ends at %2, below the %3 its scroll area reaches")
                            .arg(describeWidget(widget))
                            .arg(placed.bottom() + 1)
                            .arg(reachBottom));
