@@ -1,7 +1,8 @@
 #include "components/elided_label.h"
 
+#include "components/text_lines.h"
+
 #include <QPainter>
-#include <QTextLayout>
 
 ElidedLabel::ElidedLabel(const QString& text, QWidget* parent, int maxLines)
     : QLabel(parent), maxLines_(qMax(1, maxLines))
@@ -28,32 +29,7 @@ ElidedLabel* ElidedLabel::make(const QString& text, const QString& objectName, Q
 
 QStringList ElidedLabel::visibleLines(int width) const
 {
-    const QFontMetrics metrics = fontMetrics();
-    if (maxLines_ == 1 || width <= 0)
-        return {metrics.elidedText(text(), Qt::ElideRight, qMax(width, 0))};
-    QStringList lines;
-    QTextLayout layout(text(), font());
-    // A word wider than the label (a long name without spaces, a run of
-    // Devanagari) breaks where it reaches the edge instead of running past it.
-    QTextOption option;
-    option.setWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
-    layout.setTextOption(option);
-    layout.beginLayout();
-    while (true) {
-        QTextLine line = layout.createLine();
-        if (!line.isValid())
-            break;
-        line.setLineWidth(width);
-        if (lines.size() == maxLines_ - 1) {
-            lines << metrics.elidedText(text().mid(line.textStart()).simplified(), Qt::ElideRight, width);
-            break;
-        }
-        lines << text().mid(line.textStart(), line.textLength()).trimmed();
-    }
-    layout.endLayout();
-    if (lines.isEmpty())
-        lines << QString();
-    return lines;
+    return text_lines::elidedLines(text(), font(), width, maxLines_);
 }
 
 QSize ElidedLabel::sizeHint() const

@@ -1,5 +1,7 @@
 #include "screens/token/suggestion_field.h"
 
+#include "components/name_row_delegate.h"
+
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
@@ -25,6 +27,7 @@ SuggestionField::SuggestionField(const QString& label, Source source, QWidget* p
     column->addWidget(edit_);
     list_ = new QListWidget(this);
     list_->setObjectName("productSuggestions");
+    NameRowDelegate::install(list_);
     list_->hide();
     column->addWidget(list_);
 
@@ -76,9 +79,12 @@ void SuggestionField::refresh(const QString& text)
     }
     list_->addItems(names);
     list_->setCurrentRow(0);
-    // As tall as the suggestions, up to six rows; more scroll.
-    const int rows = std::min(int(names.size()), 6);
-    list_->setFixedHeight(rows * list_->sizeHintForRow(0) + 2 * list_->frameWidth() + 2);
+    // As tall as the suggestions, up to six rows; more scroll. A row in
+    // Devanagari is taller than one in Latin letters.
+    int height = 2 * list_->frameWidth() + 2;
+    for (int row = 0; row < std::min(int(names.size()), 6); ++row)
+        height += list_->sizeHintForRow(row);
+    list_->setFixedHeight(height);
     list_->show();
 }
 

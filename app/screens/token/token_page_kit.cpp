@@ -39,7 +39,7 @@ QString pageStyleSheet()
                " border: 1px solid %5; border-radius: 8px; padding: 8px 10px; }"
                "QWidget#tokenPage QLineEdit:focus { border-color: %8; }"
                "QWidget#tokenPage QListWidget { background-color: %4; color: %2; border: 1px solid %5;"
-               " border-radius: 8px; }"
+               " border-radius: 8px; selection-background-color: %8; selection-color: %9; }"
                "QWidget#tokenPage QListWidget::item:selected { background-color: %8; color: %9; }"
                "QFrame[tokenCard=\"true\"] { background-color: %4; border: 1px solid %5; border-radius: 12px; }"
                "QFrame[tokenCard=\"true\"][voided=\"true\"] { background-color: %10; border-color: %7; }"

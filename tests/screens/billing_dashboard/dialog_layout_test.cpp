@@ -40,6 +40,7 @@
 #include "support/dashboard_fixture.h"
 #include "support/dialog_driver.h"
 #include "support/layout_faults.h"
+#include "support/list_rows.h"
 #include "support/shop_texts.h"
 #include "support/shop_screens.h"
 
@@ -49,6 +50,7 @@
 #include <QGuiApplication>
 #include <QLabel>
 #include <QLineEdit>
+#include <QListView>
 #include <QPainter>
 #include <QPlainTextEdit>
 #include <QScreen>
@@ -647,6 +649,102 @@ INSTANTIATE_TEST_SUITE_P(Dialogs, DialogLayoutTest, ::testing::ValuesIn(dialogCa
                          [](const ::testing::TestParamInfo<DialogCase>& info) {
                              return std::string(info.param.name);
                          });
+
+// --- Rows of the product pickers ---------------------------------------------------
+
+// Products whose rows hold what shops type: a 5,000-letter name, a short name
+// in a long Devanagari category and 200 Devanagari letters; listed in this
+// order, which is also their order by name.
+std::vector<BillingRecordPtr<BillingProduct>> rowProducts()
+{
+    const std::string latin = repeatedTo(QStringLiteral("Premium Basmati Rice Extra Long Grain "), 5000).toStdString();
+    // "Grocery and daily use goods", as a shop might name a shelf.
+    const std::string shelf =
+        repeatedWords(QStringLiteral("\u0915\u093F\u0930\u093E\u0928\u093E \u0914\u0930 \u0926\u0948\u0928\u093F\u0915 "
+                                     "\u0909\u092A\u092F\u094B\u0917 \u0915\u093E \u0938\u093E\u092E\u093E\u0928"),
+                      90)
+            .toStdString();
+    std::vector<BillingRecordPtr<BillingProduct>> products;
+    products.push_back(std::make_shared<const BillingProduct>(product("p1", latin, "Grocery")));
+    products.push_back(std::make_shared<const BillingProduct>(product("p2", "Tea", shelf)));
+    products.push_back(
+        std::make_shared<const BillingProduct>(product("p3", devanagariRun(200).toStdString(), "Grocery")));
+    return products;
+}
+
+// The rows `rowProducts` make in a list whose detail holds `detail` of a
+// product (its category, or a text common to every row).
+std::vector<ListRow> expectedRows(const std::function<QString(const BillingProduct&)>& detail)
+{
+    std::vector<ListRow> rows;
+    for (const BillingRecordPtr<BillingProduct>& product : rowProducts())
+        rows.push_back({QString::fromStdString(product->name), detail(*product)});
+    return rows;
+}
+
+struct RowListCase
+{
+    const char* name;
+    const char* dialog;
+    const char* list;
+    std::function<void(QWidget* window)> open;
+    std::vector<ListRow> rows;
+};
+
+std::vector<RowListCase> rowListCases()
+{
+    using namespace billing_dashboard_screen;
+    const auto category = [](const BillingProduct& product) { return QString::fromStdString(product.category); };
+    return {
+        {"QuickBarcodeAssign", "quickBarcodeAssignDialog", "quickAssignList",
+         [](QWidget* window) {
+             showQuickBarcodeAssignDialog(window, rowProducts(), rowProducts(),
+                                          [](const BillingProduct&) { return QFuture<void>(); });
+         },
+         expectedRows(category)},
+        {"DefaultSourcePicker", "defaultSourcePickerDialog", "sourcePickerList",
+         [](QWidget* window) { showDefaultSourcePicker(window, rowProducts(), "p3"); }, expectedRows(category)},
+        {"LooseSourcePicker", "looseSourcePickerDialog", "looseSourceOptions",
+         [](QWidget* window) { pickLooseSourcePack(window, product("loose", "Sugar loose", "Grocery"), rowProducts()); },
+         expectedRows([](const BillingProduct&) { return QStringLiteral("Pack 1000 ml | Counter 1234567"); })},
+    };
+}
+
+class PickerRowsTest : public DialogLayoutTest
+{
+};
+
+TEST_F(PickerRowsTest, EveryRowShowsItsNameAndItsWholeDetailInAnyScript)
+{
+    for (const RowListCase& listCase : rowListCases()) {
+        for (const auto& [size, light] :
+             {std::pair{kShopScreens.front(), true}, std::pair{kShopScreens.back(), false}}) {
+            AppearanceService::instance().setLightMode(light);
+            app_main::applyPelmarTheme(light);
+            QScreen* screen = screenFor(size);
+            if (!screen && QGuiApplication::platformName() != QLatin1String("offscreen"))
+                continue;
+            ASSERT_NE(screen, nullptr) << size.name;
+            ShopWindow window(screen);
+            window.show();
+            ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
+            bool shown = false;
+            whenShown(QString::fromLatin1(listCase.dialog), [&](QWidget* dialog) {
+                shown = true;
+                auto* list = dialog->findChild<QListView*>(QString::fromLatin1(listCase.list));
+                if (list) {
+                    for (const std::string& fault : listRowFaults(*list, listCase.rows))
+                        ADD_FAILURE() << listCase.name << " " << size.name << (light ? " light: " : " dark: ") << fault;
+                } else {
+                    ADD_FAILURE() << listCase.name << ": no list " << listCase.list;
+                }
+                static_cast<QDialog*>(dialog)->reject();
+            });
+            listCase.open(&window);
+            EXPECT_TRUE(shown) << listCase.name << " " << size.name;
+        }
+    }
+}
 
 // A day of a busy shop: seven-digit sales, purchases, supplier payments,
 // expenses, collections and an exchange, long names and notes, the day

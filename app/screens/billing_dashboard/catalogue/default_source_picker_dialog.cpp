@@ -1,5 +1,6 @@
 #include "screens/billing_dashboard/catalogue/default_source_picker_dialog.h"
 
+#include "components/name_row_delegate.h"
 #include "screens/billing_dashboard/shared/catalogue_icons.h"
 #include "screens/billing_dashboard/shared/product_category_filter_button.h"
 #include "screens/billing_dashboard/shared/dashboard_icons.h"
@@ -37,7 +38,7 @@ DefaultSourcePickerDialog::DefaultSourcePickerDialog(Products candidates, std::s
     list_->setObjectName("sourcePickerList");
     list_->setMaximumHeight(360);
     list_->setIconSize(QSize(22, 22));
-    list_->setUniformItemSizes(true);
+    NameRowDelegate::install(list_);
     empty_ = new QLabel(QStringLiteral("No matching pack product found."), this);
     empty_->setObjectName("sourcePickerEmpty");
     empty_->setStyleSheet(QStringLiteral("font-weight: bold;"));
@@ -110,8 +111,8 @@ void DefaultSourcePickerDialog::rebuild()
                                       QString::fromStdString(stock_quantity::formatStockQty(product->packSize)),
                                       QString::fromStdString(product->packUnit),
                                       QString::fromStdString(formatProductStockQty(*product, product->counterStock)));
-        auto* item = new QListWidgetItem(product->id == selectedId_ ? checked : box,
-                                         QString::fromStdString(product->name) + QLatin1Char('\n') + line, list_);
+        QListWidgetItem* item = NameRowDelegate::addRow(list_, QString::fromStdString(product->name), line,
+                                                        product->id == selectedId_ ? checked : box);
         QFont bold = item->font();
         bold.setBold(true);
         item->setFont(bold);

@@ -1,5 +1,6 @@
 #include "screens/billing_dashboard/catalogue/quick_barcode_assign_dialog.h"
 
+#include "components/name_row_delegate.h"
 #include "components/overlay_message.h"
 #include "screens/billing_dashboard/shared/product_category_filter_button.h"
 #include "screens/billing_dashboard/shared/dashboard_dialog_kit.h"
@@ -79,7 +80,7 @@ QuickBarcodeAssignDialog::QuickBarcodeAssignDialog(QuickBarcodeAssignModel::Prod
 
     list_ = new QListWidget(this);
     list_->setObjectName("quickAssignList");
-    list_->setUniformItemSizes(true);
+    NameRowDelegate::install(list_);
     list_->setFocusPolicy(Qt::NoFocus);
     list_->setSelectionMode(QAbstractItemView::SingleSelection);
     empty_ = new QLabel(this);
@@ -126,6 +127,7 @@ QuickBarcodeAssignDialog::QuickBarcodeAssignDialog(QuickBarcodeAssignModel::Prod
                        " padding: 4px 10px; font-weight: bold; }"
                        "QLineEdit, QListWidget { background-color: %5; color: %2; border: 1px solid %6;"
                        " border-radius: 8px; padding: 6px; }"
+                       "QListWidget { selection-background-color: %4; selection-color: white; }"
                        "QLineEdit:focus { border-color: %4; }"
                        "QListWidget::item { padding: 6px; margin: 2px 0; border-radius: 8px; }"
                        "QListWidget::item:selected { background-color: %4; color: white; }"
@@ -183,9 +185,9 @@ void QuickBarcodeAssignDialog::rebuild()
     list_->clear();
     for (int row = 0; row < int(shown.size()); ++row) {
         const BillingProduct& product = *shown[std::size_t(row)];
-        auto* item = new QListWidgetItem(qs(product.name) + QLatin1Char('\n') + productLine(product), list_);
+        QListWidgetItem* item = NameRowDelegate::addRow(list_, qs(product.name), productLine(product));
         if (row == highlighted) {
-            item->setText(item->text() + QStringLiteral("   [Scan]"));
+            item->setData(NameRowDelegate::TagRole, QStringLiteral("Scan"));
             QFont bold = item->font();
             bold.setBold(true);
             item->setFont(bold);

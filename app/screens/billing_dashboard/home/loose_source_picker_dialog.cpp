@@ -1,5 +1,6 @@
 #include "screens/billing_dashboard/home/loose_source_picker_dialog.h"
 
+#include "components/name_row_delegate.h"
 #include "screens/billing_dashboard/shared/product_category_filter_button.h"
 #include "screens/billing_dashboard/shared/dashboard_dialog_kit.h"
 #include "screens/billing_dashboard/shared/dashboard_theme.h"
@@ -50,9 +51,16 @@ LooseSourcePickerDialog::LooseSourcePickerDialog(const BillingProduct& loose, bi
     list_ = new QListWidget(this);
     list_->setObjectName("looseSourceOptions");
     list_->setMaximumHeight(320);
-    // A long name ends in an ellipsis instead of widening the rows.
-    list_->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    list_->setTextElideMode(Qt::ElideRight);
+    NameRowDelegate::install(list_);
+    // The highlighted option is the selected row: tinted with the accent
+    // colour and outlined.
+    const DashboardColors c = dashboardColors();
+    list_->setStyleSheet(QStringLiteral("QListWidget { selection-color: %1; }"
+                                        "QListWidget::item { padding: 6px; border-bottom: 1px solid %2; }"
+                                        "QListWidget::item:selected { background-color: %3; border: 1px solid %4;"
+                                        " border-radius: 6px; }")
+                             .arg(cssColor(c.text), cssColor(c.sectionBorder), cssColorWithAlpha(pcAccentColor(), 0.24),
+                                  cssColor(pcAccentColor())));
     list_->setFocusPolicy(Qt::NoFocus);
     column->addWidget(list_);
     empty_ = new QLabel(QStringLiteral("No matching source pack found."), this);
@@ -90,13 +98,9 @@ void LooseSourcePickerDialog::rebuild()
     const int highlighted = highlightedIndex();
     for (std::size_t i = 0; i < visible_.size(); ++i) {
         const auto& pack = *visible_[i];
-        auto* item = new QListWidgetItem(QString::fromStdString(pack.name) + QStringLiteral("\n")
-                                             + QString::fromStdString(billing_home::looseSourceSubtitle(loose_, pack)),
-                                         list_);
+        QListWidgetItem* item = NameRowDelegate::addRow(
+            list_, QString::fromStdString(pack.name), QString::fromStdString(billing_home::looseSourceSubtitle(loose_, pack)));
         if (int(i) == highlighted) {
-            QColor tint = pcAccentColor();
-            tint.setAlpha(60);
-            item->setBackground(tint);
             QFont bold = item->font();
             bold.setBold(true);
             item->setFont(bold);
@@ -104,8 +108,10 @@ void LooseSourcePickerDialog::rebuild()
     }
     list_->setVisible(!visible_.empty());
     empty_->setVisible(visible_.empty());
-    if (!visible_.empty())
+    if (!visible_.empty()) {
+        list_->setCurrentRow(highlighted);
         list_->scrollToItem(list_->item(highlighted));
+    }
 }
 
 void LooseSourcePickerDialog::handleSearchChanged(const QString& text)

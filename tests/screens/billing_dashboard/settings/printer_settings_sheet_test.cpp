@@ -1,5 +1,6 @@
 #include "components/overlay_message.h"
 #include "components/snack_bar.h"
+#include "components/theme/app_theme.h"
 #include "screens/billing_dashboard/shared/logic/staff_permissions.h"
 #include "screens/billing_dashboard/settings/logic/printer_template_previews.h"
 #include "screens/billing_dashboard/settings/printer_designer_launcher.h"
@@ -8,6 +9,7 @@
 #include "services/preferences/preference_store.h"
 #include "services/print_design/billing_print_design_layouts.h"
 #ifndef _WIN32
+#include "services/shell/appearance_service.h"
 #include "services/shell/cups_print_service.h"
 #include "support/cups_scheduler.h"
 #endif
@@ -26,6 +28,7 @@
 #include <QPlainTextEdit>
 #include <QScrollArea>
 #include <QScrollBar>
+#include <QStyleOptionComboBox>
 #include <QTest>
 #include <QWheelEvent>
 
@@ -640,6 +643,42 @@ TEST_F(PrinterSettingsSheetTest, AWheelTurnOverTheUnfocusedSuffixListScrollsTheS
     EXPECT_EQ(suffix->currentData().toString(), "tab");
     EXPECT_EQ(stored(printer_settings::kScannerSuffixKey), "tab");
     EXPECT_EQ(area->verticalScrollBar()->value(), scrolled);
+}
+
+TEST_F(PrinterSettingsSheetTest, EveryDropDownDrawsItsArrowInsideItsRoundedFrame)
+{
+    // The frame's corner radius: the arrow's box keeps clear of the rounding.
+    constexpr int kCornerRadius = 8;
+    printer_->printers = {"POS-58", "Office"};
+    for (const bool light : {true, false}) {
+        AppearanceService::instance().setLightMode(light);
+        app_main::applyPelmarTheme(light);
+        PrinterSection* section = openSheet();
+        for (const char* name : {"installedPrinterCombo", "paperSizeCombo", "printEngineCombo", "scannerSuffixCombo",
+                                 "receiptTemplateCombo", "lineWidthCombo", "leftOffsetCombo"}) {
+            const std::string where = std::string(name) + (light ? " light" : " dark");
+            auto* combo = child<QComboBox>(section, name);
+            QStyleOptionComboBox option;
+            option.initFrom(combo);
+            option.subControls = QStyle::SC_All;
+            const QRect arrow = combo->style()->subControlRect(QStyle::CC_ComboBox, &option, QStyle::SC_ComboBoxArrow, combo);
+            const QRect clear = combo->rect().adjusted(kCornerRadius, 1, -kCornerRadius, -1);
+            EXPECT_TRUE(clear.contains(arrow))
+                << where << ": the arrow's box " << arrow.x() << "," << arrow.y() << " " << arrow.width() << "x"
+                << arrow.height() << " reaches into the frame of a drop-down " << combo->width() << "x" << combo->height();
+            // And the arrow is drawn there.
+            const QImage shown = combo->grab().toImage();
+            const QRgb fill = shown.pixel(arrow.left(), arrow.top());
+            bool drawn = false;
+            for (int y = arrow.top(); y <= arrow.bottom() && !drawn; ++y)
+                for (int x = arrow.left(); x <= arrow.right() && !drawn; ++x)
+                    drawn = shown.pixel(x, y) != fill;
+            EXPECT_TRUE(drawn) << where << ": no arrow";
+        }
+        closeSheet();
+    }
+    AppearanceService::instance().setLightMode(false);
+    app_main::applyPelmarTheme(false);
 }
 
 TEST_F(PrinterSettingsSheetTest, TestPrintWithoutAPrinterSaysSo)

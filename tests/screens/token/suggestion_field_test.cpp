@@ -1,0 +1,58 @@
+// The product name field's suggestions hold what shops type: a long name
+// ends in an ellipsis inside its row, a Devanagari name keeps its height, and
+// the list is as tall as the rows it shows.
+
+#include "screens/token/suggestion_field.h"
+#include "screens/token/token_page_kit.h"
+#include "support/list_rows.h"
+#include "support/shop_texts.h"
+#include "support/temp_dir.h"
+#include "services/preferences/preference_store.h"
+
+#include <QLineEdit>
+#include <QListWidget>
+#include <QScrollBar>
+#include <QTest>
+#include <QVBoxLayout>
+
+#include <gtest/gtest.h>
+
+namespace suggestion_field_test {
+
+using namespace pelmar_test;
+
+namespace {
+
+TEST(SuggestionField, RowsOfLongAndDevanagariNamesShowInAListAsTallAsThey)
+{
+    TempDir dir;
+    PreferenceStore::setInstancePath(dir.file("prefs.json").string());
+    const QStringList names = {repeatedTo(QStringLiteral("Masala Dosa with Extra Butter "), 5000), QStringLiteral("Tea"),
+                               devanagariRun(200)};
+    QWidget page;
+    token_page_kit::followAppearance(&page);
+    auto* column = new QVBoxLayout(&page);
+    auto* field = new SuggestionField(QStringLiteral("Product Name"), [&](const QString&) { return names; }, &page);
+    column->addWidget(field);
+    column->addStretch(1);
+    page.resize(480, 600);
+    page.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&page));
+
+    QTest::keyClicks(field->lineEdit(), "a");
+    QListWidget* list = field->suggestionList();
+    ASSERT_TRUE(list->isVisible());
+    std::vector<ListRow> rows;
+    for (const QString& name : names)
+        rows.push_back({name, QString()});
+    for (const std::string& fault : listRowFaults(*list, rows))
+        ADD_FAILURE() << fault;
+    const QModelIndex last = list->model()->index(list->count() - 1, 0);
+    EXPECT_LE(list->visualRect(last).bottom(), list->viewport()->height() - 1)
+        << "three suggestions show without scrolling";
+    EXPECT_EQ(list->verticalScrollBar()->maximum(), 0);
+}
+
+} // namespace
+
+} // namespace suggestion_field_test
