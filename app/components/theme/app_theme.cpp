@@ -6,6 +6,19 @@
 #include <QStyle>
 #include <QStyleFactory>
 
+// The images the style sheets name. A program that links the library's
+// objects statically (the Windows tests) keeps their registration only when
+// something names it; loaded as a library, it is already done. At the
+// global scope, where the registration's own function is declared.
+static void registerStyleImages()
+{
+    static const bool registered = [] {
+        Q_INIT_RESOURCE(pelmar_images);
+        return true;
+    }();
+    (void)registered;
+}
+
 namespace app_main {
 
 namespace {
@@ -158,6 +171,15 @@ void applyPelmarTheme(bool light)
     QApplication::setPalette(theme.palette());
     application->setStyleSheet(theme.styleSheet());
     installFocusRing(theme.focusRing);
+}
+
+QString dropDownArrowRules(const QString& selector, bool light)
+{
+    registerStyleImages();
+    return QStringLiteral("%1::drop-down { subcontrol-origin: content; subcontrol-position: center right;"
+                          " width: 14px; border: none; background: transparent; }"
+                          "%1::down-arrow { image: url(:/pelmar/drop_down_arrow_%2.png); width: 10px; height: 6px; }")
+        .arg(selector, light ? QStringLiteral("light") : QStringLiteral("dark"));
 }
 
 } // namespace app_main

@@ -48,6 +48,12 @@ struct PelmarTheme
 // The light theme for true, the dark one for false.
 PelmarTheme pelmarTheme(bool light);
 
+// Style rules that keep the arrow of the drop-downs `selector` names inside
+// their rounded frame, in the muted text colour of the appearance. Without
+// them a style sheet that rounds a drop-down's frame leaves the arrow on a
+// square button drawn over the frame's right edge and cut by the rounding.
+QString dropDownArrowRules(const QString& selector, bool light);
+
 // Installs the theme on the whole application (the Fusion style, so the
 // palette is honoured the same on every platform) and the keyboard's focus
 // ring in its colour.

@@ -1,6 +1,7 @@
 #include "screens/token/token_page_kit.h"
 
 #include "components/navigation/app_navigator.h"
+#include "components/theme/app_theme.h"
 #include "screens/billing_dashboard/shared/dashboard_theme.h"
 #include "services/shell/appearance_service.h"
 #include "models/billing_formatters.h"
@@ -55,7 +56,8 @@ QString pageStyleSheet()
                "QWidget#tokenPage QListWidget::item { padding: 7px 8px; }")
         .arg(css(c.canvas), css(c.text), css(c.mutedText), css(c.surface), css(c.sectionBorder), css(c.header),
              css(danger), css(c.accentStrong), css(c.light ? QColor(Qt::white) : QColor("#04201D")))
-        .arg(css(c.light ? QColor("#FEF2F2") : QColor("#2A1215")), css(c.surfaceAlt));
+               .arg(css(c.light ? QColor("#FEF2F2") : QColor("#2A1215")), css(c.surfaceAlt))
+           + app_main::dropDownArrowRules(QStringLiteral("QWidget#tokenPage QComboBox"), c.light);
 }
 
 void followAppearance(QWidget* page)

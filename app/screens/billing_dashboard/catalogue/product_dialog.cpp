@@ -5,6 +5,7 @@
 #include "screens/billing_dashboard/catalogue/product_stock_views.h"
 #include "screens/billing_dashboard/shared/dashboard_dialog_kit.h"
 #include "screens/billing_dashboard/shared/dashboard_icons.h"
+#include "components/theme/app_theme.h"
 #include "screens/billing_dashboard/shared/dashboard_theme.h"
 #include "screens/billing_dashboard/shared/view_kit.h"
 #include "screens/billing_dashboard/shared/toggle_switch.h"
@@ -300,8 +301,9 @@ ProductDialog::ProductDialog(const std::optional<BillingProduct>& product,
                        "QToolButton { background-color: %4; color: %2; border: 1px solid %5; border-radius: 8px;"
                        " min-width: 32px; min-height: 32px; }"
                        "QToolButton::menu-indicator { image: none; width: 0; }")
-            .arg(cssColor(c.surface), cssColor(c.text), cssColor(c.mutedText), cssColor(c.surfaceAlt),
-                 cssColor(c.sectionBorder), cssColor(c.accentStrong)));
+                .arg(cssColor(c.surface), cssColor(c.text), cssColor(c.mutedText), cssColor(c.surfaceAlt),
+                     cssColor(c.sectionBorder), cssColor(c.accentStrong))
+            + app_main::dropDownArrowRules(QStringLiteral("QComboBox"), c.light));
     refresh();
 }
 

@@ -3,6 +3,7 @@
 #include "screens/billing_dashboard/home/bill_entry_card.h"
 
 #include "screens/billing_dashboard/shared/product_category_filter_button.h"
+#include "components/theme/app_theme.h"
 #include "screens/billing_dashboard/shared/dashboard_theme.h"
 #include "screens/billing_dashboard/home/entry_card_controls.h"
 
@@ -157,7 +158,8 @@ void BillEntryCard::applyColors()
                                  " border-radius: 8px; }")
                       .arg(cssColor(colors.surface), cssColor(colors.sectionBorder), cssColor(colors.text),
                            cssColor(colors.mutedText), cssColor(colors.surfaceAlt), cssColor(colors.slotBorder),
-                           cssColor(colors.accentStrong)));
+                           cssColor(colors.accentStrong))
+                  + app_main::dropDownArrowRules(QStringLiteral("QComboBox"), colors.light));
 }
 
 } // namespace billing_dashboard_screen

@@ -3,6 +3,7 @@
 #include "screens/billing_dashboard/parties/purchase_entry_screen.h"
 
 #include "screens/billing_dashboard/shared/dashboard_dialog_kit.h"
+#include "components/theme/app_theme.h"
 #include "screens/billing_dashboard/shared/dashboard_theme.h"
 #include "screens/billing_dashboard/shared/view_kit.h"
 #include "screens/billing_dashboard/shared/logic/product_category_search.h"
@@ -69,7 +70,8 @@ PurchaseEntryScreen::PurchaseEntryScreen(std::vector<ProductPtr> products, std::
                       "QPushButton[checkable=\"true\"]:checked { background-color: %5; color: white; border-color: %5; }"
                       "QCheckBox { color: %3; background: transparent; }")
                       .arg(cssColor(c.canvas), cssColor(c.surfaceAlt), cssColor(c.text), cssColor(c.slotBorder),
-                           cssColor(c.accentStrong)));
+                           cssColor(c.accentStrong))
+                  + app_main::dropDownArrowRules(QStringLiteral("QComboBox"), c.light));
     if (products_.empty() || suppliers_.empty())
         buildSetupIncomplete();
     else

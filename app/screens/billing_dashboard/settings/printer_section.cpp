@@ -2,6 +2,7 @@
 
 #include "components/elided_label.h"
 #include "components/overlay_message.h"
+#include "components/theme/app_theme.h"
 #include "screens/billing_dashboard/shared/dashboard_theme.h"
 #include "screens/billing_dashboard/shared/view_kit.h"
 #include "screens/billing_dashboard/settings/printer_section_controls.h"
@@ -49,18 +50,11 @@ QLabel* helpText(const QString& text, QWidget* parent)
 QString hardwareFieldStyle()
 {
     const DashboardColors c = dashboardColors();
-    // The arrow stands inside the rounded frame on a box of no look of its
-    // own: left to the style, it sits on a square button drawn over the
-    // frame's right edge and cut by the rounding.
     return QStringLiteral("QComboBox, QLineEdit { background-color: %1; color: %2; border: 1px solid %3;"
                           " border-radius: 8px; padding: 5px 8px; }"
-                          "QComboBox:focus, QLineEdit:focus { border: 2px solid %4; }"
-                          "QComboBox::drop-down { subcontrol-origin: content; subcontrol-position: center right;"
-                          " width: 14px; border: none; background: transparent; }"
-                          "QComboBox::down-arrow { image: url(:/pelmar/drop_down_arrow_%5.png); width: 10px;"
-                          " height: 6px; }")
-        .arg(cssColor(c.header), cssColor(c.text), cssColor(c.slotBorder), cssColor(c.accent),
-             c.light ? QStringLiteral("light") : QStringLiteral("dark"));
+                          "QComboBox:focus, QLineEdit:focus { border: 2px solid %4; }")
+               .arg(cssColor(c.header), cssColor(c.text), cssColor(c.slotBorder), cssColor(c.accent))
+           + app_main::dropDownArrowRules(QStringLiteral("QComboBox"), c.light);
 }
 
 QString plainFieldStyle()

@@ -1,6 +1,7 @@
 #include "screens/billing_dashboard/shared/dashboard_dialog_kit.h"
 
 #include "components/elided_label.h"
+#include "components/theme/app_theme.h"
 #include "screens/billing_dashboard/shared/dashboard_theme.h"
 #include "screens/billing_dashboard/shared/view_kit.h"
 
@@ -127,8 +128,9 @@ QString dialogStyleSheet(const QString& dialogObjectName)
                           "#%1 QScrollBar::add-line:vertical, #%1 QScrollBar::sub-line:vertical { height: 0; }"
                           "#%1 QScrollBar::add-page:vertical, #%1 QScrollBar::sub-page:vertical"
                           " { background: transparent; }")
-        .arg(dialogObjectName, cssColor(c.surface), cssColor(c.text), cssColor(c.mutedText), cssColor(c.surfaceAlt),
-             cssColor(c.slotBorder), cssColor(c.accentStrong));
+               .arg(dialogObjectName, cssColor(c.surface), cssColor(c.text), cssColor(c.mutedText),
+                    cssColor(c.surfaceAlt), cssColor(c.slotBorder), cssColor(c.accentStrong))
+           + app_main::dropDownArrowRules(QStringLiteral("#%1 QComboBox").arg(dialogObjectName), c.light);
 }
 
 
