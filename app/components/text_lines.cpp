@@ -1,6 +1,7 @@
 #include "components/text_lines.h"
 
 #include <QFontMetrics>
+#include <QTextBoundaryFinder>
 #include <QTextLayout>
 
 #include <cmath>
@@ -33,6 +34,36 @@ QStringList elidedLines(const QString& text, const QFont& font, int width, int m
     if (lines.isEmpty())
         lines << QString();
     return lines;
+}
+
+QString breakableRuns(const QString& text, int longestRun)
+{
+    const QChar zeroWidthSpace(0x200B);
+    QString result;
+    result.reserve(text.size());
+    // The characters of the run being read, each one whole.
+    QStringList run;
+    const auto endRun = [&] {
+        if (run.size() > longestRun)
+            result += run.join(zeroWidthSpace);
+        else
+            result += run.join(QString());
+        run.clear();
+    };
+    QTextBoundaryFinder graphemes(QTextBoundaryFinder::Grapheme, text);
+    qsizetype start = 0;
+    for (qsizetype end = graphemes.toNextBoundary(); end != -1; end = graphemes.toNextBoundary()) {
+        const QString character = text.mid(start, end - start);
+        start = end;
+        if (character.front().isSpace()) {
+            endRun();
+            result += character;
+        } else {
+            run << character;
+        }
+    }
+    endRun();
+    return result;
 }
 
 int lineHeight(const QString& text, const QFont& font)

@@ -16,4 +16,12 @@ QStringList elidedLines(const QString& text, const QFont& font, int width, int m
 // scripts are drawn in, which for Devanagari is more than the font's own.
 int lineHeight(const QString& text, const QFont& font);
 
+// `text` with a chance to break after every character of a run without a
+// blank longer than `longestRun` characters, for a word-wrapping label, which
+// otherwise cannot break inside a word and grows as wide as its longest one.
+// The chance is a zero-width space, between whole characters only (a
+// Devanagari syllable stays one); shorter runs, blanks and line breaks stay
+// as they are.
+QString breakableRuns(const QString& text, int longestRun);
+
 } // namespace text_lines

@@ -5,6 +5,7 @@
 #include "components/elided_combo_box.h"
 #include "components/elided_label.h"
 #include "components/fitted_label.h"
+#include "components/text_lines.h"
 #include "support/shop_texts.h"
 
 #include <QFontMetricsF>
@@ -83,6 +84,33 @@ TEST(ElidedComboBox, EndsALongEntryInAnEllipsisAndTipsItWhole)
     combo.resize(4000, 36);
     EXPECT_EQ(combo.shownText(), longName) << "a wider box shows it whole again";
     EXPECT_TRUE(combo.toolTip().isEmpty());
+}
+
+TEST(BreakableRuns, OnlyARunLongerThanTheLimitMayBreakAndOnlyBetweenWholeCharacters)
+{
+    const QChar zw(0x200B);
+    // "दु" and "का" are one character each on the screen: a consonant with
+    // its vowel sign.
+    const QString syllables = QStringLiteral("\u0926\u0941\u0915\u093E");
+    struct Case
+    {
+        const char* what;
+        QString text;
+        QString shown;
+    };
+    const Case cases[] = {
+        {"runs up to the limit stay whole", QStringLiteral("abcd ab\n  abcd"), QStringLiteral("abcd ab\n  abcd")},
+        {"a longer run may break after each character", QStringLiteral("abcde x"),
+         QStringLiteral("a") + zw + "b" + zw + "c" + zw + "d" + zw + "e x"},
+        {"a syllable is one character", syllables + syllables + syllables,
+         QStringList{syllables.left(2), syllables.mid(2), syllables.left(2), syllables.mid(2), syllables.left(2),
+                     syllables.mid(2)}
+             .join(zw)},
+        {"blanks and line breaks end a run", QStringLiteral("abcde\nabcd"),
+         QStringLiteral("a") + zw + "b" + zw + "c" + zw + "d" + zw + "e\nabcd"},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(text_lines::breakableRuns(c.text, 4), c.shown) << c.what;
 }
 
 TEST(FittedLabel, TakesASmallerTypeBeforeItCutsAFigure)

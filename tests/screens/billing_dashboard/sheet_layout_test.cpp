@@ -22,6 +22,8 @@
 
 #include <QAbstractButton>
 #include <QDir>
+#include <QPlainTextEdit>
+#include <QComboBox>
 #include <QGuiApplication>
 #include <QLineEdit>
 #include <QScrollArea>
@@ -186,6 +188,17 @@ protected:
                                                           {"footerField", content.footer}};
         for (const auto& [field, text] : fields)
             section->findChild<QLineEdit*>(field)->setText(text);
+        // And a custom receipt template with the footer as one of its lines,
+        // which the template preview shows as typed.
+        if (!content.footer.isEmpty()) {
+            auto* style = section->findChild<QComboBox*>("receiptTemplateCombo");
+            const int custom = style->findData(QStringLiteral("custom"));
+            style->setCurrentIndex(custom);
+            emit style->activated(custom);
+            section->findChild<QPlainTextEdit*>("customTemplateField")
+                ->setPlainText(QStringLiteral("[C][B]{shop_name}\n") + content.footer
+                               + QStringLiteral("\n{{items}}{item}  {qty} x {rate}{{/items}}\n[R]{total}"));
+        }
         settle();
         expectSheetInWindow(sheet, where);
         expectNoFaults(sheet, where);

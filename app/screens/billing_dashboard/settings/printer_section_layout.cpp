@@ -5,6 +5,7 @@
 #include "screens/billing_dashboard/settings/printer_section.h"
 
 #include "components/elided_label.h"
+#include "components/text_lines.h"
 #include "components/wrapping_row_layout.h"
 #include "screens/billing_dashboard/shared/dashboard_theme.h"
 #include "screens/billing_dashboard/shared/slot_operation_dialogs.h"
@@ -87,6 +88,14 @@ QLabel* monospacedBox(QWidget* parent)
     label->setStyleSheet(QStringLiteral("background-color: %1; border: 1px solid %2; border-radius: 8px; padding: 8px;")
                              .arg(cssColor(pcSurfaceAltColor()), cssColor(pcSlotBorderColor())));
     return label;
+}
+
+// A preview shows a custom template as typed: a line wider than the widest
+// paper may break anywhere rather than widen the sheet.
+QString previewText(const std::string& text)
+{
+    constexpr int widestPaperColumns = 48;
+    return text_lines::breakableRuns(qs(text), widestPaperColumns);
 }
 
 QString oneDecimal(double value)
@@ -383,12 +392,12 @@ void PrinterSection::refreshLayout()
 {
     const BillingPrinterSettings settings = state_.settingsFromControls();
     selectComboData(ui_->templateStyle, qs(state_.controls.templateStyle));
-    ui_->templatePreview->setText(qs(printer_settings::templatePreviewText(settings)));
+    ui_->templatePreview->setText(previewText(printer_settings::templatePreviewText(settings)));
     ui_->customBlock->setVisible(state_.controls.templateStyle == "custom");
     setFieldText(ui_->customTemplate, state_.controls.customReceiptTemplate);
     ui_->designerBlock->setVisible(state_.controls.templateStyle == "designer");
     for (const auto& [kind, preview] : ui_->kindPreviews)
-        preview->setText(qs(printer_settings::kindPreviewText(settings, kind)));
+        preview->setText(previewText(printer_settings::kindPreviewText(settings, kind)));
     for (const auto& [chip, field] : ui_->chips) {
         const QSignalBlocker blocker(chip);
         chip->setChecked(state_.controls.*field);
