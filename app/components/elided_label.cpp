@@ -32,24 +32,39 @@ QStringList ElidedLabel::visibleLines(int width) const
     return text_lines::elidedLines(text(), font(), width, maxLines_);
 }
 
+int ElidedLabel::lineHeight(const QString& line) const
+{
+    // A script drawn in another font (Devanagari) can need more than this
+    // font's own line.
+    return qMax(fontMetrics().lineSpacing(), text_lines::lineHeight(line, font()));
+}
+
+int ElidedLabel::linesHeight(const QStringList& lines) const
+{
+    int height = 0;
+    for (const QString& line : lines)
+        height += lineHeight(line);
+    return height;
+}
+
 QSize ElidedLabel::sizeHint() const
 {
     const QMargins m = contentsMargins();
-    const int lines = maxLines_ == 1 ? 1 : int(visibleLines(qMax(width(), 200) - m.left() - m.right()).size());
-    return {fontMetrics().horizontalAdvance(text()) + m.left() + m.right(),
-            fontMetrics().lineSpacing() * lines + m.top() + m.bottom()};
+    const int height = maxLines_ == 1 ? lineHeight(text())
+                                      : linesHeight(visibleLines(qMax(width(), 200) - m.left() - m.right()));
+    return {fontMetrics().horizontalAdvance(text()) + m.left() + m.right(), height + m.top() + m.bottom()};
 }
 
 QSize ElidedLabel::minimumSizeHint() const
 {
     const QMargins m = contentsMargins();
-    return {0, fontMetrics().lineSpacing() + m.top() + m.bottom()};
+    return {0, lineHeight(text()) + m.top() + m.bottom()};
 }
 
 int ElidedLabel::heightForWidth(int width) const
 {
     const QMargins m = contentsMargins();
-    return fontMetrics().lineSpacing() * int(visibleLines(width - m.left() - m.right()).size()) + m.top() + m.bottom();
+    return linesHeight(visibleLines(width - m.left() - m.right())) + m.top() + m.bottom();
 }
 
 void ElidedLabel::paintEvent(QPaintEvent*)
@@ -58,12 +73,12 @@ void ElidedLabel::paintEvent(QPaintEvent*)
     painter.setFont(font());
     painter.setPen(palette().color(foregroundRole()));
     const QRect area = contentsRect();
-    const int spacing = fontMetrics().lineSpacing();
     const QStringList lines = visibleLines(area.width());
     const Qt::Alignment horizontal = alignment() & Qt::AlignHorizontal_Mask;
-    int top = lines.size() == 1 ? area.top() + (area.height() - spacing) / 2 : area.top();
+    int top = lines.size() == 1 ? area.top() + (area.height() - lineHeight(lines.front())) / 2 : area.top();
     for (const QString& line : lines) {
-        painter.drawText(QRect(area.left(), top, area.width(), spacing), int(horizontal | Qt::AlignVCenter), line);
-        top += spacing;
+        const int height = lineHeight(line);
+        painter.drawText(QRect(area.left(), top, area.width(), height), int(horizontal | Qt::AlignVCenter), line);
+        top += height;
     }
 }

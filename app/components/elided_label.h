@@ -29,6 +29,9 @@ protected:
 private:
     // The lines shown at a width, the last one elided when needed.
     QStringList visibleLines(int width) const;
+    // How tall a line is drawn, and lines one under the other.
+    int lineHeight(const QString& line) const;
+    int linesHeight(const QStringList& lines) const;
 
     int maxLines_;
 };

@@ -54,7 +54,11 @@ TEST(ElidedLabel, AWordWiderThanTheLabelBreaksAtItsEdgeAndTheLastLineEnds)
         ElidedLabel label(c.text, &host, 2);
         label.setGeometry(0, 0, 200, label.heightForWidth(200));
         host.resize(400, 100);
-        EXPECT_EQ(label.heightForWidth(200), 2 * label.fontMetrics().lineSpacing()) << c.what << ": two lines";
+        // Each line as tall as its script needs: Devanagari, drawn in a font
+        // of its own, can need more than the label's font gives a line.
+        const int line =
+            std::max(label.fontMetrics().lineSpacing(), text_lines::lineHeight(c.text.left(5), label.font()));
+        EXPECT_EQ(label.heightForWidth(200), 2 * line) << c.what << ": two lines";
         EXPECT_EQ(label.text(), c.text) << c.what;
         EXPECT_LT(inkRight(host), 200) << c.what << ": drawn past the label";
     }
