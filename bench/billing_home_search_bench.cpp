@@ -55,7 +55,8 @@ const ProductList& catalogue()
                     for (const char* size : sizes) {
                         const auto n = list.size();
                         BillingProduct p;
-                        p.id = "p" + std::to_string(n);
+                        p.id = "p";
+                        p.id += std::to_string(n);
                         p.name = std::string(brand) + " " + item + " " + variant + " " + size;
                         p.category = categories[n % 6];
                         p.unit = n % 3 == 0 ? "kg" : "pcs";

@@ -381,8 +381,9 @@ TEST_P(UnwritableNewDatabaseTest, PutsTheOldFileBackAndRaises)
     EXPECT_THROW(BillingStoreService::saveIntoNewDatabase(clashing, dayAt(1, 9, 5)), SqlException);
 
     EXPECT_EQ(fs::exists(databaseFile()), hadFile);
-    if (hadFile)
+    if (hadFile) {
         EXPECT_EQ(readFile(databaseFile()), before);
+    }
     for (const char* journal : {"-journal", "-wal", "-shm"})
         EXPECT_FALSE(fs::exists(databaseFile().string() + journal)) << journal;
     EXPECT_TRUE(keptAside(dir_.path()).empty());

@@ -382,8 +382,9 @@ TEST(PartyLedgerTexts, ShareTextListsTheLatestTwelveLines)
         const std::string first = "Credit bill #" + std::to_string(c.firstShownBill) + " | 1 items | Rs 10 | Bal Rs "
                                 + std::to_string(10 * c.firstShownBill);
         EXPECT_NE(text.find(first), std::string::npos) << text;
-        if (c.firstShownBill > 1)
+        if (c.firstShownBill > 1) {
             EXPECT_EQ(text.find("Credit bill #" + std::to_string(c.firstShownBill - 1) + " |"), std::string::npos);
+        }
         EXPECT_EQ(text.find("Showing latest 12 of 15 entries.") != std::string::npos, c.footer);
         EXPECT_NE(text.back(), '\n');
     }

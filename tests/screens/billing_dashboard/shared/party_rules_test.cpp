@@ -183,8 +183,9 @@ TEST(PartyRules, BorrowerPicker)
     for (const Case& c : cases) {
         const BorrowerPickOutcome outcome = borrowerFromPicker(borrowers, c.selected, c.nameText, c.phoneText);
         EXPECT_EQ(outcome.message, c.message) << c.name;
-        if (c.message.empty())
+        if (c.message.empty()) {
             EXPECT_EQ(outcome.borrower->id, c.returnedId) << c.name;
+        }
     }
     const BorrowerPickOutcome added = borrowerFromPicker(borrowers, "a", " Chitra ", " 777 ");
     ASSERT_TRUE(added.borrower);

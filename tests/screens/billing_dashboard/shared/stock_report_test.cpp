@@ -285,7 +285,8 @@ TEST(StockReport, LowAndNegativeThresholds)
     };
     for (const Case& c : {Case{5, 5, false, false}, Case{4.5, 5, true, false}, Case{-1, 0, false, true},
                           Case{-1, 2, true, true}}) {
-        StockReportRow row{.product = product("p", "Tea", 0)};
+        StockReportRow row;
+        row.product = product("p", "Tea", 0);
         row.closing = c.closing;
         row.minimum = c.minimum;
         EXPECT_EQ(row.isLow(), c.low) << c.closing << "/" << c.minimum;
