@@ -3,6 +3,7 @@
 #include "components/elided_label.h"
 #include "components/fitted_label.h"
 #include "screens/billing_dashboard/shared/dashboard_theme.h"
+#include "screens/billing_dashboard/shared/view_kit.h"
 
 #include <QBoxLayout>
 #include <QFrame>
@@ -31,15 +32,6 @@ QFont pixelFont(QFont font, int pixels, bool bold)
     font.setPixelSize(pixels);
     font.setBold(bold);
     return font;
-}
-
-void restyleWithProperty(QWidget* widget, const char* name, bool value)
-{
-    if (widget->property(name).toBool() == value)
-        return;
-    widget->setProperty(name, value);
-    widget->style()->unpolish(widget);
-    widget->style()->polish(widget);
 }
 
 } // namespace
@@ -118,7 +110,7 @@ void CheckoutFigures::setFigures(const QString& badge, int itemCount, const std:
         cell.value->setObjectName(QStringLiteral("checkoutFigure_") + figure.label);
         cell.value->setFont(pixelFont(font(), figure.emphasised ? kEmphasisedPixels : kValuePixels, true));
         cell.value->setMinimumPixels(figure.emphasised ? kLeastEmphasisedPixels : kLeastValuePixels);
-        restyleWithProperty(cell.value, "emphasised", figure.emphasised);
+        setStyleProperty(cell.value, "emphasised", figure.emphasised);
     }
     shownCells_ = int(figures.size());
     updateGeometry();

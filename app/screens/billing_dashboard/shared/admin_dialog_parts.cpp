@@ -4,6 +4,7 @@
 #include "components/pin_dialog_parts.h"
 #include "components/theme/app_theme.h"
 #include "screens/billing_dashboard/shared/dashboard_theme.h"
+#include "screens/billing_dashboard/shared/view_kit.h"
 
 #include <QIcon>
 #include <QLabel>
@@ -36,9 +37,7 @@ QLineEdit* makeAdminPinField(QWidget* parent, const QString& objectName, const Q
 
 void setFieldError(QLineEdit* field, bool error)
 {
-    field->setProperty("error", error);
-    field->style()->unpolish(field);
-    field->style()->polish(field);
+    setStyleProperty(field, "error", error);
 }
 
 QLabel* makeNote(QWidget* parent, const QString& objectName, const QString& text, int maxLines)

@@ -1,5 +1,6 @@
 #include "screens/billing_dashboard/shared/view_kit.h"
 
+#include <QStyle>
 #include <QToolButton>
 
 #include "screens/billing_dashboard/shared/dashboard_theme.h"
@@ -33,6 +34,15 @@ QColor onAccentColor()
 QString qs(const std::string& text)
 {
     return QString::fromStdString(text);
+}
+
+void setStyleProperty(QWidget* widget, const char* name, const QVariant& value)
+{
+    if (widget->property(name) == value)
+        return;
+    widget->setProperty(name, value);
+    widget->style()->unpolish(widget);
+    widget->style()->polish(widget);
 }
 
 // ---------------------------------------------------------------------------

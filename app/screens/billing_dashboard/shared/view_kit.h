@@ -125,4 +125,8 @@ QString textButtonStyle(const QColor& color);
 // A record's UTF-8 text as a label's text.
 QString qs(const std::string& text);
 
+// Sets a property the style sheets select on (an error field, an emphasised
+// figure) and, when it changed, has the style read them again.
+void setStyleProperty(QWidget* widget, const char* name, const QVariant& value);
+
 } // namespace billing_dashboard_screen
