@@ -563,7 +563,8 @@ TEST_F(BillsPageTest, GuideModeBannerAndDateButtonsExplainThePage)
     screen.selectBottomIndex(1);
     const auto sheetTitle = [&] {
         QString title;
-        QTest::qWaitFor([&] {
+        // An empty title tells the caller the sheet never came.
+        (void)QTest::qWaitFor([&] {
             for (QWidget* top : QApplication::topLevelWidgets())
                 for (QWidget* sheet : top->findChildren<QWidget*>("guideInfoSheet"))
                     if (sheet->isVisible())

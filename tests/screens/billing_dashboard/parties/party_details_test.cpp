@@ -451,8 +451,9 @@ TEST_F(PartyLedgerPrintTest, BorrowerLedgerPrintsEveryLineWithItsBalance)
     // Titles and the closing stand out.
     const std::vector<pelmar_test::EscPosDecoded::Line> lines = onlyReceipt().lines;
     for (const pelmar_test::EscPosDecoded::Line& line : lines)
-        if (line.text == "Credit bill #12" || line.text == "Closing: Rs 349.50 due")
+        if (line.text == "Credit bill #12" || line.text == "Closing: Rs 349.50 due") {
             EXPECT_TRUE(line.bold) << line.text;
+        }
 }
 
 } // namespace
