@@ -52,7 +52,13 @@ protected:
                 control = w;
             page = areaOfViewport(w);
         }
-        if (!control || !page || control->hasFocus() || control->isAncestorOf(QApplication::focusWidget()))
+        if (!control || !page)
+            return false;
+        // A closed drop-down keeps its choice even when focused: a click to
+        // choose leaves it focused, and the next turn of the wheel would
+        // store another choice unseen. Its keys and its open list change it.
+        const bool takesWheelWhenFocused = !qobject_cast<QComboBox*>(control);
+        if (takesWheelWhenFocused && (control->hasFocus() || control->isAncestorOf(QApplication::focusWidget())))
             return false;
         auto* wheel = static_cast<QWheelEvent*>(event);
         QWidget* viewport = page->viewport();

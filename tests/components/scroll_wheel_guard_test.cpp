@@ -71,11 +71,13 @@ TEST(ScrollWheelGuard, AWheelOverAnUnfocusedControlScrollsThePageAFocusedOneTake
         const char* name;
         std::function<QWidget*(Page&)> control;
         std::function<int(Page&)> value;
+        // A closed dropdown keeps its choice even when focused.
+        bool takesWheelWhenFocused;
     };
     const Case cases[] = {
-        {"dropdown", [](Page& p) { return p.combo; }, [](Page& p) { return p.combo->currentIndex(); }},
-        {"spin box", [](Page& p) { return p.spin; }, [](Page& p) { return p.spin->value(); }},
-        {"slider", [](Page& p) { return p.slider; }, [](Page& p) { return p.slider->value(); }},
+        {"dropdown", [](Page& p) { return p.combo; }, [](Page& p) { return p.combo->currentIndex(); }, false},
+        {"spin box", [](Page& p) { return p.spin; }, [](Page& p) { return p.spin->value(); }, true},
+        {"slider", [](Page& p) { return p.slider; }, [](Page& p) { return p.slider->value(); }, true},
     };
     for (const Case& c : cases) {
         Page page;
@@ -92,9 +94,35 @@ TEST(ScrollWheelGuard, AWheelOverAnUnfocusedControlScrollsThePageAFocusedOneTake
         control->setFocus();
         ASSERT_TRUE(control->hasFocus()) << c.name;
         wheelDown(control);
-        EXPECT_NE(c.value(page), before) << c.name << ": focused, it takes the wheel";
-        EXPECT_EQ(page.area->verticalScrollBar()->value(), scrolled) << c.name << ": and the page stays";
+        if (c.takesWheelWhenFocused) {
+            EXPECT_NE(c.value(page), before) << c.name << ": focused, it takes the wheel";
+            EXPECT_EQ(page.area->verticalScrollBar()->value(), scrolled) << c.name << ": and the page stays";
+        } else {
+            EXPECT_EQ(c.value(page), before) << c.name << ": focused, it still keeps its value";
+            EXPECT_GT(page.area->verticalScrollBar()->value(), scrolled) << c.name << ": and the page scrolls on";
+        }
     }
+}
+
+TEST(ScrollWheelGuard, AFocusedDropdownStillChangesByItsKeysAndItsOpenList)
+{
+    installScrollWheelGuard();
+    Page page;
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&page.window));
+    page.combo->setFocus(Qt::MouseFocusReason);
+    QTest::keyClick(page.combo, Qt::Key_Down);
+    EXPECT_EQ(page.combo->currentIndex(), 1);
+    QTest::keyClick(page.combo, Qt::Key_Up);
+    EXPECT_EQ(page.combo->currentIndex(), 0);
+
+    // The open list is a window of its own: the wheel moves through it.
+    page.combo->showPopup();
+    QWidget* list = page.combo->view();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(list->window()));
+    const int scrolled = page.area->verticalScrollBar()->value();
+    wheelDown(list->window());
+    EXPECT_EQ(page.area->verticalScrollBar()->value(), scrolled) << "the page underneath stays";
+    page.combo->hidePopup();
 }
 
 TEST(ScrollWheelGuard, ControlsOutsideAScrollingPageAndScrollBarsKeepTheWheel)

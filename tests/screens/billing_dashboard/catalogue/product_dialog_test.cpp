@@ -13,6 +13,9 @@
 #include <QLineEdit>
 #include <QMenu>
 #include <QPushButton>
+#include <QScrollArea>
+#include <QScrollBar>
+#include <QWheelEvent>
 #include <QTest>
 
 #include <gtest/gtest.h>
@@ -131,6 +134,41 @@ TEST(ProductDialog, ANewProductWithNameAndPriceTakesTheDefaults)
     EXPECT_FALSE(saved->kotEnabled);
     EXPECT_FALSE(saved->tokenEnabled);
     EXPECT_FALSE(saved->id.empty());
+}
+
+TEST(ProductDialog, AWheelTurnOverTheChosenTaxCategoryScrollsTheFormAndKeepsTheChoice)
+{
+    Form form(BillingJson{{"id", "p1"}, {"name", "Tea"}, {"salePrice", 10}, {"taxCategory", "gst"}, {"taxRate", 5}}, {},
+              "general");
+    // A short window, so the form scrolls.
+    form.dialog.resize(520, 360);
+    form.dialog.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&form.dialog));
+    auto* scroll = form.at<QScrollArea>("productDialogScroll");
+    auto* tax = form.at<QComboBox>("productTaxCategoryCombo");
+    scroll->ensureWidgetVisible(tax);
+    QCoreApplication::processEvents();
+    ASSERT_GT(scroll->verticalScrollBar()->maximum(), scroll->verticalScrollBar()->value()) << "room left to scroll";
+    // Chosen with the mouse a moment ago: the list keeps the focus.
+    tax->setFocus(Qt::MouseFocusReason);
+    ASSERT_TRUE(tax->hasFocus());
+    const int before = scroll->verticalScrollBar()->value();
+    const QPointF at(tax->width() / 2.0, tax->height() / 2.0);
+    QWheelEvent wheel(at, tax->mapToGlobal(at), QPoint(), QPoint(0, -120), Qt::NoButton, Qt::NoModifier,
+                      Qt::NoScrollPhase, false);
+    QCoreApplication::sendEvent(tax, &wheel);
+    EXPECT_GT(scroll->verticalScrollBar()->value(), before) << "the form scrolled";
+    EXPECT_EQ(tax->currentData().toString(), "gst");
+
+    // Its keys still choose.
+    QTest::keyClick(tax, Qt::Key_Down);
+    EXPECT_EQ(tax->currentData().toString(), "vat");
+    QTest::keyClick(tax, Qt::Key_Up);
+    EXPECT_EQ(tax->currentData().toString(), "gst");
+
+    const std::optional<BillingProduct> saved = form.save();
+    ASSERT_TRUE(saved);
+    EXPECT_EQ(saved->taxCategory, "gst");
 }
 
 TEST(ProductDialog, AKitchenItemLosesItsBarcode)

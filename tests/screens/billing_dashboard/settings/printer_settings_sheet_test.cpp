@@ -610,7 +610,7 @@ TEST_F(PrinterSettingsSheetTest, ScannerTestAndSuffix)
     EXPECT_EQ(child<QComboBox>(section, "scannerSuffixCombo")->currentData().toString(), "tab");
 }
 
-TEST_F(PrinterSettingsSheetTest, AWheelTurnOverTheUnfocusedSuffixListScrollsTheSheetAndStoresNothing)
+TEST_F(PrinterSettingsSheetTest, AWheelTurnOverTheSuffixListFocusedOrNotScrollsTheSheetAndStoresNothing)
 {
     PreferenceStore::instance()->setString(printer_settings::kScannerSuffixKey, "enter");
     PrinterSection* section = openSheet();
@@ -635,14 +635,25 @@ TEST_F(PrinterSettingsSheetTest, AWheelTurnOverTheUnfocusedSuffixListScrollsTheS
     EXPECT_EQ(stored(printer_settings::kScannerSuffixKey), "enter");
     EXPECT_FALSE(suffix->hasFocus());
 
-    // Once the user has focused the list, the wheel is its own.
-    suffix->setFocus(Qt::TabFocusReason);
+    // Chosen with the mouse a moment ago, the list keeps the focus; the
+    // wheel still scrolls the sheet and stores nothing.
+    area->verticalScrollBar()->setValue(0);
+    area->ensureWidgetVisible(suffix);
+    QCoreApplication::processEvents();
+    suffix->setFocus(Qt::MouseFocusReason);
     ASSERT_TRUE(suffix->hasFocus());
-    const int scrolled = area->verticalScrollBar()->value();
+    const int focusedAt = area->verticalScrollBar()->value();
     wheelDown();
+    EXPECT_GT(area->verticalScrollBar()->value(), focusedAt) << "the sheet scrolled";
+    EXPECT_EQ(suffix->currentData().toString(), "enter");
+    EXPECT_EQ(stored(printer_settings::kScannerSuffixKey), "enter");
+
+    // Its keys still choose.
+    QTest::keyClick(suffix, Qt::Key_Down);
     EXPECT_EQ(suffix->currentData().toString(), "tab");
     EXPECT_EQ(stored(printer_settings::kScannerSuffixKey), "tab");
-    EXPECT_EQ(area->verticalScrollBar()->value(), scrolled);
+    QTest::keyClick(suffix, Qt::Key_Up);
+    EXPECT_EQ(stored(printer_settings::kScannerSuffixKey), "enter");
 }
 
 TEST_F(PrinterSettingsSheetTest, EveryDropDownDrawsItsArrowInsideItsRoundedFrame)
