@@ -17,7 +17,7 @@ ModalDialog::ModalDialog(QWidget* parent) : QDialog(parent)
 
 void ModalDialog::keyPressEvent(QKeyEvent* event)
 {
-    if (event->key() == Qt::Key_Escape) {
+    if (event->key() == Qt::Key_Escape && !escapeCancels_) {
         event->accept();
         return;
     }

@@ -3,12 +3,17 @@
 #include <QDialog>
 
 // A dialog for destructive or required steps: it has no close button and
-// ignores Escape, so it ends only through its own actions.
+// refuses a close from the window system, so it ends only through its own
+// actions. Escape is one of them: it answers as the dialog's cancel does
+// (rejected), the same as pressing "No" or "Cancel". A dialog holding work
+// that Escape (pressed to leave a field) must not throw away turns that off.
 class ModalDialog : public QDialog
 {
     Q_OBJECT
 public:
     explicit ModalDialog(QWidget* parent = nullptr);
+
+    void setEscapeCancels(bool cancels) { escapeCancels_ = cancels; }
 
 protected:
     void keyPressEvent(QKeyEvent* event) override;
@@ -17,6 +22,7 @@ protected:
 
 private:
     bool closingByAction_ = false;
+    bool escapeCancels_ = true;
 };
 
 // A Yes/No question that cannot be dismissed from outside; true for "Yes".

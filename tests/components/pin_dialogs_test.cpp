@@ -313,11 +313,10 @@ TEST_F(PinDialogsTest, AResetThroughTheOwnerCountsAsVerified)
     }
 }
 
-TEST_F(PinDialogsTest, VerificationCannotBeDismissedFromOutside)
+TEST_F(PinDialogsTest, VerificationCannotBeDismissedFromOutsideEscapeAnswersAsCancel)
 {
     PinVerificationDialog dialog(&window_, PinVerificationDialog::appPinCalls());
     dialog.show();
-    QTest::keyClick(&dialog, Qt::Key_Escape);
     dialog.close();
     EXPECT_TRUE(dialog.isVisible());
     EXPECT_EQ(dialog.windowTitle(), "Enter PIN");
@@ -325,7 +324,9 @@ TEST_F(PinDialogsTest, VerificationCannotBeDismissedFromOutside)
     EXPECT_EQ(dialog.findChild<QLineEdit*>("pinField")->echoMode(), QLineEdit::Password);
     EXPECT_EQ(dialog.findChild<QLineEdit*>("pinField")->maxLength(), 4);
     EXPECT_EQ(dialog.findChild<QPushButton*>("forgotPinButton")->text(), "Forgot PIN? Reset with owner password");
-    dialog.reject();
+    QTest::keyClick(&dialog, Qt::Key_Escape);
+    EXPECT_FALSE(dialog.isVisible());
+    EXPECT_EQ(dialog.result(), QDialog::Rejected);
 }
 
 // ---- change PIN ----

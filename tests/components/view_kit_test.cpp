@@ -58,17 +58,27 @@ TEST(OverlayMessage, WithoutAShownWindowFallsBackToASnackBar)
     EXPECT_EQ(currentSnackBarText(&hidden), "No store yet");
 }
 
-TEST(ModalDialog, EscapeAndWindowCloseDoNotDismissIt)
+TEST(ModalDialog, WindowCloseDoesNotDismissItEscapeAnswersAsItsCancel)
 {
     ModalDialog dialog;
     dialog.show();
-    QTest::keyClick(&dialog, Qt::Key_Escape);
-    EXPECT_TRUE(dialog.isVisible());
     dialog.close();
     EXPECT_TRUE(dialog.isVisible());
     dialog.accept();
     EXPECT_FALSE(dialog.isVisible());
     EXPECT_EQ(dialog.result(), QDialog::Accepted);
+
+    dialog.show();
+    QTest::keyClick(&dialog, Qt::Key_Escape);
+    EXPECT_FALSE(dialog.isVisible());
+    EXPECT_EQ(dialog.result(), QDialog::Rejected);
+
+    // Where Escape would throw work away, it does nothing.
+    dialog.setEscapeCancels(false);
+    dialog.show();
+    QTest::keyClick(&dialog, Qt::Key_Escape);
+    EXPECT_TRUE(dialog.isVisible());
+    dialog.reject();
 }
 
 TEST(ConfirmYesNo, AnswersWithTheButtonPressed)

@@ -1,3 +1,4 @@
+#include "components/dialog_keys.h"
 #include "components/scroll_wheel_guard.h"
 #include "support/shop_screens.h"
 
@@ -39,8 +40,9 @@ int main(int argc, char** argv)
     arguments.push_back(nullptr);
     QApplication application(count, arguments.data());
     // As the program has it: a wheel over a page scrolls it, not the
-    // dropdown under the pointer.
+    // dropdown under the pointer, and Enter presses the focused button.
     installScrollWheelGuard();
+    installDialogKeys();
     ::testing::InitGoogleTest(&count, arguments.data());
     return RUN_ALL_TESTS();
 }

@@ -242,6 +242,7 @@ std::optional<std::string> openPrintTemplateDesigner(QWidget* context, const Des
     // to leave a field must not throw away the layout.
     QWidget* window = context ? context->window() : nullptr;
     ModalDialog dialog(window);
+    dialog.setEscapeCancels(false);
     dialog.setWindowFlag(Qt::WindowMaximizeButtonHint, true);
     dialog.setObjectName("printTemplateDesignerWindow");
     dialog.setWindowTitle(QString::fromStdString(options.title));

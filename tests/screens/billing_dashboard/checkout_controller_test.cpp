@@ -4,8 +4,12 @@
 #include "screens/billing_dashboard/home/logic/print_progress_text.h"
 #include "support/dashboard_fixture.h"
 #include "support/dialog_driver.h"
+#include "support/keyboard_driver.h"
 
+#include <QAbstractButton>
+#include <QApplication>
 #include <QLabel>
+#include <QLineEdit>
 #include <QPromise>
 #include <QTest>
 
@@ -445,6 +449,61 @@ TEST_F(CheckoutControllerTest, UpiSplitAndCancelledDialogsSaveNothing)
     EXPECT_EQ(confirmation_[4], "Type: Split");
     EXPECT_EQ(confirmation_[5], "Cash received: Rs 100.00");
     EXPECT_EQ(confirmation_[6], "UPI received: Rs 170.00");
+}
+
+TEST_F(CheckoutControllerTest, TheKeyboardAloneSavesAUpiBillAndEnterOnAFocusedCancelSavesNothing)
+{
+    seedStore({storedDraft(1, {penLine(27)}), storedDraft(2, {penLine(3)})});
+    BillingDashboardScreen& screen = open();
+    screen.selectSlot(1);
+    waitIdle();
+    screen.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&screen));
+    auto* product = screen.findChild<QLineEdit*>("productField");
+    ASSERT_NE(product, nullptr);
+    product->setFocus();
+    const auto enterOn = [](QWidget* dialog, const char* buttonName) {
+        auto* button = dialog->findChild<QAbstractButton*>(QString::fromLatin1(buttonName));
+        ASSERT_NE(button, nullptr) << buttonName;
+        ASSERT_TRUE(pelmar_test::tabTo(dialog, button)) << buttonName;
+        QTest::keyClick(button, Qt::Key_Return);
+    };
+    const auto enterWhereTheFocusIs = [] { QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return); };
+
+    // F9, Tab to "UPI / Split", Enter; Enter in the cash field leaves it all
+    // to UPI; Enter saves.
+    whenShown("paidPaymentModeDialog", [&](QWidget* dialog) { enterOn(dialog, "paidPaymentUpiButton"); });
+    whenShown("upiPaymentSplitDialog", [&](QWidget*) { enterWhereTheFocusIs(); });
+    whenShown("saveBillConfirmDialog", [&](QWidget*) { enterWhereTheFocusIs(); });
+    QTest::keyClick(product, Qt::Key_F9);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !screen.store().bills->empty(); }));
+    waitIdle();
+    const BillingBill& bill = *(*screen.store().bills)[0];
+    EXPECT_EQ(bill.slotNumber, 1);
+    EXPECT_DOUBLE_EQ(bill.upiPaid, 270);
+    EXPECT_DOUBLE_EQ(bill.cashPaid, 0);
+    EXPECT_EQ(billing_home::paymentLabelFor(bill.status, bill.cashPaid, bill.upiPaid), "UPI");
+
+    // Enter right away pays cash; Tab to Cancel and Enter saves nothing.
+    screen.selectSlot(2);
+    waitIdle();
+    screen.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&screen));
+    product->setFocus();
+    bool asked = false;
+    whenShown("paidPaymentModeDialog", [&](QWidget*) { enterWhereTheFocusIs(); });
+    whenShown("saveBillConfirmDialog", [&](QWidget* dialog) {
+        asked = true;
+        confirmation_ = labelTexts(dialog, "saveBillConfirmLine");
+        enterOn(dialog, "saveBillConfirmCancelButton");
+    });
+    QTest::keyClick(product, Qt::Key_F9);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return asked && !pelmar_test::visibleTopLevel("saveBillConfirmDialog"); }));
+    waitIdle();
+    EXPECT_EQ(screen.store().bills->size(), 1u);
+    EXPECT_EQ(screen.drafts().count(2), 1u);
+    ASSERT_GE(confirmation_.size(), 5u);
+    EXPECT_EQ(confirmation_[4], "Type: Cash");
 }
 
 TEST_F(CheckoutControllerTest, NothingToSaveAndRefusedGuards)

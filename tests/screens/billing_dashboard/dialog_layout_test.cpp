@@ -39,12 +39,14 @@
 #include "services/shell/appearance_service.h"
 #include "support/dashboard_fixture.h"
 #include "support/dialog_driver.h"
+#include "support/keyboard_driver.h"
 #include "support/layout_faults.h"
 #include "support/list_rows.h"
 #include "support/shop_texts.h"
 #include "support/shop_screens.h"
 
 #include <QAbstractButton>
+#include <QApplication>
 #include <QDialog>
 #include <QDir>
 #include <QGuiApplication>
@@ -59,6 +61,9 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <map>
+#include <memory>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -372,7 +377,10 @@ const std::vector<DialogCase>& dialogCases()
              expense.category = "Electricity";
              expense.amount = kBigTotal;
              expense.note = devanagariName();
-             billing_reports::showExpenseDialog(window, today(), &expense, {});
+             billing_reports::showExpenseDialog(window, today(), &expense,
+                                                [](QWidget*, const QString&, const BillingDateTime&) {
+                                                    return std::optional<BillingDateTime>();
+                                                });
          }},
         {"StartShift", "startShiftDialog",
          [](QWidget* window) { billing_reports::showStartStaffShiftDialog(window, today()); },
@@ -646,6 +654,151 @@ TEST_P(DialogLayoutTest, FitsEveryShopScreenInBothAppearances)
 }
 
 INSTANTIATE_TEST_SUITE_P(Dialogs, DialogLayoutTest, ::testing::ValuesIn(dialogCases()),
+                         [](const ::testing::TestParamInfo<DialogCase>& info) {
+                             return std::string(info.param.name);
+                         });
+
+// --- Keys -------------------------------------------------------------------------
+
+// The button that Enter in a text field presses (the dialog's primary); none
+// for a dialog without one (a picker, whose rows are its answers).
+const char* primaryButton(const std::string& dialogCase)
+{
+    static const std::map<std::string, const char*> primaries = {
+        {"PaymentReceivedBy", "paidPaymentCashButton"},
+        {"EstimateTip", "waiterTipConfirmButton"},
+        {"UpiSplit", "upiSplitContinueButton"},
+        {"CreditBill", "creditBillSaveButton"},
+        {"BorrowerCollection", "collectionSaveButton"},
+        {"ProductNew", "productDialogSaveButton"},
+        {"ProductEdit", "productDialogSaveButton"},
+        {"SlotSettings", "slotSettingsApplyButton"},
+        {"SlotRename", "slotRenameSaveButton"},
+        {"Expense", "expenseSaveButton"},
+        {"StartShift", "startShiftSaveButton"},
+        {"CloseShift", "closeShiftSaveButton"},
+        {"DayClose", "dayCloseSaveButton"},
+        {"PurchaseReturn", "purchaseReturnSaveButton"},
+        {"SupplierPayment", "supplierPaymentSaveButton"},
+        {"PartyEdit", "partySaveButton"},
+        {"BorrowerPicker", "borrowerPickerSaveButton"},
+        {"SalesReturn", "salesReturnSubmitButton"},
+        {"SalesExchange", "salesExchangeSaveButton"},
+        {"RefundSplit", "upiSplitContinueButton"},
+    };
+    const auto found = primaries.find(dialogCase);
+    return found == primaries.end() ? nullptr : found->second;
+}
+
+// Fields whose Enter is their own: a scanner's end of code, or the entry of
+// a search that adds or picks what it found.
+bool hasItsOwnEnter(const QWidget* field)
+{
+    static const std::set<QString> own = {"productBarcodeField", "salesExchangeSearchField", "salesExchangeQtyField",
+                                          "looseSourceSearchField", "quickAssignSearchField", "quickAssignBarcodeField"};
+    return own.contains(field->objectName());
+}
+
+class DialogKeysTest : public DialogLayoutTest
+{
+protected:
+    // Opens the dialog over a shop window, fills it, runs `drive` on it and
+    // closes it when `drive` left it open.
+    void withDialog(const DialogCase& dialogCase, const std::function<void(QDialog&)>& drive)
+    {
+        QScreen* screen = screenFor(kShopScreens[2]);
+        if (!screen)
+            screen = QGuiApplication::primaryScreen();
+        ShopWindow window(screen);
+        window.show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
+        bool shown = false;
+        // What a button asks next, now or once its work is done, is answered
+        // as a cancel.
+        std::unique_ptr<NewWindowCloser> closer;
+        whenShown(QString::fromLatin1(dialogCase.objectName), [&](QWidget* widget) {
+            shown = true;
+            closer = std::make_unique<NewWindowCloser>();
+            auto* dialog = static_cast<QDialog*>(widget);
+            if (dialogCase.fill)
+                dialogCase.fill(dialog);
+            QCoreApplication::processEvents();
+            drive(*dialog);
+            if (dialog->isVisible())
+                dialog->reject();
+        });
+        dialogCase.open(&window);
+        QTest::qWait(20);
+        closer.reset();
+        EXPECT_TRUE(shown);
+    }
+};
+
+TEST_P(DialogKeysTest, EnterAndSpacePressTheFocusedButtonEnterInAFieldThePrimaryEscapeCancels)
+{
+    const DialogCase& dialogCase = GetParam();
+    for (const Qt::Key key : {Qt::Key_Return, Qt::Key_Space}) {
+        const char* keyName = key == Qt::Key_Return ? "Enter" : "Space";
+        std::size_t count = 1;
+        for (std::size_t index = 0; index < count; ++index) {
+            withDialog(dialogCase, [&](QDialog& dialog) {
+                const std::vector<QAbstractButton*> buttons = tabButtons(&dialog);
+                count = buttons.size();
+                if (index >= count)
+                    return;
+                QAbstractButton* button = buttons[index];
+                const std::string name = describeButton(button).toStdString();
+                ASSERT_TRUE(tabTo(&dialog, button)) << "Tab never reaches " << name;
+                PressLog log(&dialog);
+                QTest::keyClick(button, key);
+                EXPECT_EQ(log.pressed(), std::vector<std::string>{name}) << keyName << " on the focused " << name;
+            });
+        }
+        if (key == Qt::Key_Return) {
+            EXPECT_GE(count, 1u) << "no button the keyboard reaches";
+        }
+    }
+
+    // Enter in each text field presses the primary button.
+    std::size_t fields = 1;
+    for (std::size_t index = 0; index < fields; ++index) {
+        withDialog(dialogCase, [&](QDialog& dialog) {
+            const std::vector<QWidget*> found = tabFields(&dialog);
+            fields = found.size();
+            if (index >= fields)
+                return;
+            QWidget* field = found[index];
+            std::vector<std::string> expected;
+            if (const char* primary = primaryButton(dialogCase.name); primary && !hasItsOwnEnter(field)) {
+                auto* button = dialog.findChild<QAbstractButton*>(QString::fromLatin1(primary));
+                ASSERT_NE(button, nullptr) << primary;
+                expected.push_back(describeButton(button).toStdString());
+            }
+            ASSERT_TRUE(tabTo(&dialog, field)) << "Tab never reaches " << field->objectName().toStdString();
+            PressLog log(&dialog);
+            QTest::keyClick(field, Qt::Key_Return);
+            EXPECT_EQ(log.pressed(), expected) << "Enter in " << field->objectName().toStdString();
+        });
+    }
+
+    // Escape cancels, wherever the focus is; a field holding a search or a
+    // code takes the first Escape to clear it.
+    withDialog(dialogCase, [&](QDialog& dialog) {
+        PressLog log(&dialog);
+        for (int press = 0; press < 3 && dialog.isVisible(); ++press) {
+            QWidget* focused = QApplication::focusWidget();
+            QTest::keyClick(focused && dialog.isAncestorOf(focused) ? focused : &dialog, Qt::Key_Escape);
+        }
+        EXPECT_FALSE(dialog.isVisible()) << "Escape left the dialog open";
+        // Closing the quick assignment answers with the barcodes it assigned.
+        if (dialogCase.name != std::string("QuickBarcodeAssign")) {
+            EXPECT_EQ(dialog.result(), QDialog::Rejected);
+        }
+        EXPECT_TRUE(log.pressed().empty());
+    });
+}
+
+INSTANTIATE_TEST_SUITE_P(Dialogs, DialogKeysTest, ::testing::ValuesIn(dialogCases()),
                          [](const ::testing::TestParamInfo<DialogCase>& info) {
                              return std::string(info.param.name);
                          });

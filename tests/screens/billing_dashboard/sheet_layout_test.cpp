@@ -15,12 +15,16 @@
 #include "services/windows_print_service/windows_print_service.h"
 #include "support/dashboard_fixture.h"
 #include "support/dialog_driver.h"
+#include "support/keyboard_driver.h"
 #include "support/layout_faults.h"
 #include "support/shop_texts.h"
 #include "support/recording_print_service.h"
 #include "support/window_sizes.h"
 
 #include <QAbstractButton>
+#include <QApplication>
+#include <QFuture>
+#include <QPointer>
 #include <QDir>
 #include <QPlainTextEdit>
 #include <QComboBox>
@@ -34,6 +38,8 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <functional>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -320,6 +326,154 @@ TEST_F(SheetLayoutTest, EverySheetAndAdminDialogFitsWithRealContentAtEverySizeIn
                 checkDialog(dialog, at + " admin PIN recovery");
             }
         }
+    }
+}
+
+// --- Keys -------------------------------------------------------------------------
+
+struct KeysCase
+{
+    const char* name;
+    // Shows the sheet or dialog and returns it; a dialog the test made is
+    // deleted after.
+    std::function<QDialog*(BillingDashboardScreen&)> open;
+    bool ownedByTest = false;
+    // The button Enter in a text field presses; none where a scan's Enter in
+    // a field must press nothing.
+    const char* primary = nullptr;
+    // Fields whose Enter runs the primary's action itself.
+    std::set<QString> ownEnter = {};
+};
+
+std::vector<KeysCase> keysCases()
+{
+    const auto sheet = [](const char* name, std::function<void(BillingDashboardScreen&)> show) {
+        return [name, show](BillingDashboardScreen& screen) -> QDialog* {
+            show(screen);
+            QTest::qWaitFor([name] { return visibleTopLevel(QString::fromLatin1(name)) != nullptr; }, kWaitMs);
+            return qobject_cast<QDialog*>(visibleTopLevel(QString::fromLatin1(name)));
+        };
+    };
+    const auto shown = [](QDialog* dialog) {
+        dialog->show();
+        QTest::qWaitForWindowExposed(dialog);
+        return dialog;
+    };
+    return {
+        {"printer settings", sheet("printerSettingsSheet", [](auto& s) { s.openPrinterSettingsSheet(); })},
+        {"backup and restore", sheet("backupRestoreSheet", [](auto& s) { s.openBackupRestoreSheet(); })},
+        {"stock alerts", sheet("billingAlertsSheet", [](auto& s) { s.openAlertsSheet(); })},
+        {"guide", sheet("guideInfoSheet", [](auto& s) { showGuideInfoSheet(&s, appBarGuide("printer")); })},
+        {"admin settings",
+         [shown](BillingDashboardScreen& screen) -> QDialog* {
+             return shown(new AdminSettingsDialog(&screen, true, std::string(), recommendedStaffPermissions()));
+         },
+         true, "adminSettingsSaveButton"},
+        {"admin PIN",
+         [shown](BillingDashboardScreen& screen) -> QDialog* {
+             return shown(new AdminPinDialog(&screen, QStringLiteral("change protected printer settings"), "1234",
+                                             [](QWidget*) { return QtFuture::makeReadyFuture(false); }));
+         },
+         true, "adminPinUnlockButton", {"adminPinField"}},
+        {"admin PIN recovery",
+         [shown](BillingDashboardScreen& screen) -> QDialog* {
+             return shown(new AdminPinRecoveryDialog(
+                 &screen, QStringLiteral("owner@velnomart.in"),
+                 [](const std::string&, const std::string&, const std::string&) {
+                     return QtFuture::makeReadyFuture(std::optional<std::string>("Wrong password"));
+                 }));
+         },
+         // Enter moves from field to field and submits from the last one.
+         true},
+    };
+}
+
+class SheetKeysTest : public SheetLayoutTest
+{
+protected:
+    // Opens the case, runs `drive` on it, then closes it (as a cancel) when
+    // `drive` left it open.
+    void withOpen(BillingDashboardScreen& screen, const KeysCase& keysCase, const std::function<void(QDialog&)>& drive)
+    {
+        // Keys reach the window that is active, as at the counter.
+        screen.activateWindow();
+        ASSERT_TRUE(QTest::qWaitForWindowActive(&screen));
+        QPointer<QDialog> dialog = keysCase.open(screen);
+        ASSERT_FALSE(dialog.isNull()) << keysCase.name << " did not open";
+        settle();
+        {
+            // What a button asks next, now or once its work is done, is
+            // answered as a cancel.
+            NewWindowCloser closer;
+            drive(*dialog);
+            QTest::qWait(50);
+            if (dialog && dialog->isVisible())
+                dialog->reject();
+            if (keysCase.ownedByTest)
+                delete dialog.data();
+            else
+                QTest::qWaitFor([&] { return dialog.isNull(); }, kWaitMs);
+            settle();
+        }
+    }
+};
+
+TEST_F(SheetKeysTest, EnterAndSpacePressTheFocusedButtonEnterInAFieldThePrimaryEscapeCancels)
+{
+    seed(storeWithLongNames());
+    printer_->printers = {"POS-58"};
+    BillingDashboardScreen& screen = open(kShopWindows[2].width, kShopWindows[2].height);
+    for (const KeysCase& keysCase : keysCases()) {
+        SCOPED_TRACE(keysCase.name);
+        for (const Qt::Key key : {Qt::Key_Return, Qt::Key_Space}) {
+            const char* keyName = key == Qt::Key_Return ? "Enter" : "Space";
+            std::size_t count = 1;
+            for (std::size_t index = 0; index < count; ++index) {
+                withOpen(screen, keysCase, [&](QDialog& dialog) {
+                    const std::vector<QAbstractButton*> buttons = tabButtons(&dialog);
+                    count = buttons.size();
+                    if (index >= count)
+                        return;
+                    QAbstractButton* button = buttons[index];
+                    const std::string name = describeButton(button).toStdString();
+                    ASSERT_TRUE(tabTo(&dialog, button)) << "Tab never reaches " << name;
+                    PressLog log(&dialog);
+                    QTest::keyClick(button, key);
+                    EXPECT_EQ(log.pressed(), std::vector<std::string>{name}) << keyName << " on the focused " << name;
+                });
+            }
+            EXPECT_GE(count, 1u) << "no button the keyboard reaches";
+        }
+
+        std::size_t fields = 1;
+        for (std::size_t index = 0; index < fields; ++index) {
+            withOpen(screen, keysCase, [&](QDialog& dialog) {
+                const std::vector<QWidget*> found = tabFields(&dialog);
+                fields = found.size();
+                if (index >= fields)
+                    return;
+                QWidget* field = found[index];
+                std::vector<std::string> expected;
+                if (keysCase.primary && !keysCase.ownEnter.contains(field->objectName())) {
+                    auto* button = dialog.findChild<QAbstractButton*>(QString::fromLatin1(keysCase.primary));
+                    ASSERT_NE(button, nullptr) << keysCase.primary;
+                    expected.push_back(describeButton(button).toStdString());
+                }
+                ASSERT_TRUE(tabTo(&dialog, field)) << "Tab never reaches " << field->objectName().toStdString();
+                PressLog log(&dialog);
+                QTest::keyClick(field, Qt::Key_Return);
+                EXPECT_EQ(log.pressed(), expected) << "Enter in " << field->objectName().toStdString();
+            });
+        }
+
+        withOpen(screen, keysCase, [&](QDialog& dialog) {
+            PressLog log(&dialog);
+            QWidget* focused = QApplication::focusWidget();
+            QTest::keyClick(focused && dialog.isAncestorOf(focused) ? focused : &dialog, Qt::Key_Escape);
+            EXPECT_FALSE(dialog.isVisible()) << "Escape left it open";
+            EXPECT_EQ(dialog.result(), QDialog::Rejected);
+            EXPECT_TRUE(log.pressed().empty());
+        });
     }
 }
 

@@ -15,6 +15,7 @@
 
 #include <QBoxLayout>
 #include <QComboBox>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
@@ -126,8 +127,9 @@ ProductDialog::ProductDialog(const std::optional<BillingProduct>& product,
     camera->setIcon(QIcon(catalogueIconPixmap(CatalogueIcon::Camera, dashboardColors().text, 20)));
     camera->setFixedSize(38, 38);
     connect(camera, &QToolButton::clicked, this, &ProductDialog::scanBarcodeIntoProductForm);
-    auto* barcodeField = barcode->findChild<QLineEdit*>("productBarcodeField");
-    static_cast<QBoxLayout*>(barcodeField->parentWidget()->layout())->addWidget(camera);
+    barcodeField_ = barcode->findChild<QLineEdit*>("productBarcodeField");
+    barcodeField_->installEventFilter(this);
+    static_cast<QBoxLayout*>(barcodeField_->parentWidget()->layout())->addWidget(camera);
     barcodeRow_ = barcode;
     column->addWidget(barcodeRow_);
     barcodeNotNeeded_ = new InlineNoticeCard(
@@ -264,6 +266,7 @@ ProductDialog::ProductDialog(const std::optional<BillingProduct>& product,
     auto* saveButton = new QPushButton(QStringLiteral("Save"), this);
     saveButton->setObjectName("productDialogSaveButton");
     saveButton->setAutoDefault(false);
+    saveButton->setDefault(true);
     connect(cancel, &QPushButton::clicked, this, &QDialog::reject);
     connect(saveButton, &QPushButton::clicked, this, &ProductDialog::save);
     auto* actions = new QHBoxLayout;
@@ -397,6 +400,21 @@ void ProductDialog::save()
     }
     result_ = std::move(outcome.product);
     accept();
+}
+
+bool ProductDialog::eventFilter(QObject* watched, QEvent* event)
+{
+    if (watched == barcodeField_ && event->type() == QEvent::KeyPress) {
+        const auto* key = static_cast<QKeyEvent*>(event);
+        const bool enter = key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter;
+        if (enter && !(key->modifiers() & ~Qt::KeypadModifier)) {
+            // A barcode scanner ends each code with Enter: the owner is still
+            // filling in the form.
+            focusNextChild();
+            return true;
+        }
+    }
+    return QDialog::eventFilter(watched, event);
 }
 
 void ProductDialog::scanBarcodeIntoProductForm()

@@ -25,7 +25,9 @@ class RetailStockNote;
 // The Add/Edit Product form. It edits one product in memory and, on Save,
 // closes with the finished product once the nine checks pass; a failed check
 // shows its message and leaves everything as it was. Cancel, Escape or
-// closing the window gives nothing. It never writes the store.
+// closing the window gives nothing. It never writes the store. Enter in a
+// field saves, but for the barcode field, where a scanner's Enter ends the
+// code and moves on to the next field.
 //
 // Object names: productDialog, productNameField, productCategoryField,
 // productCategoryMenuButton, productKotSwitch, productKotTypeCombo,
@@ -51,6 +53,9 @@ public:
     // The camera button: desktops scan with a keyboard scanner instead.
     void scanBarcodeIntoProductForm();
 
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
 private:
     QWidget* field(const char* name, const QString& label, std::string ProductForm::*text, const QString& help = {});
     QWidget* toggle(const char* name, const QString& title, const QString& subtitle, bool ProductForm::*flag);
@@ -65,6 +70,7 @@ private:
     QWidget* kotBox_;
     QComboBox* kotType_;
     QWidget* barcodeRow_;
+    QLineEdit* barcodeField_;
     InlineNoticeCard* barcodeNotNeeded_;
     QWidget* typeBox_;
     QPushButton* countChip_;

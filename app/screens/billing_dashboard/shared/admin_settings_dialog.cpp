@@ -251,7 +251,9 @@ AdminSettingsDialog::AdminSettingsDialog(QWidget* parent, bool enabled, std::str
     auto* saveButton = new QPushButton(QStringLiteral("Save"), this);
     saveButton->setObjectName("adminSettingsSaveButton");
     saveButton->setProperty("variant", "filled");
+    // Enter in a PIN field saves.
     saveButton->setAutoDefault(false);
+    saveButton->setDefault(true);
     actions->addWidget(cancel);
     actions->addWidget(saveButton);
     layout->addLayout(actions);

@@ -513,10 +513,9 @@ TEST_F(AdminDialogsTest, RecoveryWithoutSessionAsksForTheEmail)
     QString accountLine;
     whenShown("adminPinRecoveryDialog", [&](QWidget* dialog) {
         accountLine = shownLabel(dialog, "adminPinRecoveryAccount");
+        // Escape answers as Cancel does.
         QTest::keyClick(dialog, Qt::Key_Escape);
-        // Escape does not dismiss the form.
-        EXPECT_TRUE(dialog->isVisible());
-        click(dialog, "adminRecoveryCancelButton");
+        EXPECT_FALSE(dialog->isVisible());
     });
     EXPECT_FALSE(AdminPinRecoveryDialog::show(&window_, "", [](auto&&...) {
         return ready(std::optional<std::string>());

@@ -1,0 +1,167 @@
+#include "support/keyboard_driver.h"
+
+#include "support/dialog_driver.h"
+
+#include <QAbstractButton>
+#include <QAbstractSpinBox>
+#include <QApplication>
+#include <QButtonGroup>
+#include <QCheckBox>
+#include <QDialog>
+#include <QLineEdit>
+#include <QMenu>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QTest>
+#include <QToolButton>
+
+#include <functional>
+
+namespace pelmar_test {
+
+namespace {
+
+QList<QWidget*> tabChain(QWidget* dialog)
+{
+    QList<QWidget*> chain;
+    for (QWidget* next = dialog->nextInFocusChain(); next && next != dialog; next = next->nextInFocusChain()) {
+        QWidget* w = next;
+        while (w->focusProxy())
+            w = w->focusProxy();
+        if (dialog->isAncestorOf(w) && (w->focusPolicy() & Qt::TabFocus) && w->isEnabled() && w->isVisibleTo(dialog)
+            && !chain.contains(w))
+            chain.append(w);
+    }
+    return chain;
+}
+
+bool isPressable(const QAbstractButton* button)
+{
+    if (qobject_cast<const QPushButton*>(button) || qobject_cast<const QToolButton*>(button))
+        return true;
+    return !qobject_cast<const QCheckBox*>(button) && !qobject_cast<const QRadioButton*>(button)
+           && !button->isCheckable();
+}
+
+} // namespace
+
+std::vector<QAbstractButton*> tabButtons(QWidget* dialog)
+{
+    std::vector<QAbstractButton*> buttons;
+    for (QWidget* w : tabChain(dialog))
+        if (auto* button = qobject_cast<QAbstractButton*>(w); button && isPressable(button))
+            buttons.push_back(button);
+    return buttons;
+}
+
+std::vector<QWidget*> tabFields(QWidget* dialog)
+{
+    std::vector<QWidget*> fields;
+    for (QWidget* w : tabChain(dialog)) {
+        const auto* edit = qobject_cast<QLineEdit*>(w);
+        const auto* spin = qobject_cast<QAbstractSpinBox*>(w);
+        if ((edit && !edit->isReadOnly()) || (spin && !spin->isReadOnly()))
+            fields.push_back(w);
+    }
+    return fields;
+}
+
+namespace {
+
+QWidget* focusedIn(QWidget* dialog)
+{
+    QWidget* focused = QApplication::focusWidget();
+    return focused && dialog->isAncestorOf(focused) ? focused : dialog;
+}
+
+bool tabUntil(QWidget* dialog, const std::function<bool()>& reached)
+{
+    const int limit = int(tabChain(dialog).size()) + 2;
+    for (int i = 0; i < limit && !reached(); ++i)
+        QTest::keyClick(focusedIn(dialog), Qt::Key_Tab);
+    return reached();
+}
+
+// The other buttons of the exclusive choice `button` belongs to.
+QList<QAbstractButton*> choiceOf(QAbstractButton* button)
+{
+    if (QButtonGroup* group = button->group(); group && group->exclusive())
+        return group->buttons();
+    if (button->autoExclusive() && button->parentWidget()) {
+        QList<QAbstractButton*> siblings;
+        for (QAbstractButton* sibling :
+             button->parentWidget()->findChildren<QAbstractButton*>(QString(), Qt::FindDirectChildrenOnly))
+            if (sibling->autoExclusive())
+                siblings.append(sibling);
+        return siblings;
+    }
+    return {};
+}
+
+} // namespace
+
+bool tabTo(QWidget* dialog, QWidget* target)
+{
+    if (tabUntil(dialog, [target] { return target->hasFocus(); }))
+        return true;
+    auto* button = qobject_cast<QAbstractButton*>(target);
+    const QList<QAbstractButton*> choice = button ? choiceOf(button) : QList<QAbstractButton*>{};
+    if (choice.size() < 2)
+        return false;
+    if (!tabUntil(dialog, [&choice] { return choice.contains(QApplication::focusWidget()); }))
+        return false;
+    for (int i = 0; i < 2 * int(choice.size()) && !target->hasFocus(); ++i)
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Right);
+    return target->hasFocus();
+}
+
+QString describeButton(const QAbstractButton* button)
+{
+    return QStringLiteral("%1 \"%2\"").arg(button->objectName(), shownText(button->text()));
+}
+
+PressLog::PressLog(QWidget* dialog)
+{
+    for (QAbstractButton* button : dialog->findChildren<QAbstractButton*>()) {
+        const std::string name = describeButton(button).toStdString();
+        connections_.append(
+            QObject::connect(button, &QAbstractButton::pressed, [this, name] { pressed_.push_back(name); }));
+    }
+}
+
+PressLog::~PressLog()
+{
+    for (const QMetaObject::Connection& connection : connections_)
+        QObject::disconnect(connection);
+}
+
+NewWindowCloser::NewWindowCloser()
+{
+    for (QWidget* widget : visibleWindowsAndOverlays())
+        before_.append(widget);
+    timer_.setInterval(10);
+    QObject::connect(&timer_, &QTimer::timeout, [this] { closeNewWindows(); });
+    timer_.start();
+}
+
+NewWindowCloser::~NewWindowCloser()
+{
+    timer_.stop();
+    closeNewWindows();
+}
+
+void NewWindowCloser::closeNewWindows()
+{
+    if (QWidget* popup = QApplication::activePopupWidget())
+        popup->close();
+    for (QWidget* widget : visibleWindowsAndOverlays()) {
+        if (before_.contains(widget))
+            continue;
+        if (auto* dialog = qobject_cast<QDialog*>(widget))
+            dialog->reject();
+        else if (qobject_cast<QMenu*>(widget))
+            widget->close();
+    }
+}
+
+} // namespace pelmar_test

@@ -1,0 +1,75 @@
+#pragma once
+
+// Works a dialog or sheet from the keyboard alone, as a cashier does: Tab to
+// a control, then Enter, Space or Escape, and records which buttons that
+// pressed.
+
+#include <QList>
+#include <QPointer>
+#include <QString>
+#include <QTimer>
+
+#include <string>
+#include <vector>
+
+class QAbstractButton;
+class QWidget;
+
+namespace pelmar_test {
+
+// The buttons of `dialog` that Tab reaches, in Tab order: push, tool and chip
+// buttons (not check boxes, radio buttons or switches), shown and enabled.
+std::vector<QAbstractButton*> tabButtons(QWidget* dialog);
+
+// The text fields (line edits and spin boxes) of `dialog` that Tab reaches,
+// in Tab order.
+std::vector<QWidget*> tabFields(QWidget* dialog);
+
+// Presses Tab on the focused control until `target` has the focus, as a
+// person would; false when Tab never reaches it. A button of an exclusive
+// choice (segments, radio buttons) is reached as Windows does: Tab to the
+// choice, then the arrow keys.
+bool tabTo(QWidget* dialog, QWidget* target);
+
+// How a button shows in a message: its object name and its text.
+QString describeButton(const QAbstractButton* button);
+
+// Records every button of `dialog` pressed while it lives. A press is what
+// a key or a click starts: a button whose action deletes it, or opens its
+// menu, is pressed but may never report a click.
+class PressLog
+{
+public:
+    explicit PressLog(QWidget* dialog);
+    ~PressLog();
+    PressLog(const PressLog&) = delete;
+    PressLog& operator=(const PressLog&) = delete;
+
+    // The buttons pressed, described, in order.
+    const std::vector<std::string>& pressed() const { return pressed_; }
+
+private:
+    std::vector<std::string> pressed_;
+    QList<QMetaObject::Connection> connections_;
+};
+
+// While it lives, closes (as a cancel) every dialog, sheet and menu that
+// opens after it was made, so a button that asks something more never blocks
+// the test.
+class NewWindowCloser
+{
+public:
+    NewWindowCloser();
+    ~NewWindowCloser();
+    NewWindowCloser(const NewWindowCloser&) = delete;
+    NewWindowCloser& operator=(const NewWindowCloser&) = delete;
+
+    // Closes what opened since, at once.
+    void closeNewWindows();
+
+private:
+    QList<QPointer<QWidget>> before_;
+    QTimer timer_;
+};
+
+} // namespace pelmar_test
