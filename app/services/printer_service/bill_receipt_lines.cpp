@@ -9,21 +9,44 @@
 
 namespace printer_detail {
 
-// A 58 mm two-column figure or an 80 mm "Label: Rs 0.00" line.
-PrintLine receiptAmountLine(bool is58, int width, std::string_view shortLabel, std::string_view longText, double value,
-                            int weight, int align80, std::string_view sign)
+// A 58 mm two-column figure or an 80 mm "Label: Rs 0.00" line; one too long
+// for the line puts its amount on a line of its own under the label.
+std::vector<PrintLine> receiptAmountLines(bool is58, int width, std::string_view shortLabel,
+                                          std::string_view longText, double value, int weight, int align80,
+                                          std::string_view sign)
 {
-    if (is58)
-        return receiptTextLine(twoColumnReceiptLine(shortLabel, std::string(sign) + compactMoney(value), width), 0, 1,
-                               weight);
-    return receiptTextLine(std::string(longText) + twoDecimalMoney(value), align80, 1, weight);
+    std::vector<PrintLine> lines;
+    if (is58) {
+        for (const std::string& text :
+             twoColumnReceiptLines(shortLabel, std::string(sign) + compactMoney(value), width))
+            lines.push_back(receiptTextLine(text, 0, 1, weight));
+        return lines;
+    }
+    const std::string text = std::string(longText) + twoDecimalMoney(value);
+    if (static_cast<int>(utf16_text::unitLength(text)) <= width)
+        return {receiptTextLine(text, align80, 1, weight)};
+    // The amount starts at its currency, with the minus sign in front of it.
+    std::size_t amountAt = longText.rfind("Rs ");
+    if (amountAt == std::string_view::npos)
+        amountAt = longText.size();
+    else if (amountAt > 0 && longText[amountAt - 1] == '-')
+        --amountAt;
+    const std::string label = text_utils::trim(longText.substr(0, amountAt));
+    if (!label.empty())
+        lines.push_back(receiptTextLine(fitReceiptText(label, width), align80, 1, weight));
+    lines.push_back(receiptTextLine(std::string(longText.substr(amountAt)) + twoDecimalMoney(value), 2, 1, weight));
+    return lines;
 }
 
-PrintLine billTableHeaderLine(const BillingPrintProfile& profile, int width)
+std::vector<PrintLine> billTableHeaderLines(const BillingPrintProfile& profile, int width)
 {
-    return receiptTextLine(receiptTableLine(billTableHeaderValues(profile), billTableWidthsForProfile(width, profile),
-                                            billTableRightAligned(profile)),
-                           0, 1, 1);
+    std::vector<PrintLine> lines;
+    const std::vector<std::string> labels = billTableHeaderValues(profile);
+    for (const std::string& row : receiptTableWrappedRows(1, billTableRightAligned(profile), labels,
+                                                          billTableWidthsForProfile(width, profile),
+                                                          profile.showItemSerial ? 1 : 0, width, labels))
+        lines.push_back(receiptTextLine(row, 0, 1, 1));
+    return lines;
 }
 
 std::string receiptSlotText(const BillingBill& bill, std::string_view slotLabel)
@@ -40,12 +63,13 @@ std::vector<PrintLine> classicItemLines(std::string_view productName, double qua
     if (profile.showItemSerial)
         name = std::to_string(index + 1) + ". " + name;
     std::vector<PrintLine> lines = wrappedReceiptTextLines(name, is58 ? 2 : 3, width, 0, 1, 1);
-    std::string figures = "Qty " + formatBillingQuantity(quantity);
+    std::vector<std::string> figures = {"Qty " + formatBillingQuantity(quantity)};
     if (profile.showItemRate)
-        figures += " Rate " + compactMoney(rate);
+        figures.push_back("Rate " + compactMoney(rate));
     if (profile.showItemTotal)
-        figures += " Amt " + compactMoney(quantity * rate);
-    lines.push_back(receiptTextLine(fitReceiptText(figures, width), 2));
+        figures.push_back("Amt " + compactMoney(quantity * rate));
+    for (const std::string& text : receiptFigureLines(figures, width))
+        lines.push_back(receiptTextLine(text, 2));
     return lines;
 }
 
@@ -59,9 +83,9 @@ std::vector<PrintLine> tableItemLines(const std::vector<std::string>& cells, con
                                       int width)
 {
     std::vector<PrintLine> lines;
-    for (const std::string& row :
-         receiptTableWrappedRows(profile.is58mm() ? 2 : 3, billTableRightAligned(profile), cells,
-                                 billTableWidthsForProfile(width, profile), profile.showItemSerial ? 1 : 0))
+    for (const std::string& row : receiptTableWrappedRows(
+             profile.is58mm() ? 2 : 3, billTableRightAligned(profile), cells, billTableWidthsForProfile(width, profile),
+             profile.showItemSerial ? 1 : 0, width, billTableHeaderValues(profile)))
         lines.push_back(receiptTextLine(row));
     return lines;
 }
@@ -108,7 +132,11 @@ std::vector<PrintLine> billQrLines(const BillingBill& bill, const std::optional<
     const double payable = bill.total + bill.waiterTip;
     if (is58)
         return {code, receiptTextLine("Pay Rs " + compactMoney(payable), 1)};
-    return {code, receiptTextLine("Scan to pay Rs " + twoDecimalMoney(payable), 1, 3)};
+    const std::string amount = "Rs " + twoDecimalMoney(payable);
+    // A narrow line set on wide paper takes the amount on a line of its own.
+    if (static_cast<int>(utf16_text::unitLength("Scan to pay " + amount)) > billingLineWidth(&profile))
+        return {code, receiptTextLine("Scan to pay", 1), receiptTextLine(amount, 1, 3)};
+    return {code, receiptTextLine("Scan to pay " + amount, 1, 3)};
 }
 
 std::vector<PrintLine> billingReceiptLines(const BillingBill& bill, const BillingPrintProfile& profile,
@@ -148,7 +176,7 @@ std::vector<PrintLine> billingReceiptLines(const BillingBill& bill, const Billin
     lines.push_back(receiptTextLine(separator, 1));
 
     if (!profile.useClassicItemLayout())
-        lines.push_back(billTableHeaderLine(profile, width));
+        appendPrintLines(lines, billTableHeaderLines(profile, width));
     for (std::size_t i = 0; i < bill.items.size(); ++i) {
         const BillingBillItem& item = bill.items[i];
         const int index = static_cast<int>(i);
@@ -161,21 +189,25 @@ std::vector<PrintLine> billingReceiptLines(const BillingBill& bill, const Billin
     lines.push_back(receiptTextLine(separator, 1));
 
     const int align = is58 ? 0 : 2;
-    lines.push_back(receiptAmountLine(is58, width, "SUB", "Subtotal: Rs ", bill.subtotal, 0, align));
+    const auto appendAmount = [&](std::string_view shortLabel, std::string_view longText, double value, int weight,
+                                  int align80, std::string_view sign = "") {
+        appendPrintLines(lines, receiptAmountLines(is58, width, shortLabel, longText, value, weight, align80, sign));
+    };
+    appendAmount("SUB", "Subtotal: Rs ", bill.subtotal, 0, align);
     if (bill.discountAmount > 0)
-        lines.push_back(receiptAmountLine(is58, width, "DISC", "Discount: -Rs ", bill.discountAmount, 0, align, "-"));
+        appendAmount("DISC", "Discount: -Rs ", bill.discountAmount, 0, align, "-");
     appendPrintLines(lines, billingReceiptTaxLines(bill, is58, width, separator, profile.showTaxBreakup));
     if (bill.waiterTip > 0) {
-        lines.push_back(receiptAmountLine(is58, width, "BILL TOTAL", "Bill Total: Rs ", bill.total, 0, align));
-        lines.push_back(receiptAmountLine(is58, width, "TIP", "Waiter Tip: Rs ", bill.waiterTip, 0, align));
-        lines.push_back(receiptAmountLine(is58, width, "PAYABLE", "PAYABLE: Rs ", bill.total + bill.waiterTip, 2, align));
+        appendAmount("BILL TOTAL", "Bill Total: Rs ", bill.total, 0, align);
+        appendAmount("TIP", "Waiter Tip: Rs ", bill.waiterTip, 0, align);
+        appendAmount("PAYABLE", "PAYABLE: Rs ", bill.total + bill.waiterTip, 2, align);
     } else {
-        lines.push_back(receiptAmountLine(is58, width, "TOTAL", "TOTAL: Rs ", bill.total, 2, align));
+        appendAmount("TOTAL", "TOTAL: Rs ", bill.total, 2, align);
     }
     if (bill.cashPaid > 0)
-        lines.push_back(receiptAmountLine(is58, width, "CASH", "Cash: Rs ", bill.cashPaid, 0, 0));
+        appendAmount("CASH", "Cash: Rs ", bill.cashPaid, 0, 0);
     if (bill.upiPaid > 0)
-        lines.push_back(receiptAmountLine(is58, width, "UPI", "UPI: Rs ", bill.upiPaid, 0, 0));
+        appendAmount("UPI", "UPI: Rs ", bill.upiPaid, 0, 0);
     if (profile.showPaymentStatus)
         lines.push_back(receiptTextLine(paymentStatusForPrint(bill), 1, 1, 2));
     appendPrintLines(lines, billQrLines(bill, qrData, profile));

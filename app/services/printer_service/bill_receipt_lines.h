@@ -19,10 +19,14 @@ namespace printer_detail {
 std::string receiptSlotText(const BillingBill& bill, std::string_view slotLabel);
 
 // A 58 mm two-column figure (compact, after `sign`) or an 80 mm
-// `longText` + the amount with 2 decimals.
-PrintLine receiptAmountLine(bool is58, int width, std::string_view shortLabel, std::string_view longText, double value,
-                            int weight, int align80, std::string_view sign = "");
-PrintLine billTableHeaderLine(const BillingPrintProfile& profile, int width);
+// `longText` + the amount with 2 decimals; a line too long for the width
+// prints its amount right-aligned under the label.
+std::vector<PrintLine> receiptAmountLines(bool is58, int width, std::string_view shortLabel,
+                                          std::string_view longText, double value, int weight, int align80,
+                                          std::string_view sign = "");
+// The table header; on a line too narrow for the table, the figure labels go
+// under the name's.
+std::vector<PrintLine> billTableHeaderLines(const BillingPrintProfile& profile, int width);
 // The rows of one line in the bill table, the name wrapping in its column.
 std::vector<PrintLine> tableItemLines(const std::vector<std::string>& cells, const BillingPrintProfile& profile,
                                       int width);

@@ -8,6 +8,8 @@
 #include "utils/text_utils.h"
 #include "utils/utf16_text.h"
 
+#include <algorithm>
+
 namespace printer_detail {
 
 namespace {
@@ -115,7 +117,18 @@ std::vector<std::string> expandCustomBillTemplate(const BillingBill& bill, const
     return output;
 }
 
-PrintLine customTemplateTextLine(std::string_view text, int width)
+namespace {
+
+// A template line without its leading tags, with the alignment and weight
+// they ask for.
+struct TaggedText
+{
+    std::string rest;
+    int align = 0;
+    int weight = 0;
+};
+
+TaggedText taggedText(std::string_view text)
 {
     std::string rest = text_utils::trimRight(text);
     int align = 0;
@@ -141,8 +154,41 @@ PrintLine customTemplateTextLine(std::string_view text, int width)
         if (strip("[B]"))
             weight = std::max(weight, 1);
     }
-    PrintLine line = receiptTextLine(fitReceiptRawText(rest, width), align, 1, weight);
-    return line;
+    return {rest, align, weight};
+}
+
+// Whether cutting the text to the width would drop a digit.
+bool cutDropsADigit(std::string_view text, int width)
+{
+    std::u16string units = utf16_text::fromUtf8(text_utils::trimRight(text));
+    std::u16string expanded;
+    for (const char16_t unit : units)
+        expanded += unit == u'\t' ? std::u16string(u"  ") : std::u16string(1, unit);
+    while (!expanded.empty() && utf16_text::isWhiteSpace(expanded.back()))
+        expanded.pop_back();
+    if (static_cast<int>(expanded.size()) <= width)
+        return false;
+    return std::any_of(expanded.begin() + std::max(width, 0), expanded.end(),
+                       [](char16_t unit) { return unit >= u'0' && unit <= u'9'; });
+}
+
+} // namespace
+
+PrintLine customTemplateTextLine(std::string_view text, int width)
+{
+    const TaggedText tagged = taggedText(text);
+    return receiptTextLine(fitReceiptRawText(tagged.rest, width), tagged.align, 1, tagged.weight);
+}
+
+std::vector<PrintLine> customTemplateTextLines(std::string_view text, int width)
+{
+    const TaggedText tagged = taggedText(text);
+    if (!cutDropsADigit(tagged.rest, width))
+        return {customTemplateTextLine(text, width)};
+    std::vector<PrintLine> lines;
+    for (const std::string& line : compactProfileLines(tagged.rest, width))
+        lines.push_back(receiptTextLine(fitReceiptRawText(line, width), tagged.align, 1, tagged.weight));
+    return lines;
 }
 
 std::vector<PrintLine> buildCustomBillingReceiptLines(const BillingBill& bill, const BillingPrintProfile& profile,
@@ -152,7 +198,7 @@ std::vector<PrintLine> buildCustomBillingReceiptLines(const BillingBill& bill, c
     const ReceiptTokens tokens = customBillTokens(bill, profile, slotText, storeLabel, title);
     std::vector<PrintLine> lines;
     for (const std::string& text : expandCustomBillTemplate(bill, tokens, profile))
-        lines.push_back(customTemplateTextLine(text, width));
+        appendPrintLines(lines, customTemplateTextLines(text, width));
     return lines;
 }
 

@@ -39,6 +39,9 @@ std::string applyCustomBillTokens(std::string_view text, const ReceiptTokens& to
 std::vector<std::string> expandCustomBillTemplate(const BillingBill& bill, const ReceiptTokens& billTokens,
                                                   const BillingPrintProfile& profile);
 PrintLine customTemplateTextLine(std::string_view text, int width);
+// The same line, unless cutting it to the width would drop a digit of a
+// figure: then its words go over as many lines as they need.
+std::vector<PrintLine> customTemplateTextLines(std::string_view text, int width);
 std::vector<PrintLine> buildCustomBillingReceiptLines(const BillingBill& bill, const BillingPrintProfile& profile,
                                                       int width, std::string_view slotText,
                                                       std::string_view storeLabel, std::string_view title);

@@ -76,7 +76,7 @@ bool PrinterService::printToken(const std::string& itemName, int quantity, const
             return;
         }
         printReceiptLines(singleTokenLines(storeLabel, itemName, quantity, time, tokenId, amount, qrData,
-                                           tokenQrModuleSize(qrData, resolved)),
+                                           tokenQrModuleSize(qrData, resolved), billingLineWidth(&resolved)),
                           &resolved);
     });
 }
@@ -95,7 +95,8 @@ bool PrinterService::printMultiItemToken(const std::vector<TokenItem>& items, co
             return;
         }
         printReceiptLines(
-            multiItemTokenLines(storeLabel, items, time, tokenId, qrData, tokenQrModuleSize(qrData, resolved)),
+            multiItemTokenLines(storeLabel, items, time, tokenId, qrData, tokenQrModuleSize(qrData, resolved),
+                                billingLineWidth(&resolved)),
             &resolved);
     });
 }
@@ -137,5 +138,7 @@ void PrinterService::printSummary(const std::vector<std::pair<std::string, int>>
         printDesignedPage(json, "Pelmar Token Summary", resolved);
         return;
     }
-    printReceiptLines(tokenSummaryLines(heading, now, scopeLabel, tokenCount, itemQuantities, totalAmount), &resolved);
+    printReceiptLines(tokenSummaryLines(heading, now, scopeLabel, tokenCount, itemQuantities, totalAmount,
+                                        billingLineWidth(&resolved)),
+                      &resolved);
 }

@@ -67,6 +67,13 @@ int length(std::string_view text)
     return static_cast<int>(utf16_text::unitLength(text));
 }
 
+// Blanks in front up to the width; a longer text is left whole.
+std::u16string padLeft(const std::u16string& text, int width)
+{
+    const auto w = static_cast<std::size_t>(std::max(width, 0));
+    return text.size() >= w ? text : std::u16string(w - text.size(), u' ') + text;
+}
+
 PrintLine styledLine(std::string content, int align, int weight, int scale, int linefeed = 1)
 {
     PrintLine line = receiptTextLine("", align, linefeed, weight);
@@ -112,6 +119,20 @@ std::string twoColumnReceiptLine(std::string_view left, std::string_view right, 
     return leftPart + std::string(static_cast<std::size_t>(gap), ' ') + rightPart;
 }
 
+std::vector<std::string> twoColumnReceiptLines(std::string_view left, std::string_view right, int width)
+{
+    const std::u16string leftText = collapsed(left);
+    const std::u16string rightText = collapsed(right);
+    if (static_cast<int>(leftText.size() + 1 + rightText.size()) <= width)
+        return {twoColumnReceiptLine(left, right, width)};
+    std::vector<std::string> lines;
+    for (const std::string& line : compactProfileLines(toUtf8(leftText), width))
+        lines.push_back(fitReceiptText(line, width));
+    for (const std::string& line : compactProfileLines(toUtf8(rightText), width))
+        lines.push_back(toUtf8(padLeft(fromUtf8(line), width)));
+    return lines;
+}
+
 std::string separatorLine(int width)
 {
     return std::string(static_cast<std::size_t>(std::max(width, 0)), '-');
@@ -154,11 +175,12 @@ std::string fitReceiptColumn(std::string_view cell, int width, bool rightAligned
     if (width < 1)
         return {};
     std::u16string units = collapsed(cell);
+    if (rightAligned)
+        return toUtf8(padLeft(units, width));
     const auto w = static_cast<std::size_t>(width);
     if (units.size() > w)
-        units = rightAligned ? units.substr(units.size() - w) : units.substr(0, w);
-    const std::u16string padding(w - units.size(), u' ');
-    return toUtf8(rightAligned ? padding + units : units + padding);
+        units.resize(w);
+    return toUtf8(units + std::u16string(w - units.size(), u' '));
 }
 
 std::string receiptTableLine(const std::vector<std::string>& cells, const std::vector<int>& widths,
@@ -174,11 +196,13 @@ std::string receiptTableLine(const std::vector<std::string>& cells, const std::v
     return line;
 }
 
-std::vector<std::string> receiptTableWrappedRows(int maximum, const std::set<int>& rightAligned,
-                                                 const std::vector<std::string>& cells,
-                                                 const std::vector<int>& widths, int wrapColumn)
+namespace {
+
+// The table rows with the name wrapped in its column.
+std::vector<std::string> rowsInColumns(int maximum, const std::set<int>& rightAligned,
+                                       const std::vector<std::string>& cells, const std::vector<int>& widths,
+                                       std::size_t k)
 {
-    const auto k = static_cast<std::size_t>(wrapColumn);
     const std::vector<std::string> wrapped =
         k < cells.size() && k < widths.size() ? compactProfileLines(cells[k], widths[k]) : std::vector<std::string>{};
     std::vector<std::string> first = cells;
@@ -191,6 +215,143 @@ std::vector<std::string> receiptTableWrappedRows(int maximum, const std::set<int
         rows.push_back(receiptTableLine(continuation, widths, rightAligned));
     }
     return rows;
+}
+
+int tableWidth(const std::vector<std::string>& cells, const std::vector<int>& widths)
+{
+    const std::size_t count = std::min(cells.size(), widths.size());
+    int total = 0;
+    for (std::size_t i = 0; i < count; ++i)
+        total += std::max(widths[i], 0) + (i > 0 ? 1 : 0);
+    return total;
+}
+
+// Whether every cell but the name fits its column and the table the line.
+bool rowFitsColumns(const std::vector<std::string>& cells, const std::vector<int>& widths, std::size_t k,
+                    int lineWidth)
+{
+    if (tableWidth(cells, widths) > lineWidth)
+        return false;
+    const std::size_t count = std::min(cells.size(), widths.size());
+    for (std::size_t i = 0; i < count; ++i)
+        if (i != k && static_cast<int>(collapsed(cells[i]).size()) > widths[i])
+            return false;
+    return true;
+}
+
+std::string trimmedRight(std::string text)
+{
+    while (!text.empty() && text.back() == ' ')
+        text.pop_back();
+    return text;
+}
+
+// The figures after column k, under the name: in their columns (widened for
+// a longer figure) when that fits the line, else each after its label.
+std::vector<std::string> figureRows(const std::vector<std::string>& cells, const std::vector<int>& widths,
+                                    const std::set<int>& rightAligned, std::size_t k, int lineWidth,
+                                    const std::vector<std::string>& labels)
+{
+    const std::size_t count = std::min(cells.size(), widths.size());
+    const int room = std::min(tableWidth(cells, widths), lineWidth);
+    std::u16string inColumns;
+    std::vector<std::string> labelled;
+    for (std::size_t i = k + 1; i < count; ++i) {
+        const std::u16string figure = collapsed(cells[i]);
+        const int width = std::max(widths[i], static_cast<int>(figure.size()));
+        if (i > k + 1)
+            inColumns += u' ';
+        inColumns += rightAligned.contains(static_cast<int>(i))
+                         ? padLeft(figure, width)
+                         : figure + std::u16string(static_cast<std::size_t>(width) - figure.size(), u' ');
+        if (figure.empty())
+            continue;
+        const std::u16string label = i < labels.size() ? collapsed(labels[i]) : std::u16string();
+        const std::u16string part = label.empty() ? figure : label + u' ' + figure;
+        labelled.push_back(toUtf8(static_cast<int>(part.size()) > lineWidth ? figure : part));
+    }
+    std::vector<std::string> rows;
+    const std::u16string trimmed = fromUtf8(trimmedRight(toUtf8(inColumns)));
+    if (trimmed.find_first_not_of(u' ') == std::u16string::npos)
+        return rows;
+    if (static_cast<int>(trimmed.size()) <= lineWidth) {
+        rows.push_back(toUtf8(padLeft(trimmed, room)));
+        return rows;
+    }
+    for (const std::string& line : receiptFigureLines(labelled, lineWidth))
+        rows.push_back(toUtf8(padLeft(fromUtf8(line), room)));
+    return rows;
+}
+
+// A table line that does not fit: the cells up to the name (a serial number
+// widened to its length) with blank figures, then the figures under them.
+std::vector<std::string> rowsWithFiguresBelow(int maximum, const std::set<int>& rightAligned,
+                                              const std::vector<std::string>& cells, const std::vector<int>& widths,
+                                              std::size_t k, int lineWidth, const std::vector<std::string>& labels,
+                                              bool wrapName)
+{
+    std::vector<std::string> nameCells = cells;
+    std::vector<int> nameWidths = widths;
+    for (std::size_t i = 0; i < nameCells.size(); ++i) {
+        if (i > k)
+            nameCells[i].clear();
+        else if (i < k && i < nameWidths.size())
+            nameWidths[i] = std::max(nameWidths[i], static_cast<int>(collapsed(cells[i]).size()));
+    }
+    std::vector<std::string> rows;
+    if (wrapName) {
+        for (std::string& row : rowsInColumns(maximum, rightAligned, nameCells, nameWidths, k))
+            rows.push_back(trimmedRight(std::move(row)));
+    } else {
+        rows.push_back(trimmedRight(receiptTableLine(nameCells, nameWidths, rightAligned)));
+    }
+    for (std::string& row : figureRows(cells, widths, rightAligned, k, lineWidth, labels))
+        rows.push_back(std::move(row));
+    return rows;
+}
+
+} // namespace
+
+std::vector<std::string> receiptTableWrappedRows(int maximum, const std::set<int>& rightAligned,
+                                                 const std::vector<std::string>& cells,
+                                                 const std::vector<int>& widths, int wrapColumn, int lineWidth,
+                                                 const std::vector<std::string>& labels)
+{
+    const auto k = static_cast<std::size_t>(std::max(wrapColumn, 0));
+    if (rowFitsColumns(cells, widths, k, lineWidth))
+        return rowsInColumns(maximum, rightAligned, cells, widths, k);
+    return rowsWithFiguresBelow(maximum, rightAligned, cells, widths, k, lineWidth, labels, true);
+}
+
+std::vector<std::string> receiptTableRows(const std::vector<std::string>& cells, const std::vector<int>& widths,
+                                          const std::set<int>& rightAligned, int lineWidth,
+                                          const std::vector<std::string>& labels)
+{
+    if (rowFitsColumns(cells, widths, 0, lineWidth))
+        return {receiptTableLine(cells, widths, rightAligned)};
+    return rowsWithFiguresBelow(1, rightAligned, cells, widths, 0, lineWidth, labels, false);
+}
+
+std::vector<std::string> receiptFigureLines(const std::vector<std::string>& parts, int width)
+{
+    std::vector<std::string> lines;
+    std::u16string current;
+    for (const std::string& text : parts) {
+        const std::u16string part = collapsed(text);
+        if (part.empty())
+            continue;
+        if (current.empty())
+            current = part;
+        else if (static_cast<int>(current.size() + 1 + part.size()) <= width)
+            current += u' ' + part;
+        else {
+            lines.push_back(toUtf8(current));
+            current = part;
+        }
+    }
+    if (!current.empty())
+        lines.push_back(toUtf8(current));
+    return lines;
 }
 
 std::vector<ReceiptColumn> billTableColumns(const BillingPrintProfile& profile)
@@ -395,7 +556,9 @@ std::vector<PrintLine> billingReceiptTaxLines(const BillingBill& bill, bool is58
     const std::set<int> right = {1, 2, 3};
     std::vector<PrintLine> lines;
     lines.push_back(receiptTextLine(is58 ? "TAX SUMMARY" : "Tax Summary", is58 ? 0 : 1, 1, 1));
-    lines.push_back(receiptTextLine(receiptTableLine({"HSN", "Taxable", "Tax", "Cess"}, widths, right), 0, 1, 1));
+    const std::vector<std::string> labels = {"HSN", "Taxable", "Tax", "Cess"};
+    for (const std::string& text : receiptTableRows(labels, widths, right, width, labels))
+        lines.push_back(receiptTextLine(text, 0, 1, 1));
     std::size_t hsnShown = 0;
     for (const BillingTaxHsnRow& row : tax.hsnRows()) {
         if (hsnShown == (is58 ? 4u : 8u))
@@ -404,9 +567,10 @@ std::vector<PrintLine> billingReceiptTaxLines(const BillingBill& bill, bool is58
             continue;
         ++hsnShown;
         const std::string code = row.hsnCode == "Unmapped" ? "-" : row.hsnCode;
-        lines.push_back(receiptTextLine(receiptTableLine({code, compactMoney(row.taxableValue),
-                                                          compactMoney(row.taxAmount), compactMoney(row.cessAmount)},
-                                                         widths, right)));
+        for (const std::string& text : receiptTableRows({code, compactMoney(row.taxableValue),
+                                                         compactMoney(row.taxAmount), compactMoney(row.cessAmount)},
+                                                        widths, right, width, labels))
+            lines.push_back(receiptTextLine(text));
     }
     std::size_t ratesShown = 0;
     for (const BillingTaxCategoryRow& row : tax.categoryRows()) {
@@ -416,8 +580,9 @@ std::vector<PrintLine> billingReceiptTaxLines(const BillingBill& bill, bool is58
         if (rowTax <= 0)
             continue;
         ++ratesShown;
-        lines.push_back(receiptTextLine(twoColumnReceiptLine(taxRateLabel(row.taxCategory, row.taxRate, row.cessRate),
-                                                             compactMoney(rowTax), width)));
+        for (const std::string& text : twoColumnReceiptLines(
+                 taxRateLabel(row.taxCategory, row.taxRate, row.cessRate), compactMoney(rowTax), width))
+            lines.push_back(receiptTextLine(text));
     }
     const auto amount = [is58](double value) { return is58 ? compactMoney(value) : "Rs " + compactMoney(value); };
     lines.push_back(

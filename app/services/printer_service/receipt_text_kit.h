@@ -33,18 +33,47 @@ struct ReceiptColumn
 std::string fitReceiptText(std::string_view text, int width);
 PrintLine receiptTextLine(std::string_view text, int align = 0, int linefeed = 1, int weight = 0);
 std::string twoColumnReceiptLine(std::string_view left, std::string_view right, int width);
+// The same line when both sides fit it; otherwise the left side word-wrapped
+// on its own lines and the right side right-aligned under it, so a figure on
+// either side is never cut.
+std::vector<std::string> twoColumnReceiptLines(std::string_view left, std::string_view right, int width);
 std::string separatorLine(int width);
 // Word wrap; a word longer than the width stands alone, uncut.
 std::vector<std::string> compactProfileLines(std::string_view text, int width);
 std::vector<PrintLine> wrappedReceiptTextLines(std::string_view text, int maximum, int width, int align = 0,
                                                int linefeed = 1, int weight = 0);
 void appendPrintLines(std::vector<PrintLine>& lines, std::vector<PrintLine> more);
+// One table cell, white space collapsed, padded to the column width. A
+// left-aligned cell (a name) longer than the column is cut to its first
+// characters. A right-aligned cell holds a figure and is never cut: one
+// longer than the column comes back whole, and the row builders below print
+// such figures on a line of their own.
 std::string fitReceiptColumn(std::string_view cell, int width, bool rightAligned);
 std::string receiptTableLine(const std::vector<std::string>& cells, const std::vector<int>& widths,
                              const std::set<int>& rightAligned);
+// The rows of one table line whose column `wrapColumn` (the name) wraps over
+// at most `maximum` rows. The cells after it are its figures. When every
+// other cell fits its column and the table fits `lineWidth`, the rows are the
+// table lines with the name wrapped in its column. Otherwise the name rows
+// print without figures (a serial number before the name widened when it
+// needs more room), and the figures follow on a line of their own under
+// them, each as wide as its column or its text, right-aligned to the table's
+// width within the line; when even that line is too wide they go over as many
+// lines as they need, each figure after its column label. A figure is never
+// cut, and no row is wider than `lineWidth` unless one figure alone is.
 std::vector<std::string> receiptTableWrappedRows(int maximum, const std::set<int>& rightAligned,
                                                  const std::vector<std::string>& cells,
-                                                 const std::vector<int>& widths, int wrapColumn);
+                                                 const std::vector<int>& widths, int wrapColumn, int lineWidth,
+                                                 const std::vector<std::string>& labels);
+// The same for a table whose first column is cut, not wrapped: one table line
+// when the figures fit, else the first cell alone and the figures under it.
+std::vector<std::string> receiptTableRows(const std::vector<std::string>& cells, const std::vector<int>& widths,
+                                          const std::set<int>& rightAligned, int lineWidth,
+                                          const std::vector<std::string>& labels);
+// Parts of one line (a label and its figure each) joined by one blank; when
+// they are wider than the width they go over as many lines as they need, a
+// part never split (one wider than the width stands alone, whole).
+std::vector<std::string> receiptFigureLines(const std::vector<std::string>& parts, int width);
 
 std::vector<ReceiptColumn> billTableColumns(const BillingPrintProfile& profile);
 std::vector<int> billTableWidthsForProfile(int width, const BillingPrintProfile& profile);

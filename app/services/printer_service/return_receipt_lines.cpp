@@ -58,7 +58,7 @@ std::vector<PrintLine> salesReturnReceiptLines(const BillingSalesReturn& salesRe
         lines.push_back(receiptTextLine(fitReceiptText("Party: " + party, width)));
     lines.push_back(receiptTextLine(separator, 1));
     if (!classic)
-        lines.push_back(billTableHeaderLine(profile, width));
+        appendPrintLines(lines, billTableHeaderLines(profile, width));
     if (exchange)
         lines.push_back(receiptTextLine("RETURN ITEMS", 1, 1, 1));
     for (std::size_t i = 0; i < salesReturn.items.size(); ++i) {
@@ -75,11 +75,15 @@ std::vector<PrintLine> salesReturnReceiptLines(const BillingSalesReturn& salesRe
     }
     lines.push_back(receiptTextLine(separator, 1));
     const int align = is58 ? 0 : 2;
-    lines.push_back(receiptAmountLine(is58, width, "RETURN SUB", "Return Subtotal: Rs ", salesReturn.subtotal, 0, align));
+    const auto appendAmount = [&](std::string_view shortLabel, std::string_view longText, double value, int weight,
+                                  int align80, std::string_view sign = "") {
+        appendPrintLines(lines, receiptAmountLines(is58, width, shortLabel, longText, value, weight, align80, sign));
+    };
+    appendAmount("RETURN SUB", "Return Subtotal: Rs ", salesReturn.subtotal, 0, align);
     if (exchange) {
         lines.push_back(receiptTextLine("EXCHANGE ITEMS", 1, 1, 1));
         if (!classic)
-            lines.push_back(billTableHeaderLine(profile, width));
+            appendPrintLines(lines, billTableHeaderLines(profile, width));
         for (std::size_t i = 0; i < salesReturn.exchangeItems.size(); ++i) {
             const BillingBillItem& item = salesReturn.exchangeItems[i];
             const int index = static_cast<int>(i);
@@ -90,32 +94,30 @@ std::vector<PrintLine> salesReturnReceiptLines(const BillingSalesReturn& salesRe
             appendPrintLines(lines, detailedBillItemLines(item, profile, width));
         }
         lines.push_back(receiptTextLine(separator, 1));
-        lines.push_back(
-            receiptAmountLine(is58, width, "EXCH TOTAL", "Exchange Total: Rs ", salesReturn.exchangeTotal, 0, align));
+        appendAmount("EXCH TOTAL", "Exchange Total: Rs ", salesReturn.exchangeTotal, 0, align);
     }
     if (salesReturn.discountAmount > 0)
-        lines.push_back(receiptAmountLine(is58, width, "DISC REV", "Discount Reversed: -Rs ", salesReturn.discountAmount,
-                                          0, align, "-"));
-    lines.push_back(receiptAmountLine(is58, width, exchange ? "RETURN VAL" : "REFUND",
-                                      exchange ? "Return Value: Rs " : "REFUND: Rs ", salesReturn.total, 2, align));
+        appendAmount("DISC REV", "Discount Reversed: -Rs ", salesReturn.discountAmount, 0, align, "-");
+    appendAmount(exchange ? "RETURN VAL" : "REFUND", exchange ? "Return Value: Rs " : "REFUND: Rs ", salesReturn.total, 2,
+                 align);
     if (exchange) {
         if (difference > 0)
-            lines.push_back(receiptAmountLine(is58, width, "EXTRA PAID", "Extra Paid: Rs ", difference, 0, align));
+            appendAmount("EXTRA PAID", "Extra Paid: Rs ", difference, 0, align);
         else if (difference < 0)
-            lines.push_back(receiptAmountLine(is58, width, "RETURNED", "Amount Returned: Rs ", -difference, 0, align));
+            appendAmount("RETURNED", "Amount Returned: Rs ", -difference, 0, align);
         else if (is58)
-            lines.push_back(receiptAmountLine(true, width, "DIFF", "", 0, 0, align));
+            appendAmount("DIFF", "", 0, 0, align);
         else
             lines.push_back(receiptTextLine("Even Exchange", align));
     }
     if (salesReturn.cashRefund > 0)
-        lines.push_back(receiptAmountLine(is58, width, "CASH", "Cash Refund: Rs ", salesReturn.cashRefund, 0, 0));
+        appendAmount("CASH", "Cash Refund: Rs ", salesReturn.cashRefund, 0, 0);
     if (salesReturn.upiRefund > 0)
-        lines.push_back(receiptAmountLine(is58, width, "UPI", "UPI Refund: Rs ", salesReturn.upiRefund, 0, 0));
+        appendAmount("UPI", "UPI Refund: Rs ", salesReturn.upiRefund, 0, 0);
     if (salesReturn.cashReceived > 0)
-        lines.push_back(receiptAmountLine(is58, width, "CASH REC", "Cash Received: Rs ", salesReturn.cashReceived, 0, 0));
+        appendAmount("CASH REC", "Cash Received: Rs ", salesReturn.cashReceived, 0, 0);
     if (salesReturn.upiReceived > 0)
-        lines.push_back(receiptAmountLine(is58, width, "UPI REC", "UPI Received: Rs ", salesReturn.upiReceived, 0, 0));
+        appendAmount("UPI REC", "UPI Received: Rs ", salesReturn.upiReceived, 0, 0);
     if (profile.showPaymentStatus)
         lines.push_back(receiptTextLine(designed_receipt_values::salesReturnStatusForPrint(salesReturn), 1, 1, 2));
     const std::string note = text_utils::trim(salesReturn.note);

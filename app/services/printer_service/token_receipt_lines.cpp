@@ -26,6 +26,22 @@ PrintLine tokenLine(std::string content, int align, int linefeed = 1, int weight
     return line;
 }
 
+// A token line in one piece when it fits the paper; otherwise its head
+// word-wrapped and its tail on a line of its own, so the printer cuts off
+// neither the figures at its end nor anything else.
+std::vector<PrintLine> tokenLines(std::string_view head, std::string_view joiner, std::string_view tail, int align,
+                                  int width, int weight = 0)
+{
+    std::string whole = std::string(head) + std::string(joiner) + std::string(tail);
+    if (static_cast<int>(utf16_text::unitLength(whole)) <= width)
+        return {tokenLine(std::move(whole), align, 1, weight)};
+    std::vector<PrintLine> lines;
+    for (const std::string& line : compactProfileLines(head, width))
+        lines.push_back(tokenLine(fitReceiptText(line, width), align, 1, weight));
+    lines.push_back(tokenLine(std::string(tail), align, 1, weight));
+    return lines;
+}
+
 PrintLine storeLabelLine(std::string_view storeLabel)
 {
     return tokenLine(std::string(storeLabel), 1, 1, 2, 2, 3);
@@ -86,12 +102,14 @@ std::string wholeAmount(double value)
 
 std::vector<PrintLine> singleTokenLines(std::string_view storeLabel, std::string_view itemName, int quantity,
                                         const BillingDateTime& time, std::string_view tokenId, double amount,
-                                        const std::optional<std::string>& qrData, int qrModuleSize)
+                                        const std::optional<std::string>& qrData, int qrModuleSize, int width)
 {
     std::vector<PrintLine> lines;
     lines.push_back(storeLabelLine(storeLabel));
-    lines.push_back(tokenLine(formatReceiptDate(time) + "." + std::string(12, ' ') + formatReceiptTime(time), 0));
-    lines.push_back(tokenLine(utf16_text::toUpperUtf8(itemName) + " x " + std::to_string(quantity), 1));
+    appendPrintLines(
+        lines, tokenLines(formatReceiptDate(time) + ".", std::string(12, ' '), formatReceiptTime(time), 0, width));
+    appendPrintLines(lines,
+                     tokenLines(utf16_text::toUpperUtf8(itemName), " ", "x " + std::to_string(quantity), 1, width));
     lines.push_back(tokenLine(wholeAmount(amount), 1));
     appendTokenIdAndQr(lines, "*" + std::string(tokenId) + "*", qrData, qrModuleSize);
     return lines;
@@ -99,17 +117,20 @@ std::vector<PrintLine> singleTokenLines(std::string_view storeLabel, std::string
 
 std::vector<PrintLine> multiItemTokenLines(std::string_view storeLabel, const std::vector<TokenItem>& items,
                                            const BillingDateTime& time, std::string_view tokenId,
-                                           const std::optional<std::string>& qrData, int qrModuleSize)
+                                           const std::optional<std::string>& qrData, int qrModuleSize,
+                                           int width)
 {
     std::vector<PrintLine> lines;
     lines.push_back(storeLabelLine(storeLabel));
-    lines.push_back(tokenLine("Date: " + dashedDate(time) + "   Time: " + formatReceiptTime(time), 0));
+    appendPrintLines(lines,
+                     tokenLines("Date: " + dashedDate(time), "   ", "Time: " + formatReceiptTime(time), 0, width));
     lines.push_back(tokenLine("* ITEMS *", 1));
     double total = 0;
     for (const TokenItem& item : items) {
         total += item.price;
-        lines.push_back(
-            tokenLine(item.liquor + " x" + std::to_string(item.quantity) + "    " + wholeAmount(item.price), 0));
+        appendPrintLines(lines, tokenLines(item.liquor, " ",
+                                           "x" + std::to_string(item.quantity) + "    " + wholeAmount(item.price), 0,
+                                           width));
     }
     lines.push_back(tokenLine(kTokenRule, 1));
     lines.push_back(tokenLine("Total: " + wholeAmount(total), 2));
@@ -252,19 +273,20 @@ std::string tokenSummaryHeading(std::string_view storeName)
 std::vector<PrintLine> tokenSummaryLines(std::string_view heading, const BillingDateTime& printedAt,
                                          std::string_view scopeLabel, int tokenCount,
                                          const std::vector<std::pair<std::string, int>>& itemQuantities,
-                                         double totalAmount)
+                                         double totalAmount, int width)
 {
     std::vector<PrintLine> lines;
     lines.push_back(tokenLine(std::string(heading), 1, 1, 2));
-    lines.push_back(tokenLine("Date: " + dashedDate(printedAt) + "   Time: " + formatReceiptTime(printedAt), 0));
+    appendPrintLines(lines, tokenLines("Date: " + dashedDate(printedAt), "   ",
+                                       "Time: " + formatReceiptTime(printedAt), 0, width));
     if (!text_utils::trim(scopeLabel).empty())
         lines.push_back(tokenLine("Summary: " + std::string(scopeLabel), 0));
     lines.push_back(tokenLine("Tokens: " + std::to_string(tokenCount), 0));
     lines.push_back(tokenLine(kTokenRule, 1));
     for (const auto& [name, quantity] : itemQuantities)
-        lines.push_back(tokenLine(name + " x " + std::to_string(quantity), 0));
+        appendPrintLines(lines, tokenLines(name, " ", "x " + std::to_string(quantity), 0, width));
     lines.push_back(tokenLine(kTokenRule, 1));
-    lines.push_back(tokenLine("Total Amount: Rs " + twoDecimalMoney(totalAmount), 0, 1, 1));
+    appendPrintLines(lines, tokenLines("Total Amount:", " ", "Rs " + twoDecimalMoney(totalAmount), 0, width, 1));
     lines.push_back(tokenLine(kTokenRule, 1, 3));
     return lines;
 }

@@ -19,12 +19,14 @@ namespace printer_detail {
 constexpr int kAuditLineWidth = 28;
 
 // The QR code, when there is one, prints at `qrModuleSize` dots per module.
+// A line wider than `width` (the receipt line width) goes over two or more
+// lines, so its quantity or amount is never cut off at the paper's edge.
 std::vector<PrintLine> singleTokenLines(std::string_view storeLabel, std::string_view itemName, int quantity,
                                         const BillingDateTime& time, std::string_view tokenId, double amount,
-                                        const std::optional<std::string>& qrData, int qrModuleSize);
+                                        const std::optional<std::string>& qrData, int qrModuleSize, int width);
 std::vector<PrintLine> multiItemTokenLines(std::string_view storeLabel, const std::vector<TokenItem>& items,
                                            const BillingDateTime& time, std::string_view tokenId,
-                                           const std::optional<std::string>& qrData, int qrModuleSize);
+                                           const std::optional<std::string>& qrData, int qrModuleSize, int width);
 // "SAVED" prints as "S A V E D".
 PrintLine statusBadgeLine(std::string_view word);
 
@@ -43,7 +45,7 @@ std::string tokenSummaryHeading(std::string_view storeName);
 std::vector<PrintLine> tokenSummaryLines(std::string_view heading, const BillingDateTime& printedAt,
                                          std::string_view scopeLabel, int tokenCount,
                                          const std::vector<std::pair<std::string, int>>& itemQuantities,
-                                         double totalAmount);
+                                         double totalAmount, int width);
 
 // A whole number of rupees, halves away from zero, no currency ("120").
 std::string wholeAmount(double value);

@@ -2,6 +2,7 @@
 #include "models/billing_bill_records.h"
 #include "services/printer_service/bill_receipt_lines.h"
 #include "services/printer_service/custom_receipt_template.h"
+#include "support/receipt_figures.h"
 #include "support/receipt_print_fixture.h"
 
 #include <gtest/gtest.h>
@@ -244,6 +245,73 @@ TEST_F(BillReceiptsTest, FailedDesignedBillIsNotPrintedAsText)
     EXPECT_TRUE(printer_->textJobs.empty());
     EXPECT_EQ(debug_.back(), "Billing receipt print failed: Design script failed.");
     EXPECT_FALSE(service_.isConnected());
+}
+
+struct WideFiguresCase
+{
+    const char* paper;
+    int lineWidthChars;
+    const char* style;
+};
+
+class WideBillFigures : public BillReceiptsTest, public ::testing::WithParamInterface<WideFiguresCase>
+{
+};
+
+TEST_P(WideBillFigures, EveryFigurePrintsWholeOnAnyLineWidth)
+{
+    const WideFiguresCase& c = GetParam();
+    usePaper(c.paper);
+    store()->setInt("billingPrinterLineWidthChars", c.lineWidthChars);
+    store()->setString("billingPrinterTemplateStyle", c.style);
+    BillingBill bill = paidBill();
+    bill.items = {item("Tea", 1, 12345.50), item("Ghee", 3, 4333.50), item("Rice", 999, 99999)};
+    bill.subtotal = bill.total = bill.cashPaid = 99924347;
+    bill.discountAmount = 12345.50;
+    ASSERT_TRUE(service_.printBillingReceipt(bill, nullptr, "Table 3", "Bill"));
+    const std::vector<std::string> rows = printedRows();
+    const bool classic = std::string(c.style) == "classic";
+    const std::vector<std::vector<std::string>> figures = {
+        {"TEA", "1", "12345.50", "12345.50"},
+        {"GHEE", "3", "4333.50", "13000.50"},
+        {"RICE", "999", "99999", "99899001"}};
+    for (const std::vector<std::string>& line : figures) {
+        const std::vector<std::string> wanted =
+            classic ? std::vector<std::string>{line[0], "Qty", line[1], "Rate", line[2], "Amt", line[3]} : line;
+        EXPECT_TRUE(pelmar_test::readsInOrder(rows, wanted)) << pelmar_test::joinedRows(rows);
+    }
+    const bool is58 = std::string(c.paper) == "58mm";
+    EXPECT_TRUE(pelmar_test::readsInOrder(rows, is58 ? std::vector<std::string>{"DISC", "-12345.50"}
+                                                     : std::vector<std::string>{"Discount:", "-Rs", "12345.50"}))
+        << pelmar_test::joinedRows(rows);
+    EXPECT_TRUE(pelmar_test::readsInOrder(rows, is58 ? std::vector<std::string>{"TOTAL", "99924347"}
+                                                     : std::vector<std::string>{"TOTAL:", "Rs", "99924347.00"}))
+        << pelmar_test::joinedRows(rows);
+    pelmar_test::expectRowsWithin(rows, c.lineWidthChars, c.style);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    WidthsAndStyles, WideBillFigures,
+    ::testing::Values(WideFiguresCase{"58mm", 24, "compact"}, WideFiguresCase{"58mm", 24, "classic"},
+                      WideFiguresCase{"58mm", 28, "detailed"}, WideFiguresCase{"80mm", 24, "compact"},
+                      WideFiguresCase{"80mm", 24, "classic"}, WideFiguresCase{"80mm", 36, "compact"},
+                      WideFiguresCase{"58mm", 48, "compact"}, WideFiguresCase{"80mm", 64, "detailed"}));
+
+TEST_F(BillReceiptsTest, CustomTemplateLinesTooWideForTheirFiguresWrapInsteadOfCutting)
+{
+    store()->setString("billingPrinterTemplateStyle", "custom");
+    store()->setInt("billingPrinterLineWidthChars", 24);
+    BillingBill bill = paidBill();
+    bill.items = {item("Tea", 1, 12345.50)};
+    bill.subtotal = bill.total = bill.cashPaid = 12345.50;
+    ASSERT_TRUE(service_.printBillingReceipt(bill, nullptr, "Table 3", "Bill"));
+    const std::vector<std::string> rows = printedRows();
+    EXPECT_TRUE(pelmar_test::readsInOrder(rows, {"Rate", "12345.50", "Amt", "12345.50"}))
+        << pelmar_test::joinedRows(rows);
+    // A line whose cut drops only letters is cut as before (the footer's
+    // line break counts as a character).
+    EXPECT_NE(std::find(rows.begin(), rows.end(), "Powered by Pel"), rows.end())
+        << pelmar_test::joinedRows(rows);
 }
 
 } // namespace

@@ -1,7 +1,9 @@
 #include "models/billing_bill_records.h"
 #include "models/billing_date_time.h"
 #include "services/preferences/preference_store.h"
+#include "services/printer_service/bill_receipt_lines.h"
 #include "services/printer_service/receipt_text_kit.h"
+#include "support/receipt_figures.h"
 #include "support/temp_dir.h"
 
 #include <gtest/gtest.h>
@@ -63,7 +65,8 @@ TEST(ReceiptWrap, WordsAndLimits)
 
 TEST(ReceiptTable, CellsAreCutFromTheirAlignedSide)
 {
-    EXPECT_EQ(fitReceiptColumn("12345.50", 7, true), "2345.50");
+    // A right-aligned cell is a figure: never cut, whatever its column.
+    EXPECT_EQ(fitReceiptColumn("12345.50", 7, true), "12345.50");
     EXPECT_EQ(fitReceiptColumn("Masala Dosa", 6, false), "Masala");
     EXPECT_EQ(fitReceiptColumn("5", 4, true), "   5");
     EXPECT_EQ(fitReceiptColumn("5", 0, true), "");
@@ -75,9 +78,9 @@ TEST(ReceiptTable, ItemNamesWrapToTwoRowsOnFiftyEightAndThreeOnEighty)
 {
     const std::vector<std::string> cells = {"AAAA BBBB CCCC DDDD", "1", "10", "10"};
     const std::vector<int> widths = {4, 4, 6, 7};
-    const auto rows58 = receiptTableWrappedRows(2, {1, 2, 3}, cells, widths, 0);
+    const auto rows58 = receiptTableWrappedRows(2, {1, 2, 3}, cells, widths, 0, 24, {});
     EXPECT_EQ(rows58, (std::vector<std::string>{"AAAA    1     10      10", "BBBB" + std::string(20, ' ')}));
-    EXPECT_EQ(receiptTableWrappedRows(3, {1, 2, 3}, cells, widths, 0).size(), 3u);
+    EXPECT_EQ(receiptTableWrappedRows(3, {1, 2, 3}, cells, widths, 0, 24, {}).size(), 3u);
 }
 
 struct TableWidthCase
@@ -304,10 +307,112 @@ TEST(ReceiptTax, NoBlockWithoutTaxOrWhenSwitchedOff)
     BillingBill untaxed;
     untaxed.items = {taxedLine("", "none", 0, 10, 0)};
     EXPECT_TRUE(billingReceiptTaxLines(untaxed, true, 32, "-", true).empty());
-    // 34 characters still take the narrow table, 35 the wide one.
+    // 34 characters still take the narrow table, 35 the wide one, whose
+    // figures then go under the HSN code: the table is 40 wide.
     EXPECT_EQ(billingReceiptTaxLines(gstBill(), true, 34, "-", true)[1].content.size(), 32u);
-    EXPECT_EQ(billingReceiptTaxLines(gstBill(), true, 35, "-", true)[1].content.size(), 40u);
+    const auto wide = billingReceiptTaxLines(gstBill(), true, 35, "-", true);
+    EXPECT_EQ(wide[1].content, "HSN");
+    EXPECT_EQ(wide[2].content, std::string(8, ' ') + "  Taxable      Tax     Cess");
+    EXPECT_EQ(billingReceiptTaxLines(gstBill(), true, 40, "-", true)[1].content.size(), 40u);
 }
+
+struct FigureLine
+{
+    const char* name;
+    double quantity;
+    double rate;
+    // The figures as the table prints them: quantity, rate and total.
+    std::vector<std::string> figures;
+};
+
+// The three lines whose figures the item table used to cut on 58 mm paper.
+const std::vector<FigureLine> kWideFigureLines = {
+    {"TEA", 1, 12345.50, {"1", "12345.50", "12345.50"}},
+    {"GHEE", 3, 4333.50, {"3", "4333.50", "13000.50"}},
+    {"RICE", 999, 99999, {"999", "99999", "99899001"}},
+};
+
+struct FigureTableCase
+{
+    const char* paper;
+    bool serial;
+    // The characters per line setting; 0 for the paper's own width.
+    int lineWidthChars;
+};
+
+class BillTableFigures : public ::testing::TestWithParam<FigureTableCase>
+{
+};
+
+TEST_P(BillTableFigures, EveryFigurePrintsWholeWithinTheLine)
+{
+    BillingPrintProfile profile = paper(GetParam().paper);
+    profile.showItemSerial = GetParam().serial;
+    const int width = GetParam().lineWidthChars > 0 ? GetParam().lineWidthChars : profile.is58mm() ? 32 : 42;
+    for (std::size_t i = 0; i < kWideFigureLines.size(); ++i) {
+        const FigureLine& line = kWideFigureLines[i];
+        const int index = static_cast<int>(i);
+        const std::vector<std::string> rows =
+            contents(tableItemLines(billItemTableValues(line.name, line.quantity, line.rate, index, profile),
+                                    profile, width));
+        std::vector<std::string> wanted;
+        if (GetParam().serial)
+            wanted.push_back(std::to_string(index + 1));
+        wanted.push_back(line.name);
+        wanted.insert(wanted.end(), line.figures.begin(), line.figures.end());
+        EXPECT_TRUE(pelmar_test::readsInOrder(rows, wanted)) << pelmar_test::joinedRows(rows);
+        pelmar_test::expectRowsWithin(rows, width, line.name);
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Papers, BillTableFigures,
+    ::testing::Values(FigureTableCase{"58mm", false, 0}, FigureTableCase{"58mm", true, 0},
+                      FigureTableCase{"80mm", false, 0}, FigureTableCase{"80mm", true, 0},
+                      FigureTableCase{"58mm", false, 24}, FigureTableCase{"58mm", true, 24},
+                      FigureTableCase{"80mm", true, 24}, FigureTableCase{"80mm", false, 30},
+                      FigureTableCase{"58mm", true, 48}, FigureTableCase{"80mm", true, 64}));
+
+TEST(BillTableFigures, AFittingLinePrintsAsBeforeAndALongFigureMovesUnderTheName)
+{
+    BillingPrintProfile profile = paper("58mm");
+    EXPECT_EQ(contents(tableItemLines(billItemTableValues("Masala Tea", 2, 45, 0, profile), profile, 32)),
+              (std::vector<std::string>{"MASALA TEA      2     45      90"}));
+    const std::vector<std::string> paneer = billItemTableValues("Paneer Butter Masala", 1, 12345.5, 0, profile);
+    EXPECT_EQ(contents(tableItemLines(paneer, profile, 32)),
+              (std::vector<std::string>{"PANEER", "BUTTER", "          " "   1 12345.50 12345.50"}));
+    // Figures too wide for one line go over several, each after its label.
+    EXPECT_EQ(contents(tableItemLines(billItemTableValues("Gold", 999, 999999999, 0, profile), profile, 24)),
+              (std::vector<std::string>{"GOLD", "  Qty 999 Rate 999999999", "      Total 998999999001"}));
+}
+
+struct TaxWidthCase
+{
+    bool is58;
+    int width;
+};
+
+class TaxBlockFigures : public ::testing::TestWithParam<TaxWidthCase>
+{
+};
+
+TEST_P(TaxBlockFigures, TaxableValuesAndRatesPrintWholeWithinTheLine)
+{
+    BillingBill bill;
+    bill.items = {taxedLine("2106", "vat", 12.5, 12345.50, 1543.19, 1.5, 185.18)};
+    const std::vector<std::string> rows =
+        contents(billingReceiptTaxLines(bill, GetParam().is58, GetParam().width, "-", true));
+    EXPECT_TRUE(pelmar_test::readsInOrder(rows, {"2106", "12345.50", "1543.19", "185.18"}))
+        << pelmar_test::joinedRows(rows);
+    EXPECT_TRUE(pelmar_test::readsInOrder(rows, {"VAT", "/", "State", "Tax", "12.50%+C", "1.50%", "1728.37"}))
+        << pelmar_test::joinedRows(rows);
+    pelmar_test::expectRowsWithin(rows, GetParam().width, "tax block");
+}
+
+INSTANTIATE_TEST_SUITE_P(Widths, TaxBlockFigures,
+                         ::testing::Values(TaxWidthCase{true, 24}, TaxWidthCase{true, 32}, TaxWidthCase{false, 35},
+                                           TaxWidthCase{false, 42}, TaxWidthCase{true, 48},
+                                           TaxWidthCase{false, 64}));
 
 } // namespace
 

@@ -1,5 +1,7 @@
 #include "models/billing_date_time.h"
+#include "services/printer_service/report_print_lines.h"
 #include "services/printer_service/report_receipt_lines.h"
+#include "support/receipt_figures.h"
 #include "support/receipt_print_fixture.h"
 
 #include <gtest/gtest.h>
@@ -75,6 +77,29 @@ TEST_F(ReportPrintsTest, EmptyRowsAndMissingPrinterYieldFalseAndFailuresAreLogge
     EXPECT_FALSE(service_.isConnected());
     WindowsPrintService::saveSelectedPrinterName("");
     EXPECT_FALSE(service_.printBillingPartyList(bareProfile(), {{"A", "", "Rs 0"}}, "", "Borrowers"));
+}
+
+TEST_F(ReportPrintsTest, StockFiguresWithDecimalsPrintWhole)
+{
+    for (const char* paper : {"58mm", "80mm"}) {
+        const BillingPrintProfile stock = stockPrintProfileWithSmallerFont(bareProfile(paper));
+        const std::vector<std::string> rows = contents(billingStockReportLines(
+            stock, "Today", {{"Basmati", "1250.50", "300", "48.50", "1502"}}, "Stock", printedAt_));
+        EXPECT_TRUE(pelmar_test::readsInOrder(rows, {"BASMATI", "1250.50", "300", "48.50", "1502"}))
+            << pelmar_test::joinedRows(rows);
+        pelmar_test::expectRowsWithin(rows, stock.lineWidthChars, paper);
+    }
+}
+
+TEST_F(ReportPrintsTest, LargeSoldAmountsPrintWhole)
+{
+    ASSERT_TRUE(service_.printBillingSoldItemsReport(bareProfile(), "This year",
+                                                     {{1, "Paneer Tikka", 1250, 12345678.50, 320}}, 12345678.50,
+                                                     1250));
+    const std::vector<std::string> rows = printedRows();
+    EXPECT_TRUE(pelmar_test::readsInOrder(rows, {"Amount", "Rs", "12345678.50", "Avg", "9876.54"}))
+        << pelmar_test::joinedRows(rows);
+    pelmar_test::expectRowsWithin(rows, 32, "sold items");
 }
 
 } // namespace

@@ -1,6 +1,7 @@
 #include "models/billing_bill_records.h"
 #include "models/billing_purchase_records.h"
 #include "services/printer_service/return_receipt_lines.h"
+#include "support/receipt_figures.h"
 #include "support/receipt_print_fixture.h"
 
 #include <gtest/gtest.h>
@@ -121,6 +122,27 @@ TEST_F(ReturnReceiptsTest, FailedDesignedReturnFallsBackToText)
     EXPECT_EQ(printer_->designJobs.at(0).jobName, "Pelmar Return 42");
     EXPECT_EQ(debug_.front(), "Billing sales return design print failed, using fallback: Design script failed.");
     EXPECT_EQ(printer_->rawJobs.size(), 1u);
+}
+
+TEST_F(ReturnReceiptsTest, WideFiguresOfAReturnPrintWholeOnANarrowLine)
+{
+    store()->setString("billingPrinterPaperSize", "80mm");
+    store()->setInt("billingPrinterLineWidthChars", 30);
+    BillingSalesReturn salesReturn = cashReturn();
+    salesReturn.items[0].productName = "Rice";
+    salesReturn.items[0].quantity = 999;
+    salesReturn.items[0].rate = 99999;
+    salesReturn.subtotal = salesReturn.total = salesReturn.cashRefund = 99899001;
+    salesReturn.discountAmount = 12345.50;
+    ASSERT_TRUE(service_.printBillingSalesReturn(salesReturn, nullptr));
+    const std::vector<std::string> rows = printedRows();
+    for (const std::vector<std::string>& wanted : std::vector<std::vector<std::string>>{
+             {"RICE", "999", "99999", "99899001"},
+             {"Return", "Subtotal:", "Rs", "99899001.00"},
+             {"Discount", "Reversed:", "-Rs", "12345.50"},
+             {"REFUND:", "Rs", "99899001.00"}})
+        EXPECT_TRUE(pelmar_test::readsInOrder(rows, wanted)) << pelmar_test::joinedRows(rows);
+    pelmar_test::expectRowsWithin(rows, 30, "return");
 }
 
 } // namespace

@@ -1,6 +1,7 @@
 #include "models/billing_bill_records.h"
 #include "models/billing_catalogue_records.h"
 #include "services/printer_service/slip_receipt_lines.h"
+#include "support/receipt_figures.h"
 #include "support/receipt_print_fixture.h"
 
 #include <gtest/gtest.h>
@@ -217,6 +218,27 @@ TEST_F(SlipPrintsTest, NothingToPrintYieldsFalse)
     EXPECT_FALSE(service_.printBillingGtc(nullptr, {}, "SAVED GTC", BillingGtcTransfer{}));
     EXPECT_TRUE(printer_->rawJobs.empty());
 }
+
+class TransferFigures : public SlipPrintsTest, public ::testing::WithParamInterface<const char*>
+{
+};
+
+TEST_P(TransferFigures, StockQuantitiesWithDecimalsPrintWhole)
+{
+    store()->setString("billingPrinterPaperSize", GetParam());
+    BillingGtcTransfer transfer;
+    transfer.id = "T1";
+    transfer.date = time_;
+    transfer.items = {{"p1", "Basmati Rice", "kg", 12.5}};
+    ASSERT_TRUE(service_.printBillingGtc(nullptr, {{"Basmati Rice", "1250.50", "12.50", "1238"}}, "SAVED GTC",
+                                         transfer));
+    const std::vector<std::string> rows = printedRows();
+    EXPECT_TRUE(pelmar_test::readsInOrder(rows, {"BASMATI", "RICE", "1250.50", "[12.50]", "1238"}))
+        << pelmar_test::joinedRows(rows);
+    pelmar_test::expectRowsWithin(rows, std::string(GetParam()) == "80mm" ? 42 : 32, "transfer slip");
+}
+
+INSTANTIATE_TEST_SUITE_P(Papers, TransferFigures, ::testing::Values("58mm", "80mm"));
 
 } // namespace
 

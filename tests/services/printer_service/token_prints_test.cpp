@@ -2,6 +2,7 @@
 #include "models/billing_date_time.h"
 #include "services/print_design/design_qr_matrix.h"
 #include "services/printer_service/token_receipt_lines.h"
+#include "support/receipt_figures.h"
 #include "support/receipt_print_fixture.h"
 
 #include <gtest/gtest.h>
@@ -45,12 +46,13 @@ TEST_F(TokenPrintsTest, SingleTokenPrintsLabelDateNameAmountIdAndQr)
 
 TEST_F(TokenPrintsTest, WithoutQrTextTheIdLineDoesNotFeedAndNoQrFollows)
 {
-    const std::vector<PrintLine> plain = singleTokenLines("* S T O R E *", "tea", 1, time_, "1", 10, std::nullopt, 6);
+    const std::vector<PrintLine> plain =
+        singleTokenLines("* S T O R E *", "tea", 1, time_, "1", 10, std::nullopt, 6, 32);
     ASSERT_EQ(plain.size(), 5u);
     EXPECT_EQ(plain[4].linefeed, 0);
     EXPECT_EQ(plain[0], (PrintLine{"text", "* S T O R E *", 0, 1, 2, 2, 2, 3, 1}));
     // A blank QR text still feeds the id line but draws no code.
-    const std::vector<PrintLine> blank = singleTokenLines("L", "tea", 1, time_, "1", 10, std::string("  "), 6);
+    const std::vector<PrintLine> blank = singleTokenLines("L", "tea", 1, time_, "1", 10, std::string("  "), 6, 32);
     ASSERT_EQ(blank.size(), 5u);
     EXPECT_EQ(blank[4].linefeed, 1);
 }
@@ -58,7 +60,9 @@ TEST_F(TokenPrintsTest, WithoutQrTextTheIdLineDoesNotFeedAndNoQrFollows)
 TEST_F(TokenPrintsTest, MultiItemTokenTotalCountsCanceledLinesAndAuditTotalDoesNot)
 {
     const std::vector<TokenItem> items{{"Tea", 2, 40.0}, {"Vada Pav", 1, 25.5, true}};
-    const std::vector<PrintLine> lines = multiItemTokenLines("* S T O R E *", items, time_, "42", std::nullopt, 6);
+    // On 80 mm paper the date and time share a line.
+    const std::vector<PrintLine> lines =
+        multiItemTokenLines("* S T O R E *", items, time_, "42", std::nullopt, 6, 42);
     EXPECT_EQ(contents(lines),
               (std::vector<std::string>{"* S T O R E *", "Date: 05-03-2025   Time: 09:07:45", "* ITEMS *",
                                         "Tea x2    40", "Vada Pav x1    26", std::string(29, '-'), "Total: 66",
@@ -204,13 +208,16 @@ TEST_F(TokenPrintsTest, SummaryWithoutStoreNameOrScope)
 {
     service_.printSummary({{"Tea", 3}, {"Bun", 1}}, nullptr, "  ", 2, 70.5);
     const std::vector<std::string> rows = printedRows();
-    ASSERT_GE(rows.size(), 3u);
+    ASSERT_GE(rows.size(), 4u);
     EXPECT_EQ(rows[0], "CYCLE SUMMARY");
-    EXPECT_EQ(std::vector<std::string>(rows.begin() + 2, rows.end()),
+    // Date and time are too wide for one 58 mm line together.
+    EXPECT_EQ(rows[1].rfind("Date: ", 0), 0u) << rows[1];
+    EXPECT_EQ(rows[2].rfind("Time: ", 0), 0u) << rows[2];
+    EXPECT_EQ(std::vector<std::string>(rows.begin() + 3, rows.end()),
               (std::vector<std::string>{"Tokens: 2", std::string(29, '-'), "Tea x 3", "Bun x 1", std::string(29, '-'),
                                         "Total Amount: Rs 70.50", std::string(29, '-')}));
     EXPECT_EQ(tokenSummaryHeading("Velno Mart"), "VELNO MART - CYCLE SUMMARY");
-    const std::vector<PrintLine> scoped = tokenSummaryLines("H", time_, "2025-03-05", 1, {}, 0);
+    const std::vector<PrintLine> scoped = tokenSummaryLines("H", time_, "2025-03-05", 1, {}, 0, 42);
     EXPECT_EQ(scoped[2].content, "Summary: 2025-03-05");
     EXPECT_EQ(scoped.back().linefeed, 3);
 }
@@ -248,6 +255,23 @@ TEST_F(TokenPrintsTest, FailedTextJobYieldsFalseAndNoPrinterSendsNothing)
     EXPECT_NO_THROW(service_.printSummary({{"Tea", 1}}, nullptr, "", 1, 10));
     EXPECT_TRUE(printer_->rawJobs.empty());
     EXPECT_TRUE(printer_->textJobs.empty());
+}
+
+TEST_F(TokenPrintsTest, ALongItemNameKeepsItsQuantityAndAmount)
+{
+    ASSERT_TRUE(service_.printToken("Paneer Butter Masala Plate", 2, time_, "7", 540.0));
+    ASSERT_TRUE(service_.printMultiItemToken({{"Paneer Butter Masala Full", 2, 540.0}}, time_, "8"));
+    ASSERT_EQ(printer_->rawJobs.size(), 2u);
+    const std::vector<std::string> single = pelmar_test::decodeEscPos(printer_->rawJobs[0].bytes).printedTexts();
+    const std::vector<std::string> multi = pelmar_test::decodeEscPos(printer_->rawJobs[1].bytes).printedTexts();
+    EXPECT_TRUE(pelmar_test::readsInOrder(single, {"PANEER", "BUTTER", "MASALA", "PLATE", "x", "2", "540"}))
+        << pelmar_test::joinedRows(single);
+    EXPECT_TRUE(pelmar_test::readsInOrder(multi, {"Paneer", "Butter", "Masala", "Full", "x2", "540"}))
+        << pelmar_test::joinedRows(multi);
+    // The multi-item date line no longer loses its last digit either.
+    EXPECT_TRUE(pelmar_test::readsInOrder(multi, {"Time:", "09:07:45"})) << pelmar_test::joinedRows(multi);
+    pelmar_test::expectRowsWithin(single, 32, "token");
+    pelmar_test::expectRowsWithin(multi, 32, "multi-item token");
 }
 
 } // namespace
