@@ -454,29 +454,43 @@ TEST_F(CheckoutControllerTest, UpiSplitAndCancelledDialogsSaveNothing)
 TEST_F(CheckoutControllerTest, TheKeyboardAloneSavesAUpiBillAndEnterOnAFocusedCancelSavesNothing)
 {
     seedStore({storedDraft(1, {penLine(27)}), storedDraft(2, {penLine(3)})});
+    // Long enough for a machine busy with other work.
+    constexpr int kWaitMs = 20000;
+    constexpr int kTries = kWaitMs / 10;
     BillingDashboardScreen& screen = open();
     screen.selectSlot(1);
     waitIdle();
     screen.activateWindow();
-    ASSERT_TRUE(QTest::qWaitForWindowActive(&screen));
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&screen, kWaitMs));
     auto* product = screen.findChild<QLineEdit*>("productField");
     ASSERT_NE(product, nullptr);
     product->setFocus();
     const auto enterOn = [](QWidget* dialog, const char* buttonName) {
         auto* button = dialog->findChild<QAbstractButton*>(QString::fromLatin1(buttonName));
         ASSERT_NE(button, nullptr) << buttonName;
+        dialog->activateWindow();
+        ASSERT_TRUE(QTest::qWaitFor([dialog] { return QApplication::activeWindow() == dialog; }, kWaitMs));
         ASSERT_TRUE(pelmar_test::tabTo(dialog, button)) << buttonName;
         QTest::keyClick(button, Qt::Key_Return);
     };
-    const auto enterWhereTheFocusIs = [] { QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return); };
+    // Enter goes where the dialog put the focus as it opened.
+    const auto enterWhereTheFocusIs = [](QWidget* dialog) {
+        dialog->activateWindow();
+        ASSERT_TRUE(QTest::qWaitFor(
+            [dialog] {
+                return QApplication::activeWindow() == dialog && dialog->isAncestorOf(QApplication::focusWidget());
+            },
+            kWaitMs));
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+    };
 
     // F9, Tab to "UPI / Split", Enter; Enter in the cash field leaves it all
     // to UPI; Enter saves.
-    whenShown("paidPaymentModeDialog", [&](QWidget* dialog) { enterOn(dialog, "paidPaymentUpiButton"); });
-    whenShown("upiPaymentSplitDialog", [&](QWidget*) { enterWhereTheFocusIs(); });
-    whenShown("saveBillConfirmDialog", [&](QWidget*) { enterWhereTheFocusIs(); });
+    whenShown("paidPaymentModeDialog", [&](QWidget* dialog) { enterOn(dialog, "paidPaymentUpiButton"); }, kTries);
+    whenShown("upiPaymentSplitDialog", [&](QWidget* dialog) { enterWhereTheFocusIs(dialog); }, kTries);
+    whenShown("saveBillConfirmDialog", [&](QWidget* dialog) { enterWhereTheFocusIs(dialog); }, kTries);
     QTest::keyClick(product, Qt::Key_F9);
-    ASSERT_TRUE(QTest::qWaitFor([&] { return !screen.store().bills->empty(); }));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !screen.store().bills->empty(); }, kWaitMs));
     waitIdle();
     const BillingBill& bill = *(*screen.store().bills)[0];
     EXPECT_EQ(bill.slotNumber, 1);
@@ -488,17 +502,17 @@ TEST_F(CheckoutControllerTest, TheKeyboardAloneSavesAUpiBillAndEnterOnAFocusedCa
     screen.selectSlot(2);
     waitIdle();
     screen.activateWindow();
-    ASSERT_TRUE(QTest::qWaitForWindowActive(&screen));
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&screen, kWaitMs));
     product->setFocus();
     bool asked = false;
-    whenShown("paidPaymentModeDialog", [&](QWidget*) { enterWhereTheFocusIs(); });
+    whenShown("paidPaymentModeDialog", [&](QWidget* dialog) { enterWhereTheFocusIs(dialog); }, kTries);
     whenShown("saveBillConfirmDialog", [&](QWidget* dialog) {
         asked = true;
         confirmation_ = labelTexts(dialog, "saveBillConfirmLine");
         enterOn(dialog, "saveBillConfirmCancelButton");
-    });
+    }, kTries);
     QTest::keyClick(product, Qt::Key_F9);
-    ASSERT_TRUE(QTest::qWaitFor([&] { return asked && !pelmar_test::visibleTopLevel("saveBillConfirmDialog"); }));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return asked && !pelmar_test::visibleTopLevel("saveBillConfirmDialog"); }, kWaitMs));
     waitIdle();
     EXPECT_EQ(screen.store().bills->size(), 1u);
     EXPECT_EQ(screen.drafts().count(2), 1u);

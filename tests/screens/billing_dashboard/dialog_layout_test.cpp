@@ -720,6 +720,8 @@ protected:
             shown = true;
             closer = std::make_unique<NewWindowCloser>();
             auto* dialog = static_cast<QDialog*>(widget);
+            // Keys reach the active window, as at the counter.
+            EXPECT_TRUE(QTest::qWaitForWindowActive(dialog, 20000));
             if (dialogCase.fill)
                 dialogCase.fill(dialog);
             QCoreApplication::processEvents();

@@ -356,7 +356,7 @@ std::vector<KeysCase> keysCases()
     };
     const auto shown = [](QDialog* dialog) {
         dialog->show();
-        QTest::qWaitForWindowExposed(dialog);
+        QTest::qWaitForWindowActive(dialog, kWaitMs);
         return dialog;
     };
     return {
@@ -397,7 +397,7 @@ protected:
     {
         // Keys reach the window that is active, as at the counter.
         screen.activateWindow();
-        ASSERT_TRUE(QTest::qWaitForWindowActive(&screen));
+        ASSERT_TRUE(QTest::qWaitForWindowActive(&screen, kWaitMs));
         QPointer<QDialog> dialog = keysCase.open(screen);
         ASSERT_FALSE(dialog.isNull()) << keysCase.name << " did not open";
         settle();
