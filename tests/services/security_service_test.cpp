@@ -326,9 +326,11 @@ TEST_F(SecurityServiceTest, ThisStoreOwnerCheckProvesTheAccountWithoutTouchingTh
         EXPECT_EQ(signedIn(), row.pcSignedIn);
         EXPECT_EQ(prefs()->getString("storeId"), bindingBefore);
         // The profile is asked as the account being proved, not as the PC.
-        for (std::size_t i = requestsBefore; i < cloud_.requests().size(); ++i)
-            if (cloud_.requests()[i].path == kProfilePath)
+        for (std::size_t i = requestsBefore; i < cloud_.requests().size(); ++i) {
+            if (cloud_.requests()[i].path == kProfilePath) {
                 EXPECT_NE(cloud_.requests()[i].header("authorization").value_or(""), "Bearer id-uid-pc");
+            }
+        }
     }
 }
 

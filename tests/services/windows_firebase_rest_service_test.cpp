@@ -465,7 +465,7 @@ TEST_F(WindowsFirebaseRestServiceTest, AnIncompleteStoredSessionIsNoSessionAndIs
         {"an expiry that is not an integer", [](PreferenceStore& store) { store.setString(Service::kExpiresAtKey, "soon"); }},
         {"a token that cannot be decrypted",
          [](PreferenceStore& store) {
-             store.setString(Service::kIdTokenKey, std::string(TokenProtection::kMarker) + "secretbox:AAAAAAAA");
+             store.setString(Service::kIdTokenKey, std::string(TokenProtection::kMarker).append("secretbox:AAAAAAAA"));
          }},
     };
     for (const auto& row : cases) {

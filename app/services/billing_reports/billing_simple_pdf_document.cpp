@@ -78,8 +78,12 @@ std::string SimplePdfDocument::build() const
 
     std::vector<std::string> objects;
     std::string kids;
-    for (std::size_t page = 1; page <= pageCount; ++page)
-        kids += (page > 1 ? " " : "") + std::to_string(2 * page + 2) + " 0 R";
+    for (std::size_t page = 1; page <= pageCount; ++page) {
+        if (page > 1)
+            kids += ' ';
+        kids += std::to_string(2 * page + 2);
+        kids += " 0 R";
+    }
     objects.push_back("<< /Type /Catalog /Pages 2 0 R >>");
     objects.push_back("<< /Type /Pages /Kids [" + kids + "] /Count " + std::to_string(pageCount) + " >>");
     objects.push_back("<< /Type /Font /Subtype /Type1 /BaseFont /Helvetica >>");

@@ -2305,7 +2305,9 @@ void putDatabaseBack(const fs::path& kept, const fs::path& database)
 // Public entries
 
 BillingStoreLoadException::BillingStoreLoadException(std::string databasePath)
-    : std::runtime_error("BillingStoreLoadException: " + std::string(kMessage)),
+    // Appended rather than added: GCC 12 misreads a literal + string here
+    // as a copy past the end of the literal.
+    : std::runtime_error(std::string("BillingStoreLoadException: ").append(kMessage)),
       message_(kMessage),
       databasePath_(std::move(databasePath))
 {

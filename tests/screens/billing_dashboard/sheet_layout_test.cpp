@@ -350,13 +350,15 @@ std::vector<KeysCase> keysCases()
     const auto sheet = [](const char* name, std::function<void(BillingDashboardScreen&)> show) {
         return [name, show](BillingDashboardScreen& screen) -> QDialog* {
             show(screen);
-            QTest::qWaitFor([name] { return visibleTopLevel(QString::fromLatin1(name)) != nullptr; }, kWaitMs);
+            EXPECT_TRUE(
+                QTest::qWaitFor([name] { return visibleTopLevel(QString::fromLatin1(name)) != nullptr; }, kWaitMs))
+                << name;
             return qobject_cast<QDialog*>(visibleTopLevel(QString::fromLatin1(name)));
         };
     };
     const auto shown = [](QDialog* dialog) {
         dialog->show();
-        QTest::qWaitForWindowActive(dialog, kWaitMs);
+        EXPECT_TRUE(QTest::qWaitForWindowActive(dialog, kWaitMs));
         return dialog;
     };
     return {
@@ -409,10 +411,11 @@ protected:
             QTest::qWait(50);
             if (dialog && dialog->isVisible())
                 dialog->reject();
-            if (keysCase.ownedByTest)
+            if (keysCase.ownedByTest) {
                 delete dialog.data();
-            else
-                QTest::qWaitFor([&] { return dialog.isNull(); }, kWaitMs);
+            } else {
+                EXPECT_TRUE(QTest::qWaitFor([&] { return dialog.isNull(); }, kWaitMs)) << "it never closed";
+            }
             settle();
         }
     }

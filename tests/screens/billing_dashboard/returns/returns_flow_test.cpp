@@ -619,8 +619,9 @@ TEST_F(ReturnsFlowTest, AnExchangeLeftUnsettledStoresNothing)
             whenShown(dialogName, [pressed](QWidget* dialog) { clickButton(dialog, pressed); });
         }
         EXPECT_FALSE(finish(screen.openSalesExchange(penBill()))) << c.name;
-        if (!c.overlay.isEmpty())
+        if (!c.overlay.isEmpty()) {
             EXPECT_EQ(currentOverlayMessage(), c.overlay) << c.name;
+        }
         EXPECT_FALSE(currentSnackBarText(&screen).startsWith("Exchange saved")) << c.name;
         EXPECT_EQ(screen.store().salesReturns->size(), 1u) << c.name;
         EXPECT_DOUBLE_EQ(counterStock(screen.store(), "pen"), 30) << c.name;
