@@ -15,6 +15,8 @@
 #include <QTest>
 #include <QToolButton>
 
+#include <gtest/gtest.h>
+
 #include <functional>
 
 namespace pelmar_test {
@@ -162,6 +164,61 @@ void NewWindowCloser::closeNewWindows()
         else if (qobject_cast<QMenu*>(widget))
             widget->close();
     }
+}
+
+void checkDialogKeys(const WithDialog& withDialog, const DialogKeys& keys)
+{
+    for (const Qt::Key key : {Qt::Key_Return, Qt::Key_Space}) {
+        const char* keyName = key == Qt::Key_Return ? "Enter" : "Space";
+        std::size_t count = 1;
+        for (std::size_t index = 0; index < count; ++index) {
+            withDialog([&](QDialog& dialog) {
+                const std::vector<QAbstractButton*> buttons = tabButtons(&dialog);
+                count = buttons.size();
+                if (index >= count)
+                    return;
+                QAbstractButton* button = buttons[index];
+                const std::string name = describeButton(button).toStdString();
+                ASSERT_TRUE(tabTo(&dialog, button)) << "Tab never reaches " << name;
+                PressLog log(&dialog);
+                QTest::keyClick(button, key);
+                EXPECT_EQ(log.pressed(), std::vector<std::string>{name}) << keyName << " on the focused " << name;
+            });
+        }
+        EXPECT_GE(count, 1u) << "no button the keyboard reaches";
+    }
+
+    std::size_t fields = 1;
+    for (std::size_t index = 0; index < fields; ++index) {
+        withDialog([&](QDialog& dialog) {
+            const std::vector<QWidget*> found = tabFields(&dialog);
+            fields = found.size();
+            if (index >= fields)
+                return;
+            QWidget* field = found[index];
+            std::vector<std::string> expected;
+            if (keys.primary && !(keys.ownEnter && keys.ownEnter(field))) {
+                auto* button = dialog.findChild<QAbstractButton*>(QString::fromLatin1(keys.primary));
+                ASSERT_NE(button, nullptr) << keys.primary;
+                expected.push_back(describeButton(button).toStdString());
+            }
+            ASSERT_TRUE(tabTo(&dialog, field)) << "Tab never reaches " << field->objectName().toStdString();
+            PressLog log(&dialog);
+            QTest::keyClick(field, Qt::Key_Return);
+            EXPECT_EQ(log.pressed(), expected) << "Enter in " << field->objectName().toStdString();
+        });
+    }
+
+    withDialog([&](QDialog& dialog) {
+        PressLog log(&dialog);
+        for (int press = 0; press < 3 && dialog.isVisible(); ++press)
+            QTest::keyClick(focusedIn(&dialog), Qt::Key_Escape);
+        EXPECT_FALSE(dialog.isVisible()) << "Escape left it open";
+        if (keys.escapeRejects) {
+            EXPECT_EQ(dialog.result(), QDialog::Rejected);
+        }
+        EXPECT_TRUE(log.pressed().empty());
+    });
 }
 
 } // namespace pelmar_test

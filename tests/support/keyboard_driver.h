@@ -9,10 +9,12 @@
 #include <QString>
 #include <QTimer>
 
+#include <functional>
 #include <string>
 #include <vector>
 
 class QAbstractButton;
+class QDialog;
 class QWidget;
 
 namespace pelmar_test {
@@ -71,5 +73,29 @@ private:
     QList<QPointer<QWidget>> before_;
     QTimer timer_;
 };
+
+// What a dialog's keys must do, for checkDialogKeys.
+struct DialogKeys
+{
+    // The button Enter in a text field presses; none where Enter in a field
+    // presses no button.
+    const char* primary = nullptr;
+    // Fields whose Enter is their own (a scanner's end of code, a search that
+    // adds or picks, a field that moves on to the next): it presses no button.
+    std::function<bool(const QWidget* field)> ownEnter = {};
+    // Whether closing by Escape answers as a cancel (rejected); a dialog whose
+    // close reports what it did answers otherwise.
+    bool escapeRejects = true;
+};
+
+// Opens the dialog afresh, runs the step on it and closes it after.
+using WithDialog = std::function<void(const std::function<void(QDialog&)>& step)>;
+
+// Works a dialog from the keyboard alone, opening it afresh for each step:
+// each button Tab reaches, pressed by Enter and by Space, presses that
+// button alone; Enter in each text field presses the primary button (or none);
+// Escape, pressed where the focus is (again while a field clears itself),
+// closes it and presses nothing.
+void checkDialogKeys(const WithDialog& withDialog, const DialogKeys& keys);
 
 } // namespace pelmar_test

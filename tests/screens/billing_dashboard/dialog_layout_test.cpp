@@ -739,65 +739,12 @@ protected:
 TEST_P(DialogKeysTest, EnterAndSpacePressTheFocusedButtonEnterInAFieldThePrimaryEscapeCancels)
 {
     const DialogCase& dialogCase = GetParam();
-    for (const Qt::Key key : {Qt::Key_Return, Qt::Key_Space}) {
-        const char* keyName = key == Qt::Key_Return ? "Enter" : "Space";
-        std::size_t count = 1;
-        for (std::size_t index = 0; index < count; ++index) {
-            withDialog(dialogCase, [&](QDialog& dialog) {
-                const std::vector<QAbstractButton*> buttons = tabButtons(&dialog);
-                count = buttons.size();
-                if (index >= count)
-                    return;
-                QAbstractButton* button = buttons[index];
-                const std::string name = describeButton(button).toStdString();
-                ASSERT_TRUE(tabTo(&dialog, button)) << "Tab never reaches " << name;
-                PressLog log(&dialog);
-                QTest::keyClick(button, key);
-                EXPECT_EQ(log.pressed(), std::vector<std::string>{name}) << keyName << " on the focused " << name;
-            });
-        }
-        if (key == Qt::Key_Return) {
-            EXPECT_GE(count, 1u) << "no button the keyboard reaches";
-        }
-    }
-
-    // Enter in each text field presses the primary button.
-    std::size_t fields = 1;
-    for (std::size_t index = 0; index < fields; ++index) {
-        withDialog(dialogCase, [&](QDialog& dialog) {
-            const std::vector<QWidget*> found = tabFields(&dialog);
-            fields = found.size();
-            if (index >= fields)
-                return;
-            QWidget* field = found[index];
-            std::vector<std::string> expected;
-            if (const char* primary = primaryButton(dialogCase.name); primary && !hasItsOwnEnter(field)) {
-                auto* button = dialog.findChild<QAbstractButton*>(QString::fromLatin1(primary));
-                ASSERT_NE(button, nullptr) << primary;
-                expected.push_back(describeButton(button).toStdString());
-            }
-            ASSERT_TRUE(tabTo(&dialog, field)) << "Tab never reaches " << field->objectName().toStdString();
-            PressLog log(&dialog);
-            QTest::keyClick(field, Qt::Key_Return);
-            EXPECT_EQ(log.pressed(), expected) << "Enter in " << field->objectName().toStdString();
-        });
-    }
-
-    // Escape cancels, wherever the focus is; a field holding a search or a
-    // code takes the first Escape to clear it.
-    withDialog(dialogCase, [&](QDialog& dialog) {
-        PressLog log(&dialog);
-        for (int press = 0; press < 3 && dialog.isVisible(); ++press) {
-            QWidget* focused = QApplication::focusWidget();
-            QTest::keyClick(focused && dialog.isAncestorOf(focused) ? focused : &dialog, Qt::Key_Escape);
-        }
-        EXPECT_FALSE(dialog.isVisible()) << "Escape left the dialog open";
-        // Closing the quick assignment answers with the barcodes it assigned.
-        if (dialogCase.name != std::string("QuickBarcodeAssign")) {
-            EXPECT_EQ(dialog.result(), QDialog::Rejected);
-        }
-        EXPECT_TRUE(log.pressed().empty());
-    });
+    DialogKeys keys;
+    keys.primary = primaryButton(dialogCase.name);
+    keys.ownEnter = hasItsOwnEnter;
+    // Closing the quick assignment answers with the barcodes it assigned.
+    keys.escapeRejects = dialogCase.name != std::string("QuickBarcodeAssign");
+    checkDialogKeys([&](const std::function<void(QDialog&)>& step) { withDialog(dialogCase, step); }, keys);
 }
 
 INSTANTIATE_TEST_SUITE_P(Dialogs, DialogKeysTest, ::testing::ValuesIn(dialogCases()),

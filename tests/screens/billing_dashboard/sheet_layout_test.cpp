@@ -428,55 +428,10 @@ TEST_F(SheetKeysTest, EnterAndSpacePressTheFocusedButtonEnterInAFieldThePrimaryE
     BillingDashboardScreen& screen = open(kShopWindows[2].width, kShopWindows[2].height);
     for (const KeysCase& keysCase : keysCases()) {
         SCOPED_TRACE(keysCase.name);
-        for (const Qt::Key key : {Qt::Key_Return, Qt::Key_Space}) {
-            const char* keyName = key == Qt::Key_Return ? "Enter" : "Space";
-            std::size_t count = 1;
-            for (std::size_t index = 0; index < count; ++index) {
-                withOpen(screen, keysCase, [&](QDialog& dialog) {
-                    const std::vector<QAbstractButton*> buttons = tabButtons(&dialog);
-                    count = buttons.size();
-                    if (index >= count)
-                        return;
-                    QAbstractButton* button = buttons[index];
-                    const std::string name = describeButton(button).toStdString();
-                    ASSERT_TRUE(tabTo(&dialog, button)) << "Tab never reaches " << name;
-                    PressLog log(&dialog);
-                    QTest::keyClick(button, key);
-                    EXPECT_EQ(log.pressed(), std::vector<std::string>{name}) << keyName << " on the focused " << name;
-                });
-            }
-            EXPECT_GE(count, 1u) << "no button the keyboard reaches";
-        }
-
-        std::size_t fields = 1;
-        for (std::size_t index = 0; index < fields; ++index) {
-            withOpen(screen, keysCase, [&](QDialog& dialog) {
-                const std::vector<QWidget*> found = tabFields(&dialog);
-                fields = found.size();
-                if (index >= fields)
-                    return;
-                QWidget* field = found[index];
-                std::vector<std::string> expected;
-                if (keysCase.primary && !keysCase.ownEnter.contains(field->objectName())) {
-                    auto* button = dialog.findChild<QAbstractButton*>(QString::fromLatin1(keysCase.primary));
-                    ASSERT_NE(button, nullptr) << keysCase.primary;
-                    expected.push_back(describeButton(button).toStdString());
-                }
-                ASSERT_TRUE(tabTo(&dialog, field)) << "Tab never reaches " << field->objectName().toStdString();
-                PressLog log(&dialog);
-                QTest::keyClick(field, Qt::Key_Return);
-                EXPECT_EQ(log.pressed(), expected) << "Enter in " << field->objectName().toStdString();
-            });
-        }
-
-        withOpen(screen, keysCase, [&](QDialog& dialog) {
-            PressLog log(&dialog);
-            QWidget* focused = QApplication::focusWidget();
-            QTest::keyClick(focused && dialog.isAncestorOf(focused) ? focused : &dialog, Qt::Key_Escape);
-            EXPECT_FALSE(dialog.isVisible()) << "Escape left it open";
-            EXPECT_EQ(dialog.result(), QDialog::Rejected);
-            EXPECT_TRUE(log.pressed().empty());
-        });
+        DialogKeys keys;
+        keys.primary = keysCase.primary;
+        keys.ownEnter = [&keysCase](const QWidget* field) { return keysCase.ownEnter.contains(field->objectName()); };
+        checkDialogKeys([&](const std::function<void(QDialog&)>& step) { withOpen(screen, keysCase, step); }, keys);
     }
 }
 
