@@ -1065,6 +1065,49 @@ std::optional<std::int64_t> safeReadNextBillNumber(SqlDatabase& db)
     return std::nullopt;
 }
 
+bool metaTableIsSound(SqlDatabase& db)
+{
+    const SqlRows findings = db.rawQuery("PRAGMA integrity_check(" + std::string(kMetaTable) + ")");
+    return findings.size() == 1 && sqlText(findings.front().at(0)) == "ok";
+}
+
+// The meta table is rewritten by every save, and by the load itself when it
+// cannot read the legacy migration's flag. Damage in its pages, which reads
+// may pass over, can make those writes fail or leave a file that no longer
+// loads. So on a table that is not sound the load first makes the same
+// writes in a transaction it rolls back, and refuses the store, with nothing
+// written, when they fail or leave the table unsound. A value that merely
+// cannot be read is no such damage: the writes replace it.
+void requireWritableMetaTable(SqlDatabase& db)
+{
+    if (metaTableIsSound(db))
+        return;
+    struct RollBack
+    {
+        SqlDatabase& db;
+        ~RollBack()
+        {
+            try {
+                if (db.inTransaction())
+                    db.execute("ROLLBACK");
+            } catch (const SqlException&) {
+            }
+        }
+    };
+    // Read before the transaction, as the load reads them before it or a
+    // save writes: SQLite takes a damaged record read inside the writing
+    // transaction as a reason to fail its writes.
+    const std::optional<std::int64_t> next = safeReadNextBillNumber(db);
+    const bool migrated = readMeta(db, kLegacyMigrationDoneKey) == "true";
+    db.execute("BEGIN IMMEDIATE");
+    const RollBack rollBack{db};
+    writeMeta(db, kNextBillNumberKey, std::to_string(next.value_or(1)));
+    if (!migrated)
+        writeMeta(db, kLegacyMigrationDoneKey, "true");
+    if (!metaTableIsSound(db))
+        throw std::runtime_error("The billing database's meta table is damaged");
+}
+
 // Without a readable stored number, numbering goes on after the highest bill
 // so that no new bill repeats a number (1 for a store without bills).
 std::int64_t nextBillNumberAfter(const BillingRecordList<BillingBill>& bills)
@@ -2488,6 +2531,7 @@ BillingStoreSnapshot BillingStoreService::load()
     SqlDatabase* db = nullptr;
     try {
         db = &openSettledDatabase();
+        requireWritableMetaTable(*db);
         // A load always looks at the file itself.
         state().legacyMigrationConfirmed = false;
         migrateLegacyPreferencesIfNeeded(*db);
