@@ -187,7 +187,9 @@ void writeDurably(const fs::path& path, std::string_view content, bool& created)
 #endif
 }
 
-void syncFolder(const fs::path& folder)
+} // namespace
+
+void flushFolder(const fs::path& folder)
 {
 #ifndef _WIN32
     const int handle = ::open(folder.empty() ? "." : folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
@@ -200,7 +202,45 @@ void syncFolder(const fs::path& folder)
 #endif
 }
 
-} // namespace
+void flushFile(const fs::path& path)
+{
+#ifdef _WIN32
+    // Flushing needs a handle that may write, though nothing is written.
+    const int file = _wopen(path.c_str(), _O_RDWR | _O_BINARY);
+    if (file < 0)
+        fail("cannot open", path, errno);
+    if (_commit(file) != 0) {
+        const int error = errno;
+        _close(file);
+        fail("cannot flush", path, error);
+    }
+    if (_close(file) != 0)
+        fail("cannot close", path, errno);
+#else
+    const int file = ::open(path.c_str(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC);
+    if (file < 0)
+        fail("cannot open", path, errno);
+    if (::fsync(file) != 0) {
+        const int error = errno;
+        ::close(file);
+        fail("cannot flush", path, error);
+    }
+    if (::close(file) != 0)
+        fail("cannot close", path, errno);
+#endif
+}
+
+void renameDurably(const fs::path& from, const fs::path& to)
+{
+#ifdef _WIN32
+    if (!::MoveFileExW(from.c_str(), to.c_str(), MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH))
+        throw fs::filesystem_error("cannot rename", from, to,
+                                   std::error_code(int(::GetLastError()), std::system_category()));
+#else
+    fs::rename(from, to);
+    flushFolder(to.parent_path());
+#endif
+}
 
 void writeFileAtomically(const fs::path& target, std::string_view content)
 {
@@ -227,7 +267,7 @@ void writeFileAtomically(const fs::path& target, std::string_view content)
                 throw;
         }
     }
-    syncFolder(folder);
+    flushFolder(folder);
 }
 
 bool isTemporaryFileName(std::string_view name)

@@ -22,6 +22,20 @@ namespace atomic_file {
 // the target is untouched.
 void writeFileAtomically(const std::filesystem::path& target, std::string_view content);
 
+// Forces the content of the file at `path` to the disk. Throws
+// std::filesystem::filesystem_error.
+void flushFile(const std::filesystem::path& path);
+
+// Renames `from` to `to`, replacing a file there, so that the new name
+// survives a power cut once the call returns: on Windows the move writes
+// through to the disk, elsewhere the folder of `to` is flushed after it.
+// Throws std::filesystem::filesystem_error.
+void renameDurably(const std::filesystem::path& from, const std::filesystem::path& to);
+
+// Forces the names in `folder` (files made, renamed or removed there) to the
+// disk; where the system cannot (Windows), nothing. Failures are ignored.
+void flushFolder(const std::filesystem::path& folder);
+
 // Removes the temporary files that writes into `folder` left behind when the
 // program was killed mid-write: files of the writer's own naming whose
 // process no longer runs (or that are a day old). Never follows links and

@@ -13,6 +13,7 @@
 
 #include <algorithm>
 #include <set>
+#include <vector>
 
 namespace damaged_store_test {
 
@@ -112,6 +113,80 @@ TEST_F(DamagedStoreTest, AnUnreadableStoredNextNumberContinuesAfterTheHighestBil
         EXPECT_EQ(loaded.nextBillNumber, 6);
         detail::resetForTesting();
     }
+}
+
+// The meta table is rewritten by every save: a store whose meta pages are
+// damaged either loads, numbering on after its highest bill, and takes saves
+// that leave it loading; or it is refused before anything is written into it.
+TEST_F(DamagedStoreTest, AZeroedByteInTheMetaTableNeverRepeatsABillNumberNorSpoilsTheStore)
+{
+    BillingStoreService::save(storeWithFourProductsAndFiveBills());
+    std::vector<std::size_t> pages;
+    {
+        SqlDatabase& db = *detail::openDatabaseHandle();
+        db.rawQuery("PRAGMA wal_checkpoint(TRUNCATE)");
+        pageSize_ = std::size_t(*sqlFirstInt(db.rawQuery("PRAGMA page_size")));
+        // The table's page and its key index's page.
+        for (const auto& row : db.rawQuery("SELECT rootpage FROM sqlite_master WHERE tbl_name = 'billing_meta' "
+                                           "ORDER BY rootpage"))
+            pages.push_back(std::size_t(*sqlInt(row["rootpage"]) - 1) * pageSize_);
+    }
+    detail::resetForTesting();
+    ASSERT_EQ(pages.size(), 2u);
+    const std::string saved = readFile(databaseFile());
+
+    int loadedCount = 0;
+    int refusedCount = 0;
+    for (const std::size_t page : pages) {
+        for (std::size_t at = page; at < page + pageSize_; ++at) {
+            if (saved[at] == 0)
+                continue;
+            SCOPED_TRACE("byte " + std::to_string(at - page) + " of the page at " + std::to_string(page));
+            std::string file = saved;
+            file[at] = 0;
+            for (const char* journal : {"-wal", "-shm"})
+                fs::remove(databaseFile().string() + journal);
+            writeFile(databaseFile(), file);
+
+            BillingStoreSnapshot loaded;
+            try {
+                loaded = BillingStoreService::load();
+            } catch (const BillingStoreLoadException&) {
+                // Refused with nothing written: closing folds in no commit.
+                detail::resetForTesting();
+                EXPECT_EQ(readFile(databaseFile()), file) << "the refused file was written";
+                ++refusedCount;
+                continue;
+            }
+            ++loadedCount;
+            ASSERT_EQ(loaded.bills->size(), 5u);
+            EXPECT_EQ(loaded.nextBillNumber, 6);
+
+            // The next bill, saved, and the store opened again.
+            BillingJson bill = {{"id", "bill-6"},
+                                {"billNumber", 6},
+                                {"createdAt", BillingDateTime::local(2025, 3, 6, 10).toIsoString()}};
+            std::vector<BillingRecordPtr<BillingBill>> bills{
+                std::make_shared<const BillingBill>(BillingBill::fromJson(bill))};
+            bills.insert(bills.end(), loaded.bills->begin(), loaded.bills->end());
+            const BillingStoreSnapshot next =
+                loaded.copyWith({.bills = makeRecordList(std::move(bills)), .nextBillNumber = 7});
+            EXPECT_NO_THROW(BillingStoreService::save(next));
+            detail::resetForTesting();
+            try {
+                const BillingStoreSnapshot again = BillingStoreService::load();
+                EXPECT_EQ(again.bills->size(), 6u);
+                EXPECT_EQ(again.nextBillNumber, 7);
+            } catch (const std::exception& error) {
+                ADD_FAILURE() << "after a save the store no longer loads: " << error.what();
+            }
+            detail::resetForTesting();
+        }
+    }
+    // Both outcomes occur: damage the writes replace (the stored number's
+    // digit, its column type) and damage they would build on.
+    EXPECT_GT(loadedCount, 0);
+    EXPECT_GT(refusedCount, 0);
 }
 
 TEST_F(DamagedStoreTest, AProductRowThatCannotBeReadRefusesTheLoadAndLosesNothing)

@@ -23,8 +23,10 @@
 #include <cstdlib>
 #include <exception>
 #include <filesystem>
+#include <fstream>
 #include <functional>
 #include <iostream>
+#include <iterator>
 #include <limits>
 #include <memory>
 #include <optional>
@@ -231,6 +233,7 @@ struct StoreState
     bool legacyMigrationConfirmed = false;
     bool knownRowsEnabled = true;
     std::function<void(std::string_view, std::size_t)> flushObserver;
+    std::function<void(std::string_view)> restoreStepObserver;
 };
 
 StoreState& state()
@@ -783,15 +786,197 @@ void upgradeSchema(SqlDatabase& db, int oldVersion)
         createPurchaseReturnsTable(db);
 }
 
-SqlDatabase& openDatabase()
+// ---------------------------------------------------------------------------
+// Files
+
+// The database file and the files SQLite keeps beside it. A journal belongs
+// to its own file alone: beside another file SQLite would play it into that
+// file, or throw it away.
+constexpr std::string_view kDatabaseFileSuffixes[] = {"", "-journal", "-wal", "-shm"};
+
+// A restore into a new database file writes the whole store into this file
+// beside the store's own, and closes it, before anything is moved.
+constexpr std::string_view kRestoredFileName = "pelmar_billing_restored.db";
+// While this note lies beside the store, a restore is putting the restored
+// file in place of the old files; it names the file the old ones go to
+// (nothing when there were none). Every open finishes that work before it
+// looks at the store, so a kill at any moment leaves either the old files
+// together where they were or the whole restored store in their place.
+constexpr std::string_view kRestoreNoteFileName = "pelmar_billing_restore_swap";
+constexpr std::string_view kAsideFilePrefix = "pelmar_billing_before_restore_";
+
+fs::path withSuffix(const fs::path& file, std::string_view suffix)
+{
+    return pathFromUtf8(utf8FromPath(file) + std::string(suffix));
+}
+
+void restoreStep(std::string_view step)
+{
+    if (const auto& observer = state().restoreStepObserver)
+        observer(step);
+}
+
+std::string fileStep(std::string_view step, const fs::path& file)
+{
+    return std::string(step) + " " + utf8FromPath(file.filename());
+}
+
+// The store's file and the restore's files beside it.
+struct RestoreFiles
+{
+    explicit RestoreFiles(fs::path databaseFile)
+        : database(std::move(databaseFile)),
+          restored(database.parent_path() / pathFromUtf8(kRestoredFileName)),
+          note(database.parent_path() / pathFromUtf8(kRestoreNoteFileName))
+    {
+    }
+
+    fs::path database;
+    fs::path restored;
+    fs::path note;
+};
+
+bool databaseFilesExist(const fs::path& file)
+{
+    return std::any_of(std::begin(kDatabaseFileSuffixes), std::end(kDatabaseFileSuffixes),
+                       [&file](std::string_view suffix) { return fs::exists(withSuffix(file, suffix)); });
+}
+
+// Removes a database file and its journals, the file last: while it is
+// there, its journals may be too.
+void removeDatabaseFiles(const fs::path& file)
+{
+    for (const std::string_view suffix : {"-wal", "-shm", "-journal", ""}) {
+        const fs::path path = withSuffix(file, suffix);
+        if (fs::remove(path))
+            restoreStep(fileStep("removed", path));
+    }
+}
+
+// Moves those of a database file and its journals that are at `from` to
+// `to`, under the same suffixes; each move is on the disk before the next.
+void moveDatabaseFiles(const fs::path& from, const fs::path& to, std::string_view step)
+{
+    for (const std::string_view suffix : kDatabaseFileSuffixes) {
+        const fs::path source = withSuffix(from, suffix);
+        if (!fs::exists(source))
+            continue;
+        atomic_file::renameDurably(source, withSuffix(to, suffix));
+        restoreStep(fileStep(step, source));
+    }
+}
+
+// A name beside the database file that neither it nor its journals take yet.
+fs::path databaseAsidePath(const fs::path& database, const BillingDateTime& now)
+{
+    const BillingDateTime local = now.toLocal();
+    char stamp[32];
+    std::snprintf(stamp, sizeof stamp, "%04d%02d%02d_%02d%02d%02d", local.year(), local.month(), local.day(),
+                  local.hour(), local.minute(), local.second());
+    const std::string base = utf8FromPath(database.parent_path() / pathFromUtf8(kAsideFilePrefix)) + stamp;
+    const auto taken = [](const fs::path& candidate) { return databaseFilesExist(candidate); };
+    fs::path aside = pathFromUtf8(base + ".db");
+    for (int attempt = 2; taken(aside); ++attempt)
+        aside = pathFromUtf8(base + "_" + std::to_string(attempt) + ".db");
+    return aside;
+}
+
+void writeRestoreNote(const RestoreFiles& files, const std::optional<fs::path>& aside)
+{
+    atomic_file::writeFileAtomically(files.note, aside ? utf8FromPath(aside->filename()) : std::string());
+    restoreStep("swap noted");
+}
+
+// The file the note sends the old files to, none when there were none.
+// Raises for a note that names anything else: the old files then stay where
+// they are.
+std::optional<fs::path> asideFileOfNote(const RestoreFiles& files)
+{
+    std::ifstream in(files.note, std::ios::binary);
+    if (!in)
+        throw fs::filesystem_error("cannot read the billing database's restore note", files.note,
+                                   std::make_error_code(std::errc::io_error));
+    const std::string name{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+    if (in.bad())
+        throw fs::filesystem_error("cannot read the billing database's restore note", files.note,
+                                   std::make_error_code(std::errc::io_error));
+    if (name.empty())
+        return std::nullopt;
+    const bool ownName = name.size() < 128 && name.starts_with(kAsideFilePrefix) && name.ends_with(".db") &&
+                         name.find_first_of("/\\:") == std::string::npos;
+    if (!ownName)
+        throw std::runtime_error("The billing database's restore note " + utf8FromPath(files.note) +
+                                 " names no file a restore keeps; the store was left as it is");
+    return files.database.parent_path() / pathFromUtf8(name);
+}
+
+void removeRestoreNote(const RestoreFiles& files)
+{
+    fs::remove(files.note);
+    atomic_file::flushFolder(files.note.parent_path());
+    restoreStep("swap note removed");
+}
+
+void putRestoredFileInPlace(const RestoreFiles& files)
+{
+    atomic_file::renameDurably(files.restored, files.database);
+    restoreStep("restored file in place");
+}
+
+// Ends a restore into a new file that was stopped part-way, before the store
+// is opened: after its note was written the old files go aside and the
+// restored file into place; before, a restored file being written is thrown
+// away. Two looks at the folder when there is nothing to do.
+void finishInterruptedRestore(const fs::path& database)
+{
+    const RestoreFiles files(database);
+    if (fs::exists(files.note)) {
+        // Without the restored file the swap had put it in place already.
+        if (fs::exists(files.restored)) {
+            const std::optional<fs::path> aside = asideFileOfNote(files);
+            if (aside)
+                moveDatabaseFiles(files.database, *aside, "moved aside");
+            putRestoredFileInPlace(files);
+            std::clog << "Billing store: a restore stopped part-way was finished";
+            if (aside)
+                std::clog << "; the database it replaced is kept at " << utf8FromPath(*aside);
+            std::clog << "\n";
+        }
+        removeRestoreNote(files);
+        return;
+    }
+    if (fs::exists(files.restored))
+        removeDatabaseFiles(files.restored);
+}
+
+// Closes the store's connection and forgets what it knew of the tables, so
+// that the next entry opens the file afresh. With leaveJournal the file and
+// its -wal file stay byte for byte as they are.
+void closeDatabase(bool leaveJournal)
 {
     StoreState& shared = state();
-    if (shared.database && shared.database->isOpen())
-        return *shared.database;
-    shared.database.reset();
-    // A new connection counts its changes from zero.
+    if (shared.database) {
+        if (leaveJournal)
+            shared.database->closeLeavingJournal();
+        else
+            shared.database->close();
+        shared.database.reset();
+    }
+    shared.tables.clear();
     forgetAllKnownRows();
+}
 
+bool databaseIsOpen()
+{
+    return state().database && state().database->isOpen();
+}
+
+// ---------------------------------------------------------------------------
+// Opening
+
+// Opens a store file at `path` (created with the whole schema when new).
+std::unique_ptr<SqlDatabase> openStoreFile(std::string_view path)
+{
     SqlOpenOptions options;
     options.version = BillingStoreService::kSchemaVersion;
     options.onConfigure = [](SqlDatabase& db) {
@@ -807,13 +992,32 @@ SqlDatabase& openDatabase()
     };
     options.onCreate = [](SqlDatabase& db, int) { createSchema(db); };
     options.onUpgrade = [](SqlDatabase& db, int oldVersion, int) { upgradeSchema(db, oldVersion); };
-    std::unique_ptr<SqlDatabase> database = SqlDatabase::open(BillingStoreService::kDatabaseFileName, options);
+    std::unique_ptr<SqlDatabase> database = SqlDatabase::open(path, options);
     // A file from a newer build is used as it is; its stamp is brought back
     // to the version this build writes.
     if (database->openedVersion() > BillingStoreService::kSchemaVersion)
         database->setUserVersion(BillingStoreService::kSchemaVersion);
-    shared.database = std::move(database);
+    return database;
+}
+
+// The store's connection, opened on a file no restore is still working on.
+SqlDatabase& openSettledDatabase()
+{
+    StoreState& shared = state();
+    if (databaseIsOpen())
+        return *shared.database;
+    shared.database.reset();
+    // A new connection counts its changes from zero.
+    forgetAllKnownRows();
+    shared.database = openStoreFile(BillingStoreService::kDatabaseFileName);
     return *shared.database;
+}
+
+SqlDatabase& openDatabase()
+{
+    if (!databaseIsOpen())
+        finishInterruptedRestore(pathFromUtf8(databaseFilePath()));
+    return openSettledDatabase();
 }
 
 // ---------------------------------------------------------------------------
@@ -859,6 +1063,49 @@ std::optional<std::int64_t> safeReadNextBillNumber(SqlDatabase& db)
     } catch (const std::exception&) {
     }
     return std::nullopt;
+}
+
+bool metaTableIsSound(SqlDatabase& db)
+{
+    const SqlRows findings = db.rawQuery("PRAGMA integrity_check(" + std::string(kMetaTable) + ")");
+    return findings.size() == 1 && sqlText(findings.front().at(0)) == "ok";
+}
+
+// The meta table is rewritten by every save, and by the load itself when it
+// cannot read the legacy migration's flag. Damage in its pages, which reads
+// may pass over, can make those writes fail or leave a file that no longer
+// loads. So on a table that is not sound the load first makes the same
+// writes in a transaction it rolls back, and refuses the store, with nothing
+// written, when they fail or leave the table unsound. A value that merely
+// cannot be read is no such damage: the writes replace it.
+void requireWritableMetaTable(SqlDatabase& db)
+{
+    if (metaTableIsSound(db))
+        return;
+    struct RollBack
+    {
+        SqlDatabase& db;
+        ~RollBack()
+        {
+            try {
+                if (db.inTransaction())
+                    db.execute("ROLLBACK");
+            } catch (const SqlException&) {
+            }
+        }
+    };
+    // Read before the transaction, as the load reads them before it or a
+    // save writes: SQLite takes a damaged record read inside the writing
+    // transaction as a reason to fail its writes.
+    const std::optional<std::int64_t> next = safeReadNextBillNumber(db);
+    const bool migrated = readMeta(db, kLegacyMigrationDoneKey) == "true";
+    db.execute("BEGIN IMMEDIATE");
+    const RollBack rollBack{db};
+    writeMeta(db, kNextBillNumberKey, std::to_string(next.value_or(1)));
+    if (!migrated)
+        writeMeta(db, kLegacyMigrationDoneKey, "true");
+    if (!metaTableIsSound(db))
+        throw std::runtime_error("The billing database's meta table is damaged");
 }
 
 // Without a readable stored number, numbering goes on after the highest bill
@@ -2219,84 +2466,39 @@ void writeAfterLegacyMigration(SqlDatabase& db, Write&& write)
 
 using StoreLockGuard = std::lock_guard<StoreLock>;
 
-// The database file and the files SQLite keeps beside it. A journal belongs
-// to its own file alone: beside another file SQLite would play it into that
-// file, or throw it away.
-constexpr std::string_view kDatabaseFileSuffixes[] = {"", "-journal", "-wal", "-shm"};
-
-fs::path withSuffix(const fs::path& file, std::string_view suffix)
+// What the exception being handled says.
+std::string currentFailure()
 {
-    return pathFromUtf8(utf8FromPath(file) + std::string(suffix));
-}
-
-// Closes the store's connection and forgets what it knew of the tables, so
-// that the next entry opens the file afresh. With leaveJournal the file and
-// its -wal file stay byte for byte as they are.
-void closeDatabase(bool leaveJournal)
-{
-    StoreState& shared = state();
-    if (shared.database) {
-        if (leaveJournal)
-            shared.database->closeLeavingJournal();
-        else
-            shared.database->close();
-        shared.database.reset();
-    }
-    shared.tables.clear();
-    forgetAllKnownRows();
-}
-
-// A name beside the database file that neither it nor its journals take yet.
-fs::path databaseAsidePath(const fs::path& database, const BillingDateTime& now)
-{
-    const BillingDateTime local = now.toLocal();
-    char stamp[32];
-    std::snprintf(stamp, sizeof stamp, "%04d%02d%02d_%02d%02d%02d", local.year(), local.month(), local.day(),
-                  local.hour(), local.minute(), local.second());
-    const std::string base = utf8FromPath(database.parent_path() / "pelmar_billing_before_restore_") + stamp;
-    const auto taken = [](const fs::path& candidate) {
-        return std::any_of(std::begin(kDatabaseFileSuffixes), std::end(kDatabaseFileSuffixes),
-                           [&candidate](std::string_view suffix) { return fs::exists(withSuffix(candidate, suffix)); });
-    };
-    fs::path aside = pathFromUtf8(base + ".db");
-    for (int attempt = 2; taken(aside); ++attempt)
-        aside = pathFromUtf8(base + "_" + std::to_string(attempt) + ".db");
-    return aside;
-}
-
-// Moves the database file, and those of its journal files that exist, to
-// `to` under the same suffixes, replacing what is there. A failure part-way
-// moves back what was moved and is raised.
-void moveDatabaseFiles(const fs::path& from, const fs::path& to)
-{
-    std::vector<std::string_view> moved;
     try {
-        for (const std::string_view suffix : kDatabaseFileSuffixes) {
-            const fs::path source = withSuffix(from, suffix);
-            if (!suffix.empty() && !fs::exists(source))
-                continue;
-            fs::rename(source, withSuffix(to, suffix));
-            moved.push_back(suffix);
-        }
-    } catch (...) {
-        for (const std::string_view suffix : moved) {
-            std::error_code ignored;
-            fs::rename(withSuffix(to, suffix), withSuffix(from, suffix), ignored);
-        }
         throw;
+    } catch (const std::exception& failure) {
+        return failure.what();
+    } catch (...) {
+        return "an unknown failure";
     }
 }
 
-// Puts the database kept at `kept` back in place of the new file at
-// `database`, whose journals are removed first: left beside the old file,
-// they would be read as its own.
-void putDatabaseBack(const fs::path& kept, const fs::path& database)
+// Writes the snapshot as the whole store into a new file and closes it, so
+// that the file alone holds the store, on the disk.
+void writeRestoredFile(const fs::path& file, const BillingStoreSnapshot& snapshot)
 {
-    closeDatabase(false);
-    for (const std::string_view suffix : kDatabaseFileSuffixes)
-        if (!suffix.empty())
-            fs::remove(withSuffix(database, suffix));
-    moveDatabaseFiles(kept, database);
+    {
+        const std::unique_ptr<SqlDatabase> db = openStoreFile(utf8FromPath(file));
+        restoreStep("restored file created");
+        writeAfterLegacyMigration(*db, [&] { writeSnapshot(*db, snapshot, MigrationCheck::Required); });
+        restoreStep("restored file committed");
+        // The last connection to close folds its -wal file into the file.
+        db->close();
+    }
+    for (const std::string_view suffix : {"-journal", "-wal"}) {
+        const fs::path journal = withSuffix(file, suffix);
+        if (fs::exists(journal) && fs::file_size(journal) > 0)
+            throw std::runtime_error("the restored database " + utf8FromPath(file) + " kept a journal when closed");
+    }
+    for (const std::string_view suffix : {"-journal", "-wal", "-shm"})
+        fs::remove(withSuffix(file, suffix));
+    atomic_file::flushFile(file);
+    restoreStep("restored file written");
 }
 
 } // namespace
@@ -2322,11 +2524,16 @@ BillingStoreSnapshot BillingStoreService::load()
 {
     StoreLockGuard guard(storeLock());
     const std::string path = databaseFilePath();
+    // A restore stopped part-way may have moved the file: it is finished
+    // before the file is looked at.
+    if (!databaseIsOpen())
+        finishInterruptedRestore(pathFromUtf8(path));
     const bool existed = fs::exists(pathFromUtf8(path));
 
     SqlDatabase* db = nullptr;
     try {
-        db = &openDatabase();
+        db = &openSettledDatabase();
+        requireWritableMetaTable(*db);
         // A load always looks at the file itself.
         state().legacyMigrationConfirmed = false;
         migrateLegacyPreferencesIfNeeded(*db);
@@ -2378,38 +2585,68 @@ std::optional<std::string> BillingStoreService::saveIntoNewDatabase(const Billin
                                                                     const BillingDateTime& now)
 {
     StoreLockGuard guard(storeLock());
-    const fs::path database = pathFromUtf8(databaseFilePath());
+    const RestoreFiles files(pathFromUtf8(databaseFilePath()));
     // A file SQLite cannot open cannot be written either, and rows it cannot
-    // read are no one's to delete: the old file goes aside whole, untouched
-    // by the closing connection, and the store starts on a new one.
+    // read are no one's to delete: the old files stay whole, untouched by the
+    // closing connection, and go aside together only once the restored store
+    // is whole on the disk beside them.
     closeDatabase(true);
-    std::optional<fs::path> kept;
-    if (fs::exists(database)) {
-        kept = databaseAsidePath(database, now);
-        moveDatabaseFiles(database, *kept);
-    }
+    finishInterruptedRestore(files.database);
+    removeDatabaseFiles(files.restored);
     try {
-        SqlDatabase& db = openDatabase();
-        writeAfterLegacyMigration(db, [&] { writeSnapshot(db, snapshot, MigrationCheck::Required); });
+        writeRestoredFile(files.restored, snapshot);
     } catch (...) {
-        if (!kept) {
-            // There was no file before: there is none after.
-            closeDatabase(false);
-            for (const std::string_view suffix : kDatabaseFileSuffixes) {
-                std::error_code ignored;
-                fs::remove(withSuffix(database, suffix), ignored);
-            }
-            throw;
-        }
+        // What writing taught the store of the tables is of the other file.
+        closeDatabase(false);
         try {
-            putDatabaseBack(*kept, database);
-        } catch (const std::exception& moveBack) {
-            throw std::runtime_error("the new database could not be written, nor the old one put back ("
-                                     + std::string(moveBack.what()) + "); it stays at " + utf8FromPath(*kept));
+            removeDatabaseFiles(files.restored);
+        } catch (const std::exception&) {
+            // Without a note, the next open removes what is left of it.
         }
         throw;
     }
-    return kept ? std::optional(utf8FromPath(*kept)) : std::nullopt;
+    closeDatabase(false);
+
+    const bool hadFile = fs::exists(files.database);
+    // Journals without their file go aside too: beside the restored file
+    // SQLite would take them for its own.
+    const std::optional<fs::path> aside =
+        databaseFilesExist(files.database) ? std::optional(databaseAsidePath(files.database, now)) : std::nullopt;
+    try {
+        writeRestoreNote(files, aside);
+        if (aside)
+            moveDatabaseFiles(files.database, *aside, "moved aside");
+        putRestoredFileInPlace(files);
+    } catch (...) {
+        // Not yet in place: the old files go back where they were (stopped
+        // meanwhile, the next open finishes the swap instead). Once it is in
+        // place, nothing is left to fail.
+        if (fs::exists(files.restored)) {
+            const std::string failure = currentFailure();
+            try {
+                if (aside)
+                    moveDatabaseFiles(*aside, files.database, "moved back");
+                if (fs::exists(files.note))
+                    removeRestoreNote(files);
+                removeDatabaseFiles(files.restored);
+            } catch (...) {
+                throw std::runtime_error("the restored database could not be put in place (" + failure +
+                                         "), nor the old one kept where it was (" + currentFailure() +
+                                         "); the next open of the store puts it in place");
+            }
+            throw;
+        }
+    }
+    // The restored store is in place whatever fails from here on; the next
+    // open removes a note left behind and reports what keeps it from opening.
+    try {
+        removeRestoreNote(files);
+        openSettledDatabase();
+    } catch (const std::exception& error) {
+        std::clog << "Billing store: the restored database is in place but was not opened yet: " << error.what()
+                  << "\n";
+    }
+    return hadFile ? std::optional(utf8FromPath(*aside)) : std::nullopt;
 }
 
 // ---------------------------------------------------------------------------
@@ -2503,6 +2740,12 @@ void setFlushObserverForTesting(std::function<void(std::string_view table, std::
 {
     StoreLockGuard guard(storeLock());
     state().flushObserver = std::move(observer);
+}
+
+void setRestoreStepObserverForTesting(std::function<void(std::string_view step)> observer)
+{
+    StoreLockGuard guard(storeLock());
+    state().restoreStepObserver = std::move(observer);
 }
 
 } // namespace billing_store_service::detail

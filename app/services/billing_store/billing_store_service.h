@@ -79,12 +79,16 @@ public:
 
     // Saves the snapshot as the whole store into a new database file, for a
     // store whose file cannot be read (a damaged row, or a file SQLite cannot
-    // open at all), and keeps the store on that new file. The present file,
-    // with its -wal and -shm files, is first moved aside unchanged as
+    // open at all), and keeps the store on that new file. The new file is
+    // written whole beside the present one first; then the present file,
+    // with its -journal, -wal and -shm files, is moved aside unchanged as
     // "pelmar_billing_before_restore_<yyyymmdd_hhmmss>.db" (a number is added
-    // when that name is taken). When the new file cannot be written it is
-    // removed, the old one is moved back, and the failure is raised. Gives
-    // the path the old file was kept at; none when there was no file.
+    // when that name is taken) and the new file takes its place. When the
+    // new file cannot be written or put in place, the present files stay or
+    // go back where they were and the failure is raised; a process stopped
+    // part-way has the next open of the store leave either the present files
+    // where they were or the whole new store in their place. Gives the path
+    // the old file was kept at; none when there was no file.
     static std::optional<std::string> saveIntoNewDatabase(const BillingStoreSnapshot& snapshot,
                                                            const BillingDateTime& now);
 };
@@ -150,5 +154,10 @@ void setKnownRowsEnabledForTesting(bool enabled);
 // Called with the table and the statement count of every batch the diff
 // writer executes; an empty function stops it.
 void setFlushObserverForTesting(std::function<void(std::string_view table, std::size_t statements)> observer);
+// Called with the name of each step of a restore into a new database file
+// (BillingStoreService::saveIntoNewDatabase), and of an open finishing one
+// that was stopped part-way, once the step is done; an empty function stops
+// it. A test stops the process there, or throws to fail the step.
+void setRestoreStepObserverForTesting(std::function<void(std::string_view step)> observer);
 
 } // namespace billing_store_service::detail

@@ -12,6 +12,7 @@
 #include "services/preferences/preference_store.h"
 #include "services/shell/appearance_service.h"
 #include "services/sql/sql_database.h"
+#include "support/database_file_set.h"
 #include "support/dialog_driver.h"
 #include "support/temp_dir.h"
 #include "support/unopenable_database.h"
@@ -35,6 +36,13 @@
 #include <functional>
 #include <memory>
 #include <mutex>
+
+#ifndef _WIN32
+#include <signal.h>
+#include <sys/types.h>
+#include <sys/wait.h>
+#include <unistd.h>
+#endif
 
 namespace billing_dashboard_screen_test {
 
@@ -1049,6 +1057,97 @@ TEST_F(BillingDashboardScreenTest, ARestoreThatCannotWriteTheNewFilePutsTheOldOn
     EXPECT_TRUE(QTest::qWaitFor([&] { return screen.isStoreIdle(); }));
     EXPECT_TRUE(screen.isShowingRecovery());
 }
+
+#ifndef _WIN32
+// Runs the dashboard's restore of `preview` over a store that could not be
+// read, in a child process that is killed at the restore's step `killAt` (its
+// file steps and the batches its write executes, counted together). Exits 0
+// when the restore returned; never returns into the test framework.
+[[noreturn]] void restoreInChildKilledAt(const BillingBackupPreview& preview, int killAt)
+{
+    int steps = 0;
+    const auto step = [&] {
+        if (++steps == killAt)
+            raise(SIGKILL);
+    };
+    store_detail::setRestoreStepObserverForTesting([&](std::string_view) { step(); });
+    store_detail::setFlushObserverForTesting([&](std::string_view, std::size_t) { step(); });
+    int code = 0;
+    try {
+        std::optional<std::string> kept;
+        detail::restoreStoreForDashboard(BillingStoreSnapshot::empty(), preview, &kept);
+    } catch (...) {
+        code = 2;
+    }
+    _exit(code);
+}
+
+// A restore from the recovery screen killed at each of its steps in turn: the
+// next start opens on the recovery screen over the damaged file and its -wal
+// file, together where they were, or on the whole backup with them kept aside
+// together; never on an empty shop.
+TEST_F(BillingDashboardScreenTest, ARestoreKilledAtAnyStepOpensOnTheRecoveryScreenOrTheWholeBackup)
+{
+    const fs::path backupFile = BillingBackupService::createManualBackup(seedStore());
+    const BillingBackupPreview preview = BillingBackupService::previewFile(backupFile).get();
+    saveSeed(BillingStoreSnapshot::empty().copyWith(
+        {.products = makeRecordList<BillingProduct>({product("x", "Old"), product("y", "Kept")})}));
+    // The last commits, one of them unreadable, are still in the -wal file.
+    pelmar_test::commitIntoJournal(databaseFile(), "INSERT INTO billing_products VALUES ('z', 2, 'New', '', "
+                                                   "'{\"id\": \"z\", \"name\": \"New\"}');"
+                                                   "UPDATE billing_products SET payload = '{' WHERE id = 'x'");
+    const pelmar_test::DatabaseFileSet damaged = pelmar_test::readDatabaseFileSet(databaseFile());
+    ASSERT_TRUE(damaged.contains("-wal") && damaged.contains("-shm"));
+
+    int recoveryStarts = 0;
+    int backupStarts = 0;
+    for (int killAt = 1;; ++killAt) {
+        SCOPED_TRACE("kill at step " + std::to_string(killAt));
+        for (const auto& entry : fs::directory_iterator(databases()))
+            fs::remove(entry.path());
+        pelmar_test::writeDatabaseFileSet(databaseFile(), damaged);
+        // Nothing of this process's store may cross the fork.
+        store_detail::resetForTesting();
+        const pid_t child = fork();
+        ASSERT_GE(child, 0);
+        if (child == 0)
+            restoreInChildKilledAt(preview, killAt);
+        int status = 0;
+        ASSERT_EQ(waitpid(child, &status, 0), child);
+        const bool finished = WIFEXITED(status);
+        ASSERT_TRUE(finished || (WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL));
+        if (finished) {
+            ASSERT_EQ(WEXITSTATUS(status), 0);
+        }
+
+        BillingDashboardScreen& screen = open();
+        const std::vector<fs::path> kept = keptDatabases(databases());
+        if (screen.isShowingRecovery()) {
+            ++recoveryStarts;
+            EXPECT_FALSE(finished);
+            EXPECT_EQ(pelmar_test::readFile(databaseFile()), damaged.at(""));
+            EXPECT_EQ(pelmar_test::readFile(databaseFile().string() + "-wal"), damaged.at("-wal"));
+            EXPECT_TRUE(kept.empty());
+        } else {
+            ++backupStarts;
+            ASSERT_TRUE(screen.isStoreReady());
+            EXPECT_EQ(productNames(screen.store()), (std::vector<std::string>{"Masala Tea", "Samosa"}));
+            EXPECT_EQ(screen.store().nextBillNumber, 41);
+            EXPECT_EQ(screen.drafts().count(3), 1u);
+            ASSERT_EQ(kept.size(), 1u);
+            EXPECT_TRUE(pelmar_test::readDatabaseFileSet(kept.front()) == damaged)
+                << "the damaged files kept aside are not together";
+        }
+        screen_.reset();
+        QThreadPool::globalInstance()->waitForDone();
+        store_detail::resetForTesting();
+        if (finished || HasFatalFailure())
+            break;
+    }
+    EXPECT_GT(recoveryStarts, 0);
+    EXPECT_GT(backupStarts, 1);
+}
+#endif
 
 // --- Appearance ----------------------------------------------------------------
 
