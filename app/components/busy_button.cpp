@@ -15,9 +15,12 @@ void BusyButton::setBusy(bool busy)
     busy_ = busy;
     if (busy) {
         text_ = text();
+        icon_ = icon();
         setText(QString());
+        setIcon(QIcon());
     } else {
         setText(text_);
+        setIcon(icon_);
     }
     setEnabled(!busy);
     ring_->setVisible(busy);

@@ -5,7 +5,7 @@
 class ProgressRing;
 
 // The main button of a form that waits for a service call: while busy it is
-// disabled and shows a small progress ring in place of its text.
+// disabled and shows a small progress ring in place of its text and icon.
 class BusyButton : public QPushButton
 {
     Q_OBJECT
@@ -21,6 +21,7 @@ protected:
 private:
     ProgressRing* ring_;
     QString text_;
+    QIcon icon_;
     bool busy_ = false;
 };
 

@@ -1,12 +1,12 @@
 #include "components/overlay_message.h"
 
+#include "components/line_icons.h"
 #include "components/snack_bar.h"
 
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPointer>
 #include <QPropertyAnimation>
-#include <QStyle>
 #include <QTimer>
 #include <QWidget>
 
@@ -46,7 +46,7 @@ QWidget* buildMessage(QWidget* anchor, const QString& text)
     auto* layout = new QHBoxLayout(view);
     layout->setContentsMargins(14, 10, 14, 10);
     auto* icon = new QLabel(view);
-    icon->setPixmap(view->style()->standardIcon(QStyle::SP_MessageBoxInformation).pixmap(18, 18));
+    icon->setPixmap(lineIconPixmap(LineIcon::Info, Qt::white, 18));
     auto* label = new QLabel(text, view);
     label->setObjectName("overlayMessageText");
     label->setWordWrap(true);

@@ -1,5 +1,6 @@
 #include "components/printer_picker_dialog.h"
 
+#include "components/line_icons.h"
 #include "components/snack_bar.h"
 #include "services/printer_service/printer_service.h"
 #include "services/windows_print_service/windows_print_service.h"
@@ -12,11 +13,17 @@
 #include <QLabel>
 #include <QListWidget>
 #include <QPointer>
+#include <QPainter>
 #include <QPushButton>
+#include <QScreen>
+#include <QScrollBar>
 #include <QStackedWidget>
 #include <QStyle>
+#include <QStyledItemDelegate>
 #include <QVBoxLayout>
 #include <QtConcurrent/QtConcurrentRun>
+
+#include <algorithm>
 
 namespace {
 
@@ -36,6 +43,66 @@ std::vector<std::string> readPrinters(PrinterService& service)
     return watcher.result();
 }
 
+const QColor kChosenGreen(0x2E, 0x7D, 0x32);
+
+// One printer a row: a print icon, filled for the chosen printer, the name,
+// ended in an ellipsis when the row is too narrow for it, and a check at the
+// end of the chosen printer's row. A row asks for no width of its own, so the
+// list never scrolls sideways; the tooltip holds the whole name.
+class PrinterRowDelegate : public QStyledItemDelegate
+{
+public:
+    static constexpr int kIconSize = 20;
+    static constexpr int kPadding = 8;
+    static constexpr int kGap = 10;
+
+    using QStyledItemDelegate::QStyledItemDelegate;
+
+    // The width a row needs to show `name` whole.
+    static int widthFor(const QString& name, const QFontMetrics& metrics)
+    {
+        return kPadding + kIconSize + kGap + metrics.horizontalAdvance(name) + kGap + kIconSize + kPadding;
+    }
+
+    QSize sizeHint(const QStyleOptionViewItem& option, const QModelIndex&) const override
+    {
+        return {1, std::max(option.fontMetrics.height() + 14, kIconSize + 12)};
+    }
+
+    void paint(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const override
+    {
+        QStyleOptionViewItem panel = option;
+        initStyleOption(&panel, index);
+        panel.text.clear();
+        panel.icon = QIcon();
+        panel.features &= ~QStyleOptionViewItem::HasCheckIndicator;
+        const QWidget* view = option.widget;
+        QStyle* style = view ? view->style() : nullptr;
+        if (style)
+            style->drawPrimitive(QStyle::PE_PanelItemViewItem, &panel, painter, view);
+
+        const bool chosen = index.data(Qt::CheckStateRole).toInt() == Qt::Checked;
+        const bool selected = option.state & QStyle::State_Selected;
+        const QColor text = chosen ? kChosenGreen
+                            : option.palette.color(selected ? QPalette::HighlightedText : QPalette::Text);
+        const QRect row = option.rect.adjusted(kPadding, 0, -kPadding, 0);
+        const QRect icon(row.left(), row.center().y() - kIconSize / 2 + 1, kIconSize, kIconSize);
+        paintLineIcon(*painter, chosen ? LineIcon::PrinterFilled : LineIcon::Printer, text, icon);
+        QRect name(icon.right() + 1 + kGap, row.top(), 0, row.height());
+        name.setRight(row.right() - kGap - kIconSize);
+        if (chosen)
+            paintLineIcon(*painter, LineIcon::Check, kChosenGreen,
+                          QRect(row.right() - kIconSize + 1, icon.top(), kIconSize, kIconSize));
+        painter->save();
+        painter->setPen(text);
+        painter->setFont(option.font);
+        painter->drawText(name, Qt::AlignVCenter | Qt::AlignLeft,
+                          option.fontMetrics.elidedText(index.data(Qt::DisplayRole).toString(), Qt::ElideRight,
+                                                        name.width()));
+        painter->restore();
+    }
+};
+
 class PrinterPickerDialog : public QDialog
 {
 public:
@@ -46,21 +113,26 @@ public:
         setWindowTitle(QStringLiteral("Select Windows Printer"));
         auto* layout = new QVBoxLayout(this);
         auto* titleRow = new QHBoxLayout;
-        auto* title = new QLabel(QStringLiteral("Select Windows Printer"), this);
-        title->setObjectName(QStringLiteral("printerPickerTitle"));
-        QFont bold = title->font();
+        titleRow->setSpacing(kTitleGap);
+        title_ = new QLabel(QStringLiteral("Select Windows Printer"), this);
+        title_->setObjectName(QStringLiteral("printerPickerTitle"));
+        QFont bold = title_->font();
         bold.setBold(true);
-        title->setFont(bold);
-        auto* refresh = new QPushButton(style()->standardIcon(QStyle::SP_BrowserReload), QStringLiteral("Refresh"), this);
-        refresh->setObjectName(QStringLiteral("refreshPrintersButton"));
-        titleRow->addWidget(title, 1);
-        titleRow->addWidget(refresh);
+        title_->setFont(bold);
+        refresh_ = new QPushButton(QStringLiteral("Refresh"), this);
+        refresh_->setObjectName(QStringLiteral("refreshPrintersButton"));
+        paintRefreshIcon();
+        titleRow->addWidget(title_, 1);
+        titleRow->addWidget(refresh_);
         layout->addLayout(titleRow);
 
         body_ = new QStackedWidget(this);
         body_->setFixedHeight(340);
         list_ = new QListWidget(body_);
         list_->setObjectName(QStringLiteral("printerList"));
+        list_->setItemDelegate(new PrinterRowDelegate(list_));
+        list_->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+        list_->setTextElideMode(Qt::ElideRight);
         empty_ = new QLabel(kEmptyText, body_);
         empty_->setObjectName(QStringLiteral("noPrintersLabel"));
         empty_->setAlignment(Qt::AlignCenter);
@@ -82,39 +154,79 @@ public:
             chosen_ = item->data(Qt::UserRole).toString().toStdString();
             redraw();
         });
-        connect(refresh, &QPushButton::clicked, this, [this] {
+        connect(refresh_, &QPushButton::clicked, this, [this] {
             const QPointer<PrinterPickerDialog> alive(this);
             std::vector<std::string> printers = readPrinters(service_);
             if (!alive)
                 return;
             printers_ = std::move(printers);
             redraw();
+            fitToContent();
         });
         redraw();
+        fitToContent();
     }
 
     const std::string& chosen() const { return chosen_; }
 
+protected:
+    void showEvent(QShowEvent* event) override
+    {
+        paintRefreshIcon();
+        QDialog::showEvent(event);
+    }
+
 private:
+    static constexpr int kTitleGap = 24;
+    static constexpr int kLeastWidth = 440;
+    // What the screen keeps beside the dialog.
+    static constexpr int kScreenMargin = 32;
+
+    // In the colour the button's style gives its text, in either appearance.
+    void paintRefreshIcon()
+    {
+        refresh_->ensurePolished();
+        refresh_->setIcon(lineIconSet(LineIcon::Refresh, refresh_->palette().color(QPalette::ButtonText), 16));
+    }
+
     void redraw()
     {
         list_->clear();
         for (const std::string& name : printers_) {
-            const bool isChosen = name == chosen_;
+            const QString shown = QString::fromStdString(name);
             auto* item = new QListWidgetItem(list_);
-            item->setText(QString::fromStdString(name) + (isChosen ? QStringLiteral("  \u2714") : QString()));
-            item->setData(Qt::UserRole, QString::fromStdString(name));
-            item->setIcon(style()->standardIcon(isChosen ? QStyle::SP_DialogApplyButton : QStyle::SP_FileIcon));
-            if (isChosen)
-                item->setForeground(QColor(0x2E, 0x7D, 0x32));
+            item->setText(shown);
+            item->setToolTip(shown);
+            item->setData(Qt::UserRole, shown);
+            item->setFlags(Qt::ItemIsEnabled | Qt::ItemIsSelectable);
+            item->setData(Qt::CheckStateRole, name == chosen_ ? Qt::Checked : Qt::Unchecked);
         }
         body_->setCurrentWidget(printers_.empty() ? static_cast<QWidget*>(empty_) : list_);
         use_->setEnabled(!chosen_.empty());
     }
 
+    // As wide as the longest name and the title row need, within the
+    // screen: a name wider still ends in an ellipsis.
+    void fitToContent()
+    {
+        const QMargins margins = layout()->contentsMargins();
+        const int frame = list_->frameWidth() * 2 + list_->verticalScrollBar()->sizeHint().width();
+        int need = title_->sizeHint().width() + kTitleGap + refresh_->sizeHint().width();
+        for (const std::string& name : printers_)
+            need = std::max(need, PrinterRowDelegate::widthFor(QString::fromStdString(name), list_->fontMetrics())
+                                      + frame);
+        need += margins.left() + margins.right();
+        int width = std::max(need, kLeastWidth);
+        if (const QScreen* shown = parentWidget() ? parentWidget()->screen() : screen())
+            width = std::min(width, shown->availableGeometry().width() - 2 * kScreenMargin);
+        resize(width, sizeHint().height());
+    }
+
     PrinterService& service_;
     std::vector<std::string> printers_;
     std::string chosen_;
+    QLabel* title_ = nullptr;
+    QPushButton* refresh_ = nullptr;
     QStackedWidget* body_ = nullptr;
     QListWidget* list_ = nullptr;
     QLabel* empty_ = nullptr;

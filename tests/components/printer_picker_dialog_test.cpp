@@ -5,11 +5,15 @@
 #include "services/windows_print_service/windows_print_service.h"
 #include "support/dialog_driver.h"
 #include "support/recording_print_service.h"
+#include "support/shop_texts.h"
 #include "support/temp_dir.h"
 
 #include <QLabel>
 #include <QListWidget>
+#include <QGuiApplication>
 #include <QPushButton>
+#include <QScreen>
+#include <QScrollBar>
 #include <QStackedWidget>
 #include <QTest>
 
@@ -41,6 +45,15 @@ protected:
             texts << list(dialog)->item(i)->text();
         return texts;
     }
+    // The rows that carry the check: the chosen printer's.
+    static QStringList checkedRows(QWidget* dialog)
+    {
+        QStringList texts;
+        for (int i = 0; i < list(dialog)->count(); ++i)
+            if (list(dialog)->item(i)->checkState() == Qt::Checked)
+                texts << list(dialog)->item(i)->text();
+        return texts;
+    }
 
     pelmar_test::TempDir dir_;
     QWidget screen_;
@@ -53,7 +66,8 @@ TEST_F(PrinterPickerTest, StoredInstalledPrinterIsCheckedAndKept)
     printer_->printers = {"Office Laser", "POS-58"};
     WindowsPrintService::saveSelectedPrinterName("POS-58");
     whenShown("printerPickerDialog", [](QWidget* dialog) {
-        EXPECT_EQ(rows(dialog), (QStringList{"Office Laser", QStringLiteral("POS-58  \u2714")}));
+        EXPECT_EQ(rows(dialog), (QStringList{"Office Laser", "POS-58"}));
+        EXPECT_EQ(checkedRows(dialog), (QStringList{"POS-58"}));
         EXPECT_TRUE(button(dialog, "usePrinterButton")->isEnabled());
         button(dialog, "usePrinterButton")->click();
     });
@@ -70,6 +84,7 @@ TEST_F(PrinterPickerTest, AStoredPrinterNoLongerInstalledCanStillBeKept)
     WindowsPrintService::saveSelectedPrinterName("Old POS");
     whenShown("printerPickerDialog", [](QWidget* dialog) {
         EXPECT_EQ(rows(dialog), (QStringList{"Office Laser"}));
+        EXPECT_EQ(checkedRows(dialog), QStringList());
         button(dialog, "usePrinterButton")->click();
     });
     EXPECT_EQ(showWindowsPrinterPickerDialog(service_, &screen_), "Old POS");
@@ -80,11 +95,13 @@ TEST_F(PrinterPickerTest, NothingStoredNeedsARowTapped)
     printer_->printers = {"Kitchen", "POS-80"};
     whenShown("printerPickerDialog", [](QWidget* dialog) {
         EXPECT_FALSE(button(dialog, "usePrinterButton")->isEnabled());
+        EXPECT_EQ(checkedRows(dialog), QStringList());
         QListWidget* printers = list(dialog);
         const QRect row = printers->visualItemRect(printers->item(1));
         QTest::mouseClick(printers->viewport(), Qt::LeftButton, {}, row.center());
         EXPECT_TRUE(button(dialog, "usePrinterButton")->isEnabled());
-        EXPECT_EQ(rows(dialog), (QStringList{"Kitchen", QStringLiteral("POS-80  \u2714")}));
+        EXPECT_EQ(rows(dialog), (QStringList{"Kitchen", "POS-80"}));
+        EXPECT_EQ(checkedRows(dialog), (QStringList{"POS-80"}));
         button(dialog, "usePrinterButton")->click();
     });
     EXPECT_EQ(showWindowsPrinterPickerDialog(service_, &screen_), "POS-80");
@@ -105,6 +122,53 @@ TEST_F(PrinterPickerTest, EmptyListRefreshShowsNewPrinters)
     selectPrinter(service_, &screen_);
     EXPECT_EQ(WindowsPrintService::loadSelectedPrinterName(), std::nullopt);
     EXPECT_EQ(currentSnackBarText(&screen_), "");
+}
+
+// A queue name of 99 characters, as a printer shared from another PC is
+// named: the dialog grows to show it within its screen, the list never
+// scrolls sideways, a name still too wide ends in an ellipsis, and the
+// tooltip holds the whole name.
+TEST_F(PrinterPickerTest, ALongQueueNameWidensTheDialogWithinTheScreen)
+{
+    const QString queue = pelmar_test::longPrinterQueue();
+    ASSERT_EQ(queue.size(), 99);
+    for (const int screenWidth : {800, 1920}) {
+        SCOPED_TRACE(screenWidth);
+        printer_->printers = {queue.toStdString(), "POS-58"};
+        WindowsPrintService::saveSelectedPrinterName(queue.toStdString());
+        whenShown("printerPickerDialog", [&](QWidget* dialog) {
+            QListWidget* printers = list(dialog);
+            const QRect room = dialog->screen()->availableGeometry();
+            EXPECT_LE(dialog->width(), room.width());
+            EXPECT_GT(dialog->width(), 440) << "room for the long name";
+            EXPECT_FALSE(printers->horizontalScrollBar()->isVisible());
+            EXPECT_EQ(printers->item(0)->toolTip(), queue);
+            EXPECT_EQ(printers->visualItemRect(printers->item(0)).width(), printers->viewport()->width());
+            // The title keeps its distance from the Refresh button.
+            auto* title = dialog->findChild<QLabel*>("printerPickerTitle");
+            const QRect titleText(title->pos(), title->sizeHint());
+            EXPECT_GE(button(dialog, "refreshPrintersButton")->x() - titleText.right(), 16);
+            const bool whole = printers->fontMetrics().horizontalAdvance(queue) + 80 < printers->viewport()->width();
+            if (room.width() >= 1366) {
+                EXPECT_TRUE(whole) << "a wide screen shows the whole name";
+            }
+            button(dialog, "cancelPrinterButton")->click();
+        });
+        QWidget window;
+        window.setGeometry(QGuiApplication::primaryScreen()->availableGeometry());
+        if (screenWidth != 800) {
+            QScreen* wide = nullptr;
+            for (QScreen* candidate : QGuiApplication::screens())
+                if (candidate->availableGeometry().width() == screenWidth)
+                    wide = candidate;
+            if (!wide)
+                GTEST_SKIP() << "no screen " << screenWidth << " wide on this platform";
+            window.setGeometry(wide->availableGeometry());
+        }
+        window.show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
+        EXPECT_EQ(showWindowsPrinterPickerDialog(service_, &window), std::nullopt);
+    }
 }
 
 TEST_F(PrinterPickerTest, AClosedScreenOpensNothing)

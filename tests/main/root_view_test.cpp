@@ -14,6 +14,7 @@
 #include "services/shell/windows_firebase_rest_service.h"
 #include "support/dialog_driver.h"
 #include "support/fake_http_server.h"
+#include "support/shown_glyphs.h"
 #include "support/temp_dir.h"
 
 #include <QAbstractButton>
@@ -357,6 +358,16 @@ TEST_F(RootViewTest, ChooserShowsTheBuildAndBothModes)
     EXPECT_EQ(chooser()->findChild<QWidget*>("tokenModeCard")->findChild<QLabel*>("moduleCardTag")->text(),
               "Current workflow");
     EXPECT_EQ(chooser()->findChild<QWidget*>("billingModeCard")->findChild<QLabel*>("moduleCardTag"), nullptr);
+}
+
+TEST_F(RootViewTest, ChooserDrawsEveryCharacterAndShowsItsIconsAsImages)
+{
+    bindStore();
+    setPin();
+    auto window = start();
+    ASSERT_NE(chooser(), nullptr);
+    for (const std::string& fault : pelmar_test::glyphFaults(chooser()))
+        ADD_FAILURE() << fault;
 }
 
 TEST_F(RootViewTest, ChooserColumnIsAtMost520WideAndTakesANarrowWindowWhole)

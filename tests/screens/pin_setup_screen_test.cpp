@@ -4,6 +4,7 @@
 #include "services/preferences/preference_store.h"
 #include "services/shell/appearance_service.h"
 #include "services/shell/security_service.h"
+#include "support/shown_glyphs.h"
 #include "support/temp_dir.h"
 #include "support/wait_until.h"
 
@@ -137,6 +138,12 @@ TEST_F(PinSetupScreenTest, SuccessStoresADigestMarksSetupCompleteAndCallsOnDone)
     EXPECT_FALSE(SecurityService::verifyPin("4321"));
     EXPECT_EQ(readFile(prefs()->filePath()).find("\"1234\""), std::string::npos);
     EXPECT_EQ(find<QLabel>("snackBarText")->text(), "PIN set successfully!");
+}
+
+TEST_F(PinSetupScreenTest, EveryTextIsDrawnAndEveryIconIsAnImage)
+{
+    for (const std::string& fault : pelmar_test::glyphFaults(screen_.get()))
+        ADD_FAILURE() << fault;
 }
 
 TEST_F(PinSetupScreenTest, EnterSubmitsOnlyFromTheConfirmation)

@@ -8,6 +8,7 @@
 #include "services/shell/windows_firebase_rest_service.h"
 #include "support/fake_cloud.h"
 #include "support/fake_http_server.h"
+#include "support/shown_glyphs.h"
 #include "support/temp_dir.h"
 #include "support/wait_until.h"
 
@@ -183,6 +184,14 @@ TEST_F(StoreSetupScreenTest, NewStoreShowsTheFirstFailingCheck)
     }
     EXPECT_TRUE(cloud_->requests().empty()) << "no check that fails reaches the network";
     EXPECT_EQ(doneCalls_, 0);
+}
+
+// Both forms, the one shown and the one waiting, draw every character of
+// their texts, and their icons are images.
+TEST_F(StoreSetupScreenTest, EveryTextIsDrawnAndEveryIconIsAnImage)
+{
+    for (const std::string& fault : pelmar_test::glyphFaults(screen_.get()))
+        ADD_FAILURE() << fault;
 }
 
 TEST_F(StoreSetupScreenTest, EnterInTheConfirmationSubmitsTheNewStoreForm)

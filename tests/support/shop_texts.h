@@ -32,6 +32,14 @@ inline QString repeatedWords(const QString& words, int letters)
     return text;
 }
 
+// A Windows printer queue of 99 characters: a printer shared from another
+// PC, as a network install names it.
+inline QString longPrinterQueue()
+{
+    return QStringLiteral("\\\\BILLING-COUNTER-PC\\EPSON TM-T82X Receipt (Kitchen Station, Ground Floor) - Copy 2 "
+                          "(redirected 13)");
+}
+
 // `characters` Devanagari characters without a blank: "दुकान" is five.
 inline QString devanagariRun(int characters = 200)
 {

@@ -6,9 +6,11 @@
 
 #include "components/theme/app_theme.h"
 #include "screens/billing_dashboard/controller/billing_dashboard_screen.h"
+#include "screens/billing_dashboard/logs/logs_section.h"
 #include "support/dashboard_fixture.h"
 #include "support/dialog_driver.h"
 #include "support/layout_faults.h"
+#include "support/shown_glyphs.h"
 #include "support/window_sizes.h"
 
 #include <QAbstractButton>
@@ -17,6 +19,7 @@
 #include <QDir>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPushButton>
 #include <QScrollArea>
 #include <QPushButton>
 #include <QStackedWidget>
@@ -26,6 +29,8 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -158,6 +163,99 @@ TEST_F(DashboardLayoutTest, EveryPageFitsTheCommonWindowSizesInBothAppearances)
                                            .arg(page));
             }
         }
+    }
+}
+
+// The check itself: on this machine's fonts it sees an emoji as undrawn and
+// a check mark as an icon, and passes shop texts in Latin and Devanagari,
+// figures and the rupee sign.
+TEST(ShownGlyphsTest, SeesUndrawnCharactersAndIconCharactersButPassesShopText)
+{
+    QWidget window;
+    auto* emoji = new QPushButton(QStringLiteral("\U0001F37D  KOT"), &window);
+    emoji->setObjectName("emojiButton");
+    auto* tick = new QLabel(QStringLiteral("POS-58  \u2714"), &window);
+    tick->setObjectName("tickLabel");
+    auto* shop = new QLabel(QStringLiteral("\u0926\u0941\u0915\u093E\u0928 Tea & Coffee \u20B9 1,234.50 \u2212 5 \u2026 \u2022"),
+                            &window);
+    shop->setObjectName("shopLabel");
+    auto* field = new QLineEdit(&window);
+    field->setPlaceholderText(QStringLiteral("\u21BB Search"));
+    field->setObjectName("searchField");
+
+    EXPECT_EQ(undrawableCharacters(emoji->text(), emoji->font()), QStringLiteral("\U0001F37D"));
+    EXPECT_EQ(undrawableCharacters(shop->text(), shop->font()), QString());
+    EXPECT_TRUE(isIconCharacter(0x2714));
+    EXPECT_TRUE(isIconCharacter(0x2190));
+    EXPECT_FALSE(isIconCharacter(0x20B9));
+    EXPECT_FALSE(isIconCharacter(0x2212));
+    EXPECT_FALSE(isIconCharacter(0x203A));
+
+    const std::vector<std::string> faults = glyphFaults(&window);
+    ASSERT_EQ(faults.size(), 4u);
+    EXPECT_EQ(faults[0], "emojiButton \"\U0001F37D  KOT\" holds U+1F37D, which no font here draws (\"\U0001F37D  KOT\")");
+    EXPECT_EQ(faults[1], "emojiButton \"\U0001F37D  KOT\" holds U+1F37D, an icon written as a character (\"\U0001F37D  KOT\")");
+    EXPECT_EQ(faults[2], "tickLabel \"POS-58  \u2714\" holds U+2714, an icon written as a character (\"POS-58  \u2714\")");
+    EXPECT_EQ(faults[3], "searchField placeholder holds U+21BB, an icon written as a character (\"\u21BB Search\")");
+}
+
+// Every page draws every character of its texts, and its icons are images,
+// in the general store and in the restaurant, whose checkout bar differs.
+TEST_F(DashboardLayoutTest, EveryPageDrawsEveryCharacterAndShowsItsIconsAsImages)
+{
+    seed(shopStore());
+    for (const char* preset : {"general", "restaurant"}) {
+        PreferenceStore::instance()->setString("billingBusinessPreset", preset);
+        BillingDashboardScreen& screen = open(kShopWindows[2].width, kShopWindows[2].height);
+        // Pages once built stay in the window: each fault is told once.
+        std::set<std::string> told;
+        for (int page = 0; page < BillingDashboardScreen::kPageCount; ++page) {
+            screen.selectBottomIndex(page);
+            waitIdle();
+            for (const std::string& fault : glyphFaults(&screen))
+                if (told.insert(fault).second)
+                    ADD_FAILURE() << preset << " page " << page << ": " << fault;
+        }
+        closeScreen();
+    }
+}
+
+// The pages opened over the dashboard: party lists, the purchase entry and
+// every log.
+TEST_F(DashboardLayoutTest, EveryPageOpenedOverTheDashboardDrawsEveryCharacterAndShowsItsIconsAsImages)
+{
+    using billing_logs::LogType;
+    seed(shopStore());
+    BillingDashboardScreen& screen = open(kShopWindows[2].width, kShopWindows[2].height);
+    const auto openLog = [&screen](LogType type) {
+        return [&screen, type] {
+            screen.selectBottomIndex(5);
+            auto* logs = screen.findChild<billing_logs::LogsSection*>();
+            ASSERT_NE(logs, nullptr);
+            logs->openLog(type);
+        };
+    };
+    const std::pair<const char*, std::function<void()>> pages[] = {
+        {"partyListScreen", [&screen] { screen.openPartyList("borrower"); }},
+        {"partyListScreen", [&screen] { screen.openPartyList("supplier"); }},
+        {"purchaseEntryScreen", [&screen] { screen.openPurchaseEntry(); }},
+        {"billSwapLogScreen", openLog(LogType::BillSwap)},
+        {"salesReturnLogScreen", openLog(LogType::SalesReturn)},
+        {"purchaseReturnLogScreen", openLog(LogType::PurchaseReturn)},
+        {"productLogScreen", openLog(LogType::Product)},
+        {"kotCancelLogScreen", openLog(LogType::KotCancel)},
+        {"gtcLogScreen", openLog(LogType::Gtc)},
+    };
+    for (const auto& [name, openPage] : pages) {
+        openPage();
+        QWidget* shown = nullptr;
+        ASSERT_TRUE(QTest::qWaitFor([&] { return (shown = visibleTopLevel(QString::fromLatin1(name))) != nullptr; }))
+            << name << " does not open";
+        waitIdle();
+        for (const std::string& fault : glyphFaults(shown))
+            ADD_FAILURE() << name << ": " << fault;
+        shown->close();
+        QTest::qWait(20);
     }
 }
 

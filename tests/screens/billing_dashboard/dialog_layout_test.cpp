@@ -7,6 +7,7 @@
 // also saved there as a PNG, over its window.
 
 #include "components/modal_dialog.h"
+#include "components/printer_picker_dialog.h"
 #include "components/theme/app_theme.h"
 #include "screens/billing_dashboard/bills/bill_details_dialog.h"
 #include "screens/billing_dashboard/bills/collection_details_dialog.h"
@@ -36,14 +37,18 @@
 #include "screens/billing_dashboard/returns/sales_exchange_dialog.h"
 #include "screens/billing_dashboard/returns/sales_return_dialog.h"
 #include "screens/billing_dashboard/returns/settlement_mode_dialogs.h"
+#include "services/printer_service/printer_service.h"
 #include "services/shell/appearance_service.h"
+#include "services/windows_print_service/windows_print_service.h"
 #include "support/dashboard_fixture.h"
 #include "support/dialog_driver.h"
 #include "support/keyboard_driver.h"
 #include "support/layout_faults.h"
 #include "support/list_rows.h"
+#include "support/recording_print_service.h"
 #include "support/shop_texts.h"
 #include "support/shop_screens.h"
+#include "support/shown_glyphs.h"
 
 #include <QAbstractButton>
 #include <QApplication>
@@ -89,6 +94,11 @@ std::string devanagariName()
 }
 
 constexpr double kBigTotal = 5634343.50;
+
+std::string longQueueName()
+{
+    return longPrinterQueue().toStdString();
+}
 
 BillingDateTime today()
 {
@@ -538,6 +548,14 @@ const std::vector<DialogCase>& dialogCases()
          [](QWidget* window) { showScannerMachineSetupDialog(window); }},
         {"BillingDatePicker", "billingDatePickerDialog",
          [](QWidget* window) { showBillingDatePicker(window, today()); }},
+        {"PrinterPicker", "printerPickerDialog",
+         [](QWidget* window) {
+             auto printers = std::make_shared<RecordingPrintService>();
+             printers->printers = {longQueueName(), "Office Laser", "POS-58"};
+             WindowsPrintService::saveSelectedPrinterName(longQueueName());
+             PrinterService service(printers);
+             showWindowsPrinterPickerDialog(service, window);
+         }},
         {"ConfirmImport", "confirmDialog",
          [](QWidget* window) {
              confirmYesNo(window, QStringLiteral("Import Products"),
@@ -654,6 +672,40 @@ TEST_P(DialogLayoutTest, FitsEveryShopScreenInBothAppearances)
 }
 
 INSTANTIATE_TEST_SUITE_P(Dialogs, DialogLayoutTest, ::testing::ValuesIn(dialogCases()),
+                         [](const ::testing::TestParamInfo<DialogCase>& info) {
+                             return std::string(info.param.name);
+                         });
+
+// --- Glyphs -----------------------------------------------------------------------
+
+class DialogGlyphsTest : public DialogLayoutTest
+{
+};
+
+TEST_P(DialogGlyphsTest, DrawsEveryCharacterAndShowsItsIconsAsImages)
+{
+    const DialogCase& dialogCase = GetParam();
+    QScreen* screen = screenFor(kShopScreens[2]);
+    if (!screen)
+        screen = QGuiApplication::primaryScreen();
+    ShopWindow window(screen);
+    window.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
+    bool shown = false;
+    whenShown(QString::fromLatin1(dialogCase.objectName), [&](QWidget* dialog) {
+        shown = true;
+        if (dialogCase.fill)
+            dialogCase.fill(dialog);
+        QCoreApplication::processEvents();
+        for (const std::string& fault : glyphFaults(dialog))
+            ADD_FAILURE() << fault;
+        static_cast<QDialog*>(dialog)->reject();
+    });
+    dialogCase.open(&window);
+    EXPECT_TRUE(shown);
+}
+
+INSTANTIATE_TEST_SUITE_P(Dialogs, DialogGlyphsTest, ::testing::ValuesIn(dialogCases()),
                          [](const ::testing::TestParamInfo<DialogCase>& info) {
                              return std::string(info.param.name);
                          });

@@ -18,6 +18,7 @@
 #include "support/keyboard_driver.h"
 #include "support/layout_faults.h"
 #include "support/shop_texts.h"
+#include "support/shown_glyphs.h"
 #include "support/recording_print_service.h"
 #include "support/window_sizes.h"
 
@@ -326,6 +327,108 @@ TEST_F(SheetLayoutTest, EverySheetAndAdminDialogFitsWithRealContentAtEverySizeIn
                 checkDialog(dialog, at + " admin PIN recovery");
             }
         }
+    }
+}
+
+// Known faults of sheets another change mends: (object name of the widget,
+// the character it may still hold). Drop a line once its widget shows an
+// image icon in place of the character.
+const std::set<std::pair<QString, QString>> kKnownGlyphFaults = {
+    {QStringLiteral("printActionToken"), QStringLiteral("U+1F39F")},
+    {QStringLiteral("printActionKot"), QStringLiteral("U+1F37D")},
+};
+
+bool isKnownGlyphFault(const std::string& fault)
+{
+    const QString text = QString::fromStdString(fault);
+    for (const auto& [name, character] : kKnownGlyphFaults)
+        if ((text.startsWith(name + QLatin1Char(' ')) || text.contains(QLatin1Char('/') + name + QLatin1Char(' ')))
+            && text.contains(QStringLiteral(" holds ") + character + QLatin1Char(',')))
+            return true;
+    return false;
+}
+
+class SheetGlyphsTest : public SheetLayoutTest
+{
+protected:
+    void expectGlyphs(QWidget* root, const std::string& where)
+    {
+        ASSERT_NE(root, nullptr) << where;
+        for (const std::string& fault : glyphFaults(root))
+            if (!isKnownGlyphFault(fault))
+                ADD_FAILURE() << where << ": " << fault;
+    }
+};
+
+// Every sheet and admin dialog draws every character of its texts, and its
+// icons are images.
+TEST_F(SheetGlyphsTest, EverySheetDrawsEveryCharacterAndShowsItsIconsAsImages)
+{
+    seed(storeWithLongNames());
+    printer_->printers = {"POS-58", "Office"};
+    WindowsPrintService::saveSelectedPrinterName("POS-58");
+    PreferenceStore::instance()->setString("billingBusinessPreset", "restaurant");
+    BillingDashboardScreen& screen = open(kShopWindows[2].width, kShopWindows[2].height);
+
+    QWidget* printer = openSheetNamed("printerSettingsSheet", [&] { screen.openPrinterSettingsSheet(); });
+    ASSERT_NE(printer, nullptr);
+    auto* section = printer->findChild<PrinterSection*>();
+    ASSERT_NE(section, nullptr);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !section->state().loadingWindowsPrinters; }, kWaitMs));
+    settle();
+    expectGlyphs(printer, "printer sheet");
+    closeSheet(printer);
+
+    QWidget* backup = openSheetNamed("backupRestoreSheet", [&] { screen.openBackupRestoreSheet(); });
+    expectGlyphs(backup, "backup sheet");
+    closeSheet(backup);
+
+    QWidget* alerts = openSheetNamed("billingAlertsSheet", [&] { screen.openAlertsSheet(); });
+    ASSERT_NE(alerts, nullptr);
+    for (QAbstractButton* folder : alerts->findChildren<QAbstractButton*>("alertFolderHeader"))
+        folder->click();
+    settle();
+    expectGlyphs(alerts, "alerts sheet");
+    closeSheet(alerts);
+
+    for (const GuideInfo& guide : {bottomNavGuide(1), appBarGuide("printer")}) {
+        QWidget* sheet = openSheetNamed("guideInfoSheet", [&] { showGuideInfoSheet(&screen, guide); });
+        expectGlyphs(sheet, "guide sheet " + guide.title.toStdString());
+        closeSheet(sheet);
+    }
+
+    screen.selectBottomIndex(0);
+    waitIdle();
+    QWidget* grid = openSheetNamed("posProductGridSheet", [&] {
+        QAbstractButton* button = screen.findChild<QAbstractButton*>("posGridButton");
+        ASSERT_NE(button, nullptr);
+        button->click();
+    });
+    expectGlyphs(grid, "product grid sheet");
+    closeSheet(grid);
+
+    QWidget* actions = openSheetNamed("printActionSheet", [&] {
+        QAbstractButton* button = screen.findChild<QAbstractButton*>("checkoutPrintButton");
+        ASSERT_NE(button, nullptr);
+        button->click();
+    });
+    expectGlyphs(actions, "print action sheet");
+    closeSheet(actions);
+
+    {
+        AdminSettingsDialog dialog(&screen, true, std::string(), recommendedStaffPermissions());
+        expectGlyphs(&dialog, "admin settings");
+    }
+    {
+        AdminPinDialog dialog(&screen, QStringLiteral("change protected printer settings"), "1234", {});
+        expectGlyphs(&dialog, "admin PIN");
+    }
+    {
+        AdminPinRecoveryDialog dialog(&screen, QStringLiteral("owner@velnomart.in"), {});
+        dialog.show();
+        dialog.findChild<QAbstractButton*>("adminRecoveryResetButton")->click();
+        expectGlyphs(&dialog, "admin PIN recovery");
+        dialog.reject();
     }
 }
 

@@ -9,8 +9,10 @@
 #include "services/shell/appearance_service.h"
 #include "screens/token/logic/token_cycle_figures.h"
 #include "screens/token/token_fixture.h"
+#include "support/shown_glyphs.h"
 
 #include <QComboBox>
+#include <QDialog>
 #include <QLabel>
 #include <QListWidget>
 #include <QTimer>
@@ -283,6 +285,40 @@ TEST_F(TokenModeFlowTest, FailedSaveUndoesTheTokenAndKeepsTheForm)
     EXPECT_TRUE(home->closedKeys().contains(today));
     EXPECT_EQ(home->form()->priceField()->text(), "15");
     EXPECT_FALSE(home->isBusy());
+}
+
+// The token screens and the settings sheet draw every character of their
+// texts, and their icons are images.
+TEST_F(TokenModeFlowTest, EveryScreenDrawsEveryCharacterAndShowsItsIconsAsImages)
+{
+    const auto expectDrawn = [](QWidget* root, const char* where) {
+        ASSERT_NE(root, nullptr) << where;
+        for (const std::string& fault : glyphFaults(root))
+            ADD_FAILURE() << where << ": " << fault;
+    };
+    show(new TokenModeSelectionScreen(printer_));
+    expectDrawn(top(), "mode selection");
+    HomePage* home = openHome();
+    ASSERT_NE(home, nullptr);
+    home->form()->pickName("Coffee");
+    click("generateTokenButton");
+    home->form()->pickName("Tea");
+    click("addToTokenButton");
+    expectDrawn(top(), "home");
+
+    click("settingsAction");
+    auto* sheet = qobject_cast<QDialog*>(visibleTopLevel(QStringLiteral("tokenSettingsSheet")));
+    expectDrawn(sheet, "settings sheet");
+    if (sheet)
+        sheet->reject();
+    QApplication::processEvents();
+
+    for (const char* action : {"tokenHistoryAction", "dailySummaryAction", "manageProductsAction"}) {
+        click(action);
+        expectDrawn(top(), action);
+        navigator_->pop();
+        QApplication::processEvents();
+    }
 }
 
 TEST_F(TokenModeFlowTest, Screenshots)

@@ -43,7 +43,7 @@ QWidget* printerSheetHeader(DashboardBottomSheet* sheet)
     title->setStyleSheet(QStringLiteral("color: %1;").arg(cssColor(c.text)));
     auto* close = new QToolButton(header);
     close->setObjectName("printerSettingsCloseButton");
-    close->setText(QStringLiteral("\u2715"));
+    close->setIcon(dashboardIconSet(DashboardIcon::Close, c.text, 20));
     close->setToolTip(QStringLiteral("Close"));
     QObject::connect(close, &QToolButton::clicked, sheet, &QDialog::reject);
     row->addWidget(icon);

@@ -1,6 +1,7 @@
 #include "screens/billing_dashboard/home/bill_entry_card.h"
 
 #include "screens/billing_dashboard/shared/product_category_filter_button.h"
+#include "screens/billing_dashboard/shared/catalogue_icons.h"
 #include "screens/billing_dashboard/shared/dashboard_theme.h"
 #include "screens/billing_dashboard/home/entry_card_controls.h"
 #include "screens/billing_dashboard/shared/logic/product_category_search.h"
@@ -61,6 +62,15 @@ GuideInfo posGridGuide()
 bool blank(const QString& text)
 {
     return text.trimmed().isEmpty();
+}
+
+// White, on the button's accent in either appearance.
+QIcon transferIcon()
+{
+    QIcon icon;
+    for (const qreal ratio : {1.0, 2.0})
+        icon.addPixmap(catalogueIconPixmap(CatalogueIcon::MoveDown, Qt::white, 18, ratio));
+    return icon;
 }
 
 } // namespace
@@ -270,7 +280,9 @@ void BillEntryCard::updateView()
     compactQuantity_->setVisible(!desktop);
     compactQuantity_->setText(QStringLiteral("Qty %1").arg(inputs_.entryQuantity));
     rateField_->setVisible(!transfer);
-    addButton_->setText(transfer ? QStringLiteral("\u2193  Transfer") : QStringLiteral("+  Add"));
+    addButton_->setText(transfer ? QStringLiteral("Transfer") : QStringLiteral("+  Add"));
+    if (transfer != !addButton_->icon().isNull())
+        addButton_->setIcon(transfer ? transferIcon() : QIcon());
 }
 
 bool BillEntryCard::showGuide(const GuideInfo& guide)

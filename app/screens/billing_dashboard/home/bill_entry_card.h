@@ -151,6 +151,7 @@ private:
     QString matchesCategory_;
 
     QWidget* titleRow_;
+    QLabel* titleIcon_;
     QWidget* toolsRow_;
     ProductCategoryFilterButton* categoryFilter_;
     ScanModeToggle* scanToggle_;

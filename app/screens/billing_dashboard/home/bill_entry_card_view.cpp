@@ -3,7 +3,10 @@
 #include "screens/billing_dashboard/home/bill_entry_card.h"
 
 #include "screens/billing_dashboard/shared/product_category_filter_button.h"
+#include "components/line_icons.h"
 #include "components/theme/app_theme.h"
+#include "screens/billing_dashboard/shared/catalogue_icons.h"
+#include "screens/billing_dashboard/shared/dashboard_icons.h"
 #include "screens/billing_dashboard/shared/dashboard_theme.h"
 #include "screens/billing_dashboard/home/entry_card_controls.h"
 
@@ -17,12 +20,15 @@ namespace billing_dashboard_screen {
 
 namespace {
 
-QToolButton* trailingButton(QWidget* parent, const char* name, const QString& glyph, const QString& tip)
+constexpr int kTrailingIconSize = 18;
+
+QToolButton* trailingButton(QWidget* parent, const char* name, const QString& text, const QString& tip)
 {
     auto* button = new QToolButton(parent);
     button->setObjectName(QString::fromUtf8(name));
-    button->setText(glyph);
+    button->setText(text);
     button->setToolTip(tip);
+    button->setIconSize(QSize(kTrailingIconSize, kTrailingIconSize));
     button->setAutoRaise(true);
     button->setFocusPolicy(Qt::NoFocus);
     button->setFixedSize(30, 30);
@@ -36,12 +42,15 @@ void BillEntryCard::buildTitleRow(QVBoxLayout* column)
     titleRow_ = new QWidget(this);
     auto* row = new QHBoxLayout(titleRow_);
     row->setContentsMargins(0, 0, 0, 0);
-    auto* title = new QLabel(QStringLiteral("\u25A6  Product Entry"), titleRow_);
+    titleIcon_ = new QLabel(titleRow_);
+    titleIcon_->setObjectName("productEntryIcon");
+    auto* title = new QLabel(QStringLiteral("Product Entry"), titleRow_);
     title->setObjectName("productEntryTitle");
     QFont bold = title->font();
     bold.setBold(true);
     bold.setPointSizeF(bold.pointSizeF() * 1.1);
     title->setFont(bold);
+    row->addWidget(titleIcon_);
     row->addWidget(title, 1);
     row->addWidget(new ShortcutKeyCap(QStringLiteral("F2"), false, titleRow_));
     column->addWidget(titleRow_);
@@ -80,10 +89,11 @@ void BillEntryCard::buildProductRow(QVBoxLayout* column)
     large.setPointSizeF(large.pointSizeF() * 1.1);
     productField_->setFont(large);
     row->addWidget(productField_, 1);
-    clearButton_ = trailingButton(this, "clearProductButton", QStringLiteral("\u2715"), QStringLiteral("Clear product"));
-    gridButton_ = trailingButton(this, "posGridButton", QStringLiteral("\u25A6"), QStringLiteral("POS product grid"));
-    toolsButton_ = trailingButton(this, "toolsToggleButton", QStringLiteral("\u2699"), QStringLiteral("Show tools"));
-    cameraButton_ = trailingButton(this, "cameraScannerButton", QStringLiteral("\u25CE"), QStringLiteral("Camera scanner"));
+    // Their icons follow the appearance (applyColors).
+    clearButton_ = trailingButton(this, "clearProductButton", QString(), QStringLiteral("Clear product"));
+    gridButton_ = trailingButton(this, "posGridButton", QString(), QStringLiteral("POS product grid"));
+    toolsButton_ = trailingButton(this, "toolsToggleButton", QString(), QStringLiteral("Show tools"));
+    cameraButton_ = trailingButton(this, "cameraScannerButton", QString(), QStringLiteral("Camera scanner"));
     for (QToolButton* button : {clearButton_, gridButton_, toolsButton_, cameraButton_})
         row->addWidget(button);
     connect(clearButton_, &QToolButton::clicked, this, &BillEntryCard::clearProduct);
@@ -160,6 +170,14 @@ void BillEntryCard::applyColors()
                            cssColor(colors.mutedText), cssColor(colors.surfaceAlt), cssColor(colors.slotBorder),
                            cssColor(colors.accentStrong))
                   + app_main::dropDownArrowRules(QStringLiteral("QComboBox"), colors.light));
+    titleIcon_->setPixmap(lineIconPixmap(LineIcon::Grid, colors.text, 18));
+    clearButton_->setIcon(dashboardIconSet(DashboardIcon::Close, colors.text, kTrailingIconSize));
+    gridButton_->setIcon(lineIconSet(LineIcon::Grid, colors.text, kTrailingIconSize));
+    toolsButton_->setIcon(dashboardIconSet(DashboardIcon::Tune, colors.text, kTrailingIconSize));
+    QIcon camera;
+    for (const qreal ratio : {1.0, 2.0})
+        camera.addPixmap(catalogueIconPixmap(CatalogueIcon::Camera, colors.text, kTrailingIconSize, ratio));
+    cameraButton_->setIcon(camera);
 }
 
 } // namespace billing_dashboard_screen

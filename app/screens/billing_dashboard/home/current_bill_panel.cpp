@@ -2,6 +2,7 @@
 
 #include "components/elided_label.h"
 #include "components/fitted_label.h"
+#include "components/line_icons.h"
 #include "screens/billing_dashboard/shared/dashboard_theme.h"
 #include "screens/billing_dashboard/shared/logic/slot_operations_logic.h"
 #include "models/billing_formatters.h"
@@ -132,10 +133,10 @@ CurrentBillPanel::CurrentBillPanel(QWidget* parent) : QFrame(parent)
     header_ = new QWidget(this);
     auto* headerRow = new QHBoxLayout(header_);
     headerRow->setContentsMargins(0, 0, 0, 0);
-    auto* icon = label(QStringLiteral("\u2630"), "currentBillIcon", header_);
-    icon->setFixedSize(30, 30);
-    icon->setAlignment(Qt::AlignCenter);
-    headerRow->addWidget(icon);
+    icon_ = label(QString(), "currentBillIcon", header_);
+    icon_->setFixedSize(30, 30);
+    icon_->setAlignment(Qt::AlignCenter);
+    headerRow->addWidget(icon_);
     auto* titles = new QVBoxLayout;
     titles->setSpacing(0);
     title_ = ElidedLabel::make(QString(), QStringLiteral("currentBillTitle"), header_);
@@ -216,14 +217,20 @@ void CurrentBillPanel::setInputs(const Inputs& inputs)
         delete item;
     }
     tiles_.clear();
+    emptyIcon_ = nullptr;
     if (inputs.lines.empty()) {
-        auto* empty = new QLabel(QStringLiteral("\u2630\n\nNo items in this %1 yet. Choose a %1 above, then add products here.")
+        emptyIcon_ = new QLabel(listHost_);
+        emptyIcon_->setObjectName("emptyBillIcon");
+        emptyIcon_->setAlignment(Qt::AlignHCenter | Qt::AlignBottom);
+        emptyIcon_->setMinimumHeight(40);
+        list_->addWidget(emptyIcon_);
+        auto* empty = new QLabel(QStringLiteral("No items in this %1 yet. Choose a %1 above, then add products here.")
                                      .arg(inputs.slotTerm),
                                  listHost_);
         empty->setObjectName("emptyBillState");
-        empty->setAlignment(Qt::AlignCenter);
+        empty->setAlignment(Qt::AlignHCenter | Qt::AlignTop);
         empty->setWordWrap(true);
-        empty->setMinimumHeight(120);
+        empty->setMinimumHeight(80);
         list_->addWidget(empty);
     } else {
         for (std::size_t i = 0; i < inputs.lines.size(); ++i) {
@@ -258,6 +265,9 @@ void CurrentBillPanel::applyColors()
                       .arg(cssColor(colors.surface), cssColor(colors.sectionBorder), cssColor(colors.text),
                            cssColor(colors.mutedText), cssColor(colors.surfaceAlt), cssColor(colors.accentStrong),
                            cssColor(colors.surfaceAlt), cssColor(colors.slotBorder)));
+    icon_->setPixmap(lineIconPixmap(LineIcon::List, colors.accentStrong, 20));
+    if (emptyIcon_)
+        emptyIcon_->setPixmap(lineIconPixmap(LineIcon::List, colors.mutedText, 28));
 }
 
 } // namespace billing_dashboard_screen

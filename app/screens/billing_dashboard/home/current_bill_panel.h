@@ -70,6 +70,9 @@ private:
     void applyColors();
 
     QWidget* header_;
+    QLabel* icon_;
+    // The picture over the empty bill's words, while the bill is empty.
+    QLabel* emptyIcon_ = nullptr;
     QLabel* title_;
     QLabel* counts_;
     QLabel* badge_;

@@ -1,5 +1,8 @@
 #include "screens/billing_dashboard/home/entry_card_controls.h"
 
+#include "components/line_icons.h"
+#include "screens/billing_dashboard/shared/catalogue_icons.h"
+#include "screens/billing_dashboard/shared/dashboard_icons.h"
 #include "screens/billing_dashboard/shared/dashboard_theme.h"
 
 #include <QBoxLayout>
@@ -64,7 +67,8 @@ ScanModeToggle::ScanModeToggle(QWidget* parent) : QFrame(parent)
     auto* row = new QHBoxLayout(this);
     row->setContentsMargins(8, 0, 4, 0);
     row->setSpacing(4);
-    icon_ = new QLabel(QStringLiteral("\u2759\u2759"), this);
+    icon_ = new QLabel(this);
+    icon_->setObjectName("scanModeIcon");
     word_ = new QLabel(this);
     word_->setObjectName("scanModeWord");
     help_ = new QToolButton(this);
@@ -106,6 +110,10 @@ void ScanModeToggle::setMode(bool on)
     // even unchanged, restyles and repaints the toggle and its children.
     if (sheet != styleSheet())
         setStyleSheet(sheet);
+    if (fore != iconColor_) {
+        iconColor_ = fore;
+        icon_->setPixmap(catalogueIconPixmap(CatalogueIcon::Barcode, fore, 20));
+    }
 }
 
 QString ScanModeToggle::word() const
@@ -132,29 +140,31 @@ void showScannerMachineSetupDialog(QWidget* parent)
     auto* steps = new QVBoxLayout(body);
     struct Step
     {
-        const char* icon;
+        QPixmap icon;
         const char* title;
         const char* text;
     };
+    const QColor ink = pcTextColor();
     const Step kSteps[] = {
-        {"\u25C9", "Pair the scanner",
+        {lineIconPixmap(LineIcon::Bluetooth, ink, 20), "Pair the scanner",
          "Connect the scanner through USB or pair it from Windows Bluetooth settings. The scanner should type into "
          "the focused field."},
-        {"\u2328", "Use HID Keyboard mode",
+        {lineIconPixmap(LineIcon::Keyboard, ink, 20), "Use HID Keyboard mode",
          "Most Bluetooth scanners have a setup barcode for HID Keyboard mode. Scan that setup barcode from the scanner "
          "manual."},
-        {"\u21B5", "Set suffix to Enter/CR",
+        {lineIconPixmap(LineIcon::Enter, ink, 20), "Set suffix to Enter/CR",
          "Set the scanner suffix to Enter or CR so the product is added to the bill immediately after a scan."},
-        {"\u25A3", "Save product barcodes",
+        {catalogueIconPixmap(CatalogueIcon::Barcode, ink, 20), "Save product barcodes",
          "Add the barcode inside each product first. Unknown barcodes will not be added in Scanner Machine Mode."},
-        {"\u2301", "Scanner on PC",
+        {lineIconPixmap(LineIcon::Plug, ink, 20), "Scanner on PC",
          "USB scanners usually work immediately. Bluetooth scanners must be paired in Windows and configured as HID "
          "Keyboard scanners."},
     };
     int index = 0;
     for (const Step& step : kSteps) {
         auto* row = new QHBoxLayout;
-        auto* icon = new QLabel(QString::fromUtf8(step.icon), body);
+        auto* icon = new QLabel(body);
+        icon->setPixmap(step.icon);
         icon->setFixedSize(32, 32);
         icon->setAlignment(Qt::AlignCenter);
         icon->setStyleSheet(QStringLiteral("background: %1; border-radius: 8px;").arg(cssColor(pcSurfaceAltColor())));
@@ -207,14 +217,20 @@ void ProductEntryStatusLine::setStatus(const std::optional<billing_home::Product
     color_ = status->tone == EntryStatusTone::Matched ? kStatusGreen
         : status->tone == EntryStatusTone::Refused    ? kStatusRed
                                                       : kStatusBrown;
-    QString glyph = QStringLiteral("\u270E");
-    if (status->hint)
-        glyph = QStringLiteral("\u21B5");
-    else if (status->tone == EntryStatusTone::Matched)
-        glyph = QStringLiteral("\u2714");
-    else if (status->tone == EntryStatusTone::Refused)
-        glyph = QStringLiteral("\u26A0");
-    icon_->setText(glyph);
+    enum Kind { Typing, Hint, Matched, Refused };
+    const Kind kind = status->hint                                 ? Hint
+                      : status->tone == EntryStatusTone::Matched ? Matched
+                      : status->tone == EntryStatusTone::Refused ? Refused
+                                                                 : Typing;
+    if (kind != iconKind_ || color_ != iconColor_) {
+        iconKind_ = kind;
+        iconColor_ = color_;
+        constexpr int size = 16;
+        icon_->setPixmap(kind == Hint      ? lineIconPixmap(LineIcon::Enter, color_, size)
+                         : kind == Matched ? lineIconPixmap(LineIcon::Check, color_, size)
+                         : kind == Refused ? dashboardIconPixmap(DashboardIcon::Warning, color_, size)
+                                           : catalogueIconPixmap(CatalogueIcon::Edit, color_, size));
+    }
     // The card states the status on every keystroke, mostly unchanged: a
     // style sheet set again restyles the label, and eliding shapes the text.
     const QString style = QStringLiteral("color: %1; background: transparent;").arg(cssColor(color_));

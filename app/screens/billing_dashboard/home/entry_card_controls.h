@@ -40,6 +40,8 @@ signals:
 
 private:
     QLabel* icon_;
+    // The colour the icon was last drawn in.
+    QColor iconColor_;
     QLabel* word_;
     QToolButton* help_;
     QCheckBox* switch_;
@@ -65,6 +67,9 @@ protected:
 private:
     void elide();
     QLabel* icon_;
+    // What the icon last showed, and in what colour.
+    int iconKind_ = -1;
+    QColor iconColor_;
     QLabel* text_;
     QString fullText_;
     QColor color_;

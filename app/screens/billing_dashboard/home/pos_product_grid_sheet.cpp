@@ -1,6 +1,7 @@
 #include "screens/billing_dashboard/home/pos_product_grid_sheet.h"
 
 #include "screens/billing_dashboard/shared/dashboard_bottom_sheet.h"
+#include "screens/billing_dashboard/shared/dashboard_icons.h"
 #include "screens/billing_dashboard/shared/dashboard_theme.h"
 #include "screens/billing_dashboard/shared/view_kit.h"
 #include "screens/billing_dashboard/home/entry_card_controls.h"
@@ -41,7 +42,7 @@ public:
         search_->setMinimumHeight(40);
         clear_ = new QToolButton(this);
         clear_->setObjectName("posGridClearSearch");
-        clear_->setText(QStringLiteral("\u2715"));
+        clear_->setIcon(dashboardIconSet(DashboardIcon::Close, pcTextColor(), 18));
         clear_->setToolTip(QStringLiteral("Clear search"));
         searchRow->addWidget(search_, 1);
         searchRow->addWidget(clear_);
@@ -200,7 +201,7 @@ void openPosProductGridSheet(QWidget* context, const billing_home::ProductList& 
     title->setStyleSheet(QStringLiteral("color: %1;").arg(cssColor(pcTextColor())));
     auto* close = new QToolButton(header);
     close->setObjectName("posGridCloseButton");
-    close->setText(QStringLiteral("\u2715"));
+    close->setIcon(dashboardIconSet(DashboardIcon::Close, pcTextColor(), 20));
     close->setToolTip(QStringLiteral("Close"));
     headerRow->addWidget(title, 1);
     headerRow->addWidget(close);

@@ -1,3 +1,4 @@
+#include "components/line_icons.h"
 #include "screens/billing_dashboard/home/product_suggestion_strip.h"
 
 #include "screens/billing_dashboard/shared/dashboard_theme.h"
@@ -108,7 +109,7 @@ private:
         painter->setPen(QPen(text, 1.2));
         painter->setBrush(Qt::NoBrush);
         painter->drawRoundedRect(icon, 4, 4);
-        texts_.draw(painter, icon, Qt::AlignCenter, selected ? QStringLiteral("\u21B5") : QStringLiteral("\u25A4"));
+        paintLineIcon(*painter, selected ? LineIcon::Enter : LineIcon::List, text, icon.adjusted(3, 3, -3, -3));
 
         QFont nameFont = option.font;
         nameFont.setBold(true);
@@ -155,12 +156,17 @@ private:
         font.setBold(selected);
         painter->setFont(font);
         painter->setPen(colors.text);
-        QString label = QString::fromStdString(billing_home::suggestionChipLabel(product, model_->transferMode));
+        const QString label = QString::fromStdString(billing_home::suggestionChipLabel(product, model_->transferMode));
+        // The chosen chip leads with the Enter icon.
+        const double lead = selected ? kChipIconSize + 4 : 0;
         if (selected)
-            label = QStringLiteral("\u21B5 ") + label;
-        texts_.draw(painter, chip.adjusted(10, 0, -10, 0), Qt::AlignVCenter | Qt::AlignLeft,
-                    texts_.elided(label, font, int(chip.width()) - 20));
+            paintLineIcon(*painter, LineIcon::Enter, colors.text,
+                          QRectF(chip.x() + 10, chip.center().y() - kChipIconSize / 2, kChipIconSize, kChipIconSize));
+        texts_.draw(painter, chip.adjusted(10 + lead, 0, -10, 0), Qt::AlignVCenter | Qt::AlignLeft,
+                    texts_.elided(label, font, int(chip.width() - 20 - lead)));
     }
+
+    static constexpr double kChipIconSize = 14;
 
     SuggestionModel* model_;
     // Painting is const to the view; the cache only remembers.

@@ -1,3 +1,4 @@
+#include "components/line_icons.h"
 #include "screens/billing_dashboard/logs/logs_section.h"
 
 #include "screens/billing_dashboard/shared/catalogue_icons.h"
@@ -185,8 +186,8 @@ QFrame* logTypeCard(const LogCardKind& kind, std::size_t count, const QString& r
     description.replace(QStringLiteral("{range}"), rangeText);
     texts->addWidget(mutedLabel(description.toStdString(), "logTypeCardDescription", card));
     row->addLayout(texts, 1);
-    auto* chevron = new QLabel(QStringLiteral("›"), card);
-    chevron->setStyleSheet(QStringLiteral("color: %1; font-size: 22px;").arg(cssColor(c.mutedText)));
+    auto* chevron = new QLabel(card);
+    chevron->setPixmap(lineIconPixmap(LineIcon::ChevronRight, c.mutedText, 20));
     row->addWidget(chevron, 0, Qt::AlignVCenter);
     return card;
 }

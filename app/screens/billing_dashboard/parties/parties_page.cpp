@@ -1,3 +1,4 @@
+#include "components/line_icons.h"
 #include "screens/billing_dashboard/shared/tappable_frame.h"
 #include "screens/billing_dashboard/parties/parties_page.h"
 
@@ -70,9 +71,9 @@ public:
         about->setStyleSheet(QStringLiteral("color: %1;").arg(cssColor(c.mutedText)));
         texts->addWidget(about);
         row->addLayout(texts, 1);
-        auto* chevron = new QLabel(QStringLiteral("\u203A"), this);
+        auto* chevron = new QLabel(this);
         chevron->setObjectName(QString::fromLatin1(name) + QStringLiteral("Chevron"));
-        chevron->setStyleSheet(QStringLiteral("color: %1; font-size: 26px; font-weight: bold;").arg(cssColor(accent)));
+        chevron->setPixmap(lineIconPixmap(LineIcon::ChevronRight, accent, 24));
         row->addWidget(chevron, 0, Qt::AlignVCenter);
     }
 

@@ -4,6 +4,7 @@
 #include "screens/billing_dashboard/settings/printer_section.h"
 
 #include "components/busy_button.h"
+#include "components/line_icons.h"
 #include "components/elided_combo_box.h"
 #include "components/elided_label.h"
 #include "components/overlay_message.h"
@@ -86,7 +87,8 @@ QWidget* PrinterSection::buildPrinterCard()
     // ends in an ellipsis, and the list and the tooltip show it whole.
     ui_->installedPrinters->setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
     ui_->installedPrinters->setMinimumContentsLength(12);
-    ui_->refreshPrinters = new BusyButton(QStringLiteral("\u21BB"), card);
+    ui_->refreshPrinters = new BusyButton(QString(), card);
+    ui_->refreshPrinters->setIcon(lineIconSet(LineIcon::Refresh, dashboardColors().text, 18));
     ui_->refreshPrinters->setObjectName("refreshPrintersButton");
     ui_->refreshPrinters->setToolTip(QStringLiteral("Refresh printers"));
     ui_->refreshPrinters->setFixedWidth(44);
@@ -113,7 +115,7 @@ QWidget* PrinterSection::buildPrinterCard()
     ui_->printEngine->setStyleSheet(hardwareFieldStyle());
     auto* listRow = new WrappingRowLayout(nullptr, 10);
     listRow->addWidget(labelled(QStringLiteral("Thermal paper size"), ui_->paperSize, card), 1);
-    listRow->addWidget(labelled(QStringLiteral("\u26A1 Windows print engine"), ui_->printEngine, card), 1);
+    listRow->addWidget(labelled(QStringLiteral("Windows print engine"), ui_->printEngine, card), 1);
     body->addLayout(listRow);
     body->addWidget(helpText(QStringLiteral("Current Token Mode receipts use the 58mm thermal layout."), card));
     body->addWidget(new InlineNoticeCard(DashboardIcon::Info, QStringLiteral("Printer compatibility"),

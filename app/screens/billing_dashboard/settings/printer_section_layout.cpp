@@ -5,6 +5,7 @@
 #include "screens/billing_dashboard/settings/printer_section.h"
 
 #include "components/elided_label.h"
+#include "components/line_icons.h"
 #include "components/text_lines.h"
 #include "components/wrapping_row_layout.h"
 #include "screens/billing_dashboard/shared/dashboard_theme.h"
@@ -25,7 +26,6 @@
 #include <QPlainTextEdit>
 #include <QPointer>
 #include <QPushButton>
-#include <QStyle>
 #include <QVBoxLayout>
 
 #include <cmath>
@@ -426,7 +426,7 @@ void PrinterSection::refreshLayout()
     if (!ui_->logoThumbnailPixmap.isNull())
         ui_->logoThumbnail->setPixmap(ui_->logoThumbnailPixmap);
     else
-        ui_->logoThumbnail->setPixmap(style()->standardIcon(QStyle::SP_FileDialogContentsView).pixmap(32, 32));
+        ui_->logoThumbnail->setPixmap(lineIconPixmap(LineIcon::Picture, pcMutedTextColor(), 32));
     ui_->logoName->setText(qs(state_.logoNameLine()));
     ui_->logoName->setToolTip(ui_->logoName->text());
     ui_->clearLogo->setEnabled(hasLogo);

@@ -1,5 +1,6 @@
 #include "screens/billing_dashboard/settings/printer_settings_widgets.h"
 
+#include "components/line_icons.h"
 #include "screens/billing_dashboard/shared/dashboard_theme.h"
 
 #include <QHBoxLayout>
@@ -119,7 +120,8 @@ void TemplateOptionChip::nextCheckState()
 void TemplateOptionChip::restyle()
 {
     const DashboardColors c = dashboardColors();
-    setText(isChecked() ? QStringLiteral("\u2713 ") + label_ : label_);
+    setText(label_);
+    setIcon(isChecked() ? lineIconSet(LineIcon::Check, c.accent, 14) : QIcon());
     setStyleSheet(QStringLiteral("QPushButton { border: 1px solid %1; border-radius: 14px; padding: 5px 12px;"
                                  " color: %2; background-color: %3; }")
                       .arg(cssColor(isChecked() ? c.accent : c.slotBorder), cssColor(c.text),

@@ -92,7 +92,8 @@ CatalogueLogScreen::CatalogueLogScreen(const QString& title, const QString& rang
     barRow->setContentsMargins(8, 6, 16, 6);
     auto* back = new QToolButton(bar);
     back->setObjectName("logScreenBackButton");
-    back->setText(QStringLiteral("←"));
+    back->setIcon(dashboardIconSet(DashboardIcon::ArrowBack, c.pageHeaderForeground, 22));
+    back->setIconSize(QSize(22, 22));
     back->setToolTip(QStringLiteral("Back"));
     back->setMinimumSize(40, 40);
     auto* titleLabel = logLabel(title, "logScreenTitle", bar, true);

@@ -1,5 +1,6 @@
 #include "screens/billing_dashboard/stock/stock_choice_card.h"
 
+#include "components/line_icons.h"
 #include "screens/billing_dashboard/shared/dashboard_theme.h"
 #include "services/shell/appearance_service.h"
 
@@ -61,7 +62,6 @@ void StockChoiceCard::setContent(const QString& title, const QStringList& lines,
     title_->setText(title);
     lines_->setText(lines.join(QLatin1Char('\n')));
     selected_ = selected;
-    badge_->setText(selected ? badgeText_ : QStringLiteral("\u25CB"));
     applyColors();
     holdHeight();
 }
@@ -101,6 +101,11 @@ void StockChoiceCard::applyColors()
                                  "QLabel#choiceLines { color: %4; background: transparent; }")
                       .arg(cssColor(background), cssColor(border), cssColor(text), cssColor(muted),
                            selected_ ? QStringLiteral("2") : QStringLiteral("1")));
+    constexpr int badgeSize = 18;
+    if (selected_ && !badgeText_.isEmpty())
+        badge_->setText(badgeText_);
+    else
+        badge_->setPixmap(lineIconPixmap(selected_ ? LineIcon::Check : LineIcon::Circle, text, badgeSize));
 }
 
 } // namespace billing_dashboard_screen

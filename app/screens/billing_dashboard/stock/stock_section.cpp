@@ -180,7 +180,7 @@ void StockSection::buildHeader(QVBoxLayout* layout)
         addPair(true, QStringLiteral("OPEN"), "stockPanelChoice", "purchasePanelChoice",
                 [this] { selectPanel("stock"); }, [this] { selectPanel("purchase"); });
     std::tie(counterCard_, godownCard_) =
-        addPair(false, QStringLiteral("\u2714"), "counterLocationCard", "godownLocationCard",
+        addPair(false, QString(), "counterLocationCard", "godownLocationCard",
                 [this] { selectLocation("counter"); }, [this] { selectLocation("godown"); });
 
     health_ = new StockHealthStrip(this);

@@ -1,3 +1,4 @@
+#include "components/line_icons.h"
 #include "screens/billing_dashboard/tokens/tokens_section.h"
 
 #include "components/snack_bar.h"
@@ -93,11 +94,8 @@ public:
         text->setStyleSheet(QStringLiteral("color: %1;").arg(pcMutedTextColor().name()));
         texts->addWidget(heading);
         texts->addWidget(text);
-        auto* chevron = new QLabel(QStringLiteral("›"), this);
-        QFont big = chevron->font();
-        big.setPointSizeF(big.pointSizeF() * 1.8);
-        chevron->setFont(big);
-        chevron->setStyleSheet(QStringLiteral("color: %1;").arg(pcMutedTextColor().name()));
+        auto* chevron = new QLabel(this);
+        chevron->setPixmap(lineIconPixmap(LineIcon::ChevronRight, pcMutedTextColor(), 22));
         row->addWidget(iconBox);
         row->addLayout(texts, 1);
         row->addWidget(chevron);

@@ -8,6 +8,7 @@
 #include "services/preferences/preference_store.h"
 #include "services/shell/appearance_service.h"
 #include "support/dialog_driver.h"
+#include "support/shown_glyphs.h"
 #include "support/temp_dir.h"
 
 #include <QApplication>
@@ -96,6 +97,35 @@ protected:
 };
 
 } // namespace
+
+// In each of its states the entry card, and the bill beside it, draw every
+// character of their texts and show their icons as images: a hint, a match,
+// a stock transfer, an empty bill.
+TEST_F(BillEntryCardTest, EveryStateShowsItsIconsAsImages)
+{
+    const auto expectDrawn = [](QWidget* root, const char* state) {
+        for (const std::string& fault : pelmar_test::glyphFaults(root))
+            ADD_FAILURE() << state << ": " << fault;
+    };
+    BillEntryCard* card = makeCard({product("a", "Tea"), product("b", "Tea Cake")});
+    expectDrawn(card, "empty");
+    QTest::keyClicks(card->productField(), "te");
+    ASSERT_FALSE(card->statusLine()->text().isEmpty());
+    expectDrawn(card, "hint");
+    card->productField()->setText("Tea");
+    expectDrawn(card, "match");
+    inputs_.transferMode = true;
+    card->setInputs(inputs_);
+    expectDrawn(card, "transfer");
+    inputs_.transferMode = false;
+    inputs_.desktopLayout = false;
+    card->setInputs(inputs_);
+    expectDrawn(card, "compact");
+
+    CurrentBillPanel panel;
+    panel.setInputs({QStringLiteral("Table 2"), {}, 0, 0, false, true, QStringLiteral("table")});
+    expectDrawn(&panel, "empty bill");
+}
 
 TEST_F(BillEntryCardTest, HighlightWrapsAndEscapeClears)
 {

@@ -510,19 +510,23 @@ TEST_F(PrinterSettingsSheetTest, TheBillPreviewFollowsTheStyle)
 TEST_F(PrinterSettingsSheetTest, ChipsShowTheirTickWheneverTheyAreOn)
 {
     PrinterSection* section = openSheet();
-    const auto chipText = [&](const char* name) { return child<QAbstractButton>(section, name)->text(); };
+    // The chip's name, with the tick it shows in front of it when on.
+    const auto chip = [&](const char* name) {
+        auto* button = child<QAbstractButton>(section, name);
+        return (button->icon().isNull() ? QString() : QStringLiteral("[tick] ")) + button->text();
+    };
     // The stored settings switch the bill number on and the serial off.
-    EXPECT_EQ(chipText("showBillNumberChip"), QStringLiteral("\u2713 Bill no."));
-    EXPECT_EQ(chipText("showItemSerialChip"), "Serial no.");
+    EXPECT_EQ(chip("showBillNumberChip"), "[tick] Bill no.");
+    EXPECT_EQ(chip("showItemSerialChip"), "Serial no.");
     press(section, "showItemSerialChip");
     press(section, "showBillNumberChip");
-    EXPECT_EQ(chipText("showItemSerialChip"), QStringLiteral("\u2713 Serial no."));
-    EXPECT_EQ(chipText("showBillNumberChip"), "Bill no.");
+    EXPECT_EQ(chip("showItemSerialChip"), "[tick] Serial no.");
+    EXPECT_EQ(chip("showBillNumberChip"), "Bill no.");
     // Reset turns them back, and so must their look.
     press(section, "resetLayoutButton");
     EXPECT_FALSE(child<QAbstractButton>(section, "showItemSerialChip")->isChecked());
-    EXPECT_EQ(chipText("showItemSerialChip"), "Serial no.");
-    EXPECT_EQ(chipText("showBillNumberChip"), QStringLiteral("\u2713 Bill no."));
+    EXPECT_EQ(chip("showItemSerialChip"), "Serial no.");
+    EXPECT_EQ(chip("showBillNumberChip"), "[tick] Bill no.");
 }
 
 TEST_F(PrinterSettingsSheetTest, ADesignedLayoutIsStoredAtOnce)

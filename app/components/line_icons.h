@@ -1,0 +1,37 @@
+#pragma once
+
+#include <QColor>
+#include <QIcon>
+#include <QPixmap>
+
+class QPainter;
+class QRectF;
+
+// Line icons that shared dialogs and every screen draw, so that no icon
+// depends on a character the installed fonts may lack. Drawn like the
+// dashboard's own set: a 24-unit square, 2-unit round strokes.
+enum class LineIcon
+{
+    Refresh,        // circular arrow
+    Check,          // tick
+    CheckCircle,    // tick on a filled disc
+    Circle,         // empty ring, a choice not taken
+    Printer,        // printer, outlined
+    PrinterFilled,  // printer, filled
+    Info,           // "i" in a circle
+    Picture,        // framed landscape
+    Grid,           // three by three tiles
+    Bolt,           // lightning
+    ChevronRight,
+    Enter,          // return arrow
+    Keyboard,
+    Bluetooth,      // the pairing rune
+    Plug,           // cable plug
+    List,           // three lines, a list of lines
+};
+
+void paintLineIcon(QPainter& painter, LineIcon icon, const QColor& color, const QRectF& box);
+
+// The icon as a pixmap of `size` logical pixels, sharp at `devicePixelRatio`.
+QPixmap lineIconPixmap(LineIcon icon, const QColor& color, int size, qreal devicePixelRatio = 2.0);
+QIcon lineIconSet(LineIcon icon, const QColor& color, int size = 24);
