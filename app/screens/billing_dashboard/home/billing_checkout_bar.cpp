@@ -24,6 +24,7 @@ namespace {
 
 constexpr int kWideMinWidth = 1180;
 constexpr int kWiderMinWidth = 1480;
+constexpr int kPrintActionIconSize = 24;
 const QColor kAmber(0xFF, 0xB3, 0x00);
 const QColor kBlue(0x1E, 0x63, 0xD6);
 const QColor kDarkGreen(0x1B, 0x7F, 0x3B);
@@ -495,9 +496,13 @@ void BillingCheckoutBar::showKotTokenMenu()
     column->addWidget(title);
     auto answer = std::make_shared<QString>();
     QPointer<DashboardBottomSheet> guard(sheet);
-    const auto entry = [&](const char* name, const QString& label, const QString& subtitle, const QString& value) {
+    const DashboardColors colors = dashboardColors();
+    const auto entry = [&](const char* name, DashboardIcon icon, const QString& label, const QString& subtitle,
+                           const QString& value) {
         auto* b = new QPushButton(label + QStringLiteral("\n") + subtitle, body);
         b->setObjectName(QString::fromUtf8(name));
+        b->setIcon(dashboardIconSet(icon, colors.accent, kPrintActionIconSize));
+        b->setIconSize(QSize(kPrintActionIconSize, kPrintActionIconSize));
         b->setMinimumHeight(54);
         b->setAutoDefault(false);
         b->setStyleSheet(QStringLiteral("QPushButton { text-align: left; padding: 6px 12px; }"));
@@ -508,10 +513,10 @@ void BillingCheckoutBar::showKotTokenMenu()
         });
         column->addWidget(b);
     };
-    entry("printActionToken", QStringLiteral("\U0001F39F  Token"), QStringLiteral("Print old token for token-enabled items"),
-          QStringLiteral("token"));
-    entry("printActionKot", QStringLiteral("\U0001F37D  KOT"), QStringLiteral("Print KOT for KOT-enabled items"),
-          QStringLiteral("kot"));
+    entry("printActionToken", DashboardIcon::Token, QStringLiteral("Token"),
+          QStringLiteral("Print old token for token-enabled items"), QStringLiteral("token"));
+    entry("printActionKot", DashboardIcon::RestaurantMenu, QStringLiteral("KOT"),
+          QStringLiteral("Print KOT for KOT-enabled items"), QStringLiteral("kot"));
     sheet->setBody(body);
     QPointer<BillingCheckoutBar> self(this);
     sheet->openSheet([self, answer] {

@@ -1,8 +1,8 @@
 // The checkout bar as a new user meets it: every button's label row whole at
-// every window width, with the largest totals a shop types, and the wide
-// layout's icons and key caps. With PELMAR_SCREENSHOT_DIR set, the dashboard
-// with an 8-digit bill is saved there as PNGs in windows of 1024 x 768,
-// 1180 x 720 and 1920 x 1080.
+// every window width, with the largest totals a shop types; the wide
+// layout's icons and key caps; and the Print Action sheet's icons. With
+// PELMAR_SCREENSHOT_DIR set, the dashboard with an 8-digit bill is saved
+// there as PNGs in windows of 1024 x 768, 1180 x 720 and 1920 x 1080.
 
 #include "components/theme/app_theme.h"
 #include "screens/billing_dashboard/controller/billing_dashboard_screen.h"
@@ -334,6 +334,46 @@ TEST_F(BillingCheckoutBarTest, WideButtonsCarryIconsAndKeyCapsAndCompactOnesNeit
             EXPECT_EQ(bar.findChild<CheckoutButton*>("compactPrintButton")->text(), kot ? "KOT" : "Token");
         }
     }
+}
+
+// The KOT / Token menu's entries show their icons as images, which any font
+// draws, and their labels without pictographs.
+TEST_F(BillingCheckoutBarTest, PrintActionEntriesCarryImageIcons)
+{
+    BarActions actions;
+    BillingCheckoutBar bar(actions.make());
+    BillingCheckoutBarInputs inputs;
+    inputs.businessPreset = "restaurant";
+    inputs.windowWidth = 1366;
+    bar.setInputs(inputs);
+    bar.resize(1100, bar.sizeHint().height());
+    bar.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&bar));
+    bool checked = false;
+    whenShown("printActionSheet", [&](QWidget* sheet) {
+        for (const auto& [name, label] : {std::pair{"printActionToken", "Token"}, std::pair{"printActionKot", "KOT"}}) {
+            auto* entry = sheet->findChild<QPushButton*>(name);
+            ASSERT_NE(entry, nullptr) << name;
+            EXPECT_TRUE(entry->text().startsWith(QStringLiteral("%1\n").arg(QString::fromLatin1(label))))
+                << name << ": " << entry->text().toStdString();
+            for (const QChar c : entry->text())
+                EXPECT_FALSE(c.isSurrogate() || c.unicode() >= 0x2190) << name << " shows a pictograph";
+            ASSERT_FALSE(entry->icon().isNull()) << name << " has no icon";
+            const QImage icon = entry->icon().pixmap(entry->iconSize()).toImage();
+            int drawn = 0;
+            for (int y = 0; y < icon.height(); ++y)
+                for (int x = 0; x < icon.width(); ++x)
+                    drawn += qAlpha(icon.pixel(x, y)) > 128 ? 1 : 0;
+            EXPECT_GE(drawn, 20) << name << ": its icon is drawn";
+        }
+        for (const std::string& fault : layoutFaults(sheet))
+            ADD_FAILURE() << fault;
+        checked = true;
+        sheet->findChild<QPushButton*>("printActionToken")->click();
+    });
+    bar.findChild<QAbstractButton*>("checkoutPrintButton")->click();
+    EXPECT_TRUE(QTest::qWaitFor([&] { return checked && actions.ran.size() == 1; }));
+    EXPECT_EQ(actions.ran, std::vector<QString>{"token"});
 }
 
 } // namespace billing_checkout_bar_test
