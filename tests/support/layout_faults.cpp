@@ -3,6 +3,7 @@
 #include "components/elided_combo_box.h"
 #include "components/elided_label.h"
 #include "components/fitted_label.h"
+#include "screens/billing_dashboard/home/checkout_button.h"
 #include "support/dialog_driver.h"
 
 #include <QAbstractButton>
@@ -161,12 +162,20 @@ void addNarrowerThanHintFault(const QWidget* widget, Faults& faults)
                        .arg(widget->sizeHint().width()));
 }
 
-// A button draws its text whole or cut, never with an ellipsis.
+// A button draws its text whole or cut, never with an ellipsis; a checkout
+// button draws its row smaller instead, but not too small to read.
 void addButtonTextFaults(const QAbstractButton* button, Faults& faults)
 {
     if (button->text().isEmpty())
         return;
-    if (qobject_cast<const QPushButton*>(button)) {
+    if (const auto* checkout = qobject_cast<const billing_dashboard_screen::CheckoutButton*>(button)) {
+        if (!checkout->showsWholeRow())
+            faults.add(QStringLiteral("%1 is %2 wide and draws its row of %3 at %4 of its size")
+                           .arg(describeWidget(button))
+                           .arg(button->width())
+                           .arg(checkout->naturalRowSize().width())
+                           .arg(checkout->shownRow().scale, 0, 'f', 2));
+    } else if (qobject_cast<const QPushButton*>(button)) {
         // The text, and the icon beside it, within the room the button's
         // style leaves inside its padding.
         QStyleOptionButton option;

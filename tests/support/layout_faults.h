@@ -29,7 +29,8 @@ bool shownThroughScrollArea(const QWidget* widget);
 //   control below the end of what its scroll area's bar reaches;
 // - texts cut without an ellipsis: a button narrower than its text, a label
 //   whose text is wider than its room, or taller, unless it elides, a figure
-//   too narrow for its text even in its smallest type, and a drop-down
+//   too narrow for its text even in its smallest type, a checkout button
+//   that draws its label row cut or too small to read, and a drop-down
 //   narrower than the choice it shows.
 // Layouts and scroll areas settle over a few turns of the event loop, so
 // faults are looked for again, for up to a second, until none is left.

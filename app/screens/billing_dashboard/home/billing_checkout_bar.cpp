@@ -1,10 +1,10 @@
 #include "screens/billing_dashboard/home/billing_checkout_bar.h"
 
-#include "components/literal_text.h"
 #include "screens/billing_dashboard/shared/dashboard_bottom_sheet.h"
 #include "screens/billing_dashboard/shared/dashboard_theme.h"
 #include "screens/billing_dashboard/shared/logic/business_presets.h"
 #include "screens/billing_dashboard/shared/logic/slot_operations_logic.h"
+#include "screens/billing_dashboard/home/checkout_button.h"
 #include "screens/billing_dashboard/home/checkout_figures.h"
 #include "services/shell/appearance_service.h"
 
@@ -24,6 +24,7 @@ namespace {
 
 constexpr int kWideMinWidth = 1180;
 constexpr int kWiderMinWidth = 1480;
+constexpr int kPrintActionIconSize = 24;
 const QColor kAmber(0xFF, 0xB3, 0x00);
 const QColor kBlue(0x1E, 0x63, 0xD6);
 const QColor kDarkGreen(0x1B, 0x7F, 0x3B);
@@ -99,40 +100,70 @@ BillingCheckoutBar::BillingCheckoutBar(BillingCheckoutBarActions actions, QWidge
     applyColors();
 }
 
-QPushButton* BillingCheckoutBar::button(QWidget* parent, const char* name, const QString& label,
-                                        const QString& shortcut, ButtonLook look, int height)
+CheckoutButton* BillingCheckoutBar::button(QWidget* parent, const char* name, const QString& label, ButtonLook look,
+                                           int height)
 {
-    auto* b = new QPushButton(parent);
+    auto* b = new CheckoutButton(label, height, parent);
     b->setObjectName(QString::fromUtf8(name));
-    b->setText(literalButtonText(shortcut.isEmpty() ? label : label + QStringLiteral("   ") + shortcut));
-    b->setProperty("label", label);
-    b->setFixedHeight(height);
     b->setAutoDefault(false);
     // Tab reaches the buttons; a click leaves the focus in the product
     // field, where the scanner types.
     b->setFocusPolicy(Qt::TabFocus);
     b->setCursor(Qt::PointingHandCursor);
     b->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
-    b->setMinimumWidth(40);
     looks_.push_back({b, look});
     styleButton(b, look);
     return b;
 }
 
-void BillingCheckoutBar::styleButton(QPushButton* b, const ButtonLook& look)
+CheckoutButton* BillingCheckoutBar::wideButton(QWidget* parent, const char* name, const QString& label,
+                                               const QString& shortcut, DashboardIcon icon, ButtonLook look,
+                                               bool firstRow)
+{
+    CheckoutButton* b = button(parent, name, label, look, firstRow ? 36 : 26);
+    b->setRowIcon(icon);
+    b->setKeyCap(shortcut);
+    // The second row is lower: its row is drawn a size smaller.
+    if (firstRow)
+        b->setSizes(13, 16, 8);
+    else
+        b->setSizes(12, 14, 7);
+    return b;
+}
+
+void BillingCheckoutBar::weighWideButtons()
+{
+    // Each button's share of its row follows the room its label row needs,
+    // so a narrow band draws all of a row's labels at one size.
+    for (QHBoxLayout* row : wideRows_)
+        for (int i = 0; i < row->count(); ++i)
+            if (QWidget* b = row->itemAt(i)->widget())
+                row->setStretch(i, std::max(1, b->sizeHint().width()));
+}
+
+void BillingCheckoutBar::styleButton(CheckoutButton* b, const ButtonLook& look)
 {
     const DashboardColors colors = dashboardColors();
-    const bool outlined = look.kind == ButtonLook::Outlined || look.kind == ButtonLook::AccentOutlined;
-    const QColor fill = look.kind == ButtonLook::AccentFilled ? colors.accentStrong : look.color;
-    b->setStyleSheet(
-        outlined ? QStringLiteral("QPushButton { background: %1; color: %2; border: 1px solid %3; border-radius: 8px;"
-                                  " font-weight: bold; font-size: 13px; padding: 0 6px; }")
-                       .arg(cssColor(colors.surfaceAlt), cssColor(colors.text),
-                            cssColor(look.kind == ButtonLook::AccentOutlined ? colors.accent : colors.slotBorder))
-                 : QStringLiteral("QPushButton { background: %1; color: %2; border: none; border-radius: 8px;"
-                                  " font-weight: bold; font-size: 13px; padding: 0 6px; }")
-                       .arg(cssColor(fill), cssColor(look.kind == ButtonLook::AccentFilled ? QColor(Qt::white)
-                                                                                           : look.foreground)));
+    CheckoutButton::Look drawn;
+    if (look.kind == ButtonLook::Outlined || look.kind == ButtonLook::AccentOutlined) {
+        drawn.background = colors.surfaceAlt;
+        drawn.foreground = colors.text;
+        drawn.border = look.kind == ButtonLook::AccentOutlined ? colors.accent : colors.slotBorder;
+        // The cap in the accent colour: its tint behind, the colour itself
+        // for the key.
+        drawn.capBackground = colors.accent;
+        drawn.capBackground.setAlphaF(colors.light ? 0.14 : 0.22);
+        drawn.capText = colors.light ? colors.accentStrong : colors.accent;
+    } else {
+        drawn.background = look.kind == ButtonLook::AccentFilled ? colors.accentStrong : look.color;
+        drawn.foreground = look.kind == ButtonLook::AccentFilled ? QColor(Qt::white) : look.foreground;
+        // A cap lighter than the fill behind black text, darker behind
+        // light text, so the key reads in the label's colour.
+        const bool blackText = drawn.foreground == QColor(Qt::black);
+        drawn.capBackground = blackText ? QColor(255, 255, 255, 140) : QColor(0, 0, 0, 64);
+        drawn.capText = drawn.foreground;
+    }
+    b->setLook(drawn);
 }
 
 QWidget* BillingCheckoutBar::buildWide()
@@ -143,31 +174,38 @@ QWidget* BillingCheckoutBar::buildWide()
     row->setContentsMargins(12, 6, 12, 6);
     row->setSpacing(10);
     wideFigures_ = new CheckoutFigures("checkoutWideFigures", band);
+    // The summary never grows past its figures at their full type: the
+    // buttons take the rest. Short of room, both give up the same, so
+    // neither the figures' type nor the buttons' labels alone get small.
+    wideFigures_->setSizePolicy(QSizePolicy::Maximum, QSizePolicy::Preferred);
     row->addWidget(wideFigures_);
 
     auto* buttons = new QVBoxLayout;
     buttons->setSpacing(6);
-    auto* first = new QHBoxLayout;
-    auto* second = new QHBoxLayout;
-    auto* paid = button(band, "checkoutPaidButton", QStringLiteral("Paid"), QStringLiteral("F9"),
-                        ButtonLook::accentFilled(), 36);
-    auto* credit = button(band, "checkoutCreditButton", QStringLiteral("Credit"), QStringLiteral("F10"),
-                          ButtonLook::filled(kAmber, QColor(Qt::black)), 36);
-    auto* collect = button(band, "checkoutCollectButton", QStringLiteral("Collect"), QStringLiteral("F11"),
-                           ButtonLook::accentOutlined(), 36);
-    widePrint_ = button(band, "checkoutPrintButton", QStringLiteral("Token"), QStringLiteral("F6"),
-                        ButtonLook::filled(kBlue, QColor(Qt::white)), 36);
-    auto* estimate = button(band, "checkoutEstimateButton", QStringLiteral("Estimate"), QStringLiteral("F8"),
-                            ButtonLook::outlined(), 26);
-    auto* shift = button(band, "homeShiftButton", QStringLiteral("Shift"), QString(), ButtonLook::outlined(), 26);
-    auto* merge = button(band, "homeMergeButton", QStringLiteral("Merge"), QString(), ButtonLook::outlined(), 26);
-    for (QPushButton* b : {paid, credit, collect, widePrint_})
+    wideRows_ = {new QHBoxLayout, new QHBoxLayout};
+    auto [first, second] = wideRows_;
+    auto* paid = wideButton(band, "checkoutPaidButton", QStringLiteral("Paid"), QStringLiteral("F9"),
+                            DashboardIcon::Payments, ButtonLook::accentFilled(), true);
+    auto* credit = wideButton(band, "checkoutCreditButton", QStringLiteral("Credit"), QStringLiteral("F10"),
+                              DashboardIcon::PersonAdd, ButtonLook::filled(kAmber, QColor(Qt::black)), true);
+    auto* collect = wideButton(band, "checkoutCollectButton", QStringLiteral("Collect"), QStringLiteral("F11"),
+                               DashboardIcon::Wallet, ButtonLook::accentOutlined(), true);
+    widePrint_ = wideButton(band, "checkoutPrintButton", QStringLiteral("Token"), QStringLiteral("F6"),
+                            DashboardIcon::Token, ButtonLook::filled(kBlue, QColor(Qt::white)), true);
+    auto* estimate = wideButton(band, "checkoutEstimateButton", QStringLiteral("Estimate"), QStringLiteral("F8"),
+                                DashboardIcon::LongReceipt, ButtonLook::outlined(), false);
+    auto* shift = wideButton(band, "homeShiftButton", QStringLiteral("Shift"), QString(),
+                             DashboardIcon::SwapHorizontal, ButtonLook::outlined(), false);
+    auto* merge = wideButton(band, "homeMergeButton", QStringLiteral("Merge"), QString(), DashboardIcon::Merge,
+                             ButtonLook::outlined(), false);
+    for (CheckoutButton* b : {paid, credit, collect, widePrint_})
         first->addWidget(b);
-    for (QPushButton* b : {estimate, shift, merge})
+    for (CheckoutButton* b : {estimate, shift, merge})
         second->addWidget(b);
     buttons->addLayout(first);
     buttons->addLayout(second);
-    row->addLayout(buttons, 1);
+    weighWideButtons();
+    row->addLayout(buttons);
     connect(paid, &QPushButton::clicked, this, [this] { actions_.paid(); });
     connect(credit, &QPushButton::clicked, this, [this] { actions_.credit(); });
     connect(collect, &QPushButton::clicked, this, [this] { runOrGuide(collectGuide(false), actions_.collect); });
@@ -227,26 +265,24 @@ QWidget* BillingCheckoutBar::buildCompact()
     compactDiscount_->setMaximumWidth(110);
     discountColumn->addWidget(compactDiscountLabel_);
     discountColumn->addWidget(compactDiscount_);
-    auto* estimate = button(band, "compactEstimateButton", QStringLiteral("Est"), QString(),
-                            ButtonLook::outlined(), 34);
-    auto* paid = button(band, "compactPaidButton", QStringLiteral("Paid"), QString(),
+    auto* estimate = button(band, "compactEstimateButton", QStringLiteral("Est"), ButtonLook::outlined(), 34);
+    auto* paid = button(band, "compactPaidButton", QStringLiteral("Paid"),
                         ButtonLook::filled(kDarkGreen, QColor(Qt::white)), 34);
-    auto* credit = button(band, "compactCreditButton", QStringLiteral("Credit"), QString(),
+    auto* credit = button(band, "compactCreditButton", QStringLiteral("Credit"),
                           ButtonLook::filled(kAmber, QColor(Qt::black)), 34);
-    auto* collect = button(band, "compactCollectButton", QStringLiteral("Collect"), QString(),
-                           ButtonLook::outlined(), 34);
+    auto* collect = button(band, "compactCollectButton", QStringLiteral("Collect"), ButtonLook::outlined(), 34);
     second->addWidget(compactAmountChip_);
     second->addWidget(compactPercentChip_);
     second->addLayout(discountColumn);
-    for (QPushButton* b : {estimate, paid, credit, collect})
+    for (CheckoutButton* b : {estimate, paid, credit, collect})
         second->addWidget(b);
     column->addLayout(second);
     auto* third = new QHBoxLayout;
-    compactPrint_ = button(band, "compactPrintButton", QStringLiteral("Token"), QString(),
+    compactPrint_ = button(band, "compactPrintButton", QStringLiteral("Token"),
                            ButtonLook::filled(kBlue, QColor(Qt::white)), 34);
-    auto* shift = button(band, "compactShiftButton", QStringLiteral("Shift"), QString(), ButtonLook::outlined(), 34);
-    auto* merge = button(band, "compactMergeButton", QStringLiteral("Merge"), QString(), ButtonLook::outlined(), 34);
-    for (QPushButton* b : {compactPrint_, shift, merge})
+    auto* shift = button(band, "compactShiftButton", QStringLiteral("Shift"), ButtonLook::outlined(), 34);
+    auto* merge = button(band, "compactMergeButton", QStringLiteral("Merge"), ButtonLook::outlined(), 34);
+    for (CheckoutButton* b : {compactPrint_, shift, merge})
         third->addWidget(b);
     column->addLayout(third);
     connect(estimate, &QPushButton::clicked, this, [this] { actions_.estimate(); });
@@ -285,13 +321,12 @@ QWidget* BillingCheckoutBar::buildTransfer()
     transferFigures_ = new CheckoutFigures("checkoutTransferFigures", band);
     column->addWidget(transferFigures_);
     auto* row = new QHBoxLayout;
-        auto* printOnly = button(band, "transferPrintOnlyButton", QStringLiteral("Print Only"), QString(),
-                                 ButtonLook::outlined(), 36);
-    auto* save = button(band, "transferSaveButton", QStringLiteral("Save"), QString(),
-                        ButtonLook::filled(kViolet, QColor(Qt::white)), 36);
-    auto* saveAndPrint = button(band, "transferSaveAndPrintButton", QStringLiteral("Save & Print"), QString(),
+    auto* printOnly = button(band, "transferPrintOnlyButton", QStringLiteral("Print Only"), ButtonLook::outlined(), 36);
+    auto* save =
+        button(band, "transferSaveButton", QStringLiteral("Save"), ButtonLook::filled(kViolet, QColor(Qt::white)), 36);
+    auto* saveAndPrint = button(band, "transferSaveAndPrintButton", QStringLiteral("Save & Print"),
                                 ButtonLook::filled(kDarkGreen, QColor(Qt::white)), 36);
-    for (QPushButton* b : {printOnly, save, saveAndPrint})
+    for (CheckoutButton* b : {printOnly, save, saveAndPrint})
         row->addWidget(b);
     column->addLayout(row);
     connect(printOnly, &QPushButton::clicked, this, [this] { actions_.transferPrintOnly(); });
@@ -306,9 +341,11 @@ void BillingCheckoutBar::setInputs(const BillingCheckoutBarInputs& inputs)
     inputs_ = inputs;
     placeLayout();
     const bool kot = businessPresetUsesKot(inputs.businessPreset);
-    widePrint_->setText(kot ? QStringLiteral("KOT   F7") : QStringLiteral("Token   F6"));
-    widePrint_->setProperty("label", kot ? QStringLiteral("KOT") : QStringLiteral("Token"));
-    compactPrint_->setText(kot ? QStringLiteral("KOT") : QStringLiteral("Token"));
+    widePrint_->setLabel(kot ? QStringLiteral("KOT") : QStringLiteral("Token"));
+    widePrint_->setKeyCap(kot ? QStringLiteral("F7") : QStringLiteral("F6"));
+    widePrint_->setRowIcon(kot ? DashboardIcon::RestaurantMenu : DashboardIcon::Token);
+    compactPrint_->setLabel(kot ? QStringLiteral("KOT") : QStringLiteral("Token"));
+    weighWideButtons();
     const bool percent = inputs.discountType == "percent";
     const QString fieldLabel = percent ? QStringLiteral("Disc %") : QStringLiteral("Disc Rs");
     for (QLineEdit* field : {wideDiscount_, compactDiscount_}) {
@@ -459,9 +496,13 @@ void BillingCheckoutBar::showKotTokenMenu()
     column->addWidget(title);
     auto answer = std::make_shared<QString>();
     QPointer<DashboardBottomSheet> guard(sheet);
-    const auto entry = [&](const char* name, const QString& label, const QString& subtitle, const QString& value) {
+    const DashboardColors colors = dashboardColors();
+    const auto entry = [&](const char* name, DashboardIcon icon, const QString& label, const QString& subtitle,
+                           const QString& value) {
         auto* b = new QPushButton(label + QStringLiteral("\n") + subtitle, body);
         b->setObjectName(QString::fromUtf8(name));
+        b->setIcon(dashboardIconSet(icon, colors.accent, kPrintActionIconSize));
+        b->setIconSize(QSize(kPrintActionIconSize, kPrintActionIconSize));
         b->setMinimumHeight(54);
         b->setAutoDefault(false);
         b->setStyleSheet(QStringLiteral("QPushButton { text-align: left; padding: 6px 12px; }"));
@@ -472,10 +513,10 @@ void BillingCheckoutBar::showKotTokenMenu()
         });
         column->addWidget(b);
     };
-    entry("printActionToken", QStringLiteral("\U0001F39F  Token"), QStringLiteral("Print old token for token-enabled items"),
-          QStringLiteral("token"));
-    entry("printActionKot", QStringLiteral("\U0001F37D  KOT"), QStringLiteral("Print KOT for KOT-enabled items"),
-          QStringLiteral("kot"));
+    entry("printActionToken", DashboardIcon::Token, QStringLiteral("Token"),
+          QStringLiteral("Print old token for token-enabled items"), QStringLiteral("token"));
+    entry("printActionKot", DashboardIcon::RestaurantMenu, QStringLiteral("KOT"),
+          QStringLiteral("Print KOT for KOT-enabled items"), QStringLiteral("kot"));
     sheet->setBody(body);
     QPointer<BillingCheckoutBar> self(this);
     sheet->openSheet([self, answer] {

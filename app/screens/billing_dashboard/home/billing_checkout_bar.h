@@ -1,15 +1,18 @@
 #pragma once
 
+#include "screens/billing_dashboard/shared/dashboard_icons.h"
 #include "screens/billing_dashboard/shared/guide_sheet.h"
 
 #include <QColor>
 #include <QFrame>
 
+#include <array>
 #include <functional>
 #include <string>
 #include <utility>
 #include <vector>
 
+class QHBoxLayout;
 class QLabel;
 class QLineEdit;
 class QPushButton;
@@ -17,6 +20,7 @@ class QStackedLayout;
 
 namespace billing_dashboard_screen {
 
+class CheckoutButton;
 class CheckoutFigures;
 
 struct BillingCheckoutBarInputs
@@ -72,7 +76,8 @@ CheckoutBarLayout checkoutBarLayout(int windowWidth, bool transferMode);
 // compactPercentChip; transferPrintOnlyButton, transferSaveButton,
 // transferSaveAndPrintButton. Figures: checkoutWideFigures,
 // checkoutCompactFigures, checkoutTransferFigures, each with
-// checkoutFigure_<label> (see CheckoutFigures).
+// checkoutFigure_<label> (see CheckoutFigures). The buttons are
+// CheckoutButtons; only the wide layout's carry icons and key caps.
 class BillingCheckoutBar : public QFrame
 {
     Q_OBJECT
@@ -128,9 +133,15 @@ private:
         static ButtonLook accentOutlined() { return {AccentOutlined, {}, {}}; }
     };
 
-    QPushButton* button(QWidget* parent, const char* name, const QString& label, const QString& shortcut,
-                        ButtonLook look, int height);
-    static void styleButton(QPushButton* button, const ButtonLook& look);
+    // A button of the wide layout, with its icon and key cap (none when
+    // empty), in the larger type of the first row or the smaller of the
+    // second.
+    CheckoutButton* wideButton(QWidget* parent, const char* name, const QString& label, const QString& shortcut,
+                               DashboardIcon icon, ButtonLook look, bool firstRow);
+    // A button of the compact or transfer layout: its label alone.
+    CheckoutButton* button(QWidget* parent, const char* name, const QString& label, ButtonLook look, int height);
+    void weighWideButtons();
+    static void styleButton(CheckoutButton* button, const ButtonLook& look);
     void styleChips();
     bool showGuide(const GuideInfo& guide);
     void runOrGuide(const GuideInfo& guide, const std::function<void()>& action);
@@ -148,11 +159,12 @@ private:
     QWidget* compact_;
     QWidget* transfer_;
     QWidget* wideDiscountBox_;
+    std::array<QHBoxLayout*, 2> wideRows_{};
     CheckoutFigures* wideFigures_;
     CheckoutFigures* compactFigures_;
     CheckoutFigures* transferFigures_;
-    QPushButton* widePrint_;
-    QPushButton* compactPrint_;
+    CheckoutButton* widePrint_;
+    CheckoutButton* compactPrint_;
     QLineEdit* wideDiscount_;
     QLineEdit* compactDiscount_;
     QPushButton* wideAmountChip_;
@@ -160,7 +172,7 @@ private:
     QPushButton* compactAmountChip_;
     QPushButton* compactPercentChip_;
     QLabel* compactDiscountLabel_;
-    std::vector<std::pair<QPushButton*, ButtonLook>> looks_;
+    std::vector<std::pair<CheckoutButton*, ButtonLook>> looks_;
     std::vector<QWidget*> tabStops_;
 };
 

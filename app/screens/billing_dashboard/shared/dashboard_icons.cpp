@@ -405,6 +405,88 @@ void paintUnit(QPainter& painter, DashboardIcon icon, const QColor& color)
         painter.drawLine(QPointF(11, 6), QPointF(5, 12));
         painter.drawLine(QPointF(11, 18), QPointF(5, 12));
         break;
+    case DashboardIcon::Payments: {
+        painter.drawRoundedRect(QRectF(2.5, 5, 16, 10.5), 1.5, 1.5);
+        painter.drawEllipse(QPointF(10.5, 10.25), 2.4, 2.4);
+        QPainterPath back;
+        back.moveTo(5.5, 19);
+        back.lineTo(21.5, 19);
+        back.lineTo(21.5, 8.5);
+        painter.drawPath(back);
+        break;
+    }
+    case DashboardIcon::PersonAdd:
+        painter.drawEllipse(QPointF(9.5, 8), 3.5, 3.5);
+        painter.drawArc(QRectF(3, 14.5, 13, 11), 0, 180 * 16);
+        painter.drawLine(QPointF(19, 7), QPointF(19, 13));
+        painter.drawLine(QPointF(16, 10), QPointF(22, 10));
+        break;
+    case DashboardIcon::Wallet: {
+        painter.drawRoundedRect(QRectF(3, 5.5, 17, 14), 2.5, 2.5);
+        painter.drawRoundedRect(QRectF(13.5, 10, 7.5, 5), 1.5, 1.5);
+        painter.setBrush(color);
+        painter.setPen(Qt::NoPen);
+        painter.drawEllipse(QPointF(16.5, 12.5), 1.1, 1.1);
+        break;
+    }
+    case DashboardIcon::RestaurantMenu: {
+        // The fork's prongs and handle.
+        for (double x : {5.0, 8.0, 11.0})
+            painter.drawLine(QPointF(x, 3), QPointF(x, 7.5));
+        QPainterPath cup;
+        cup.moveTo(5, 7.5);
+        cup.cubicTo(5, 10, 6.5, 11, 8, 11);
+        cup.cubicTo(9.5, 11, 11, 10, 11, 7.5);
+        painter.drawPath(cup);
+        painter.drawLine(QPointF(8, 11), QPointF(8, 21));
+        // The knife: a blade on its handle.
+        painter.drawLine(QPointF(18, 13), QPointF(18, 21));
+        QPainterPath blade;
+        blade.moveTo(18, 3);
+        blade.cubicTo(15.5, 4.5, 14.5, 8.5, 15, 13);
+        blade.lineTo(18, 13);
+        blade.closeSubpath();
+        painter.setBrush(color);
+        painter.drawPath(blade);
+        break;
+    }
+    case DashboardIcon::LongReceipt: {
+        // A long slip whose foot curls round a roll on the right.
+        QPainterPath slip;
+        slip.moveTo(16.5, 16.5);
+        slip.lineTo(16.5, 3);
+        slip.lineTo(4.5, 3);
+        slip.lineTo(4.5, 18.5);
+        slip.cubicTo(4.5, 20, 5.5, 21, 7, 21);
+        slip.lineTo(18.5, 21);
+        slip.cubicTo(20, 21, 21, 20, 21, 18.5);
+        slip.lineTo(21, 16.5);
+        slip.lineTo(9.5, 16.5);
+        slip.lineTo(9.5, 18.5);
+        slip.cubicTo(9.5, 20, 8.5, 21, 7, 21);
+        painter.drawPath(slip);
+        painter.drawLine(QPointF(8, 7), QPointF(13, 7));
+        painter.drawLine(QPointF(8, 10.5), QPointF(13, 10.5));
+        painter.drawLine(QPointF(8, 14), QPointF(11, 14));
+        break;
+    }
+    case DashboardIcon::SwapHorizontal:
+        painter.drawLine(QPointF(4, 8), QPointF(19, 8));
+        tick(painter, {15.5, 4.5}, {19, 8}, {15.5, 11.5});
+        painter.drawLine(QPointF(20, 16), QPointF(5, 16));
+        tick(painter, {8.5, 12.5}, {5, 16}, {8.5, 19.5});
+        break;
+    case DashboardIcon::Merge: {
+        QPainterPath paths;
+        paths.moveTo(5, 3);
+        paths.cubicTo(5, 8, 12, 8.5, 12, 13);
+        paths.moveTo(19, 3);
+        paths.cubicTo(19, 8, 12, 8.5, 12, 13);
+        paths.lineTo(12, 20.5);
+        painter.drawPath(paths);
+        tick(painter, {8.5, 17}, {12, 20.5}, {15.5, 17});
+        break;
+    }
     }
 }
 

@@ -47,6 +47,14 @@ enum class DashboardIcon
     Token,            // ticket
     Reports,          // bar chart
     ArrowBack,        // arrow pointing left
+    // The checkout bar's buttons.
+    Payments,         // banknotes, one behind the other
+    PersonAdd,        // person with a plus
+    Wallet,           // wallet with its clasp
+    RestaurantMenu,   // fork and knife
+    LongReceipt,      // long receipt curling at its foot
+    SwapHorizontal,   // two arrows, right over left
+    Merge,            // two paths joining into one
 };
 
 // Draws the icon in `color` filling `box` (square or not: it is centred in
