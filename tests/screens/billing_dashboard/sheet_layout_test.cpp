@@ -330,24 +330,6 @@ TEST_F(SheetLayoutTest, EverySheetAndAdminDialogFitsWithRealContentAtEverySizeIn
     }
 }
 
-// Known faults of sheets another change mends: (object name of the widget,
-// the character it may still hold). Drop a line once its widget shows an
-// image icon in place of the character.
-const std::set<std::pair<QString, QString>> kKnownGlyphFaults = {
-    {QStringLiteral("printActionToken"), QStringLiteral("U+1F39F")},
-    {QStringLiteral("printActionKot"), QStringLiteral("U+1F37D")},
-};
-
-bool isKnownGlyphFault(const std::string& fault)
-{
-    const QString text = QString::fromStdString(fault);
-    for (const auto& [name, character] : kKnownGlyphFaults)
-        if ((text.startsWith(name + QLatin1Char(' ')) || text.contains(QLatin1Char('/') + name + QLatin1Char(' ')))
-            && text.contains(QStringLiteral(" holds ") + character + QLatin1Char(',')))
-            return true;
-    return false;
-}
-
 class SheetGlyphsTest : public SheetLayoutTest
 {
 protected:
@@ -355,8 +337,7 @@ protected:
     {
         ASSERT_NE(root, nullptr) << where;
         for (const std::string& fault : glyphFaults(root))
-            if (!isKnownGlyphFault(fault))
-                ADD_FAILURE() << where << ": " << fault;
+            ADD_FAILURE() << where << ": " << fault;
     }
 };
 
