@@ -138,7 +138,7 @@ void paintUnit(QPainter& painter, LineIcon icon, const QColor& color)
 
 } // namespace
 
-void paintLineIcon(QPainter& painter, LineIcon icon, const QColor& color, const QRectF& box)
+void paintUnitIcon(QPainter& painter, const QRectF& box, const UnitIconPainter& paintUnit)
 {
     const double side = std::min(box.width(), box.height());
     if (side <= 0)
@@ -147,25 +147,40 @@ void paintLineIcon(QPainter& painter, LineIcon icon, const QColor& color, const 
     painter.setRenderHint(QPainter::Antialiasing);
     painter.translate(box.center().x() - side / 2, box.center().y() - side / 2);
     painter.scale(side / 24.0, side / 24.0);
-    paintUnit(painter, icon, color);
+    paintUnit(painter);
     painter.restore();
 }
 
-QPixmap lineIconPixmap(LineIcon icon, const QColor& color, int size, qreal devicePixelRatio)
+QPixmap unitIconPixmap(int size, qreal devicePixelRatio, const UnitIconPainter& paintUnit)
 {
     const qreal ratio = std::max<qreal>(1.0, devicePixelRatio);
     QPixmap pixmap(QSize(size, size) * ratio);
     pixmap.setDevicePixelRatio(ratio);
     pixmap.fill(Qt::transparent);
     QPainter painter(&pixmap);
-    paintLineIcon(painter, icon, color, QRectF(0, 0, size, size));
+    paintUnitIcon(painter, QRectF(0, 0, size, size), paintUnit);
     return pixmap;
+}
+
+QIcon unitIconSet(int size, const UnitIconPainter& paintUnit)
+{
+    QIcon set;
+    set.addPixmap(unitIconPixmap(size, 1.0, paintUnit));
+    set.addPixmap(unitIconPixmap(size, 2.0, paintUnit));
+    return set;
+}
+
+void paintLineIcon(QPainter& painter, LineIcon icon, const QColor& color, const QRectF& box)
+{
+    paintUnitIcon(painter, box, [&](QPainter& unit) { paintUnit(unit, icon, color); });
+}
+
+QPixmap lineIconPixmap(LineIcon icon, const QColor& color, int size, qreal devicePixelRatio)
+{
+    return unitIconPixmap(size, devicePixelRatio, [&](QPainter& unit) { paintUnit(unit, icon, color); });
 }
 
 QIcon lineIconSet(LineIcon icon, const QColor& color, int size)
 {
-    QIcon set;
-    set.addPixmap(lineIconPixmap(icon, color, size, 1.0));
-    set.addPixmap(lineIconPixmap(icon, color, size, 2.0));
-    return set;
+    return unitIconSet(size, [&](QPainter& unit) { paintUnit(unit, icon, color); });
 }

@@ -4,6 +4,8 @@
 #include <QIcon>
 #include <QPixmap>
 
+#include <functional>
+
 class QPainter;
 class QRectF;
 
@@ -31,6 +33,15 @@ enum class LineIcon
 };
 
 void paintLineIcon(QPainter& painter, LineIcon icon, const QColor& color, const QRectF& box);
+
+// The frame every icon set of the program draws in: `paintUnit` draws on a
+// 24-unit square, which lands centred in `box` at the box's shorter side.
+using UnitIconPainter = std::function<void(QPainter& painter)>;
+void paintUnitIcon(QPainter& painter, const QRectF& box, const UnitIconPainter& paintUnit);
+// Such an icon as a pixmap of `size` logical pixels, sharp at
+// `devicePixelRatio`, and as an icon sharp at ratios 1 and 2.
+QPixmap unitIconPixmap(int size, qreal devicePixelRatio, const UnitIconPainter& paintUnit);
+QIcon unitIconSet(int size, const UnitIconPainter& paintUnit);
 
 // The icon as a pixmap of `size` logical pixels, sharp at `devicePixelRatio`.
 QPixmap lineIconPixmap(LineIcon icon, const QColor& color, int size, qreal devicePixelRatio = 2.0);

@@ -1,5 +1,7 @@
 #include "screens/billing_dashboard/shared/catalogue_icons.h"
 
+#include "components/line_icons.h"
+
 #include <QPainter>
 #include <QPainterPath>
 
@@ -112,15 +114,7 @@ void paintIcon(QPainter& p, CatalogueIcon icon, const QColor& color)
 
 QPixmap catalogueIconPixmap(CatalogueIcon icon, const QColor& color, int size, qreal devicePixelRatio)
 {
-    const qreal ratio = std::max<qreal>(1.0, devicePixelRatio);
-    QPixmap pixmap(QSize(size, size) * ratio);
-    pixmap.setDevicePixelRatio(ratio);
-    pixmap.fill(Qt::transparent);
-    QPainter painter(&pixmap);
-    painter.setRenderHint(QPainter::Antialiasing);
-    painter.scale(size / 24.0, size / 24.0);
-    paintIcon(painter, icon, color);
-    return pixmap;
+    return unitIconPixmap(size, devicePixelRatio, [&](QPainter& unit) { paintIcon(unit, icon, color); });
 }
 
 QPixmap tintedIconBadge(const QPixmap& icon, const QColor& color, double tint, int size)

@@ -1,5 +1,7 @@
 #include "screens/billing_dashboard/shared/dashboard_icons.h"
 
+#include "components/line_icons.h"
+
 #include <QPainter>
 #include <QPainterPath>
 #include <QtMath>
@@ -494,34 +496,17 @@ void paintUnit(QPainter& painter, DashboardIcon icon, const QColor& color)
 
 void paintDashboardIcon(QPainter& painter, DashboardIcon icon, const QColor& color, const QRectF& box)
 {
-    const double side = std::min(box.width(), box.height());
-    if (side <= 0)
-        return;
-    painter.save();
-    painter.setRenderHint(QPainter::Antialiasing);
-    painter.translate(box.center().x() - side / 2, box.center().y() - side / 2);
-    painter.scale(side / 24.0, side / 24.0);
-    paintUnit(painter, icon, color);
-    painter.restore();
+    paintUnitIcon(painter, box, [&](QPainter& unit) { paintUnit(unit, icon, color); });
 }
 
 QPixmap dashboardIconPixmap(DashboardIcon icon, const QColor& color, int size, qreal devicePixelRatio)
 {
-    const qreal ratio = std::max<qreal>(1.0, devicePixelRatio);
-    QPixmap pixmap(QSize(size, size) * ratio);
-    pixmap.setDevicePixelRatio(ratio);
-    pixmap.fill(Qt::transparent);
-    QPainter painter(&pixmap);
-    paintDashboardIcon(painter, icon, color, QRectF(0, 0, size, size));
-    return pixmap;
+    return unitIconPixmap(size, devicePixelRatio, [&](QPainter& unit) { paintUnit(unit, icon, color); });
 }
 
 QIcon dashboardIconSet(DashboardIcon icon, const QColor& color, int size)
 {
-    QIcon set;
-    set.addPixmap(dashboardIconPixmap(icon, color, size, 1.0));
-    set.addPixmap(dashboardIconPixmap(icon, color, size, 2.0));
-    return set;
+    return unitIconSet(size, [&](QPainter& unit) { paintUnit(unit, icon, color); });
 }
 
 } // namespace billing_dashboard_screen
