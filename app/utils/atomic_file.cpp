@@ -43,6 +43,28 @@ namespace {
     throw fs::filesystem_error(what, path, std::error_code(error, std::generic_category()));
 }
 
+// Puts what was written to the open file on the disk, then closes it.
+void flushAndClose(int file, const fs::path& path)
+{
+#ifdef _WIN32
+    if (_commit(file) != 0) {
+        const int error = errno;
+        _close(file);
+        fail("cannot flush", path, error);
+    }
+    if (_close(file) != 0)
+        fail("cannot close", path, errno);
+#else
+    if (::fsync(file) != 0) {
+        const int error = errno;
+        ::close(file);
+        fail("cannot flush", path, error);
+    }
+    if (::close(file) != 0)
+        fail("cannot close", path, errno);
+#endif
+}
+
 constexpr std::string_view kTemporaryMark = ".tmp-";
 // A leftover this old is stale even if its process number has been reused.
 constexpr auto kStaleAge = std::chrono::hours(24);
@@ -151,13 +173,7 @@ void writeDurably(const fs::path& path, std::string_view content, bool& created)
         }
         written += std::size_t(result);
     }
-    if (_commit(file) != 0) {
-        const int error = errno;
-        _close(file);
-        fail("cannot flush", path, error);
-    }
-    if (_close(file) != 0)
-        fail("cannot close", path, errno);
+    flushAndClose(file, path);
 #else
     // A new file of our own: never one that is already there, and never the
     // file a planted link points at.
@@ -177,13 +193,7 @@ void writeDurably(const fs::path& path, std::string_view content, bool& created)
         }
         written += std::size_t(result);
     }
-    if (::fsync(file) != 0) {
-        const int error = errno;
-        ::close(file);
-        fail("cannot flush", path, error);
-    }
-    if (::close(file) != 0)
-        fail("cannot close", path, errno);
+    flushAndClose(file, path);
 #endif
 }
 
@@ -209,24 +219,12 @@ void flushFile(const fs::path& path)
     const int file = _wopen(path.c_str(), _O_RDWR | _O_BINARY);
     if (file < 0)
         fail("cannot open", path, errno);
-    if (_commit(file) != 0) {
-        const int error = errno;
-        _close(file);
-        fail("cannot flush", path, error);
-    }
-    if (_close(file) != 0)
-        fail("cannot close", path, errno);
+    flushAndClose(file, path);
 #else
     const int file = ::open(path.c_str(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC);
     if (file < 0)
         fail("cannot open", path, errno);
-    if (::fsync(file) != 0) {
-        const int error = errno;
-        ::close(file);
-        fail("cannot flush", path, error);
-    }
-    if (::close(file) != 0)
-        fail("cannot close", path, errno);
+    flushAndClose(file, path);
 #endif
 }
 
