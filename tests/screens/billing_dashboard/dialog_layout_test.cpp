@@ -609,6 +609,39 @@ protected:
         app_main::applyPelmarTheme(false);
     }
 
+    // Opens the dialog over a shop window, fills it, runs `drive` on it and
+    // closes it when `drive` left it open.
+    void withDialog(const DialogCase& dialogCase, const std::function<void(QDialog&)>& drive)
+    {
+        QScreen* screen = screenFor(kShopScreens[2]);
+        if (!screen)
+            screen = QGuiApplication::primaryScreen();
+        ShopWindow window(screen);
+        window.show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
+        bool shown = false;
+        // What a button asks next, now or once its work is done, is answered
+        // as a cancel.
+        std::unique_ptr<NewWindowCloser> closer;
+        whenShown(QString::fromLatin1(dialogCase.objectName), [&](QWidget* widget) {
+            shown = true;
+            closer = std::make_unique<NewWindowCloser>();
+            auto* dialog = static_cast<QDialog*>(widget);
+            // Keys reach the active window, as at the counter.
+            EXPECT_TRUE(QTest::qWaitForWindowActive(dialog, 20000));
+            if (dialogCase.fill)
+                dialogCase.fill(dialog);
+            QCoreApplication::processEvents();
+            drive(*dialog);
+            if (dialog->isVisible())
+                dialog->reject();
+        });
+        dialogCase.open(&window);
+        QTest::qWait(20);
+        closer.reset();
+        EXPECT_TRUE(shown);
+    }
+
     TempDir dir_;
 };
 
@@ -684,25 +717,10 @@ class DialogGlyphsTest : public DialogLayoutTest
 
 TEST_P(DialogGlyphsTest, DrawsEveryCharacterAndShowsItsIconsAsImages)
 {
-    const DialogCase& dialogCase = GetParam();
-    QScreen* screen = screenFor(kShopScreens[2]);
-    if (!screen)
-        screen = QGuiApplication::primaryScreen();
-    ShopWindow window(screen);
-    window.show();
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
-    bool shown = false;
-    whenShown(QString::fromLatin1(dialogCase.objectName), [&](QWidget* dialog) {
-        shown = true;
-        if (dialogCase.fill)
-            dialogCase.fill(dialog);
-        QCoreApplication::processEvents();
-        for (const std::string& fault : glyphFaults(dialog))
+    withDialog(GetParam(), [](QDialog& dialog) {
+        for (const std::string& fault : glyphFaults(&dialog))
             ADD_FAILURE() << fault;
-        static_cast<QDialog*>(dialog)->reject();
     });
-    dialogCase.open(&window);
-    EXPECT_TRUE(shown);
 }
 
 INSTANTIATE_TEST_SUITE_P(Dialogs, DialogGlyphsTest, ::testing::ValuesIn(dialogCases()),
@@ -753,39 +771,6 @@ bool hasItsOwnEnter(const QWidget* field)
 
 class DialogKeysTest : public DialogLayoutTest
 {
-protected:
-    // Opens the dialog over a shop window, fills it, runs `drive` on it and
-    // closes it when `drive` left it open.
-    void withDialog(const DialogCase& dialogCase, const std::function<void(QDialog&)>& drive)
-    {
-        QScreen* screen = screenFor(kShopScreens[2]);
-        if (!screen)
-            screen = QGuiApplication::primaryScreen();
-        ShopWindow window(screen);
-        window.show();
-        ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
-        bool shown = false;
-        // What a button asks next, now or once its work is done, is answered
-        // as a cancel.
-        std::unique_ptr<NewWindowCloser> closer;
-        whenShown(QString::fromLatin1(dialogCase.objectName), [&](QWidget* widget) {
-            shown = true;
-            closer = std::make_unique<NewWindowCloser>();
-            auto* dialog = static_cast<QDialog*>(widget);
-            // Keys reach the active window, as at the counter.
-            EXPECT_TRUE(QTest::qWaitForWindowActive(dialog, 20000));
-            if (dialogCase.fill)
-                dialogCase.fill(dialog);
-            QCoreApplication::processEvents();
-            drive(*dialog);
-            if (dialog->isVisible())
-                dialog->reject();
-        });
-        dialogCase.open(&window);
-        QTest::qWait(20);
-        closer.reset();
-        EXPECT_TRUE(shown);
-    }
 };
 
 TEST_P(DialogKeysTest, EnterAndSpacePressTheFocusedButtonEnterInAFieldThePrimaryEscapeCancels)
