@@ -1,5 +1,7 @@
 #include "components/snack_bar.h"
 
+#include "components/text_lines.h"
+
 #include <QEvent>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -15,7 +17,7 @@ constexpr const char* kSnackBarName = "snackBar";
 class SnackBar : public QWidget
 {
 public:
-    SnackBar(QWidget* window, const QString& message) : QWidget(window)
+    SnackBar(QWidget* window, const QString& message) : QWidget(window), message_(message)
     {
         setObjectName(kSnackBarName);
         setAttribute(Qt::WA_StyledBackground);
@@ -23,7 +25,9 @@ public:
                       "#snackBarText { color: white; }");
         auto* layout = new QHBoxLayout(this);
         layout->setContentsMargins(16, 12, 16, 12);
-        label_ = new QLabel(message, this);
+        // A path has no blank to break at, and a label that cannot break
+        // grows past the bar.
+        label_ = new QLabel(text_lines::breakableRuns(message, kLongestRun), this);
         label_->setObjectName("snackBarText");
         label_->setWordWrap(true);
         layout->addWidget(label_);
@@ -31,7 +35,7 @@ public:
         place();
     }
 
-    QString text() const { return label_->text(); }
+    QString text() const { return message_; }
 
     void place()
     {
@@ -52,6 +56,8 @@ protected:
     }
 
 private:
+    static constexpr int kLongestRun = 32;
+    QString message_;
     QLabel* label_;
 };
 

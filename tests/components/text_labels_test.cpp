@@ -5,11 +5,14 @@
 #include "components/elided_combo_box.h"
 #include "components/elided_label.h"
 #include "components/fitted_label.h"
+#include "components/snack_bar.h"
 #include "components/text_lines.h"
 #include "support/shop_texts.h"
 
 #include <QFontMetricsF>
 #include <QImage>
+#include <QLabel>
+#include <QLayout>
 #include <QWidget>
 
 #include <algorithm>
@@ -143,6 +146,31 @@ TEST(FittedLabel, TakesASmallerTypeBeforeItCutsAFigure)
     EXPECT_EQ(label.shownFont().pixelSize(), 9);
     EXPECT_FALSE(label.showsWholeText()) << "below the smallest type it is cut";
     EXPECT_EQ(label.text(), QStringLiteral("Rs 5634300"));
+}
+
+// A message naming a kept file: the path has no blank to break at, yet it
+// wraps inside the bar, the bar inside the window, and the text callers read
+// is the message as given.
+TEST(SnackBar, APathWithoutBlanksWrapsInsideTheBar)
+{
+    QWidget window;
+    window.resize(1024, 768);
+    const QString message =
+        QStringLiteral("Restored backup.json. The database that could not be read was kept at "
+                       "C:\\Users\\Counter1\\AppData\\Roaming\\Pelmar\\Pelmar_Billing\\databases\\"
+                       "pelmar_billing_before_restore_20261216_101010.db.");
+    showSnackBar(&window, message);
+    auto* bar = window.findChild<QWidget*>(QStringLiteral("snackBar"));
+    ASSERT_NE(bar, nullptr);
+    auto* label = bar->findChild<QLabel*>(QStringLiteral("snackBarText"));
+    ASSERT_NE(label, nullptr);
+    window.show();
+    bar->layout()->activate();
+
+    EXPECT_LE(label->minimumSizeHint().width(), label->width()) << "a word wider than the bar is cut";
+    EXPECT_TRUE(window.rect().contains(bar->geometry()));
+    EXPECT_GE(label->height(), label->heightForWidth(label->width()));
+    EXPECT_EQ(currentSnackBarText(&window), message);
 }
 
 } // namespace text_labels_test

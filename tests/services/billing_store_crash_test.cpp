@@ -7,6 +7,8 @@
 
 #include <gtest/gtest.h>
 
+#include <optional>
+
 // Killing a save part-way needs fork(), which Windows lacks; there the program
 // runs and reports the test skipped.
 #ifdef _WIN32
@@ -340,12 +342,17 @@ void runRestoreRound(const DatabaseFileSet& damagedFiles, const BillingStoreSnap
 
     // The next start.
     detail::resetForTesting();
+    const bool swapNoted = fs::exists(dir.file("pelmar_billing_restore_swap"));
     BillingStoreSnapshot loaded = BillingStoreSnapshot::empty();
     try {
         loaded = BillingStoreService::load();
     } catch (const BillingStoreLoadException&) {
         result.refused = true;
     }
+    const std::optional<BillingFinishedRestore> finishedAtStart = BillingStoreService::takeFinishedRestore();
+    // A swap noted is always seen through, and told of once.
+    EXPECT_EQ(finishedAtStart.has_value(), swapNoted);
+    EXPECT_FALSE(BillingStoreService::takeFinishedRestore().has_value());
     const std::map<fs::path, DatabaseFileSet> kept = keptAside(dir.path());
     if (result.refused) {
         // Opened and refused, the file and its -wal file are as they were
@@ -365,6 +372,9 @@ void runRestoreRound(const DatabaseFileSet& damagedFiles, const BillingStoreSnap
         EXPECT_EQ(kept.begin()->first, dir.file("pelmar_billing_before_restore_20250301_090500.db"));
         EXPECT_TRUE(kept.begin()->second == damagedFiles) << "the damaged files kept aside are not together";
         EXPECT_NE(exitCode, 2);
+        if (finishedAtStart) {
+            EXPECT_EQ(finishedAtStart->keptDatabasePath, kept.begin()->first.string());
+        }
     }
     // Nothing of the restore's own is left beside the store.
     for (const auto& entry : fs::directory_iterator(dir.path())) {

@@ -234,6 +234,7 @@ struct StoreState
     bool knownRowsEnabled = true;
     std::function<void(std::string_view, std::size_t)> flushObserver;
     std::function<void(std::string_view)> restoreStepObserver;
+    std::optional<BillingFinishedRestore> finishedRestore;
 };
 
 StoreState& state()
@@ -931,18 +932,31 @@ void finishInterruptedRestore(const fs::path& database)
 {
     const RestoreFiles files(database);
     if (fs::exists(files.note)) {
-        // Without the restored file the swap had put it in place already.
+        std::optional<fs::path> aside;
         if (fs::exists(files.restored)) {
-            const std::optional<fs::path> aside = asideFileOfNote(files);
+            aside = asideFileOfNote(files);
             if (aside)
                 moveDatabaseFiles(files.database, *aside, "moved aside");
             putRestoredFileInPlace(files);
-            std::clog << "Billing store: a restore stopped part-way was finished";
-            if (aside)
-                std::clog << "; the database it replaced is kept at " << utf8FromPath(*aside);
-            std::clog << "\n";
+        } else {
+            // The swap had put the restored file in place already; the note
+            // still tells where the old one went, and nothing more rests on it.
+            try {
+                aside = asideFileOfNote(files);
+            } catch (const std::exception&) {
+            }
         }
         removeRestoreNote(files);
+        // The shop never saw the restore's own message, so it hears of the
+        // file it replaced now; journals alone were kept, but are no store.
+        BillingFinishedRestore finished;
+        if (aside && fs::exists(*aside))
+            finished.keptDatabasePath = utf8FromPath(*aside);
+        std::clog << "Billing store: a restore stopped part-way was finished";
+        if (finished.keptDatabasePath)
+            std::clog << "; the database it replaced is kept at " << *finished.keptDatabasePath;
+        std::clog << "\n";
+        state().finishedRestore = std::move(finished);
         return;
     }
     if (fs::exists(files.restored))
@@ -2649,6 +2663,12 @@ std::optional<std::string> BillingStoreService::saveIntoNewDatabase(const Billin
     return hadFile ? std::optional(utf8FromPath(*aside)) : std::nullopt;
 }
 
+std::optional<BillingFinishedRestore> BillingStoreService::takeFinishedRestore()
+{
+    StoreLockGuard guard(storeLock());
+    return std::exchange(state().finishedRestore, std::nullopt);
+}
+
 // ---------------------------------------------------------------------------
 // Internal helpers
 
@@ -2722,6 +2742,7 @@ void resetForTesting()
     state().database.reset();
     state().tables.clear();
     state().mark.reset();
+    state().finishedRestore.reset();
 }
 
 SqlDatabase* openDatabaseHandle()

@@ -44,6 +44,14 @@ private:
 // were called, from any thread. A save writes only the rows whose record
 // objects differ from the ones last written or read, so callers must build a
 // new record object for every change and never reuse one for other content.
+// What an open of the store tells of a restore it finished for a process
+// that was stopped part-way: where the file it replaced was kept (none when
+// there was no file).
+struct BillingFinishedRestore
+{
+    std::optional<std::string> keptDatabasePath;
+};
+
 class BillingStoreService
 {
 public:
@@ -91,6 +99,11 @@ public:
     // the old file was kept at; none when there was no file.
     static std::optional<std::string> saveIntoNewDatabase(const BillingStoreSnapshot& snapshot,
                                                            const BillingDateTime& now);
+
+    // A restore into a new database file that a stopped process had left
+    // part-way and an open of the store has since finished: given once, to
+    // the first call after that open; none otherwise.
+    static std::optional<BillingFinishedRestore> takeFinishedRestore();
 };
 
 // Internal to the store; its tests and benchmark use it.

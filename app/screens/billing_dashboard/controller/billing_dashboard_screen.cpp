@@ -96,7 +96,18 @@ billing_home::BillDraftMap draftsFromStore(const BillingStoreSnapshot& snapshot)
 
 DashboardLoadedStore readStoreForDashboard()
 {
-    return deriveLoadedStore(BillingStoreService::load());
+    DashboardLoadedStore loaded = [] {
+        try {
+            return deriveLoadedStore(BillingStoreService::load());
+        } catch (...) {
+            // The recovery screen speaks for the file now; a later read must
+            // not tell of this restore as if it had just been finished.
+            BillingStoreService::takeFinishedRestore();
+            throw;
+        }
+    }();
+    loaded.finishedRestore = BillingStoreService::takeFinishedRestore();
+    return loaded;
 }
 
 DashboardLoadedStore restoreStoreForDashboard(const BillingStoreSnapshot& current, const BillingBackupPreview& preview,
@@ -259,6 +270,10 @@ void BillingDashboardScreen::loadBillingStore()
                       [this](const DashboardLoadedStore& loaded) {
                           applyLoadedStore(loaded);
                           DashboardStoreQueue::startDailyAutoBackup(loaded.snapshot);
+                          if (loaded.finishedRestore)
+                              showRestoredMessage(QStringLiteral("A backup restore that was stopped part-way has "
+                                                                 "been finished."),
+                                                  loaded.finishedRestore->keptDatabasePath);
                       },
                       [this](std::exception_ptr error) { showLoadFailure(error); });
 }

@@ -393,6 +393,9 @@ private:
     void closeBillingMode();
     // The restore once the user may restore: file, preview, confirmation.
     void restoreChosenBackup();
+    // Tells of a restore done: `lead`, then where the database that could
+    // not be read was kept, if it was, shown long enough to read the path.
+    void showRestoredMessage(const QString& lead, const std::optional<std::string>& keptDatabasePath);
     BillingRecordList<BillingDraft> storedDrafts() const;
     // The stored open bills but the one of `slot`.
     BillingRecordList<BillingDraft> storedDraftsWithout(int slot) const;

@@ -29,6 +29,8 @@ QString pathText(const std::filesystem::path& path)
 }
 
 const QString kRestoreFailedMessage = QStringLiteral("Failed to restore backup file.");
+constexpr int kRestoredMessageMs = 4000;
+constexpr int kKeptDatabaseMessageMs = 12000;
 
 // A preview read on a worker, or why it could not be read. Carried by hand so
 // the format error keeps its type (and its message for the user).
@@ -176,11 +178,7 @@ void BillingDashboardScreen::restoreChosenBackup()
                 if (selectedSlot_ < 1 || selectedSlot_ > slotCount())
                     selectedSlot_ = 1;
                 rebuild();
-                QString message = QStringLiteral("Restored ") + fileName + QStringLiteral(".");
-                if (*keptDatabase)
-                    message += QStringLiteral(" The database that could not be read was kept at ")
-                               + QString::fromStdString(**keptDatabase) + QStringLiteral(".");
-                showSnackBar(this, message);
+                showRestoredMessage(QStringLiteral("Restored ") + fileName + QStringLiteral("."), *keptDatabase);
             },
             [this](std::exception_ptr error) {
                 try {
@@ -192,4 +190,16 @@ void BillingDashboardScreen::restoreChosenBackup()
                 showSnackBar(this, kRestoreFailedMessage);
             });
     });
+}
+
+void BillingDashboardScreen::showRestoredMessage(const QString& lead, const std::optional<std::string>& keptDatabasePath)
+{
+    if (!keptDatabasePath) {
+        showSnackBar(this, lead, kRestoredMessageMs);
+        return;
+    }
+    showSnackBar(this,
+                 lead + QStringLiteral(" The database that could not be read was kept at ")
+                     + QString::fromStdString(*keptDatabasePath) + QStringLiteral("."),
+                 kKeptDatabaseMessageMs);
 }

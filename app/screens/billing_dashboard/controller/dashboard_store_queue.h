@@ -8,11 +8,13 @@
 #include "screens/billing_dashboard/shared/logic/billing_dashboard_index.h"
 #include "screens/billing_dashboard/shared/logic/bill_draft.h"
 #include "models/billing_date_time.h"
+#include "services/billing_store/billing_store_service.h"
 #include "services/billing_store/billing_store_snapshot.h"
 
 #include <deque>
 #include <exception>
 #include <functional>
+#include <optional>
 #include <stdexcept>
 
 // A change asked for while the dashboard must not write the store: before the
@@ -32,6 +34,8 @@ struct DashboardLoadedStore
     billing_dashboard::BillingDashboardIndex index = billing_dashboard::BillingDashboardIndex::empty();
     billing_home::BillDraftMap drafts;
     BillingDateTime activeBillingDate;
+    // A restore stopped part-way that this read finished first.
+    std::optional<BillingFinishedRestore> finishedRestore;
 };
 
 // The dashboard's one way to the billing store. Every read, save, drafts save

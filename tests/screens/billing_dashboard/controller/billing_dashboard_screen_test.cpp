@@ -1101,6 +1101,7 @@ TEST_F(BillingDashboardScreenTest, ARestoreKilledAtAnyStepOpensOnTheRecoveryScre
 
     int recoveryStarts = 0;
     int backupStarts = 0;
+    int finishedAtStart = 0;
     for (int killAt = 1;; ++killAt) {
         SCOPED_TRACE("kill at step " + std::to_string(killAt));
         for (const auto& entry : fs::directory_iterator(databases()))
@@ -1120,6 +1121,9 @@ TEST_F(BillingDashboardScreenTest, ARestoreKilledAtAnyStepOpensOnTheRecoveryScre
             ASSERT_EQ(WEXITSTATUS(status), 0);
         }
 
+        // A swap noted but not seen through: the start finishes it, and the
+        // shop hears of it there, since the restore's own message never came.
+        const bool swapNoted = fs::exists(databases() / "pelmar_billing_restore_swap");
         BillingDashboardScreen& screen = open();
         const std::vector<fs::path> kept = keptDatabases(databases());
         if (screen.isShowingRecovery()) {
@@ -1137,7 +1141,17 @@ TEST_F(BillingDashboardScreenTest, ARestoreKilledAtAnyStepOpensOnTheRecoveryScre
             ASSERT_EQ(kept.size(), 1u);
             EXPECT_TRUE(pelmar_test::readDatabaseFileSet(kept.front()) == damaged)
                 << "the damaged files kept aside are not together";
+            if (swapNoted) {
+                ++finishedAtStart;
+                EXPECT_EQ(currentSnackBarText(&screen),
+                          QStringLiteral("A backup restore that was stopped part-way has been finished. The database "
+                                         "that could not be read was kept at %1.")
+                              .arg(QString::fromStdString(kept.front().string())));
+            } else {
+                EXPECT_EQ(currentSnackBarText(&screen), QString());
+            }
         }
+        EXPECT_FALSE(screen.isShowingRecovery() && swapNoted);
         screen_.reset();
         QThreadPool::globalInstance()->waitForDone();
         store_detail::resetForTesting();
@@ -1146,6 +1160,7 @@ TEST_F(BillingDashboardScreenTest, ARestoreKilledAtAnyStepOpensOnTheRecoveryScre
     }
     EXPECT_GT(recoveryStarts, 0);
     EXPECT_GT(backupStarts, 1);
+    EXPECT_GT(finishedAtStart, 0);
 }
 #endif
 
