@@ -7,6 +7,7 @@
 #include "screens/billing_dashboard/home/suggestion_row_texts.h"
 #include "services/preferences/preference_store.h"
 #include "services/shell/appearance_service.h"
+#include "support/checkout_bar_actions.h"
 #include "support/dialog_driver.h"
 #include "support/shown_glyphs.h"
 #include "support/temp_dir.h"
@@ -417,23 +418,9 @@ TEST_F(BillEntryCardTest, LineTilesShowHistoryAndPrintState)
 
 TEST_F(BillEntryCardTest, CheckoutBarLayoutsAndFigures)
 {
-    std::vector<QString> ran;
-    BillingCheckoutBarActions actions;
-    actions.changeDiscountType = [&](const std::string& type) { ran.push_back(QString::fromStdString(type)); };
-    actions.discountTextChanged = [](const QString&) {};
-    const auto record = [&](const char* name) { return [&ran, name] { ran.push_back(QString::fromUtf8(name)); }; };
-    actions.estimate = record("estimate");
-    actions.token = record("token");
-    actions.kot = record("kot");
-    actions.transferPrintOnly = record("print only");
-    actions.transferSave = record("save");
-    actions.transferSaveAndPrint = record("save and print");
-    actions.shift = record("shift");
-    actions.merge = record("merge");
-    actions.paid = record("paid");
-    actions.credit = record("credit");
-    actions.collect = record("collect");
-    actions.showGuide = [&](const GuideInfo& guide) { ran.push_back("guide " + guide.title); };
+    pelmar_test::RecordedBarActions recorded;
+    std::vector<QString>& ran = recorded.ran;
+    const BillingCheckoutBarActions actions = recorded.make();
     BillingCheckoutBar bar(actions);
     BillingCheckoutBarInputs inputs;
     inputs.slotLabel = "Bill 1";

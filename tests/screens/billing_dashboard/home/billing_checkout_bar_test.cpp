@@ -10,6 +10,7 @@
 #include "screens/billing_dashboard/home/checkout_button.h"
 #include "screens/billing_dashboard/shared/dashboard_theme.h"
 #include "services/shell/appearance_service.h"
+#include "support/checkout_bar_actions.h"
 #include "support/dashboard_fixture.h"
 #include "support/dialog_driver.h"
 #include "support/layout_faults.h"
@@ -127,34 +128,6 @@ protected:
     }
 };
 
-struct BarActions
-{
-    std::vector<QString> ran;
-
-    BillingCheckoutBarActions make()
-    {
-        BillingCheckoutBarActions actions;
-        const auto record = [this](const char* name) {
-            return [this, name] { ran.push_back(QString::fromUtf8(name)); };
-        };
-        actions.changeDiscountType = [](const std::string&) {};
-        actions.discountTextChanged = [](const QString&) {};
-        actions.estimate = record("estimate");
-        actions.token = record("token");
-        actions.kot = record("kot");
-        actions.transferPrintOnly = record("print only");
-        actions.transferSave = record("save");
-        actions.transferSaveAndPrint = record("save and print");
-        actions.shift = record("shift");
-        actions.merge = record("merge");
-        actions.paid = record("paid");
-        actions.credit = record("credit");
-        actions.collect = record("collect");
-        actions.showGuide = [this](const GuideInfo& guide) { ran.push_back("guide " + guide.title); };
-        return actions;
-    }
-};
-
 } // namespace
 
 // A bill of 7, 8 and 14 digits with a discount and a tip, the window
@@ -245,7 +218,7 @@ TEST_F(BillingCheckoutBarTest, WideButtonsCarryIconsAndKeyCapsAndCompactOnesNeit
         const char* cap;
         enum { LightCap, DarkCap, AccentCap, NoCap } capKind;
     };
-    BarActions actions;
+    RecordedBarActions actions;
     BillingCheckoutBar bar(actions.make());
     for (const std::string preset : {"general", "restaurant"}) {
         const bool kot = preset == "restaurant";
@@ -340,7 +313,7 @@ TEST_F(BillingCheckoutBarTest, WideButtonsCarryIconsAndKeyCapsAndCompactOnesNeit
 // draws, and their labels without pictographs.
 TEST_F(BillingCheckoutBarTest, PrintActionEntriesCarryImageIcons)
 {
-    BarActions actions;
+    RecordedBarActions actions;
     BillingCheckoutBar bar(actions.make());
     BillingCheckoutBarInputs inputs;
     inputs.businessPreset = "restaurant";
