@@ -14,14 +14,6 @@
 
 namespace {
 
-bool isEnter(const QKeyEvent& key)
-{
-    if (key.key() != Qt::Key_Return && key.key() != Qt::Key_Enter)
-        return false;
-    const Qt::KeyboardModifiers modifiers = key.modifiers() & ~Qt::KeypadModifier;
-    return modifiers == Qt::NoModifier;
-}
-
 // A button that Enter presses: push and tool buttons (a checkable one is a
 // segment of a choice) and the dashboard's own chips; not the controls that
 // hold an on/off state of their own.
@@ -117,7 +109,7 @@ protected:
         if (!button || !button->hasFocus())
             return false;
         auto* key = static_cast<QKeyEvent*>(event);
-        if (!isEnter(*key) || !pressesOnEnter(*button) || !insideDialog(button))
+        if (!isPlainEnter(*key) || !pressesOnEnter(*button) || !insideDialog(button))
             return false;
         key->accept();
         // A held key presses once: the next dialog it would answer is not
@@ -129,6 +121,14 @@ protected:
 };
 
 } // namespace
+
+bool isPlainEnter(const QKeyEvent& key)
+{
+    if (key.key() != Qt::Key_Return && key.key() != Qt::Key_Enter)
+        return false;
+    const Qt::KeyboardModifiers modifiers = key.modifiers() & ~Qt::KeypadModifier;
+    return modifiers == Qt::NoModifier;
+}
 
 void installDialogKeys()
 {

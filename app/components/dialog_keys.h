@@ -14,3 +14,8 @@
 // One rule serves the whole application: every dialog and sheet, present or
 // later. Installing it again does nothing.
 void installDialogKeys();
+
+class QKeyEvent;
+
+// Return or the keypad's Enter, with no modifier but the keypad's own.
+bool isPlainEnter(const QKeyEvent& key);

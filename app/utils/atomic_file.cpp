@@ -251,8 +251,8 @@ void writeFileAtomically(const fs::path& target, std::string_view content)
         bool created = false;
         try {
             writeDurably(temporary, content, created);
-            fs::rename(temporary, target);
-            break;
+            renameDurably(temporary, target);
+            return;
         } catch (const fs::filesystem_error& error) {
             if (created) {
                 std::error_code ignored;
@@ -265,7 +265,6 @@ void writeFileAtomically(const fs::path& target, std::string_view content)
                 throw;
         }
     }
-    flushFolder(folder);
 }
 
 bool isTemporaryFileName(std::string_view name)

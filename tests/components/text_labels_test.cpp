@@ -9,6 +9,7 @@
 #include "components/text_lines.h"
 #include "support/shop_texts.h"
 
+#include <QDir>
 #include <QFontMetricsF>
 #include <QImage>
 #include <QLabel>
@@ -171,6 +172,10 @@ TEST(SnackBar, APathWithoutBlanksWrapsInsideTheBar)
     EXPECT_TRUE(window.rect().contains(bar->geometry()));
     EXPECT_GE(label->height(), label->heightForWidth(label->width()));
     EXPECT_EQ(currentSnackBarText(&window), message);
+    if (const QString shots = qEnvironmentVariable("PELMAR_SCREENSHOT_DIR"); !shots.isEmpty()) {
+        QDir().mkpath(shots);
+        window.grab().save(shots + QStringLiteral("/snack-bar-path-1024x768.png"));
+    }
 }
 
 } // namespace text_labels_test

@@ -1079,6 +1079,21 @@ std::optional<std::int64_t> safeReadNextBillNumber(SqlDatabase& db)
     return std::nullopt;
 }
 
+// Rolls back the transaction a scope opened by hand, if it is still open,
+// when the scope ends.
+struct RollBackOnExit
+{
+    SqlDatabase& db;
+    ~RollBackOnExit()
+    {
+        try {
+            if (db.inTransaction())
+                db.execute("ROLLBACK");
+        } catch (const SqlException&) {
+        }
+    }
+};
+
 bool metaTableIsSound(SqlDatabase& db)
 {
     const SqlRows findings = db.rawQuery("PRAGMA integrity_check(" + std::string(kMetaTable) + ")");
@@ -1096,25 +1111,13 @@ void requireWritableMetaTable(SqlDatabase& db)
 {
     if (metaTableIsSound(db))
         return;
-    struct RollBack
-    {
-        SqlDatabase& db;
-        ~RollBack()
-        {
-            try {
-                if (db.inTransaction())
-                    db.execute("ROLLBACK");
-            } catch (const SqlException&) {
-            }
-        }
-    };
     // Read before the transaction, as the load reads them before it or a
     // save writes: SQLite takes a damaged record read inside the writing
     // transaction as a reason to fail its writes.
     const std::optional<std::int64_t> next = safeReadNextBillNumber(db);
     const bool migrated = readMeta(db, kLegacyMigrationDoneKey) == "true";
     db.execute("BEGIN IMMEDIATE");
-    const RollBack rollBack{db};
+    const RollBackOnExit rollBack{db};
     writeMeta(db, kNextBillNumberKey, std::to_string(next.value_or(1)));
     if (!migrated)
         writeMeta(db, kLegacyMigrationDoneKey, "true");
@@ -2145,18 +2148,7 @@ std::optional<BillingRecordList<T>> readTableInRuns(SqlDatabase& db, const std::
         db.execute("PRAGMA busy_timeout = 5000;");
         return std::nullopt;
     }
-    struct EndTransaction
-    {
-        SqlDatabase& db;
-        ~EndTransaction()
-        {
-            try {
-                if (db.inTransaction())
-                    db.execute("ROLLBACK");
-            } catch (const SqlException&) {
-            }
-        }
-    } end{db};
+    const RollBackOnExit end{db};
 
     const std::size_t wanted = std::clamp<std::size_t>(rows / kMinRowsPerRun, 2, threads * kRunsPerThread);
     const std::vector<std::string> bounds = runBounds(db, Table::name, Table::runColumn, wanted);

@@ -17,9 +17,8 @@ std::vector<PrintLine> receiptAmountLines(bool is58, int width, std::string_view
 {
     std::vector<PrintLine> lines;
     if (is58) {
-        for (const std::string& text :
-             twoColumnReceiptLines(shortLabel, std::string(sign) + compactMoney(value), width))
-            lines.push_back(receiptTextLine(text, 0, 1, weight));
+        appendReceiptTextLines(lines, twoColumnReceiptLines(shortLabel, std::string(sign) + compactMoney(value), width),
+                               0, 1, weight);
         return lines;
     }
     const std::string text = std::string(longText) + twoDecimalMoney(value);
@@ -42,10 +41,11 @@ std::vector<PrintLine> billTableHeaderLines(const BillingPrintProfile& profile, 
 {
     std::vector<PrintLine> lines;
     const std::vector<std::string> labels = billTableHeaderValues(profile);
-    for (const std::string& row : receiptTableWrappedRows(1, billTableRightAligned(profile), labels,
-                                                          billTableWidthsForProfile(width, profile),
-                                                          profile.showItemSerial ? 1 : 0, width, labels))
-        lines.push_back(receiptTextLine(row, 0, 1, 1));
+    appendReceiptTextLines(lines,
+                           receiptTableWrappedRows(1, billTableRightAligned(profile), labels,
+                                                   billTableWidthsForProfile(width, profile),
+                                                   profile.showItemSerial ? 1 : 0, width, labels),
+                           0, 1, 1);
     return lines;
 }
 
@@ -68,8 +68,7 @@ std::vector<PrintLine> classicItemLines(std::string_view productName, double qua
         figures.push_back("Rate " + compactMoney(rate));
     if (profile.showItemTotal)
         figures.push_back("Amt " + compactMoney(quantity * rate));
-    for (const std::string& text : receiptFigureLines(figures, width))
-        lines.push_back(receiptTextLine(text, 2));
+    appendReceiptTextLines(lines, receiptFigureLines(figures, width), 2);
     return lines;
 }
 
@@ -83,10 +82,10 @@ std::vector<PrintLine> tableItemLines(const std::vector<std::string>& cells, con
                                       int width)
 {
     std::vector<PrintLine> lines;
-    for (const std::string& row : receiptTableWrappedRows(
-             profile.is58mm() ? 2 : 3, billTableRightAligned(profile), cells, billTableWidthsForProfile(width, profile),
-             profile.showItemSerial ? 1 : 0, width, billTableHeaderValues(profile)))
-        lines.push_back(receiptTextLine(row));
+    appendReceiptTextLines(lines, receiptTableWrappedRows(profile.is58mm() ? 2 : 3, billTableRightAligned(profile), cells,
+                                                          billTableWidthsForProfile(width, profile),
+                                                          profile.showItemSerial ? 1 : 0, width,
+                                                          billTableHeaderValues(profile)));
     return lines;
 }
 

@@ -271,8 +271,8 @@ std::vector<std::string> figureRows(const std::vector<std::string>& cells, const
         labelled.push_back(toUtf8(static_cast<int>(part.size()) > lineWidth ? figure : part));
     }
     std::vector<std::string> rows;
-    const std::u16string trimmed = fromUtf8(trimmedRight(toUtf8(inColumns)));
-    if (trimmed.find_first_not_of(u' ') == std::u16string::npos)
+    const std::u16string trimmed = inColumns.substr(0, inColumns.find_last_not_of(u' ') + 1);
+    if (trimmed.empty())
         return rows;
     if (static_cast<int>(trimmed.size()) <= lineWidth) {
         rows.push_back(toUtf8(padLeft(trimmed, room)));
@@ -557,8 +557,7 @@ std::vector<PrintLine> billingReceiptTaxLines(const BillingBill& bill, bool is58
     std::vector<PrintLine> lines;
     lines.push_back(receiptTextLine(is58 ? "TAX SUMMARY" : "Tax Summary", is58 ? 0 : 1, 1, 1));
     const std::vector<std::string> labels = {"HSN", "Taxable", "Tax", "Cess"};
-    for (const std::string& text : receiptTableRows(labels, widths, right, width, labels))
-        lines.push_back(receiptTextLine(text, 0, 1, 1));
+    appendReceiptTextLines(lines, receiptTableRows(labels, widths, right, width, labels), 0, 1, 1);
     std::size_t hsnShown = 0;
     for (const BillingTaxHsnRow& row : tax.hsnRows()) {
         if (hsnShown == (is58 ? 4u : 8u))
@@ -567,10 +566,9 @@ std::vector<PrintLine> billingReceiptTaxLines(const BillingBill& bill, bool is58
             continue;
         ++hsnShown;
         const std::string code = row.hsnCode == "Unmapped" ? "-" : row.hsnCode;
-        for (const std::string& text : receiptTableRows({code, compactMoney(row.taxableValue),
-                                                         compactMoney(row.taxAmount), compactMoney(row.cessAmount)},
-                                                        widths, right, width, labels))
-            lines.push_back(receiptTextLine(text));
+        appendReceiptTextLines(lines, receiptTableRows({code, compactMoney(row.taxableValue),
+                                                        compactMoney(row.taxAmount), compactMoney(row.cessAmount)},
+                                                       widths, right, width, labels));
     }
     std::size_t ratesShown = 0;
     for (const BillingTaxCategoryRow& row : tax.categoryRows()) {
@@ -580,9 +578,8 @@ std::vector<PrintLine> billingReceiptTaxLines(const BillingBill& bill, bool is58
         if (rowTax <= 0)
             continue;
         ++ratesShown;
-        for (const std::string& text : twoColumnReceiptLines(
-                 taxRateLabel(row.taxCategory, row.taxRate, row.cessRate), compactMoney(rowTax), width))
-            lines.push_back(receiptTextLine(text));
+        appendReceiptTextLines(lines, twoColumnReceiptLines(taxRateLabel(row.taxCategory, row.taxRate, row.cessRate),
+                                                            compactMoney(rowTax), width));
     }
     const auto amount = [is58](double value) { return is58 ? compactMoney(value) : "Rs " + compactMoney(value); };
     lines.push_back(
@@ -599,6 +596,13 @@ std::vector<PrintLine> billingReceiptTaxLines(const BillingBill& bill, bool is58
 void appendPrintLines(std::vector<PrintLine>& lines, std::vector<PrintLine> more)
 {
     lines.insert(lines.end(), std::make_move_iterator(more.begin()), std::make_move_iterator(more.end()));
+}
+
+void appendReceiptTextLines(std::vector<PrintLine>& lines, const std::vector<std::string>& texts, int align,
+                            int linefeed, int weight)
+{
+    for (const std::string& text : texts)
+        lines.push_back(receiptTextLine(text, align, linefeed, weight));
 }
 
 } // namespace printer_detail

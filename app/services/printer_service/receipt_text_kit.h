@@ -43,6 +43,9 @@ std::vector<std::string> compactProfileLines(std::string_view text, int width);
 std::vector<PrintLine> wrappedReceiptTextLines(std::string_view text, int maximum, int width, int align = 0,
                                                int linefeed = 1, int weight = 0);
 void appendPrintLines(std::vector<PrintLine>& lines, std::vector<PrintLine> more);
+// Each text as a line of its own, all in the same alignment and weight.
+void appendReceiptTextLines(std::vector<PrintLine>& lines, const std::vector<std::string>& texts, int align = 0,
+                            int linefeed = 1, int weight = 0);
 // One table cell, white space collapsed, padded to the column width. A
 // left-aligned cell (a name) longer than the column is cut to its first
 // characters. A right-aligned cell holds a figure and is never cut: one

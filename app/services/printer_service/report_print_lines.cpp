@@ -34,10 +34,9 @@ std::vector<PrintLine> billingLedgerLines(const BillingPrintProfile& profile, st
         const std::string detail = text_utils::trim(row.detail);
         if (!detail.empty())
             appendPrintLines(lines, wrappedReceiptTextLines(detail, 2, width, 0, 1, 0));
-        for (const std::string& text :
-             twoColumnReceiptLines(ledger.debitLabel + " " + formatBillingQuantity(row.debit),
-                                   ledger.creditLabel + " " + formatBillingQuantity(row.credit), width))
-            lines.push_back(receiptTextLine(text, 0, 1, 0));
+        appendReceiptTextLines(lines, twoColumnReceiptLines(ledger.debitLabel + " " + formatBillingQuantity(row.debit),
+                                                            ledger.creditLabel + " " + formatBillingQuantity(row.credit),
+                                                            width));
         // Wrapped, not cut: the balance is a figure.
         appendPrintLines(lines, wrappedReceiptTextLines("Bal: " + row.balanceText, 2, width));
     }
@@ -89,14 +88,12 @@ std::vector<PrintLine> billingStockReportLines(const BillingPrintProfile& stockP
     lines.push_back(receiptTextLine("Items: " + std::to_string(rows.size()), 0, 1, 0));
     lines.push_back(separator);
     const std::vector<std::string> labels = stockTableHeaderValues();
-    for (const std::string& text : receiptTableRows(labels, widths, right, width, labels))
-        lines.push_back(receiptTextLine(text, 0, 1, 1));
+    appendReceiptTextLines(lines, receiptTableRows(labels, widths, right, width, labels), 0, 1, 1);
     lines.push_back(separator);
     for (const BillingStockPrintRow& row : rows) {
         const std::string name = printItemName(row.name, stockProfile);
-        for (const std::string& text :
-             receiptTableRows({name, row.opening, row.received, row.sold, row.closing}, widths, right, width, labels))
-            lines.push_back(receiptTextLine(text, 0, 1, 0));
+        appendReceiptTextLines(
+            lines, receiptTableRows({name, row.opening, row.received, row.sold, row.closing}, widths, right, width, labels));
         lines.push_back(separator);
     }
     lines.push_back(receiptTextLine("Printed " + formatReceiptDate(printedAt), 1, 3, 0));

@@ -60,21 +60,20 @@ std::vector<PrintLine> billingSoldItemsLines(const BillingPrintProfile& profile,
     lines.push_back(receiptTextLine("SOLD ITEMS REPORT", 1, 1, 2));
     lines.push_back(receiptTextLine("Period: " + std::string(periodLabel)));
     lines.push_back(receiptTextLine("Items: " + std::to_string(rows.size())));
-    for (const std::string& text : twoColumnReceiptLines("Qty " + formatBillingQuantity(totalQuantity),
-                                                         "Rs " + formatBillingQuantity(totalAmount), width))
-        lines.push_back(receiptTextLine(text, 0, 1, 1));
+    appendReceiptTextLines(lines,
+                           twoColumnReceiptLines("Qty " + formatBillingQuantity(totalQuantity),
+                                                 "Rs " + formatBillingQuantity(totalAmount), width),
+                           0, 1, 1);
     lines.push_back(receiptTextLine("Sorted by demand qty"));
     lines.push_back(receiptTextLine(separatorLine(width), 1));
     for (const BillingSalesPrintRow& row : rows) {
         appendPrintLines(lines, wrappedReceiptTextLines("#" + std::to_string(row.rank) + " " + upper(row.name), 2,
                                                         width, 0, 1, row.rank == 1 ? 2 : 1));
-        for (const std::string& text : twoColumnReceiptLines("Qty " + formatBillingQuantity(row.quantity),
-                                                             "Bills " + std::to_string(row.billCount), width))
-            lines.push_back(receiptTextLine(text));
+        appendReceiptTextLines(lines, twoColumnReceiptLines("Qty " + formatBillingQuantity(row.quantity),
+                                                            "Bills " + std::to_string(row.billCount), width));
         const double average = row.quantity > 0 ? row.amount / row.quantity : 0;
-        for (const std::string& text : twoColumnReceiptLines("Amount Rs " + formatBillingQuantity(row.amount),
-                                                             "Avg " + formatBillingQuantity(average), width))
-            lines.push_back(receiptTextLine(text));
+        appendReceiptTextLines(lines, twoColumnReceiptLines("Amount Rs " + formatBillingQuantity(row.amount),
+                                                            "Avg " + formatBillingQuantity(average), width));
     }
     lines.push_back(receiptTextLine(separatorLine(width), 1));
     lines.push_back(printedOn(printedAt, 1, 3));

@@ -101,15 +101,14 @@ std::vector<PrintLine> gtcSlipLines(const BillingPrintProfile& profile, std::str
     lines.push_back(receiptTextLine(formatReceiptDate(transfer.date) + " " + formatReceiptTime(transfer.date)));
     lines.push_back(receiptTextLine(separator, 1));
     const std::vector<std::string> labels{"Name", "G", "OUT", "C"};
-    for (const std::string& text : receiptTableRows(labels, widths, right, width, labels))
-        lines.push_back(receiptTextLine(text, 0, 1, 1));
+    appendReceiptTextLines(lines, receiptTableRows(labels, widths, right, width, labels), 0, 1, 1);
     lines.push_back(receiptTextLine(separator, 1));
     for (const BillingGtcStockPrintRow& row : rows) {
         const std::vector<std::string> cells{utf16_text::toUpperUtf8(row.name), row.godown, "[" + row.outgoing + "]",
                                              row.godownAfter};
-        for (const std::string& text :
-             receiptTableWrappedRows(profile.is58mm() ? 2 : 3, right, cells, widths, 0, width, labels))
-            lines.push_back(receiptTextLine(text, 0, 1, 1));
+        appendReceiptTextLines(lines, receiptTableWrappedRows(profile.is58mm() ? 2 : 3, right, cells, widths, 0, width,
+                                                              labels),
+                               0, 1, 1);
     }
     lines.push_back(receiptTextLine(separator, 1));
     lines.push_back(receiptTextLine(

@@ -1,5 +1,6 @@
 #include "screens/billing_dashboard/catalogue/product_dialog.h"
 
+#include "components/dialog_keys.h"
 #include "components/overlay_message.h"
 #include "screens/billing_dashboard/shared/catalogue_icons.h"
 #include "screens/billing_dashboard/catalogue/product_stock_views.h"
@@ -405,9 +406,7 @@ void ProductDialog::save()
 bool ProductDialog::eventFilter(QObject* watched, QEvent* event)
 {
     if (watched == barcodeField_ && event->type() == QEvent::KeyPress) {
-        const auto* key = static_cast<QKeyEvent*>(event);
-        const bool enter = key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter;
-        if (enter && !(key->modifiers() & ~Qt::KeypadModifier)) {
+        if (isPlainEnter(*static_cast<QKeyEvent*>(event))) {
             // A barcode scanner ends each code with Enter: the owner is still
             // filling in the form.
             focusNextChild();

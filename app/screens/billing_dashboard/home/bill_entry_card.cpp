@@ -67,10 +67,7 @@ bool blank(const QString& text)
 // White, on the button's accent in either appearance.
 QIcon transferIcon()
 {
-    QIcon icon;
-    for (const qreal ratio : {1.0, 2.0})
-        icon.addPixmap(catalogueIconPixmap(CatalogueIcon::MoveDown, Qt::white, 18, ratio));
-    return icon;
+    return catalogueIconSet(CatalogueIcon::MoveDown, Qt::white, 18);
 }
 
 } // namespace

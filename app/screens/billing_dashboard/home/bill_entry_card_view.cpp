@@ -174,10 +174,7 @@ void BillEntryCard::applyColors()
     clearButton_->setIcon(dashboardIconSet(DashboardIcon::Close, colors.text, kTrailingIconSize));
     gridButton_->setIcon(lineIconSet(LineIcon::Grid, colors.text, kTrailingIconSize));
     toolsButton_->setIcon(dashboardIconSet(DashboardIcon::Tune, colors.text, kTrailingIconSize));
-    QIcon camera;
-    for (const qreal ratio : {1.0, 2.0})
-        camera.addPixmap(catalogueIconPixmap(CatalogueIcon::Camera, colors.text, kTrailingIconSize, ratio));
-    cameraButton_->setIcon(camera);
+    cameraButton_->setIcon(catalogueIconSet(CatalogueIcon::Camera, colors.text, kTrailingIconSize));
 }
 
 } // namespace billing_dashboard_screen

@@ -126,16 +126,30 @@ CheckoutButton::Row CheckoutButton::naturalRow() const
 
 QSizeF CheckoutButton::naturalRowSize() const
 {
-    const Row row = naturalRow();
-    const QRectF all = row.united();
-    return {all.right(), std::max({row.label.bottom(), row.icon.bottom(), row.cap.bottom()})};
+    const QRectF all = naturalRow().united();
+    return {all.right(), all.bottom()};
+}
+
+qreal CheckoutButton::outlineWidth() const
+{
+    return look_.border.isValid() ? 1 : 0;
 }
 
 QRectF CheckoutButton::rowRoom() const
 {
-    const qreal outline = look_.border.isValid() ? 1 : 0;
-    return QRectF(rect()).adjusted(outline + kPaddingX, outline + kPaddingY, -outline - kPaddingX,
-                                   -outline - kPaddingY);
+    const qreal inset = outlineWidth();
+    return QRectF(rect()).adjusted(inset + kPaddingX, inset + kPaddingY, -inset - kPaddingX, -inset - kPaddingY);
+}
+
+QPointF CheckoutButton::rowOrigin(qreal scale) const
+{
+    const QSizeF size = naturalRowSize();
+    return rowRoom().center() - QPointF(size.width(), size.height()) * scale / 2;
+}
+
+int CheckoutButton::widthAtScale(qreal scale) const
+{
+    return int(std::ceil(naturalRowSize().width() * scale + 2 * (kPaddingX + outlineWidth())));
 }
 
 CheckoutButton::Row CheckoutButton::shownRow() const
@@ -149,7 +163,7 @@ CheckoutButton::Row CheckoutButton::shownRow() const
         return shown;
     }
     shown.scale = std::min({qreal(1), room.width() / size.width(), room.height() / size.height()});
-    const QPointF origin = room.center() - QPointF(size.width(), size.height()) * shown.scale / 2;
+    const QPointF origin = rowOrigin(shown.scale);
     shown.icon = scaledFrom(natural.icon, origin, shown.scale);
     shown.label = scaledFrom(natural.label, origin, shown.scale);
     shown.cap = scaledFrom(natural.cap, origin, shown.scale);
@@ -165,16 +179,12 @@ bool CheckoutButton::showsWholeRow() const
 
 QSize CheckoutButton::sizeHint() const
 {
-    const QSizeF row = naturalRowSize();
-    const qreal outline = look_.border.isValid() ? 1 : 0;
-    return {int(std::ceil(row.width() + 2 * (kPaddingX + outline))), height()};
+    return {widthAtScale(1), height()};
 }
 
 QSize CheckoutButton::minimumSizeHint() const
 {
-    const QSizeF row = naturalRowSize();
-    const qreal outline = look_.border.isValid() ? 1 : 0;
-    return {int(std::ceil(row.width() * kLeastScale + 2 * (kPaddingX + outline))), height()};
+    return {widthAtScale(kLeastScale), height()};
 }
 
 void CheckoutButton::changeEvent(QEvent* event)
@@ -196,7 +206,7 @@ void CheckoutButton::paintEvent(QPaintEvent*)
         fill = fill.lightnessF() > 0.5 ? fill.darker(115) : fill.lighter(125);
     else if (underMouse())
         fill = fill.lightnessF() > 0.5 ? fill.darker(106) : fill.lighter(112);
-    const bool outlined = look_.border.isValid();
+    const bool outlined = outlineWidth() > 0;
     const QRectF frame = outlined ? QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5) : QRectF(rect());
     painter.setPen(outlined ? QPen(look_.border, 1) : QPen(Qt::NoPen));
     painter.setBrush(fill);
@@ -206,8 +216,7 @@ void CheckoutButton::paintEvent(QPaintEvent*)
     if (shown.scale <= 0)
         return;
     const Row natural = naturalRow();
-    const QSizeF size = naturalRowSize();
-    painter.translate(rowRoom().center() - QPointF(size.width(), size.height()) * shown.scale / 2);
+    painter.translate(rowOrigin(shown.scale));
     painter.scale(shown.scale, shown.scale);
     if (icon_)
         paintDashboardIcon(painter, *icon_, look_.foreground, natural.icon);

@@ -81,6 +81,12 @@ private:
     QFont capFont() const;
     // The row's parts at full scale, from the row's top left corner.
     Row naturalRow() const;
+    // 1 with an outline, else 0.
+    qreal outlineWidth() const;
+    // Where the row's top left corner lands when it is drawn at `scale`.
+    QPointF rowOrigin(qreal scale) const;
+    // The button's width that shows the row at `scale`.
+    int widthAtScale(qreal scale) const;
     void rowChanged();
 
     QString label_;

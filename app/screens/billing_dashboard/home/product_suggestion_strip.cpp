@@ -1,6 +1,6 @@
-#include "components/line_icons.h"
 #include "screens/billing_dashboard/home/product_suggestion_strip.h"
 
+#include "components/line_icons.h"
 #include "screens/billing_dashboard/shared/dashboard_theme.h"
 #include "screens/billing_dashboard/home/suggestion_row_texts.h"
 

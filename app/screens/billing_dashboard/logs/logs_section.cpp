@@ -1,6 +1,6 @@
-#include "components/line_icons.h"
 #include "screens/billing_dashboard/logs/logs_section.h"
 
+#include "components/line_icons.h"
 #include "screens/billing_dashboard/shared/catalogue_icons.h"
 #include "screens/billing_dashboard/shared/business_date_widgets.h"
 #include "screens/billing_dashboard/shared/dashboard_icons.h"

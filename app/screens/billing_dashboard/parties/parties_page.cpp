@@ -1,7 +1,7 @@
-#include "components/line_icons.h"
 #include "screens/billing_dashboard/shared/tappable_frame.h"
 #include "screens/billing_dashboard/parties/parties_page.h"
 
+#include "components/line_icons.h"
 #include "screens/billing_dashboard/shared/dashboard_icons.h"
 #include "screens/billing_dashboard/shared/dashboard_theme.h"
 #include "screens/billing_dashboard/shared/guide_mode.h"

@@ -117,6 +117,11 @@ QPixmap catalogueIconPixmap(CatalogueIcon icon, const QColor& color, int size, q
     return unitIconPixmap(size, devicePixelRatio, [&](QPainter& unit) { paintIcon(unit, icon, color); });
 }
 
+QIcon catalogueIconSet(CatalogueIcon icon, const QColor& color, int size)
+{
+    return unitIconSet(size, [&](QPainter& unit) { paintIcon(unit, icon, color); });
+}
+
 QPixmap tintedIconBadge(const QPixmap& icon, const QColor& color, double tint, int size)
 {
     QPixmap badge(QSize(size, size) * 2);

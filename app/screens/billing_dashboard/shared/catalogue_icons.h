@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QColor>
+#include <QIcon>
 #include <QPixmap>
 
 // The few line icons the catalogue and bills views need beyond the dashboard's
@@ -30,6 +31,8 @@ enum class CatalogueIcon
 };
 
 QPixmap catalogueIconPixmap(CatalogueIcon icon, const QColor& color, int size, qreal devicePixelRatio = 2.0);
+// The icon sharp at pixel ratios 1 and 2, for buttons.
+QIcon catalogueIconSet(CatalogueIcon icon, const QColor& color, int size);
 
 // An icon centred on a rounded square of `color` at opacity `tint`, `size`
 // logical pixels wide: the badge in front of log and history rows.

@@ -11,8 +11,8 @@ namespace billing_dashboard_screen {
 // One card of the stock page's panel and location selectors: a bold title
 // and muted lines under it. The selected card is tinted (or, `filled`,
 // filled) in its colour, outlined in it and shows its badge: its word
-// ("OPEN"), or a check when it has none; the other shows an empty circle. A click asks for the switch; the
-// page decides.
+// ("OPEN"), or a check when it has none; the other shows an empty circle. A
+// click asks for the switch; the page decides.
 class StockChoiceCard : public QPushButton
 {
     Q_OBJECT

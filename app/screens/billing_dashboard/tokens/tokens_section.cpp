@@ -1,6 +1,6 @@
-#include "components/line_icons.h"
 #include "screens/billing_dashboard/tokens/tokens_section.h"
 
+#include "components/line_icons.h"
 #include "components/snack_bar.h"
 #include "screens/billing_dashboard/shared/dashboard_icons.h"
 #include "screens/billing_dashboard/shared/dashboard_theme.h"
