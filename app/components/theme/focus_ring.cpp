@@ -110,13 +110,18 @@ private:
     QColor color_;
 };
 
-// Watches the focus of the whole application.
+// Watches the focus of the whole application, and whether the keyboard or
+// the mouse was used last: while the keyboard is in use the focused control
+// always shows its ring, wherever the focus came from (a dialog opened by a
+// key, the focus given back when a dialog closes, a field focused after an
+// action); a click takes it away until a key is pressed again.
 class FocusRing : public QObject
 {
 public:
     explicit FocusRing(QObject* parent) : QObject(parent)
     {
         connect(qApp, &QApplication::focusChanged, this, [this](QWidget*, QWidget* now) { follow(now); });
+        qApp->installEventFilter(this);
     }
 
     void setColor(const QColor& color)
@@ -128,12 +133,33 @@ public:
 
     QWidget* shown() const { return frame_ && frame_->isVisible() ? frame_.data() : nullptr; }
 
+protected:
+    bool eventFilter(QObject*, QEvent* event) override
+    {
+        switch (event->type()) {
+        case QEvent::KeyPress:
+            if (!keyboard_) {
+                keyboard_ = true;
+                follow(QApplication::focusWidget());
+            }
+            break;
+        case QEvent::MouseButtonPress:
+        case QEvent::MouseButtonDblClick:
+            if (keyboard_) {
+                keyboard_ = false;
+                follow(QApplication::focusWidget());
+            }
+            break;
+        default:
+            break;
+        }
+        return false;
+    }
+
 private:
     void follow(QWidget* now)
     {
-        // Qt marks a window whose focus last moved by the keyboard; a click
-        // clears the mark.
-        const bool keyboard = now && !now->isWindow() && now->window()->testAttribute(Qt::WA_KeyboardFocusChange);
+        const bool keyboard = now && !now->isWindow() && keyboard_;
         if (!keyboard) {
             if (frame_)
                 frame_->follow(nullptr);
@@ -150,6 +176,7 @@ private:
 
     QPointer<FocusRingFrame> frame_;
     QColor color_;
+    bool keyboard_ = false;
 };
 
 QPointer<FocusRing>& ring()
