@@ -84,6 +84,9 @@ GuideOverlay::GuideOverlay(QWidget* context, const QList<GuideStep>& steps, std:
 {
     Q_ASSERT(!steps_.isEmpty());
     setObjectName("guideOverlay");
+    // It takes the window's keys while it is open: a key held from before
+    // it opened does nothing in it.
+    setProperty("keyScope", true);
     setFocusPolicy(Qt::StrongFocus);
     hide();
 

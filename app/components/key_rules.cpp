@@ -5,12 +5,15 @@
 #include <QApplication>
 #include <QCheckBox>
 #include <QDialog>
+#include <QFocusEvent>
 #include <QHash>
 #include <QKeyEvent>
 #include <QLineEdit>
 #include <QPointer>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QScrollArea>
+#include <QScrollBar>
 #include <QSet>
 #include <QToolButton>
 
@@ -82,6 +85,38 @@ void placeFirstFocus(QDialog& dialog)
         primary->setFocus(Qt::OtherFocusReason);
 }
 
+// A control inside the scroll area that Tab stops at.
+QWidget* firstStopInside(QScrollArea& area, bool forward)
+{
+    QWidget* content = area.widget();
+    if (!content)
+        return nullptr;
+    QWidget* found = nullptr;
+    for (QWidget* w = content->nextInFocusChain(); w && w != content; w = w->nextInFocusChain()) {
+        if (!content->isAncestorOf(w))
+            continue;
+        if ((w->focusPolicy() & Qt::TabFocus) && w->isEnabled() && w->isVisible()) {
+            found = w;
+            if (forward)
+                return found;
+        }
+    }
+    return found;
+}
+
+// Moves the focus on from `widget` as Tab (or Shift+Tab) would.
+void focusNextPrev(QWidget* widget, bool forward)
+{
+    QWidget* next = forward ? widget->nextInFocusChain() : widget->previousInFocusChain();
+    for (; next && next != widget; next = forward ? next->nextInFocusChain() : next->previousInFocusChain()) {
+        if (next->window() == widget->window() && (next->focusPolicy() & Qt::TabFocus) && next->isEnabled()
+            && next->isVisible() && !widget->isAncestorOf(next)) {
+            next->setFocus(forward ? Qt::TabFocusReason : Qt::BacktabFocusReason);
+            return;
+        }
+    }
+}
+
 // What keys see as a place of their own: a window, a dialog drawn inside its
 // window (a sheet), or an overlay that takes the keys of its window.
 bool isKeyScope(const QObject* object)
@@ -123,6 +158,13 @@ protected:
         case QEvent::KeyPress:
         case QEvent::KeyRelease:
             return keyEvent(watched, *static_cast<QKeyEvent*>(event));
+        case QEvent::FocusOut:
+            if (watched->isWidgetType())
+                focusBefore_ = static_cast<QWidget*>(watched);
+            return false;
+        case QEvent::FocusIn:
+            passScrollAreaFocus(watched, *static_cast<QFocusEvent*>(event));
+            return false;
         default:
             return false;
         }
@@ -152,6 +194,39 @@ private:
             return true;
         }
         return press && pressFocusedButton(watched, key);
+    }
+
+    // A scroll area that holds controls of its own is no Tab stop: its
+    // outline round the whole page says nothing, and the focus moving among
+    // its controls scrolls it. One that holds none keeps the focus, so its
+    // arrows can scroll what it shows.
+    void passScrollAreaFocus(QObject* watched, const QFocusEvent& focus)
+    {
+        auto* area = qobject_cast<QScrollArea*>(watched);
+        if (!area || focus.reason() == Qt::MouseFocusReason || focus.reason() == Qt::PopupFocusReason)
+            return;
+        const bool forward = focus.reason() != Qt::BacktabFocusReason;
+        // Tab from the area's own last control (its controls may come
+        // before it in Tab order) goes on past it.
+        const bool fromInside = focusBefore_ && area->isAncestorOf(focusBefore_);
+        QWidget* inside = fromInside ? nullptr : firstStopInside(*area, forward);
+        if (fromInside && firstStopInside(*area, forward)) {
+            area->setFocusPolicy(Qt::NoFocus);
+            focusNextPrev(area, forward);
+        } else if (inside) {
+            // Tab passes it from now on.
+            area->setFocusPolicy(Qt::NoFocus);
+            inside->setFocus(forward ? Qt::TabFocusReason : Qt::BacktabFocusReason);
+        } else if (area->verticalScrollBar()->maximum() == 0 && area->horizontalScrollBar()->maximum() == 0) {
+            // Nothing to press and nothing to scroll: on to the next stop,
+            // unless the next is such an area too.
+            static bool passing = false;
+            if (passing)
+                return;
+            passing = true;
+            focusNextPrev(area, forward);
+            passing = false;
+        }
     }
 
     // Enter on the focused button presses it, anywhere in the program.
@@ -197,6 +272,8 @@ private:
             it->remove(code);
     }
 
+    // The control that had the focus before the one that takes it now.
+    QPointer<QWidget> focusBefore_;
     // Keys down now, by key code.
     QSet<int> down_;
     // For each dialog, sheet or window: the keys that were down when it

@@ -53,6 +53,13 @@ enum class Kind
     Deaf,
 };
 
+enum class Way
+{
+    Enter,
+    Space,
+    Click,
+};
+
 struct Control
 {
     QPointer<QWidget> widget;
@@ -291,6 +298,19 @@ public:
 
     std::vector<std::string> run()
     {
+        // Pressing may build the screen anew: each control is found again
+        // by where it stands.
+        for (const Control& control : reach())
+            for (const Way way : {Way::Enter, Way::Space, Way::Click})
+                if (walk_.press)
+                    press(control, way);
+        return faults_;
+    }
+
+    // The controls Tab and the arrows reach; what they miss goes to the
+    // faults.
+    std::vector<Control> reach()
+    {
         const std::vector<Control> controls = collect(root_);
         walkTabs();
         std::vector<Control> reached;
@@ -305,12 +325,67 @@ public:
             else
                 reached.push_back(control);
         }
-        // Pressing may build the screen anew: each control is found again
-        // by where it stands.
-        if (walk_.press)
-            for (const Control& control : reached)
-                press(control);
-        return faults_;
+        return reached;
+    }
+
+    const std::vector<std::string>& faults() const { return faults_; }
+
+    // Presses the control one way and tells what it did.
+    void press(const Control& control, Way way)
+    {
+        bringForward();
+        QWidget* widget = find(control);
+        if (!widget || !widget->isEnabled())
+            return;
+        auto* button = qobject_cast<QAbstractButton*>(widget);
+        auto* view = qobject_cast<QAbstractItemView*>(widget);
+        // A button's click is Qt's own; a tile's and a row's are ours.
+        if (way == Way::Click && button)
+            return;
+        if (way == Way::Enter && button && holdsAState(button))
+            return;
+        int presses = 0;
+        QList<QMetaObject::Connection> spies;
+        if (button)
+            spies.append(QObject::connect(button, &QAbstractButton::pressed, [&presses] { ++presses; }));
+        else if (TapTarget* target = TapTarget::of(widget))
+            spies.append(QObject::connect(target, &TapTarget::tapped, [&presses] { ++presses; }));
+        else if (TapRows* rows = TapRows::of(view))
+            spies.append(QObject::connect(rows, &TapRows::chosen, [&presses] { ++presses; }));
+        const QModelIndex row = view ? view->model()->index(0, 0, view->rootIndex()) : QModelIndex();
+        if (view)
+            view->setCurrentIndex(row);
+        if (KeyGroup* group = KeyGroup::of(widget))
+            group->focusItem(widget);
+        else
+            widget->setFocus(Qt::TabFocusReason);
+        const QString name = describe(widget);
+        {
+            Closer closer;
+            switch (way) {
+            case Way::Enter:
+                QTest::keyClick(widget, Qt::Key_Return);
+                break;
+            case Way::Space:
+                QTest::keyClick(widget, Qt::Key_Space);
+                break;
+            case Way::Click:
+                if (view)
+                    QTest::mouseClick(view->viewport(), Qt::LeftButton, {}, view->visualRect(row).center());
+                else
+                    QTest::mouseClick(widget, Qt::LeftButton, {}, QPoint(widget->width() / 2, widget->height() / 2));
+                break;
+            }
+            QTest::qWait(20);
+            for (const QMetaObject::Connection& spy : spies)
+                QObject::disconnect(spy);
+            if (walk_.restore)
+                walk_.restore();
+            QTest::qWait(10);
+        }
+        const char* how = way == Way::Enter ? "Enter" : way == Way::Space ? "Space" : "a click";
+        if (presses != 1)
+            fault(QStringLiteral("%1 on %2 pressed it %3 times").arg(QString::fromLatin1(how), name).arg(presses));
     }
 
 private:
@@ -350,6 +425,8 @@ private:
             if (seen.contains(stop))
                 break;
             seen.insert(stop);
+            if (qEnvironmentVariableIsSet("PELMAR_WALK_TRACE"))
+                qWarning("Tab stop: %s", qPrintable(describe(stop)));
             visit(stop);
             QTest::keyClick(stop, Qt::Key_Tab);
             stop = QApplication::focusWidget();
@@ -398,7 +475,7 @@ private:
 
     QWidget* find(const Control& control)
     {
-        if (control.widget && isShown(control.widget))
+        if (control.widget && isShown(control.widget) && ours(control.widget))
             return control.widget;
         for (const Control& now : collect(root_))
             if (now.key == control.key)
@@ -414,68 +491,8 @@ private:
             window->show();
         if (!window->isActiveWindow()) {
             window->activateWindow();
-            QTest::qWaitForWindowActive(window, 2000);
-        }
-    }
-
-    void press(const Control& control)
-    {
-        enum class Way { Enter, Space, Click };
-        for (const Way way : {Way::Enter, Way::Space, Way::Click}) {
-            bringForward();
-            QWidget* widget = find(control);
-            if (!widget || !widget->isEnabled())
-                return;
-            auto* button = qobject_cast<QAbstractButton*>(widget);
-            auto* view = qobject_cast<QAbstractItemView*>(widget);
-            // A button's click is Qt's own; a tile's and a row's are ours.
-            if (way == Way::Click && button)
-                continue;
-            if (way == Way::Enter && button && holdsAState(button))
-                continue;
-            int presses = 0;
-            QList<QMetaObject::Connection> spies;
-            if (button)
-                spies.append(QObject::connect(button, &QAbstractButton::pressed, [&presses] { ++presses; }));
-            else if (TapTarget* target = TapTarget::of(widget))
-                spies.append(QObject::connect(target, &TapTarget::tapped, [&presses] { ++presses; }));
-            else if (TapRows* rows = TapRows::of(view))
-                spies.append(QObject::connect(rows, &TapRows::chosen, [&presses] { ++presses; }));
-            const QModelIndex row = view ? view->model()->index(0, 0, view->rootIndex()) : QModelIndex();
-            if (view)
-                view->setCurrentIndex(row);
-            if (KeyGroup* group = KeyGroup::of(widget))
-                group->focusItem(widget);
-            else
-                widget->setFocus(Qt::TabFocusReason);
-            const QString name = describe(widget);
-            {
-                Closer closer;
-                QPointer<QWidget> target(widget);
-                switch (way) {
-                case Way::Enter:
-                    QTest::keyClick(widget, Qt::Key_Return);
-                    break;
-                case Way::Space:
-                    QTest::keyClick(widget, Qt::Key_Space);
-                    break;
-                case Way::Click:
-                    if (view)
-                        QTest::mouseClick(view->viewport(), Qt::LeftButton, {}, view->visualRect(row).center());
-                    else
-                        QTest::mouseClick(widget, Qt::LeftButton, {}, QPoint(widget->width() / 2, widget->height() / 2));
-                    break;
-                }
-                QTest::qWait(20);
-                for (const QMetaObject::Connection& spy : spies)
-                    QObject::disconnect(spy);
-                if (walk_.restore)
-                    walk_.restore();
-                QTest::qWait(10);
-            }
-            const char* how = way == Way::Enter ? "Enter" : way == Way::Space ? "Space" : "a click";
-            if (presses != 1)
-                fault(QStringLiteral("%1 on %2 pressed it %3 times").arg(QString::fromLatin1(how), name).arg(presses));
+            if (!QTest::qWaitForWindowActive(window, 2000))
+                fault(QStringLiteral("the window never came back to the front"));
         }
     }
 
@@ -490,6 +507,34 @@ private:
 std::vector<std::string> keyboardFaults(QWidget* root, const KeyboardWalk& walk)
 {
     return Walker(root, walk).run();
+}
+
+std::vector<std::string> keyboardFaultsOf(const WithScreen& withScreen, bool pressButtons)
+{
+    std::vector<std::string> faults;
+    const auto add = [&faults](const std::vector<std::string>& found) {
+        for (const std::string& fault : found)
+            if (std::find(faults.begin(), faults.end(), fault) == faults.end())
+                faults.push_back(fault);
+    };
+    std::vector<Control> reached;
+    withScreen([&](QWidget& screen) {
+        Walker walker(&screen, {});
+        reached = walker.reach();
+        add(walker.faults());
+    });
+    for (const Control& control : reached) {
+        if (control.kind == Kind::Button && !pressButtons)
+            continue;
+        for (const Way way : {Way::Enter, Way::Space, Way::Click}) {
+            withScreen([&](QWidget& screen) {
+                Walker walker(&screen, {});
+                walker.press(control, way);
+                add(walker.faults());
+            });
+        }
+    }
+    return faults;
 }
 
 } // namespace pelmar_test

@@ -33,4 +33,13 @@ struct KeyboardWalk
 //   button is clicked once, a tile, card or row runs its tap once.
 std::vector<std::string> keyboardFaults(QWidget* root, const KeyboardWalk& walk = {});
 
+// Opens the screen afresh, runs the step on it and closes it after.
+using WithScreen = std::function<void(const std::function<void(QWidget&)>& step)>;
+
+// The same for a screen that closes as it answers (a dialog, a sheet, a page
+// over the dashboard): it is walked once, then opened afresh for each press.
+// Buttons are pressed only with `pressButtons`: checkDialogKeys presses
+// those of dialogs and sheets one by one already.
+std::vector<std::string> keyboardFaultsOf(const WithScreen& withScreen, bool pressButtons);
+
 } // namespace pelmar_test

@@ -7,19 +7,27 @@
 #include "components/theme/app_theme.h"
 #include "screens/billing_dashboard/controller/billing_dashboard_screen.h"
 #include "screens/billing_dashboard/logs/logs_section.h"
+#include "screens/billing_dashboard/shared/guide_mode.h"
+#include "screens/billing_dashboard/shared/guide_sheet.h"
 #include "services/windows_print_service/windows_print_service.h"
 #include "support/dashboard_fixture.h"
 #include "support/dialog_driver.h"
 #include "support/keyboard_walk.h"
 #include "support/recording_print_service.h"
+#include "support/shop_dialogs.h"
 #include "support/window_sizes.h"
 
+#include <QAbstractButton>
 #include <QApplication>
+#include <QDialog>
+#include <QPointer>
 #include <QTest>
 
 #include <gtest/gtest.h>
 
+#include <cctype>
 #include <functional>
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -138,16 +146,33 @@ BillingStoreSnapshot shopDay()
     return BillingStoreSnapshot::fromJson(json);
 }
 
-const char* const kPageNames[BillingDashboardScreen::kPageCount] = {"billing home", "bills",  "parties", "products",
-                                                                     "stock",        "logs",   "tokens",  "reports"};
+// --- The walk ----------------------------------------------------------------------
 
-class KeyboardWalkTest : public DashboardFixture, public ::testing::WithParamInterface<int>
+class KeyboardWalkTest;
+
+struct WalkCase
 {
-protected:
+    std::string name;
+    // Walks the screen and returns its faults.
+    std::function<std::vector<std::string>(KeyboardWalkTest&)> walk;
+};
+
+std::ostream& operator<<(std::ostream& out, const WalkCase& walkCase)
+{
+    return out << walkCase.name;
+}
+
+// Long enough for a machine busy with other work.
+constexpr int kWaitMs = 20000;
+
+class KeyboardWalkTest : public DashboardFixture, public ::testing::WithParamInterface<WalkCase>
+{
+public:
     void SetUp() override
     {
         DashboardFixture::SetUp();
         printer_ = std::make_shared<RecordingPrintService>();
+        printer_->printers = {"POS-58", "Office Laser"};
         WindowsPrintService::setInstance(printer_);
         AppearanceService::instance().setLightMode(true);
         app_main::applyPelmarTheme(true);
@@ -159,38 +184,196 @@ protected:
         WindowsPrintService::setInstance(nullptr);
     }
 
+    // The dashboard on a shop's day, in front, with its lists laid out.
+    BillingDashboardScreen& openShop()
+    {
+        seed(shopDay());
+        BillingDashboardScreen& screen = open(kSize.width, kSize.height);
+        bringForward();
+        return screen;
+    }
+
+    void bringForward()
+    {
+        screen_->activateWindow();
+        EXPECT_TRUE(QTest::qWaitForWindowActive(screen_.get(), kWaitMs));
+        settle();
+    }
+
+    // Lists and boards lay out over a few turns of the event loop.
+    static void settle()
+    {
+        QTest::qWait(60);
+        QCoreApplication::processEvents();
+    }
+
+    // A page of the dashboard, walked where it stands.
+    std::vector<std::string> walkPage(int page)
+    {
+        BillingDashboardScreen& screen = openShop();
+        screen.selectBottomIndex(page);
+        waitIdle();
+        settle();
+        KeyboardWalk walk;
+        walk.restore = [&] {
+            if (screen.bottomIndex() != page)
+                screen.selectBottomIndex(page);
+            waitIdle();
+        };
+        return keyboardFaults(&screen, walk);
+    }
+
+    // A screen the dashboard opens over itself (a page, a sheet, a dialog),
+    // opened afresh for each press.
+    std::vector<std::string> walkOpened(const char* objectName, const std::function<void(BillingDashboardScreen&)>& show,
+                                        bool pressButtons)
+    {
+        BillingDashboardScreen& screen = openShop();
+        const WithScreen withScreen = [&](const std::function<void(QWidget&)>& step) {
+            bringForward();
+            show(screen);
+            QWidget* shown = nullptr;
+            ASSERT_TRUE(QTest::qWaitFor(
+                [&] { return (shown = visibleTopLevel(QString::fromLatin1(objectName))) != nullptr; }, kWaitMs))
+                << objectName << " did not open";
+            if (shown->isWindow()) {
+                shown->activateWindow();
+                EXPECT_TRUE(QTest::qWaitForWindowActive(shown, kWaitMs));
+            }
+            settle();
+            QPointer<QWidget> guard(shown);
+            {
+                // What a press asks next is answered as a cancel.
+                NewWindowCloser closer;
+                step(*shown);
+                QTest::qWait(30);
+            }
+            if (guard && guard->isVisible()) {
+                if (auto* dialog = qobject_cast<QDialog*>(guard.data()))
+                    dialog->reject();
+                else
+                    guard->close();
+            }
+            EXPECT_TRUE(QTest::qWaitFor([&] { return guard.isNull() || !guard->isVisible(); }, kWaitMs));
+            // A page closed over the dashboard goes back to the page under it.
+            screen.selectBottomIndex(0);
+            waitIdle();
+        };
+        return keyboardFaultsOf(withScreen, pressButtons);
+    }
+
     std::shared_ptr<RecordingPrintService> printer_;
 };
 
 TEST_P(KeyboardWalkTest, EveryControlAMouseCanUseTheKeysReachAndPress)
 {
-    const int page = GetParam();
-    seed(shopDay());
-    BillingDashboardScreen& screen = open(kSize.width, kSize.height);
-    screen.activateWindow();
-    ASSERT_TRUE(QTest::qWaitForWindowActive(&screen));
-    screen.selectBottomIndex(page);
-    waitIdle();
-    // Lists and boards lay out over a few turns of the event loop.
-    QTest::qWait(100);
-    KeyboardWalk walk;
-    walk.restore = [&] {
-        if (screen.bottomIndex() != page)
-            screen.selectBottomIndex(page);
-        waitIdle();
-    };
-    for (const std::string& fault : keyboardFaults(&screen, walk))
-        ADD_FAILURE() << kPageNames[page] << ": " << fault;
+    const WalkCase& walkCase = GetParam();
+    for (const std::string& fault : walkCase.walk(*this))
+        ADD_FAILURE() << walkCase.name << ": " << fault;
 }
 
-INSTANTIATE_TEST_SUITE_P(Pages, KeyboardWalkTest, ::testing::Range(0, BillingDashboardScreen::kPageCount),
-                         [](const ::testing::TestParamInfo<int>& info) {
-                             std::string name = kPageNames[info.param];
-                             for (char& c : name)
-                                 if (c == ' ')
-                                     c = '_';
-                             return name;
-                         });
+std::string testName(const ::testing::TestParamInfo<WalkCase>& info)
+{
+    std::string name;
+    for (const char c : info.param.name)
+        name += std::isalnum(static_cast<unsigned char>(c)) ? c : '_';
+    return name;
+}
+
+// --- The pages of the dashboard ----------------------------------------------------
+
+std::vector<WalkCase> pageCases()
+{
+    const char* const names[BillingDashboardScreen::kPageCount] = {"billing home", "bills", "parties", "products",
+                                                                  "stock", "logs", "tokens", "reports"};
+    std::vector<WalkCase> cases;
+    for (int page = 0; page < BillingDashboardScreen::kPageCount; ++page)
+        cases.push_back({names[page], [page](KeyboardWalkTest& test) { return test.walkPage(page); }});
+    return cases;
+}
+
+INSTANTIATE_TEST_SUITE_P(Pages, KeyboardWalkTest, ::testing::ValuesIn(pageCases()), testName);
+
+// --- The pages opened over the dashboard --------------------------------------------
+
+std::vector<WalkCase> overPageCases()
+{
+    using billing_logs::LogType;
+    const auto page = [](std::string name, const char* objectName, std::function<void(BillingDashboardScreen&)> show) {
+        return WalkCase{std::move(name), [objectName, show](KeyboardWalkTest& test) {
+                            return test.walkOpened(objectName, show, true);
+                        }};
+    };
+    const auto log = [](LogType type) {
+        return [type](BillingDashboardScreen& screen) {
+            screen.selectBottomIndex(5);
+            auto* logs = screen.findChild<billing_logs::LogsSection*>();
+            ASSERT_NE(logs, nullptr);
+            logs->openLog(type);
+        };
+    };
+    return {
+        page("borrower list", "partyListScreen", [](auto& s) { s.openPartyList("borrower"); }),
+        page("supplier list", "partyListScreen", [](auto& s) { s.openPartyList("supplier"); }),
+        page("purchase entry", "purchaseEntryScreen", [](auto& s) { s.openPurchaseEntry(); }),
+        page("payment swap log", "billSwapLogScreen", log(LogType::BillSwap)),
+        page("sales return log", "salesReturnLogScreen", log(LogType::SalesReturn)),
+        page("purchase return log", "purchaseReturnLogScreen", log(LogType::PurchaseReturn)),
+        page("product log", "productLogScreen", log(LogType::Product)),
+        page("KOT cancel log", "kotCancelLogScreen", log(LogType::KotCancel)),
+        page("stock transfer log", "gtcLogScreen", log(LogType::Gtc)),
+    };
+}
+
+INSTANTIATE_TEST_SUITE_P(PagesOverTheDashboard, KeyboardWalkTest, ::testing::ValuesIn(overPageCases()), testName);
+
+// --- The sheets ----------------------------------------------------------------------
+
+std::vector<WalkCase> sheetCases()
+{
+    using namespace billing_dashboard_screen;
+    const auto sheet = [](std::string name, const char* objectName, std::function<void(BillingDashboardScreen&)> show) {
+        return WalkCase{std::move(name), [objectName, show](KeyboardWalkTest& test) {
+                            return test.walkOpened(objectName, show, false);
+                        }};
+    };
+    const auto pressed = [](const char* button) {
+        return [button](BillingDashboardScreen& screen) {
+            screen.selectBottomIndex(0);
+            auto* found = screen.findChild<QAbstractButton*>(QString::fromLatin1(button));
+            ASSERT_NE(found, nullptr) << button;
+            found->click();
+        };
+    };
+    return {
+        sheet("printer settings", "printerSettingsSheet", [](auto& s) { s.openPrinterSettingsSheet(); }),
+        sheet("backup and restore", "backupRestoreSheet", [](auto& s) { s.openBackupRestoreSheet(); }),
+        sheet("stock alerts", "billingAlertsSheet", [](auto& s) { s.openAlertsSheet(); }),
+        sheet("guide", "guideInfoSheet", [](auto& s) { showGuideInfoSheet(&s, appBarGuide("printer")); }),
+        sheet("product grid", "posProductGridSheet", pressed("posGridButton")),
+        sheet("print actions", "printActionSheet", pressed("checkoutPrintButton")),
+    };
+}
+
+INSTANTIATE_TEST_SUITE_P(Sheets, KeyboardWalkTest, ::testing::ValuesIn(sheetCases()), testName);
+
+// --- The dialogs ---------------------------------------------------------------------
+
+std::vector<WalkCase> dialogWalkCases()
+{
+    std::vector<WalkCase> cases;
+    for (const DialogCase& dialogCase : dialogCases()) {
+        cases.push_back({dialogCase.name, [dialogCase](KeyboardWalkTest&) {
+                             const WithScreen withScreen = [&](const std::function<void(QWidget&)>& step) {
+                                 withShopDialog(dialogCase, [&](QDialog& dialog) { step(dialog); });
+                             };
+                             return keyboardFaultsOf(withScreen, false);
+                         }});
+    }
+    return cases;
+}
+
+INSTANTIATE_TEST_SUITE_P(Dialogs, KeyboardWalkTest, ::testing::ValuesIn(dialogWalkCases()), testName);
 
 } // namespace
 
