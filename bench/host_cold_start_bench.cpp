@@ -4,6 +4,13 @@
 // stand-in library that returns an empty view, which is what the process,
 // the toolkit and the window cost before any of the application's work.
 //
+// Second start: while a host runs, launching "pelmar" again until that start
+// has asked the running one to bring its window forward and ended. Beside it,
+// two floors in the same run: launching a program that does nothing and ends
+// (what any start costs), and the host ending at once because its library is
+// missing (the process and the toolkit's start, without the message to the
+// running host).
+//
 // Run it under a display, for example:
 //   xvfb-run -a build/bench/host_cold_start_bench
 // Without DISPLAY it uses Qt's offscreen platform.
@@ -13,11 +20,13 @@
 #include <QCoreApplication>
 #include <QElapsedTimer>
 #include <QProcess>
+#include <QStandardPaths>
 #include <QTemporaryDir>
 
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
+#include <memory>
 #include <stdexcept>
 #include <string>
 
@@ -25,8 +34,28 @@ namespace fs = std::filesystem;
 
 namespace {
 
+// Long enough that only a host that hangs reaches it.
+constexpr qint64 kHangLimitMs = 60000;
+
+// Runs `program` to its end and gives the milliseconds from its launch.
+double launchToEnd(const QString& program, const QProcessEnvironment& environment, int expectedExitCode)
+{
+    QProcess process;
+    process.setProcessEnvironment(environment);
+    QElapsedTimer timer;
+    timer.start();
+    process.start(program, {});
+    if (!process.waitForFinished(int(kHangLimitMs)))
+        throw std::runtime_error(program.toStdString() + " did not end");
+    const double elapsed = double(timer.nsecsElapsed()) / 1e6;
+    if (process.exitStatus() != QProcess::NormalExit || process.exitCode() != expectedExitCode)
+        throw std::runtime_error(program.toStdString() + " ended with " + std::to_string(process.exitCode()) + ": "
+                                 + process.readAllStandardError().toStdString());
+    return elapsed;
+}
+
 // A host laid out as installed, with data, preference and runtime folders of
-// its own.
+// its own; without a library when none is given.
 class ColdStartFolder
 {
 public:
@@ -37,7 +66,8 @@ public:
         const fs::path root = dir_.path().toStdString();
         fs::copy_file(PELMAR_HOST_PATH, root / "pelmar");
         fs::create_directories(root / "data");
-        fs::create_symlink(library, root / "data" / "app.so");
+        if (library)
+            fs::create_symlink(library, root / "data" / "app.so");
         fs::create_directories(root / "runtime");
         fs::permissions(root / "runtime", fs::perms::owner_all, fs::perm_options::replace);
         // A store on this PC and a finished app PIN set-up: the start-up
@@ -56,33 +86,78 @@ public:
         environment_.insert("LOCALAPPDATA", QString::fromStdString((root / "local").string()));
     }
 
+    ~ColdStartFolder()
+    {
+        if (running_)
+            stop(*running_);
+    }
+
     // Milliseconds from the launch to the first drawn frame.
     double startToFirstFrame()
     {
         QProcess process;
+        const double elapsed = launchToFirstFrame(process);
+        stop(process);
+        return elapsed;
+    }
+
+    // Starts a host that keeps running until this folder goes.
+    void startRunningHost()
+    {
+        running_ = std::make_unique<QProcess>();
+        launchToFirstFrame(*running_);
+    }
+
+    // Milliseconds from launching another host beside the running one to its
+    // end, once the running one has said its window came forward.
+    double secondStartToEnd()
+    {
+        const double elapsed = launchToEnd(host_, environment_, 0);
+        QString output;
+        waitForOutput(*running_, output, "window brought forward for another start");
+        return elapsed;
+    }
+
+    // Milliseconds from launching a host without its library to its end.
+    double startWithoutLibraryToEnd() { return launchToEnd(host_, environment_, 1); }
+
+private:
+    double launchToFirstFrame(QProcess& process)
+    {
         process.setProcessEnvironment(environment_);
         QElapsedTimer timer;
         timer.start();
         process.start(host_, {});
         QString output;
-        while (!output.contains("first frame drawn")) {
-            if (timer.elapsed() > 30000 || process.state() == QProcess::NotRunning)
-                throw std::runtime_error("the host drew no frame: " + output.toStdString());
+        waitForOutput(process, output, "first frame drawn");
+        return double(timer.nsecsElapsed()) / 1e6;
+    }
+
+    static void waitForOutput(QProcess& process, QString& output, const QString& text)
+    {
+        QElapsedTimer timer;
+        timer.start();
+        while (!output.contains(text)) {
+            if (timer.elapsed() > kHangLimitMs || process.state() == QProcess::NotRunning)
+                throw std::runtime_error("the host did not say \"" + text.toStdString()
+                                         + "\": " + output.toStdString());
             process.waitForReadyRead(5);
             output += QString::fromUtf8(process.readAllStandardError());
         }
-        const double elapsed = double(timer.nsecsElapsed()) / 1e6;
+    }
+
+    static void stop(QProcess& process)
+    {
         process.terminate();
         if (!process.waitForFinished(5000))
             process.kill();
         process.waitForFinished(5000);
-        return elapsed;
     }
 
-private:
     QTemporaryDir dir_;
     QString host_;
     QProcessEnvironment environment_;
+    std::unique_ptr<QProcess> running_;
 };
 
 void run(benchmark::State& state, const char* library)
@@ -105,6 +180,36 @@ void BM_ColdStartFloorEmptyView(benchmark::State& state)
     run(state, PELMAR_FAKE_APP_LIBRARY_PATH);
 }
 
+void BM_SecondStartBringsTheRunningWindowForward(benchmark::State& state)
+{
+    ColdStartFolder folder(PELMAR_FAKE_APP_LIBRARY_PATH);
+    folder.startRunningHost();
+    folder.secondStartToEnd();
+    for (auto _ : state)
+        state.SetIterationTime(folder.secondStartToEnd() / 1000.0);
+}
+
+void BM_SecondStartFloorHostWithoutLibrary(benchmark::State& state)
+{
+    ColdStartFolder folder(nullptr);
+    folder.startWithoutLibraryToEnd();
+    for (auto _ : state)
+        state.SetIterationTime(folder.startWithoutLibraryToEnd() / 1000.0);
+}
+
+void BM_SecondStartFloorTrivialProcess(benchmark::State& state)
+{
+    const QString program = QStandardPaths::findExecutable(QStringLiteral("true"));
+    if (program.isEmpty()) {
+        state.SkipWithError("no program \"true\" to start");
+        return;
+    }
+    const QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    launchToEnd(program, environment, 0);
+    for (auto _ : state)
+        state.SetIterationTime(launchToEnd(program, environment, 0) / 1000.0);
+}
+
 BENCHMARK(BM_ColdStartFloorEmptyView)
     ->UseManualTime()
     ->Iterations(1)
@@ -115,6 +220,24 @@ BENCHMARK(BM_ColdStartToModeChooser)
     ->UseManualTime()
     ->Iterations(1)
     ->Repetitions(5)
+    ->ReportAggregatesOnly(true)
+    ->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_SecondStartFloorTrivialProcess)
+    ->UseManualTime()
+    ->Iterations(1)
+    ->Repetitions(10)
+    ->ReportAggregatesOnly(true)
+    ->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_SecondStartFloorHostWithoutLibrary)
+    ->UseManualTime()
+    ->Iterations(1)
+    ->Repetitions(10)
+    ->ReportAggregatesOnly(true)
+    ->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_SecondStartBringsTheRunningWindowForward)
+    ->UseManualTime()
+    ->Iterations(1)
+    ->Repetitions(10)
     ->ReportAggregatesOnly(true)
     ->Unit(benchmark::kMillisecond);
 

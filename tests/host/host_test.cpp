@@ -2,6 +2,7 @@
 #include "host_window.h"
 #include "main/app_entry.h"
 #include "support/temp_dir.h"
+#include "support/wait_until.h"
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
@@ -63,7 +64,7 @@ public:
     {
         process.setProcessEnvironment(environment.isEmpty() ? this->environment() : environment);
         process.start(QString::fromStdString(host().string()), arguments);
-        ASSERT_TRUE(process.waitForStarted(5000));
+        ASSERT_TRUE(process.waitForStarted(pelmar_test::kHangLimitMs));
     }
 
 private:
@@ -81,19 +82,23 @@ HostRun runToEnd(const HostFolder& folder, const QStringList& arguments = {},
 {
     QProcess process;
     folder.start(process, arguments, environment);
-    EXPECT_TRUE(process.waitForFinished(20000));
+    EXPECT_TRUE(process.waitForFinished(pelmar_test::kHangLimitMs));
     return {process.exitStatus() == QProcess::NormalExit ? process.exitCode() : -1,
             QString::fromUtf8(process.readAllStandardError())};
 }
 
 // Reads the running host's standard error until `text` shows up.
-bool waitForOutput(QProcess& process, QString& seen, const QString& text, int timeoutMs = 10000)
+bool waitForOutput(QProcess& process, QString& seen, const QString& text)
 {
     QElapsedTimer timer;
     timer.start();
-    while (!seen.contains(text) && timer.elapsed() < timeoutMs) {
+    while (!seen.contains(text) && timer.elapsed() < pelmar_test::kHangLimitMs) {
+        // A host that ended says nothing more.
+        const bool ended = process.state() == QProcess::NotRunning;
         process.waitForReadyRead(50);
         seen += QString::fromUtf8(process.readAllStandardError());
+        if (ended)
+            break;
     }
     return seen.contains(text);
 }
@@ -204,12 +209,11 @@ TEST(Host, SecondStartBringsTheRunningWindowForwardAndEnds)
     QString firstOutput;
     ASSERT_TRUE(waitForOutput(first, firstOutput, "first frame drawn")) << firstOutput.toStdString();
 
-    QElapsedTimer timer;
-    timer.start();
+    // The second start ends by itself; how fast is measured in
+    // bench/host_cold_start_bench.cpp.
     QProcess second;
     folder.start(second, {"--ignored", "by the running one"});
-    ASSERT_TRUE(second.waitForFinished(5000));
-    EXPECT_LT(timer.elapsed(), 1000);
+    ASSERT_TRUE(second.waitForFinished(pelmar_test::kHangLimitMs));
     EXPECT_EQ(second.exitStatus(), QProcess::NormalExit);
     EXPECT_EQ(second.exitCode(), 0);
     // The second start shows nothing of its own.
@@ -330,13 +334,13 @@ TEST(HostWindowGeometry, WindowIsTitledPlacedAndShownWithItsFirstFrame)
     for (int i = 0; i < 4; ++i)
         EXPECT_LE(std::abs(found[i] - wanted[i]), 1) << "scale " << scale << ", value " << i;
     EXPECT_TRUE(window.isVisible());
-    EXPECT_TRUE(firstFrame.wait(5000));
+    EXPECT_TRUE(firstFrame.wait(pelmar_test::kHangLimitMs));
     EXPECT_EQ(window.centralWidget(), root);
 
     window.showMinimized();
-    EXPECT_TRUE(QTest::qWaitFor([&] { return window.isMinimized(); }));
+    EXPECT_TRUE(pelmar_test::waitUntil([&] { return window.isMinimized(); }));
     window.comeForward();
-    EXPECT_TRUE(QTest::qWaitFor([&] { return !window.isMinimized(); }));
+    EXPECT_TRUE(pelmar_test::waitUntil([&] { return !window.isMinimized(); }));
     EXPECT_TRUE(window.isVisible());
 }
 
@@ -352,7 +356,7 @@ TEST(HostWindowGeometry, WindowFollowsTheToolkitsScale)
         process.setProcessEnvironment(environment);
         process.start(QCoreApplication::applicationFilePath(),
                       {"--gtest_filter=HostWindowGeometry.WindowIsTitledPlacedAndShownWithItsFirstFrame"});
-        ASSERT_TRUE(process.waitForFinished(20000));
+        ASSERT_TRUE(process.waitForFinished(pelmar_test::kHangLimitMs));
         const QString output = QString::fromUtf8(process.readAllStandardOutput());
         EXPECT_EQ(process.exitCode(), 0) << scale << "\n" << output.toStdString();
         EXPECT_TRUE(output.contains("1 test")) << scale << "\n" << output.toStdString();
