@@ -6,10 +6,8 @@
 //
 // Second start: while a host runs, launching "pelmar" again until that start
 // has asked the running one to bring its window forward and ended. Beside it,
-// two floors in the same run: launching a program that does nothing and ends
-// (what any start costs), and the host ending at once because its library is
-// missing (the process and the toolkit's start, without the message to the
-// running host).
+// its floor in the same run: launching a program that does nothing and ends,
+// what any start costs.
 //
 // Run it under a display, for example:
 //   xvfb-run -a build/bench/host_cold_start_bench
@@ -37,8 +35,9 @@ namespace {
 // Long enough that only a host that hangs reaches it.
 constexpr qint64 kHangLimitMs = 60000;
 
-// Runs `program` to its end and gives the milliseconds from its launch.
-double launchToEnd(const QString& program, const QProcessEnvironment& environment, int expectedExitCode)
+// Runs `program` to its end, which must be with code 0, and gives the
+// milliseconds from its launch.
+double launchToEnd(const QString& program, const QProcessEnvironment& environment)
 {
     QProcess process;
     process.setProcessEnvironment(environment);
@@ -48,14 +47,14 @@ double launchToEnd(const QString& program, const QProcessEnvironment& environmen
     if (!process.waitForFinished(int(kHangLimitMs)))
         throw std::runtime_error(program.toStdString() + " did not end");
     const double elapsed = double(timer.nsecsElapsed()) / 1e6;
-    if (process.exitStatus() != QProcess::NormalExit || process.exitCode() != expectedExitCode)
+    if (process.exitStatus() != QProcess::NormalExit || process.exitCode() != 0)
         throw std::runtime_error(program.toStdString() + " ended with " + std::to_string(process.exitCode()) + ": "
                                  + process.readAllStandardError().toStdString());
     return elapsed;
 }
 
 // A host laid out as installed, with data, preference and runtime folders of
-// its own; without a library when none is given.
+// its own.
 class ColdStartFolder
 {
 public:
@@ -66,8 +65,7 @@ public:
         const fs::path root = dir_.path().toStdString();
         fs::copy_file(PELMAR_HOST_PATH, root / "pelmar");
         fs::create_directories(root / "data");
-        if (library)
-            fs::create_symlink(library, root / "data" / "app.so");
+        fs::create_symlink(library, root / "data" / "app.so");
         fs::create_directories(root / "runtime");
         fs::permissions(root / "runtime", fs::perms::owner_all, fs::perm_options::replace);
         // A store on this PC and a finished app PIN set-up: the start-up
@@ -112,14 +110,11 @@ public:
     // end, once the running one has said its window came forward.
     double secondStartToEnd()
     {
-        const double elapsed = launchToEnd(host_, environment_, 0);
+        const double elapsed = launchToEnd(host_, environment_);
         QString output;
         waitForOutput(*running_, output, "window brought forward for another start");
         return elapsed;
     }
-
-    // Milliseconds from launching a host without its library to its end.
-    double startWithoutLibraryToEnd() { return launchToEnd(host_, environment_, 1); }
 
 private:
     double launchToFirstFrame(QProcess& process)
@@ -189,14 +184,6 @@ void BM_SecondStartBringsTheRunningWindowForward(benchmark::State& state)
         state.SetIterationTime(folder.secondStartToEnd() / 1000.0);
 }
 
-void BM_SecondStartFloorHostWithoutLibrary(benchmark::State& state)
-{
-    ColdStartFolder folder(nullptr);
-    folder.startWithoutLibraryToEnd();
-    for (auto _ : state)
-        state.SetIterationTime(folder.startWithoutLibraryToEnd() / 1000.0);
-}
-
 void BM_SecondStartFloorTrivialProcess(benchmark::State& state)
 {
     const QString program = QStandardPaths::findExecutable(QStringLiteral("true"));
@@ -205,9 +192,9 @@ void BM_SecondStartFloorTrivialProcess(benchmark::State& state)
         return;
     }
     const QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
-    launchToEnd(program, environment, 0);
+    launchToEnd(program, environment);
     for (auto _ : state)
-        state.SetIterationTime(launchToEnd(program, environment, 0) / 1000.0);
+        state.SetIterationTime(launchToEnd(program, environment) / 1000.0);
 }
 
 BENCHMARK(BM_ColdStartFloorEmptyView)
@@ -223,12 +210,6 @@ BENCHMARK(BM_ColdStartToModeChooser)
     ->ReportAggregatesOnly(true)
     ->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_SecondStartFloorTrivialProcess)
-    ->UseManualTime()
-    ->Iterations(1)
-    ->Repetitions(10)
-    ->ReportAggregatesOnly(true)
-    ->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_SecondStartFloorHostWithoutLibrary)
     ->UseManualTime()
     ->Iterations(1)
     ->Repetitions(10)
