@@ -49,6 +49,7 @@
 #include "support/shop_texts.h"
 #include "support/shop_screens.h"
 #include "support/shown_glyphs.h"
+#include "support/wait_until.h"
 
 #include <QAbstractButton>
 #include <QApplication>
@@ -618,7 +619,7 @@ protected:
             screen = QGuiApplication::primaryScreen();
         ShopWindow window(screen);
         window.show();
-        ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(&window, pelmar_test::kHangLimitMs));
         bool shown = false;
         // What a button asks next, now or once its work is done, is answered
         // as a cancel.
@@ -628,7 +629,7 @@ protected:
             closer = std::make_unique<NewWindowCloser>();
             auto* dialog = static_cast<QDialog*>(widget);
             // Keys reach the active window, as at the counter.
-            EXPECT_TRUE(QTest::qWaitForWindowActive(dialog, 20000));
+            EXPECT_TRUE(QTest::qWaitForWindowActive(dialog, pelmar_test::kHangLimitMs));
             if (dialogCase.fill)
                 dialogCase.fill(dialog);
             QCoreApplication::processEvents();
@@ -674,7 +675,7 @@ TEST_P(DialogLayoutTest, FitsEveryShopScreenInBothAppearances)
             ASSERT_NE(screen, nullptr) << "the offscreen platform has no screen " << size.name;
             ShopWindow window(screen);
             window.show();
-            ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
+            ASSERT_TRUE(QTest::qWaitForWindowExposed(&window, pelmar_test::kHangLimitMs));
             const std::string where = std::string(size.name) + (light ? " light" : " dark");
             bool shown = false;
             whenShown(QString::fromLatin1(dialogCase.objectName), [&](QWidget* dialog) {
@@ -866,7 +867,7 @@ TEST_F(PickerRowsTest, EveryRowShowsItsNameAndItsWholeDetailInAnyScript)
             ASSERT_NE(screen, nullptr) << size.name;
             ShopWindow window(screen);
             window.show();
-            ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
+            ASSERT_TRUE(QTest::qWaitForWindowExposed(&window, pelmar_test::kHangLimitMs));
             bool shown = false;
             whenShown(QString::fromLatin1(listCase.dialog), [&](QWidget* dialog) {
                 shown = true;
