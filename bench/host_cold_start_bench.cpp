@@ -4,6 +4,11 @@
 // stand-in library that returns an empty view, which is what the process,
 // the toolkit and the window cost before any of the application's work.
 //
+// Second start: while a host runs, launching "pelmar" again until that start
+// has asked the running one to bring its window forward and ended. Beside it,
+// its floor in the same run: launching a program that does nothing and ends,
+// what any start costs.
+//
 // Run it under a display, for example:
 //   xvfb-run -a build/bench/host_cold_start_bench
 // Without DISPLAY it uses Qt's offscreen platform.
@@ -13,17 +18,40 @@
 #include <QCoreApplication>
 #include <QElapsedTimer>
 #include <QProcess>
+#include <QStandardPaths>
 #include <QTemporaryDir>
 
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
+#include <memory>
 #include <stdexcept>
 #include <string>
 
 namespace fs = std::filesystem;
 
 namespace {
+
+// Long enough that only a host that hangs reaches it.
+constexpr qint64 kHangLimitMs = 60000;
+
+// Runs `program` to its end, which must be with code 0, and gives the
+// milliseconds from its launch.
+double launchToEnd(const QString& program, const QProcessEnvironment& environment)
+{
+    QProcess process;
+    process.setProcessEnvironment(environment);
+    QElapsedTimer timer;
+    timer.start();
+    process.start(program, {});
+    if (!process.waitForFinished(int(kHangLimitMs)))
+        throw std::runtime_error(program.toStdString() + " did not end");
+    const double elapsed = double(timer.nsecsElapsed()) / 1e6;
+    if (process.exitStatus() != QProcess::NormalExit || process.exitCode() != 0)
+        throw std::runtime_error(program.toStdString() + " ended with " + std::to_string(process.exitCode()) + ": "
+                                 + process.readAllStandardError().toStdString());
+    return elapsed;
+}
 
 // A host laid out as installed, with data, preference and runtime folders of
 // its own.
@@ -56,33 +84,75 @@ public:
         environment_.insert("LOCALAPPDATA", QString::fromStdString((root / "local").string()));
     }
 
+    ~ColdStartFolder()
+    {
+        if (running_)
+            stop(*running_);
+    }
+
     // Milliseconds from the launch to the first drawn frame.
     double startToFirstFrame()
     {
         QProcess process;
+        const double elapsed = launchToFirstFrame(process);
+        stop(process);
+        return elapsed;
+    }
+
+    // Starts a host that keeps running until this folder goes.
+    void startRunningHost()
+    {
+        running_ = std::make_unique<QProcess>();
+        launchToFirstFrame(*running_);
+    }
+
+    // Milliseconds from launching another host beside the running one to its
+    // end, once the running one has said its window came forward.
+    double secondStartToEnd()
+    {
+        const double elapsed = launchToEnd(host_, environment_);
+        QString output;
+        waitForOutput(*running_, output, "window brought forward for another start");
+        return elapsed;
+    }
+
+private:
+    double launchToFirstFrame(QProcess& process)
+    {
         process.setProcessEnvironment(environment_);
         QElapsedTimer timer;
         timer.start();
         process.start(host_, {});
         QString output;
-        while (!output.contains("first frame drawn")) {
-            if (timer.elapsed() > 30000 || process.state() == QProcess::NotRunning)
-                throw std::runtime_error("the host drew no frame: " + output.toStdString());
+        waitForOutput(process, output, "first frame drawn");
+        return double(timer.nsecsElapsed()) / 1e6;
+    }
+
+    static void waitForOutput(QProcess& process, QString& output, const QString& text)
+    {
+        QElapsedTimer timer;
+        timer.start();
+        while (!output.contains(text)) {
+            if (timer.elapsed() > kHangLimitMs || process.state() == QProcess::NotRunning)
+                throw std::runtime_error("the host did not say \"" + text.toStdString()
+                                         + "\": " + output.toStdString());
             process.waitForReadyRead(5);
             output += QString::fromUtf8(process.readAllStandardError());
         }
-        const double elapsed = double(timer.nsecsElapsed()) / 1e6;
+    }
+
+    static void stop(QProcess& process)
+    {
         process.terminate();
         if (!process.waitForFinished(5000))
             process.kill();
         process.waitForFinished(5000);
-        return elapsed;
     }
 
-private:
     QTemporaryDir dir_;
     QString host_;
     QProcessEnvironment environment_;
+    std::unique_ptr<QProcess> running_;
 };
 
 void run(benchmark::State& state, const char* library)
@@ -105,6 +175,28 @@ void BM_ColdStartFloorEmptyView(benchmark::State& state)
     run(state, PELMAR_FAKE_APP_LIBRARY_PATH);
 }
 
+void BM_SecondStartBringsTheRunningWindowForward(benchmark::State& state)
+{
+    ColdStartFolder folder(PELMAR_FAKE_APP_LIBRARY_PATH);
+    folder.startRunningHost();
+    folder.secondStartToEnd();
+    for (auto _ : state)
+        state.SetIterationTime(folder.secondStartToEnd() / 1000.0);
+}
+
+void BM_SecondStartFloorTrivialProcess(benchmark::State& state)
+{
+    const QString program = QStandardPaths::findExecutable(QStringLiteral("true"));
+    if (program.isEmpty()) {
+        state.SkipWithError("no program \"true\" to start");
+        return;
+    }
+    const QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    launchToEnd(program, environment);
+    for (auto _ : state)
+        state.SetIterationTime(launchToEnd(program, environment) / 1000.0);
+}
+
 BENCHMARK(BM_ColdStartFloorEmptyView)
     ->UseManualTime()
     ->Iterations(1)
@@ -115,6 +207,18 @@ BENCHMARK(BM_ColdStartToModeChooser)
     ->UseManualTime()
     ->Iterations(1)
     ->Repetitions(5)
+    ->ReportAggregatesOnly(true)
+    ->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_SecondStartFloorTrivialProcess)
+    ->UseManualTime()
+    ->Iterations(1)
+    ->Repetitions(10)
+    ->ReportAggregatesOnly(true)
+    ->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_SecondStartBringsTheRunningWindowForward)
+    ->UseManualTime()
+    ->Iterations(1)
+    ->Repetitions(10)
     ->ReportAggregatesOnly(true)
     ->Unit(benchmark::kMillisecond);
 

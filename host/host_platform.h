@@ -62,6 +62,20 @@ WindowRect clientRectInside(const WindowRect& frame, const FrameMargins& margins
 // Windows conversion with WC_ERR_INVALID_CHARS does.
 std::string utf8FromUtf16(const char16_t* text);
 
+#ifndef _WIN32
+
+// Where XDG_RUNTIME_DIR is unset or empty (a root shell, a bare X server),
+// points it at <temp>/runtime-<user>, the folder the toolkit itself falls back
+// to, so the toolkit finds it set and says nothing, and the single-instance
+// lock stays where earlier starts looked for it. The folder is used only when
+// it is a real folder, not a link, owned by this user and reachable by no one
+// else (mode 0700); it is made so when missing. Otherwise the variable stays
+// unset. Call before the toolkit starts and before any thread does. Returns
+// the folder it set, or an empty string when it set nothing.
+std::string providePrivateRuntimeFolder();
+
+#endif
+
 #ifdef _WIN32
 
 // The same contract through WideCharToMultiByte.

@@ -26,6 +26,10 @@ int main(int argc, char* argv[])
     // Taken before the toolkit removes the options it knows: every argument
     // after the program's name reaches the application as it was given.
     const std::vector<std::string> arguments(argv + (argc > 0 ? 1 : 0), argv + argc);
+    // Before the toolkit starts: it reads the runtime folder while starting
+    // and again each time one is asked for, with a warning every time the
+    // variable is unset.
+    pelmar_host::providePrivateRuntimeFolder();
 #endif
 
     QApplication application(argc, argv);

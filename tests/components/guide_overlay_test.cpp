@@ -1,4 +1,5 @@
 #include "components/guide_overlay.h"
+#include "support/wait_until.h"
 
 #include <QApplication>
 #include <QFrame>
@@ -48,7 +49,7 @@ protected:
         hidden_->hide();
         window_.setCentralWidget(central);
         window_.show();
-        ASSERT_TRUE(QTest::qWaitForWindowExposed(&window_));
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(&window_, pelmar_test::kHangLimitMs));
     }
 
     // Where a control lies in the overlay, which covers the window.
@@ -118,7 +119,7 @@ TEST_F(GuideOverlayTest, TheHoleFollowsEachStepsTarget)
 {
     GuideOverlay overlay(top_, threeSteps());
     overlay.show();
-    QTRY_VERIFY(overlay.targetRect().has_value());
+    ASSERT_TRUE(pelmar_test::waitUntil([&] { return overlay.targetRect().has_value(); }));
     EXPECT_EQ(*overlay.targetRect(), place(top_, overlay));
 
     // The card goes below a hole in the upper part, above one in the lower.
@@ -128,7 +129,8 @@ TEST_F(GuideOverlayTest, TheHoleFollowsEachStepsTarget)
     EXPECT_EQ(card->geometry().width(), overlay.width() - 40);
 
     overlay.next();
-    QTRY_COMPARE(*overlay.targetRect(), place(bottom_, overlay));
+    pelmar_test::waitUntil([&] { return overlay.targetRect() == place(bottom_, overlay); });
+    ASSERT_EQ(overlay.targetRect(), place(bottom_, overlay));
     EXPECT_EQ(card->geometry().top() + card->geometry().height(),
               qRound(overlay.holeRect().top() - detail::kCardGap - detail::kArrowSize));
     overlay.dismiss();
@@ -138,12 +140,12 @@ TEST_F(GuideOverlayTest, ATargetThatNeverShowsGetsTheSquareInTheMiddle)
 {
     GuideOverlay overlay(top_, {{top_, "Help", "Shown."}, {hidden_, "Hidden", "Never laid out."}});
     overlay.show();
-    QTRY_VERIFY(overlay.targetRect().has_value());
+    ASSERT_TRUE(pelmar_test::waitUntil([&] { return overlay.targetRect().has_value(); }));
 
     overlay.next();
     EXPECT_EQ(overlay.targetRect(), place(top_, overlay)) << "the previous hole stays while the search runs";
     // After the ninth try the search gives up.
-    QTRY_VERIFY(!overlay.targetRect().has_value());
+    ASSERT_TRUE(pelmar_test::waitUntil([&] { return !overlay.targetRect().has_value(); }));
     const QRectF square = overlay.holeRect();
     EXPECT_EQ(square.size(), QSizeF(80, 80));
     EXPECT_EQ(square.center(), QRectF(overlay.rect()).center());
@@ -156,7 +158,7 @@ TEST_F(GuideOverlayTest, ATargetShownLateIsFoundOnALaterTry)
     overlay.show();
     hidden_->setGeometry(300, 200, 100, 30);
     QTimer::singleShot(GuideOverlay::kTargetRetryMs * 2, hidden_, &QWidget::show);
-    QTRY_VERIFY(overlay.targetRect().has_value());
+    ASSERT_TRUE(pelmar_test::waitUntil([&] { return overlay.targetRect().has_value(); }));
     EXPECT_EQ(*overlay.targetRect(), place(hidden_, overlay));
     overlay.dismiss();
 }
@@ -217,7 +219,7 @@ TEST_F(GuideOverlayTest, KeysAndShortcutsOfTheWindowUnderneathWaitWhileTheGuideI
 
     GuideOverlay overlay(top_, threeSteps());
     overlay.show();
-    QTRY_VERIFY(overlay.isAncestorOf(QApplication::focusWidget()));
+    ASSERT_TRUE(pelmar_test::waitUntil([&] { return overlay.isAncestorOf(QApplication::focusWidget()); }));
     QTest::keyClick(QApplication::focusWidget(), Qt::Key_B, Qt::ControlModifier);
     QTest::keyClicks(field, "abc");
     QTest::keyClick(field, Qt::Key_B, Qt::ControlModifier);

@@ -2,6 +2,7 @@
 // dialog, and a key held from before a dialog opened does nothing in it.
 
 #include "components/key_rules.h"
+#include "support/wait_until.h"
 
 #include <QApplication>
 #include <QDialog>
@@ -62,7 +63,7 @@ public:
 };
 
 // Runs `step` on the next dialog once it shows and is active.
-void whenDialogShows(std::function<void(AmountDialog*)> step, int triesLeft = 500)
+void whenDialogShows(std::function<void(AmountDialog*)> step, int triesLeft = pelmar_test::kHangLimitMs / 10)
 {
     QTimer::singleShot(10, [step, triesLeft] {
         auto* dialog = dynamic_cast<AmountDialog*>(QApplication::activeModalWidget());
@@ -98,7 +99,7 @@ struct Counter
         });
         window.resize(300, 120);
         window.show();
-        EXPECT_TRUE(QTest::qWaitForWindowActive(&window));
+        EXPECT_TRUE(QTest::qWaitForWindowActive(&window, pelmar_test::kHangLimitMs));
     }
 };
 
@@ -111,7 +112,7 @@ TEST(KeyRulesTest, EnterAndSpacePressTheFocusedButtonOfAPage)
     auto* button = new QPushButton(QStringLiteral("Add Product"), &page);
     row->addWidget(button);
     page.show();
-    ASSERT_TRUE(QTest::qWaitForWindowActive(&page));
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&page, pelmar_test::kHangLimitMs));
     int presses = 0;
     QObject::connect(button, &QPushButton::clicked, [&presses] { ++presses; });
     button->setFocus(Qt::TabFocusReason);
@@ -173,7 +174,7 @@ TEST(KeyRulesTest, AKeyStillHeldWhenTheWindowComesBackPressesNothingThere)
     ASSERT_EQ(counter.answers, 1);
     // As the window system gives the front back to the window.
     counter.window.activateWindow();
-    ASSERT_TRUE(QTest::qWaitForWindowActive(&counter.window));
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&counter.window, pelmar_test::kHangLimitMs));
     repeatKey(counter.open, Qt::Key_Return, 6);
     QTest::keyRelease(counter.open, Qt::Key_Return);
     EXPECT_EQ(counter.opened, 1);
@@ -199,7 +200,7 @@ TEST(KeyRulesTest, QuickSeparatePressesAnswerOneDialogEach)
     whenDialogShows(answer);
     counter.open->setFocus(Qt::TabFocusReason);
     QTest::keyClick(counter.open, Qt::Key_Return);
-    EXPECT_TRUE(QTest::qWaitFor([&] { return counter.answers == 4; }, 20000));
+    EXPECT_TRUE(pelmar_test::waitUntil([&] { return counter.answers == 4; }));
     EXPECT_EQ(counter.opened, 4);
 }
 

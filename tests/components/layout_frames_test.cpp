@@ -1,4 +1,5 @@
 #include "components/layout_frames.h"
+#include "support/wait_until.h"
 
 #include <QApplication>
 #include <QLabel>
@@ -31,7 +32,7 @@ void showAt(QWidget& frame, QSize size)
 {
     frame.resize(size);
     frame.show();
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(&frame));
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&frame, pelmar_test::kHangLimitMs));
     QApplication::processEvents();
 }
 

@@ -4,6 +4,7 @@
 #include "components/name_row_delegate.h"
 #include "support/list_rows.h"
 #include "support/shop_texts.h"
+#include "support/wait_until.h"
 
 #include <QListWidget>
 #include <QTest>
@@ -30,7 +31,7 @@ TEST(NameRowDelegate, RowsKeepTheirNameAndWholeDetailAsTheListNarrows)
     list.item(0)->setData(NameRowDelegate::TagRole, QStringLiteral("Scan"));
     list.resize(600, 500);
     list.show();
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(&list));
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&list, pelmar_test::kHangLimitMs));
 
     for (const std::string& fault : listRowFaults(list, rows))
         ADD_FAILURE() << "600 wide: " << fault;

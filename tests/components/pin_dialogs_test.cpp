@@ -6,6 +6,7 @@
 #include "services/preferences/preference_store.h"
 #include "services/shell/security_service.h"
 #include "support/temp_dir.h"
+#include "support/wait_until.h"
 
 #include <QAction>
 #include <QApplication>
@@ -96,7 +97,7 @@ protected:
         PinAttemptLimit::setClockForTesting([this] { return now_; });
         window_.resize(800, 600);
         window_.show();
-        ASSERT_TRUE(QTest::qWaitForWindowExposed(&window_));
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(&window_, pelmar_test::kHangLimitMs));
     }
 
     void TearDown() override { PinAttemptLimit::setClockForTesting({}); }
@@ -575,10 +576,13 @@ TEST_F(PinDialogsTest, RecoveryWithoutASessionAndAnEmptyEmailUsesTheAppPinServic
     // No owner session is stored: the service answers without the network.
     PinRecoveryDialog dialog(&window_, PinRecoveryDialog::appPinCalls());
     dialog.show();
-    QTRY_COMPARE(labelText(&dialog, "pinRecoveryAccount"), QString("Account: Not available"));
+    pelmar_test::waitUntil([&] { return labelText(&dialog, "pinRecoveryAccount") == "Account: Not available"; });
+    ASSERT_EQ(labelText(&dialog, "pinRecoveryAccount"), QString("Account: Not available"));
     EXPECT_EQ(fieldText(&dialog, "ownerEmailField"), "");
     click(&dialog, "resetPasswordButton");
-    QTRY_COMPARE(labelText(&dialog, "pinRecoveryError"), QString("Enter a valid store account email."));
+    pelmar_test::waitUntil(
+        [&] { return labelText(&dialog, "pinRecoveryError") == "Enter a valid store account email."; });
+    ASSERT_EQ(labelText(&dialog, "pinRecoveryError"), QString("Enter a valid store account email."));
     EXPECT_FALSE(dialog.isSending());
     dialog.reject();
 }

@@ -7,6 +7,7 @@
 #include "support/recording_print_service.h"
 #include "support/shop_texts.h"
 #include "support/temp_dir.h"
+#include "support/wait_until.h"
 
 #include <QLabel>
 #include <QListWidget>
@@ -33,7 +34,7 @@ protected:
         PreferenceStore::setInstancePath((dir_.path() / "prefs.json").string());
         screen_.resize(500, 500);
         screen_.show();
-        ASSERT_TRUE(QTest::qWaitForWindowExposed(&screen_));
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(&screen_, pelmar_test::kHangLimitMs));
     }
 
     static QListWidget* list(QWidget* dialog) { return dialog->findChild<QListWidget*>("printerList"); }
@@ -166,7 +167,7 @@ TEST_F(PrinterPickerTest, ALongQueueNameWidensTheDialogWithinTheScreen)
             window.setGeometry(wide->availableGeometry());
         }
         window.show();
-        ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(&window, pelmar_test::kHangLimitMs));
         EXPECT_EQ(showWindowsPrinterPickerDialog(service_, &window), std::nullopt);
     }
 }

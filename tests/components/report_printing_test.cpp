@@ -8,6 +8,7 @@
 #include "support/escpos_decoder.h"
 #include "support/recording_print_service.h"
 #include "support/temp_dir.h"
+#include "support/wait_until.h"
 
 #include <QTest>
 #include <QWidget>
@@ -36,7 +37,7 @@ protected:
 
     bool await(QFuture<bool> future)
     {
-        EXPECT_TRUE(QTest::qWaitFor([&] { return future.isFinished(); }, 5000));
+        EXPECT_TRUE(pelmar_test::waitUntil([&] { return future.isFinished(); }));
         return future.result();
     }
 

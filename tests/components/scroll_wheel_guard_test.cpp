@@ -2,6 +2,7 @@
 // and sliders the user has not focused.
 
 #include "components/scroll_wheel_guard.h"
+#include "support/wait_until.h"
 
 #include <QApplication>
 #include <QComboBox>
@@ -81,7 +82,7 @@ TEST(ScrollWheelGuard, AWheelOverAnUnfocusedControlScrollsThePageAFocusedOneTake
     };
     for (const Case& c : cases) {
         Page page;
-        ASSERT_TRUE(QTest::qWaitForWindowActive(&page.window)) << c.name;
+        ASSERT_TRUE(QTest::qWaitForWindowActive(&page.window, pelmar_test::kHangLimitMs)) << c.name;
         QWidget* control = c.control(page);
         EXPECT_EQ(control->focusPolicy() & Qt::WheelFocus, Qt::StrongFocus) << c.name << ": no focus from the wheel";
         const int before = c.value(page);
@@ -108,7 +109,7 @@ TEST(ScrollWheelGuard, AFocusedDropdownStillChangesByItsKeysAndItsOpenList)
 {
     installScrollWheelGuard();
     Page page;
-    ASSERT_TRUE(QTest::qWaitForWindowActive(&page.window));
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&page.window, pelmar_test::kHangLimitMs));
     page.combo->setFocus(Qt::MouseFocusReason);
     QTest::keyClick(page.combo, Qt::Key_Down);
     EXPECT_EQ(page.combo->currentIndex(), 1);
@@ -118,7 +119,7 @@ TEST(ScrollWheelGuard, AFocusedDropdownStillChangesByItsKeysAndItsOpenList)
     // The open list is a window of its own: the wheel moves through it.
     page.combo->showPopup();
     QWidget* list = page.combo->view();
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(list->window()));
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(list->window(), pelmar_test::kHangLimitMs));
     const int scrolled = page.area->verticalScrollBar()->value();
     wheelDown(list->window());
     EXPECT_EQ(page.area->verticalScrollBar()->value(), scrolled) << "the page underneath stays";
@@ -134,12 +135,12 @@ TEST(ScrollWheelGuard, ControlsOutsideAScrollingPageAndScrollBarsKeepTheWheel)
     combo->addItems({"One", "Two"});
     column->addWidget(combo);
     window.show();
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&window, pelmar_test::kHangLimitMs));
     wheelDown(combo);
     EXPECT_EQ(combo->currentIndex(), 1) << "no page to scroll: the list turns as it always did";
 
     Page page;
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(&page.window));
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&page.window, pelmar_test::kHangLimitMs));
     wheelDown(page.area->verticalScrollBar());
     EXPECT_GT(page.area->verticalScrollBar()->value(), 0);
 }

@@ -2,6 +2,7 @@
 #include "components/modal_dialog.h"
 #include "components/overlay_message.h"
 #include "components/snack_bar.h"
+#include "support/wait_until.h"
 
 #include <QApplication>
 #include <QLineEdit>
@@ -23,7 +24,7 @@ TEST(SnackBar, NewMessageReplacesTheOldAndGoesAfterItsTime)
     EXPECT_EQ(currentSnackBarText(&window), "Saved");
     showSnackBar(&window, "Bill saved", 200);
     EXPECT_EQ(currentSnackBarText(&window), "Bill saved");
-    QTRY_VERIFY_WITH_TIMEOUT(currentSnackBarText(&window).isEmpty(), 2000);
+    EXPECT_TRUE(pelmar_test::waitUntil([&] { return currentSnackBarText(&window).isEmpty(); }));
 }
 
 TEST(OverlayMessage, ReplacesAtOnceIgnoresBlankAndPassesClicksThrough)
@@ -31,7 +32,7 @@ TEST(OverlayMessage, ReplacesAtOnceIgnoresBlankAndPassesClicksThrough)
     QMainWindow window;
     window.resize(800, 600);
     window.show();
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&window, pelmar_test::kHangLimitMs));
 
     showOverlayMessage(&window, "Select a purchase bill.");
     EXPECT_EQ(currentOverlayMessage(), "Select a purchase bill.");
@@ -46,7 +47,7 @@ TEST(OverlayMessage, ReplacesAtOnceIgnoresBlankAndPassesClicksThrough)
             views.append(w);
     ASSERT_EQ(views.size(), 1) << "the first message went at once";
     EXPECT_TRUE(views.first()->testAttribute(Qt::WA_TransparentForMouseEvents));
-    QTRY_VERIFY_WITH_TIMEOUT(currentOverlayMessage().isEmpty(), 4000);
+    EXPECT_TRUE(pelmar_test::waitUntil([] { return currentOverlayMessage().isEmpty(); }));
 }
 
 TEST(OverlayMessage, WithoutAShownWindowFallsBackToASnackBar)

@@ -2,6 +2,7 @@
 #include "host_window.h"
 #include "main/app_entry.h"
 #include "support/temp_dir.h"
+#include "support/wait_until.h"
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
@@ -14,8 +15,14 @@
 
 #include <gtest/gtest.h>
 
+#ifndef _WIN32
+#include <pwd.h>
+#include <unistd.h>
+#endif
+
 #include <cstdlib>
 #include <filesystem>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -63,7 +70,7 @@ public:
     {
         process.setProcessEnvironment(environment.isEmpty() ? this->environment() : environment);
         process.start(QString::fromStdString(host().string()), arguments);
-        ASSERT_TRUE(process.waitForStarted(5000));
+        ASSERT_TRUE(process.waitForStarted(pelmar_test::kHangLimitMs));
     }
 
 private:
@@ -81,19 +88,23 @@ HostRun runToEnd(const HostFolder& folder, const QStringList& arguments = {},
 {
     QProcess process;
     folder.start(process, arguments, environment);
-    EXPECT_TRUE(process.waitForFinished(20000));
+    EXPECT_TRUE(process.waitForFinished(pelmar_test::kHangLimitMs));
     return {process.exitStatus() == QProcess::NormalExit ? process.exitCode() : -1,
             QString::fromUtf8(process.readAllStandardError())};
 }
 
 // Reads the running host's standard error until `text` shows up.
-bool waitForOutput(QProcess& process, QString& seen, const QString& text, int timeoutMs = 10000)
+bool waitForOutput(QProcess& process, QString& seen, const QString& text)
 {
     QElapsedTimer timer;
     timer.start();
-    while (!seen.contains(text) && timer.elapsed() < timeoutMs) {
+    while (!seen.contains(text) && timer.elapsed() < pelmar_test::kHangLimitMs) {
+        // A host that ended says nothing more.
+        const bool ended = process.state() == QProcess::NotRunning;
         process.waitForReadyRead(50);
         seen += QString::fromUtf8(process.readAllStandardError());
+        if (ended)
+            break;
     }
     return seen.contains(text);
 }
@@ -204,12 +215,11 @@ TEST(Host, SecondStartBringsTheRunningWindowForwardAndEnds)
     QString firstOutput;
     ASSERT_TRUE(waitForOutput(first, firstOutput, "first frame drawn")) << firstOutput.toStdString();
 
-    QElapsedTimer timer;
-    timer.start();
+    // The second start ends by itself; how fast is measured in
+    // bench/host_cold_start_bench.cpp.
     QProcess second;
     folder.start(second, {"--ignored", "by the running one"});
-    ASSERT_TRUE(second.waitForFinished(5000));
-    EXPECT_LT(timer.elapsed(), 1000);
+    ASSERT_TRUE(second.waitForFinished(pelmar_test::kHangLimitMs));
     EXPECT_EQ(second.exitStatus(), QProcess::NormalExit);
     EXPECT_EQ(second.exitCode(), 0);
     // The second start shows nothing of its own.
@@ -228,6 +238,136 @@ TEST(Host, SecondStartBringsTheRunningWindowForwardAndEnds)
     EXPECT_TRUE(waitForOutput(next, nextOutput, "first frame drawn")) << nextOutput.toStdString();
     stop(next);
 }
+
+// ---- Runtime folder -----------------------------------------------------------
+
+#ifndef _WIN32
+
+namespace {
+
+// A start where XDG_RUNTIME_DIR is not set, as from a root shell or a bare X
+// server, with a temporary folder of the test's own (TMPDIR), in which the
+// host looks for its runtime folder "runtime-<user>".
+QProcessEnvironment withoutRuntimeFolder(const HostFolder& folder)
+{
+    fs::create_directories(folder.file("tmp"));
+    QProcessEnvironment environment = folder.environment();
+    environment.remove("XDG_RUNTIME_DIR");
+    environment.insert("TMPDIR", QString::fromStdString(folder.file("tmp").string()));
+    return environment;
+}
+
+fs::path runtimeFolderIn(const HostFolder& folder)
+{
+    const passwd* entry = getpwuid(geteuid());
+    const std::string user = entry && entry->pw_name && *entry->pw_name ? entry->pw_name : std::to_string(geteuid());
+    return folder.file("tmp") / ("runtime-" + user);
+}
+
+constexpr const char* kLockFile = "PelmarBillingSingleInstance.lock";
+
+} // namespace
+
+TEST(Host, WithoutARuntimeFolderSetTheToolkitDoesNotWarnOfItAndOtherWarningsStillShow)
+{
+    const HostFolder folder(PELMAR_APP_LIBRARY_PATH);
+    QProcessEnvironment environment = withoutRuntimeFolder(folder);
+    // A warning of the toolkit's own, which has to reach standard error still.
+    environment.insert("QT_STYLE_OVERRIDE", "no-such-style");
+    QProcess host;
+    folder.start(host, {}, environment);
+    QString output;
+    ASSERT_TRUE(waitForOutput(host, output, "first frame drawn")) << output.toStdString();
+
+    // The running host keeps its lock in a folder of the user's alone.
+    const fs::path runtime = runtimeFolderIn(folder);
+    EXPECT_TRUE(fs::is_directory(fs::symlink_status(runtime))) << runtime;
+    EXPECT_EQ(fs::symlink_status(runtime).permissions() & fs::perms::all, fs::perms::owner_all);
+    EXPECT_TRUE(fs::exists(runtime / kLockFile));
+    // A second start finds it there.
+    QProcess second;
+    folder.start(second, {}, environment);
+    ASSERT_TRUE(second.waitForFinished(pelmar_test::kHangLimitMs));
+    EXPECT_EQ(second.exitCode(), 0);
+    const QString secondOutput = QString::fromUtf8(second.readAllStandardError());
+    EXPECT_TRUE(waitForOutput(host, output, "window brought forward for another start")) << output.toStdString();
+    stop(host);
+    output += QString::fromUtf8(host.readAllStandardError());
+
+    for (const QString& run : {output, secondOutput}) {
+        EXPECT_LE(run.count("XDG_RUNTIME_DIR not set"), 1) << run.toStdString();
+        EXPECT_TRUE(run.contains("invalid style override 'no-such-style'")) << run.toStdString();
+    }
+}
+
+TEST(Host, ARuntimeFolderOthersCouldReachIsNeverUsed)
+{
+    struct Case
+    {
+        const char* name;
+        std::function<void(const fs::path& runtime, const fs::path& elsewhere)> make;
+        bool used;
+    };
+    const Case cases[] = {
+        {"a private folder of the user's", [](const fs::path& runtime, const fs::path&) {
+             fs::create_directory(runtime);
+             fs::permissions(runtime, fs::perms::owner_all, fs::perm_options::replace);
+         }, true},
+        {"the user's own folder without its write right gets it back", [](const fs::path& runtime, const fs::path&) {
+             fs::create_directory(runtime);
+             fs::permissions(runtime, fs::perms::owner_read | fs::perms::owner_exec, fs::perm_options::replace);
+         }, true},
+        {"a link to a private folder", [](const fs::path& runtime, const fs::path& elsewhere) {
+             fs::create_directory(elsewhere);
+             fs::permissions(elsewhere, fs::perms::owner_all, fs::perm_options::replace);
+             fs::create_directory_symlink(elsewhere, runtime);
+         }, false},
+        {"a folder everyone can write into", [](const fs::path& runtime, const fs::path&) {
+             fs::create_directory(runtime);
+             fs::permissions(runtime, fs::perms::all, fs::perm_options::replace);
+         }, false},
+        {"a folder its group can read", [](const fs::path& runtime, const fs::path&) {
+             fs::create_directory(runtime);
+             fs::permissions(runtime, fs::perms::owner_all | fs::perms::group_read | fs::perms::group_exec,
+                             fs::perm_options::replace);
+         }, false},
+        {"a file", [](const fs::path& runtime, const fs::path&) { pelmar_test::writeFile(runtime, "x"); }, false},
+    };
+    for (const Case& c : cases) {
+        const HostFolder folder(PELMAR_FAKE_APP_LIBRARY_PATH);
+        QProcessEnvironment environment = withoutRuntimeFolder(folder);
+        environment.insert("PELMAR_FAKE_APP_QUIT", "1");
+        const fs::path runtime = runtimeFolderIn(folder);
+        const fs::path elsewhere = folder.file("elsewhere");
+        c.make(runtime, elsewhere);
+        const auto before = fs::symlink_status(runtime);
+
+        QProcess host;
+        folder.start(host, {}, environment);
+        bool lockSeen = false;
+        ASSERT_TRUE(pelmar_test::waitUntil([&] {
+            lockSeen = lockSeen || fs::exists(runtime / kLockFile) || fs::exists(elsewhere / kLockFile);
+            return host.state() == QProcess::NotRunning;
+        })) << c.name;
+        const QString output = QString::fromUtf8(host.readAllStandardError());
+        if (c.used) {
+            EXPECT_EQ(host.exitCode(), 0) << c.name << "\n" << output.toStdString();
+            EXPECT_TRUE(lockSeen) << c.name;
+            EXPECT_EQ(fs::symlink_status(runtime).permissions() & fs::perms::all, fs::perms::owner_all) << c.name;
+            EXPECT_LE(output.count("XDG_RUNTIME_DIR not set"), 1) << c.name << "\n" << output.toStdString();
+        } else {
+            // No lock where others could reach it: the host ends and says why.
+            EXPECT_EQ(host.exitCode(), 1) << c.name << "\n" << output.toStdString();
+            EXPECT_TRUE(output.contains("single-instance")) << c.name << "\n" << output.toStdString();
+            EXPECT_FALSE(lockSeen) << c.name;
+            EXPECT_FALSE(fs::exists(elsewhere / kLockFile)) << c.name;
+            EXPECT_EQ(fs::symlink_status(runtime).type(), before.type()) << c.name;
+            EXPECT_EQ(fs::symlink_status(runtime).permissions(), before.permissions()) << c.name;
+        }
+    }
+}
+
+#endif
 
 // ---- Window -------------------------------------------------------------------
 
@@ -330,13 +470,13 @@ TEST(HostWindowGeometry, WindowIsTitledPlacedAndShownWithItsFirstFrame)
     for (int i = 0; i < 4; ++i)
         EXPECT_LE(std::abs(found[i] - wanted[i]), 1) << "scale " << scale << ", value " << i;
     EXPECT_TRUE(window.isVisible());
-    EXPECT_TRUE(firstFrame.wait(5000));
+    EXPECT_TRUE(firstFrame.wait(pelmar_test::kHangLimitMs));
     EXPECT_EQ(window.centralWidget(), root);
 
     window.showMinimized();
-    EXPECT_TRUE(QTest::qWaitFor([&] { return window.isMinimized(); }));
+    EXPECT_TRUE(pelmar_test::waitUntil([&] { return window.isMinimized(); }));
     window.comeForward();
-    EXPECT_TRUE(QTest::qWaitFor([&] { return !window.isMinimized(); }));
+    EXPECT_TRUE(pelmar_test::waitUntil([&] { return !window.isMinimized(); }));
     EXPECT_TRUE(window.isVisible());
 }
 
@@ -352,7 +492,7 @@ TEST(HostWindowGeometry, WindowFollowsTheToolkitsScale)
         process.setProcessEnvironment(environment);
         process.start(QCoreApplication::applicationFilePath(),
                       {"--gtest_filter=HostWindowGeometry.WindowIsTitledPlacedAndShownWithItsFirstFrame"});
-        ASSERT_TRUE(process.waitForFinished(20000));
+        ASSERT_TRUE(process.waitForFinished(pelmar_test::kHangLimitMs));
         const QString output = QString::fromUtf8(process.readAllStandardOutput());
         EXPECT_EQ(process.exitCode(), 0) << scale << "\n" << output.toStdString();
         EXPECT_TRUE(output.contains("1 test")) << scale << "\n" << output.toStdString();

@@ -116,7 +116,7 @@ protected:
     {
         QNetworkAccessManager client;
         QNetworkRequest request(QUrl(QStringLiteral("http://127.0.0.1:%1/").arg(authPort_)));
-        request.setTransferTimeout(5000);
+        request.setTransferTimeout(pelmar_test::kHangLimitMs);
         QNetworkReply* reply = client.get(request);
         pelmar_test::waitUntil([reply] { return reply->isFinished(); });
         const int status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();

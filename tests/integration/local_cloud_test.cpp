@@ -150,9 +150,16 @@ protected:
         ASSERT_TRUE(LocalCloud::instance->startError().empty()) << LocalCloud::instance->startError();
         PreferenceStore::setInstancePath((dir_.path() / "shared_preferences.json").string());
         TokenProtection::setKeyFolder(dir_.path() / "keys");
+        // The emulators answer slowly on a busy machine; only the test of the
+        // limit itself keeps the program's own.
+        Rest::setRequestTimeLimitForTesting(pelmar_test::kHangLimit);
     }
 
-    void TearDown() override { TokenProtection::setKeyFolder({}); }
+    void TearDown() override
+    {
+        Rest::setRequestTimeLimitForTesting(std::nullopt);
+        TokenProtection::setKeyFolder({});
+    }
 
     std::shared_ptr<PreferenceStore> prefs() const { return PreferenceStore::instance(); }
 
@@ -378,6 +385,7 @@ TEST_F(LocalCloudTest, ADeletedAccountIsGoneAndItsSessionRemoved)
 // Last: it stops the cloud.
 TEST_F(LocalCloudTest, AStoppedCloudTimesOutNoEarlierThanTheLimitAndADownOneFailsAtOnce)
 {
+    Rest::setRequestTimeLimitForTesting(std::nullopt);
     LocalCloud::instance->signalEmulators(SIGSTOP);
     const auto started = std::chrono::steady_clock::now();
     const auto timedOut = restErrorOf(Rest::sendPasswordReset(newEmail()));

@@ -16,6 +16,7 @@
 #include "support/fake_http_server.h"
 #include "support/shown_glyphs.h"
 #include "support/temp_dir.h"
+#include "support/wait_until.h"
 
 #include <QAbstractButton>
 #include <QApplication>
@@ -143,8 +144,8 @@ protected:
         window->setCentralWidget(root_);
         window->resize(1024, 700);
         window->show();
-        EXPECT_TRUE(QTest::qWaitForWindowExposed(window.get()));
-        EXPECT_TRUE(QTest::qWaitFor([this] { return root_->home() && root_->home()->isResolved(); }, 10000));
+        EXPECT_TRUE(QTest::qWaitForWindowExposed(window.get(), pelmar_test::kHangLimitMs));
+        EXPECT_TRUE(pelmar_test::waitUntil([this] { return root_->home() && root_->home()->isResolved(); }));
         return window;
     }
 
@@ -209,7 +210,7 @@ TEST_F(RootViewTest, AfterThePinIsSetTheChooserIsAloneAndTheNextStartGoesStraigh
         pinScreen->findChild<QLineEdit*>("confirmPinField")->setText("4321");
         click(pinScreen, "setPinButton");
 
-        ASSERT_TRUE(QTest::qWaitFor([this] { return chooser() && root_->home()->isResolved(); }, 10000));
+        ASSERT_TRUE(pelmar_test::waitUntil([this] { return chooser() && root_->home()->isResolved(); }));
         EXPECT_EQ(root_->navigator()->depth(), 1) << "no route is left behind the chooser";
         EXPECT_TRUE(SecurityService::verifyPin("4321"));
     }
@@ -231,7 +232,7 @@ TEST_F(RootViewTest, RestartFromAScreenThatHasLeftDoesNothing)
     EXPECT_EQ(root_->home(), first);
 
     app_main::restartToAppHome(chooser());
-    ASSERT_TRUE(QTest::qWaitFor([&] { return root_->home() != first && root_->home()->isResolved(); }, 10000));
+    ASSERT_TRUE(pelmar_test::waitUntil([&] { return root_->home() != first && root_->home()->isResolved(); }));
     EXPECT_NE(chooser(), nullptr) << "a fresh root home resolves the state again";
     EXPECT_EQ(root_->navigator()->depth(), 1);
 }
@@ -284,7 +285,7 @@ TEST_F(RootViewTest, SwitchingTheAppearanceRestylesLiveAndKeepsTheNavigation)
     EXPECT_EQ(QApplication::palette().color(QPalette::Window).name(), "#f4f7f8");
     EXPECT_TRUE(qApp->styleSheet().contains("#0f766e"));
     EXPECT_NE(root_->findChild<QLabel*>("themeChangeCurtain"), nullptr) << "the old look fades out";
-    QTRY_VERIFY_WITH_TIMEOUT(root_->findChild<QLabel*>("themeChangeCurtain") == nullptr, 3000);
+    ASSERT_TRUE(pelmar_test::waitUntil([&] { return root_->findChild<QLabel*>("themeChangeCurtain") == nullptr; }));
     EXPECT_EQ(root_->navigator()->depth(), 2);
     EXPECT_EQ(root_->navigator()->currentPage(), billingPage);
     ASSERT_NE(chooser(), nullptr) << "the router does not run again";
@@ -380,7 +381,8 @@ TEST_F(RootViewTest, ChooserColumnIsAtMost520WideAndTakesANarrowWindowWhole)
     EXPECT_EQ(column->width(), StartupScreen::kColumnMaxWidth);
 
     window->resize(500, 700);
-    QTRY_COMPARE(column->width(), 500 - 40);
+    pelmar_test::waitUntil([&] { return column->width() == 500 - 40; });
+    ASSERT_EQ(column->width(), 500 - 40);
 }
 
 TEST_F(RootViewTest, BillingCardOpensTheBillingPageWhileTheChooserWaitsAndBackReturns)
@@ -407,7 +409,8 @@ TEST_F(RootViewTest, BillingCardOpensTheBillingPageWhileTheChooserWaitsAndBackRe
         dialog->findChild<QPushButton*>("closeBillingModeCloseButton")->click();
     });
     root_->navigator()->maybePop();
-    QTRY_COMPARE(root_->navigator()->depth(), 1);
+    pelmar_test::waitUntil([&] { return root_->navigator()->depth() == 1; });
+    ASSERT_EQ(root_->navigator()->depth(), 1);
     EXPECT_EQ(root_->navigator()->currentPage(), root_->home());
     EXPECT_FALSE(screen->isOpeningBilling());
     EXPECT_TRUE(tokenCard->isEnabled());
@@ -445,7 +448,7 @@ TEST_F(RootViewTest, TokenModeOpensWithoutThePinAndEachOfItsButtonsAsksIt)
 
     // Each button asks again, also after backing out of the token home.
     for (const char* button : {"tokenOffButton", "tokenModeButton", "tokenOffButton"}) {
-        QTRY_VERIFY(page->findChild<QAbstractButton*>(button)->isEnabled());
+        ASSERT_TRUE(pelmar_test::waitUntil([&] { return page->findChild<QAbstractButton*>(button)->isEnabled(); }));
         auto verified = whenDialogOpens("pinVerificationDialog", [](QWidget* dialog) {
             dialog->findChild<QLineEdit*>("pinField")->setText("1234");
             click(dialog, "pinVerifyButton");
@@ -455,14 +458,16 @@ TEST_F(RootViewTest, TokenModeOpensWithoutThePinAndEachOfItsButtonsAsksIt)
         ASSERT_EQ(root_->navigator()->depth(), 3) << button;
         EXPECT_EQ(root_->navigator()->currentPage()->property("screen").toString(), "tokenHome");
         root_->navigator()->pop();
-        QTRY_COMPARE(root_->navigator()->depth(), 2);
+        pelmar_test::waitUntil([&] { return root_->navigator()->depth() == 2; });
+        ASSERT_EQ(root_->navigator()->depth(), 2);
     }
 
     pelmar_test::whenShown("closeBillingModeDialog", [](QWidget* dialog) {
         dialog->findChild<QPushButton*>("closeBillingModeCloseButton")->click();
     });
     root_->navigator()->maybePop();
-    QTRY_COMPARE(root_->navigator()->depth(), 1);
+    pelmar_test::waitUntil([&] { return root_->navigator()->depth() == 1; });
+    ASSERT_EQ(root_->navigator()->depth(), 1);
     EXPECT_TRUE(screen->findChild<QAbstractButton*>("tokenModeCard")->isEnabled());
     EXPECT_TRUE(screen->findChild<QAbstractButton*>("billingModeCard")->isEnabled());
 }
@@ -505,7 +510,7 @@ protected:
         TokenProtection::setKeyFolder(dir_.path() / "keys");
         Rest::setEndpointsForTesting(Rest::Endpoints{server_.baseUrl(), server_.baseUrl(), server_.baseUrl(),
                                                      "TestWebApiKey0123456789abcdefghijklmnop"});
-        Rest::setRequestTimeLimitForTesting(std::chrono::seconds(5));
+        Rest::setRequestTimeLimitForTesting(pelmar_test::kHangLimit);
         server_.enqueue(FakeHttpResponse::json(200, {{"localId", "uid-1"}, {"email", "owner@shop.in"},
                                                      {"idToken", "id-1"}, {"refreshToken", "refresh-1"},
                                                      {"expiresIn", "3600"}}));
@@ -533,7 +538,7 @@ protected:
         navigator_->push(screen);
         navigator_->resize(900, 700);
         navigator_->show();
-        EXPECT_TRUE(QTest::qWaitFor([screen] { return screen->runtimeConfig().has_value(); }, 10000));
+        EXPECT_TRUE(pelmar_test::waitUntil([screen] { return screen->runtimeConfig().has_value(); }));
         return screen;
     }
 

@@ -508,7 +508,8 @@ TEST(FastJsonReading, BillsSharingACreationTimeKeepTheirOrderAcrossRuns)
 
 // While someone else holds the file's write lock, the runs' connections could
 // not be sure to see the same rows; the load reads the table in one select
-// instead, at once, and gets every bill.
+// instead, at once, and gets every bill. That it never waits for the lock is
+// measured in bench/billing_store_locked_load_bench.cpp.
 TEST(FastJsonReading, ALargeTableLoadsWhileAnotherConnectionWrites)
 {
     const DecoderThreads decoding(3);
@@ -522,9 +523,7 @@ TEST(FastJsonReading, ALargeTableLoadsWhileAnotherConnectionWrites)
         SqlDatabase::open(billing_store_service::detail::databaseFilePath());
     writer->execute("BEGIN IMMEDIATE");
     writer->execute("UPDATE billing_bills SET sort_order = sort_order WHERE id = 'bill-5'");
-    const auto start = std::chrono::steady_clock::now();
     const BillingStoreSnapshot loaded = BillingStoreService::load();
-    EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(4));
     writer->execute("ROLLBACK");
     ASSERT_EQ(loaded.bills->size(), bills.size());
     for (std::size_t i = 0; i < bills.size(); ++i)

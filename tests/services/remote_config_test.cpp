@@ -5,6 +5,7 @@
 #include "services/shell/windows_firebase_rest_service.h"
 #include "support/fake_http_server.h"
 #include "support/temp_dir.h"
+#include "support/wait_until.h"
 
 #include <gtest/gtest.h>
 
@@ -366,7 +367,7 @@ protected:
         TokenProtection::setKeyFolder(dir_.path() / "keys");
         Rest::setEndpointsForTesting(
             Rest::Endpoints{server_.baseUrl(), server_.baseUrl(), server_.baseUrl(), "TestWebApiKey0123456789abcdefghijklmnop"});
-        Rest::setRequestTimeLimitForTesting(std::chrono::seconds(5));
+        Rest::setRequestTimeLimitForTesting(pelmar_test::kHangLimit);
     }
 
     void TearDown() override

@@ -18,6 +18,7 @@ TEST(RequestLimitTest, AnEarlyWakeSleepsAgainForWhatIsLeft)
 {
     QTimer timer;
     RequestLimit limit(&timer);
+    const auto started = std::chrono::steady_clock::now();
     limit.start(10s);
 
     // What a timer that fires before its interval does: ask too soon.
@@ -26,8 +27,12 @@ TEST(RequestLimitTest, AnEarlyWakeSleepsAgainForWhatIsLeft)
     EXPECT_TRUE(timer.isActive());
     EXPECT_TRUE(timer.isSingleShot());
     EXPECT_EQ(timer.timerType(), Qt::PreciseTimer);
-    EXPECT_GT(timer.remainingTime(), 9000);
-    EXPECT_LE(timer.remainingTime(), 10000);
+    // Armed again for all that is left of the ten seconds, however long the
+    // steps above took.
+    const int remaining = timer.remainingTime();
+    const auto since = std::chrono::steady_clock::now() - started;
+    EXPECT_GE(remaining, 10000 - int(std::chrono::duration_cast<std::chrono::milliseconds>(since).count()) - 1);
+    EXPECT_LE(remaining, 10000);
 }
 
 TEST(RequestLimitTest, TheTimeoutThatCountsComesNoEarlierThanTheLimit)

@@ -6,6 +6,7 @@
 #include "services/shell/device_service.h"
 #include "support/fake_http_server.h"
 #include "support/temp_dir.h"
+#include "support/wait_until.h"
 
 #include <QDesktopServices>
 #include <QMainWindow>
@@ -231,7 +232,7 @@ protected:
     bool probe()
     {
         const QFuture<bool> future = NetworkService::hasInternet();
-        EXPECT_TRUE(waitForFuture(future, 15000));
+        EXPECT_TRUE(waitForFuture(future));
         return future.isFinished() && future.result();
     }
 
@@ -372,7 +373,7 @@ TEST_F(LegalLinksTest, OnlyAbsoluteWebAddressesWithAHostAreOpened)
         EXPECT_EQ(currentSnackBarText(&window_), c.opens ? QString() : QString("Unable to open link right now."))
             << c.address;
         showSnackBar(&window_, "", 1);
-        QTRY_VERIFY(currentSnackBarText(&window_).isEmpty());
+        EXPECT_TRUE(pelmar_test::waitUntil([&] { return currentSnackBarText(&window_).isEmpty(); }));
     }
 }
 

@@ -3,6 +3,7 @@
 #include "services/shell/windows_firebase_rest_service.h"
 #include "support/fake_http_server.h"
 #include "support/future_results.h"
+#include "support/hang_limit.h"
 #include "support/temp_dir.h"
 
 #include <gtest/gtest.h>
@@ -62,7 +63,7 @@ protected:
         TokenProtection::setKeyFolder(dir_.path() / "Pelmar Billing");
         Service::setEndpointsForTesting(Service::Endpoints{server_.baseUrl(), server_.baseUrl(), server_.baseUrl(), kApiKey});
         Service::setClockForTesting([] { return kNow; });
-        Service::setRequestTimeLimitForTesting(10s);
+        Service::setRequestTimeLimitForTesting(pelmar_test::kHangLimit);
     }
 
     void TearDown() override
@@ -383,7 +384,6 @@ TEST_F(WindowsFirebaseRestServiceTest, AnswersThatAreNotJsonObjectsAreUnexpected
 
 TEST_F(WindowsFirebaseRestServiceTest, NetworkFailuresHaveTheirOwnCodes)
 {
-    Service::setRequestTimeLimitForTesting(300ms);
     const auto every = [](bool FakeHttpResponse::*behaviour) {
         return [behaviour](FakeHttpServer& server) {
             server.setHandler([behaviour](const FakeHttpRequest&) {
@@ -397,21 +397,25 @@ TEST_F(WindowsFirebaseRestServiceTest, NetworkFailuresHaveTheirOwnCodes)
     {
         const char* name;
         std::function<void(FakeHttpServer&)> arrange;
+        // Short only where the limit is what ends the request: elsewhere a
+        // busy machine must not turn the failure into a time-out.
+        std::chrono::milliseconds limit;
         const char* code;
         const char* message;
     } cases[] = {
-        {"a server that never answers", every(&FakeHttpResponse::neverAnswer), "network_timeout",
+        {"a server that never answers", every(&FakeHttpResponse::neverAnswer), 300ms, "network_timeout",
          "Request timed out. Check internet and try again."},
         // The HTTP stack may send again once on a connection closed before any
         // answer, so every attempt is dropped.
-        {"connections dropped without an answer", every(&FakeHttpResponse::closeWithoutAnswer), "network_error",
-         "No internet connection. Please try again."},
-        {"a refused connection", [](FakeHttpServer& server) { server.close(); }, "network_error",
-         "No internet connection. Please try again."},
+        {"connections dropped without an answer", every(&FakeHttpResponse::closeWithoutAnswer),
+         pelmar_test::kHangLimit, "network_error", "No internet connection. Please try again."},
+        {"a refused connection", [](FakeHttpServer& server) { server.close(); }, pelmar_test::kHangLimit,
+         "network_error", "No internet connection. Please try again."},
     };
     for (const auto& row : cases) {
         SCOPED_TRACE(row.name);
         row.arrange(server_);
+        Service::setRequestTimeLimitForTesting(row.limit);
         expectRestError(Service::sendPasswordReset("owner@shop.in"), row.code, row.message);
     }
 }
@@ -438,9 +442,12 @@ TEST_F(WindowsFirebaseRestServiceTest, TheTimeLimitNeverEndsBeforeItsTime)
 
 TEST_F(WindowsFirebaseRestServiceTest, ReadingTheBodyHasNoTimeLimit)
 {
-    Service::setRequestTimeLimitForTesting(300ms);
+    // The headers come at once and the body a second after the limit: the
+    // limit leaves the headers, sent on this machine's own loopback, two
+    // seconds to arrive, which only a machine that stands still would miss.
+    Service::setRequestTimeLimitForTesting(2s);
     FakeHttpResponse slowBody = FakeHttpResponse::json(200, identityAnswer());
-    slowBody.bodyDelayMs = 1200;
+    slowBody.bodyDelayMs = 3000;
     server_.enqueue(slowBody);
 
     const WindowsFirebaseSession session = resultOf(Service::signIn("owner@shop.in", "secret"));

@@ -157,11 +157,11 @@ CupsScheduler::CupsScheduler()
                      {QStringLiteral("-f"), QStringLiteral("-c"),
                       QString::fromStdString((root / "conf/cupsd.conf").string()), QStringLiteral("-s"),
                       QString::fromStdString((root / "conf/cups-files.conf").string())});
-        if (!cupsd_.waitForStarted(5000)) {
+        if (!cupsd_.waitForStarted(kHangLimitMs)) {
             problem_ = "cupsd could not be started: " + cupsd_.errorString().toStdString();
             return;
         }
-        QDeadlineTimer deadline(10000);
+        QDeadlineTimer deadline(kHangLimitMs);
         while (!deadline.hasExpired() && cupsd_.state() == QProcess::Running) {
             if (listensOn(cupsd_.processId(), port_)) {
                 running_ = true;
@@ -201,7 +201,7 @@ bool CupsScheduler::runTool(const std::string& program, const std::vector<std::s
     for (const std::string& argument : arguments)
         list << QString::fromStdString(argument);
     tool.start(QString::fromStdString(program), list);
-    return tool.waitForFinished(15000) && tool.exitStatus() == QProcess::NormalExit && tool.exitCode() == 0;
+    return tool.waitForFinished(kHangLimitMs) && tool.exitStatus() == QProcess::NormalExit && tool.exitCode() == 0;
 }
 
 fs::path CupsScheduler::jobFolder(const std::string& queue)
@@ -262,7 +262,7 @@ std::string pdfText(const std::string& pdfBytes)
     QProcess tool;
     tool.start(QStringLiteral("pdftotext"),
                {QStringLiteral("-layout"), QString::fromStdString(dir.file("page.pdf").string()), QStringLiteral("-")});
-    tool.waitForFinished(15000);
+    tool.waitForFinished(kHangLimitMs);
     return tool.readAllStandardOutput().toStdString();
 }
 

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "support/hang_limit.h"
 #include "support/temp_dir.h"
 
 #include <QProcess>
@@ -37,9 +38,9 @@ public:
     // The folder a queue's captured jobs go to (job-N.bin), made for the backend.
     std::filesystem::path jobFolder(const std::string& queue);
     // The captured jobs of a queue, oldest first, once `count` have arrived
-    // (or the wait ran out).
+    // (or the wait ran out: by default only a hang runs it out).
     std::vector<std::string> waitForJobs(const std::string& queue, std::size_t count,
-                                         std::chrono::milliseconds limit = std::chrono::seconds(15));
+                                         std::chrono::milliseconds limit = kHangLimit);
 
 private:
     bool runTool(const std::string& program, const std::vector<std::string>& arguments);

@@ -11,6 +11,7 @@
 #include "services/shell/appearance_service.h"
 #include "services/sql/sql_database.h"
 #include "support/temp_dir.h"
+#include "support/wait_until.h"
 
 #include <QAbstractButton>
 #include <QLineEdit>
@@ -93,13 +94,13 @@ protected:
         screen_ = std::make_unique<BillingDashboardScreen>();
         screen_->resize(width, height);
         screen_->show();
-        EXPECT_TRUE(QTest::qWaitForWindowExposed(screen_.get()));
-        EXPECT_TRUE(QTest::qWaitFor([&] { return screen_->isStoreReady() || screen_->isShowingRecovery(); }));
+        EXPECT_TRUE(QTest::qWaitForWindowExposed(screen_.get(), pelmar_test::kHangLimitMs));
+        EXPECT_TRUE(pelmar_test::waitUntil([&] { return screen_->isStoreReady() || screen_->isShowingRecovery(); }));
         waitIdle();
         return *screen_;
     }
 
-    void waitIdle() { EXPECT_TRUE(QTest::qWaitFor([&] { return screen_->isStoreIdle(); })); }
+    void waitIdle() { EXPECT_TRUE(pelmar_test::waitUntil([&] { return screen_->isStoreIdle(); })); }
 
     void closeScreen()
     {

@@ -1,6 +1,9 @@
 #include "support/dialog_driver.h"
 
+#include "support/hang_limit.h"
+
 #include <QApplication>
+#include <QDeadlineTimer>
 #include <QDialog>
 #include <QTimer>
 #include <QWidget>
@@ -53,15 +56,17 @@ QString shownText(const QString& text)
     return shown;
 }
 
-void whenShown(const QString& objectName, std::function<void(QWidget*)> drive, int triesLeft)
+namespace {
+
+void pollFor(const QString& objectName, std::function<void(QWidget*)> drive, QDeadlineTimer deadline, int delayMs)
 {
-    QTimer::singleShot(triesLeft == 400 ? 0 : 10, [objectName, drive, triesLeft] {
+    QTimer::singleShot(delayMs, [objectName, drive, deadline] {
         if (QWidget* dialog = visibleTopLevel(objectName)) {
             drive(dialog);
             return;
         }
-        if (triesLeft > 0) {
-            whenShown(objectName, drive, triesLeft - 1);
+        if (!deadline.hasExpired()) {
+            pollFor(objectName, drive, deadline, 10);
             return;
         }
         ADD_FAILURE() << objectName.toStdString() << " did not show";
@@ -69,6 +74,13 @@ void whenShown(const QString& objectName, std::function<void(QWidget*)> drive, i
             if (auto* dialog = qobject_cast<QDialog*>(widget); dialog && dialog->isVisible())
                 dialog->reject();
     });
+}
+
+} // namespace
+
+void whenShown(const QString& objectName, std::function<void(QWidget*)> drive)
+{
+    pollFor(objectName, std::move(drive), QDeadlineTimer(kHangLimitMs), 0);
 }
 
 } // namespace pelmar_test

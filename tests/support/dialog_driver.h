@@ -23,8 +23,8 @@ QString shownText(const QString& text);
 
 // Runs `drive` on the dialog named `objectName` as soon as it shows, so a test
 // can answer a modal dialog that blocks the code under test. A dialog that
-// never shows fails the test and closes whatever is open, so the test ends
-// instead of waiting.
-void whenShown(const QString& objectName, std::function<void(QWidget*)> drive, int triesLeft = 400);
+// does not show before a hang would fails the test and closes whatever is
+// open, so the test ends instead of waiting.
+void whenShown(const QString& objectName, std::function<void(QWidget*)> drive);
 
 } // namespace pelmar_test

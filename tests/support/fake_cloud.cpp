@@ -1,5 +1,7 @@
 #include "support/fake_cloud.h"
 
+#include "support/hang_limit.h"
+
 #include "services/preferences/preference_store.h"
 #include "services/shell/token_protection.h"
 #include "services/shell/windows_firebase_rest_service.h"
@@ -14,9 +16,6 @@ namespace {
 using Rest = WindowsFirebaseRestService;
 
 constexpr const char* kWebApiKey = "TestWebApiKey0123456789abcdefghijklmnop";
-// Short enough that a test of a hanging server ends soon, long enough for a
-// slow build machine to answer every ordinary request.
-constexpr std::chrono::milliseconds kRequestTimeLimit = std::chrono::seconds(5);
 
 } // namespace
 
@@ -32,7 +31,8 @@ FakeCloud::FakeCloud(const std::filesystem::path& preferenceFile, const std::fil
     TokenProtection::setKeyFolder(keyFolder);
     const std::string url = server_.baseUrl();
     Rest::setEndpointsForTesting(Rest::Endpoints{url, url, url, kWebApiKey});
-    Rest::setRequestTimeLimitForTesting(kRequestTimeLimit);
+    // Every request here is answered; only a hang may end one by the limit.
+    Rest::setRequestTimeLimitForTesting(kHangLimit);
     server_.setHandler([this](const FakeHttpRequest& request) {
         const auto route = routes_.find(request.path);
         return route == routes_.end() ? FakeHttpResponse::text(404, "") : route->second;

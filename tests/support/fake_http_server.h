@@ -1,6 +1,7 @@
 #pragma once
 
 #include "models/billing_json.h"
+#include "support/hang_limit.h"
 
 #include <QByteArray>
 #include <QCoreApplication>
@@ -101,13 +102,13 @@ private:
     std::vector<std::shared_ptr<Connection>> connections_;
 };
 
-// Runs the event loop until the future finishes (at most `timeoutMs`);
+// Runs the event loop until the future finishes (at most until a hang);
 // returns whether it did. result() / waitForFinished() then rethrow any
 // failure without blocking.
 template <typename T>
-bool waitForFuture(const QFuture<T>& future, int timeoutMs = 30000)
+bool waitForFuture(const QFuture<T>& future)
 {
-    QDeadlineTimer deadline(timeoutMs);
+    QDeadlineTimer deadline(kHangLimitMs);
     while (!future.isFinished() && !deadline.hasExpired())
         QCoreApplication::processEvents(QEventLoop::AllEvents | QEventLoop::WaitForMoreEvents, 20);
     return future.isFinished();

@@ -6,6 +6,7 @@
 #include "components/theme/focus_ring.h"
 #include "support/dialog_driver.h"
 #include "support/layout_faults.h"
+#include "support/wait_until.h"
 
 #include <QAbstractButton>
 #include <QAbstractItemView>
@@ -376,12 +377,13 @@ public:
                     QTest::mouseClick(widget, Qt::LeftButton, {}, QPoint(widget->width() / 2, widget->height() / 2));
                 break;
             }
-            QTest::qWait(20);
+            // What the press starts runs, and what it opens is closed.
+            settle();
             for (const QMetaObject::Connection& spy : spies)
                 QObject::disconnect(spy);
             if (walk_.restore)
                 walk_.restore();
-            QTest::qWait(10);
+            settle();
         }
         const char* how = way == Way::Enter ? "Enter" : way == Way::Space ? "Space" : "a click";
         if (presses != 1)
@@ -491,7 +493,7 @@ private:
             window->show();
         if (!window->isActiveWindow()) {
             window->activateWindow();
-            if (!QTest::qWaitForWindowActive(window, 2000))
+            if (!QTest::qWaitForWindowActive(window, kHangLimitMs))
                 fault(QStringLiteral("the window never came back to the front"));
         }
     }

@@ -5,6 +5,7 @@
 #include "components/fitted_label.h"
 #include "screens/billing_dashboard/home/checkout_button.h"
 #include "support/dialog_driver.h"
+#include "support/wait_until.h"
 
 #include <QAbstractButton>
 #include <QAbstractScrollArea>
@@ -22,7 +23,6 @@
 #include <QStyle>
 #include <QStyleOptionButton>
 #include <QStyleOptionComboBox>
-#include <QTest>
 #include <QTextDocument>
 #include <QToolButton>
 
@@ -384,12 +384,10 @@ bool shownThroughScrollArea(const QWidget* widget)
 std::vector<std::string> layoutFaults(QWidget* root)
 {
     std::vector<std::string> faults;
-    static_cast<void>(QTest::qWaitFor(
-        [&] {
-            faults = faultsNow(root);
-            return faults.empty();
-        },
-        1000));
+    static_cast<void>(pelmar_test::waitUntil([&] {
+        faults = faultsNow(root);
+        return faults.empty();
+    }));
     return faults;
 }
 

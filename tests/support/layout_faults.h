@@ -32,8 +32,10 @@ bool shownThroughScrollArea(const QWidget* widget);
 //   too narrow for its text even in its smallest type, a checkout button
 //   that draws its label row cut or too small to read, and a drop-down
 //   narrower than the choice it shows.
-// Layouts and scroll areas settle over a few turns of the event loop, so
-// faults are looked for again, for up to a second, until none is left.
+// Layouts and scroll areas settle over a few turns of the event loop and the
+// repaints between them, so faults are looked for again until none is left,
+// for as long as only a hang would take: a busy machine settles late, and a
+// screen with a fault keeps its test waiting that long.
 // Faults the screens are known to have today are left out, each for its
 // widget and kind alone (the list is in layout_faults.cpp): mend the screen,
 // then drop its line.

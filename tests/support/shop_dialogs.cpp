@@ -37,6 +37,7 @@
 #include "support/recording_print_service.h"
 #include "support/shop_texts.h"
 #include "support/shop_screens.h"
+#include "support/wait_until.h"
 
 #include <QAbstractButton>
 #include <QApplication>
@@ -562,7 +563,7 @@ void withShopDialog(const DialogCase& dialogCase, const std::function<void(QDial
         screen = QGuiApplication::primaryScreen();
     ShopWindow window(screen);
     window.show();
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&window, kHangLimitMs));
     bool shown = false;
     // What a button asks next, now or once its work is done, is answered
     // as a cancel.
@@ -572,7 +573,7 @@ void withShopDialog(const DialogCase& dialogCase, const std::function<void(QDial
         closer = std::make_unique<NewWindowCloser>();
         auto* dialog = static_cast<QDialog*>(widget);
         // Keys reach the active window, as at the counter.
-        EXPECT_TRUE(QTest::qWaitForWindowActive(dialog, 20000));
+        EXPECT_TRUE(QTest::qWaitForWindowActive(dialog, kHangLimitMs));
         if (dialogCase.fill)
             dialogCase.fill(dialog);
         QCoreApplication::processEvents();

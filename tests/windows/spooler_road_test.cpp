@@ -8,6 +8,7 @@
 #include "services/printer_service/printer_service.h"
 #include "services/windows_print_service/windows_spooler_print_service.h"
 #include "support/escpos_decoder.h"
+#include "support/hang_limit.h"
 #include "support/receipt_road.h"
 #include "support/temp_dir.h"
 
@@ -58,8 +59,8 @@ protected:
     }
 
     // The jobs that arrived since the test began, once `count` have (or the
-    // wait ran out).
-    std::vector<std::string> newJobs(std::size_t count, std::chrono::milliseconds limit = std::chrono::seconds(20))
+    // wait ran out: by default only a hang runs it out).
+    std::vector<std::string> newJobs(std::size_t count, std::chrono::milliseconds limit = pelmar_test::kHangLimit)
     {
         const auto deadline = std::chrono::steady_clock::now() + limit;
         std::vector<fs::path> files = jobFiles();

@@ -5,6 +5,7 @@
 #include "support/dashboard_fixture.h"
 #include "support/dialog_driver.h"
 #include "support/keyboard_driver.h"
+#include "support/wait_until.h"
 
 #include <QAbstractButton>
 #include <QApplication>
@@ -124,7 +125,7 @@ protected:
         });
         QFuture<bool> saved = screen_->saveSelectedBill("paid");
         waitIdle();
-        EXPECT_TRUE(QTest::qWaitFor([&] { return saved.isFinished(); }));
+        EXPECT_TRUE(pelmar_test::waitUntil([&] { return saved.isFinished(); }));
         return saved.result();
     }
 
@@ -454,14 +455,11 @@ TEST_F(CheckoutControllerTest, UpiSplitAndCancelledDialogsSaveNothing)
 TEST_F(CheckoutControllerTest, TheKeyboardAloneSavesAUpiBillAndEnterOnAFocusedCancelSavesNothing)
 {
     seedStore({storedDraft(1, {penLine(27)}), storedDraft(2, {penLine(3)})});
-    // Long enough for a machine busy with other work.
-    constexpr int kWaitMs = 20000;
-    constexpr int kTries = kWaitMs / 10;
     BillingDashboardScreen& screen = open();
     screen.selectSlot(1);
     waitIdle();
     screen.activateWindow();
-    ASSERT_TRUE(QTest::qWaitForWindowActive(&screen, kWaitMs));
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&screen, pelmar_test::kHangLimitMs));
     auto* product = screen.findChild<QLineEdit*>("productField");
     ASSERT_NE(product, nullptr);
     product->setFocus();
@@ -469,28 +467,27 @@ TEST_F(CheckoutControllerTest, TheKeyboardAloneSavesAUpiBillAndEnterOnAFocusedCa
         auto* button = dialog->findChild<QAbstractButton*>(QString::fromLatin1(buttonName));
         ASSERT_NE(button, nullptr) << buttonName;
         dialog->activateWindow();
-        ASSERT_TRUE(QTest::qWaitFor([dialog] { return QApplication::activeWindow() == dialog; }, kWaitMs));
+        ASSERT_TRUE(pelmar_test::waitUntil([dialog] { return QApplication::activeWindow() == dialog; }));
         ASSERT_TRUE(pelmar_test::tabTo(dialog, button)) << buttonName;
         QTest::keyClick(button, Qt::Key_Return);
     };
     // Enter goes where the dialog put the focus as it opened.
     const auto enterWhereTheFocusIs = [](QWidget* dialog) {
         dialog->activateWindow();
-        ASSERT_TRUE(QTest::qWaitFor(
+        ASSERT_TRUE(pelmar_test::waitUntil(
             [dialog] {
                 return QApplication::activeWindow() == dialog && dialog->isAncestorOf(QApplication::focusWidget());
-            },
-            kWaitMs));
+            }));
         QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
     };
 
     // F9, Tab to "UPI / Split", Enter; Enter in the cash field leaves it all
     // to UPI; Enter saves.
-    whenShown("paidPaymentModeDialog", [&](QWidget* dialog) { enterOn(dialog, "paidPaymentUpiButton"); }, kTries);
-    whenShown("upiPaymentSplitDialog", [&](QWidget* dialog) { enterWhereTheFocusIs(dialog); }, kTries);
-    whenShown("saveBillConfirmDialog", [&](QWidget* dialog) { enterWhereTheFocusIs(dialog); }, kTries);
+    whenShown("paidPaymentModeDialog", [&](QWidget* dialog) { enterOn(dialog, "paidPaymentUpiButton"); });
+    whenShown("upiPaymentSplitDialog", [&](QWidget* dialog) { enterWhereTheFocusIs(dialog); });
+    whenShown("saveBillConfirmDialog", [&](QWidget* dialog) { enterWhereTheFocusIs(dialog); });
     QTest::keyClick(product, Qt::Key_F9);
-    ASSERT_TRUE(QTest::qWaitFor([&] { return !screen.store().bills->empty(); }, kWaitMs));
+    ASSERT_TRUE(pelmar_test::waitUntil([&] { return !screen.store().bills->empty(); }));
     waitIdle();
     const BillingBill& bill = *(*screen.store().bills)[0];
     EXPECT_EQ(bill.slotNumber, 1);
@@ -502,17 +499,18 @@ TEST_F(CheckoutControllerTest, TheKeyboardAloneSavesAUpiBillAndEnterOnAFocusedCa
     screen.selectSlot(2);
     waitIdle();
     screen.activateWindow();
-    ASSERT_TRUE(QTest::qWaitForWindowActive(&screen, kWaitMs));
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&screen, pelmar_test::kHangLimitMs));
     product->setFocus();
     bool asked = false;
-    whenShown("paidPaymentModeDialog", [&](QWidget* dialog) { enterWhereTheFocusIs(dialog); }, kTries);
+    whenShown("paidPaymentModeDialog", [&](QWidget* dialog) { enterWhereTheFocusIs(dialog); });
     whenShown("saveBillConfirmDialog", [&](QWidget* dialog) {
         asked = true;
         confirmation_ = labelTexts(dialog, "saveBillConfirmLine");
         enterOn(dialog, "saveBillConfirmCancelButton");
-    }, kTries);
+    });
     QTest::keyClick(product, Qt::Key_F9);
-    ASSERT_TRUE(QTest::qWaitFor([&] { return asked && !pelmar_test::visibleTopLevel("saveBillConfirmDialog"); }, kWaitMs));
+    ASSERT_TRUE(pelmar_test::waitUntil(
+        [&] { return asked && !pelmar_test::visibleTopLevel("saveBillConfirmDialog"); }));
     waitIdle();
     EXPECT_EQ(screen.store().bills->size(), 1u);
     EXPECT_EQ(screen.drafts().count(2), 1u);
@@ -580,7 +578,7 @@ TEST_F(CheckoutControllerTest, CollectionOffersBorrowersByOutstandingAndSaves)
     });
     screen.openBorrowerCollectionFromHome();
     waitIdle();
-    EXPECT_TRUE(QTest::qWaitFor([&] { return currentSnackBarText(&screen).startsWith("Collected"); }));
+    EXPECT_TRUE(pelmar_test::waitUntil([&] { return currentSnackBarText(&screen).startsWith("Collected"); }));
     EXPECT_EQ(shown, names);
     EXPECT_EQ(currentSnackBarText(&screen), "Collected Rs 250.00 from Ravi.");
     ASSERT_EQ(screen.store().collections->size(), 1u);
@@ -644,10 +642,10 @@ TEST_F(CheckoutControllerTest, PrintProgressShowsDuringTheJobAndPassesItsOutcome
     EXPECT_EQ(overlay->findChild<QLabel*>("printProgressTitle")->text(), "Printing");
     EXPECT_EQ(overlay->messageLabel()->text(), "Sending KOT to Kitchen...");
     EXPECT_EQ(billing_dashboard_screen::PrintProgressOverlay::dimAlpha(), 107) << "42 % in the dark appearance";
-    EXPECT_TRUE(QTest::qWaitFor([&] { return shownWhileRunning; }));
+    EXPECT_TRUE(pelmar_test::waitUntil([&] { return shownWhileRunning; }));
     job->addResult(true);
     job->finish();
-    EXPECT_TRUE(QTest::qWaitFor([&] { return printed.isFinished(); }));
+    EXPECT_TRUE(pelmar_test::waitUntil([&] { return printed.isFinished(); }));
     EXPECT_TRUE(printed.result());
     EXPECT_FALSE(screen.printInProgress());
     EXPECT_FALSE(overlay->isVisible());
@@ -655,7 +653,7 @@ TEST_F(CheckoutControllerTest, PrintProgressShowsDuringTheJobAndPassesItsOutcome
     QFuture<bool> failed = screen.withPrintProgress<bool>(QStringLiteral("Printing estimate..."), []() -> QFuture<bool> {
         throw std::runtime_error("printer offline");
     });
-    EXPECT_TRUE(QTest::qWaitFor([&] { return failed.isFinished(); }));
+    EXPECT_TRUE(pelmar_test::waitUntil([&] { return failed.isFinished(); }));
     EXPECT_FALSE(screen.printInProgress());
     EXPECT_THROW(failed.result(), std::runtime_error);
 }

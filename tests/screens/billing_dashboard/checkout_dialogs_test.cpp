@@ -5,6 +5,7 @@
 #include "screens/billing_dashboard/shared/borrower_search_tile.h"
 #include "support/dashboard_fixture.h"
 #include "support/dialog_driver.h"
+#include "support/wait_until.h"
 
 #include <QLabel>
 #include <QLineEdit>
@@ -267,7 +268,7 @@ TEST_F(CheckoutDialogsTest, CollectionDialogRefusalsAndPickerSearch)
         typeInto(dialog, "collectionPickerSearchField", "zzzz");
         EXPECT_EQ(labelText(dialog, "collectionPickerEmptyLabel"), "No matching borrower with pending credit.");
         typeInto(dialog, "collectionPickerSearchField", "12345");
-        QTest::qWait(0);
+        pelmar_test::settle();
         const auto names = dialog->findChildren<QLabel*>("collectionOptionName");
         int visible = 0;
         for (auto* name : names)

@@ -21,6 +21,7 @@
 #include "support/dialog_driver.h"
 #include "support/layout_faults.h"
 #include "support/shop_texts.h"
+#include "support/wait_until.h"
 #include "support/window_sizes.h"
 
 #include <QAbstractButton>
@@ -165,7 +166,7 @@ protected:
     void settle()
     {
         waitIdle();
-        QTest::qWait(20);
+        pelmar_test::settle();
     }
 
     // The rows of the current bill and the checkout bar, as the user sees
@@ -320,7 +321,7 @@ TEST_F(DashboardContentTest, TabVisitsOnlyWhatCanBeSeenAndOutlinesIt)
 {
     BillingDashboardScreen& screen = openShop(kTabRoads[0].size);
     screen.activateWindow();
-    ASSERT_TRUE(QTest::qWaitForWindowActive(&screen));
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&screen, pelmar_test::kHangLimitMs));
     auto* home = screen.findChild<BillingHomePage*>();
     ASSERT_NE(home, nullptr);
     QLineEdit* product = home->entryCard()->productField();
@@ -366,7 +367,7 @@ TEST_F(DashboardContentTest, AFocusedCheckoutButtonIsOutlined)
 {
     BillingDashboardScreen& screen = openShop(kSizes[2]);
     screen.activateWindow();
-    ASSERT_TRUE(QTest::qWaitForWindowActive(&screen));
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&screen, pelmar_test::kHangLimitMs));
     auto* home = screen.findChild<BillingHomePage*>();
     ASSERT_NE(home, nullptr);
     for (const bool light : {true, false}) {
@@ -422,7 +423,7 @@ TEST_F(DashboardContentTest, ListPagesKeepLongNamesInsideTheirRows)
     const auto clickCard = [&screen](int page, const char* card) {
         return [&screen, page, card] {
             screen.selectBottomIndex(page);
-            QTest::qWait(20);
+            pelmar_test::settle();
             auto* tile = screen.findChild<QWidget*>(card);
             ASSERT_NE(tile, nullptr) << card;
             QTest::mouseClick(tile, Qt::LeftButton, {}, QPoint(20, tile->height() / 2));
@@ -448,7 +449,7 @@ TEST_F(DashboardContentTest, ListPagesKeepLongNamesInsideTheirRows)
             settle();
             QWidget* shown = nullptr;
             const QString name = QString::fromLatin1(page.name);
-            ASSERT_TRUE(QTest::qWaitFor([&] { return (shown = visibleTopLevel(name)) != nullptr; }))
+            ASSERT_TRUE(pelmar_test::waitUntil([&] { return (shown = visibleTopLevel(name)) != nullptr; }))
                 << page.name << " does not open";
             for (const WindowSize& size : kSizes) {
                 shown->resize(size.width, size.height);

@@ -11,6 +11,7 @@
 #include "support/dialog_driver.h"
 #include "support/layout_faults.h"
 #include "support/shown_glyphs.h"
+#include "support/wait_until.h"
 #include "support/window_sizes.h"
 
 #include <QAbstractButton>
@@ -249,7 +250,8 @@ TEST_F(DashboardLayoutTest, EveryPageOpenedOverTheDashboardDrawsEveryCharacterAn
     for (const auto& [name, openPage] : pages) {
         openPage();
         QWidget* shown = nullptr;
-        ASSERT_TRUE(QTest::qWaitFor([&] { return (shown = visibleTopLevel(QString::fromLatin1(name))) != nullptr; }))
+        ASSERT_TRUE(pelmar_test::waitUntil(
+            [&] { return (shown = visibleTopLevel(QString::fromLatin1(name))) != nullptr; }))
             << name << " does not open";
         waitIdle();
         for (const std::string& fault : glyphFaults(shown))

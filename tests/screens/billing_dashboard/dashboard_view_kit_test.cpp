@@ -8,9 +8,9 @@
 #include "services/shell/appearance_service.h"
 #include "support/dialog_driver.h"
 #include "support/temp_dir.h"
+#include "support/wait_until.h"
 
 #include <QApplication>
-#include <QElapsedTimer>
 #include <QHBoxLayout>
 #include <QMouseEvent>
 #include <QLabel>
@@ -40,19 +40,8 @@ using billing_dashboard::BillingAlert;
 using billing_dashboard::BillingAlertIcon;
 using pelmar_test::TempDir;
 
-bool waitUntil(const std::function<bool()>& condition, int timeoutMs = 3000)
-{
-    QElapsedTimer timer;
-    timer.start();
-    while (!condition()) {
-        if (timer.elapsed() > timeoutMs)
-            return false;
-        QTest::qWait(10);
-    }
-    return true;
-}
-
 using pelmar_test::visibleTopLevel;
+using pelmar_test::waitUntil;
 
 // Runs `drive` on the named window as soon as it shows, from inside the
 // modal loop that shows it.
@@ -91,7 +80,7 @@ protected:
         window_.setObjectName("testWindow");
         window_.resize(1280, 800);
         window_.show();
-        ASSERT_TRUE(QTest::qWaitForWindowExposed(&window_));
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(&window_, pelmar_test::kHangLimitMs));
     }
 
     void TearDown() override
@@ -352,7 +341,7 @@ TEST_F(DashboardViewKitTest, sheetClosesOnATapOutsideOrADragDown)
         QPointer<kit::GuideInfoSheet> sheet = kit::showGuideInfoSheet(&window_, kit::bottomNavGuide(1));
         ASSERT_TRUE(waitUntil([&] { return sheet && sheet->isVisible(); }));
         c.act(sheet);
-        QTest::qWait(20);
+        pelmar_test::settle();
         EXPECT_EQ(sheet.isNull() || !sheet->isVisible(), c.closes) << c.name;
         if (sheet)
             sheet->reject();
@@ -375,7 +364,7 @@ TEST_F(DashboardViewKitTest, sheetDimsItsWindowFromInsideAndKeepsItsKeysFocusAnd
     auto* shortcut = new QShortcut(QKeySequence(Qt::ControlModifier | Qt::Key_B), &window_);
     QObject::connect(shortcut, &QShortcut::activated, [&] { ++fired; });
     window_.activateWindow();
-    ASSERT_TRUE(QTest::qWaitForWindowActive(&window_));
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&window_, pelmar_test::kHangLimitMs));
     field->setFocus();
 
     QPointer<kit::GuideInfoSheet> sheet = kit::showGuideInfoSheet(&window_, kit::bottomNavGuide(1));
@@ -405,7 +394,7 @@ TEST_F(DashboardViewKitTest, sheetDimsItsWindowFromInsideAndKeepsItsKeysFocusAnd
     // The page asking for the focus meanwhile does not get it while the
     // sheet is open.
     field->setFocus();
-    QTest::qWait(20);
+    pelmar_test::settle();
     EXPECT_TRUE(sheet->isAncestorOf(QApplication::focusWidget()) || QApplication::focusWidget() == sheet);
 
     // Escape closes it from anywhere; the page has its keys back.
@@ -541,7 +530,7 @@ protected:
         poll->start();
         kit::GuideToggleIntro::start(&window_, std::move(findToggle),
                                      [&](kit::GuideToggleIntro::Outcome o) { outcome = o; });
-        waitUntil([&] { return outcome.has_value(); }, 5000);
+        waitUntil([&] { return outcome.has_value(); });
         delete poll;
         return outcome;
     }

@@ -50,6 +50,7 @@
 #include "support/shop_dialogs.h"
 #include "support/shop_screens.h"
 #include "support/shown_glyphs.h"
+#include "support/wait_until.h"
 
 #include <QAbstractButton>
 #include <QApplication>
@@ -130,7 +131,7 @@ TEST_P(DialogLayoutTest, FitsEveryShopScreenInBothAppearances)
             ASSERT_NE(screen, nullptr) << "the offscreen platform has no screen " << size.name;
             ShopWindow window(screen);
             window.show();
-            ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
+            ASSERT_TRUE(QTest::qWaitForWindowExposed(&window, pelmar_test::kHangLimitMs));
             const std::string where = std::string(size.name) + (light ? " light" : " dark");
             bool shown = false;
             whenShown(QString::fromLatin1(dialogCase.objectName), [&](QWidget* dialog) {
@@ -322,7 +323,7 @@ TEST_F(PickerRowsTest, EveryRowShowsItsNameAndItsWholeDetailInAnyScript)
             ASSERT_NE(screen, nullptr) << size.name;
             ShopWindow window(screen);
             window.show();
-            ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
+            ASSERT_TRUE(QTest::qWaitForWindowExposed(&window, pelmar_test::kHangLimitMs));
             bool shown = false;
             whenShown(QString::fromLatin1(listCase.dialog), [&](QWidget* dialog) {
                 shown = true;

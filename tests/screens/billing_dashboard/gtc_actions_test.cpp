@@ -6,6 +6,7 @@
 #include "support/dashboard_fixture.h"
 #include "support/escpos_decoder.h"
 #include "support/recording_print_service.h"
+#include "support/wait_until.h"
 
 #include <QTest>
 
@@ -59,7 +60,7 @@ protected:
     }
     void finish(QFuture<void> action)
     {
-        EXPECT_TRUE(QTest::qWaitFor([&] { return action.isFinished(); }, 10000));
+        EXPECT_TRUE(pelmar_test::waitUntil([&] { return action.isFinished(); }));
         waitIdle();
     }
 

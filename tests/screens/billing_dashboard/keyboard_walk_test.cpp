@@ -15,6 +15,7 @@
 #include "support/keyboard_walk.h"
 #include "support/recording_print_service.h"
 #include "support/shop_dialogs.h"
+#include "support/wait_until.h"
 #include "support/window_sizes.h"
 
 #include <QAbstractButton>
@@ -162,9 +163,6 @@ std::ostream& operator<<(std::ostream& out, const WalkCase& walkCase)
     return out << walkCase.name;
 }
 
-// Long enough for a machine busy with other work.
-constexpr int kWaitMs = 20000;
-
 class KeyboardWalkTest : public DashboardFixture, public ::testing::WithParamInterface<WalkCase>
 {
 public:
@@ -196,16 +194,12 @@ public:
     void bringForward()
     {
         screen_->activateWindow();
-        EXPECT_TRUE(QTest::qWaitForWindowActive(screen_.get(), kWaitMs));
+        EXPECT_TRUE(QTest::qWaitForWindowActive(screen_.get(), kHangLimitMs));
         settle();
     }
 
     // Lists and boards lay out over a few turns of the event loop.
-    static void settle()
-    {
-        QTest::qWait(60);
-        QCoreApplication::processEvents();
-    }
+    static void settle() { pelmar_test::settle(); }
 
     // A page of the dashboard, walked where it stands.
     std::vector<std::string> walkPage(int page)
@@ -233,12 +227,11 @@ public:
             bringForward();
             show(screen);
             QWidget* shown = nullptr;
-            ASSERT_TRUE(QTest::qWaitFor(
-                [&] { return (shown = visibleTopLevel(QString::fromLatin1(objectName))) != nullptr; }, kWaitMs))
+            ASSERT_TRUE(waitUntil([&] { return (shown = visibleTopLevel(QString::fromLatin1(objectName))) != nullptr; }))
                 << objectName << " did not open";
             if (shown->isWindow()) {
                 shown->activateWindow();
-                EXPECT_TRUE(QTest::qWaitForWindowActive(shown, kWaitMs));
+                EXPECT_TRUE(QTest::qWaitForWindowActive(shown, kHangLimitMs));
             }
             settle();
             QPointer<QWidget> guard(shown);
@@ -246,7 +239,7 @@ public:
                 // What a press asks next is answered as a cancel.
                 NewWindowCloser closer;
                 step(*shown);
-                QTest::qWait(30);
+                settle();
             }
             if (guard && guard->isVisible()) {
                 if (auto* dialog = qobject_cast<QDialog*>(guard.data()))
@@ -254,7 +247,7 @@ public:
                 else
                     guard->close();
             }
-            EXPECT_TRUE(QTest::qWaitFor([&] { return guard.isNull() || !guard->isVisible(); }, kWaitMs));
+            EXPECT_TRUE(waitUntil([&] { return guard.isNull() || !guard->isVisible(); }));
             // A page closed over the dashboard goes back to the page under it.
             screen.selectBottomIndex(0);
             waitIdle();

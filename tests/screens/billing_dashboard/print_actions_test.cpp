@@ -9,6 +9,7 @@
 #include "support/dialog_driver.h"
 #include "support/escpos_decoder.h"
 #include "support/recording_print_service.h"
+#include "support/wait_until.h"
 
 #include <QTest>
 
@@ -87,7 +88,7 @@ protected:
     }
     void finish(QFuture<void> action)
     {
-        EXPECT_TRUE(QTest::qWaitFor([&] { return action.isFinished(); }, 10000));
+        EXPECT_TRUE(pelmar_test::waitUntil([&] { return action.isFinished(); }));
         waitIdle();
     }
     std::vector<std::string> printedRows(std::size_t job = 0) const
@@ -135,7 +136,8 @@ TEST_F(PrintActionsTest, KotWhoseMarkCannotBeStoredStaysPending)
         pelmar_test::execSqlOn(databaseFile(), std::string("CREATE TRIGGER refuse_drafts_") + event + " BEFORE " +
                                                    event + " ON billing_drafts BEGIN SELECT RAISE(ABORT, 'disk is full'); END;");
     finish(screen.printSelectedKot());
-    EXPECT_TRUE(QTest::qWaitFor([&] { return currentSnackBarText(&screen) == "KOT printed but draft save failed."; }));
+    EXPECT_TRUE(pelmar_test::waitUntil(
+        [&] { return currentSnackBarText(&screen) == "KOT printed but draft save failed."; }));
     EXPECT_EQ(printer_->rawJobs.size(), 1u);
     EXPECT_EQ(screen.drafts().at(1).items[0].kotPendingQuantity(), 2);
 }
@@ -172,7 +174,7 @@ TEST_F(PrintActionsTest, ConfirmedTokenIsStoredAndClearsThePendingLines)
     ASSERT_EQ(paper.qrCodes.size(), 1u);
     EXPECT_EQ(paper.qrCodes[0].data, "PELMAR-SUM1|T:" + tokens.entries[0]->tokenId + "|N,Masala%20Tea,pcs,2,15.00");
     // The SAVED badge follows in the background.
-    EXPECT_TRUE(QTest::qWaitFor([&] { return printer_->rawJobs.size() == 2; }, 5000));
+    EXPECT_TRUE(pelmar_test::waitUntil([&] { return printer_->rawJobs.size() == 2; }));
 }
 
 TEST_F(PrintActionsTest, UnconfirmedTokenIsStoredVoidedAndStaysPending)
@@ -192,7 +194,7 @@ TEST_F(PrintActionsTest, UnconfirmedTokenIsStoredVoidedAndStaysPending)
     ASSERT_EQ(paper.qrCodes.size(), 1u);
     EXPECT_EQ(paper.qrCodes[0].data,
               "PELMAR-SUM1|T:" + tokens.entries[0]->tokenId + "|N,Masala%20Tea,pcs,1,15.00|B,A12,2");
-    ASSERT_TRUE(QTest::qWaitFor([&] { return printer_->rawJobs.size() == 2; }, 5000));
+    ASSERT_TRUE(pelmar_test::waitUntil([&] { return printer_->rawJobs.size() == 2; }));
     EXPECT_EQ(printedRows(1), std::vector<std::string>{"V O I D E D"});
 }
 

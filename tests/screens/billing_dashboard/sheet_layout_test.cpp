@@ -20,6 +20,7 @@
 #include "support/shop_texts.h"
 #include "support/shown_glyphs.h"
 #include "support/recording_print_service.h"
+#include "support/wait_until.h"
 #include "support/window_sizes.h"
 
 #include <QAbstractButton>
@@ -98,9 +99,6 @@ BillingStoreSnapshot storeWithLongNames()
     return BillingStoreSnapshot::fromJson({{"products", products}, {"nextBillNumber", 1}});
 }
 
-// Long enough for a machine busy with other work.
-constexpr int kWaitMs = 20000;
-
 // The controls a user must be able to scroll to and press.
 const char* const kPrinterControls[] = {
     "selectPrinterButton", "testPrintButton",  "scannerSuffixCombo", "printLogoSwitch",           "autoCutSwitch",
@@ -128,11 +126,7 @@ protected:
         AppearanceService::instance().setLightMode(false);
     }
 
-    static void settle()
-    {
-        QTest::qWait(30);
-        QCoreApplication::processEvents();
-    }
+    static void settle() { pelmar_test::settle(); }
 
     void expectNoFaults(QWidget* root, const std::string& where)
     {
@@ -166,7 +160,7 @@ protected:
     QWidget* openSheetNamed(const char* name, const std::function<void()>& open)
     {
         open();
-        EXPECT_TRUE(QTest::qWaitFor([name] { return visibleTopLevel(QString::fromLatin1(name)) != nullptr; }, kWaitMs))
+        EXPECT_TRUE(pelmar_test::waitUntil([name] { return visibleTopLevel(QString::fromLatin1(name)) != nullptr; }))
             << name;
         settle();
         return visibleTopLevel(QString::fromLatin1(name));
@@ -176,7 +170,7 @@ protected:
     {
         QPointer<QWidget> guard(sheet);
         static_cast<QDialog*>(sheet)->reject();
-        EXPECT_TRUE(QTest::qWaitFor([&] { return guard.isNull(); }, kWaitMs));
+        EXPECT_TRUE(pelmar_test::waitUntil([&] { return guard.isNull(); }));
     }
 
     void checkPrinterSheet(const PrinterContent& content, const std::string& where, const QString& shot)
@@ -187,7 +181,7 @@ protected:
         ASSERT_NE(sheet, nullptr) << where;
         auto* section = sheet->findChild<PrinterSection*>();
         ASSERT_NE(section, nullptr);
-        ASSERT_TRUE(QTest::qWaitFor([&] { return !section->state().loadingWindowsPrinters; }, kWaitMs)) << where;
+        ASSERT_TRUE(pelmar_test::waitUntil([&] { return !section->state().loadingWindowsPrinters; })) << where;
         // Typed while the sheet is open, as a shop owner fills it in.
         const std::pair<const char*, QString> fields[] = {{"shopNameField", content.shop},
                                                           {"upiIdField", content.upi},
@@ -245,7 +239,7 @@ protected:
     void checkDialog(QDialog& dialog, const std::string& where)
     {
         dialog.show();
-        EXPECT_TRUE(QTest::qWaitForWindowExposed(&dialog)) << where;
+        EXPECT_TRUE(QTest::qWaitForWindowExposed(&dialog, pelmar_test::kHangLimitMs)) << where;
         settle();
         expectNoFaults(&dialog, where);
         EXPECT_LE(dialog.width(), screen_->width()) << where << ": the dialog is wider than the window";
@@ -282,10 +276,10 @@ TEST_F(SheetLayoutTest, EverySheetAndAdminDialogFitsWithRealContentAtEverySizeIn
 
             QWidget* backup = openSheetNamed("backupRestoreSheet", [&] { screen.openBackupRestoreSheet(); });
             ASSERT_NE(backup, nullptr) << at;
-            ASSERT_TRUE(QTest::qWaitFor([&] {
+            ASSERT_TRUE(pelmar_test::waitUntil([&] {
                 auto* status = backup->findChild<QLabel*>("autoBackupStatus");
                 return status && status->text() != "Checking latest backup...";
-            }, kWaitMs));
+            }));
             settle();
             expectSheetInWindow(backup, at + " backup sheet");
             expectNoFaults(backup, at + " backup sheet");
@@ -355,7 +349,7 @@ TEST_F(SheetGlyphsTest, EverySheetDrawsEveryCharacterAndShowsItsIconsAsImages)
     ASSERT_NE(printer, nullptr);
     auto* section = printer->findChild<PrinterSection*>();
     ASSERT_NE(section, nullptr);
-    ASSERT_TRUE(QTest::qWaitFor([&] { return !section->state().loadingWindowsPrinters; }, kWaitMs));
+    ASSERT_TRUE(pelmar_test::waitUntil([&] { return !section->state().loadingWindowsPrinters; }));
     settle();
     expectGlyphs(printer, "printer sheet");
     closeSheet(printer);
@@ -435,14 +429,14 @@ std::vector<KeysCase> keysCases()
         return [name, show](BillingDashboardScreen& screen) -> QDialog* {
             show(screen);
             EXPECT_TRUE(
-                QTest::qWaitFor([name] { return visibleTopLevel(QString::fromLatin1(name)) != nullptr; }, kWaitMs))
+                pelmar_test::waitUntil([name] { return visibleTopLevel(QString::fromLatin1(name)) != nullptr; }))
                 << name;
             return qobject_cast<QDialog*>(visibleTopLevel(QString::fromLatin1(name)));
         };
     };
     const auto shown = [](QDialog* dialog) {
         dialog->show();
-        EXPECT_TRUE(QTest::qWaitForWindowActive(dialog, kWaitMs));
+        EXPECT_TRUE(QTest::qWaitForWindowActive(dialog, pelmar_test::kHangLimitMs));
         return dialog;
     };
     return {
@@ -483,7 +477,7 @@ protected:
     {
         // Keys reach the window that is active, as at the counter.
         screen.activateWindow();
-        ASSERT_TRUE(QTest::qWaitForWindowActive(&screen, kWaitMs));
+        ASSERT_TRUE(QTest::qWaitForWindowActive(&screen, pelmar_test::kHangLimitMs));
         QPointer<QDialog> dialog = keysCase.open(screen);
         ASSERT_FALSE(dialog.isNull()) << keysCase.name << " did not open";
         settle();
@@ -498,7 +492,7 @@ protected:
             if (keysCase.ownedByTest) {
                 delete dialog.data();
             } else {
-                EXPECT_TRUE(QTest::qWaitFor([&] { return dialog.isNull(); }, kWaitMs)) << "it never closed";
+                EXPECT_TRUE(pelmar_test::waitUntil([&] { return dialog.isNull(); })) << "it never closed";
             }
             settle();
         }

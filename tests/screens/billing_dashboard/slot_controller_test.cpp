@@ -19,6 +19,7 @@
 #include "support/dashboard_fixture.h"
 #include "support/dialog_driver.h"
 #include "support/temp_dir.h"
+#include "support/wait_until.h"
 
 #include <QAbstractButton>
 #include <QApplication>
@@ -546,7 +547,7 @@ TEST_F(SlotControllerTest, GuideModeChipOnlyExplainsThePreset)
     ASSERT_NE(card, nullptr);
 
     card->chip("restaurant")->click();
-    EXPECT_TRUE(QTest::qWaitFor([&] {
+    EXPECT_TRUE(pelmar_test::waitUntil([&] {
         for (QWidget* widget : pelmar_test::visibleWindowsAndOverlays())
             if (auto* sheet = qobject_cast<GuideInfoSheet*>(widget);
                 sheet && sheet->isVisible() && sheet->info().title == "Restaurant Preset")

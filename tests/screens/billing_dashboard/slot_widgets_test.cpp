@@ -11,6 +11,7 @@
 #include "services/shell/appearance_service.h"
 #include "support/dialog_driver.h"
 #include "support/temp_dir.h"
+#include "support/wait_until.h"
 
 #include <QAbstractButton>
 #include <QApplication>
@@ -311,7 +312,7 @@ TEST_F(SlotWidgets, CompactTilesTapAndLongPress)
 
     // Held down, the press becomes a long press and no tap.
     QTest::mousePress(board.tile(9), Qt::LeftButton);
-    EXPECT_TRUE(QTest::qWaitFor([&renames] { return renames.count() == 2; }, 3000));
+    EXPECT_TRUE(pelmar_test::waitUntil([&renames] { return renames.count() == 2; }));
     QTest::mouseRelease(board.tile(9), Qt::LeftButton);
     EXPECT_EQ(renames.at(1).at(0).toInt(), 9);
     EXPECT_EQ(taps.count(), 1);

@@ -6,6 +6,7 @@
 #include "screens/token/suggestion_field.h"
 #include "screens/token/token_fixture.h"
 #include "screens/token/token_line_form.h"
+#include "support/wait_until.h"
 
 #include <QLabel>
 #include <QPushButton>
@@ -37,7 +38,8 @@ TEST_F(HomePageActionsTest, FirstOpeningShowsTheNineStepGuideOnce)
     };
     whenShown(QStringLiteral("guideOverlay"), walk);
     show(new HomePage(printer_));
-    QTRY_VERIFY(PreferenceStore::instance()->getBool("homeGuideShown").value_or(false));
+    ASSERT_TRUE(pelmar_test::waitUntil(
+        [] { return PreferenceStore::instance()->getBool("homeGuideShown").value_or(false); }));
     EXPECT_EQ(titles, (QStringList{"Daily Summary", "Token History", "Settings", "Manage Products", "Product Name",
                                    "Quantity", "Price", "Add to Token", "Generate Token"}));
 }
@@ -85,7 +87,7 @@ TEST_F(HomePageActionsTest, SettingsSheetRowsAndTheAccountDeletionForm)
         dialog->findChild<QPushButton*>("confirmNoButton")->click();
     });
     sheet->findChild<QPushButton*>("accountDeletionRow")->click();
-    QTRY_VERIFY(!asked.isEmpty());
+    ASSERT_TRUE(pelmar_test::waitUntil([&] { return !asked.isEmpty(); }));
     EXPECT_EQ(asked, "This will open the PELMAR account deletion request form. Your local app data on this device "
                      "will remain unless you clear it manually.");
 
@@ -99,7 +101,8 @@ TEST_F(HomePageActionsTest, SettingsSheetRowsAndTheAccountDeletionForm)
         dialog->findChild<QPushButton*>("confirmNoButton")->click();
     });
     sheet->findChild<QPushButton*>("logoutRow")->click();
-    QTRY_COMPARE(asked, QStringLiteral("Logout"));
+    pelmar_test::waitUntil([&] { return asked == "Logout"; });
+    ASSERT_EQ(asked, QStringLiteral("Logout"));
     EXPECT_EQ(top(), home);
 }
 

@@ -7,6 +7,7 @@
 #include "support/list_rows.h"
 #include "support/shop_texts.h"
 #include "support/temp_dir.h"
+#include "support/wait_until.h"
 #include "services/preferences/preference_store.h"
 
 #include <QLineEdit>
@@ -37,7 +38,7 @@ TEST(SuggestionField, RowsOfLongAndDevanagariNamesShowInAListAsTallAsThey)
     column->addStretch(1);
     page.resize(480, 600);
     page.show();
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(&page));
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&page, pelmar_test::kHangLimitMs));
 
     QTest::keyClicks(field->lineEdit(), "a");
     QListWidget* list = field->suggestionList();

@@ -5,6 +5,7 @@
 #include "screens/token/token_fixture.h"
 #include "screens/token/token_history_screen.h"
 #include "screens/token/token_mode_selection_screen.h"
+#include "support/wait_until.h"
 
 #include <QLabel>
 #include <QMouseEvent>
@@ -163,7 +164,8 @@ TEST_F(TokensSectionTest, SelectionScreenGuideNoticeAndBusyReset)
         static_cast<GuideOverlay*>(overlay)->next();
     });
     show(screen);
-    QTRY_VERIFY(PreferenceStore::instance()->getBool("startupGuideShown").value_or(false));
+    ASSERT_TRUE(pelmar_test::waitUntil(
+        [] { return PreferenceStore::instance()->getBool("startupGuideShown").value_or(false); }));
 
     answerPin();
     click("tokenModeButton");

@@ -9,6 +9,7 @@
 #include "services/shell/design_page_renderer.h"
 #include "support/cups_scheduler.h"
 #include "support/escpos_decoder.h"
+#include "support/hang_limit.h"
 #include "support/receipt_road.h"
 #include "support/temp_dir.h"
 
@@ -308,7 +309,9 @@ TEST(CupsPrintServiceHang, AHangingRawJobTimesOutAndIsNotSentAgain)
     } catch (const PrintDispatchError& error) {
         EXPECT_STREQ(error.what(), "Windows raw print timed out.");
     }
-    EXPECT_LT(std::chrono::steady_clock::now() - started, CupsPrintService::kRawLimit + std::chrono::seconds(3));
+    // It ends by its limit, not by a hang; how long the job took beside the
+    // limit depends on the machine.
+    EXPECT_LT(std::chrono::steady_clock::now() - started, CupsPrintService::kRawLimit + pelmar_test::kHangLimit);
     // Only the RAW job reached the printer: no plain-text copy followed.
     EXPECT_EQ(silent.connections(), 1);
 }

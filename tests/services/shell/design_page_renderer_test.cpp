@@ -3,6 +3,7 @@
 #include "services/print_design/design_qr_matrix.h"
 #include "services/print_design/designed_receipt_builders.h"
 #include "services/shell/design_page_renderer.h"
+#include "support/hang_limit.h"
 #include "support/temp_dir.h"
 
 #include <QImage>
@@ -26,7 +27,7 @@ QStringList decodeQr(const QImage& image, const pelmar_test::TempDir& dir)
     EXPECT_TRUE(image.save(path));
     QProcess reader;
     reader.start(QStringLiteral("zbarimg"), {QStringLiteral("--raw"), QStringLiteral("-q"), path});
-    EXPECT_TRUE(reader.waitForFinished(30000));
+    EXPECT_TRUE(reader.waitForFinished(pelmar_test::kHangLimitMs));
     const QString out = QString::fromUtf8(reader.readAllStandardOutput()).trimmed();
     return out.isEmpty() ? QStringList() : out.split(u'\n');
 }

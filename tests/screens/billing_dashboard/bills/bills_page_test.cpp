@@ -13,6 +13,7 @@
 #include "screens/billing_dashboard/bills/bills_test_days.h"
 #include "support/dashboard_fixture.h"
 #include "support/dialog_driver.h"
+#include "support/wait_until.h"
 
 #include <QApplication>
 #include <QCalendarWidget>
@@ -341,7 +342,8 @@ TEST_F(BillsPageTest, SwapOfCashToUpiStoresTheBillWithOneSwapLog)
     paid->findChild<QToolButton*>("savedBillSwapButton")->click();
     EXPECT_EQ(confirmation, "Change Bill #2 from Cash to UPI?\n\nA swap log will be saved on this bill.");
     waitIdle();
-    EXPECT_TRUE(QTest::qWaitFor([&] { return currentSnackBarText(screen_.get()) == "Bill #2 payment swapped."; }));
+    EXPECT_TRUE(pelmar_test::waitUntil(
+        [&] { return currentSnackBarText(screen_.get()) == "Bill #2 payment swapped."; }));
 
     const BillingStoreSnapshot stored = reloadFromFile();
     const BillingBill& swapped = *(*stored.bills)[1];
@@ -458,7 +460,8 @@ TEST_F(BillsPageTest, SwapToCreditStoresANewBorrowerWithTheBill)
     BillsSection& section = openBills();
     auto* paid = static_cast<SavedBillHistoryTile*>(section.historyRows()[1]);
     swapToNewBorrower(paid);
-    EXPECT_TRUE(QTest::qWaitFor([&] { return currentSnackBarText(screen_.get()) == "Bill #2 payment swapped."; }));
+    EXPECT_TRUE(pelmar_test::waitUntil(
+        [&] { return currentSnackBarText(screen_.get()) == "Bill #2 payment swapped."; }));
     waitIdle();
 
     const BillingStoreSnapshot stored = reloadFromFile();
@@ -519,7 +522,8 @@ TEST_F(BillsPageTest, ANewBorrowerInASwapNeedsThePermissionToAddAParty)
         clickButton(dialog, "adminPinUnlockButton");
     });
     swapToNewBorrower(static_cast<SavedBillHistoryTile*>(section.historyRows()[1]));
-    EXPECT_TRUE(QTest::qWaitFor([&] { return currentSnackBarText(screen_.get()) == "Bill #2 payment swapped."; }));
+    EXPECT_TRUE(pelmar_test::waitUntil(
+        [&] { return currentSnackBarText(screen_.get()) == "Bill #2 payment swapped."; }));
     waitIdle();
     const BillingStoreSnapshot stored = reloadFromFile();
     ASSERT_EQ(stored.parties->size(), 2u);
@@ -564,7 +568,7 @@ TEST_F(BillsPageTest, GuideModeBannerAndDateButtonsExplainThePage)
     const auto sheetTitle = [&] {
         QString title;
         // An empty title tells the caller the sheet never came.
-        (void)QTest::qWaitFor([&] {
+        (void)pelmar_test::waitUntil([&] {
             for (QWidget* top : QApplication::topLevelWidgets())
                 for (QWidget* sheet : top->findChildren<QWidget*>("guideInfoSheet"))
                     if (sheet->isVisible())

@@ -7,6 +7,7 @@
 #include "screens/billing_dashboard/bills/bills_test_days.h"
 #include "support/dashboard_fixture.h"
 #include "support/dialog_driver.h"
+#include "support/wait_until.h"
 
 #include <QLabel>
 #include <QTest>
@@ -64,7 +65,7 @@ TEST(BillsSection, ATallWindowShowsEveryRowWithoutScrolling)
     // rows must not wait for a scroll to be built.
     section.resize(900, 40000);
     section.show();
-    EXPECT_TRUE(QTest::qWaitFor([&] { return section.historyRows().size() == bills.size(); }))
+    EXPECT_TRUE(pelmar_test::waitUntil([&] { return section.historyRows().size() == bills.size(); }))
         << section.historyRows().size();
 }
 

@@ -6,6 +6,7 @@
 #include "screens/billing_dashboard/catalogue/product_stock_views.h"
 #include "screens/billing_dashboard/shared/toggle_switch.h"
 #include "support/dialog_driver.h"
+#include "support/wait_until.h"
 
 #include "catalogue_test_products.h"
 
@@ -143,7 +144,7 @@ TEST(ProductDialog, AWheelTurnOverTheChosenTaxCategoryScrollsTheFormAndKeepsTheC
     // A short window, so the form scrolls.
     form.dialog.resize(520, 360);
     form.dialog.activateWindow();
-    ASSERT_TRUE(QTest::qWaitForWindowActive(&form.dialog));
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&form.dialog, pelmar_test::kHangLimitMs));
     auto* scroll = form.at<QScrollArea>("productDialogScroll");
     auto* tax = form.at<QComboBox>("productTaxCategoryCombo");
     scroll->ensureWidgetVisible(tax);

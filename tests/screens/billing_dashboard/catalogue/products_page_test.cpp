@@ -13,6 +13,7 @@
 #include "services/shell/appearance_service.h"
 #include "support/dashboard_fixture.h"
 #include "support/dialog_driver.h"
+#include "support/wait_until.h"
 
 #include "catalogue_test_products.h"
 
@@ -255,11 +256,11 @@ TEST_F(ProductsPageTest, ScanningThreeCodesWithEnterAssignsThemAndEscapeReportsT
     whenShown("quickBarcodeAssignDialog", [&](QWidget* widget) {
         auto* dialog = static_cast<QuickBarcodeAssignDialog*>(widget);
         auto* barcode = dialog->findChild<QLineEdit*>("quickAssignBarcodeField");
-        EXPECT_TRUE(QTest::qWaitFor([&] { return barcode->hasFocus(); }));
+        EXPECT_TRUE(pelmar_test::waitUntil([&] { return barcode->hasFocus(); }));
         for (const char* code : {" 111 ", "2 2 2", "333"}) {
             QTest::keyClicks(barcode, QString::fromLatin1(code));
             QTest::keyClick(barcode, Qt::Key_Return);
-            EXPECT_TRUE(QTest::qWaitFor([&] { return !dialog->saving(); }));
+            EXPECT_TRUE(pelmar_test::waitUntil([&] { return !dialog->saving(); }));
         }
         EXPECT_EQ(currentOverlayMessage(), "Assigned barcode to Cherry. 1 remaining.");
         // The code of another stock item, in other letter case, is refused.
@@ -308,7 +309,7 @@ TEST_F(ProductsPageTest, QuickAssignKeysAndSearch)
     EXPECT_EQ(name->text(), "Soap");
     barcode->setText(QStringLiteral("S1"));
     dialog.assignBarcode();
-    EXPECT_TRUE(QTest::qWaitFor([&] { return !dialog.saving(); }));
+    EXPECT_TRUE(pelmar_test::waitUntil([&] { return !dialog.saving(); }));
     EXPECT_TRUE(search->text().isEmpty());
     EXPECT_EQ(dialog.model().remaining().size(), 2u);
     // A code assigned earlier in the dialog is refused for the next product.
@@ -359,7 +360,7 @@ TEST_F(ProductsPageTest, ExportThenImportRestoresTheSameCatalogue)
     });
     page.importProducts();
     waitIdle();
-    EXPECT_TRUE(QTest::qWaitFor([&] { return snack() == "Imported 3 products."; }));
+    EXPECT_TRUE(pelmar_test::waitUntil([&] { return snack() == "Imported 3 products."; }));
     std::vector<BillingJson> after;
     for (const auto& product : *screen_->store().products)
         after.push_back(product->toJson());

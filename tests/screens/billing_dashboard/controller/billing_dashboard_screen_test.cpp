@@ -16,6 +16,7 @@
 #include "support/dialog_driver.h"
 #include "support/temp_dir.h"
 #include "support/unopenable_database.h"
+#include "support/wait_until.h"
 
 #include <QApplication>
 #include <QFileDialog>
@@ -116,8 +117,10 @@ GuideInfoSheet* shownGuideSheet()
 
 // Runs `drive` on the top-level widget named `objectName` once it shows
 // (dialogs run their own event loop, so this polls from timers). Gives up
-// after a few seconds, leaving `seen` false.
-void whenShown(const QString& objectName, std::function<void(QWidget*)> drive, bool* seen = nullptr, int tries = 200)
+// after `tries` polls ten milliseconds apart, by default only after a hang
+// would, leaving `seen` false.
+void whenShown(const QString& objectName, std::function<void(QWidget*)> drive, bool* seen = nullptr,
+               int tries = pelmar_test::kHangLimitMs / 10)
 {
     QTimer::singleShot(10, [=] {
         if (QWidget* widget = visibleTopLevel(objectName)) {
@@ -193,11 +196,11 @@ protected:
         screen_ = std::make_unique<BillingDashboardScreen>(std::move(onClose));
         screen_->resize(width, height);
         screen_->show();
-        EXPECT_TRUE(QTest::qWaitForWindowExposed(screen_.get()));
+        EXPECT_TRUE(QTest::qWaitForWindowExposed(screen_.get(), pelmar_test::kHangLimitMs));
         screen_->activateWindow();
-        EXPECT_TRUE(QTest::qWaitForWindowActive(screen_.get()));
-        EXPECT_TRUE(QTest::qWaitFor([&] { return screen_->isStoreReady() || screen_->isShowingRecovery(); }));
-        EXPECT_TRUE(QTest::qWaitFor([&] { return screen_->isStoreIdle(); }));
+        EXPECT_TRUE(QTest::qWaitForWindowActive(screen_.get(), pelmar_test::kHangLimitMs));
+        EXPECT_TRUE(pelmar_test::waitUntil([&] { return screen_->isStoreReady() || screen_->isShowingRecovery(); }));
+        EXPECT_TRUE(pelmar_test::waitUntil([&] { return screen_->isStoreIdle(); }));
         return *screen_;
     }
 
@@ -206,12 +209,12 @@ protected:
     void reactivate()
     {
         screen_->activateWindow();
-        EXPECT_TRUE(QTest::qWaitForWindowActive(screen_.get()));
+        EXPECT_TRUE(QTest::qWaitForWindowActive(screen_.get(), pelmar_test::kHangLimitMs));
     }
 
     void waitFor(const QFuture<void>& future)
     {
-        EXPECT_TRUE(QTest::qWaitFor([&] { return future.isFinished(); }));
+        EXPECT_TRUE(pelmar_test::waitUntil([&] { return future.isFinished(); }));
     }
 
     static bool failed(QFuture<void> future)
@@ -291,12 +294,12 @@ TEST_P(CorruptStoreTest, ShowsRecoveryWithTheDatabasePathAndRetryLoadsOnceGood)
 
     // Still broken: the recovery screen stays.
     child<QPushButton>(&screen, "retryLoadButton")->click();
-    EXPECT_TRUE(QTest::qWaitFor([&] { return screen.isStoreIdle(); }));
+    EXPECT_TRUE(pelmar_test::waitUntil([&] { return screen.isStoreIdle(); }));
     EXPECT_TRUE(screen.isShowingRecovery());
 
     GetParam().repair(databaseFile(), goodCopy);
     child<QPushButton>(&screen, "retryLoadButton")->click();
-    EXPECT_TRUE(QTest::qWaitFor([&] { return screen.isStoreReady(); }));
+    EXPECT_TRUE(pelmar_test::waitUntil([&] { return screen.isStoreReady(); }));
     EXPECT_FALSE(shown(&screen, "dashboardRecoveryView"));
     EXPECT_EQ(productNames(screen.store()), (std::vector<std::string>{"Masala Tea", "Samosa"}));
     EXPECT_EQ(screen.drafts().count(3), 1u);
@@ -364,7 +367,7 @@ TEST_F(BillingDashboardScreenTest, NothingIsSavedBeforeTheFirstLoadHasEnded)
     EXPECT_EQ(currentSnackBarText(screen_.get()), "Billing data is still loading. Try again in a moment.");
     EXPECT_TRUE(failed(screen_->persistDrafts()));
 
-    EXPECT_TRUE(QTest::qWaitFor([&] { return screen_->isStoreReady() && screen_->isStoreIdle(); }));
+    EXPECT_TRUE(pelmar_test::waitUntil([&] { return screen_->isStoreReady() && screen_->isStoreIdle(); }));
     EXPECT_EQ(productNames(screen_->store()), (std::vector<std::string>{"Masala Tea", "Samosa"}));
     EXPECT_EQ(productNames(BillingStoreService::load()), (std::vector<std::string>{"Masala Tea", "Samosa"}));
     EXPECT_EQ(BillingStoreService::load().drafts->size(), 1u);
@@ -524,7 +527,7 @@ TEST_F(BillingDashboardScreenTest, EveryPageShortcutOpensItsPage)
         screen.selectBottomIndex((shortcut.page + 1) % BillingDashboardScreen::kPageCount);
         const QKeyCombination keys = shortcut.keys[0];
         QTest::keyClick(&screen, keys.key(), keys.keyboardModifiers());
-        EXPECT_TRUE(QTest::qWaitFor([&] { return screen.bottomIndex() == shortcut.page; }));
+        EXPECT_TRUE(pelmar_test::waitUntil([&] { return screen.bottomIndex() == shortcut.page; }));
         EXPECT_EQ(child<QToolButton>(&screen, "pageMenuButton")->findChild<QLabel*>("pageMenuLabel")->text(),
                   QString::fromUtf8(dashboardPage(shortcut.page).desktopLabel.data()));
     }
@@ -572,27 +575,27 @@ TEST_F(BillingDashboardScreenTest, ToolShortcutsOpenTheirTools)
     bool backupSheet = false;
     whenShown("backupRestoreSheet", [](QWidget* sheet) { static_cast<QDialog*>(sheet)->reject(); }, &backupSheet);
     QTest::keyClick(&screen, Qt::Key_B, Qt::ControlModifier);
-    EXPECT_TRUE(QTest::qWaitFor([&] { return backupSheet && !visibleTopLevel("backupRestoreSheet"); }));
+    EXPECT_TRUE(pelmar_test::waitUntil([&] { return backupSheet && !visibleTopLevel("backupRestoreSheet"); }));
     reactivate();
 
     QTest::keyClick(&screen, Qt::Key_P, Qt::ControlModifier);
-    EXPECT_TRUE(QTest::qWaitFor([&] { return visibleTopLevel("printerSettingsSheet") != nullptr; }));
+    EXPECT_TRUE(pelmar_test::waitUntil([&] { return visibleTopLevel("printerSettingsSheet") != nullptr; }));
     visibleTopLevel("printerSettingsSheet")->findChild<QAbstractButton*>("printerSettingsCloseButton")->click();
-    EXPECT_TRUE(QTest::qWaitFor([&] { return !visibleTopLevel("printerSettingsSheet"); }));
+    EXPECT_TRUE(pelmar_test::waitUntil([&] { return !visibleTopLevel("printerSettingsSheet"); }));
     reactivate();
 
     bool datePicker = false;
     whenShown("billingDatePickerDialog", [](QWidget* dialog) { click(dialog, "billingDatePickerCancelButton"); },
               &datePicker);
     QTest::keyClick(&screen, Qt::Key_D, Qt::ControlModifier);
-    EXPECT_TRUE(QTest::qWaitFor([&] { return datePicker && !visibleTopLevel("billingDatePickerDialog"); }));
+    EXPECT_TRUE(pelmar_test::waitUntil([&] { return datePicker && !visibleTopLevel("billingDatePickerDialog"); }));
     reactivate();
 
     bool slotSettings = false;
     whenShown("slotSettingsDialog", [](QWidget* dialog) { click(dialog, "slotSettingsCancelButton"); },
               &slotSettings);
     QTest::keyClick(&screen, Qt::Key_Comma, Qt::ControlModifier);
-    EXPECT_TRUE(QTest::qWaitFor([&] { return slotSettings; }));
+    EXPECT_TRUE(pelmar_test::waitUntil([&] { return slotSettings; }));
 }
 
 TEST_F(BillingDashboardScreenTest, SlotSettingsShortcutDoesNothingAwayFromTheBillingHome)
@@ -610,9 +613,9 @@ TEST_F(BillingDashboardScreenTest, GuideModeShowsThePageGuideAndStillOpensThePag
     BillingDashboardScreen& screen = open();
     ASSERT_TRUE(screen.guideMode());
     QTest::keyClick(&screen, Qt::Key_3, Qt::ControlModifier);
-    EXPECT_TRUE(QTest::qWaitFor([&] { return screen.bottomIndex() == 2; }));
+    EXPECT_TRUE(pelmar_test::waitUntil([&] { return screen.bottomIndex() == 2; }));
     GuideInfoSheet* sheet = nullptr;
-    EXPECT_TRUE(QTest::qWaitFor([&] { return (sheet = shownGuideSheet()) != nullptr; }));
+    EXPECT_TRUE(pelmar_test::waitUntil([&] { return (sheet = shownGuideSheet()) != nullptr; }));
     ASSERT_NE(sheet, nullptr);
     EXPECT_EQ(sheet->info().title, "Parties");
     sheet->reject();
@@ -657,9 +660,9 @@ TEST_P(AdminPinShortcutTest, ReportsShortcutAsksForTheAdminPin)
         ended = true;
     });
     QTest::keyClick(&screen, Qt::Key_8, Qt::ControlModifier);
-    EXPECT_TRUE(QTest::qWaitFor([&] { return ended; }));
-    EXPECT_TRUE(QTest::qWaitFor([&] { return visibleTopLevel("adminPinDialog") == nullptr; }));
-    QTest::qWait(20);
+    EXPECT_TRUE(pelmar_test::waitUntil([&] { return ended; }));
+    EXPECT_TRUE(pelmar_test::waitUntil([&] { return visibleTopLevel("adminPinDialog") == nullptr; }));
+    pelmar_test::settle();
     EXPECT_EQ(screen.bottomIndex(), testCase.expectedPage);
     for (const QString& error : wrongShown)
         EXPECT_EQ(error, "Wrong PIN");
@@ -703,9 +706,9 @@ TEST_F(BillingDashboardScreenTest, BackupSheetAndItsRestoreEachAskTheAdminPin)
                 watch(tries - 1);
         });
     };
-    watch(300);
+    watch(pelmar_test::kHangLimitMs / 10);
     QTest::keyClick(&screen, Qt::Key_B, Qt::ControlModifier);
-    EXPECT_TRUE(QTest::qWaitFor([&] { return fileDialogSeen; }));
+    EXPECT_TRUE(pelmar_test::waitUntil([&] { return fileDialogSeen; }));
     EXPECT_EQ(pinPrompts, 2);
 }
 
@@ -790,15 +793,16 @@ TEST_F(BillingDashboardScreenTest, EscapeClosesTheBackupAndPrinterSheets)
     for (const auto& row : sheets) {
         bool escaped = false;
         whenShown(row.sheet, [&](QWidget* sheet) {
-            EXPECT_TRUE(QTest::qWaitForWindowActive(sheet)) << row.sheet << " takes the keyboard as it opens";
+            EXPECT_TRUE(QTest::qWaitForWindowActive(sheet, pelmar_test::kHangLimitMs))
+                << row.sheet << " takes the keyboard as it opens";
             QWidget* focus = QApplication::focusWidget();
             const bool inside = focus && (focus == sheet || sheet->isAncestorOf(focus));
             QTest::keyClick(inside ? focus : sheet, Qt::Key_Escape);
             escaped = true;
         });
         (screen.*row.open)();
-        EXPECT_TRUE(QTest::qWaitFor([&] { return escaped; }, 10000)) << row.sheet;
-        EXPECT_TRUE(QTest::qWaitFor([&] { return visibleTopLevel(row.sheet) == nullptr; })) << row.sheet;
+        EXPECT_TRUE(pelmar_test::waitUntil([&] { return escaped; })) << row.sheet;
+        EXPECT_TRUE(pelmar_test::waitUntil([&] { return visibleTopLevel(row.sheet) == nullptr; })) << row.sheet;
         EXPECT_EQ(visibleTopLevel("closeBillingModeDialog"), nullptr) << "Escape went no further than the sheet";
     }
     EXPECT_EQ(closed, 0);
@@ -842,7 +846,7 @@ TEST_F(BillingDashboardScreenTest, BackInsideTheNavigatorAsksThenReturnsToTheMod
     QPointer<BillingDashboardScreen> screen = new BillingDashboardScreen;
     navigator.push(screen);
     navigator.show();
-    ASSERT_TRUE(QTest::qWaitFor([&] { return screen->isStoreReady() && screen->isStoreIdle(); }));
+    ASSERT_TRUE(pelmar_test::waitUntil([&] { return screen->isStoreReady() && screen->isStoreIdle(); }));
 
     whenShown("closeBillingModeDialog", [](QWidget* dialog) { click(dialog, "closeBillingModeCancelButton"); });
     EXPECT_FALSE(navigator.maybePop());
@@ -851,7 +855,7 @@ TEST_F(BillingDashboardScreenTest, BackInsideTheNavigatorAsksThenReturnsToTheMod
     whenShown("closeBillingModeDialog", [](QWidget* dialog) { click(dialog, "closeBillingModeCloseButton"); });
     navigator.maybePop();
     EXPECT_EQ(navigator.currentPage(), chooser);
-    EXPECT_TRUE(QTest::qWaitFor([&] { return screen.isNull(); }));
+    EXPECT_TRUE(pelmar_test::waitUntil([&] { return screen.isNull(); }));
 }
 
 TEST_F(BillingDashboardScreenTest, GuideModeAppBarActionsExplainInsteadOfActing)
@@ -860,7 +864,7 @@ TEST_F(BillingDashboardScreenTest, GuideModeAppBarActionsExplainInsteadOfActing)
     BillingDashboardScreen& screen = open(800, 600);
     child<QToolButton>(&screen, "backupButton")->click();
     GuideInfoSheet* sheet = nullptr;
-    EXPECT_TRUE(QTest::qWaitFor([&] { return (sheet = shownGuideSheet()) != nullptr; }));
+    EXPECT_TRUE(pelmar_test::waitUntil([&] { return (sheet = shownGuideSheet()) != nullptr; }));
     ASSERT_NE(sheet, nullptr);
     EXPECT_EQ(sheet->info().title, "Backup And Restore");
     EXPECT_EQ(visibleTopLevel("restoreFileDialog"), nullptr);
@@ -933,9 +937,9 @@ void restoreFromRecoveryScreen(BillingDashboardScreen& screen, const fs::path& b
         }, &previewSeen);
     });
     child<QPushButton>(&screen, "openRestoreToolsButton")->click();
-    EXPECT_TRUE(QTest::qWaitFor([&] { return !currentSnackBarText(&screen).isEmpty(); }));
+    EXPECT_TRUE(pelmar_test::waitUntil([&] { return !currentSnackBarText(&screen).isEmpty(); }));
     EXPECT_TRUE(previewSeen);
-    EXPECT_TRUE(QTest::qWaitFor([&] { return screen.isStoreIdle(); }));
+    EXPECT_TRUE(pelmar_test::waitUntil([&] { return screen.isStoreIdle(); }));
     // The recovery screen stays until the store is loaded again.
     EXPECT_TRUE(screen.isShowingRecovery());
 }
@@ -988,7 +992,7 @@ TEST_F(BillingDashboardScreenTest, RestoreOverAnUnreadableStoreKeepsTheOldFileAs
     sqlite3_close(db);
 
     child<QPushButton>(&screen, "retryLoadButton")->click();
-    EXPECT_TRUE(QTest::qWaitFor([&] { return screen.isStoreReady(); }));
+    EXPECT_TRUE(pelmar_test::waitUntil([&] { return screen.isStoreReady(); }));
     EXPECT_EQ(productNames(screen.store()), (std::vector<std::string>{"Masala Tea", "Samosa"}));
     EXPECT_EQ(screen.drafts().count(3), 1u);
 }
@@ -1016,7 +1020,7 @@ TEST_P(UnopenableStoreTest, RestoreWritesTheBackupIntoANewFileAndKeepsTheOldOneA
                   .arg(QString::fromStdString(backup.filename().string()), QString::fromStdString(kept.front().string())));
 
     child<QPushButton>(&screen, "retryLoadButton")->click();
-    EXPECT_TRUE(QTest::qWaitFor([&] { return screen.isStoreReady(); }));
+    EXPECT_TRUE(pelmar_test::waitUntil([&] { return screen.isStoreReady(); }));
     EXPECT_FALSE(shown(&screen, "dashboardRecoveryView"));
     EXPECT_EQ(productNames(screen.store()), (std::vector<std::string>{"Masala Tea", "Samosa"}));
     EXPECT_EQ(screen.store().nextBillNumber, 41);
@@ -1054,7 +1058,7 @@ TEST_F(BillingDashboardScreenTest, ARestoreThatCannotWriteTheNewFilePutsTheOldOn
         EXPECT_FALSE(fs::exists(databaseFile().string() + journal)) << journal;
     // Nothing was loaded from it either.
     child<QPushButton>(&screen, "retryLoadButton")->click();
-    EXPECT_TRUE(QTest::qWaitFor([&] { return screen.isStoreIdle(); }));
+    EXPECT_TRUE(pelmar_test::waitUntil([&] { return screen.isStoreIdle(); }));
     EXPECT_TRUE(screen.isShowingRecovery());
 }
 

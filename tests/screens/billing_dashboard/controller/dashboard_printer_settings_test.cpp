@@ -7,6 +7,7 @@
 #include "support/dashboard_fixture.h"
 #include "support/recording_print_service.h"
 #include "support/temp_dir.h"
+#include "support/wait_until.h"
 
 #include <QTest>
 
@@ -41,7 +42,7 @@ TEST_F(DashboardPrinterSettingsTest, PrintingWithoutAPrinterTellsTheUser)
     QWidget screen;
     screen.resize(400, 300);
     screen.show();
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(&screen));
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&screen, pelmar_test::kHangLimitMs));
     PrinterService service(std::make_shared<pelmar_test::RecordingPrintService>());
     EXPECT_FALSE(ensurePrinterAccess(service, &screen));
     EXPECT_EQ(currentSnackBarText(&screen), "Select a Windows printer in Printer Settings first.");

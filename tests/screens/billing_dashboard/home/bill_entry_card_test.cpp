@@ -11,6 +11,7 @@
 #include "support/dialog_driver.h"
 #include "support/shown_glyphs.h"
 #include "support/temp_dir.h"
+#include "support/wait_until.h"
 
 #include <QApplication>
 #include <QImage>
@@ -87,7 +88,7 @@ protected:
         card_->setInputs(inputs_);
         card_->show();
         card_->activateWindow();
-        EXPECT_TRUE(QTest::qWaitForWindowActive(card_.get()));
+        EXPECT_TRUE(QTest::qWaitForWindowActive(card_.get(), pelmar_test::kHangLimitMs));
         card_->productField()->setFocus();
         return card_.get();
     }
@@ -144,7 +145,7 @@ TEST_F(BillEntryCardTest, HighlightWrapsAndEscapeClears)
     // Enter picks the highlighted match and moves on to the quantity field.
     QTest::keyClick(card->productField(), Qt::Key_Return);
     EXPECT_EQ(recorder_.chosen.size(), 1u);
-    EXPECT_TRUE(QTest::qWaitFor([&] { return card->quantityField()->hasFocus(); }));
+    EXPECT_TRUE(pelmar_test::waitUntil([&] { return card->quantityField()->hasFocus(); }));
     EXPECT_FALSE(card->suggestionStrip()->isVisible()) << "hidden while the quantity field has focus";
 
     card->productField()->setFocus();
@@ -186,7 +187,7 @@ TEST_F(BillEntryCardTest, LargeCatalogueSearchKeepsTheNewestText)
     BillEntryCard* card = makeCard(products);
     QTest::keyClicks(card->productField(), "paneer");
     QTest::keyClicks(card->productField(), "\b\b\b\b\b\bginger ch");
-    EXPECT_TRUE(QTest::qWaitFor([&] { return card->matchesAreCurrent(); }, 10000));
+    EXPECT_TRUE(pelmar_test::waitUntil([&] { return card->matchesAreCurrent(); }));
     ASSERT_FALSE(card->currentMatches().empty());
     EXPECT_EQ(card->currentMatches().front()->id, "chai") << "an older search never replaces the newest";
     QTest::qWait(200);
@@ -475,7 +476,7 @@ TEST_F(BillEntryCardTest, CheckoutBarLayoutsAndFigures)
         bar.findChild<QPushButton*>("checkoutPrintButton")->click();
         QTest::qWait(50);
     }
-    EXPECT_TRUE(QTest::qWaitFor([&] { return ran.size() == 2; }));
+    EXPECT_TRUE(pelmar_test::waitUntil([&] { return ran.size() == 2; }));
     EXPECT_EQ(ran, (std::vector<QString>{"kot", "token"}));
 }
 

@@ -14,6 +14,7 @@
 #include "support/dashboard_fixture.h"
 #include "support/dialog_driver.h"
 #include "support/layout_faults.h"
+#include "support/wait_until.h"
 
 #include <QApplication>
 #include <QDir>
@@ -245,7 +246,7 @@ TEST_F(BillingCheckoutBarTest, WideButtonsCarryIconsAndKeyCapsAndCompactOnesNeit
             bar.setInputs(inputs);
             bar.resize(1300, bar.sizeHint().height());
             bar.show();
-            ASSERT_TRUE(QTest::qWaitForWindowExposed(&bar));
+            ASSERT_TRUE(QTest::qWaitForWindowExposed(&bar, pelmar_test::kHangLimitMs));
             settleEvents();
             const std::string look = preset + (light ? " light" : " dark");
             ASSERT_EQ(bar.currentLayout(), CheckoutBarLayout::Wide);
@@ -321,7 +322,7 @@ TEST_F(BillingCheckoutBarTest, PrintActionEntriesCarryImageIcons)
     bar.setInputs(inputs);
     bar.resize(1100, bar.sizeHint().height());
     bar.show();
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(&bar));
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&bar, pelmar_test::kHangLimitMs));
     bool checked = false;
     whenShown("printActionSheet", [&](QWidget* sheet) {
         for (const auto& [name, label] : {std::pair{"printActionToken", "Token"}, std::pair{"printActionKot", "KOT"}}) {
@@ -345,7 +346,7 @@ TEST_F(BillingCheckoutBarTest, PrintActionEntriesCarryImageIcons)
         sheet->findChild<QPushButton*>("printActionToken")->click();
     });
     bar.findChild<QAbstractButton*>("checkoutPrintButton")->click();
-    EXPECT_TRUE(QTest::qWaitFor([&] { return checked && actions.ran.size() == 1; }));
+    EXPECT_TRUE(pelmar_test::waitUntil([&] { return checked && actions.ran.size() == 1; }));
     EXPECT_EQ(actions.ran, std::vector<QString>{"token"});
 }
 

@@ -10,6 +10,7 @@
 #include "screens/billing_dashboard/home/slot_side_rail.h"
 #include "support/dashboard_fixture.h"
 #include "support/dialog_driver.h"
+#include "support/wait_until.h"
 
 #include <QApplication>
 #include <QLabel>
@@ -89,10 +90,10 @@ protected:
     {
         BillingDashboardScreen& screen = open(width, height);
         screen.activateWindow();
-        EXPECT_TRUE(QTest::qWaitForWindowActive(&screen));
+        EXPECT_TRUE(QTest::qWaitForWindowActive(&screen, pelmar_test::kHangLimitMs));
         home_ = screen.findChild<BillingHomePage*>();
         EXPECT_NE(home_, nullptr);
-        EXPECT_TRUE(QTest::qWaitFor([&] { return field()->hasFocus(); })) << "the product field takes focus";
+        EXPECT_TRUE(pelmar_test::waitUntil([&] { return field()->hasFocus(); })) << "the product field takes focus";
         return home_;
     }
 
@@ -130,7 +131,7 @@ protected:
     {
         QTest::qWait(20);
         screen_->activateWindow();
-        EXPECT_TRUE(QTest::qWaitForWindowActive(screen_.get()));
+        EXPECT_TRUE(QTest::qWaitForWindowActive(screen_.get(), pelmar_test::kHangLimitMs));
         if (!QApplication::focusWidget())
             field()->setFocus();
     }
@@ -157,10 +158,10 @@ TEST_F(BillingHomePageTest, FiveItemSaleByKeyboardOnly)
     const std::vector<std::pair<QString, QString>> sale = {
         {"Tea", "3"}, {"Coffee", "2"}, {"Samosa", "4"}, {"Biscuit", "1"}, {"Lassi", "2"}};
     for (const auto& [name, quantity] : sale) {
-        ASSERT_TRUE(QTest::qWaitFor([&] { return field()->hasFocus(); })) << name.toStdString();
+        ASSERT_TRUE(pelmar_test::waitUntil([&] { return field()->hasFocus(); })) << name.toStdString();
         type(name);
         press(Qt::Key_Return);
-        ASSERT_TRUE(QTest::qWaitFor([&] { return home_->entryCard()->quantityField()->hasFocus(); }));
+        ASSERT_TRUE(pelmar_test::waitUntil([&] { return home_->entryCard()->quantityField()->hasFocus(); }));
         EXPECT_EQ(home_->entryCard()->quantityField()->selectedText(), "1");
         type(quantity);
         press(Qt::Key_Return);
@@ -174,7 +175,7 @@ TEST_F(BillingHomePageTest, FiveItemSaleByKeyboardOnly)
     whenShown("paidPaymentModeDialog", [](QWidget* dialog) { clickButton(dialog, "paidPaymentCashButton"); });
     whenShown("saveBillConfirmDialog", [](QWidget* dialog) { clickButton(dialog, "saveBillConfirmSaveButton"); });
     press(Qt::Key_F9);
-    ASSERT_TRUE(QTest::qWaitFor([&] { return screen_->store().bills->size() == 1; }));
+    ASSERT_TRUE(pelmar_test::waitUntil([&] { return screen_->store().bills->size() == 1; }));
     settle();
     const BillingStoreSnapshot stored = reloadFromFile();
     ASSERT_EQ(stored.bills->size(), 1u);
@@ -195,7 +196,7 @@ TEST_F(BillingHomePageTest, ScannerAddsAtOnceAndABurstOfScansLandsInItsSlot)
     seedStore();
     openHome();
     screen_->selectSlot(3);
-    ASSERT_TRUE(QTest::qWaitFor([&] { return field()->hasFocus(); }));
+    ASSERT_TRUE(pelmar_test::waitUntil([&] { return field()->hasFocus(); }));
     type(" 890 1001 ");
     press(Qt::Key_Return);
     EXPECT_EQ(quantityIn(3, "Tea"), 1) << "the scanned code adds without a second key";
@@ -247,7 +248,7 @@ TEST_F(BillingHomePageTest, NegativeCorrectionReducesTheTappedLine)
     home_->refresh();
     ASSERT_EQ(home_->billPanel()->tiles().size(), 2u);
     QTest::mouseClick(home_->billPanel()->tiles()[1], Qt::LeftButton, {}, QPoint(20, 10));
-    ASSERT_TRUE(QTest::qWaitFor([&] { return home_->entryCard()->quantityField()->hasFocus(); }));
+    ASSERT_TRUE(pelmar_test::waitUntil([&] { return home_->entryCard()->quantityField()->hasFocus(); }));
     EXPECT_EQ(field()->text(), "Tea");
     EXPECT_EQ(home_->entryCard()->rateField()->text(), "45.00");
     type("-2");
@@ -361,7 +362,7 @@ TEST_F(BillingHomePageTest, EveryShortcutDoesItsActionOrItsNoOp)
 
     const auto pressed = [&](int key, Qt::KeyboardModifiers modifiers) {
         press(key, modifiers);
-        QTest::qWait(5);
+        pelmar_test::settle();
     };
     // The print actions answer from the open bill: tea goes on no token or
     // KOT, and the estimate first asks for the tip.
@@ -377,7 +378,7 @@ TEST_F(BillingHomePageTest, EveryShortcutDoesItsActionOrItsNoOp)
         clickButton(dialog, "waiterTipCancelButton");
     });
     pressed(Qt::Key_F8, Qt::NoModifier);
-    EXPECT_TRUE(QTest::qWaitFor([&] { return tipAsked && !pelmar_test::visibleTopLevel("waiterTipDialog"); }));
+    EXPECT_TRUE(pelmar_test::waitUntil([&] { return tipAsked && !pelmar_test::visibleTopLevel("waiterTipDialog"); }));
     reactivate();
     // F9 with Ctrl held is not F9.
     showOverlayMessage(screen_.get(), QStringLiteral("-"));
@@ -407,11 +408,12 @@ TEST_F(BillingHomePageTest, EveryShortcutDoesItsActionOrItsNoOp)
             clickButton(dialog, c.cancel);
         });
         pressed(c.key, c.modifiers);
-        EXPECT_TRUE(QTest::qWaitFor([&] { return shown; })) << c.name;
+        EXPECT_TRUE(pelmar_test::waitUntil([&] { return shown; })) << c.name;
         reactivate();
     }
     pressed(Qt::Key_F11, Qt::NoModifier);
-    EXPECT_TRUE(QTest::qWaitFor([&] { return currentSnackBarText(screen_.get()) == "No borrower has outstanding credit."; }));
+    EXPECT_TRUE(pelmar_test::waitUntil(
+        [&] { return currentSnackBarText(screen_.get()) == "No borrower has outstanding credit."; }));
     reactivate();
 
     // Entry keys.
@@ -451,7 +453,7 @@ TEST_F(BillingHomePageTest, TransferSlotBillKeysAreNoOps)
     openHome();
     screen_->selectSlot(0);
     settle();
-    ASSERT_TRUE(QTest::qWaitFor([&] { return field()->hasFocus(); }));
+    ASSERT_TRUE(pelmar_test::waitUntil([&] { return field()->hasFocus(); }));
     for (int key : {Qt::Key_F9, Qt::Key_F10, Qt::Key_F8, Qt::Key_F7, Qt::Key_F6}) {
         showOverlayMessage(screen_.get(), QStringLiteral("-"));
         press(key);
@@ -478,7 +480,7 @@ TEST_F(BillingHomePageTest, GuideModeShowsGuidesInsteadOfActions)
         QMetaObject::invokeMethod(sheet, "reject", Qt::QueuedConnection);
     });
     home_->handleBillingSlotTap(4);
-    EXPECT_TRUE(QTest::qWaitFor([&] { return !title.isEmpty(); }));
+    EXPECT_TRUE(pelmar_test::waitUntil([&] { return !title.isEmpty(); }));
     EXPECT_EQ(screen_->selectedSlot(), 1) << "a slot tap in guide mode selects nothing";
     home_->changeQuantity(-1);
     EXPECT_EQ(home_->state().entryQuantity, 1);

@@ -7,6 +7,7 @@
 #include "screens/billing_dashboard/logs/purchase_return_log_screen.h"
 #include "support/dashboard_fixture.h"
 #include "support/dialog_driver.h"
+#include "support/wait_until.h"
 
 #include "audit_log_test_records.h"
 
@@ -46,9 +47,9 @@ QStringList allTexts(const QWidget* parent, const char* name)
 void click(QWidget* widget)
 {
     ASSERT_NE(widget, nullptr);
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(widget->window()));
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(widget->window(), pelmar_test::kHangLimitMs));
     // Laid out first: a click counts only inside the entry.
-    ASSERT_TRUE(QTest::qWaitFor([widget] { return widget->height() > 8; }));
+    ASSERT_TRUE(pelmar_test::waitUntil([widget] { return widget->height() > 8; }));
     QTest::mouseClick(widget, Qt::LeftButton, {}, QPoint(8, 8));
 }
 
@@ -302,7 +303,7 @@ TEST_F(LogsDashboardPage, PageFiveListsTheStoreOfTheBusinessDate)
     seed(BillingStoreSnapshot::empty().copyWith(changes));
     BillingDashboardScreen& screen = open();
     screen.selectBottomIndex(5);
-    QTest::qWait(0);
+    pelmar_test::settle();
     auto* page = screen.findChild<DashboardLogsPage*>("dashboardPage5");
     ASSERT_NE(page, nullptr);
     EXPECT_EQ(page->section()->lists().kotCancelLogs.size(), 1u);
@@ -334,7 +335,7 @@ TEST_F(LogsDashboardPage, ASwapTileShowsTheBillAsSavedNotAsTheBillsPageSeesItTod
     PreferenceStore::instance()->setString("billingBusinessPreset", "restaurant");
     BillingDashboardScreen& screen = open();
     screen.selectBottomIndex(5);
-    QTest::qWait(0);
+    pelmar_test::settle();
     auto* page = screen.findChild<DashboardLogsPage*>("dashboardPage5");
     ASSERT_NE(page, nullptr);
 
@@ -398,7 +399,7 @@ TEST_F(LogsDashboardPage, SwapAndReturnTilesOpenTheBillsPagesDetails)
     seed(BillingStoreSnapshot::empty().copyWith(changes));
     BillingDashboardScreen& screen = open();
     screen.selectBottomIndex(5);
-    QTest::qWait(0);
+    pelmar_test::settle();
     auto* page = screen.findChild<DashboardLogsPage*>("dashboardPage5");
     ASSERT_NE(page, nullptr);
 

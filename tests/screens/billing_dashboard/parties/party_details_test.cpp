@@ -13,6 +13,7 @@
 #include "support/dialog_driver.h"
 #include "support/receipt_print_fixture.h"
 #include "support/record_lists.h"
+#include "support/wait_until.h"
 
 #include <QApplication>
 #include <QPromise>
@@ -106,7 +107,7 @@ QString labelText(QWidget* root, const char* name)
 bool guideSheetShownAndDismissed(const QString& title)
 {
     QStringList sheets;
-    const bool shown = QTest::qWaitFor([&] {
+    const bool shown = pelmar_test::waitUntil([&] {
         for (QWidget* widget : pelmar_test::visibleWindowsAndOverlays())
             if (auto* sheet = qobject_cast<billing_dashboard_screen::GuideInfoSheet*>(widget); sheet && sheet->isVisible())
                 sheets << sheet->info().title;
@@ -162,7 +163,7 @@ TEST_F(PartyDetailsFlowTest, BorrowerDetailsShowFiguresLedgerAndHistoryThenColle
 
         // No printer is chosen: the service says so and the dialog stays.
         clickButton(dialog, "partyDetailsPrintButton");
-        EXPECT_TRUE(QTest::qWaitFor([&] { return currentSnackBarText(dialog) == "Ledger print failed."; }));
+        EXPECT_TRUE(pelmar_test::waitUntil([&] { return currentSnackBarText(dialog) == "Ledger print failed."; }));
         EXPECT_TRUE(dialog->isVisible());
 
         // Sharing hands the text to the share sheet and leaves the dialog open.
@@ -191,7 +192,7 @@ TEST_F(PartyDetailsFlowTest, BorrowerDetailsShowFiguresLedgerAndHistoryThenColle
     borrowers->openPartyDetails(*store.parties->at(0));
     EXPECT_TRUE(checked);
     waitIdle();
-    EXPECT_TRUE(QTest::qWaitFor([&] { return screen.store().collections->size() == 2; }));
+    EXPECT_TRUE(pelmar_test::waitUntil([&] { return screen.store().collections->size() == 2; }));
     EXPECT_DOUBLE_EQ(screen.store().collections->front()->amount, 150);
     EXPECT_DOUBLE_EQ(borrowers->data().outstandingOf(*store.parties->at(0)), 250);
 
@@ -221,7 +222,7 @@ TEST_F(PartyDetailsFlowTest, PartiesPageCountsPartiesAndShowsTheGuideBanner)
 
     screen.setGuideMode(true);
     billing_dashboard_screen::GuideModeBanner* banner = nullptr;
-    EXPECT_TRUE(QTest::qWaitFor([&] {
+    EXPECT_TRUE(pelmar_test::waitUntil([&] {
         for (QWidget* shown : screen.findChildren<QWidget*>("dashboardPage2"))
             if (shown->isVisible())
                 banner = shown->findChild<billing_dashboard_screen::GuideModeBanner*>();
@@ -258,7 +259,7 @@ TEST_F(PartyDetailsFlowTest, SupplierListAsksItsPermissionAndGuideModeOnlyExplai
     };
     const auto tap = [&](const char* card) {
         QWidget* page = nullptr;
-        ASSERT_TRUE(QTest::qWaitFor([&] { return (page = shownPage()) != nullptr; }));
+        ASSERT_TRUE(pelmar_test::waitUntil([&] { return (page = shownPage()) != nullptr; }));
         QWidget* target = page->findChild<QWidget*>(card);
         ASSERT_NE(target, nullptr) << card;
         QTest::mouseClick(target, Qt::LeftButton, {}, QPoint(20, 20));
@@ -271,7 +272,7 @@ TEST_F(PartyDetailsFlowTest, SupplierListAsksItsPermissionAndGuideModeOnlyExplai
     // The borrower list asks nothing more than the page did.
     tap("partiesBorrowersCard");
     PartyListScreen* borrowers = nullptr;
-    ASSERT_TRUE(QTest::qWaitFor([&] { return (borrowers = shownList()) != nullptr; }));
+    ASSERT_TRUE(pelmar_test::waitUntil([&] { return (borrowers = shownList()) != nullptr; }));
     borrowers->close();
 
     screen.setGuideMode(true);
@@ -310,7 +311,7 @@ TEST(PartyDetailsDialogTest, SupplierWithoutRecordsOffersNeitherPayNorReturn)
     PartyListScreen list(data, recordingHooks(&recorded));
     list.show();
     // Nothing payable: the pill and the summary balance are green.
-    QTest::qWait(10);
+    pelmar_test::settle();
     EXPECT_EQ(labelText(&list, "partyTileAmount"), "Payable Rs 0");
     EXPECT_TRUE(list.findChild<QLabel*>("partyTileAmount")->styleSheet().contains("#0F7B5F"));
     EXPECT_EQ(labelText(&list, "partyListBalanceValue"), "Rs 0");
@@ -353,7 +354,7 @@ TEST(PartyDetailsDialogTest, SupplierPrintsSharesAndRemindsWhileOpen)
         EXPECT_TRUE(dialog->findChild<QPushButton*>("partyDetailsPayButton")->isEnabled());
         EXPECT_TRUE(dialog->findChild<QPushButton*>("partyDetailsReturnButton")->isEnabled());
         clickButton(dialog, "partyDetailsPrintButton");
-        EXPECT_TRUE(QTest::qWaitFor([&] { return currentSnackBarText(dialog) == "Ledger sent to printer."; }));
+        EXPECT_TRUE(pelmar_test::waitUntil([&] { return currentSnackBarText(dialog) == "Ledger sent to printer."; }));
         clickButton(dialog, "partyDetailsReminderButton");
         EXPECT_TRUE(dialog->isVisible());
         clickButton(dialog, "partyDetailsCloseButton");
@@ -418,7 +419,7 @@ TEST_F(PartyLedgerPrintTest, BorrowerLedgerPrintsEveryLineWithItsBalance)
     };
     whenShown("partyDetailsDialog", [](QWidget* dialog) {
         clickButton(dialog, "partyDetailsPrintButton");
-        EXPECT_TRUE(QTest::qWaitFor([&] { return currentSnackBarText(dialog) == "Ledger sent to printer."; }, 5000));
+        EXPECT_TRUE(pelmar_test::waitUntil([&] { return currentSnackBarText(dialog) == "Ledger sent to printer."; }));
         clickButton(dialog, "partyDetailsCloseButton");
     });
     showPartyDetailsDialog(&context, records, hooks);

@@ -13,6 +13,7 @@
 #include "support/temp_dir.h"
 #include "support/dashboard_fixture.h"
 #include "support/dialog_driver.h"
+#include "support/wait_until.h"
 
 #include <QComboBox>
 #include <QDir>
@@ -78,7 +79,7 @@ PartyListHooks hooksRecording(RecordedPrint* print, bool printAnswer = true)
 // The rows shown once the event loop has placed the new ones.
 QStringList tileNames(QWidget* screen)
 {
-    QTest::qWait(10);
+    pelmar_test::settle();
     QStringList names;
     for (auto* label : screen->findChildren<QLabel*>("partyTileName"))
         if (label->parentWidget()->isVisible())
@@ -94,7 +95,7 @@ TEST(PartyListScreenTest, SortsSearchesAndPrintsTheVisibleParties)
     PartyListScreen screen(borrowerList(), hooksRecording(&print));
     screen.resize(900, 700);
     screen.show();
-    QTest::qWait(10);
+    pelmar_test::settle();
     EXPECT_EQ(screen.findChild<QLabel*>("partyListTitle")->text(), "Borrowers (3)");
     EXPECT_EQ(tileNames(&screen), (QStringList{"Asha", "bala", "Chitra"}));
     EXPECT_EQ(screen.findChild<QLabel*>("partyListBalanceValue")->text(), "Rs 500");
@@ -104,17 +105,18 @@ TEST(PartyListScreenTest, SortsSearchesAndPrintsTheVisibleParties)
 
     auto* search = screen.findChild<QLineEdit*>("partyListSearchField");
     search->setText("7700");
-    QTest::qWait(10);
+    pelmar_test::settle();
     EXPECT_EQ(tileNames(&screen), (QStringList{"bala"}));
     EXPECT_EQ(screen.findChild<QLabel*>("partyListShowingValue")->text(), "1 / 3");
     screen.printPartyList();
     EXPECT_EQ(print.filterLabel, "Filtered: 7700");
     ASSERT_EQ(print.rows.size(), 1u);
     EXPECT_EQ(print.rows[0].metricText, "Credit Rs 250.00");
-    EXPECT_TRUE(QTest::qWaitFor([&] { return currentSnackBarText(&screen) == "Borrowers list sent to printer."; }));
+    EXPECT_TRUE(pelmar_test::waitUntil(
+        [&] { return currentSnackBarText(&screen) == "Borrowers list sent to printer."; }));
 
     search->setText("zzzzzz");
-    QTest::qWait(10);
+    pelmar_test::settle();
     auto* empty = screen.findChild<billing_dashboard_screen::InlineEmptyState*>();
     ASSERT_NE(empty, nullptr);
     EXPECT_EQ(empty->title(), "No borrowers found");
@@ -131,7 +133,7 @@ TEST(PartyListScreenTest, EmptyListShowsOnlyTheHeaderCard)
     data.title = "Suppliers";
     PartyListScreen screen(data, hooksRecording(&print, false));
     screen.show();
-    QTest::qWait(10);
+    pelmar_test::settle();
     auto* empty = screen.findChild<billing_dashboard_screen::InlineEmptyState*>();
     ASSERT_NE(empty, nullptr);
     EXPECT_EQ(empty->title(), "No suppliers added");
@@ -149,7 +151,7 @@ TEST(PartyListScreenTest, CollectionLowersTheRowAtOnce)
         pelmar_test::clickButton(dialog, "collectionSaveButton");
     });
     screen.openCollectionDialog(screen.data().parties[0]);
-    EXPECT_TRUE(QTest::qWaitFor([&] { return currentSnackBarText(&screen).startsWith("Collected"); }));
+    EXPECT_TRUE(pelmar_test::waitUntil([&] { return currentSnackBarText(&screen).startsWith("Collected"); }));
     EXPECT_EQ(currentSnackBarText(&screen), "Collected Rs 250.00 from Asha.");
     EXPECT_EQ(tileNames(&screen), (QStringList{"bala", "Asha", "Chitra"}));
     EXPECT_EQ(screen.findChild<QLabel*>("partyListActivityValue")->text(), "Rs 500");
@@ -164,7 +166,7 @@ TEST(PartyListScreenTest, PrintWithoutAPrinterSaysSo)
     PartyListScreen screen(borrowerList(), hooks);
     screen.show();
     screen.printPartyList();
-    EXPECT_TRUE(QTest::qWaitFor([&] { return currentSnackBarText(&screen) == "Borrowers list print failed."; }));
+    EXPECT_TRUE(pelmar_test::waitUntil([&] { return currentSnackBarText(&screen) == "Borrowers list print failed."; }));
 }
 
 TEST(BorrowerPickerTest, SelectsSearchesAndAddsBorrowers)
@@ -175,16 +177,16 @@ TEST(BorrowerPickerTest, SelectsSearchesAndAddsBorrowers)
         const auto tiles = dialog->findChildren<QFrame*>("borrowerSearchTile");
         ASSERT_EQ(tiles.size(), 2);
         QTest::mouseClick(tiles[1], Qt::LeftButton);
-        QTest::qWait(20);
+        pelmar_test::settle();
         EXPECT_EQ(dialog->findChild<QLabel*>("borrowerPickerSelectedLine")->text(), "Selected: Bala");
         pelmar_test::clickButton(dialog, "borrowerPickerSaveButton");
         EXPECT_EQ(currentOverlayMessage(), "Selected borrower has no mobile number. Edit borrower details first.");
         // A search that hides the selection drops it.
         dialog->findChild<QLineEdit*>("borrowerPickerSearchField")->setText("asha");
-        QTest::qWait(20);
+        pelmar_test::settle();
         EXPECT_FALSE(dialog->findChild<QLabel*>("borrowerPickerSelectedLine")->isVisible());
         QTest::mouseClick(dialog->findChildren<QFrame*>("borrowerSearchTile").front(), Qt::LeftButton);
-        QTest::qWait(20);
+        pelmar_test::settle();
         pelmar_test::clickButton(dialog, "borrowerPickerSaveButton");
     });
     picked = showBorrowerPickerDialog(nullptr, borrowers);
@@ -232,16 +234,16 @@ TEST(PurchaseReturnDialogTest, FullyReturnedPurchaseShowsTheEmptyStateAndChoosin
         EXPECT_EQ(combo->currentIndex(), 1);
         dialog->findChild<QLineEdit*>("purchaseReturnQty_rice")->setText("1");
         combo->setCurrentIndex(0);
-        QTest::qWait(20);
+        pelmar_test::settle();
         EXPECT_FALSE(dialog->findChild<QPushButton*>("purchaseReturnAllButton")->isEnabled());
         EXPECT_NE(dialog->findChild<billing_dashboard_screen::InlineEmptyState*>(), nullptr);
         combo->setCurrentIndex(1);
-        QTest::qWait(20);
+        pelmar_test::settle();
         EXPECT_EQ(dialog->findChild<QLineEdit*>("purchaseReturnQty_rice")->text(), "");
         pelmar_test::clickButton(dialog, "purchaseReturnSaveButton");
         EXPECT_EQ(currentOverlayMessage(), "Enter quantity for at least one item.");
         pelmar_test::clickButton(dialog, "purchaseReturnAllButton");
-        QTest::qWait(20);
+        pelmar_test::settle();
         EXPECT_EQ(dialog->findChild<QLineEdit*>("purchaseReturnQty_rice")->text(), "2");
         pelmar_test::clickButton(dialog, "purchaseReturnSaveButton");
     });
@@ -386,7 +388,7 @@ TEST(PurchaseEntryKeysTest, ArrowsWrapEscapeAndCategory)
     const std::vector<BillingParty> suppliers{{"s1", "Ravi", "", "supplier"}};
     PurchaseEntryScreen entry(products, suppliers, BillingDateTime::local(2026, 3, 5));
     entry.show();
-    QTest::qWait(20);
+    pelmar_test::settle();
     auto* product = entry.findChild<QLineEdit*>("purchaseProductField");
     product->setFocus();
     // Escape clears a typed search, then is left to the page.
@@ -410,7 +412,7 @@ TEST(PurchaseEntryKeysTest, ArrowsWrapEscapeAndCategory)
     auto* quantity = entry.findChild<QLineEdit*>("purchaseQuantityField");
     quantity->setFocus();
     QTest::keyClick(quantity, Qt::Key_Return);
-    QTest::qWait(10);
+    pelmar_test::settle();
     EXPECT_TRUE(entry.findChild<QLineEdit*>("purchaseRateField")->hasFocus());
     EXPECT_TRUE(entry.items().empty());
 }
@@ -458,9 +460,9 @@ TEST(PurchaseEntryKeysTest, OpensOnTheFirstSupplierAndProduct)
     const std::vector<BillingParty> suppliers{{"s1", "Ravi Traders", "", "supplier"}, {"s2", "Asha", "", "supplier"}};
     PurchaseEntryScreen entry(products, suppliers, BillingDateTime::local(2026, 3, 5));
     entry.show();
-    ASSERT_TRUE(QTest::qWaitForWindowActive(&entry));
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&entry, pelmar_test::kHangLimitMs));
     auto* supplier = entry.findChild<QLineEdit*>("purchaseSupplierField");
-    EXPECT_TRUE(QTest::qWaitFor([&] { return supplier->hasFocus(); }));
+    EXPECT_TRUE(pelmar_test::waitUntil([&] { return supplier->hasFocus(); }));
     EXPECT_EQ(supplier->selectedText(), "Ravi Traders");
     EXPECT_EQ(entry.findChild<PurchaseSelectionStatus*>("purchaseSupplierStatus")->text(),
               "Supplier selected: Ravi Traders");
@@ -495,7 +497,7 @@ TEST(PurchaseEntryKeysTest, OpensOnTheFirstSupplierAndProduct)
     entry.selectProduct(products[0]);
     entry.addItem();
     // Replaced rows leave once the event loop is back.
-    QTest::qWait(10);
+    pelmar_test::settle();
     ASSERT_EQ(entry.items().size(), 2u);
     EXPECT_EQ(entry.findChildren<QLabel*>("purchaseEntryItemTax").size(), 1);
 }

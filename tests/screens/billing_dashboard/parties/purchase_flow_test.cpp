@@ -6,6 +6,7 @@
 #include "screens/billing_dashboard/parties/purchase_entry_screen.h"
 #include "support/dashboard_fixture.h"
 #include "support/dialog_driver.h"
+#include "support/wait_until.h"
 
 #include <QApplication>
 #include <QComboBox>
@@ -108,8 +109,8 @@ protected:
         EXPECT_NE(page, nullptr);
         if (page) {
             page->activateWindow();
-            EXPECT_TRUE(QTest::qWaitForWindowActive(page));
-            QTest::qWait(20);
+            EXPECT_TRUE(QTest::qWaitForWindowActive(page, pelmar_test::kHangLimitMs));
+            pelmar_test::settle();
         }
         return page;
     }
@@ -127,7 +128,7 @@ protected:
         EXPECT_TRUE(invoice->hasFocus());
         QTest::keyClicks(invoice, "INV-7");
         QTest::keyClick(invoice, Qt::Key_Return);
-        QTest::qWait(10);
+        pelmar_test::settle();
 
         QLineEdit* product = field(page, "purchaseProductField");
         EXPECT_TRUE(product->hasFocus());
@@ -138,7 +139,7 @@ protected:
         replaceText(quantity, "10");
         QTest::keyClick(quantity, Qt::Key_Return);
         ASSERT_EQ(page->items().size(), 1u);
-        QTest::qWait(10);
+        pelmar_test::settle();
 
         EXPECT_TRUE(product->hasFocus());
         replaceText(product, "8901234");
@@ -164,7 +165,7 @@ TEST_F(PurchaseFlowTest, KeyboardPurchaseOfTwoProductsRaisesStockAndIsListed)
 
     QTest::keyClick(field(page, "purchaseProductField"), Qt::Key_F9);
     waitIdle();
-    EXPECT_TRUE(QTest::qWaitFor([&] { return alive.isNull() || !alive->isVisible(); }));
+    EXPECT_TRUE(pelmar_test::waitUntil([&] { return alive.isNull() || !alive->isVisible(); }));
 
     const BillingStoreSnapshot& store = screen.store();
     ASSERT_EQ(store.purchases->size(), 1u);
@@ -269,7 +270,7 @@ TEST_F(PurchaseFlowTest, ReturnLowersStockAndAdjustedPayable)
     });
     list->openPurchaseReturnDialog(ravi);
     waitIdle();
-    EXPECT_TRUE(QTest::qWaitFor([&] { return currentSnackBarText(list).startsWith("Returned"); }));
+    EXPECT_TRUE(pelmar_test::waitUntil([&] { return currentSnackBarText(list).startsWith("Returned"); }));
     EXPECT_EQ(currentSnackBarText(list), "Returned Rs 240.00 stock to Ravi Traders.");
     ASSERT_EQ(screen.store().purchaseReturns->size(), 1u);
     EXPECT_EQ(screen.store().purchaseReturns->front()->refundMode, "credit_adjustment");
@@ -288,7 +289,7 @@ TEST_F(PurchaseFlowTest, ReturnLowersStockAndAdjustedPayable)
     });
     list->openPurchaseReturnDialog(ravi);
     waitIdle();
-    EXPECT_TRUE(QTest::qWaitFor([&] { return screen.store().purchaseReturns->size() == 2; }));
+    EXPECT_TRUE(pelmar_test::waitUntil([&] { return screen.store().purchaseReturns->size() == 2; }));
     EXPECT_DOUBLE_EQ(screen.store().purchaseReturns->front()->cashRefund, 80);
     EXPECT_DOUBLE_EQ(screen.store().products->at(0)->godownStock, 1);
     EXPECT_DOUBLE_EQ(screen.index().supplierPayableByPartyId().at("s1"), 560);
@@ -318,7 +319,7 @@ TEST_F(PurchaseFlowTest, SupplierPaymentAndBorrowerEditAreStored)
     });
     suppliers->openSupplierPaymentDialog(*store.parties->at(0));
     waitIdle();
-    EXPECT_TRUE(QTest::qWaitFor([&] { return currentSnackBarText(suppliers).startsWith("Paid"); }));
+    EXPECT_TRUE(pelmar_test::waitUntil([&] { return currentSnackBarText(suppliers).startsWith("Paid"); }));
     EXPECT_EQ(currentSnackBarText(suppliers), "Paid Rs 300.00 to Ravi Traders.");
     ASSERT_EQ(screen.store().supplierPayments->size(), 1u);
     EXPECT_EQ(screen.store().supplierPayments->front()->paymentMode, "upi");
@@ -340,7 +341,7 @@ TEST_F(PurchaseFlowTest, SupplierPaymentAndBorrowerEditAreStored)
     const BillingParty meena = *store.parties->at(2);
     borrowers->openPartyDialog(&meena);
     waitIdle();
-    EXPECT_TRUE(QTest::qWaitFor([&] { return screen.store().parties->front()->name == "Meena K"; }));
+    EXPECT_TRUE(pelmar_test::waitUntil([&] { return screen.store().parties->front()->name == "Meena K"; }));
     const BillingParty& saved = *screen.store().parties->front();
     EXPECT_EQ(saved.id, "b1");
     EXPECT_EQ(saved.type, "borrower");
@@ -378,7 +379,7 @@ TEST_F(PurchaseFlowTest, PartiesPageAddsASupplierAndTheListDeletesABorrower)
     });
     clickButton(page, "partiesAddSupplierButton");
     waitIdle();
-    EXPECT_TRUE(QTest::qWaitFor([&] { return screen.store().parties->size() == 4; }));
+    EXPECT_TRUE(pelmar_test::waitUntil([&] { return screen.store().parties->size() == 4; }));
     EXPECT_EQ(screen.store().parties->front()->name, "Kaveri Dairy");
     EXPECT_EQ(screen.store().parties->front()->type, "supplier");
     EXPECT_EQ(screen.store().parties->front()->phone, "");
@@ -392,7 +393,7 @@ TEST_F(PurchaseFlowTest, PartiesPageAddsASupplierAndTheListDeletesABorrower)
     });
     list->deleteParty(list->data().parties.front());
     waitIdle();
-    EXPECT_TRUE(QTest::qWaitFor([&] { return list->data().parties.empty(); }));
+    EXPECT_TRUE(pelmar_test::waitUntil([&] { return list->data().parties.empty(); }));
     EXPECT_EQ(screen.store().parties->size(), 3u);
     // The credit bill keeps the deleted borrower's id and name.
     EXPECT_EQ(*screen.store().bills->front()->partyId, "b1");
@@ -424,7 +425,7 @@ TEST_F(PurchaseFlowTest, OverlappingReturnsEachCheckTheStockLeftByTheOther)
     QFuture<bool> first = screen.savePurchaseReturn(returnOf(3));
     QFuture<bool> second = screen.savePurchaseReturn(returnOf(3));
     waitIdle();
-    EXPECT_TRUE(QTest::qWaitFor([&] { return first.isFinished() && second.isFinished(); }));
+    EXPECT_TRUE(pelmar_test::waitUntil([&] { return first.isFinished() && second.isFinished(); }));
     EXPECT_TRUE(first.result());
     EXPECT_FALSE(second.result());
     EXPECT_EQ(currentSnackBarText(&screen),
@@ -465,14 +466,14 @@ TEST_F(PurchaseFlowTest, InTheAppThePagesOpenAboveTheDashboardAndGoBack)
     auto* dashboard = new BillingDashboardScreen;
     navigator.push(dashboard);
     navigator.show();
-    ASSERT_TRUE(QTest::qWaitFor([&] { return dashboard->isStoreReady(); }));
-    EXPECT_TRUE(QTest::qWaitFor([&] { return dashboard->isStoreIdle(); }));
+    ASSERT_TRUE(pelmar_test::waitUntil([&] { return dashboard->isStoreReady(); }));
+    EXPECT_TRUE(pelmar_test::waitUntil([&] { return dashboard->isStoreIdle(); }));
 
     dashboard->openPurchaseEntry();
     auto* entry = qobject_cast<PurchaseEntryScreen*>(navigator.currentPage());
     ASSERT_NE(entry, nullptr);
     clickButton(entry, "pageBackButton");
-    EXPECT_TRUE(QTest::qWaitFor([&] { return navigator.currentPage() == dashboard; }));
+    EXPECT_TRUE(pelmar_test::waitUntil([&] { return navigator.currentPage() == dashboard; }));
     EXPECT_TRUE(dashboard->store().purchases->empty());
 
     dashboard->openPartyList("supplier");
@@ -480,7 +481,7 @@ TEST_F(PurchaseFlowTest, InTheAppThePagesOpenAboveTheDashboardAndGoBack)
     ASSERT_NE(list, nullptr);
     EXPECT_EQ(list->data().parties.size(), 2u);
     clickButton(list, "pageBackButton");
-    EXPECT_TRUE(QTest::qWaitFor([&] { return navigator.currentPage() == dashboard; }));
+    EXPECT_TRUE(pelmar_test::waitUntil([&] { return navigator.currentPage() == dashboard; }));
     navigator.replaceAll(new QWidget);
     QTest::qWait(20);
 }

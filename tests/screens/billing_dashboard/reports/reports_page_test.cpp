@@ -15,6 +15,7 @@
 #include "reports_test_support.h"
 #include "support/dialog_driver.h"
 #include "support/future_results.h"
+#include "support/wait_until.h"
 #include "models/billing_formatters.h"
 
 #include <QApplication>
@@ -142,7 +143,7 @@ TEST_F(ReportsPageTest, OneShiftAtATimeAndNewBillsCarryIt)
     whenShown("saveBillConfirmDialog", [](QWidget* dialog) { clickButton(dialog, "saveBillConfirmSaveButton"); });
     QFuture<bool> saved = screen_->saveSelectedBill("paid");
     waitIdle();
-    ASSERT_TRUE(QTest::qWaitFor([&] { return saved.isFinished(); }));
+    ASSERT_TRUE(pelmar_test::waitUntil([&] { return saved.isFinished(); }));
     ASSERT_TRUE(saved.result());
     const std::string shiftId = screen_->activeStaffShift()->id;
     EXPECT_EQ((*screen_->store().bills)[0]->staffShiftId, shiftId);
@@ -213,11 +214,11 @@ TEST_F(ReportsPageTest, AShiftClosedAfterTheDateMovedBackNeverEndsBeforeItOpened
     reopened.id = "shift-2";
     QFuture<bool> started = screen_->startStaffShift(reopened);
     waitIdle();
-    ASSERT_TRUE(QTest::qWaitFor([&] { return started.isFinished(); }));
+    ASSERT_TRUE(pelmar_test::waitUntil([&] { return started.isFinished(); }));
     ASSERT_TRUE(started.result());
     QFuture<bool> closing = screen_->closeStaffShift(reopened.copyWith(yesterday, 500, ""));
     waitIdle();
-    ASSERT_TRUE(QTest::qWaitFor([&] { return closing.isFinished(); }));
+    ASSERT_TRUE(pelmar_test::waitUntil([&] { return closing.isFinished(); }));
     ASSERT_TRUE(closing.result());
 
     const BillingStoreSnapshot stored = reloadFromFile();
@@ -335,7 +336,8 @@ TEST(ReportsSectionTest, SoldItemsPrintAsksAndSendsEveryRow)
     EXPECT_EQ(hooks.permissions, (std::vector<std::string>{"printReports", "printReports"}));
     EXPECT_EQ(hooks.printed, 1);
     EXPECT_EQ(hooks.printedRows.size(), 13u);
-    EXPECT_TRUE(QTest::qWaitFor([&] { return currentSnackBarText(&page) == "Sold items report sent to printer."; }));
+    EXPECT_TRUE(pelmar_test::waitUntil(
+        [&] { return currentSnackBarText(&page) == "Sold items report sent to printer."; }));
 }
 
 TEST(ReportsSectionTest, GuideModeOnlyExplains)
@@ -389,7 +391,7 @@ TEST_F(ReportsPageTest, GuideBannerExplainsThePage)
     openReports();
     screen_->setGuideMode(true);
     billing_dashboard_screen::GuideModeBanner* banner = nullptr;
-    EXPECT_TRUE(QTest::qWaitFor([&] {
+    EXPECT_TRUE(pelmar_test::waitUntil([&] {
         for (QWidget* shown : screen_->findChildren<QWidget*>("guidedPage7"))
             if (shown->isVisible())
                 banner = shown->findChild<billing_dashboard_screen::GuideModeBanner*>();
@@ -398,7 +400,7 @@ TEST_F(ReportsPageTest, GuideBannerExplainsThePage)
     ASSERT_NE(banner, nullptr);
     QTest::mouseClick(banner->findChild<QLabel*>("guideModeBannerText"), Qt::LeftButton);
     QStringList sheets;
-    EXPECT_TRUE(QTest::qWaitFor([&] {
+    EXPECT_TRUE(pelmar_test::waitUntil([&] {
         for (QWidget* widget : pelmar_test::visibleWindowsAndOverlays())
             if (auto* sheet = qobject_cast<billing_dashboard_screen::GuideInfoSheet*>(widget); sheet && sheet->isVisible())
                 sheets << sheet->info().title;

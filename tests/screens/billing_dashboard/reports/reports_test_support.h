@@ -7,6 +7,7 @@
 #include "screens/billing_dashboard/shared/logic/business_date.h"
 #include "screens/billing_dashboard/reports/reports_section.h"
 #include "support/dashboard_fixture.h"
+#include "support/wait_until.h"
 
 #include <QLabel>
 
@@ -61,7 +62,7 @@ protected:
 
     void waitForSnackBar(const QString& text)
     {
-        EXPECT_TRUE(QTest::qWaitFor([&] { return currentSnackBarText(screen_.get()) == text; }))
+        EXPECT_TRUE(pelmar_test::waitUntil([&] { return currentSnackBarText(screen_.get()) == text; }))
             << currentSnackBarText(screen_.get()).toStdString();
     }
 };

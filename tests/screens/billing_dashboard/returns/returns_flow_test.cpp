@@ -4,6 +4,7 @@
 #include "screens/billing_dashboard/returns/sales_return_item_picker.h"
 #include "support/dashboard_fixture.h"
 #include "support/dialog_driver.h"
+#include "support/wait_until.h"
 
 #include <QLabel>
 #include <QLineEdit>
@@ -177,7 +178,7 @@ protected:
 
     bool finish(QFuture<bool> saved)
     {
-        EXPECT_TRUE(QTest::qWaitFor([&] { return saved.isFinished(); }));
+        EXPECT_TRUE(pelmar_test::waitUntil([&] { return saved.isFinished(); }));
         waitIdle();
         return saved.result();
     }

@@ -4,6 +4,7 @@
 #include "screens/billing_dashboard/returns/sales_return_dialog.h"
 #include "screens/billing_dashboard/returns/settlement_mode_dialogs.h"
 #include "support/dialog_driver.h"
+#include "support/wait_until.h"
 
 #include <QAbstractButton>
 #include <QDir>
@@ -152,7 +153,7 @@ TEST(SalesExchangeDialogTest, ArrowKeysKeepTheHighlightedRowInView)
         const auto press = [&](Qt::Key key, int times, int row) {
             for (int i = 0; i < times; ++i)
                 QTest::keyClick(search, key);
-            return QTest::qWaitFor([&] { return rowShown(row); }, 2000);
+            return pelmar_test::waitUntil([&] { return rowShown(row); });
         };
         const bool twentiethShown = press(Qt::Key_Down, 20, 20);
         seen.emplace_back(20, twentiethShown, list->verticalScrollBar()->value() > 0);
@@ -180,11 +181,11 @@ TEST(SalesExchangeDialogTest, LongNamesStayWithinTheirLines)
         search->setText("bedsheet");
         QTest::keyClick(search, Qt::Key_Return);
         auto* selected = dialog->findChild<QLabel*>("salesExchangeSelectionLabel");
-        QTest::qWait(0);
+        pelmar_test::settle();
         selection = selected->text();
         lines.push_back(selected->height() / selected->fontMetrics().lineSpacing());
         QTest::keyClick(field(dialog, "salesExchangeQtyField"), Qt::Key_Return);
-        QTest::qWait(0);
+        pelmar_test::settle();
         auto* name = dialog->findChild<QLabel*>("exchangeItemName");
         ASSERT_NE(name, nullptr);
         lines.push_back(name->height() / name->fontMetrics().lineSpacing());

@@ -1,4 +1,5 @@
 #include "screens/billing_dashboard/returns/sales_return_item_picker.h"
+#include "support/wait_until.h"
 
 #include <QLabel>
 #include <QPushButton>
@@ -29,7 +30,7 @@ TEST(SalesReturnItemPickerTest, LongNamesAndFiguresKeepTheirLineLimits)
     picker.setState(23456.25, 100000.5, 3);
     picker.resize(180, picker.heightForWidth(180) > 0 ? picker.heightForWidth(180) : 400);
     picker.show();
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(&picker));
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&picker, pelmar_test::kHangLimitMs));
 
     auto* name = picker.findChild<QLabel*>("salesReturnItemName");
     auto* figures = picker.findChild<QLabel*>("salesReturnItemFigures");

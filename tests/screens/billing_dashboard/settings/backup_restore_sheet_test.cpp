@@ -3,6 +3,7 @@
 #include "screens/billing_dashboard/settings/backup_restore_sheet.h"
 #include "support/dashboard_fixture.h"
 #include "support/dialog_driver.h"
+#include "support/wait_until.h"
 
 #include <QLabel>
 #include <QPushButton>
@@ -70,7 +71,7 @@ protected:
     {
         screen_->openBackupRestoreSheet();
         BackupRestoreSheet* sheet = nullptr;
-        EXPECT_TRUE(QTest::qWaitFor([&] {
+        EXPECT_TRUE(pelmar_test::waitUntil([&] {
             sheet = qobject_cast<BackupRestoreSheet*>(pelmar_test::visibleTopLevel("backupRestoreSheet"));
             return sheet && sheet->autoBackupPanel()->statusText() != "Checking latest backup...";
         }));
@@ -99,7 +100,7 @@ TEST_F(BackupSheetTest, SheetShowsTheCountsAndTheDaysAutoBackup)
 {
     seed(sampleStore());
     open();
-    ASSERT_TRUE(QTest::qWaitFor([] { return BillingBackupService::latestAutoBackupFile().has_value(); }));
+    ASSERT_TRUE(pelmar_test::waitUntil([] { return BillingBackupService::latestAutoBackupFile().has_value(); }));
     BackupRestoreSheet* sheet = openSheet();
     ASSERT_NE(sheet, nullptr);
     EXPECT_EQ(sheet->findChild<QLabel*>("backupSummaryTitle")->text(), "Current Billing Data");
@@ -120,7 +121,7 @@ TEST_F(BackupSheetTest, ManualBackupIsSharedAndRestoresTheStore)
     BackupRestoreSheet* sheet = openSheet();
     ASSERT_NE(sheet, nullptr);
     sheet->findChild<QPushButton*>("manualBackupButton")->click();
-    ASSERT_TRUE(QTest::qWaitFor([&] { return snack() == "Backup file created."; }));
+    ASSERT_TRUE(pelmar_test::waitUntil([&] { return snack() == "Backup file created."; }));
     ASSERT_EQ(shared_.size(), 1u);
     EXPECT_EQ(shared_[0].text, "PELMAR full billing backup");
     ASSERT_EQ(shared_[0].paths.size(), 1);
@@ -154,7 +155,7 @@ TEST_F(BackupSheetTest, ManualBackupIsSharedAndRestoresTheStore)
     ASSERT_NE(second, nullptr);
     second->findChild<QPushButton*>("restoreBackupButton")->click();
     const QString restored = QStringLiteral("Restored %1.").arg(QString::fromStdString(file.filename().string()));
-    ASSERT_TRUE(QTest::qWaitFor([&] { return snack() == restored; }, 10000));
+    ASSERT_TRUE(pelmar_test::waitUntil([&] { return snack() == restored; }));
     EXPECT_TRUE(previewSeen);
     waitIdle();
     EXPECT_EQ(screen.store().products->size(), 2u);
@@ -174,7 +175,7 @@ TEST_F(BackupSheetTest, DashboardClosedWhileTheBackupIsSharedShowsNothingAfterwa
     BackupRestoreSheet* sheet = openSheet();
     ASSERT_NE(sheet, nullptr);
     sheet->findChild<QPushButton*>("manualBackupButton")->click();
-    ASSERT_TRUE(QTest::qWaitFor([&] { return sharedOnce; }));
+    ASSERT_TRUE(pelmar_test::waitUntil([&] { return sharedOnce; }));
     QTest::qWait(50);
     EXPECT_EQ(screen_, nullptr);
 }
@@ -184,20 +185,21 @@ TEST_F(BackupSheetTest, LatestAutoBackupIsSharedWhileItExists)
     seed(sampleStore());
     open();
     std::optional<fs::path> autoBackup;
-    ASSERT_TRUE(QTest::qWaitFor([&] { return (autoBackup = BillingBackupService::latestAutoBackupFile()).has_value(); }));
+    ASSERT_TRUE(pelmar_test::waitUntil(
+        [&] { return (autoBackup = BillingBackupService::latestAutoBackupFile()).has_value(); }));
     BackupRestoreSheet* sheet = openSheet();
     ASSERT_NE(sheet, nullptr);
     QToolButton* share = sheet->autoBackupPanel()->shareButton();
     ASSERT_TRUE(share->isEnabled());
     share->click();
-    ASSERT_TRUE(QTest::qWaitFor([&] { return !shared_.empty(); }));
+    ASSERT_TRUE(pelmar_test::waitUntil([&] { return !shared_.empty(); }));
     EXPECT_EQ(shared_[0].text, "PELMAR latest auto backup");
     EXPECT_EQ(shared_[0].paths, QStringList{QString::fromStdString(autoBackup->string())});
 
     // Gone after the sheet looked it up.
     fs::remove(*autoBackup);
     share->click();
-    EXPECT_TRUE(QTest::qWaitFor([&] { return snack() == "No auto backup found yet."; }));
+    EXPECT_TRUE(pelmar_test::waitUntil([&] { return snack() == "No auto backup found yet."; }));
     EXPECT_EQ(shared_.size(), 1u);
     sheet->reject();
 
@@ -215,7 +217,7 @@ TEST_F(BackupSheetTest, Screenshots)
         GTEST_SKIP() << "set PELMAR_SCREENSHOT_DIR to write screenshots";
     seed(sampleStore());
     open();
-    ASSERT_TRUE(QTest::qWaitFor([] { return BillingBackupService::latestAutoBackupFile().has_value(); }));
+    ASSERT_TRUE(pelmar_test::waitUntil([] { return BillingBackupService::latestAutoBackupFile().has_value(); }));
     BackupRestoreSheet* sheet = openSheet();
     ASSERT_NE(sheet, nullptr);
     QTest::qWait(300);

@@ -17,6 +17,7 @@
 #include "support/dialog_driver.h"
 #include "support/escpos_decoder.h"
 #include "support/recording_print_service.h"
+#include "support/wait_until.h"
 
 #include <QAbstractButton>
 #include <QComboBox>
@@ -133,18 +134,18 @@ protected:
         if (!screen_)
             open();
         screen_->openPrinterSettingsSheet();
-        EXPECT_TRUE(QTest::qWaitFor([] { return visibleTopLevel("printerSettingsSheet") != nullptr; }));
+        EXPECT_TRUE(pelmar_test::waitUntil([] { return visibleTopLevel("printerSettingsSheet") != nullptr; }));
         sheet_ = visibleTopLevel("printerSettingsSheet");
         auto* section = sheet_->findChild<PrinterSection*>();
         EXPECT_NE(section, nullptr);
-        EXPECT_TRUE(QTest::qWaitFor([&] { return !section->state().loadingWindowsPrinters; }));
+        EXPECT_TRUE(pelmar_test::waitUntil([&] { return !section->state().loadingWindowsPrinters; }));
         return section;
     }
 
     void closeSheet()
     {
         sheet_->findChild<QAbstractButton*>("printerSettingsCloseButton")->click();
-        EXPECT_TRUE(QTest::qWaitFor([] { return !visibleTopLevel("printerSettingsSheet"); }));
+        EXPECT_TRUE(pelmar_test::waitUntil([] { return !visibleTopLevel("printerSettingsSheet"); }));
     }
 
     std::shared_ptr<pelmar_test::RecordingPrintService> printer_;
@@ -253,11 +254,11 @@ TEST_F(PrinterSettingsSheetTest, PaperAndEngineStoreAtOnceOtherChangesWaitForSav
     // The paper size stores every control as it stands.
     child<QLineEdit>(section, "footerField")->setText("Visit again");
     choose(section, "paperSizeCombo", "80mm");
-    EXPECT_TRUE(QTest::qWaitFor([] { return stored("billingPrinterPaperSize") == "80mm"; }));
+    EXPECT_TRUE(pelmar_test::waitUntil([] { return stored("billingPrinterPaperSize") == "80mm"; }));
     EXPECT_EQ(stored("billingPrinterFooterText"), "Visit again");
     EXPECT_EQ(screen_->printerSettings().paperSize, "80mm");
     choose(section, "printEngineCombo", "windowsGraphics");
-    EXPECT_TRUE(QTest::qWaitFor([] { return stored("billingPrinterWindowsPrintMode") == "windowsGraphics"; }));
+    EXPECT_TRUE(pelmar_test::waitUntil([] { return stored("billingPrinterWindowsPrintMode") == "windowsGraphics"; }));
 
     // A blank footer stored by Save shows "Thank you" afterwards.
     child<QLineEdit>(section, "footerField")->setText("   ");
@@ -288,7 +289,7 @@ TEST_F(PrinterSettingsSheetTest, ProtectedChangesAskForThePermission)
 
     // The paper size alone is free to change.
     choose(section, "paperSizeCombo", "80mm");
-    EXPECT_TRUE(QTest::qWaitFor([] { return stored("billingPrinterPaperSize") == "80mm"; }));
+    EXPECT_TRUE(pelmar_test::waitUntil([] { return stored("billingPrinterPaperSize") == "80mm"; }));
 
     // With a new shop name it asks; refused, nothing is stored and the
     // controls keep the edits.
@@ -301,8 +302,8 @@ TEST_F(PrinterSettingsSheetTest, ProtectedChangesAskForThePermission)
         dialog->findChild<QAbstractButton*>("adminPinCancelButton")->click();
     });
     choose(section, "paperSizeCombo", "58mm");
-    EXPECT_TRUE(QTest::qWaitFor([&] { return asked && !visibleTopLevel("adminPinDialog"); }));
-    QTest::qWait(20);
+    EXPECT_TRUE(pelmar_test::waitUntil([&] { return asked && !visibleTopLevel("adminPinDialog"); }));
+    pelmar_test::settle();
     EXPECT_EQ(actionLine, "Required to change protected printer settings.");
     EXPECT_EQ(stored("billingPrinterPaperSize"), "80mm");
     EXPECT_EQ(stored("billingPrinterShopName"), "");
@@ -343,7 +344,7 @@ TEST_F(PrinterSettingsSheetTest, SelectingAPrinterAsksItsPermissionFirst)
     press(section, "selectPrinterButton");
     EXPECT_EQ(steps, (std::vector<std::string>{"pin", "picker"}));
     EXPECT_EQ(stored(WindowsPrintService::kSelectedPrinterKey), "POS-58");
-    EXPECT_TRUE(QTest::qWaitFor([&] { return labelText(section, "printerStatusLabel") == "Ready"; }));
+    EXPECT_TRUE(pelmar_test::waitUntil([&] { return labelText(section, "printerStatusLabel") == "Ready"; }));
     EXPECT_EQ(labelText(section, "printerNameLabel"), "POS-58");
 
     // Refused: no picker, nothing stored.
@@ -368,7 +369,7 @@ TEST_F(PrinterSettingsSheetTest, EveryLayoutIsAProtectedChange)
         QString actionLine;
         answerPin("", &actionLine);
         press(section, button);
-        EXPECT_TRUE(QTest::qWaitFor([] { return !visibleTopLevel("adminPinDialog"); }));
+        EXPECT_TRUE(pelmar_test::waitUntil([] { return !visibleTopLevel("adminPinDialog"); }));
         EXPECT_EQ(actionLine, "Required to change protected printer settings.") << button;
         EXPECT_EQ(screen_->printerSettings(), BillingPrinterSettings::defaults()) << button;
     }
@@ -619,7 +620,7 @@ TEST_F(PrinterSettingsSheetTest, AWheelTurnOverTheSuffixListFocusedOrNotScrollsT
     PreferenceStore::instance()->setString(printer_settings::kScannerSuffixKey, "enter");
     PrinterSection* section = openSheet();
     screen_->activateWindow();
-    ASSERT_TRUE(QTest::qWaitForWindowActive(screen_.get()));
+    ASSERT_TRUE(QTest::qWaitForWindowActive(screen_.get(), pelmar_test::kHangLimitMs));
     auto* area = sheet_->findChild<QScrollArea*>("sheetScrollArea");
     auto* suffix = child<QComboBox>(section, "scannerSuffixCombo");
     area->ensureWidgetVisible(suffix);
@@ -702,7 +703,7 @@ TEST_F(PrinterSettingsSheetTest, TestPrintWithoutAPrinterSaysSo)
     EXPECT_EQ(labelText(section, "printerNameLabel"), "No Windows printer selected");
     EXPECT_EQ(labelText(section, "printerStatusLabel"), "Not ready");
     press(section, "testPrintButton");
-    EXPECT_TRUE(QTest::qWaitFor([] { return currentOverlayMessage() == "Select a Windows printer first."; }));
+    EXPECT_TRUE(pelmar_test::waitUntil([] { return currentOverlayMessage() == "Select a Windows printer first."; }));
     EXPECT_TRUE(printer_->textJobs.empty());
 }
 
@@ -724,7 +725,7 @@ TEST_F(PrinterSettingsSheetTest, ATestPageReachesTheSchedulerAndDecodes)
     // A second press while the first page is on its way sends nothing more.
     press(section, "testPrintButton");
     press(section, "testPrintButton");
-    EXPECT_TRUE(QTest::qWaitFor([] { return currentOverlayMessage() == "Sent to Receipt-58"; }, 20000));
+    EXPECT_TRUE(pelmar_test::waitUntil([] { return currentOverlayMessage() == "Sent to Receipt-58"; }));
     const std::vector<std::string> jobs = cups.waitForJobs("Receipt-58", 1);
     ASSERT_EQ(jobs.size(), 1u);
     const pelmar_test::EscPosDecoded paper =

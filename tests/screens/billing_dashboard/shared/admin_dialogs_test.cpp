@@ -9,6 +9,7 @@
 #include "services/preferences/preference_store.h"
 #include "support/dialog_driver.h"
 #include "support/temp_dir.h"
+#include "support/wait_until.h"
 
 #include <QAbstractButton>
 #include <QAction>
@@ -100,7 +101,7 @@ protected:
         PreferenceStore::setInstancePath((dir_.path() / "prefs.json").string());
         window_.resize(1280, 800);
         window_.show();
-        ASSERT_TRUE(QTest::qWaitForWindowExposed(&window_));
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(&window_, pelmar_test::kHangLimitMs));
     }
 
     void TearDown() override { PinAttemptLimit::setClockForTesting({}); }

@@ -8,6 +8,7 @@
 #include "screens/billing_dashboard/stock/stock_section.h"
 #include "stock_test_records.h"
 #include "support/dashboard_fixture.h"
+#include "support/wait_until.h"
 
 #include <QApplication>
 #include <QCheckBox>
@@ -178,7 +179,7 @@ TEST(StockPage, BannerListsTheFirstThreeLowItemsAndTheRest)
 
     // The godown has no minimum here: no banner.
     section.selectLocation("godown");
-    QTest::qWait(0);
+    pelmar_test::settle();
     EXPECT_EQ(page.find<QLabel>("stockAlertBanner"), nullptr);
 }
 
@@ -226,24 +227,25 @@ TEST(StockPage, PrintFollowsTheVisibleRowsAndReportsTheAnswer)
     auto* print = page.find<QPushButton>("printStockReportButton");
     ASSERT_TRUE(print->isEnabled());
     print->click();
-    QTest::qWait(0);
+    pelmar_test::settle();
     ASSERT_EQ(page.reportPrints.size(), 1u);
     EXPECT_EQ(page.reportPrints[0].title, "Counter Stock Report");
     EXPECT_EQ(page.reportPrints[0].rangeLabel, "05 Mar 2026 active date");
     ASSERT_EQ(page.reportPrints[0].rows.size(), 1u);
     EXPECT_EQ(page.reportPrints[0].rows[0].name, "Rice");
     EXPECT_EQ(page.permissions.back(), "printStockReport:print stock report");
-    EXPECT_TRUE(QTest::qWaitFor([&] { return currentSnackBarText(&section) == "Counter Stock report sent to printer."; }));
+    EXPECT_TRUE(pelmar_test::waitUntil(
+        [&] { return currentSnackBarText(&section) == "Counter Stock report sent to printer."; }));
 
     page.printerAnswers = false;
     auto* list = page.find<StockReportList>("stockReportList");
     ASSERT_NE(list, nullptr);
     QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, StockReportList::ledgerRect(list->rowRect(0)).center());
-    QTest::qWait(0);
+    pelmar_test::settle();
     ASSERT_EQ(page.ledgerPrints.size(), 1u);
     EXPECT_EQ(page.ledgerPrints[0].name, "Rice (Counter Stock)");
     EXPECT_EQ(page.permissions.back(), "printStockReport:print product stock ledger");
-    EXPECT_TRUE(QTest::qWaitFor([&] { return currentSnackBarText(&section) == "Rice ledger print failed."; }));
+    EXPECT_TRUE(pelmar_test::waitUntil([&] { return currentSnackBarText(&section) == "Rice ledger print failed."; }));
 
     // Refused: nothing printed, nothing said by the page.
     page.allow = false;
@@ -353,7 +355,7 @@ TEST_F(StockDashboardPage, PageFourIsTheStockPage)
     BillingDashboardScreen& screen = open();
     waitIdle();
     screen.selectBottomIndex(4);
-    QTest::qWait(0);
+    pelmar_test::settle();
     auto* page = screen.findChild<DashboardStockPage*>("dashboardPage4");
     ASSERT_NE(page, nullptr);
     EXPECT_NE(page->section(), nullptr);
@@ -372,7 +374,7 @@ TEST_F(StockDashboardPage, PurchaseButtonOpensThePurchaseEntry)
     BillingDashboardScreen& screen = open();
     waitIdle();
     screen.selectBottomIndex(4);
-    QTest::qWait(0);
+    pelmar_test::settle();
     auto* page = screen.findChild<DashboardStockPage*>("dashboardPage4");
     ASSERT_NE(page, nullptr);
     page->section()->selectPanel("purchase");
@@ -380,7 +382,7 @@ TEST_F(StockDashboardPage, PurchaseButtonOpensThePurchaseEntry)
     ASSERT_NE(button, nullptr);
     button->click();
     QWidget* entry = nullptr;
-    EXPECT_TRUE(QTest::qWaitFor([&] {
+    EXPECT_TRUE(pelmar_test::waitUntil([&] {
         for (QWidget* widget : QApplication::topLevelWidgets())
             if (widget->objectName() == "purchaseEntryScreen" && widget->isVisible())
                 entry = widget;
