@@ -1392,7 +1392,7 @@ TEST_F(BillingDashboardScreenTest, LeftoversOfAStoppedRestoreNeverReplaceAFileNo
                                                                                           "not be read was kept at ")))
                 << currentSnackBarText(&screen).toStdString();
             child<QPushButton>(&screen, "retryLoadButton")->click();
-            EXPECT_TRUE(QTest::qWaitFor([&] { return screen.isStoreReady(); }));
+            EXPECT_TRUE(pelmar_test::waitUntil([&] { return screen.isStoreReady(); }));
             EXPECT_EQ(productNames(screen.store()), (std::vector<std::string>{"Masala Tea", "Samosa"}));
             EXPECT_TRUE(folderContent(outside) == outsideBefore) << "a file outside the store's folder changed";
             screen_.reset();
@@ -1458,7 +1458,7 @@ TEST_F(BillingDashboardScreenTest, PagesDamagedBelowTheReadsShowTheRecoveryScree
 
             BillingDashboardScreen& screen = open();
             if (std::string(row.name) != "no damage") {
-                EXPECT_TRUE(QTest::qWaitFor([&] { return screen.isShowingRecovery(); }));
+                EXPECT_TRUE(pelmar_test::waitUntil([&] { return screen.isShowingRecovery(); }));
                 EXPECT_EQ(child<QLabel>(&screen, "recoveryMessage")->text().toStdString(),
                           BillingStoreLoadException::kMessage);
                 EXPECT_EQ(child<QLabel>(&screen, "recoveryDatabasePath")->text().toStdString(),
