@@ -13,6 +13,12 @@
 //   built afresh, which the store compares with the one it saved.
 // The saves with nothing changed and with every table's keys read are
 // measured at 100,000 bills.
+// The check of every page of the file (SQLite's quick_check, which finds
+// damage the load's reads pass over) is measured alone, and the load with
+// it: as the store runs it for a file this large, on a worker once the load
+// has returned (the load's own time, and the time until the check has passed
+// and writes may go on), and run before the load returns, as it is for a
+// small file.
 // The store files come from store_files.h.
 // The load's figures also give its ratio to the floor of the same size, the
 // process's processor time (every thread's, the kernel's share included), the
@@ -41,6 +47,7 @@
 #include <filesystem>
 #include <fstream>
 #include <map>
+#include <optional>
 #include <stdexcept>
 #include <string>
 #include <string_view>
@@ -317,10 +324,18 @@ void floorCommitOneBill(benchmark::State& state)
 
 // --- The store ------------------------------------------------------------
 
+// Until the check the last load started has passed; its time since `start`.
+double millisecondsUntilChecked(std::chrono::steady_clock::time_point start)
+{
+    BillingStoreService::fileCheck().get();
+    return millisecondsSince(start);
+}
+
 void loadWholeStore(benchmark::State& state)
 {
     BenchStore& bench = stores().at(int(state.range(0)));
     std::vector<double> times;
+    std::vector<double> checkedTimes;
     std::vector<double> cpuTimes;
     double peakResident = 0;
     double peakAnonymous = 0;
@@ -348,10 +363,13 @@ void loadWholeStore(benchmark::State& state)
         peakAnonymous = std::max(peakAnonymous, sampler.stop() - anonymousBefore);
         peakResident = std::max(peakResident, residentPeak() - residentBefore);
         heapAfter = heapInUse() - heapBefore;
+        // Nothing else runs beside the check, as nothing else is measured.
+        checkedTimes.push_back(millisecondsUntilChecked(start));
         bench.current = std::move(loaded);
         state.ResumeTiming();
     }
     state.counters["median_ms"] = median(times);
+    state.counters["checked_ms"] = median(checkedTimes);
     state.counters["bills"] = double(bench.current.bills->size());
     state.counters["peak_rss_MiB"] = mib(peakResident);
     state.counters["peak_anon_MiB"] = mib(peakAnonymous);
@@ -363,6 +381,50 @@ void loadWholeStore(benchmark::State& state)
     state.counters["cores"] = double(usableCores());
     // The threads that read the bill table's runs.
     state.counters["threads"] = double(billing_store_service::detail::runReadingThreads());
+}
+
+// SQLite's check of every page, as the store runs it on its worker: a
+// connection of its own on the file, nothing else running.
+void checkWholeFile(benchmark::State& state)
+{
+    const BenchStore& bench = stores().at(int(state.range(0)));
+    const std::string path = (bench.folder / "pelmar_billing.db").string();
+    std::vector<double> times;
+    for (auto _ : state) {
+        const auto start = std::chrono::steady_clock::now();
+        const std::optional<std::string> damage = billing_store_service::detail::checkDatabaseFile(path);
+        times.push_back(millisecondsSince(start));
+        if (damage)
+            throw std::runtime_error("the bench store is damaged: " + *damage);
+    }
+    state.counters["median_ms"] = median(times);
+}
+
+// The load with the check run before it returns, as for a small file.
+void loadWholeStoreCheckedInLoad(benchmark::State& state)
+{
+    BenchStore& bench = stores().at(int(state.range(0)));
+    std::vector<double> times;
+    for (auto _ : state) {
+        state.PauseTiming();
+        bench.current = BillingStoreSnapshot::empty();
+        useStore(bench);
+        billing_store_service::detail::setFileCheckInLoadLimitForTesting(UINTMAX_MAX);
+        state.ResumeTiming();
+
+        const auto start = std::chrono::steady_clock::now();
+        BillingStoreSnapshot loaded = BillingStoreService::load();
+        times.push_back(millisecondsSince(start));
+
+        state.PauseTiming();
+        bench.current = std::move(loaded);
+        state.ResumeTiming();
+    }
+    // The saves measured next start from this load (the usual limit comes
+    // back when the store is released).
+    state.counters["median_ms"] = median(times);
+    if (bench.floorMilliseconds > 0)
+        state.counters["x_floor"] = median(times) / bench.floorMilliseconds;
 }
 
 // The new bill joins the head of the list as the checkout puts it there
@@ -451,6 +513,7 @@ void releaseStore(benchmark::State& state)
 
 BENCHMARK(floorReadAndParse)->Arg(kSmall)->Unit(benchmark::kMillisecond)->Iterations(3);
 BENCHMARK(loadWholeStore)->Arg(kSmall)->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK(checkWholeFile)->Arg(kSmall)->Unit(benchmark::kMillisecond)->Iterations(3);
 BENCHMARK(floorCommitOneBill)->Arg(kSmall)->Unit(benchmark::kMillisecond)->Iterations(30);
 BENCHMARK(saveOneNewBillAtHead)->Arg(kSmall)->Unit(benchmark::kMillisecond)->Iterations(30);
 BENCHMARK(saveOneNewBillInAFreshList)->Arg(kSmall)->Unit(benchmark::kMillisecond)->Iterations(30);
@@ -459,6 +522,8 @@ BENCHMARK(saveUnchanged)->Arg(kSmall)->Unit(benchmark::kMillisecond)->Iterations
 BENCHMARK(releaseStore)->Arg(kSmall)->Iterations(1);
 BENCHMARK(floorReadAndParse)->Arg(kLarge)->Unit(benchmark::kMillisecond)->Iterations(2);
 BENCHMARK(loadWholeStore)->Arg(kLarge)->Unit(benchmark::kMillisecond)->Iterations(2);
+BENCHMARK(checkWholeFile)->Arg(kLarge)->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK(loadWholeStoreCheckedInLoad)->Arg(kLarge)->Unit(benchmark::kMillisecond)->Iterations(2);
 BENCHMARK(floorCommitOneBill)->Arg(kLarge)->Unit(benchmark::kMillisecond)->Iterations(30);
 BENCHMARK(saveOneNewBillAtHead)->Arg(kLarge)->Unit(benchmark::kMillisecond)->Iterations(30);
 BENCHMARK(saveOneNewBillInAFreshList)->Arg(kLarge)->Unit(benchmark::kMillisecond)->Iterations(30);

@@ -25,6 +25,7 @@
 #include <process.h>
 #include <sys/stat.h>
 #else
+#include <cstdio>
 #include <fcntl.h>
 #include <signal.h>
 #include <sys/stat.h>
@@ -236,6 +237,38 @@ void renameDurably(const fs::path& from, const fs::path& to)
                                    std::error_code(int(::GetLastError()), std::system_category()));
 #else
     fs::rename(from, to);
+    flushFolder(to.parent_path());
+#endif
+}
+
+void renameDurablyWithoutReplacing(const fs::path& from, const fs::path& to)
+{
+#ifdef _WIN32
+    // Without MOVEFILE_REPLACE_EXISTING the move fails on a taken name.
+    if (!::MoveFileExW(from.c_str(), to.c_str(), MOVEFILE_WRITE_THROUGH)) {
+        const DWORD error = ::GetLastError();
+        if (error == ERROR_ALREADY_EXISTS || error == ERROR_FILE_EXISTS)
+            throw fs::filesystem_error("cannot rename onto a name that is taken", from, to,
+                                       std::make_error_code(std::errc::file_exists));
+        throw fs::filesystem_error("cannot rename", from, to, std::error_code(int(error), std::system_category()));
+    }
+#else
+    if (::renameat2(AT_FDCWD, from.c_str(), AT_FDCWD, to.c_str(), RENAME_NOREPLACE) != 0) {
+        const int error = errno;
+        if (error != EINVAL && error != ENOSYS)
+            throw fs::filesystem_error(error == EEXIST ? "cannot rename onto a name that is taken" : "cannot rename",
+                                       from, to, std::error_code(error, std::generic_category()));
+        // A file system that cannot refuse a taken name by itself: looked at
+        // first, which leaves a moment in which another program could take it.
+        std::error_code look;
+        const fs::file_type there = fs::symlink_status(to, look).type();
+        if (there == fs::file_type::none)
+            throw fs::filesystem_error("cannot rename", from, to, look);
+        if (there != fs::file_type::not_found)
+            throw fs::filesystem_error("cannot rename onto a name that is taken", from, to,
+                                       std::make_error_code(std::errc::file_exists));
+        fs::rename(from, to);
+    }
     flushFolder(to.parent_path());
 #endif
 }

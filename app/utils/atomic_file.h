@@ -32,6 +32,11 @@ void flushFile(const std::filesystem::path& path);
 // Throws std::filesystem::filesystem_error.
 void renameDurably(const std::filesystem::path& from, const std::filesystem::path& to);
 
+// Renames `from` to `to` as renameDurably does, but never onto a name that
+// is taken: when anything (a file, a folder, a link) is at `to`, nothing moves
+// and std::filesystem::filesystem_error is thrown with file_exists.
+void renameDurablyWithoutReplacing(const std::filesystem::path& from, const std::filesystem::path& to);
+
 // Forces the names in `folder` (files made, renamed or removed there) to the
 // disk; where the system cannot (Windows), nothing. Failures are ignored.
 void flushFolder(const std::filesystem::path& folder);

@@ -8,6 +8,7 @@
 #include "services/preferences/preference_store.h"
 #include "services/sql/sql_database.h"
 #include "support/billing_store_folder.h"
+#include "support/damaged_pages.h"
 
 #include <gtest/gtest.h>
 
@@ -232,6 +233,74 @@ TEST_F(DamagedStoreTest, AProductRowThatCannotBeReadRefusesTheLoadAndLosesNothin
         // finds every row.
         EXPECT_EQ(readFile(databaseFile()), file);
         detail::resetForTesting();
+    }
+}
+
+// Damage in a table's pages that the load's reads pass over: the file is
+// refused before anything is written into it, whether the load checks it (a
+// small file) or a worker does once the load has returned (a large one; here
+// every file); a sound file loads and saves as before.
+TEST_F(DamagedStoreTest, PagesDamagedBelowTheReadsAreRefusedBeforeAnyWrite)
+{
+    std::vector<pelmar_test::DamagedPagesCase> cases = pelmar_test::damagedPagesCases();
+    cases.push_back({"no damage", [](const fs::path&) {}});
+    for (const bool onWorker : {false, true}) {
+        for (const pelmar_test::DamagedPagesCase& row : cases) {
+            SCOPED_TRACE(std::string(row.name) + (onWorker ? ", checked on a worker" : ", checked by the load"));
+            const bool sound = std::string(row.name) == "no damage";
+            for (const char* suffix : {"", "-wal", "-shm"})
+                fs::remove(databaseFile().string() + suffix);
+            BillingStoreService::save(pelmar_test::storeWithTwentyBills());
+            // Closed, the file holds the whole store.
+            detail::resetForTesting();
+            row.damage(databaseFile());
+            const std::string damaged = readFile(databaseFile());
+            if (onWorker)
+                detail::setFileCheckInLoadLimitForTesting(0);
+
+            BillingStoreSnapshot loaded;
+            bool refused = false;
+            try {
+                loaded = BillingStoreService::load();
+            } catch (const BillingStoreLoadException& error) {
+                refused = true;
+                EXPECT_EQ(error.databasePath(), databaseFile().string());
+                EXPECT_FALSE(error.reason().empty());
+            }
+            const auto withBill21 = [](const BillingStoreSnapshot& store) {
+                std::vector<BillingRecordPtr<BillingBill>> bills{std::make_shared<const BillingBill>(
+                    BillingBill::fromJson({{"id", "bill-21"},
+                                           {"billNumber", 21},
+                                           {"createdAt", BillingDateTime::local(2025, 3, 1, 10).toIsoString()}}))};
+                bills.insert(bills.end(), store.bills->begin(), store.bills->end());
+                return store.copyWith({.bills = makeRecordList(std::move(bills)), .nextBillNumber = 22});
+            };
+            if (!sound) {
+                // The load refuses the file when it checks it itself.
+                EXPECT_EQ(refused, !onWorker);
+                if (!refused) {
+                    EXPECT_THROW(BillingStoreService::fileCheck().get(), BillingStoreLoadException);
+                    EXPECT_THROW(BillingStoreService::save(withBill21(loaded)), BillingStoreLoadException);
+                    EXPECT_THROW(BillingStoreService::saveDraftsAndKotLogs(loaded.drafts,
+                                                                           makeRecordList<BillingKotCancelLog>()),
+                                 BillingStoreLoadException);
+                }
+                detail::resetForTesting();
+                EXPECT_TRUE(readFile(databaseFile()) == damaged) << "the damaged file was written";
+                continue;
+            }
+            ASSERT_FALSE(refused);
+            EXPECT_NO_THROW(BillingStoreService::fileCheck().get());
+            EXPECT_EQ(loaded.bills->size(), 20u);
+            EXPECT_EQ(pelmar_test::idsOf(loaded.parties), std::vector<std::string>{"party-1"});
+            BillingStoreService::save(withBill21(loaded));
+            detail::resetForTesting();
+            const BillingStoreSnapshot again = BillingStoreService::load();
+            EXPECT_EQ(again.bills->size(), 21u);
+            EXPECT_EQ(again.nextBillNumber, 22);
+            EXPECT_EQ(pelmar_test::idsOf(again.parties), std::vector<std::string>{"party-1"});
+            detail::resetForTesting();
+        }
     }
 }
 

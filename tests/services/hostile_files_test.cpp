@@ -19,6 +19,7 @@
 #include <unistd.h>
 #endif
 
+#include <functional>
 #include <set>
 
 namespace hostile_files_test {
@@ -242,6 +243,46 @@ TEST_F(HostileFilesTest, APlantedLinkUnderTheTemporaryNameIsNeverFollowed)
     EXPECT_THROW(atomic_file::writeFileAtomically(target, "other"), fs::filesystem_error);
     EXPECT_EQ(readFile(victim), "the other user's file");
     EXPECT_EQ(readFile(target), "backup");
+}
+
+// A move that must not replace anything leaves whatever is under the name
+// alone, a link that leads nowhere too, and moves onto a free name only.
+TEST_F(HostileFilesTest, AMoveThatMustNotReplaceLeavesWhatIsUnderTheNameAlone)
+{
+    const fs::path victim = dir_.file("victim.txt");
+    const struct
+    {
+        const char* name;
+        std::function<void(const fs::path& to)> lay;
+    } taken[] = {
+        {"a file", [](const fs::path& to) { writeFile(to, "an earlier copy"); }},
+        {"a folder", [](const fs::path& to) { fs::create_directory(to); }},
+        {"a link to a file", [&](const fs::path& to) { fs::create_symlink(victim, to); }},
+        {"a link that leads nowhere", [&](const fs::path& to) { fs::create_symlink(dir_.file("gone"), to); }},
+    };
+    for (const auto& row : taken) {
+        SCOPED_TRACE(row.name);
+        const fs::path from = dir_.file("moving.db");
+        const fs::path to = dir_.file("kept.db");
+        fs::remove_all(to);
+        writeFile(victim, "the other user's file");
+        writeFile(from, "the store");
+        row.lay(to);
+        const fs::file_type before = fs::symlink_status(to).type();
+        try {
+            atomic_file::renameDurablyWithoutReplacing(from, to);
+            ADD_FAILURE() << "moved onto a taken name";
+        } catch (const fs::filesystem_error& error) {
+            EXPECT_EQ(error.code(), std::errc::file_exists);
+        }
+        EXPECT_EQ(readFile(from), "the store");
+        EXPECT_EQ(fs::symlink_status(to).type(), before);
+        EXPECT_EQ(readFile(victim), "the other user's file");
+    }
+    fs::remove_all(dir_.file("kept.db"));
+    atomic_file::renameDurablyWithoutReplacing(dir_.file("moving.db"), dir_.file("kept.db"));
+    EXPECT_EQ(readFile(dir_.file("kept.db")), "the store");
+    EXPECT_FALSE(fs::exists(dir_.file("moving.db")));
 }
 
 TEST_F(HostileFilesTest, TemporaryFilesOfKilledWritesAreRemovedAtTheNextStart)

@@ -25,12 +25,15 @@
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <future>
 #include <iostream>
 #include <iterator>
 #include <limits>
 #include <memory>
+#include <mutex>
 #include <optional>
 #include <ranges>
+#include <thread>
 #include <unordered_map>
 #include <unordered_set>
 #include <utility>
@@ -222,6 +225,15 @@ struct ChangeMark
     bool operator==(const ChangeMark&) const = default;
 };
 
+class FileCheck;
+
+// A file up to this size (a couple of thousand bills) is checked before the
+// load returns, for some 20 ms at most. A larger one is checked on a worker
+// once the load has returned: at a busy year's size the check costs more than
+// half as much as the load itself, which the shop would otherwise wait for
+// at every start.
+constexpr std::uintmax_t kFileCheckInLoadLimit = std::uintmax_t(8) << 20;
+
 struct StoreState
 {
     std::unique_ptr<SqlDatabase> database;
@@ -235,6 +247,17 @@ struct StoreState
     std::function<void(std::string_view, std::size_t)> flushObserver;
     std::function<void(std::string_view)> restoreStepObserver;
     std::optional<BillingFinishedRestore> finishedRestore;
+    // A restore note the last open could not use: where it was kept.
+    std::optional<std::string> keptRestoreNote;
+    // SQLite's check of the file's pages, running on a worker or ended (a
+    // failed one stays, so that every write is refused); none once passed.
+    std::shared_ptr<FileCheck> fileCheck;
+    // The file was not checked since this connection opened it: the next
+    // write checks it first.
+    bool fileCheckDue = false;
+    // Files up to this size (with their -wal file) are checked by the load
+    // itself; larger ones on a worker once the load has returned.
+    std::uintmax_t fileCheckInLoadLimit = kFileCheckInLoadLimit;
 };
 
 StoreState& state()
@@ -822,6 +845,12 @@ std::string fileStep(std::string_view step, const fs::path& file)
     return std::string(step) + " " + utf8FromPath(file.filename());
 }
 
+// A note the open cannot use is kept under this name and a time stamp, never
+// deleted: it may tell whoever looks into the folder what went wrong.
+constexpr std::string_view kKeptNotePrefix = "pelmar_billing_restore_swap_kept_";
+// Longer than any name a restore notes.
+constexpr std::uintmax_t kRestoreNoteSizeLimit = 128;
+
 // The store's file and the restore's files beside it.
 struct RestoreFiles
 {
@@ -837,10 +866,31 @@ struct RestoreFiles
     fs::path note;
 };
 
+// Whether anything lies under the name: a file, a folder or a link, even a
+// link to nothing.
+bool nameTaken(const fs::path& path)
+{
+    std::error_code error;
+    const fs::file_type type = fs::symlink_status(path, error).type();
+    // A name that is not there sets the error too.
+    if (type == fs::file_type::not_found)
+        return false;
+    if (error)
+        throw fs::filesystem_error("cannot look at", path, error);
+    return true;
+}
+
+// A file of its own under the name: not a link, nor a folder.
+bool isPlainFile(const fs::path& path)
+{
+    std::error_code error;
+    return fs::symlink_status(path, error).type() == fs::file_type::regular && !error;
+}
+
 bool databaseFilesExist(const fs::path& file)
 {
     return std::any_of(std::begin(kDatabaseFileSuffixes), std::end(kDatabaseFileSuffixes),
-                       [&file](std::string_view suffix) { return fs::exists(withSuffix(file, suffix)); });
+                       [&file](std::string_view suffix) { return nameTaken(withSuffix(file, suffix)); });
 }
 
 // Removes a database file and its journals, the file last: while it is
@@ -856,30 +906,72 @@ void removeDatabaseFiles(const fs::path& file)
 
 // Moves those of a database file and its journals that are at `from` to
 // `to`, under the same suffixes; each move is on the disk before the next.
+// A move never replaces a file: a name taken at `to` fails it.
 void moveDatabaseFiles(const fs::path& from, const fs::path& to, std::string_view step)
 {
     for (const std::string_view suffix : kDatabaseFileSuffixes) {
         const fs::path source = withSuffix(from, suffix);
-        if (!fs::exists(source))
+        if (!nameTaken(source))
             continue;
-        atomic_file::renameDurably(source, withSuffix(to, suffix));
+        atomic_file::renameDurablyWithoutReplacing(source, withSuffix(to, suffix));
         restoreStep(fileStep(step, source));
     }
 }
 
-// A name beside the database file that neither it nor its journals take yet.
-fs::path databaseAsidePath(const fs::path& database, const BillingDateTime& now)
+std::string fileTimestamp(const BillingDateTime& now)
 {
     const BillingDateTime local = now.toLocal();
     char stamp[32];
     std::snprintf(stamp, sizeof stamp, "%04d%02d%02d_%02d%02d%02d", local.year(), local.month(), local.day(),
                   local.hour(), local.minute(), local.second());
-    const std::string base = utf8FromPath(database.parent_path() / pathFromUtf8(kAsideFilePrefix)) + stamp;
-    const auto taken = [](const fs::path& candidate) { return databaseFilesExist(candidate); };
-    fs::path aside = pathFromUtf8(base + ".db");
-    for (int attempt = 2; taken(aside); ++attempt)
-        aside = pathFromUtf8(base + "_" + std::to_string(attempt) + ".db");
-    return aside;
+    return stamp;
+}
+
+// `base` + `ending`, or with "_2", "_3" ... before the ending, the first such
+// name that `taken` does not refuse.
+fs::path firstFreeName(const std::string& base, std::string_view ending,
+                       const std::function<bool(const fs::path&)>& taken)
+{
+    fs::path name = pathFromUtf8(base + std::string(ending));
+    for (int attempt = 2; taken(name); ++attempt)
+        name = pathFromUtf8(base + "_" + std::to_string(attempt) + std::string(ending));
+    return name;
+}
+
+// A name beside the database file that neither it nor its journals take yet.
+fs::path databaseAsidePath(const fs::path& database, const BillingDateTime& now)
+{
+    const std::string base =
+        utf8FromPath(database.parent_path() / pathFromUtf8(kAsideFilePrefix)) + fileTimestamp(now);
+    return firstFreeName(base, ".db", [](const fs::path& candidate) { return databaseFilesExist(candidate); });
+}
+
+// The name of a kept copy as a restore makes it: the prefix, the time stamp
+// and perhaps a number, then ".db". Nothing else is a name a note may hold:
+// no folder, no other file, no character a path could read otherwise.
+bool isOwnAsideName(std::string_view name)
+{
+    if (!name.starts_with(kAsideFilePrefix) || !name.ends_with(".db"))
+        return false;
+    std::string_view rest = name.substr(kAsideFilePrefix.size(), name.size() - kAsideFilePrefix.size() - 3);
+    const auto digits = [&rest](std::size_t count) {
+        const auto isDigit = [](char c) { return c >= '0' && c <= '9'; };
+        if (rest.size() < count || !std::all_of(rest.begin(), rest.begin() + std::ptrdiff_t(count), isDigit))
+            return false;
+        rest.remove_prefix(count);
+        return true;
+    };
+    if (!digits(8) || !rest.starts_with('_'))
+        return false;
+    rest.remove_prefix(1);
+    if (!digits(6))
+        return false;
+    if (rest.empty())
+        return true;
+    if (!rest.starts_with('_') || rest.size() < 2 || rest.size() > 7)
+        return false;
+    rest.remove_prefix(1);
+    return digits(rest.size());
 }
 
 void writeRestoreNote(const RestoreFiles& files, const std::optional<fs::path>& aside)
@@ -888,27 +980,48 @@ void writeRestoreNote(const RestoreFiles& files, const std::optional<fs::path>& 
     restoreStep("swap noted");
 }
 
-// The file the note sends the old files to, none when there were none.
-// Raises for a note that names anything else: the old files then stay where
-// they are.
-std::optional<fs::path> asideFileOfNote(const RestoreFiles& files)
+// What a note asks of the open, when it can be used: where the old files go,
+// none when the restore found none.
+struct RestoreNote
 {
+    bool usable = false;
+    std::optional<fs::path> aside;
+};
+
+// A note is usable when it is a file of its own holding nothing or the name
+// of a kept copy in the store's folder. Anything else (a link, a folder, a
+// path, a name with a NUL byte, a large text, a file that cannot be read)
+// was not written by a restore and must move nothing.
+RestoreNote readRestoreNote(const RestoreFiles& files)
+{
+    if (!isPlainFile(files.note))
+        return {};
     std::ifstream in(files.note, std::ios::binary);
-    if (!in)
-        throw fs::filesystem_error("cannot read the billing database's restore note", files.note,
-                                   std::make_error_code(std::errc::io_error));
-    const std::string name{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-    if (in.bad())
-        throw fs::filesystem_error("cannot read the billing database's restore note", files.note,
-                                   std::make_error_code(std::errc::io_error));
+    std::string name(kRestoreNoteSizeLimit + 1, '\0');
+    in.read(name.data(), std::streamsize(name.size()));
+    if (in.bad() || (!in && !in.eof()))
+        return {};
+    name.resize(std::size_t(in.gcount()));
+    if (name.size() > kRestoreNoteSizeLimit)
+        return {};
     if (name.empty())
-        return std::nullopt;
-    const bool ownName = name.size() < 128 && name.starts_with(kAsideFilePrefix) && name.ends_with(".db") &&
-                         name.find_first_of("/\\:") == std::string::npos;
-    if (!ownName)
-        throw std::runtime_error("The billing database's restore note " + utf8FromPath(files.note) +
-                                 " names no file a restore keeps; the store was left as it is");
-    return files.database.parent_path() / pathFromUtf8(name);
+        return {.usable = true, .aside = std::nullopt};
+    if (!isOwnAsideName(name))
+        return {};
+    return {.usable = true, .aside = files.database.parent_path() / pathFromUtf8(name)};
+}
+
+// Whether the noted name is free for the old files still at the store's
+// name: none of them would land on a file there. What this swap moved there
+// before it was stopped (or its undo had not moved back yet) never shares a
+// suffix with a file still at home; an earlier restore's copy under that name
+// does.
+bool asideFreeForTheRest(const fs::path& database, const fs::path& aside)
+{
+    return std::none_of(std::begin(kDatabaseFileSuffixes), std::end(kDatabaseFileSuffixes),
+                        [&](std::string_view suffix) {
+                            return nameTaken(withSuffix(database, suffix)) && nameTaken(withSuffix(aside, suffix));
+                        });
 }
 
 void removeRestoreNote(const RestoreFiles& files)
@@ -918,49 +1031,120 @@ void removeRestoreNote(const RestoreFiles& files)
     restoreStep("swap note removed");
 }
 
+// Sets a note the open cannot use aside under a free name of its own.
+fs::path keepUnusableNote(const RestoreFiles& files)
+{
+    const std::string base =
+        utf8FromPath(files.note.parent_path() / pathFromUtf8(kKeptNotePrefix)) + fileTimestamp(BillingDateTime::now());
+    const fs::path kept = firstFreeName(base, "", [](const fs::path& candidate) { return nameTaken(candidate); });
+    atomic_file::renameDurablyWithoutReplacing(files.note, kept);
+    restoreStep("note kept aside");
+    return kept;
+}
+
+// The restored file goes only where no file is: the old ones have gone aside.
 void putRestoredFileInPlace(const RestoreFiles& files)
 {
-    atomic_file::renameDurably(files.restored, files.database);
+    atomic_file::renameDurablyWithoutReplacing(files.restored, files.database);
     restoreStep("restored file in place");
+}
+
+// A restored file being written when its restore stopped, which no note
+// sends anywhere: thrown away. A link goes (never what it points at); a
+// folder under that name is no restore's and stays.
+void removeUnnotedRestoredFile(const RestoreFiles& files)
+{
+    for (const std::string_view suffix : {"-wal", "-shm", "-journal", ""}) {
+        const fs::path path = withSuffix(files.restored, suffix);
+        std::error_code error;
+        const fs::file_type type = fs::symlink_status(path, error).type();
+        if (!error && (type == fs::file_type::regular || type == fs::file_type::symlink) && fs::remove(path))
+            restoreStep(fileStep("removed", path));
+    }
+}
+
+void finishNotedRestore(const RestoreFiles& files)
+{
+    const RestoreNote note = readRestoreNote(files);
+    const bool restoredFileThere = nameTaken(files.restored);
+    // A restored file that is a link or a folder is no file of the restore's
+    // own: put in place, it would make the store a file somewhere else.
+    if (!note.usable || (restoredFileThere && !isPlainFile(files.restored))) {
+        const fs::path kept = keepUnusableNote(files);
+        std::clog << "Billing store: the restore note could not be used and was kept at " << utf8FromPath(kept)
+                  << "; no database file was moved\n";
+        state().keptRestoreNote = utf8FromPath(kept);
+        removeUnnotedRestoredFile(files);
+        return;
+    }
+    BillingFinishedRestore finished;
+    std::optional<fs::path> aside = note.aside;
+    if (restoredFileThere) {
+        if (databaseFilesExist(files.database)) {
+            // The restore found no old files, yet some are there now; or the
+            // noted name holds files this swap did not move there (an earlier
+            // restore's copy). Neither is replaced: the old files go to a free
+            // name, noted first, so that a stop on the way sends the rest of
+            // them after the first.
+            finished.foundInPlace = !aside;
+            if (!aside || !asideFreeForTheRest(files.database, *aside)) {
+                aside = databaseAsidePath(files.database, BillingDateTime::now());
+                writeRestoreNote(files, aside);
+            }
+            moveDatabaseFiles(files.database, *aside, "moved aside");
+        }
+        putRestoredFileInPlace(files);
+    }
+    // Without a restored file the swap had put it in place already; the note
+    // still tells where the old files went, and nothing more rests on it.
+    removeRestoreNote(files);
+    // The shop never saw the restore's own message, so it hears of the file
+    // it replaced now; journals alone were kept, but are no store.
+    if (aside && nameTaken(*aside))
+        finished.keptDatabasePath = utf8FromPath(*aside);
+    std::clog << "Billing store: a restore stopped part-way was finished";
+    if (finished.keptDatabasePath)
+        std::clog << "; the database it replaced is kept at " << *finished.keptDatabasePath;
+    std::clog << "\n";
+    state().finishedRestore = std::move(finished);
 }
 
 // Ends a restore into a new file that was stopped part-way, before the store
 // is opened: after its note was written the old files go aside and the
 // restored file into place; before, a restored file being written is thrown
-// away. Two looks at the folder when there is nothing to do.
+// away. Two looks at the folder when there is nothing to do. A failure names
+// the file it concerns.
 void finishInterruptedRestore(const fs::path& database)
 {
     const RestoreFiles files(database);
-    if (fs::exists(files.note)) {
-        std::optional<fs::path> aside;
-        if (fs::exists(files.restored)) {
-            aside = asideFileOfNote(files);
-            if (aside)
-                moveDatabaseFiles(files.database, *aside, "moved aside");
-            putRestoredFileInPlace(files);
-        } else {
-            // The swap had put the restored file in place already; the note
-            // still tells where the old one went, and nothing more rests on it.
-            try {
-                aside = asideFileOfNote(files);
-            } catch (const std::exception&) {
-            }
-        }
-        removeRestoreNote(files);
-        // The shop never saw the restore's own message, so it hears of the
-        // file it replaced now; journals alone were kept, but are no store.
-        BillingFinishedRestore finished;
-        if (aside && fs::exists(*aside))
-            finished.keptDatabasePath = utf8FromPath(*aside);
-        std::clog << "Billing store: a restore stopped part-way was finished";
-        if (finished.keptDatabasePath)
-            std::clog << "; the database it replaced is kept at " << *finished.keptDatabasePath;
-        std::clog << "\n";
-        state().finishedRestore = std::move(finished);
-        return;
+    try {
+        if (nameTaken(files.note))
+            finishNotedRestore(files);
+        else
+            removeUnnotedRestoredFile(files);
+    } catch (const fs::filesystem_error&) {
+        throw;
+    } catch (const std::exception& error) {
+        throw fs::filesystem_error(std::string("the backup restore stopped part-way could not be finished: ") +
+                                       error.what(),
+                                   files.note, std::make_error_code(std::errc::io_error));
     }
-    if (fs::exists(files.restored))
-        removeDatabaseFiles(files.restored);
+}
+
+void stopFileCheck();
+std::optional<std::string> fileDamage(SqlDatabase& db);
+
+// The bytes of the database file and its -wal file.
+std::uintmax_t databaseBytes(const fs::path& database)
+{
+    std::uintmax_t size = 0;
+    for (const std::string_view suffix : {"", "-wal"}) {
+        std::error_code error;
+        const std::uintmax_t bytes = fs::file_size(withSuffix(database, suffix), error);
+        if (!error)
+            size += bytes;
+    }
+    return size;
 }
 
 // Closes the store's connection and forgets what it knew of the tables, so
@@ -969,6 +1153,7 @@ void finishInterruptedRestore(const fs::path& database)
 void closeDatabase(bool leaveJournal)
 {
     StoreState& shared = state();
+    stopFileCheck();
     if (shared.database) {
         if (leaveJournal)
             shared.database->closeLeavingJournal();
@@ -1005,7 +1190,13 @@ std::unique_ptr<SqlDatabase> openStoreFile(std::string_view path)
         db.rawQuery("PRAGMA mmap_size=2147418112;");
     };
     options.onCreate = [](SqlDatabase& db, int) { createSchema(db); };
-    options.onUpgrade = [](SqlDatabase& db, int oldVersion, int) { upgradeSchema(db, oldVersion); };
+    options.onUpgrade = [](SqlDatabase& db, int oldVersion, int) {
+        // The upgrade writes into the file: not into one whose pages are
+        // damaged.
+        if (const std::optional<std::string> damage = fileDamage(db))
+            throw BillingStoreLoadException(db.path(), *damage);
+        upgradeSchema(db, oldVersion);
+    };
     std::unique_ptr<SqlDatabase> database = SqlDatabase::open(path, options);
     // A file from a newer build is used as it is; its stamp is brought back
     // to the version this build writes.
@@ -1023,7 +1214,9 @@ SqlDatabase& openSettledDatabase()
     shared.database.reset();
     // A new connection counts its changes from zero.
     forgetAllKnownRows();
+    const bool hadContent = databaseBytes(pathFromUtf8(databaseFilePath())) > 0;
     shared.database = openStoreFile(BillingStoreService::kDatabaseFileName);
+    shared.fileCheckDue = hadContent;
     return *shared.database;
 }
 
@@ -1100,6 +1293,25 @@ bool metaTableIsSound(SqlDatabase& db)
     return findings.size() == 1 && sqlText(findings.front().at(0)) == "ok";
 }
 
+// What `look` gives once the meta writes that the load and the saves make
+// are made, in a transaction that is then rolled back: whether those writes
+// replace damage or build on it.
+template <class Look>
+auto afterTrialMetaWrites(SqlDatabase& db, Look&& look)
+{
+    // Read before the transaction, as the load reads them before it or a
+    // save writes: SQLite takes a damaged record read inside the writing
+    // transaction as a reason to fail its writes.
+    const std::optional<std::int64_t> next = safeReadNextBillNumber(db);
+    const bool migrated = readMeta(db, kLegacyMigrationDoneKey) == "true";
+    db.execute("BEGIN IMMEDIATE");
+    const RollBackOnExit rollBack{db};
+    writeMeta(db, kNextBillNumberKey, std::to_string(next.value_or(1)));
+    if (!migrated)
+        writeMeta(db, kLegacyMigrationDoneKey, "true");
+    return look();
+}
+
 // The meta table is rewritten by every save, and by the load itself when it
 // cannot read the legacy migration's flag. Damage in its pages, which reads
 // may pass over, can make those writes fail or leave a file that no longer
@@ -1111,18 +1323,170 @@ void requireWritableMetaTable(SqlDatabase& db)
 {
     if (metaTableIsSound(db))
         return;
-    // Read before the transaction, as the load reads them before it or a
-    // save writes: SQLite takes a damaged record read inside the writing
-    // transaction as a reason to fail its writes.
-    const std::optional<std::int64_t> next = safeReadNextBillNumber(db);
-    const bool migrated = readMeta(db, kLegacyMigrationDoneKey) == "true";
-    db.execute("BEGIN IMMEDIATE");
-    const RollBackOnExit rollBack{db};
-    writeMeta(db, kNextBillNumberKey, std::to_string(next.value_or(1)));
-    if (!migrated)
-        writeMeta(db, kLegacyMigrationDoneKey, "true");
-    if (!metaTableIsSound(db))
+    if (!afterTrialMetaWrites(db, [&db] { return metaTableIsSound(db); }))
         throw std::runtime_error("The billing database's meta table is damaged");
+}
+
+// ---------------------------------------------------------------------------
+// The file's check
+
+// What SQLite's own check of every page of the file reports, none when it
+// reports nothing. Damage that reads pass over (a page's cell count, the
+// order of a table's keys) is found only so; a save would build on it and
+// lose rows for good.
+std::optional<std::string> quickCheckFinding(SqlDatabase& db)
+{
+    try {
+        const SqlRows findings = db.rawQuery("PRAGMA quick_check(5)");
+        if (findings.size() == 1 && sqlText(findings.front().at(0)) == "ok")
+            return std::nullopt;
+        // One line for the log: a finding may hold line breaks of its own.
+        std::string text;
+        for (const SqlRow& row : findings) {
+            if (!text.empty())
+                text += "; ";
+            text += sqlText(row.at(0)).value_or(std::string());
+        }
+        std::replace(text.begin(), text.end(), '\n', ' ');
+        return text.empty() ? std::string("the check gave no answer") : text;
+    } catch (const std::exception& error) {
+        return std::string(error.what());
+    }
+}
+
+// What is wrong with the file, none when nothing is. Damage in the meta table
+// that the next save's own writes replace is none (requireWritableMetaTable
+// lets such a file load): the file is checked again with those writes made,
+// in a transaction that is rolled back.
+std::optional<std::string> fileDamage(SqlDatabase& db)
+{
+    std::optional<std::string> finding = quickCheckFinding(db);
+    if (!finding)
+        return std::nullopt;
+    try {
+        if (metaTableIsSound(db))
+            return finding;
+        return afterTrialMetaWrites(db, [&db] { return quickCheckFinding(db); });
+    } catch (const std::exception&) {
+        return finding;
+    }
+}
+
+// A connection of the check's own on the store's file, which it never
+// creates. It reads the mapped file, as the store's own connection does.
+std::unique_ptr<SqlDatabase> openCheckConnection(const std::string& path)
+{
+    SqlOpenOptions options;
+    options.createIfMissing = false;
+    options.onConfigure = [](SqlDatabase& db) {
+        db.execute("PRAGMA busy_timeout = 5000;");
+        db.rawQuery("PRAGMA mmap_size=2147418112;");
+    };
+    return SqlDatabase::open(path, options);
+}
+
+// The check of a file too large to check while the shop waits for its
+// open, on a connection and a thread of its own. Its outcome ends when the
+// file passed (or the check was stopped, when it counts for nothing) and
+// raises BillingStoreLoadException when the check found damage.
+class FileCheck
+{
+public:
+    explicit FileCheck(std::string path) : path_(std::move(path)), outcome_(promise_.get_future().share())
+    {
+        thread_ = std::thread([this] { run(); });
+    }
+    ~FileCheck()
+    {
+        stop();
+        thread_.join();
+    }
+    FileCheck(const FileCheck&) = delete;
+    FileCheck& operator=(const FileCheck&) = delete;
+
+    // Ends a check still running: the file is to be checked afresh, or goes.
+    void stop()
+    {
+        const std::lock_guard lock(mutex_);
+        stopped_ = true;
+        if (running_)
+            running_->interrupt();
+    }
+
+    const std::shared_future<void>& outcome() const { return outcome_; }
+
+private:
+    void run()
+    {
+        std::optional<std::string> damage;
+        try {
+            const std::unique_ptr<SqlDatabase> db = openCheckConnection(path_);
+            {
+                const std::lock_guard lock(mutex_);
+                if (!stopped_)
+                    running_ = db.get();
+            }
+            if (running_)
+                damage = fileDamage(*db);
+            const std::lock_guard lock(mutex_);
+            running_ = nullptr;
+        } catch (const std::exception& error) {
+            damage = error.what();
+        }
+        const std::lock_guard lock(mutex_);
+        if (damage && !stopped_) {
+            std::clog << "Billing store: the check of " << path_ << " found damage: " << *damage << "\n";
+            promise_.set_exception(std::make_exception_ptr(BillingStoreLoadException(path_, *damage)));
+        } else {
+            promise_.set_value();
+        }
+    }
+
+    const std::string path_;
+    std::promise<void> promise_;
+    const std::shared_future<void> outcome_;
+    std::mutex mutex_;
+    SqlDatabase* running_ = nullptr;
+    bool stopped_ = false;
+    std::thread thread_;
+};
+
+// Stops the check under way, if any: what it would find no longer counts.
+void stopFileCheck()
+{
+    StoreState& shared = state();
+    if (shared.fileCheck)
+        shared.fileCheck->stop();
+    shared.fileCheck.reset();
+    shared.fileCheckDue = false;
+}
+
+// Before any write of the store: the file passed its check. A check under way
+// is waited for; a file not checked since it was opened is checked now.
+// Nothing is written into a file that failed: every write raises
+// BillingStoreLoadException, as the load would have.
+void requireCheckedFile(SqlDatabase& db)
+{
+    StoreState& shared = state();
+    if (shared.fileCheck) {
+        shared.fileCheck->outcome().get();
+        shared.fileCheck.reset();
+        return;
+    }
+    if (!shared.fileCheckDue)
+        return;
+    if (const std::optional<std::string> damage = fileDamage(db)) {
+        std::clog << "Billing store: the check of " << db.path() << " found damage: " << *damage << "\n";
+        throw BillingStoreLoadException(db.path(), *damage);
+    }
+    shared.fileCheckDue = false;
+}
+
+// Whether the load itself checks the file: one small enough that its check
+// costs little beside the load.
+bool checkedInLoad(const fs::path& database)
+{
+    return databaseBytes(database) <= state().fileCheckInLoadLimit;
 }
 
 // Without a readable stored number, numbering goes on after the highest bill
@@ -2446,6 +2810,7 @@ void migrateLegacyPreferencesIfNeeded(SqlDatabase& db)
     if (state().legacyMigrationConfirmed)
         return;
     if (readMeta(db, kLegacyMigrationDoneKey) != "true") {
+        requireCheckedFile(db);
         // Records already in the tables are newer than the legacy document.
         if (!databaseHasBusinessRows(db))
             writeSnapshot(db, loadLegacyPreferencesSnapshot(), MigrationCheck::None);
@@ -2512,12 +2877,13 @@ void writeRestoredFile(const fs::path& file, const BillingStoreSnapshot& snapsho
 // ---------------------------------------------------------------------------
 // Public entries
 
-BillingStoreLoadException::BillingStoreLoadException(std::string databasePath)
+BillingStoreLoadException::BillingStoreLoadException(std::string databasePath, std::string reason)
     // Appended rather than added: GCC 12 misreads a literal + string here
     // as a copy past the end of the literal.
     : std::runtime_error(std::string("BillingStoreLoadException: ").append(kMessage)),
       message_(kMessage),
-      databasePath_(std::move(databasePath))
+      databasePath_(std::move(databasePath)),
+      reason_(std::move(reason))
 {
 }
 
@@ -2530,20 +2896,34 @@ BillingStoreSnapshot BillingStoreService::load()
 {
     StoreLockGuard guard(storeLock());
     const std::string path = databaseFilePath();
+    // A load looks at the file afresh: what an earlier check would find
+    // counts no more.
+    stopFileCheck();
     // A restore stopped part-way may have moved the file: it is finished
     // before the file is looked at.
     if (!databaseIsOpen())
         finishInterruptedRestore(pathFromUtf8(path));
     const bool existed = fs::exists(pathFromUtf8(path));
+    const bool checkNow = checkedInLoad(pathFromUtf8(path));
 
     SqlDatabase* db = nullptr;
     try {
         db = &openSettledDatabase();
+        state().fileCheckDue = true;
+        // Before anything is written, the legacy migration's and the meta
+        // table's trial writes included.
+        if (checkNow)
+            requireCheckedFile(*db);
         requireWritableMetaTable(*db);
         // A load always looks at the file itself.
         state().legacyMigrationConfirmed = false;
         migrateLegacyPreferencesIfNeeded(*db);
+        // A large file is checked once the shop has its store (fileCheck);
+        // writes wait for the check.
         return readSnapshotFromDatabase(*db);
+    } catch (const BillingStoreLoadException&) {
+        // The check found damage: no fallback may be written over it.
+        throw;
     } catch (...) {
         // Records in the tables that cannot be read must never be replaced by
         // a fallback snapshot: the next save would delete them.
@@ -2569,6 +2949,7 @@ void BillingStoreService::save(const BillingStoreSnapshot& snapshot)
 {
     StoreLockGuard guard(storeLock());
     SqlDatabase& db = openDatabase();
+    requireCheckedFile(db);
     writeAfterLegacyMigration(db, [&] { writeSnapshot(db, snapshot, MigrationCheck::Required); });
 }
 
@@ -2577,6 +2958,7 @@ void BillingStoreService::saveDraftsAndKotLogs(const BillingRecordList<BillingDr
 {
     StoreLockGuard guard(storeLock());
     SqlDatabase& db = openDatabase();
+    requireCheckedFile(db);
     writeAfterLegacyMigration(db, [&] {
         writeTransaction(db, MigrationCheck::Required, [&](SqlDatabase& transaction, CacheJournal& journal) {
             syncRows(transaction, drafts, journal);
@@ -2648,6 +3030,8 @@ std::optional<std::string> BillingStoreService::saveIntoNewDatabase(const Billin
     try {
         removeRestoreNote(files);
         openSettledDatabase();
+        // Written whole by this restore a moment ago.
+        state().fileCheckDue = false;
     } catch (const std::exception& error) {
         std::clog << "Billing store: the restored database is in place but was not opened yet: " << error.what()
                   << "\n";
@@ -2659,6 +3043,32 @@ std::optional<BillingFinishedRestore> BillingStoreService::takeFinishedRestore()
 {
     StoreLockGuard guard(storeLock());
     return std::exchange(state().finishedRestore, std::nullopt);
+}
+
+std::optional<std::string> BillingStoreService::takeKeptRestoreNote()
+{
+    StoreLockGuard guard(storeLock());
+    return std::exchange(state().keptRestoreNote, std::nullopt);
+}
+
+std::shared_future<void> BillingStoreService::fileCheck()
+{
+    StoreLockGuard guard(storeLock());
+    StoreState& shared = state();
+    if (!shared.fileCheck && shared.fileCheckDue && databaseIsOpen()) {
+        shared.fileCheck = std::make_shared<FileCheck>(shared.database->path());
+        shared.fileCheckDue = false;
+    }
+    if (shared.fileCheck)
+        return shared.fileCheck->outcome();
+    std::promise<void> passed;
+    passed.set_value();
+    return passed.get_future().share();
+}
+
+std::string BillingStoreService::databasePath()
+{
+    return databaseFilePath();
 }
 
 // ---------------------------------------------------------------------------
@@ -2731,10 +3141,13 @@ std::size_t utf16Length(std::string_view text)
 void resetForTesting()
 {
     StoreLockGuard guard(storeLock());
+    stopFileCheck();
     state().database.reset();
     state().tables.clear();
     state().mark.reset();
     state().finishedRestore.reset();
+    state().keptRestoreNote.reset();
+    state().fileCheckInLoadLimit = kFileCheckInLoadLimit;
 }
 
 SqlDatabase* openDatabaseHandle()
@@ -2753,6 +3166,22 @@ void setFlushObserverForTesting(std::function<void(std::string_view table, std::
 {
     StoreLockGuard guard(storeLock());
     state().flushObserver = std::move(observer);
+}
+
+std::optional<std::string> checkDatabaseFile(const std::string& path)
+{
+    try {
+        const std::unique_ptr<SqlDatabase> db = openCheckConnection(path);
+        return fileDamage(*db);
+    } catch (const std::exception& error) {
+        return std::string(error.what());
+    }
+}
+
+void setFileCheckInLoadLimitForTesting(std::uintmax_t bytes)
+{
+    StoreLockGuard guard(storeLock());
+    state().fileCheckInLoadLimit = bytes;
 }
 
 void setRestoreStepObserverForTesting(std::function<void(std::string_view step)> observer)

@@ -7,6 +7,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <functional>
+#include <future>
 #include <mutex>
 #include <optional>
 #include <stdexcept>
@@ -24,16 +25,20 @@ public:
     static constexpr std::string_view kMessage =
         "Billing database could not be read safely. Restore from the latest backup before continuing.";
 
-    explicit BillingStoreLoadException(std::string databasePath);
+    explicit BillingStoreLoadException(std::string databasePath, std::string reason = {});
 
     // Always kMessage. what() is "BillingStoreLoadException: " + message.
     const std::string& message() const { return message_; }
     // The full path of the database file.
     const std::string& databasePath() const { return databasePath_; }
+    // What was found wrong, where it is known (SQLite's check of the file's
+    // pages tells it); empty otherwise.
+    const std::string& reason() const { return reason_; }
 
 private:
     std::string message_;
     std::string databasePath_;
+    std::string reason_;
 };
 
 // The billing store: loads and saves the whole store snapshot in the SQLite
@@ -50,6 +55,9 @@ private:
 struct BillingFinishedRestore
 {
     std::optional<std::string> keptDatabasePath;
+    // The restore had found no database file, yet one was in its place when
+    // the swap was finished: that file is the one kept.
+    bool foundInPlace = false;
 };
 
 class BillingStoreService
@@ -70,9 +78,11 @@ public:
     // The whole store. Products, parties and drafts come back in the order
     // they were saved, every other list newest first. Raises
     // BillingStoreLoadException when the database holds records that cannot
-    // be read; a database without records that cannot be read gives the
-    // legacy preference store's snapshot when that holds data, else the empty
-    // snapshot for a file that did not exist before.
+    // be read, or whose pages SQLite's own check finds damaged (a file
+    // larger than a few dozen megabytes is checked once the load has
+    // returned: see fileCheck); a database without records that cannot be
+    // read gives the legacy preference store's snapshot when that holds data,
+    // else the empty snapshot for a file that did not exist before.
     static BillingStoreSnapshot load();
 
     // Makes every table hold exactly the snapshot's records, in one
@@ -91,7 +101,9 @@ public:
     // written whole beside the present one first; then the present file,
     // with its -journal, -wal and -shm files, is moved aside unchanged as
     // "pelmar_billing_before_restore_<yyyymmdd_hhmmss>.db" (a number is added
-    // when that name is taken) and the new file takes its place. When the
+    // when that name is taken) and the new file takes its place; no move ever
+    // replaces a file, and an open that finishes a swap sends the old files
+    // to a free name when the noted one is taken. When the
     // new file cannot be written or put in place, the present files stay or
     // go back where they were and the failure is raised; a process stopped
     // part-way has the next open of the store leave either the present files
@@ -104,6 +116,26 @@ public:
     // part-way and an open of the store has since finished: given once, to
     // the first call after that open; none otherwise.
     static std::optional<BillingFinishedRestore> takeFinishedRestore();
+
+    // A restore note beside the store that the last open could not use (it
+    // names no file of a restore's own, or the restored file beside it is no
+    // file of its own): the path it was kept at, with every database file
+    // left where it was. Given once, to the first call after that open.
+    static std::optional<std::string> takeKeptRestoreNote();
+
+    // SQLite's check of every page of the store's file, for a file the last
+    // load found too large to check before it returned: started on a worker
+    // of its own at the first call (a caller that has more to do after the
+    // load calls this once it is done). Ends when the file passed (at once
+    // when there is nothing to check) and raises BillingStoreLoadException
+    // when the check found damage. Saves wait for it (a save before any call
+    // checks the file itself), and nothing is written into a file that
+    // failed it: every save raises the same.
+    static std::shared_future<void> fileCheck();
+
+    // The database file's full path; SqlException when the databases path is
+    // not set.
+    static std::string databasePath();
 };
 
 // Internal to the store; its tests and benchmark use it.
@@ -172,5 +204,12 @@ void setFlushObserverForTesting(std::function<void(std::string_view table, std::
 // that was stopped part-way, once the step is done; an empty function stops
 // it. A test stops the process there, or throws to fail the step.
 void setRestoreStepObserverForTesting(std::function<void(std::string_view step)> observer);
+// What the store's check of the database file at `path` finds wrong with it,
+// on a connection of its own; none when nothing.
+std::optional<std::string> checkDatabaseFile(const std::string& path);
+// Files up to `bytes` (with their -wal file) are checked by the load itself,
+// larger ones on a worker once the load has returned; 0 sends every file
+// with content to the worker. resetForTesting puts the usual limit back.
+void setFileCheckInLoadLimitForTesting(std::uintmax_t bytes);
 
 } // namespace billing_store_service::detail

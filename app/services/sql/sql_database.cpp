@@ -192,21 +192,23 @@ std::unique_ptr<SqlDatabase> SqlDatabase::open(std::string_view fileName, const 
 {
     if (options.version < 0)
         throw SqlException(SQLITE_MISUSE, "a database version cannot be negative");
+    if (!options.createIfMissing && options.version > 0)
+        throw SqlException(SQLITE_MISUSE, "a database that is never created cannot be given a version");
     std::unique_ptr<SqlDatabase> database(new SqlDatabase(resolvePath(fileName)));
 
 #ifndef _WIN32
     // SQLite would create the file with the process umask (often readable by
     // every user of the machine) and gives its -wal and -shm files the same
     // mode, so a new database file is made here first, for the owner alone.
-    if (database->path_ != ":memory:") {
+    if (database->path_ != ":memory:" && options.createIfMissing) {
         const int file = ::open(database->path_.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
         if (file >= 0)
             ::close(file);
     }
 #endif
     sqlite3* handle = nullptr;
-    const int code = sqlite3_open_v2(database->path_.c_str(), &handle, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE,
-                                     nullptr);
+    const int flags = SQLITE_OPEN_READWRITE | (options.createIfMissing ? SQLITE_OPEN_CREATE : 0);
+    const int code = sqlite3_open_v2(database->path_.c_str(), &handle, flags, nullptr);
     if (code != SQLITE_OK) {
         const int extended = handle ? sqlite3_extended_errcode(handle) : code;
         const std::string message = handle ? sqlite3_errmsg(handle) : sqlite3_errstr(code);
@@ -262,6 +264,12 @@ void SqlDatabase::close()
     // Closing rolls back a transaction that is still open.
     sqlite3_close_v2(db_);
     db_ = nullptr;
+}
+
+void SqlDatabase::interrupt()
+{
+    if (db_)
+        sqlite3_interrupt(db_);
 }
 
 void SqlDatabase::closeLeavingJournal()

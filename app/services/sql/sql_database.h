@@ -49,6 +49,9 @@ private:
 struct SqlOpenOptions
 {
     int version = 0;
+    // Without it, a missing file is an error rather than created. Give no
+    // version then.
+    bool createIfMissing = true;
     // Runs on every open, before the version is looked at (journal mode,
     // synchronous level, foreign keys).
     std::function<void(SqlDatabase&)> onConfigure;
@@ -109,6 +112,10 @@ public:
     bool isOpen() const { return db_ != nullptr; }
     // Closes the file; a later call on this object raises SqlException.
     void close();
+    // Makes the statement running on this connection, on another thread,
+    // stop with SQLITE_INTERRUPT as soon as it can. The caller keeps the
+    // connection from being closed meanwhile.
+    void interrupt();
     // Closes the file and leaves it and its -wal file as they are: closed
     // plainly, the last connection folds the -wal file into the database
     // file and removes it.

@@ -21,6 +21,7 @@
 
 #include <QDebug>
 #include <QDialog>
+#include <QDir>
 #include <QHBoxLayout>
 #include <QKeyEvent>
 #include <QLabel>
@@ -32,6 +33,9 @@
 #include <QVBoxLayout>
 
 #include <atomic>
+#include <chrono>
+#include <filesystem>
+#include <future>
 
 using billing_dashboard::BillingDashboardIndex;
 using namespace billing_dashboard_screen;
@@ -41,6 +45,9 @@ namespace {
 // Set by the first resolution of the business date in this process run; it
 // outlives a closed and reopened dashboard.
 std::atomic<bool> activeDateResolvedThisRun{false};
+
+// How often the dashboard looks whether the store file's check has ended.
+constexpr int kFileCheckPollMs = 100;
 
 QString describe(const std::exception_ptr& error)
 {
@@ -100,13 +107,17 @@ DashboardLoadedStore readStoreForDashboard()
         try {
             return deriveLoadedStore(BillingStoreService::load());
         } catch (...) {
-            // The recovery screen speaks for the file now; a later read must
-            // not tell of this restore as if it had just been finished.
-            BillingStoreService::takeFinishedRestore();
-            throw;
+            // The recovery screen tells of what the open kept aside; a later
+            // read must not tell of it again as if it had just happened.
+            throw DashboardStoreReadFailure(std::current_exception(), BillingStoreService::takeFinishedRestore(),
+                                            BillingStoreService::takeKeptRestoreNote());
         }
     }();
     loaded.finishedRestore = BillingStoreService::takeFinishedRestore();
+    loaded.keptRestoreNote = BillingStoreService::takeKeptRestoreNote();
+    // Started once the index is built, which it would otherwise take a core
+    // from.
+    loaded.fileCheck = BillingStoreService::fileCheck();
     return loaded;
 }
 
@@ -119,12 +130,37 @@ DashboardLoadedStore restoreStoreForDashboard(const BillingStoreSnapshot& curren
         else
             BillingStoreService::save(data);
     });
-    return deriveLoadedStore(preview.data);
+    DashboardLoadedStore restored = deriveLoadedStore(preview.data);
+    // A restore note the restore could not use was kept before it went on.
+    restored.keptRestoreNote = BillingStoreService::takeKeptRestoreNote();
+    return restored;
 }
 
 void setActiveDateResolvedThisRun(bool resolved)
 {
     activeDateResolvedThisRun = resolved;
+}
+
+QStringList keptFilesText(const std::optional<BillingFinishedRestore>& finishedRestore,
+                          const std::optional<std::string>& keptRestoreNote)
+{
+    QStringList kept;
+    if (finishedRestore && finishedRestore->keptDatabasePath) {
+        const QString path = QString::fromStdString(*finishedRestore->keptDatabasePath);
+        kept << (finishedRestore->foundInPlace
+                     ? QStringLiteral("The database file found in its place was kept at %1.").arg(path)
+                     : QStringLiteral("The database that could not be read was kept at %1.").arg(path));
+    }
+    if (keptRestoreNote) {
+        QString sentence = QStringLiteral("A backup restore note that could not be used was kept at %1.")
+                               .arg(QString::fromStdString(*keptRestoreNote));
+        // Set aside, the note moved no file; a restore that went on after it
+        // did, and says where above.
+        if (kept.isEmpty())
+            sentence += QStringLiteral(" No database file was moved.");
+        kept << sentence;
+    }
+    return kept;
 }
 
 } // namespace billing_dashboard_screen::detail
@@ -266,22 +302,65 @@ void BillingDashboardScreen::loadPrinterSettings()
 
 void BillingDashboardScreen::loadBillingStore()
 {
+    // A check still watched belongs to the store read before this one.
+    ++storeReadCount_;
     storeQueue_->read([](const BillingStoreSnapshot&) { return detail::readStoreForDashboard(); },
                       [this](const DashboardLoadedStore& loaded) {
                           applyLoadedStore(loaded);
-                          DashboardStoreQueue::startDailyAutoBackup(loaded.snapshot);
-                          if (loaded.finishedRestore)
-                              showRestoredMessage(QStringLiteral("A backup restore that was stopped part-way has "
-                                                                 "been finished."),
-                                                  loaded.finishedRestore->keptDatabasePath);
+                          // The daily backup waits for the file's check: a
+                          // backup of a store whose pages hide rows would be
+                          // the one the recovery screen offers.
+                          watchFileCheck(loaded.fileCheck, loaded.snapshot);
+                          if (!loaded.finishedRestore && !loaded.keptRestoreNote)
+                              return;
+                          const QString lead =
+                              loaded.finishedRestore
+                                  ? QStringLiteral("A backup restore that was stopped part-way has been finished.")
+                                  : QString();
+                          showRestoredMessage(lead,
+                                              detail::keptFilesText(loaded.finishedRestore, loaded.keptRestoreNote));
                       },
                       [this](std::exception_ptr error) { showLoadFailure(error); });
+}
+
+void BillingDashboardScreen::watchFileCheck(std::shared_future<void> check, const BillingStoreSnapshot& snapshot)
+{
+    const int read = storeReadCount_;
+    const auto settle = [this, read, check, snapshot]() {
+        if (read != storeReadCount_ || !isStoreReady())
+            return;
+        try {
+            check.get();
+        } catch (...) {
+            showLoadFailure(std::current_exception());
+            return;
+        }
+        DashboardStoreQueue::startDailyAutoBackup(snapshot);
+    };
+    if (!check.valid() || check.wait_for(std::chrono::seconds(0)) == std::future_status::ready) {
+        settle();
+        return;
+    }
+    // Polled on the UI thread: no thread is left waiting on a check when the
+    // dashboard goes.
+    auto* poll = new QTimer(this);
+    poll->setInterval(kFileCheckPollMs);
+    connect(poll, &QTimer::timeout, this, [poll, check, settle] {
+        if (check.wait_for(std::chrono::seconds(0)) != std::future_status::ready)
+            return;
+        poll->stop();
+        poll->deleteLater();
+        settle();
+    });
+    poll->start();
 }
 
 void BillingDashboardScreen::applyLoadedStore(const DashboardLoadedStore& loaded)
 {
     storeLoadError_.reset();
     storeLoadDatabasePath_.reset();
+    storeLoadConcernedFile_.reset();
+    storeLoadKept_.clear();
     latestAutoBackupPath_.reset();
     activeBillingDate_ = loaded.activeBillingDate;
     drafts_ = loaded.drafts;
@@ -294,16 +373,38 @@ void BillingDashboardScreen::applyLoadedStore(const DashboardLoadedStore& loaded
 
 void BillingDashboardScreen::showLoadFailure(std::exception_ptr error)
 {
+    QStringList kept;
+    try {
+        std::rethrow_exception(error);
+    } catch (const DashboardStoreReadFailure& failure) {
+        error = failure.cause();
+        kept = detail::keptFilesText(failure.finishedRestore(), failure.keptRestoreNote());
+    } catch (...) {
+    }
     qWarning().noquote() << "Billing store load failed:" << describe(error);
     QString message = QString::fromUtf8(kLoadFailedMessage.data(), qsizetype(kLoadFailedMessage.size()));
     std::optional<QString> databasePath;
+    std::optional<QString> concernedFile;
     try {
         std::rethrow_exception(error);
     } catch (const BillingStoreLoadException& exception) {
         message = QString::fromStdString(exception.message());
         databasePath = QString::fromStdString(exception.databasePath());
+    } catch (const std::filesystem::filesystem_error& exception) {
+        // The file whose move or read stopped the load.
+        if (!exception.path1().empty())
+            concernedFile = QString::fromStdU16String(exception.path1().u16string());
     } catch (...) {
     }
+    // Whatever stopped the load, the screen names the store's file.
+    if (!databasePath) {
+        try {
+            databasePath = QString::fromStdString(BillingStoreService::databasePath());
+        } catch (...) {
+        }
+    }
+    if (concernedFile && databasePath && QDir::cleanPath(*concernedFile) == QDir::cleanPath(*databasePath))
+        concernedFile.reset();
 
     std::optional<QString> backupPath;
     try {
@@ -315,6 +416,8 @@ void BillingDashboardScreen::showLoadFailure(std::exception_ptr error)
 
     storeLoadError_ = message;
     storeLoadDatabasePath_ = databasePath;
+    storeLoadConcernedFile_ = concernedFile;
+    storeLoadKept_ = kept;
     latestAutoBackupPath_ = backupPath;
     storeQueue_->setAcceptsChanges(false);
     updateRefusalMessage();

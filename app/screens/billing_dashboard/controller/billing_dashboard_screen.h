@@ -6,6 +6,7 @@
 #include <QPointer>
 #include <QPromise>
 #include <QString>
+#include <QStringList>
 #include <QTimer>
 #include <QWidget>
 
@@ -26,6 +27,7 @@
 
 #include <filesystem>
 #include <functional>
+#include <future>
 #include <memory>
 #include <optional>
 #include <string>
@@ -104,6 +106,11 @@ public:
     bool isShowingRecovery() const { return storeLoadError_.has_value(); }
     const std::optional<QString>& storeLoadError() const { return storeLoadError_; }
     const std::optional<QString>& storeLoadDatabasePath() const { return storeLoadDatabasePath_; }
+    // The file other than the database's own whose move or read stopped the
+    // load, when one did.
+    const std::optional<QString>& storeLoadConcernedFile() const { return storeLoadConcernedFile_; }
+    // What the failed load's open kept aside, a sentence for each.
+    const QStringList& storeLoadKept() const { return storeLoadKept_; }
     const std::optional<QString>& latestAutoBackupPath() const { return latestAutoBackupPath_; }
 
     bool isDesktopLayout() const { return width() >= kDesktopMinWidth; }
@@ -393,9 +400,12 @@ private:
     void closeBillingMode();
     // The restore once the user may restore: file, preview, confirmation.
     void restoreChosenBackup();
-    // Tells of a restore done: `lead`, then where the database that could
-    // not be read was kept, if it was, shown long enough to read the path.
-    void showRestoredMessage(const QString& lead, const std::optional<std::string>& keptDatabasePath);
+    // Tells of a restore done: `lead`, then what was kept aside (see
+    // keptFilesText), shown long enough to read a path.
+    void showRestoredMessage(const QString& lead, const QStringList& kept);
+    // After a load: once the store's file has passed its check, the daily
+    // auto-backup of `snapshot`; when it fails, the recovery screen.
+    void watchFileCheck(std::shared_future<void> check, const BillingStoreSnapshot& snapshot);
     BillingRecordList<BillingDraft> storedDrafts() const;
     // The stored open bills but the one of `slot`.
     BillingRecordList<BillingDraft> storedDraftsWithout(int slot) const;
@@ -422,7 +432,12 @@ private:
     bool storeLoaded_ = false;
     std::optional<QString> storeLoadError_;
     std::optional<QString> storeLoadDatabasePath_;
+    std::optional<QString> storeLoadConcernedFile_;
+    QStringList storeLoadKept_;
     std::optional<QString> latestAutoBackupPath_;
+    // Counts the store's reads, so that a file check answers only for the
+    // read that started it.
+    int storeReadCount_ = 0;
 
     bool lastLayoutDesktop_ = false;
     bool backGuardInstalled_ = false;
@@ -502,5 +517,11 @@ DashboardLoadedStore restoreStoreForDashboard(const BillingStoreSnapshot& curren
 // Whether the business date was resolved once in this process run; a test
 // that simulates an application start clears it.
 void setActiveDateResolvedThisRun(bool resolved);
+
+// What an open of the store (or a restore) kept aside, a sentence for each:
+// where a finished restore kept the database it replaced, and where a restore
+// note that could not be used was kept. Empty when nothing was.
+QStringList keptFilesText(const std::optional<BillingFinishedRestore>& finishedRestore,
+                          const std::optional<std::string>& keptRestoreNote);
 
 } // namespace billing_dashboard_screen::detail

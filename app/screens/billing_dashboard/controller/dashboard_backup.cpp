@@ -178,7 +178,11 @@ void BillingDashboardScreen::restoreChosenBackup()
                 if (selectedSlot_ < 1 || selectedSlot_ > slotCount())
                     selectedSlot_ = 1;
                 rebuild();
-                showRestoredMessage(QStringLiteral("Restored ") + fileName + QStringLiteral("."), *keptDatabase);
+                const std::optional<BillingFinishedRestore> replaced =
+                    *keptDatabase ? std::optional(BillingFinishedRestore{.keptDatabasePath = *keptDatabase})
+                                  : std::nullopt;
+                showRestoredMessage(QStringLiteral("Restored ") + fileName + QStringLiteral("."),
+                                    detail::keptFilesText(replaced, restored.keptRestoreNote));
             },
             [this](std::exception_ptr error) {
                 try {
@@ -192,14 +196,14 @@ void BillingDashboardScreen::restoreChosenBackup()
     });
 }
 
-void BillingDashboardScreen::showRestoredMessage(const QString& lead, const std::optional<std::string>& keptDatabasePath)
+void BillingDashboardScreen::showRestoredMessage(const QString& lead, const QStringList& kept)
 {
-    if (!keptDatabasePath) {
+    if (kept.isEmpty()) {
         showSnackBar(this, lead, kRestoredMessageMs);
         return;
     }
-    showSnackBar(this,
-                 lead + QStringLiteral(" The database that could not be read was kept at ")
-                     + QString::fromStdString(*keptDatabasePath) + QStringLiteral("."),
-                 kKeptDatabaseMessageMs);
+    QStringList sentences = kept;
+    if (!lead.isEmpty())
+        sentences.prepend(lead);
+    showSnackBar(this, sentences.join(QLatin1Char(' ')), kKeptDatabaseMessageMs);
 }

@@ -105,6 +105,17 @@ DashboardRecoveryView::DashboardRecoveryView(BillingDashboardScreen& dashboard, 
     databasePath_ = pathLabel(card_, "recoveryDatabasePath");
     column->addWidget(databaseLabel_);
     column->addWidget(databasePath_);
+    concernedLabel_ = captionLabel(QStringLiteral("File that stopped the load"), card_, "recoveryConcernedFileLabel");
+    concernedPath_ = pathLabel(card_, "recoveryConcernedFilePath");
+    column->addWidget(concernedLabel_);
+    column->addWidget(concernedPath_);
+    keptLabel_ = captionLabel(QStringLiteral("Kept aside"), card_, "recoveryKeptLabel");
+    keptText_ = new QLabel(card_);
+    keptText_->setObjectName("recoveryKeptText");
+    keptText_->setWordWrap(true);
+    keptText_->setTextInteractionFlags(Qt::TextSelectableByMouse | Qt::TextSelectableByKeyboard);
+    column->addWidget(keptLabel_);
+    column->addWidget(keptText_);
     backupLabel_ = captionLabel(QStringLiteral("Latest auto backup"), card_, "recoveryBackupLabel");
     backupPath_ = pathLabel(card_, "recoveryBackupPath");
     column->addWidget(backupLabel_);
@@ -150,6 +161,14 @@ void DashboardRecoveryView::rebuild()
     databaseLabel_->setVisible(!databasePath.isEmpty());
     databasePath_->setVisible(!databasePath.isEmpty());
     databasePath_->setText(databasePath);
+    const QString concernedPath = dashboard_.storeLoadConcernedFile().value_or(QString());
+    concernedLabel_->setVisible(!concernedPath.isEmpty());
+    concernedPath_->setVisible(!concernedPath.isEmpty());
+    concernedPath_->setText(concernedPath);
+    const QStringList& kept = dashboard_.storeLoadKept();
+    keptLabel_->setVisible(!kept.isEmpty());
+    keptText_->setVisible(!kept.isEmpty());
+    keptText_->setText(kept.join(QLatin1Char('\n')));
     const QString backupPath = dashboard_.latestAutoBackupPath().value_or(QString());
     backupLabel_->setVisible(!backupPath.isEmpty());
     backupPath_->setVisible(!backupPath.isEmpty());
@@ -176,7 +195,8 @@ void DashboardRecoveryView::applyColors()
             "QLabel { color: %5; background: transparent; }"
             "QLabel[recoveryRole=\"muted\"] { color: %6; }"
             "QLabel[recoveryRole=\"caption\"] { color: %6; font-weight: bold; }"
-            "QLabel#recoveryDatabasePath, QLabel#recoveryBackupPath { background-color: %7; border: 1px solid %3;"
+            "QLabel#recoveryDatabasePath, QLabel#recoveryConcernedFilePath, QLabel#recoveryBackupPath {"
+            " background-color: %7; border: 1px solid %3;"
             " border-radius: 8px; padding: 8px 10px; font-family: monospace; }"
             // The application theme's vertical padding around its minimum
             // height gives the normal button height; no padding there would

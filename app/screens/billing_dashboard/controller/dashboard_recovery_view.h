@@ -11,7 +11,8 @@ class QToolButton;
 
 // What replaces the dashboard while the billing store cannot be read safely:
 // an app bar with the title only, and a card that says billing must stop,
-// shows the database file and the latest auto-backup, and offers "Retry load"
+// shows the database file (and any other file that stopped the load), what
+// the open kept aside and the latest auto-backup, and offers "Retry load"
 // and the restore tools. It has no page navigation and no shortcuts; its back
 // button leaves billing mode without the back guard's question.
 class DashboardRecoveryView : public QWidget
@@ -38,6 +39,10 @@ private:
     QLabel* message_;
     QLabel* databaseLabel_;
     QLabel* databasePath_;
+    QLabel* concernedLabel_;
+    QLabel* concernedPath_;
+    QLabel* keptLabel_;
+    QLabel* keptText_;
     QLabel* backupLabel_;
     QLabel* backupPath_;
     QPushButton* retryButton_;

@@ -51,6 +51,8 @@ QString describeStoreError(const std::exception_ptr& error)
         std::rethrow_exception(error);
     } catch (const SqlException& exception) {
         return QString::fromStdString(exception.message());
+    } catch (const BillingStoreLoadException& exception) {
+        return QString::fromStdString(exception.message());
     } catch (const std::exception& exception) {
         return QString::fromUtf8(exception.what());
     } catch (...) {
@@ -70,7 +72,28 @@ void failPromise(QPromise<void>& promise, const std::exception_ptr& error)
     promise.finish();
 }
 
+std::string whatOf(const std::exception_ptr& error)
+{
+    try {
+        std::rethrow_exception(error);
+    } catch (const std::exception& exception) {
+        return exception.what();
+    } catch (...) {
+        return "unknown error";
+    }
+}
+
 } // namespace
+
+DashboardStoreReadFailure::DashboardStoreReadFailure(std::exception_ptr cause,
+                                                     std::optional<BillingFinishedRestore> finishedRestore,
+                                                     std::optional<std::string> keptRestoreNote)
+    : std::runtime_error(whatOf(cause)),
+      cause_(std::move(cause)),
+      finishedRestore_(std::move(finishedRestore)),
+      keptRestoreNote_(std::move(keptRestoreNote))
+{
+}
 
 // Best effort: a day without its backup is tried again at the next save, and
 // a failure here must never reach the save that started it.

@@ -14,6 +14,7 @@
 #include <deque>
 #include <exception>
 #include <functional>
+#include <future>
 #include <optional>
 #include <stdexcept>
 
@@ -36,6 +37,30 @@ struct DashboardLoadedStore
     BillingDateTime activeBillingDate;
     // A restore stopped part-way that this read finished first.
     std::optional<BillingFinishedRestore> finishedRestore;
+    // A restore note this read could not use: the path it was kept at.
+    std::optional<std::string> keptRestoreNote;
+    // SQLite's check of the store's file, still running for a large file
+    // (BillingStoreService::fileCheck).
+    std::shared_future<void> fileCheck;
+};
+
+// A read of the store that failed, with what its open kept aside on the way
+// (a restore it finished, a restore note it could not use): the recovery
+// screen tells of them beside the failure itself.
+class DashboardStoreReadFailure : public std::runtime_error
+{
+public:
+    DashboardStoreReadFailure(std::exception_ptr cause, std::optional<BillingFinishedRestore> finishedRestore,
+                              std::optional<std::string> keptRestoreNote);
+
+    const std::exception_ptr& cause() const { return cause_; }
+    const std::optional<BillingFinishedRestore>& finishedRestore() const { return finishedRestore_; }
+    const std::optional<std::string>& keptRestoreNote() const { return keptRestoreNote_; }
+
+private:
+    std::exception_ptr cause_;
+    std::optional<BillingFinishedRestore> finishedRestore_;
+    std::optional<std::string> keptRestoreNote_;
 };
 
 // The dashboard's one way to the billing store. Every read, save, drafts save

@@ -12,6 +12,8 @@
 #include "services/preferences/preference_store.h"
 #include "services/shell/appearance_service.h"
 #include "services/sql/sql_database.h"
+#include "support/billing_store_folder.h"
+#include "support/damaged_pages.h"
 #include "support/database_file_set.h"
 #include "support/dialog_driver.h"
 #include "support/temp_dir.h"
@@ -35,8 +37,11 @@
 
 #include <filesystem>
 #include <functional>
+#include <map>
 #include <memory>
 #include <mutex>
+#include <string>
+#include <vector>
 
 #ifndef _WIN32
 #include <signal.h>
@@ -1167,6 +1172,320 @@ TEST_F(BillingDashboardScreenTest, ARestoreKilledAtAnyStepOpensOnTheRecoveryScre
     EXPECT_GT(finishedAtStart, 0);
 }
 #endif
+
+// --- What a restore stopped part-way left beside the store ---------------------
+
+constexpr const char* kRestoreNote = "pelmar_billing_restore_swap";
+constexpr const char* kRestoredFile = "pelmar_billing_restored.db";
+// The name of an earlier restore's kept copy, and of one still free.
+constexpr const char* kEarlierCopy = "pelmar_billing_before_restore_20250301_090500.db";
+constexpr const char* kFreeCopyName = "pelmar_billing_before_restore_20250301_090501.db";
+
+// Every entry under a folder, by path: a file's bytes, a link's target.
+std::map<fs::path, std::string> folderContent(const fs::path& folder)
+{
+    std::map<fs::path, std::string> content;
+    for (const auto& entry : fs::recursive_directory_iterator(folder)) {
+        if (entry.is_symlink())
+            content[entry.path()] = "link to " + fs::read_symlink(entry.path()).string();
+        else if (entry.is_regular_file())
+            content[entry.path()] = pelmar_test::readFile(entry.path());
+    }
+    return content;
+}
+
+// The entries of a folder whose names start with `prefix`, links included.
+std::vector<fs::path> entriesStartingWith(const fs::path& folder, const std::string& prefix)
+{
+    std::vector<fs::path> found;
+    for (const auto& entry : fs::directory_iterator(folder))
+        if (entry.path().filename().string().starts_with(prefix))
+            found.push_back(entry.path());
+    return found;
+}
+
+struct LeftoverCase
+{
+    const char* name;
+    // The note's bytes.
+    std::string note;
+    enum class Outcome
+    {
+        // The restore is finished; the old files go to a free name.
+        OldFilesKeptUnderAFreeName,
+        // The same, for a store file the restore had not found.
+        FileFoundInPlaceKept,
+        // The note is kept aside and every database file stays where it is.
+        NoteKeptAside,
+        // The restore is finished, but its file is no database: the recovery
+        // screen tells where the old files went.
+        RestoredFileIsNoDatabase,
+    } outcome;
+    bool noteIsALinkOutside = false;
+    bool restoredFileIsALinkOutside = false;
+};
+
+std::vector<LeftoverCase> leftoverCases(const fs::path& outsideCopy)
+{
+    using Outcome = LeftoverCase::Outcome;
+    return {
+        {"a note naming an earlier restore's kept copy", kEarlierCopy, Outcome::OldFilesKeptUnderAFreeName},
+        {"an empty note, with a store file in place", "", Outcome::FileFoundInPlaceKept},
+        {"a note naming a file one folder up", std::string("../") + kEarlierCopy, Outcome::NoteKeptAside},
+        {"a note naming a file one folder up, Windows style", std::string("..\\") + kEarlierCopy,
+         Outcome::NoteKeptAside},
+        {"a note naming a file by its absolute path", outsideCopy.string(), Outcome::NoteKeptAside},
+        {"a note of ten megabytes", std::string(10 << 20, 'x'), Outcome::NoteKeptAside},
+        {"a note whose name holds a NUL byte", std::string("pelmar_billing_before_restore_20250301_090500\0.db", 49),
+         Outcome::NoteKeptAside},
+        {"a note that is a link to a file outside", "", Outcome::NoteKeptAside, true},
+        {"a restored file that is a link to a database outside", kFreeCopyName, Outcome::NoteKeptAside, false, true},
+        {"a restored file that is no database", kFreeCopyName, Outcome::RestoredFileIsNoDatabase},
+    };
+}
+
+// Leftovers of a restore stopped part-way, each with the restored file beside
+// the store and an earlier restore's copy (with its -wal file) in the folder:
+// no open moves a file onto another, none moves or changes a file outside
+// the store's folder, a note it cannot use is kept aside and named, and the
+// shop is never locked out: the store opens, or the recovery screen (which
+// names the files and what was kept) restores it.
+TEST_F(BillingDashboardScreenTest, LeftoversOfAStoppedRestoreNeverReplaceAFileNorLockTheShopOut)
+{
+    const fs::path backupFile = BillingBackupService::createManualBackup(seedStore());
+    // The restored file the swap was to put in place: the backup's store.
+    std::string restoredBytes;
+    {
+        TempDir other;
+        SqlDatabase::setDatabasesPath(other.path().string());
+        saveSeed();
+        restoredBytes = pelmar_test::readFile(other.file("pelmar_billing.db"));
+        SqlDatabase::setDatabasesPath(databases().string());
+    }
+    // The shop's own store, its last commits in its -wal file; unreadable, or
+    // readable.
+    pelmar_test::DatabaseFileSet unreadableStore;
+    pelmar_test::DatabaseFileSet readableStore;
+    for (const bool unreadable : {true, false}) {
+        saveSeed(BillingStoreSnapshot::empty().copyWith(
+            {.products = makeRecordList<BillingProduct>({product("x", "Old"), product("y", "Kept")})}));
+        const std::string lastCommits = "INSERT INTO billing_products VALUES ('z', 2, 'New', '', "
+                                        "'{\"id\": \"z\", \"name\": \"New\"}');";
+        pelmar_test::commitIntoJournal(databaseFile(), unreadable ? lastCommits + "UPDATE billing_products SET "
+                                                                                  "payload = '{' WHERE id = 'x'"
+                                                                  : lastCommits);
+        (unreadable ? unreadableStore : readableStore) = pelmar_test::readDatabaseFileSet(databaseFile());
+        for (const auto& entry : fs::directory_iterator(databases()))
+            fs::remove(entry.path());
+    }
+    ASSERT_TRUE(unreadableStore.contains("-wal") && readableStore.contains("-wal"));
+    const pelmar_test::DatabaseFileSet earlierCopy = {{"", "an earlier restore's copy"}, {"-wal", "and its -wal"}};
+    const fs::path outside = dir_.file("outside");
+    const fs::path outsideCopy = outside / kEarlierCopy;
+    const auto lastRestoreKept = [](const fs::path& database) {
+        return QStringLiteral("The database that could not be read was kept at %1.")
+            .arg(QString::fromStdString(database.string()));
+    };
+    const auto noteKept = [](const fs::path& note) {
+        return QStringLiteral("A backup restore note that could not be used was kept at %1. No database file was "
+                              "moved.")
+            .arg(QString::fromStdString(note.string()));
+    };
+
+    int rows = 0;
+    for (const LeftoverCase& row : leftoverCases(outsideCopy)) {
+        using Outcome = LeftoverCase::Outcome;
+        const bool noteKeptAside = row.outcome == Outcome::NoteKeptAside;
+        for (const bool unreadable : noteKeptAside ? std::vector<bool>{true, false} : std::vector<bool>{true}) {
+            SCOPED_TRACE(std::string(row.name) + (unreadable ? ", over an unreadable store" : ", over a good store"));
+            ++rows;
+            const pelmar_test::DatabaseFileSet& store = unreadable ? unreadableStore : readableStore;
+            for (const auto& entry : fs::directory_iterator(databases()))
+                fs::remove(entry.path());
+            fs::remove_all(outside);
+            fs::create_directories(outside);
+            pelmar_test::writeFile(outsideCopy, "a file outside the store's folder");
+            pelmar_test::writeFile(outside / "outside.db", restoredBytes);
+            pelmar_test::writeDatabaseFileSet(databases() / kEarlierCopy, earlierCopy);
+            pelmar_test::writeDatabaseFileSet(databaseFile(), store);
+            if (row.noteIsALinkOutside)
+                fs::create_symlink(outsideCopy, databases() / kRestoreNote);
+            else
+                pelmar_test::writeFile(databases() / kRestoreNote, row.note);
+            if (row.restoredFileIsALinkOutside)
+                fs::create_symlink(outside / "outside.db", databases() / kRestoredFile);
+            else if (row.outcome == Outcome::RestoredFileIsNoDatabase)
+                pelmar_test::writeFile(databases() / kRestoredFile, "bills: Masala Tea x2 -- this is not a database");
+            else
+                pelmar_test::writeFile(databases() / kRestoredFile, restoredBytes);
+            const std::map<fs::path, std::string> outsideBefore = folderContent(outside);
+
+            BillingDashboardScreen& screen = open();
+            EXPECT_TRUE(folderContent(outside) == outsideBefore) << "a file outside the store's folder changed";
+            EXPECT_TRUE(pelmar_test::readDatabaseFileSet(databases() / kEarlierCopy) == earlierCopy)
+                << "the earlier copy changed";
+            EXPECT_FALSE(fs::exists(fs::symlink_status(databases() / kRestoreNote)));
+            EXPECT_FALSE(fs::exists(fs::symlink_status(databases() / kRestoredFile)));
+            std::vector<fs::path> kept = keptDatabases(databases());
+            std::erase(kept, databases() / kEarlierCopy);
+            const std::vector<fs::path> keptNotes =
+                entriesStartingWith(databases(), std::string(kRestoreNote) + "_kept_");
+
+            if (noteKeptAside) {
+                EXPECT_TRUE(kept.empty());
+                ASSERT_EQ(keptNotes.size(), 1u);
+                if (row.noteIsALinkOutside) {
+                    EXPECT_EQ(fs::read_symlink(keptNotes.front()), outsideCopy);
+                } else {
+                    EXPECT_TRUE(pelmar_test::readFile(keptNotes.front()) == row.note) << "the note kept changed";
+                }
+                // Every database file stays where it was.
+                EXPECT_TRUE(pelmar_test::readFile(databaseFile()) == store.at("")) << "the store's file changed";
+                EXPECT_TRUE(pelmar_test::readFile(databaseFile().string() + "-wal") == store.at("-wal"))
+                    << "the store's -wal file changed";
+                if (!unreadable) {
+                    ASSERT_TRUE(screen.isStoreReady());
+                    EXPECT_EQ(productNames(screen.store()), (std::vector<std::string>{"Old", "Kept", "New"}));
+                    EXPECT_EQ(currentSnackBarText(&screen), noteKept(keptNotes.front()));
+                    screen_.reset();
+                    QThreadPool::globalInstance()->waitForDone();
+                    store_detail::resetForTesting();
+                    continue;
+                }
+                ASSERT_TRUE(screen.isShowingRecovery());
+                EXPECT_EQ(child<QLabel>(&screen, "recoveryDatabasePath")->text().toStdString(),
+                          databaseFile().string());
+                EXPECT_TRUE(shown(&screen, "recoveryKeptText"));
+                EXPECT_EQ(child<QLabel>(&screen, "recoveryKeptText")->text(), noteKept(keptNotes.front()));
+            } else {
+                EXPECT_TRUE(keptNotes.empty());
+                ASSERT_EQ(kept.size(), 1u);
+                EXPECT_TRUE(pelmar_test::readDatabaseFileSet(kept.front()) == store)
+                    << "the old files kept aside are not those the store had";
+                if (row.outcome == Outcome::RestoredFileIsNoDatabase) {
+                    ASSERT_TRUE(screen.isShowingRecovery());
+                    EXPECT_EQ(child<QLabel>(&screen, "recoveryDatabasePath")->text().toStdString(),
+                              databaseFile().string());
+                    EXPECT_EQ(child<QLabel>(&screen, "recoveryKeptText")->text(), lastRestoreKept(kept.front()));
+                } else {
+                    ASSERT_TRUE(screen.isStoreReady());
+                    EXPECT_EQ(productNames(screen.store()), (std::vector<std::string>{"Masala Tea", "Samosa"}));
+                    const QString lead =
+                        QStringLiteral("A backup restore that was stopped part-way has been finished.");
+                    EXPECT_EQ(currentSnackBarText(&screen),
+                              lead + QLatin1Char(' ') +
+                                  (row.outcome == Outcome::FileFoundInPlaceKept
+                                       ? QStringLiteral("The database file found in its place was kept at %1.")
+                                             .arg(QString::fromStdString(kept.front().string()))
+                                       : lastRestoreKept(kept.front())));
+                    screen_.reset();
+                    QThreadPool::globalInstance()->waitForDone();
+                    store_detail::resetForTesting();
+                    continue;
+                }
+            }
+
+            // The recovery screen's restore works, and keeps what it replaces.
+            restoreFromRecoveryScreen(screen, backupFile);
+            const QString restored = QStringLiteral("Restored %1.").arg(backupFile.filename().c_str());
+            EXPECT_TRUE(currentSnackBarText(&screen).startsWith(restored + QStringLiteral(" The database that could "
+                                                                                          "not be read was kept at ")))
+                << currentSnackBarText(&screen).toStdString();
+            child<QPushButton>(&screen, "retryLoadButton")->click();
+            EXPECT_TRUE(pelmar_test::waitUntil([&] { return screen.isStoreReady(); }));
+            EXPECT_EQ(productNames(screen.store()), (std::vector<std::string>{"Masala Tea", "Samosa"}));
+            EXPECT_TRUE(folderContent(outside) == outsideBefore) << "a file outside the store's folder changed";
+            screen_.reset();
+            QThreadPool::globalInstance()->waitForDone();
+            store_detail::resetForTesting();
+        }
+    }
+    EXPECT_EQ(rows, 17);
+}
+
+// A failure on the way to the store (here while an open finishes a restore
+// stopped part-way) names the file it concerns beside the store's own.
+TEST_F(BillingDashboardScreenTest, ALoadStoppedByAnotherFileNamesThatFile)
+{
+    saveSeed();
+    const pelmar_test::DatabaseFileSet store = pelmar_test::readDatabaseFileSet(databaseFile());
+    pelmar_test::writeFile(databases() / kRestoreNote, kFreeCopyName);
+    pelmar_test::writeFile(databases() / kRestoredFile, pelmar_test::readFile(databaseFile()));
+    store_detail::setRestoreStepObserverForTesting([](std::string_view step) {
+        if (step == "restored file in place")
+            throw std::runtime_error("the disk is full");
+    });
+    BillingDashboardScreen& screen = open();
+    store_detail::setRestoreStepObserverForTesting({});
+
+    ASSERT_TRUE(screen.isShowingRecovery());
+    EXPECT_EQ(child<QLabel>(&screen, "recoveryMessage")->text().toStdString(),
+              BillingDashboardScreen::kLoadFailedMessage);
+    EXPECT_EQ(child<QLabel>(&screen, "recoveryDatabasePath")->text().toStdString(), databaseFile().string());
+    EXPECT_TRUE(shown(&screen, "recoveryConcernedFileLabel"));
+    EXPECT_EQ(child<QLabel>(&screen, "recoveryConcernedFilePath")->text().toStdString(),
+              (databases() / kRestoreNote).string());
+    // The note still holds the swap: the next start finishes it.
+    screen_.reset();
+    QThreadPool::globalInstance()->waitForDone();
+    store_detail::resetForTesting();
+    BillingDashboardScreen& again = open();
+    ASSERT_TRUE(again.isStoreReady());
+    EXPECT_EQ(productNames(again.store()), (std::vector<std::string>{"Masala Tea", "Samosa"}));
+    EXPECT_TRUE(pelmar_test::readDatabaseFileSet(databases() / kFreeCopyName) == store);
+}
+
+// --- Pages damaged below the reads -----------------------------------------------
+
+// A store whose pages are damaged in a way the load's reads pass over shows
+// the recovery screen before anything is written into it: checked by the
+// load for a small file, or on a worker after the shop has opened for a
+// large one. A sound store opens and saves as before.
+TEST_F(BillingDashboardScreenTest, PagesDamagedBelowTheReadsShowTheRecoveryScreenBeforeAnyWrite)
+{
+    std::vector<pelmar_test::DamagedPagesCase> cases = pelmar_test::damagedPagesCases();
+    cases.push_back({"no damage", [](const fs::path&) {}});
+    for (const bool onWorker : {false, true}) {
+        for (const pelmar_test::DamagedPagesCase& row : cases) {
+            SCOPED_TRACE(std::string(row.name) + (onWorker ? ", checked on a worker" : ", checked by the load"));
+            for (const auto& entry : fs::directory_iterator(databases()))
+                fs::remove(entry.path());
+            saveSeed(pelmar_test::storeWithTwentyBills());
+            row.damage(databaseFile());
+            const std::string damaged = pelmar_test::readFile(databaseFile());
+            if (onWorker)
+                store_detail::setFileCheckInLoadLimitForTesting(0);
+
+            BillingDashboardScreen& screen = open();
+            if (std::string(row.name) != "no damage") {
+                EXPECT_TRUE(pelmar_test::waitUntil([&] { return screen.isShowingRecovery(); }));
+                EXPECT_EQ(child<QLabel>(&screen, "recoveryMessage")->text().toStdString(),
+                          BillingStoreLoadException::kMessage);
+                EXPECT_EQ(child<QLabel>(&screen, "recoveryDatabasePath")->text().toStdString(),
+                          databaseFile().string());
+                // A change meanwhile is not saved either.
+                EXPECT_TRUE(failed(screen.saveBillingStore(addProduct("p9", "Coffee"))));
+                screen_.reset();
+                QThreadPool::globalInstance()->waitForDone();
+                store_detail::resetForTesting();
+                EXPECT_TRUE(pelmar_test::readFile(databaseFile()) == damaged) << "the damaged file was written";
+                continue;
+            }
+            ASSERT_TRUE(screen.isStoreReady());
+            EXPECT_EQ(screen.store().bills->size(), 20u);
+            waitFor(screen.saveBillingStore(addProduct("p9", "Coffee")));
+            EXPECT_FALSE(screen.isShowingRecovery());
+            screen_.reset();
+            QThreadPool::globalInstance()->waitForDone();
+            store_detail::resetForTesting();
+            const BillingStoreSnapshot again = BillingStoreService::load();
+            EXPECT_EQ(again.bills->size(), 20u);
+            EXPECT_EQ(again.products->size(), 4u);
+            EXPECT_EQ(pelmar_test::idsOf(again.parties), std::vector<std::string>{"party-1"});
+            store_detail::resetForTesting();
+        }
+    }
+}
 
 // --- Appearance ----------------------------------------------------------------
 
