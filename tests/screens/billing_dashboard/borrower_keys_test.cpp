@@ -28,6 +28,7 @@
 
 #include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace borrower_keys_test {
@@ -177,9 +178,9 @@ protected:
     }
 
     // The billing home of slot 1 in front, the product field focused.
-    QLineEdit* openHome()
+    QLineEdit* openHome(int width = 1366, int height = 768)
     {
-        BillingDashboardScreen& screen = open(1366, 768);
+        BillingDashboardScreen& screen = open(width, height);
         screen.selectSlot(1);
         waitIdle();
         screen.activateWindow();
@@ -320,6 +321,65 @@ TEST_F(BorrowerKeysTest, RaviKumarChosenByKeysInTheCollectionPickerPaysHisOutsta
     EXPECT_DOUBLE_EQ(collection.amount, 1200);
     EXPECT_EQ(currentSnackBarText(screen_.get()), "Collected Rs 1200.00 from Ravi Kumar.");
     EXPECT_DOUBLE_EQ(screen_->borrowerOutstandingTotal(*borrower(kRavi, "Ravi Kumar", "9876543210")), 0);
+}
+
+// Writes the credit bill dialog and the collection picker, the ring on a
+// borrower row below a 200-letter name and on a Devanagari name, as PNG
+// files for a look by eye, when PELMAR_BORROWER_KEYS_SCREENSHOTS names a
+// folder.
+TEST_F(BorrowerKeysTest, Screenshots)
+{
+    const QByteArray folder = qgetenv("PELMAR_BORROWER_KEYS_SCREENSHOTS");
+    if (folder.isEmpty())
+        GTEST_SKIP() << "set PELMAR_BORROWER_KEYS_SCREENSHOTS to write screenshots";
+    const QString dir = QString::fromUtf8(folder);
+    const auto shoot = [&](QWidget* dialog, const QString& name, int downs, bool choose = false) {
+        const auto guard = qScopeGuard([dialog] { static_cast<QDialog*>(dialog)->reject(); });
+        waitInFront(dialog);
+        for (int i = 0; i < downs; ++i)
+            press(Qt::Key_Down);
+        if (choose)
+            press(Qt::Key_Space);
+        QTest::qWait(150);
+        dialog->grab().save(dir + QStringLiteral("/") + name + QStringLiteral(".png"));
+    };
+    for (const auto& [width, height] : {std::pair{1024, 768}, std::pair{1366, 768}, std::pair{1920, 1080}}) {
+        closeScreen();
+        seedShop({creditBill("long", longName(), 5000, 1), creditBill("devanagari", devanagariName(), 1200, 2),
+                  creditBill(kRavi, "Ravi Kumar", 300, 3)});
+        QLineEdit* product = openHome(width, height);
+        ASSERT_NE(product, nullptr);
+        const QString size = QStringLiteral("%1x%2").arg(width).arg(height);
+        bool done = false;
+        whenShown("creditBillDialog", [&](QWidget* dialog) {
+            shoot(dialog, QStringLiteral("credit_bill_devanagari_row_chosen_") + size, 2, true);
+            done = true;
+        }, kTries);
+        QTest::keyClick(product, Qt::Key_F10);
+        ASSERT_TRUE(QTest::qWaitFor([&] { return done; }, kWaitMs));
+        done = false;
+        whenShown("creditBillDialog", [&](QWidget* dialog) {
+            shoot(dialog, QStringLiteral("credit_bill_last_row_") + size, 12);
+            done = true;
+        }, kTries);
+        QTest::keyClick(product, Qt::Key_F10);
+        ASSERT_TRUE(QTest::qWaitFor([&] { return done; }, kWaitMs));
+        done = false;
+        whenShown("borrowerCollectionPickerDialog", [&](QWidget* dialog) {
+            shoot(dialog, QStringLiteral("collection_picker_long_row_") + size, 1);
+            done = true;
+        }, kTries);
+        QTest::keyClick(product, Qt::Key_F11);
+        ASSERT_TRUE(QTest::qWaitFor([&] { return done; }, kWaitMs));
+        done = false;
+        whenShown("borrowerCollectionPickerDialog", [&](QWidget* dialog) {
+            shoot(dialog, QStringLiteral("collection_picker_devanagari_row_") + size, 2);
+            done = true;
+        }, kTries);
+        QTest::keyClick(product, Qt::Key_F11);
+        ASSERT_TRUE(QTest::qWaitFor([&] { return done; }, kWaitMs));
+        waitIdle();
+    }
 }
 
 } // namespace borrower_keys_test
