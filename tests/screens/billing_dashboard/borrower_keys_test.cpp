@@ -12,6 +12,7 @@
 #include "screens/billing_dashboard/shared/borrower_search_tile.h"
 #include "support/dashboard_fixture.h"
 #include "support/dialog_driver.h"
+#include "support/wait_until.h"
 #include "support/keyboard_driver.h"
 #include "support/shop_texts.h"
 
@@ -33,13 +34,12 @@
 
 namespace borrower_keys_test {
 
+using pelmar_test::kHangLimitMs;
+using pelmar_test::settle;
+using pelmar_test::waitUntil;
 using pelmar_test::whenShown;
 
 namespace {
-
-// Long enough for a machine busy with other work.
-constexpr int kWaitMs = 20000;
-constexpr int kTries = kWaitMs / 10;
 
 const std::string kRavi = "ravi";
 
@@ -91,9 +91,8 @@ BillingRecordPtr<BillingBill> creditBill(const std::string& partyId, const std::
 void waitInFront(QWidget* dialog)
 {
     dialog->activateWindow();
-    ASSERT_TRUE(QTest::qWaitFor(
-        [dialog] { return QApplication::activeWindow() == dialog && dialog->isAncestorOf(QApplication::focusWidget()); },
-        kWaitMs));
+    ASSERT_TRUE(waitUntil(
+        [dialog] { return QApplication::activeWindow() == dialog && dialog->isAncestorOf(QApplication::focusWidget()); }));
 }
 
 QWidget* focused()
@@ -184,7 +183,7 @@ protected:
         screen.selectSlot(1);
         waitIdle();
         screen.activateWindow();
-        EXPECT_TRUE(QTest::qWaitForWindowActive(&screen, kWaitMs));
+        EXPECT_TRUE(QTest::qWaitForWindowActive(&screen, kHangLimitMs));
         auto* product = screen.findChild<QLineEdit*>("productField");
         EXPECT_NE(product, nullptr);
         if (product)
@@ -253,10 +252,10 @@ TEST_F(BorrowerKeysTest, RaviKumarChosenByKeysInTheCreditDialogTakesTheBillAndNo
             asked = true;
             waitInFront(confirm);
             press(Qt::Key_Return);
-        }, kTries);
-    }, kTries);
+        });
+    });
     QTest::keyClick(product, Qt::Key_F10);
-    ASSERT_TRUE(QTest::qWaitFor([&] { return !screen_->store().bills->empty(); }, kWaitMs));
+    ASSERT_TRUE(waitUntil([&] { return !screen_->store().bills->empty(); }));
     waitIdle();
 
     EXPECT_EQ(chosenFromTheList, "Ravi Kumar");
@@ -297,7 +296,7 @@ TEST_F(BorrowerKeysTest, RaviKumarChosenByKeysInTheCollectionPickerPaysHisOutsta
         rows.push_back(focusedBorrower());
         expectRingedAndInSight(focused(), "collectionPickerScroll");
         press(Qt::Key_Return);
-    }, kTries);
+    });
     whenShown("borrowerCollectionDialog", [&](QWidget* dialog) {
         const auto guard = cancelWhenLeftOpen(dialog);
         waitInFront(dialog);
@@ -307,9 +306,9 @@ TEST_F(BorrowerKeysTest, RaviKumarChosenByKeysInTheCollectionPickerPaysHisOutsta
             amount = field->text();
         // Enter in the amount field saves the collection.
         press(Qt::Key_Return);
-    }, kTries);
+    });
     QTest::keyClick(product, Qt::Key_F11);
-    ASSERT_TRUE(QTest::qWaitFor([&] { return screen_->store().collections->size() == collectionsBefore + 1; }, kWaitMs));
+    ASSERT_TRUE(waitUntil([&] { return screen_->store().collections->size() == collectionsBefore + 1; }));
     waitIdle();
 
     EXPECT_EQ(rows, (std::vector<std::string>{longName(), "Ravi Kumar"}));
@@ -340,7 +339,7 @@ TEST_F(BorrowerKeysTest, Screenshots)
             press(Qt::Key_Down);
         if (choose)
             press(Qt::Key_Space);
-        QTest::qWait(150);
+        settle();
         dialog->grab().save(dir + QStringLiteral("/") + name + QStringLiteral(".png"));
     };
     for (const auto& [width, height] : {std::pair{1024, 768}, std::pair{1366, 768}, std::pair{1920, 1080}}) {
@@ -354,30 +353,30 @@ TEST_F(BorrowerKeysTest, Screenshots)
         whenShown("creditBillDialog", [&](QWidget* dialog) {
             shoot(dialog, QStringLiteral("credit_bill_devanagari_row_chosen_") + size, 2, true);
             done = true;
-        }, kTries);
+        });
         QTest::keyClick(product, Qt::Key_F10);
-        ASSERT_TRUE(QTest::qWaitFor([&] { return done; }, kWaitMs));
+        ASSERT_TRUE(waitUntil([&] { return done; }));
         done = false;
         whenShown("creditBillDialog", [&](QWidget* dialog) {
             shoot(dialog, QStringLiteral("credit_bill_last_row_") + size, 12);
             done = true;
-        }, kTries);
+        });
         QTest::keyClick(product, Qt::Key_F10);
-        ASSERT_TRUE(QTest::qWaitFor([&] { return done; }, kWaitMs));
+        ASSERT_TRUE(waitUntil([&] { return done; }));
         done = false;
         whenShown("borrowerCollectionPickerDialog", [&](QWidget* dialog) {
             shoot(dialog, QStringLiteral("collection_picker_long_row_") + size, 1);
             done = true;
-        }, kTries);
+        });
         QTest::keyClick(product, Qt::Key_F11);
-        ASSERT_TRUE(QTest::qWaitFor([&] { return done; }, kWaitMs));
+        ASSERT_TRUE(waitUntil([&] { return done; }));
         done = false;
         whenShown("borrowerCollectionPickerDialog", [&](QWidget* dialog) {
             shoot(dialog, QStringLiteral("collection_picker_devanagari_row_") + size, 2);
             done = true;
-        }, kTries);
+        });
         QTest::keyClick(product, Qt::Key_F11);
-        ASSERT_TRUE(QTest::qWaitFor([&] { return done; }, kWaitMs));
+        ASSERT_TRUE(waitUntil([&] { return done; }));
         waitIdle();
     }
 }

@@ -8,6 +8,7 @@
 #include "screens/billing_dashboard/returns/sales_return_item_picker.h"
 #include "support/dashboard_fixture.h"
 #include "support/dialog_driver.h"
+#include "support/wait_until.h"
 #include "support/keyboard_driver.h"
 
 #include <QAbstractButton>
@@ -28,13 +29,13 @@
 namespace held_keys_test {
 
 using pelmar_test::clickButton;
+using pelmar_test::kHangLimitMs;
+using pelmar_test::settle;
+using pelmar_test::waitUntil;
 using pelmar_test::whenShown;
 
 namespace {
 
-// Long enough for a machine busy with other work.
-constexpr int kWaitMs = 20000;
-constexpr int kTries = kWaitMs / 10;
 // A held key repeats some 30 times a second; half a second of it.
 constexpr int kRepeats = 15;
 
@@ -102,9 +103,8 @@ void enterUp()
 void waitInFront(QWidget* dialog)
 {
     dialog->activateWindow();
-    ASSERT_TRUE(QTest::qWaitFor(
-        [dialog] { return QApplication::activeWindow() == dialog && dialog->isAncestorOf(QApplication::focusWidget()); },
-        kWaitMs));
+    ASSERT_TRUE(waitUntil(
+        [dialog] { return QApplication::activeWindow() == dialog && dialog->isAncestorOf(QApplication::focusWidget()); }));
 }
 
 QAbstractButton* buttonOf(QWidget* dialog, const char* name)
@@ -134,7 +134,7 @@ protected:
         screen.selectSlot(slot);
         waitIdle();
         screen.activateWindow();
-        EXPECT_TRUE(QTest::qWaitForWindowActive(&screen, kWaitMs));
+        EXPECT_TRUE(QTest::qWaitForWindowActive(&screen, kHangLimitMs));
         auto* product = screen.findChild<QLineEdit*>("productField");
         EXPECT_NE(product, nullptr);
         if (product)
@@ -189,7 +189,7 @@ TEST_F(HeldKeysTest, EnterHeldOnUpiSplitAnswersThePaymentDialogAloneAndTheBillIs
             QAbstractButton* upi = buttonOf(dialog, "paidPaymentUpiButton");
             ASSERT_TRUE(upi && pelmar_test::tabTo(dialog, upi));
             enterDown(upi);
-        }, kTries);
+        });
         // The split dialog opens with the key still down, its focus in the
         // cash field: the repeats and the release come, and the cashier
         // then answers it.
@@ -199,7 +199,7 @@ TEST_F(HeldKeysTest, EnterHeldOnUpiSplitAnswersThePaymentDialogAloneAndTheBillIs
             waitInFront(dialog);
             enterRepeats(kRepeats);
             enterUp();
-            QTest::qWait(50);
+            settle();
             splitStayedOpen = split && split->isVisible();
             if (split)
                 cashAfterTheRepeats = split->findChild<QLineEdit*>("upiSplitCashField")->text();
@@ -209,25 +209,23 @@ TEST_F(HeldKeysTest, EnterHeldOnUpiSplitAnswersThePaymentDialogAloneAndTheBillIs
             } else if (!c.bill) {
                 // The repeats went on to "Save paid bill?": it is cancelled,
                 // so the test ends.
-                whenShown("saveBillConfirmDialog", [](QWidget* confirm) { static_cast<QDialog*>(confirm)->reject(); },
-                          kTries);
+                whenShown("saveBillConfirmDialog", [](QWidget* confirm) { static_cast<QDialog*>(confirm)->reject(); });
             }
-        }, kTries);
+        });
         if (c.bill) {
             whenShown("saveBillConfirmDialog", [&](QWidget* dialog) {
                 asked = true;
                 waitInFront(dialog);
                 QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
-            }, kTries);
+            });
         }
         QTest::keyClick(product, Qt::Key_F9);
-        ASSERT_TRUE(QTest::qWaitFor(
+        ASSERT_TRUE(waitUntil(
             [&] {
                 return splitShown && !pelmar_test::visibleTopLevel("paidPaymentModeDialog")
                        && !pelmar_test::visibleTopLevel("upiPaymentSplitDialog")
                        && !pelmar_test::visibleTopLevel("saveBillConfirmDialog") && (!c.bill || asked);
-            },
-            kWaitMs));
+            }));
         waitIdle();
 
         EXPECT_TRUE(splitStayedOpen) << "the held key answered the split dialog";
@@ -262,19 +260,19 @@ TEST_F(HeldKeysTest, QuickSeparatePressesAnswerOneDialogEach)
         ASSERT_TRUE(upi && pelmar_test::tabTo(dialog, upi));
         answered.push_back("payment");
         QTest::keyClick(upi, Qt::Key_Return);
-    }, kTries);
+    });
     whenShown("upiPaymentSplitDialog", [&](QWidget* dialog) {
         waitInFront(dialog);
         answered.push_back("split");
         QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
-    }, kTries);
+    });
     whenShown("saveBillConfirmDialog", [&](QWidget* dialog) {
         waitInFront(dialog);
         answered.push_back("confirmation");
         QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
-    }, kTries);
+    });
     QTest::keyClick(product, Qt::Key_F9);
-    ASSERT_TRUE(QTest::qWaitFor([&] { return billCount() == billsBefore + 1; }, kWaitMs));
+    ASSERT_TRUE(waitUntil([&] { return billCount() == billsBefore + 1; }));
     waitIdle();
     EXPECT_EQ(answered, (std::vector<std::string>{"payment", "split", "confirmation"}));
     const BillingBill& bill = *(*screen.store().bills)[0];
@@ -287,7 +285,7 @@ TEST_F(HeldKeysTest, EnterHeldOnSplitRefundSavesNoReturnUntilTheCashierAnswersTh
 {
     BillingDashboardScreen& screen = open();
     screen.activateWindow();
-    ASSERT_TRUE(QTest::qWaitForWindowActive(&screen, kWaitMs));
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&screen, kHangLimitMs));
     const std::size_t returnsBefore = screen.store().salesReturns->size();
     bool splitStayedOpen = false;
     QString cashAfterTheRepeats;
@@ -300,19 +298,19 @@ TEST_F(HeldKeysTest, EnterHeldOnSplitRefundSavesNoReturnUntilTheCashierAnswersTh
         for (int i = 0; i < 2; ++i)
             clickButton(pens, "salesReturnIncreaseButton");
         clickButton(dialog, "salesReturnSubmitButton");
-    }, kTries);
+    });
     whenShown("salesReturnRefundModeDialog", [&](QWidget* dialog) {
         waitInFront(dialog);
         QAbstractButton* split = buttonOf(dialog, "refundSplitButton");
         ASSERT_TRUE(split && pelmar_test::tabTo(dialog, split));
         enterDown(split);
-    }, kTries);
+    });
     whenShown("upiPaymentSplitDialog", [&](QWidget* dialog) {
         QPointer<QWidget> split(dialog);
         waitInFront(dialog);
         enterRepeats(kRepeats);
         enterUp();
-        QTest::qWait(50);
+        settle();
         splitStayedOpen = split && split->isVisible();
         if (split)
             cashAfterTheRepeats = split->findChild<QLineEdit*>("upiSplitCashField")->text();
@@ -324,9 +322,9 @@ TEST_F(HeldKeysTest, EnterHeldOnSplitRefundSavesNoReturnUntilTheCashierAnswersTh
         cash->selectAll();
         QTest::keyClicks(cash, "40");
         QTest::keyClick(cash, Qt::Key_Return);
-    }, kTries);
+    });
     QFuture<bool> saved = screen.openSalesReturn(*paidPenBill());
-    ASSERT_TRUE(QTest::qWaitFor([&] { return saved.isFinished(); }, kWaitMs));
+    ASSERT_TRUE(waitUntil([&] { return saved.isFinished(); }));
     waitIdle();
 
     EXPECT_TRUE(splitStayedOpen) << "the held key answered the refund split";
