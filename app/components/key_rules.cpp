@@ -104,19 +104,6 @@ QWidget* firstStopInside(QScrollArea& area, bool forward)
     return found;
 }
 
-// Moves the focus on from `widget` as Tab (or Shift+Tab) would.
-void focusNextPrev(QWidget* widget, bool forward)
-{
-    QWidget* next = forward ? widget->nextInFocusChain() : widget->previousInFocusChain();
-    for (; next && next != widget; next = forward ? next->nextInFocusChain() : next->previousInFocusChain()) {
-        if (next->window() == widget->window() && (next->focusPolicy() & Qt::TabFocus) && next->isEnabled()
-            && next->isVisible() && !widget->isAncestorOf(next)) {
-            next->setFocus(forward ? Qt::TabFocusReason : Qt::BacktabFocusReason);
-            return;
-        }
-    }
-}
-
 // What keys see as a place of their own: a window, a dialog drawn inside its
 // window (a sheet), or an overlay that takes the keys of its window.
 bool isKeyScope(const QObject* object)
@@ -124,6 +111,31 @@ bool isKeyScope(const QObject* object)
     const auto* widget = qobject_cast<const QWidget*>(object);
     return widget
            && (widget->isWindow() || qobject_cast<const QDialog*>(widget) || widget->property("keyScope").toBool());
+}
+
+// The dialog, sheet or overlay `widget` stands in, or its window: Tab never
+// leaves it.
+QWidget* keyScopeOf(QWidget* widget)
+{
+    for (QWidget* w = widget->parentWidget(); w; w = w->parentWidget())
+        if (isKeyScope(w))
+            return w;
+    return widget->window();
+}
+
+// Moves the focus on from `widget` as Tab (or Shift+Tab) would, within its
+// dialog, sheet or window.
+void focusNextPrev(QWidget* widget, bool forward)
+{
+    QWidget* scope = keyScopeOf(widget);
+    QWidget* next = forward ? widget->nextInFocusChain() : widget->previousInFocusChain();
+    for (; next && next != widget; next = forward ? next->nextInFocusChain() : next->previousInFocusChain()) {
+        if (scope->isAncestorOf(next) && (next->focusPolicy() & Qt::TabFocus) && next->isEnabled()
+            && next->isVisible() && !widget->isAncestorOf(next)) {
+            next->setFocus(forward ? Qt::TabFocusReason : Qt::BacktabFocusReason);
+            return;
+        }
+    }
 }
 
 class KeyRules : public QObject
@@ -205,6 +217,16 @@ private:
         auto* area = qobject_cast<QScrollArea*>(watched);
         if (!area || focus.reason() == Qt::MouseFocusReason || focus.reason() == Qt::PopupFocusReason)
             return;
+        if (focus.reason() != Qt::TabFocusReason && focus.reason() != Qt::BacktabFocusReason) {
+            // A window that opens with the focus on such an area outlines no
+            // page: the first Tab goes to the first control, and no control
+            // (a spin box that takes the wheel) gets the focus unasked.
+            if (firstStopInside(*area, true)) {
+                area->setFocusPolicy(Qt::NoFocus);
+                area->clearFocus();
+            }
+            return;
+        }
         const bool forward = focus.reason() != Qt::BacktabFocusReason;
         // Tab from the area's own last control (its controls may come
         // before it in Tab order) goes on past it.

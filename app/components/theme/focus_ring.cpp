@@ -11,10 +11,15 @@ namespace app_main {
 
 namespace {
 
-// The gap between the control and the ring, and the ring's width.
+// The gap between the control and the ring, the ring's width, and the thin
+// line of the opposite lightness round it, which keeps the ring in sight on
+// any ground: a dark ring on the dark green slot board, a light one on a
+// light card.
 constexpr int kGap = 1;
 constexpr int kWidth = 2;
-constexpr int kMargin = kGap + kWidth;
+constexpr int kHalo = 1;
+constexpr int kBand = kWidth + kHalo;
+constexpr int kMargin = kGap + kBand;
 
 class FocusRingFrame : public QWidget
 {
@@ -80,10 +85,14 @@ protected:
     {
         QPainter painter(this);
         painter.setRenderHint(QPainter::Antialiasing);
-        painter.setPen(QPen(color_, kWidth));
         painter.setBrush(Qt::NoBrush);
-        const qreal half = kWidth / 2.0;
-        painter.drawRoundedRect(QRectF(rect()).adjusted(half, half, -half, -half), 6, 6);
+        const QColor halo = color_.lightness() < 128 ? QColor(Qt::white) : QColor(Qt::black);
+        painter.setPen(QPen(halo, kHalo));
+        const qreal haloInset = kHalo / 2.0;
+        painter.drawRoundedRect(QRectF(rect()).adjusted(haloInset, haloInset, -haloInset, -haloInset), 7, 7);
+        painter.setPen(QPen(color_, kWidth));
+        const qreal inset = kHalo + kWidth / 2.0;
+        painter.drawRoundedRect(QRectF(rect()).adjusted(inset, inset, -inset, -inset), 6, 6);
     }
 
 private:
@@ -101,7 +110,7 @@ private:
         // Only the ring is ours: the control shows through the middle, and
         // no background a page's style sheet gives widgets fills it.
         const QRect outer(QPoint(0, 0), around.size());
-        setMask(QRegion(outer).subtracted(QRegion(outer.adjusted(kWidth, kWidth, -kWidth, -kWidth))));
+        setMask(QRegion(outer).subtracted(QRegion(outer.adjusted(kBand, kBand, -kBand, -kBand))));
         show();
         raise();
     }
