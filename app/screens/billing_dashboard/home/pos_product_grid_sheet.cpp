@@ -148,7 +148,7 @@ private:
             icon->setAlignment(Qt::AlignCenter);
             icon->setStyleSheet(QStringLiteral("background: %1; color: %2; border-radius: 8px; font-size: 20px;"
                                                " font-weight: bold;")
-                                    .arg(cssColor(QColor(tint.red(), tint.green(), tint.blue(), 40)), cssColor(tint)));
+                                    .arg(cssColorWithAlpha(tint, 0.16), cssColor(tint)));
             auto* text = new QLabel(QStringLiteral("<b>%1</b><br><span style='font-size:11px'>%2</span>")
                                         .arg(QString::fromStdString(product->name).toHtmlEscaped(),
                                              QString::fromStdString(billing_home::gridTileCaption(*product, transfer_))
@@ -158,7 +158,11 @@ private:
             icon->setAttribute(Qt::WA_TransparentForMouseEvents);
             row->addWidget(icon);
             row->addWidget(text, 1);
-            tile->setStyleSheet(QStringLiteral("QPushButton { border: 1px solid %1; border-radius: 12px; background: %2; }"
+            // The window's button rules would hold the tile to one line of
+            // text; the keys' ring marks the focused tile, not a frame drawn
+            // over its words.
+            tile->setStyleSheet(QStringLiteral("QPushButton { border: 1px solid %1; border-radius: 12px;"
+                                               " background: %2; padding: 0px; min-height: 62px; outline: none; }"
                                                "QLabel { color: %3; background: transparent; }")
                                     .arg(cssColor(dashboardColors().slotBorder), cssColor(dashboardColors().surfaceAlt),
                                          cssColor(dashboardColors().text)));
