@@ -298,7 +298,8 @@ TEST_F(DashboardContentTest, EveryPageKeepsLongNamesInsideItsRows)
 
 // The keyboard's way through the billing home: from the item entry
 // straight to the discount and on through the bar's buttons as they read,
-// every stop in sight and outlined, and round the page back to the entry.
+// then the slots (one stop, the selected slot's tile); every stop in sight
+// and outlined, and round the page back to the entry.
 struct TabRoad
 {
     WindowSize size;
@@ -309,11 +310,11 @@ const TabRoad kTabRoads[] = {
     {kSizes[2],
      {"entryQuantityField", "rateField", "entryAddButton", "discountField", "discountAmountChip", "discountPercentChip",
       "checkoutPaidButton", "checkoutCreditButton", "checkoutCollectButton", "checkoutPrintButton",
-      "checkoutEstimateButton", "homeShiftButton", "homeMergeButton"}},
+      "checkoutEstimateButton", "homeShiftButton", "homeMergeButton", "desktopSlotTile_1"}},
     {kSizes[0],
      {"rateField", "entryAddButton", "compactDiscountField", "compactAmountChip", "compactPercentChip",
       "compactEstimateButton", "compactPaidButton", "compactCreditButton", "compactCollectButton",
-      "compactPrintButton", "compactShiftButton", "compactMergeButton"}},
+      "compactPrintButton", "compactShiftButton", "compactMergeButton", "slotTile_1"}},
 };
 
 TEST_F(DashboardContentTest, TabVisitsOnlyWhatCanBeSeenAndOutlinesIt)
@@ -355,7 +356,7 @@ TEST_F(DashboardContentTest, TabVisitsOnlyWhatCanBeSeenAndOutlinesIt)
             ASSERT_GE(visited.size(), road.fromProductField.size()) << where;
             EXPECT_EQ(std::vector<QString>(visited.begin(), visited.begin() + road.fromProductField.size()),
                       road.fromProductField)
-                << where;
+                << where << ": " << QStringList(visited.begin(), visited.end()).join(u' ').toStdString();
         }
     }
 }

@@ -1,15 +1,20 @@
+#include "components/key_group.h"
 #include "components/overlay_message.h"
 #include "components/snack_bar.h"
+#include "components/theme/app_theme.h"
+#include "components/theme/focus_ring.h"
 #include "screens/billing_dashboard/controller/billing_dashboard_screen.h"
 #include "screens/billing_dashboard/home/bill_entry_card.h"
 #include "screens/billing_dashboard/home/billing_checkout_bar.h"
 #include "screens/billing_dashboard/home/billing_home_page.h"
 #include "screens/billing_dashboard/home/current_bill_panel.h"
+#include "screens/billing_dashboard/home/desktop_slot_board.h"
 #include "screens/billing_dashboard/home/entry_card_controls.h"
 #include "screens/billing_dashboard/home/product_suggestion_strip.h"
 #include "screens/billing_dashboard/home/slot_side_rail.h"
 #include "support/dashboard_fixture.h"
 #include "support/dialog_driver.h"
+#include "support/shop_texts.h"
 
 #include <QApplication>
 #include <QLabel>
@@ -20,6 +25,7 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -29,6 +35,7 @@ using billing_home::BillDraft;
 using billing_home::BillItem;
 using namespace billing_dashboard_screen;
 using pelmar_test::clickButton;
+using pelmar_test::visibleTopLevel;
 using pelmar_test::whenShown;
 
 namespace {
@@ -71,6 +78,24 @@ BillingRecordPtr<BillingDraft> storedDraft(int slot, std::vector<BillItem> items
 BillItem teaLine(int quantity)
 {
     return BillItem({.productId = "tea", .productName = "Tea", .quantity = quantity, .rate = 45});
+}
+
+// Names as shops type them: long ones and Devanagari.
+const QString kLongName = QStringLiteral("Premium Basmati Rice Extra Long Grain Aged Two Years 25 kg Family Pack");
+QString hindiName()
+{
+    return pelmar_test::devanagariRun(40);
+}
+
+// The keyboard's place is shown: the ring stands round the control, in the
+// same parent, and the control is not scrolled out of sight.
+bool ringRound(const QWidget* widget)
+{
+    const QWidget* ring = app_main::shownFocusRing();
+    return widget && ring && ring->isVisible() && widget->parentWidget()
+           && ring->parentWidget() == widget->parentWidget()
+           && ring->geometry().contains(widget->geometry().adjusted(1, 1, -1, -1))
+           && !widget->visibleRegion().isEmpty();
 }
 
 class BillingHomePageTest : public pelmar_test::DashboardFixture
@@ -139,6 +164,34 @@ protected:
     {
         QTest::qWait(10);
         waitIdle();
+    }
+
+    // Presses Tab until the focused control is one `wanted` takes, as a
+    // cashier does; the control, or null when a round of the window passes
+    // without it.
+    QWidget* tabTo(const std::function<bool(const QWidget*)>& wanted)
+    {
+        for (int press = 0; press < 80; ++press) {
+            QWidget* focused = QApplication::focusWidget();
+            if (!focused)
+                return nullptr;
+            QTest::keyClick(focused, Qt::Key_Tab);
+            focused = QApplication::focusWidget();
+            if (focused && wanted(focused))
+                return focused;
+        }
+        return nullptr;
+    }
+
+    QWidget* tabToNamed(const QString& prefix)
+    {
+        return tabTo([&prefix](const QWidget* w) { return w->objectName().startsWith(prefix); });
+    }
+
+    QString focusedName() const
+    {
+        QWidget* focused = QApplication::focusWidget();
+        return focused ? focused->objectName() : QStringLiteral("<nothing>");
     }
 
     BillingHomePage* home_ = nullptr;
@@ -567,6 +620,96 @@ TEST_F(BillingHomePageTest, CheckoutBarFiguresAndDiscountFollowTheSlot)
 }
 
 // --- Screenshots ---------------------------------------------------------------------------
+
+// --- Keys on the slots, the bill's lines and the product grid --------------------------
+
+struct SlotKeysCase
+{
+    const char* name;
+    int width;
+    int height;
+    bool reverseL;
+    const char* tilePrefix;
+};
+
+// Slot 7 of twenty open bills, chosen from the keyboard alone in each
+// arrangement of the slots: Tab reaches the board at the selected slot, the
+// arrows move to slot 7 with the ring on it, Enter selects it and the entry
+// takes the keys back; then Space selects the next one.
+TEST_F(BillingHomePageTest, Slot7SelectedByArrowsAndEnter)
+{
+    app_main::applyPelmarTheme(false);
+    const SlotKeysCase cases[] = {
+        {"wide 1366x768", 1366, 768, false, "desktopSlotTile_"},
+        {"wide 1920x1080", 1920, 1080, false, "desktopSlotTile_"},
+        {"narrow strip 1024x768", 1024, 768, false, "slotTile_"},
+        {"reverse L 1024x768", 1024, 768, true, "slotTile_"},
+    };
+    for (const SlotKeysCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::vector<BillingRecordPtr<BillingDraft>> drafts;
+        for (int slot = 1; slot <= 20; ++slot)
+            drafts.push_back(storedDraft(slot, {BillItem({.productId = "p" + std::to_string(slot),
+                                                          .productName = (slot % 2 ? kLongName : hindiName())
+                                                                             .toStdString(),
+                                                          .quantity = slot,
+                                                          .rate = 15})}));
+        seedStore(drafts);
+        PreferenceStore::instance()->setBool("billingVerticalSlots", c.reverseL);
+        openHome(c.width, c.height);
+        screen_->selectSlot(1);
+        settle();
+        ASSERT_TRUE(QTest::qWaitFor([&] { return field()->hasFocus(); }));
+        const QString prefix = QString::fromLatin1(c.tilePrefix);
+
+        QWidget* stop = tabToNamed(prefix);
+        ASSERT_NE(stop, nullptr) << "Tab never reaches the slots";
+        EXPECT_EQ(stop->objectName(), prefix + "1") << "the board's stop is the selected slot";
+        for (int step = 0; step < 6; ++step)
+            press(Qt::Key_Right);
+        EXPECT_EQ(focusedName(), prefix + "7");
+        EXPECT_TRUE(ringRound(QApplication::focusWidget())) << "the ring shows slot 7";
+        press(Qt::Key_Return);
+        ASSERT_TRUE(QTest::qWaitFor([&] { return screen_->selectedSlot() == 7; }));
+        EXPECT_TRUE(QTest::qWaitFor([&] { return field()->hasFocus(); })) << "the entry takes the keys back";
+
+        stop = tabToNamed(prefix);
+        ASSERT_NE(stop, nullptr);
+        EXPECT_EQ(stop->objectName(), prefix + "7") << "the board's stop follows the selection";
+        press(Qt::Key_Right);
+        EXPECT_EQ(focusedName(), prefix + "8");
+        press(Qt::Key_Space);
+        ASSERT_TRUE(QTest::qWaitFor([&] { return screen_->selectedSlot() == 8; }));
+        EXPECT_TRUE(QTest::qWaitFor([&] { return field()->hasFocus(); }));
+
+        if (c.reverseL) {
+            // Past the rail's last tile the window steps, as a drag does.
+            stop = tabToNamed(prefix);
+            ASSERT_NE(stop, nullptr);
+            for (int step = 0; step < 8; ++step)
+                press(Qt::Key_Down);
+            EXPECT_EQ(focusedName(), prefix + "16");
+            EXPECT_GT(home_->state().reverseLStart, 0) << "the window moved along the path";
+            EXPECT_TRUE(ringRound(QApplication::focusWidget()));
+            press(Qt::Key_Return);
+            EXPECT_TRUE(QTest::qWaitFor([&] { return screen_->selectedSlot() == 16; }));
+        } else if (c.tilePrefix == std::string("desktopSlotTile_")) {
+            // Up and Down go by rows of the grid, and Up from the first row
+            // to the transfer tile.
+            stop = tabToNamed(prefix);
+            ASSERT_NE(stop, nullptr);
+            const int columns = home_->slotBoard()->desktopBoard()->columns();
+            press(Qt::Key_Down);
+            EXPECT_EQ(focusedName(), prefix + QString::number(8 + columns));
+            press(Qt::Key_Up);
+            press(Qt::Key_Up);
+            press(Qt::Key_Up);
+            EXPECT_EQ(focusedName(), prefix + "0");
+            EXPECT_TRUE(ringRound(QApplication::focusWidget()));
+        }
+        closeScreen();
+    }
+}
 
 // Writes the billing home with a half-filled bill as PNG files for a look by
 // eye, when PELMAR_HOME_SCREENSHOTS names a folder (run it under Xvfb).
