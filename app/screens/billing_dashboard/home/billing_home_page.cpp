@@ -107,6 +107,8 @@ BillingHomePage::BillingHomePage(billing_home::BillingHomeController& dashboard,
     left->addWidget(card_);
     left->addWidget(panel_, 1);
     connect(panel_, &CurrentBillPanel::lineTapped, this, &BillingHomePage::loadItemForCorrection);
+    // The last line stepped away from the keys: back to the entry.
+    connect(panel_, &CurrentBillPanel::keysLeftEmptyList, this, &BillingHomePage::focusProductField);
     connect(panel_, &CurrentBillPanel::lineStepRequested, this, [this](int index, int delta) {
         if (guideTap(quantityGuide(true)))
             return;
@@ -289,14 +291,17 @@ void BillingHomePage::refresh()
 
 void BillingHomePage::placeTabRoad()
 {
-    // The entry first, as the cashier goes through it most; then what
-    // finishes it (the discount and the checkout buttons); then the slots,
-    // one stop for the whole board.
-    QList<QWidget*> road = {card_->productField(), card_->quantityField(), card_->rateField(), card_->addButton()};
+    // The entry first, as the cashier goes through it most; then what the
+    // entry fills (the bill's lines) and finishes (the discount and the
+    // checkout buttons); then the slots, one stop for the whole board; the
+    // entry card's smaller tools last.
+    QList<QWidget*> road = card_->entryStops();
+    road += panel_->keyItems();
     for (QWidget* stop : bar_->tabStops())
         road.append(stop);
     road += compactBoard_->keyItems();
     road += desktopBoard_->keyItems();
+    road += card_->toolStops();
     chainTabRoad(road);
 }
 

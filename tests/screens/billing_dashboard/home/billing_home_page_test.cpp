@@ -711,8 +711,113 @@ TEST_F(BillingHomePageTest, Slot7SelectedByArrowsAndEnter)
     }
 }
 
+// The bill's lines from the keyboard: one Tab stop, Up and Down from line to
+// line, Enter loads a line for a correction; Right reaches its - and +,
+// whose Enter and Space step it, and the keys stay on the button as the
+// list is built anew.
+TEST_F(BillingHomePageTest, BillLinesByKeysLoadACorrectionAndStepTheirQuantity)
+{
+    app_main::applyPelmarTheme(false);
+    const std::string hindi = hindiName().toStdString();
+    const std::string longName = kLongName.toStdString();
+    seedStore({storedDraft(1, {teaLine(3),
+                               BillItem({.productId = "hindi", .productName = hindi, .quantity = 2, .rate = 80}),
+                               BillItem({.productId = "rice", .productName = longName, .quantity = 1, .rate = 1250})})});
+    openHome();
+    QWidget* stop = tabToNamed(QStringLiteral("billItemTile"));
+    ASSERT_NE(stop, nullptr) << "Tab never reaches the bill's lines";
+    EXPECT_EQ(stop->objectName(), "billItemTile0");
+    press(Qt::Key_Down);
+    EXPECT_EQ(focusedName(), "billItemTile1");
+    EXPECT_TRUE(ringRound(QApplication::focusWidget()));
+    press(Qt::Key_Return);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return home_->entryCard()->quantityField()->hasFocus(); }));
+    EXPECT_EQ(field()->text().toStdString(), hindi);
+    EXPECT_EQ(home_->entryCard()->rateField()->text(), "80.00");
+    ASSERT_TRUE(home_->state().correction.has_value());
+    EXPECT_EQ(home_->state().correction->index, 1);
+
+    // Back to the list: the same line, then its - and +.
+    stop = tabToNamed(QStringLiteral("billItem"));
+    ASSERT_NE(stop, nullptr);
+    EXPECT_EQ(stop->objectName(), "billItemTile1") << "the list keeps its place";
+    press(Qt::Key_Right);
+    EXPECT_EQ(focusedName(), "billItemDecrease");
+    EXPECT_TRUE(ringRound(QApplication::focusWidget()));
+    press(Qt::Key_Return);
+    EXPECT_EQ(quantityIn(1, hindi), 1);
+    ASSERT_EQ(focusedName(), "billItemDecrease") << "the keys stay on the line's -";
+    EXPECT_EQ(QApplication::focusWidget()->parentWidget()->objectName(), "billItemTile1");
+    press(Qt::Key_Right);
+    EXPECT_EQ(focusedName(), "billItemIncrease");
+    press(Qt::Key_Space);
+    EXPECT_EQ(quantityIn(1, hindi), 2);
+    press(Qt::Key_Return);
+    EXPECT_EQ(quantityIn(1, hindi), 3);
+    EXPECT_TRUE(ringRound(QApplication::focusWidget()));
+
+    // Down from a + to the next line's +; its - takes the last one away and
+    // the keys go to the line now last.
+    press(Qt::Key_Down);
+    EXPECT_EQ(focusedName(), "billItemIncrease");
+    EXPECT_EQ(QApplication::focusWidget()->parentWidget()->objectName(), "billItemTile2");
+    press(Qt::Key_Left);
+    EXPECT_EQ(focusedName(), "billItemDecrease");
+    press(Qt::Key_Return);
+    EXPECT_EQ(quantityIn(1, longName), 0);
+    ASSERT_EQ(screen_->drafts().at(1).items.size(), 2u);
+    EXPECT_EQ(focusedName(), "billItemDecrease");
+    EXPECT_EQ(QApplication::focusWidget()->parentWidget()->objectName(), "billItemTile1");
+    EXPECT_EQ(quantityIn(1, "Tea"), 3) << "only the lines pressed changed";
+}
+
+// The product grid opened from the keyboard, a tile chosen by the arrows and
+// added by Enter, then by Space.
+TEST_F(BillingHomePageTest, ProductGridOpensAndAddsByKeys)
+{
+    app_main::applyPelmarTheme(false);
+    seedStore();
+    openHome();
+    ASSERT_NE(tabToNamed(QStringLiteral("posGridButton")), nullptr) << "Tab never reaches the grid button";
+    EXPECT_TRUE(ringRound(QApplication::focusWidget()));
+    press(Qt::Key_Return);
+    QWidget* sheet = nullptr;
+    ASSERT_TRUE(QTest::qWaitFor([&] { return (sheet = visibleTopLevel("posProductGridSheet")) != nullptr; }));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return focusedName() == "posGridSearchField"; }));
+    type("Coffee");
+    press(Qt::Key_Down);
+    EXPECT_EQ(focusedName(), "posGridTile0");
+    EXPECT_EQ(QApplication::focusWidget()->property("productId").toString(), "coffee");
+    EXPECT_TRUE(ringRound(QApplication::focusWidget()));
+    press(Qt::Key_Return);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return quantityIn(1, "Coffee") == 1; }));
+    EXPECT_TRUE(QTest::qWaitFor([] { return visibleTopLevel("posProductGridSheet") == nullptr; }));
+
+    reactivate();
+    field()->setFocus();
+    ASSERT_NE(tabToNamed(QStringLiteral("posGridButton")), nullptr);
+    press(Qt::Key_Space);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return focusedName() == "posGridSearchField"; }));
+    press(Qt::Key_Down);
+    press(Qt::Key_Right);
+    EXPECT_EQ(focusedName(), "posGridTile1");
+    const std::string id = QApplication::focusWidget()->property("productId").toString().toStdString();
+    press(Qt::Key_Space);
+    ASSERT_TRUE(QTest::qWaitFor([&] {
+        const auto found = screen_->drafts().find(1);
+        if (found == screen_->drafts().end())
+            return false;
+        for (const BillItem& line : found->second.items)
+            if (line.productId() == id)
+                return true;
+        return false;
+    })) << id;
+}
+
 // Writes the billing home with a half-filled bill as PNG files for a look by
-// eye, when PELMAR_HOME_SCREENSHOTS names a folder (run it under Xvfb).
+// eye, when PELMAR_HOME_SCREENSHOTS names a folder (run it under Xvfb): as
+// typed, and with the keys on slot 7, on a line's + and on a tile of the
+// product grid (the ring shown), also on the reverse-L path.
 TEST_F(BillingHomePageTest, Screenshots)
 {
     const QByteArray folder = qgetenv("PELMAR_HOME_SCREENSHOTS");
@@ -724,24 +829,57 @@ TEST_F(BillingHomePageTest, Screenshots)
     BillItem coffee = BillItem({.productId = "coffee", .productName = "Coffee", .quantity = 2, .rate = 30})
                           .applyQuantityChange(1, "step")
                           .value();
-    seedStore({storedDraft(2, {teaLine(3), coffee, dosa, BillItem({.productId = "samosa", .productName = "Samosa",
-                                                                   .quantity = 4, .rate = 20})}),
-               storedDraft(5, {teaLine(1)}), storedDraft(9, {teaLine(6)})});
-    for (const QSize size : {QSize(1366, 768), QSize(1920, 1080), QSize(1000, 700)}) {
+    struct Shot
+    {
+        QSize size;
+        bool reverseL;
+    };
+    const Shot shots[] = {{QSize(1366, 768), false}, {QSize(1920, 1080), false}, {QSize(1024, 768), false},
+                          {QSize(1024, 768), true}, {QSize(1000, 700), false}};
+    for (const Shot& shot : shots) {
         for (const bool light : {true, false}) {
+            seedStore({storedDraft(2, {teaLine(3), coffee, dosa,
+                                       BillItem({.productId = "samosa", .productName = "Samosa", .quantity = 4,
+                                                 .rate = 20})}),
+                       storedDraft(5, {teaLine(1)}), storedDraft(9, {teaLine(6)})});
+            PreferenceStore::instance()->setBool("billingVerticalSlots", shot.reverseL);
             AppearanceService::instance().setLightMode(light);
-            openHome(size.width(), size.height());
+            app_main::applyPelmarTheme(light);
+            openHome(shot.size.width(), shot.size.height());
             screen_->selectSlot(2);
             settle();
             field()->setFocus();
             QTest::keyClicks(field(), "co");
             QTest::qWait(150);
-            const QString name = QStringLiteral("%1/home_%2x%3_%4.png")
+            const QString name = QStringLiteral("%1/home_%2x%3%4_%5")
                                      .arg(QString::fromUtf8(folder))
-                                     .arg(size.width())
-                                     .arg(size.height())
+                                     .arg(shot.size.width())
+                                     .arg(shot.size.height())
+                                     .arg(shot.reverseL ? QStringLiteral("_reverseL") : QString())
                                      .arg(light ? QStringLiteral("light") : QStringLiteral("dark"));
-            EXPECT_TRUE(screen_->grab().save(name)) << name.toStdString();
+            EXPECT_TRUE(screen_->grab().save(name + ".png")) << name.toStdString();
+
+            const QString prefix = shot.size.width() >= 1180 ? QStringLiteral("desktopSlotTile_")
+                                                              : QStringLiteral("slotTile_");
+            ASSERT_NE(tabToNamed(prefix), nullptr);
+            for (int step = 0; step < 5; ++step)
+                press(Qt::Key_Right);
+            QTest::qWait(250);
+            EXPECT_TRUE(screen_->grab().save(name + "_slot7.png"));
+            ASSERT_NE(tabToNamed(QStringLiteral("billItem")), nullptr);
+            press(Qt::Key_Down);
+            press(Qt::Key_Right);
+            press(Qt::Key_Right);
+            QTest::qWait(50);
+            EXPECT_TRUE(screen_->grab().save(name + "_lineplus.png"));
+            ASSERT_NE(tabToNamed(QStringLiteral("posGridButton")), nullptr);
+            press(Qt::Key_Return);
+            ASSERT_TRUE(QTest::qWaitFor([&] { return focusedName() == "posGridSearchField"; }));
+            press(Qt::Key_Down);
+            press(Qt::Key_Right);
+            QTest::qWait(1500);
+            EXPECT_TRUE(screen_->grab().save(name + "_grid.png"));
+            press(Qt::Key_Escape);
             closeScreen();
         }
     }
