@@ -344,7 +344,12 @@ std::vector<WalkCase> sheetCases()
         sheet("stock alerts", "billingAlertsSheet", [](auto& s) { s.openAlertsSheet(); }),
         sheet("guide", "guideInfoSheet", [](auto& s) { showGuideInfoSheet(&s, appBarGuide("printer")); }),
         sheet("product grid", "posProductGridSheet", pressed("posGridButton")),
-        sheet("print actions", "printActionSheet", pressed("checkoutPrintButton")),
+        // The print button opens its sheet in a shop that prints KOTs.
+        WalkCase{"print actions",
+                 [pressed](KeyboardWalkTest& test) {
+                     PreferenceStore::instance()->setString("billingBusinessPreset", "restaurant");
+                     return test.walkOpened("printActionSheet", pressed("checkoutPrintButton"), false);
+                 }},
     };
 }
 
