@@ -217,38 +217,44 @@ private:
         auto* area = qobject_cast<QScrollArea*>(watched);
         if (!area || focus.reason() == Qt::MouseFocusReason || focus.reason() == Qt::PopupFocusReason)
             return;
-        if (focus.reason() != Qt::TabFocusReason && focus.reason() != Qt::BacktabFocusReason) {
-            // A window that opens with the focus on such an area outlines no
-            // page: the first Tab goes to the first control, and no control
-            // (a spin box that takes the wheel) gets the focus unasked.
-            if (firstStopInside(*area, true)) {
-                area->setFocusPolicy(Qt::NoFocus);
-                area->clearFocus();
-            }
-            return;
-        }
+        const bool byTab = focus.reason() == Qt::TabFocusReason || focus.reason() == Qt::BacktabFocusReason;
         const bool forward = focus.reason() != Qt::BacktabFocusReason;
-        // Tab from the area's own last control (its controls may come
-        // before it in Tab order) goes on past it.
-        const bool fromInside = focusBefore_ && area->isAncestorOf(focusBefore_);
-        QWidget* inside = fromInside ? nullptr : firstStopInside(*area, forward);
-        if (fromInside && firstStopInside(*area, forward)) {
-            area->setFocusPolicy(Qt::NoFocus);
-            focusNextPrev(area, forward);
-        } else if (inside) {
+        QWidget* inside = firstStopInside(*area, forward);
+        if (inside)
             // Tab passes it from now on.
             area->setFocusPolicy(Qt::NoFocus);
-            inside->setFocus(forward ? Qt::TabFocusReason : Qt::BacktabFocusReason);
-        } else if (area->verticalScrollBar()->maximum() == 0 && area->horizontalScrollBar()->maximum() == 0) {
-            // Nothing to press and nothing to scroll: on to the next stop,
-            // unless the next is such an area too.
-            static bool passing = false;
-            if (passing)
-                return;
-            passing = true;
+        if (inside && !byTab) {
+            // A window or sheet that opens with the focus on such an area
+            // outlines no page: the first Tab goes to the first control, and
+            // no control (a spin box that takes the wheel) gets the focus
+            // unasked.
+            area->clearFocus();
+        } else if (inside && focusBefore_ && area->isAncestorOf(focusBefore_)) {
+            // Tab from the area's own last control (its controls may come
+            // before it in Tab order) goes on past it.
             focusNextPrev(area, forward);
-            passing = false;
+        } else if (inside) {
+            inside->setFocus(forward ? Qt::TabFocusReason : Qt::BacktabFocusReason);
+        } else if (!scrolls(*area)) {
+            // Nothing to press and nothing to scroll: on to the next stop.
+            passOn(area, forward);
         }
+    }
+
+    static bool scrolls(const QScrollArea& area)
+    {
+        return area.verticalScrollBar()->maximum() > 0 || area.horizontalScrollBar()->maximum() > 0;
+    }
+
+    // On to the next stop, unless the next is such an area too.
+    static void passOn(QWidget* area, bool forward)
+    {
+        static bool passing = false;
+        if (passing)
+            return;
+        passing = true;
+        focusNextPrev(area, forward);
+        passing = false;
     }
 
     // Enter on the focused button presses it, anywhere in the program.
