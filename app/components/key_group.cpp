@@ -206,7 +206,7 @@ bool KeyGroup::eventFilter(QObject* watched, QEvent* event)
     }
     if (QWidget* next = neighbour(widget, key->key())) {
         focusItem(next);
-    } else if (key->key() == Qt::Key_Up && entryField_ && arrows_ == Arrows::List) {
+    } else if (key->key() == Qt::Key_Up && entryField_ && arrows_ != Arrows::Row) {
         entryField_->setFocus(Qt::BacktabFocusReason);
     }
     // At either end the key stays with the group, so it never scrolls a page
