@@ -14,11 +14,15 @@
 #include "support/dashboard_fixture.h"
 #include "support/dialog_driver.h"
 
+#include <QApplication>
 #include <QComboBox>
+#include <QDialog>
 #include <QDir>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPointer>
 #include <QPushButton>
+#include <QScopeGuard>
 #include <QKeySequence>
 #include <QTest>
 #include <QToolButton>
@@ -165,6 +169,122 @@ TEST(PartyListScreenTest, PrintWithoutAPrinterSaysSo)
     screen.show();
     screen.printPartyList();
     EXPECT_TRUE(QTest::qWaitFor([&] { return currentSnackBarText(&screen) == "Borrowers list print failed."; }));
+}
+
+// --- From the keyboard --------------------------------------------------------------
+
+// The key goes where a cashier's would: to the control that has the focus.
+void press(Qt::Key key, Qt::KeyboardModifiers modifiers = {})
+{
+    QWidget* focused = QApplication::focusWidget();
+    ASSERT_NE(focused, nullptr) << "nothing has the focus";
+    QTest::keyClick(focused, key, modifiers);
+}
+
+QString partyIdOf(const QWidget* widget)
+{
+    for (const QWidget* w = widget; w; w = w->parentWidget())
+        if (w->objectName() == QLatin1String("partyTile"))
+            return w->property("partyId").toString();
+    return {};
+}
+
+class PartiesByKeysTest : public pelmar_test::DashboardFixture
+{
+protected:
+    // The window in front again, as after a dialog closes at the counter;
+    // the offscreen platform does not bring it back by itself.
+    static void inFront(QWidget* window)
+    {
+        window->activateWindow();
+        ASSERT_TRUE(QTest::qWaitForWindowActive(window));
+    }
+};
+
+TEST_F(PartiesByKeysTest, TheBorrowersCardAndRaviKumarsRowOpenByKeys)
+{
+    // Most recently added first: the list shows them sorted by name.
+    BillingStoreSnapshot::Changes changes;
+    changes.parties = makeRecordList<BillingParty>({
+        std::make_shared<const BillingParty>(borrower("c1", "Ravi Kumar", "9876543210")),
+        std::make_shared<const BillingParty>(
+            borrower("c2", "श्री गणेश किराना एवं जनरल स्टोर्स होलसेल और रिटेल विक्रेता मुंबई", "")),
+        std::make_shared<const BillingParty>(borrower("c3", "Asha " + std::string(60, 'W'), "98450")),
+        std::make_shared<const BillingParty>(
+            BillingParty{"s1", "Sri Lakshmi Wholesale", "9123456780", "supplier"}),
+    });
+    seed(BillingStoreSnapshot::empty().copyWith(changes));
+    BillingDashboardScreen& dashboard = open(1366, 768);
+    dashboard.selectBottomIndex(2);
+    waitIdle();
+    inFront(&dashboard);
+
+    // From "+ Supplier" Tab reaches the Borrowers card; Enter opens the list.
+    auto* addSupplier = dashboard.findChild<QPushButton*>("partiesAddSupplierButton");
+    ASSERT_NE(addSupplier, nullptr);
+    addSupplier->setFocus(Qt::TabFocusReason);
+    press(Qt::Key_Tab);
+    ASSERT_NE(QApplication::focusWidget(), nullptr);
+    EXPECT_EQ(QApplication::focusWidget()->objectName(), "partiesBorrowersCard");
+    press(Qt::Key_Return);
+    QWidget* list = nullptr;
+    ASSERT_TRUE(QTest::qWaitFor([&] { return (list = pelmar_test::visibleTopLevel("partyListScreen")) != nullptr; }));
+    // The list outlives the dashboard: the next test must not find it.
+    const auto closeList = qScopeGuard([guarded = QPointer<QWidget>(list)] {
+        if (guarded)
+            guarded->close();
+    });
+    inFront(list->window());
+
+    // Down from the search enters the rows; the arrows go on to Ravi Kumar.
+    auto* search = list->findChild<QLineEdit*>("partyListSearchField");
+    search->setFocus(Qt::TabFocusReason);
+    QStringList order;
+    for (QWidget* tile : list->findChildren<QWidget*>("partyTile"))
+        if (tile->isVisible())
+            order << tile->property("partyId").toString();
+    ASSERT_EQ(order.size(), 3);
+    press(Qt::Key_Down);
+    EXPECT_EQ(partyIdOf(QApplication::focusWidget()), order[0]);
+    while (partyIdOf(QApplication::focusWidget()) != "c1" && !QTest::currentTestFailed()) {
+        const QWidget* before = QApplication::focusWidget();
+        press(Qt::Key_Down);
+        ASSERT_NE(QApplication::focusWidget(), before) << "Down stopped before Ravi Kumar";
+    }
+    ASSERT_EQ(QApplication::focusWidget()->objectName(), "partyTile");
+
+    // Enter and Space each open Ravi Kumar's details.
+    for (const Qt::Key key : {Qt::Key_Return, Qt::Key_Space}) {
+        QString title;
+        whenShown("partyDetailsDialog", [&](QWidget* dialog) {
+            title = dialog->windowTitle();
+            static_cast<QDialog*>(dialog)->reject();
+        });
+        press(key);
+        inFront(list);
+        EXPECT_EQ(title, "Ravi Kumar") << key;
+        EXPECT_EQ(partyIdOf(QApplication::focusWidget()), "c1");
+    }
+
+    // Right reaches the row's delete button; Enter asks, and Cancel keeps him.
+    press(Qt::Key_Right);
+    ASSERT_EQ(QApplication::focusWidget()->objectName(), "partyTileDeleteButton");
+    EXPECT_EQ(partyIdOf(QApplication::focusWidget()), "c1");
+    bool asked = false;
+    whenShown("deleteConfirmDialog", [&](QWidget* dialog) {
+        asked = true;
+        static_cast<QDialog*>(dialog)->reject();
+    });
+    press(Qt::Key_Return);
+    inFront(list);
+    EXPECT_TRUE(asked);
+    EXPECT_EQ(dashboard.store().parties->size(), 4u);
+
+    // The rows are one Tab stop: Shift+Tab goes back to the search.
+    press(Qt::Key_Tab, Qt::ShiftModifier);
+    EXPECT_EQ(QApplication::focusWidget(), search);
+    press(Qt::Key_Tab);
+    EXPECT_EQ(QApplication::focusWidget()->objectName(), "partyTileDeleteButton");
 }
 
 TEST(BorrowerPickerTest, SelectsSearchesAndAddsBorrowers)
