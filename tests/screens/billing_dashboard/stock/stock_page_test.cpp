@@ -258,6 +258,42 @@ TEST(StockPage, PrintFollowsTheVisibleRowsAndReportsTheAnswer)
     EXPECT_NE(page.find<QWidget>("stockEmptyState"), nullptr);
 }
 
+// From the keyboard the report is one Tab stop: the arrows move the current
+// row and Enter or Space press its "Print ledger"; a click beside the icon
+// prints nothing.
+TEST(StockPage, TheKeysPrintTheLedgerOfTheCurrentRow)
+{
+    Page page({product("p1", "मसाला चाय " + std::string(60, 'W'), 4, 0, "Drinks"),
+               product("p2", "Rice", 6, 0, "Grains")});
+    StockSection& section = page.open();
+    section.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&section));
+    auto* list = page.find<StockReportList>("stockReportList");
+    ASSERT_NE(list, nullptr);
+    list->setFocus(Qt::TabFocusReason);
+    ASSERT_EQ(list->currentIndex().row(), 0);
+    QTest::keyClick(list, Qt::Key_Down);
+    ASSERT_EQ(list->currentIndex().row(), 1);
+    const std::string second = list->rows()[1].product->name;
+    QTest::keyClick(list, Qt::Key_Return);
+    QTest::keyClick(list, Qt::Key_Space);
+    QTest::qWait(0);
+    ASSERT_EQ(page.ledgerPrints.size(), 2u);
+    EXPECT_EQ(page.ledgerPrints[0].name, second + " (Counter Stock)");
+    EXPECT_EQ(page.ledgerPrints[1].name, second + " (Counter Stock)");
+    // A held key prints once.
+    QTest::keyPress(list, Qt::Key_Return);
+    QKeyEvent repeat(QEvent::KeyPress, Qt::Key_Return, Qt::NoModifier, QString(), true);
+    QApplication::sendEvent(list, &repeat);
+    QTest::keyRelease(list, Qt::Key_Return);
+    QTest::qWait(0);
+    EXPECT_EQ(page.ledgerPrints.size(), 3u);
+
+    QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, list->rowRect(0).center() - QPoint(100, 0));
+    QTest::qWait(0);
+    EXPECT_EQ(page.ledgerPrints.size(), 3u);
+}
+
 TEST(StockPage, GuideModeExplainsAndDoesNothingElse)
 {
     Page page({product("p1", "Tea", 4)});
