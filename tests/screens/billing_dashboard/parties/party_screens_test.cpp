@@ -620,6 +620,49 @@ TEST(PurchaseEntryKeysTest, OpensOnTheFirstSupplierAndProduct)
     EXPECT_EQ(entry.findChildren<QLabel*>("purchaseEntryItemTax").size(), 1);
 }
 
+// Tab walks the form in its order: each field's suggestions right after
+// it, the lines' remove buttons after Add Item, and Save Purchase after the
+// notes; Enter on the focused Save saves, as F9 does.
+TEST(PurchaseEntryKeysTest, TabWalksTheFormInOrderAndReachesSavePurchase)
+{
+    BillingProduct rice;
+    rice.id = "rice";
+    rice.name = "चावल Basmati " + std::string(60, 'W');
+    rice.purchasePrice = 42.5;
+    const std::vector<ProductPtr> products{std::make_shared<const BillingProduct>(rice)};
+    const std::vector<BillingParty> suppliers{{"s1", "श्री लक्ष्मी होलसेल", "", "supplier"}};
+    PurchaseEntryScreen entry(products, suppliers, BillingDateTime::local(2026, 3, 5));
+    std::optional<BillingPurchase> saved;
+    entry.setSaveHandler([&](const BillingPurchase& purchase) {
+        saved = purchase;
+        return readyFuture(true);
+    });
+    entry.show();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&entry));
+    entry.addItem();
+    QTest::qWait(10);
+    ASSERT_EQ(entry.items().size(), 1u);
+
+    const auto road = [&](QWidget* from, int stops) {
+        QStringList names;
+        from->setFocus(Qt::TabFocusReason);
+        for (int i = 0; i < stops; ++i) {
+            QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+            names << QApplication::focusWidget()->objectName();
+        }
+        return names;
+    };
+    EXPECT_EQ(road(entry.findChild<QLineEdit*>("purchaseSupplierField"), 2),
+              (QStringList{"purchaseSupplierChip", "purchaseInvoiceField"}));
+    EXPECT_EQ(road(entry.findChild<QLineEdit*>("purchaseProductField"), 2),
+              (QStringList{"purchaseProductChip", "purchaseQuantityField"}));
+    EXPECT_EQ(road(entry.findChild<QPushButton*>("purchaseAddItemButton"), 1),
+              (QStringList{"purchaseEntryItemRemoveButton"}));
+    EXPECT_EQ(road(entry.findChild<QWidget*>("purchaseNoteField"), 1), (QStringList{"purchaseSaveButton"}));
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return saved.has_value(); }));
+}
+
 TEST(PurchaseEntryKeysTest, SetupIncompleteWithoutSuppliersOrProducts)
 {
     BillingProduct rice;
