@@ -3,6 +3,7 @@
 #include "screens/billing_dashboard/shared/date_range_filter_card.h"
 #include "screens/billing_dashboard/controller/ready_future.h"
 #include "screens/billing_dashboard/stock/stock_choice_card.h"
+#include "screens/billing_dashboard/stock/purchase_history_report.h"
 #include "screens/billing_dashboard/stock/stock_health_strip.h"
 #include "screens/billing_dashboard/stock/stock_report_list.h"
 #include "screens/billing_dashboard/stock/stock_section.h"
@@ -365,6 +366,36 @@ TEST(StockPage, PurchasePanelListsThePurchasesOfTheLocationAndSearch)
     EXPECT_EQ(section.listedPurchases().size(), 0u);
     section.selectLocation("godown");
     EXPECT_EQ(section.listedPurchases().size(), 1u);
+}
+
+// The purchases of the history are one Tab stop: Up and Down move between
+// them and Enter or Space show or hide the current one.
+TEST(StockPage, TheKeysOpenAndCloseThePurchasesOfTheHistory)
+{
+    Page page({product("p1", "Tea", 4)});
+    page.inputs.records.purchases = makeRecordList<BillingPurchase>(
+        {purchase(day(5, 11), "counter", "p1", 5, "श्री लक्ष्मी होलसेल " + std::string(60, 'W'), "INV-9"),
+         purchase(day(5, 10), "counter", "p1", 2, "Mehta Stores")});
+    StockSection& section = page.open();
+    section.selectPanel("purchase");
+    section.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&section));
+    const QList<PurchaseTile*> tiles = section.findChildren<PurchaseTile*>("purchaseTile");
+    ASSERT_EQ(tiles.size(), 2);
+    tiles[0]->header()->setFocus(Qt::TabFocusReason);
+    QTest::keyClick(tiles[0]->header(), Qt::Key_Down);
+    ASSERT_EQ(QApplication::focusWidget(), tiles[1]->header());
+    QTest::keyClick(tiles[1]->header(), Qt::Key_Return);
+    EXPECT_TRUE(tiles[1]->isExpanded());
+    EXPECT_FALSE(tiles[0]->isExpanded());
+    QTest::keyClick(tiles[1]->header(), Qt::Key_Space);
+    EXPECT_FALSE(tiles[1]->isExpanded());
+    // One Tab stop: Tab from the list leaves both headers.
+    QTest::keyClick(tiles[1]->header(), Qt::Key_Tab);
+    EXPECT_NE(QApplication::focusWidget(), tiles[0]->header());
+    EXPECT_NE(QApplication::focusWidget(), tiles[1]->header());
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab, Qt::ShiftModifier);
+    EXPECT_EQ(QApplication::focusWidget(), tiles[1]->header());
 }
 
 TEST(StockPage, CategoryThatDisappearsFallsBackToAll)
