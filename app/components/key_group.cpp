@@ -3,6 +3,7 @@
 #include <QEvent>
 #include <QKeyEvent>
 #include <QScrollArea>
+#include <QSet>
 #include <QVariant>
 #include <QWidget>
 
@@ -37,15 +38,19 @@ KeyGroup::KeyGroup(QObject* owner, Arrows arrows) : QObject(owner), arrows_(arro
 
 void KeyGroup::setItems(const QList<QWidget*>& items, QWidget* current)
 {
-    QWidget* keep = current_ && items.contains(current_.data()) ? current_.data() : nullptr;
+    // A long list grows by batches as it scrolls: each call looks items up
+    // in a set, not in the list.
+    const QSet<QWidget*> next(items.begin(), items.end());
+    QWidget* keep = current_ && next.contains(current_.data()) ? current_.data() : nullptr;
     for (const QPointer<QWidget>& old : items_) {
-        if (old && !items.contains(old.data())) {
+        if (old && !next.contains(old.data())) {
             old->removeEventFilter(this);
             old->setFocusPolicy(basePolicy(old));
             old->setProperty(kGroupProperty, QVariant());
         }
     }
-    QList<QPointer<QWidget>> next;
+    QList<QPointer<QWidget>> kept;
+    kept.reserve(items.size());
     for (QWidget* item : items) {
         if (!item)
             continue;
@@ -55,11 +60,11 @@ void KeyGroup::setItems(const QList<QWidget*>& items, QWidget* current)
             item->setProperty(kGroupProperty, QVariant::fromValue<QObject*>(this));
             item->installEventFilter(this);
         }
-        next.append(item);
+        kept.append(item);
     }
-    items_ = next;
+    items_ = kept;
     if (!keep)
-        keep = current && items.contains(current) ? current : (items_.isEmpty() ? nullptr : items_.first().data());
+        keep = current && next.contains(current) ? current : (items_.isEmpty() ? nullptr : items_.first().data());
     current_ = keep;
     applyPolicies();
 }
@@ -206,7 +211,7 @@ bool KeyGroup::eventFilter(QObject* watched, QEvent* event)
     }
     if (QWidget* next = neighbour(widget, key->key())) {
         focusItem(next);
-    } else if (key->key() == Qt::Key_Up && entryField_ && arrows_ == Arrows::List) {
+    } else if (key->key() == Qt::Key_Up && entryField_ && arrows_ != Arrows::Row) {
         entryField_->setFocus(Qt::BacktabFocusReason);
     }
     // At either end the key stays with the group, so it never scrolls a page

@@ -43,7 +43,8 @@ public:
     void focusItem(QWidget* item);
 
     // A field (a search above a list) from which Down moves into the group;
-    // Up on the group's first item goes back to it.
+    // Up on the group's first item (on its top row, in a grid) goes back to
+    // it.
     void setEntryField(QWidget* field);
 
     // The group `item` belongs to, or null.

@@ -403,7 +403,7 @@ TEST_F(SlotWidgets, DesktopTilesAnswerTheKeys)
     entry.setInputs(inputs);
     entry.show();
     entry.activateWindow();
-    ASSERT_TRUE(QTest::qWaitForWindowActive(&entry));
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&entry, pelmar_test::kHangLimitMs));
     DesktopSlotBoard* board = entry.desktopBoard();
     ASSERT_EQ(board->columns(), 3) << "the rows below are laid out for three columns";
     const auto tile = [board](int slot) {
@@ -482,7 +482,7 @@ TEST_F(SlotWidgets, ArrowsFollowThePathAndStepTheWindow)
     apply();
     host.show();
     host.activateWindow();
-    ASSERT_TRUE(QTest::qWaitForWindowActive(&host));
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&host, pelmar_test::kHangLimitMs));
     rail->setInputs(inputs);
     ASSERT_EQ(rail->plan().slotNumbers, (std::vector<int>{5, 6, 7, 8})) << "the rail's height fits four and More";
 
