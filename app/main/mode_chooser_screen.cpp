@@ -388,6 +388,24 @@ void StartupScreen::showNotice(const RemoteNoticeConfig& notice)
     const int at = column_->indexOf(tokenCard_);
     column_->insertWidget(at, banner_);
     column_->insertSpacing(at + 1, 18);
+    // Tab goes down the page as it is drawn: the notice's buttons, then the
+    // cards. Made after the cards, the banner's buttons would come last. The
+    // Tab chain is a ring, in which "after the last button" already means
+    // "before the first card", so the buttons are threaded in behind the
+    // first card and the cards then moved behind them.
+    QList<QWidget*> stops;
+    for (QWidget* child : banner_->findChildren<QWidget*>())
+        if (child->focusPolicy() & Qt::TabFocus)
+            stops.append(child);
+    if (stops.isEmpty())
+        return;
+    QWidget* previous = tokenCard_;
+    for (QWidget* stop : stops) {
+        QWidget::setTabOrder(previous, stop);
+        previous = stop;
+    }
+    QWidget::setTabOrder(stops.last(), tokenCard_);
+    QWidget::setTabOrder(tokenCard_, billingCard_);
 }
 
 void StartupScreen::openTokenMode()
