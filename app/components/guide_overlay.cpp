@@ -325,8 +325,15 @@ void GuideOverlay::showEvent(QShowEvent* event)
         // Keys meant for the covered window are taken while the guide is open.
         qApp->installEventFilter(this);
     }
-    nextButton_->setFocus(Qt::OtherFocusReason);
+    takeKeyboard();
     resolveTargetWithRetry();
+}
+
+void GuideOverlay::takeKeyboard()
+{
+    if (!open_ || !isVisible() || card_->isAncestorOf(QApplication::focusWidget()))
+        return;
+    nextButton_->setFocus(Qt::OtherFocusReason);
 }
 
 void GuideOverlay::keyPressEvent(QKeyEvent* event)
@@ -380,6 +387,14 @@ bool GuideOverlay::eventFilter(QObject* watched, QEvent* event)
     if (!open_)
         return QWidget::eventFilter(watched, event);
     const QEvent::Type type = event->type();
+    if (type == QEvent::FocusIn && belongsToCoveredWindow(watched)) {
+        // The screen underneath took the focus after the guide opened (a
+        // page that focuses its field once loaded): the card keeps the
+        // keyboard, and that control gets it back when the guide closes.
+        focusBefore_ = static_cast<QWidget*>(watched);
+        QMetaObject::invokeMethod(this, &GuideOverlay::takeKeyboard, Qt::QueuedConnection);
+        return QWidget::eventFilter(watched, event);
+    }
     if (type != QEvent::ShortcutOverride && type != QEvent::KeyPress && type != QEvent::KeyRelease)
         return QWidget::eventFilter(watched, event);
     auto* widget = qobject_cast<QWidget*>(watched);
