@@ -43,6 +43,7 @@
 #include <QMainWindow>
 #include <QPointer>
 #include <QPushButton>
+#include <QRegularExpression>
 #include <QTabBar>
 #include <QTest>
 #include <QThreadPool>
@@ -541,13 +542,18 @@ TokenStoreSnapshot tokenDays()
     return {{voided, cancelled, modified, billing}, {TokenStoreService::dateKeyFor(yesterday)}};
 }
 
-std::vector<WalkCase> screenCases()
+struct ScreenStage
+{
+    std::string name;
+    std::function<KeyboardWalkTest::Stage(KeyboardWalkTest&)> make;
+};
+
+// Each screen outside the dashboard, built as its own tests build it.
+std::vector<ScreenStage> screenStages()
 {
     using Stage = KeyboardWalkTest::Stage;
     const auto screen = [](std::string name, std::function<Stage(KeyboardWalkTest&)> make) {
-        return WalkCase{std::move(name), [make](KeyboardWalkTest& test) {
-                            return test.walkScreen([&] { return make(test); });
-                        }};
+        return ScreenStage{std::move(name), std::move(make)};
     };
     const auto storeSetup = [](int tab) {
         return [tab](KeyboardWalkTest&) {
@@ -719,11 +725,64 @@ std::vector<WalkCase> screenCases()
                    overlay->next();
                    return Stage{std::move(window), overlay};
                }),
-        WalkCase{"Guide Mode tip", [](KeyboardWalkTest& test) { return test.walkGuideModeTip(); }},
     };
 }
 
+std::vector<WalkCase> screenCases()
+{
+    std::vector<WalkCase> cases;
+    for (const ScreenStage& stage : screenStages())
+        cases.push_back({stage.name, [make = stage.make](KeyboardWalkTest& test) {
+                             return test.walkScreen([&] { return make(test); });
+                         }});
+    cases.push_back({"Guide Mode tip", [](KeyboardWalkTest& test) { return test.walkGuideModeTip(); }});
+    return cases;
+}
+
 INSTANTIATE_TEST_SUITE_P(Screens, KeyboardWalkTest, ::testing::ValuesIn(screenCases()), testName);
+
+// For a person to look at: each screen outside the dashboard at the
+// smallest and the largest shop screen, the keyboard's ring on its second
+// Tab stop. Saved to PELMAR_SCREENSHOT_DIR.
+class ScreensWithTheRing : public KeyboardWalkTest
+{
+};
+
+TEST_F(ScreensWithTheRing, Screenshots)
+{
+    const QByteArray folder = qgetenv("PELMAR_SCREENSHOT_DIR");
+    if (folder.isEmpty())
+        GTEST_SKIP() << "PELMAR_SCREENSHOT_DIR not set";
+    for (const WindowSize& size : {kShopWindows[0], kShopWindows[3]}) {
+        for (const ScreenStage& screenStage : screenStages()) {
+            Stage stage = screenStage.make(*this);
+            ASSERT_TRUE(stage.window && stage.root) << screenStage.name;
+            stage.window->resize(size.width, size.height);
+            stage.window->show();
+            stage.window->activateWindow();
+            ASSERT_TRUE(QTest::qWaitForWindowActive(stage.window.get(), kWaitMs));
+            settle();
+            QWidget* start = QApplication::focusWidget();
+            if (!start || !stage.root->isAncestorOf(start)) {
+                for (QWidget* w = stage.root->nextInFocusChain(); w && w != stage.root; w = w->nextInFocusChain())
+                    if (stage.root->isAncestorOf(w) && (w->focusPolicy() & Qt::TabFocus) && w->isVisible()
+                        && w->isEnabled()) {
+                        w->setFocus(Qt::TabFocusReason);
+                        break;
+                    }
+            }
+            if (QWidget* focused = QApplication::focusWidget())
+                QTest::keyClick(focused, Qt::Key_Tab);
+            settle();
+            QString file = QString::fromStdString(screenStage.name);
+            file.replace(QRegularExpression(QStringLiteral("[^A-Za-z0-9]+")), QStringLiteral("_"));
+            stage.window->grab().save(QString::fromUtf8(folder) + u'/' + file + u'_' + QString::fromLatin1(size.name)
+                                      + QStringLiteral(".png"));
+            stage.window.reset();
+            QThreadPool::globalInstance()->waitForDone();
+        }
+    }
+}
 
 } // namespace
 
