@@ -35,6 +35,20 @@ public:
 
     QWidget* target() const { return target_; }
 
+    // The colour drawn round the current control.
+    QColor shownColor() const
+    {
+        // A surface drawn in its own fixed colours, whatever the appearance
+        // (a dark page, a white card), names the ring's colour that shows
+        // on it.
+        for (const QWidget* w = target_; w; w = w->parentWidget()) {
+            const QVariant own = w->property(kFocusRingColorProperty);
+            if (own.isValid())
+                return own.value<QColor>();
+        }
+        return color_;
+    }
+
     void follow(QWidget* target)
     {
         if (target_ == target)
@@ -50,6 +64,8 @@ public:
         if (parentWidget() != target_->parentWidget())
             setParent(target_->parentWidget());
         place();
+        // The new control may stand on a surface with a ring colour of its own.
+        update();
     }
 
 protected:
@@ -80,7 +96,7 @@ protected:
     {
         QPainter painter(this);
         painter.setRenderHint(QPainter::Antialiasing);
-        painter.setPen(QPen(color_, kWidth));
+        painter.setPen(QPen(shownColor(), kWidth));
         painter.setBrush(Qt::NoBrush);
         const qreal half = kWidth / 2.0;
         painter.drawRoundedRect(QRectF(rect()).adjusted(half, half, -half, -half), 6, 6);
