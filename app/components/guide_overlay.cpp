@@ -1,5 +1,7 @@
 #include "components/guide_overlay.h"
 
+#include "components/theme/focus_ring.h"
+
 #include <QApplication>
 #include <QEventLoop>
 #include <QEvent>
@@ -93,6 +95,9 @@ GuideOverlay::GuideOverlay(QWidget* context, const QList<GuideStep>& steps, std:
     card_ = new QFrame(this);
     card_->setObjectName("guideCard");
     card_->setAttribute(Qt::WA_StyledBackground);
+    // White in either appearance: the keyboard's ring round its buttons is
+    // drawn dark.
+    card_->setProperty(app_main::kFocusRingColorProperty, QColor(0x0d, 0x47, 0xa1));
     card_->setStyleSheet("#guideCard { background: #ffffff; border-radius: 12px; }"
                          "QLabel { color: #1f1f1f; background: transparent; }"
                          "#guideTitle { font-weight: bold; font-size: 16px; }"

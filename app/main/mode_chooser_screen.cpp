@@ -3,6 +3,7 @@
 #include "components/layout_frames.h"
 #include "components/notice_banner.h"
 #include "components/progress_ring.h"
+#include "components/theme/focus_ring.h"
 #include "components/update_prompt_dialog.h"
 #include "components/navigation/app_navigator.h"
 #include "screens/token/token_mode_selection_screen.h"
@@ -249,6 +250,8 @@ StartupScreen::StartupScreen(QWidget* parent) : QWidget(parent)
     dark.setColor(QPalette::Text, kText);
     dark.setColor(QPalette::ButtonText, kText);
     setPalette(dark);
+    // The keyboard's ring must show on the dark page in either appearance.
+    setProperty(app_main::kFocusRingColorProperty, kText);
 
     auto* column = new QWidget;
     column->setObjectName("startupColumn");

@@ -2,8 +2,11 @@
 // focus always shows its ring, wherever the focus came from (a dialog opened
 // by a key, a dialog that closed, a list or menu opened by a key).
 
+#include "components/guide_overlay.h"
+#include "components/navigation/app_navigator.h"
 #include "components/theme/app_theme.h"
 #include "components/theme/focus_ring.h"
+#include "main/mode_chooser_screen.h"
 #include "screens/billing_dashboard/controller/billing_dashboard_screen.h"
 #include "screens/billing_dashboard/returns/settlement_mode_dialogs.h"
 #include "screens/token/daily_summary_screen.h"
@@ -21,6 +24,7 @@
 #include <QDialog>
 #include <QLineEdit>
 #include <QMenu>
+#include <QPushButton>
 #include <QPointer>
 #include <QTest>
 #include <QTimer>
@@ -28,6 +32,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <functional>
 #include <memory>
@@ -386,6 +391,82 @@ TEST_F(FocusVisibilityTest, AMenuOpenedByEnterOrSpaceLightsAnEntryAndAClickLight
         });
         QTest::mouseClick(button, Qt::LeftButton);
         EXPECT_TRUE(QTest::qWaitFor([&] { return clicked && !menu->isVisible(); }, kWaitMs));
+    }
+}
+
+// --- Rings on surfaces of their own colours --------------------------------------
+
+double luminance(const QColor& color)
+{
+    const auto channel = [](double value) {
+        value /= 255.0;
+        return value <= 0.03928 ? value / 12.92 : std::pow((value + 0.055) / 1.055, 2.4);
+    };
+    return 0.2126 * channel(color.red()) + 0.7152 * channel(color.green()) + 0.0722 * channel(color.blue());
+}
+
+double contrast(const QColor& a, const QColor& b)
+{
+    const double one = luminance(a) + 0.05;
+    const double other = luminance(b) + 0.05;
+    return std::max(one, other) / std::min(one, other);
+}
+
+// The ring round the focused control, against what lies just outside it, in
+// the window's own pixels: a ring seen at a glance stands 3:1 from it.
+::testing::AssertionResult ringStandsOut(QWidget& window)
+{
+    const QWidget* ring = app_main::shownFocusRing();
+    if (!ring)
+        return ::testing::AssertionFailure() << "no ring shows";
+    const QImage image = window.grab().toImage();
+    const QRect place(ring->mapTo(&window, QPoint(0, 0)), ring->size());
+    const int y = place.center().y();
+    const QColor drawn = image.pixelColor(place.left() + 1, y);
+    const QColor beside = image.pixelColor(place.left() - 3, y);
+    const double ratio = contrast(drawn, beside);
+    if (ratio < 3.0)
+        return ::testing::AssertionFailure() << "the ring (" << drawn.name().toStdString() << ") stands "
+                                             << ratio << ":1 from " << beside.name().toStdString();
+    return ::testing::AssertionSuccess();
+}
+
+TEST_F(FocusVisibilityTest, TheRingShowsOnTheDarkChooserAndOnTheWhiteGuideCardInEitherAppearance)
+{
+    for (const bool light : {true, false}) {
+        SCOPED_TRACE(light ? "light" : "dark");
+        AppearanceService::instance().setLightMode(light);
+        app_main::applyPelmarTheme(light);
+
+        AppNavigator navigator;
+        navigator.resize(1024, 697);
+        auto* chooser = new StartupScreen;
+        navigator.push(chooser);
+        navigator.show();
+        navigator.activateWindow();
+        ASSERT_TRUE(QTest::qWaitForWindowActive(&navigator, kWaitMs));
+        auto* card = chooser->findChild<QWidget*>("tokenModeCard");
+        ASSERT_NE(card, nullptr);
+        card->setFocus(Qt::TabFocusReason);
+        QTest::keyClick(card, Qt::Key_Tab);
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Backtab);
+        ASSERT_EQ(QApplication::focusWidget(), card);
+        EXPECT_TRUE(ringStandsOut(navigator)) << "on the chooser";
+
+        QWidget window;
+        window.resize(1024, 697);
+        auto* help = new QPushButton(QStringLiteral("Help"), &window);
+        help->move(40, 40);
+        window.show();
+        window.activateWindow();
+        ASSERT_TRUE(QTest::qWaitForWindowActive(&window, kWaitMs));
+        GuideOverlay overlay(help, {{help, "Guide Mode", "Tap this help button."}, {help, "Again", "Still here."}});
+        overlay.show();
+        overlay.next();
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+        ASSERT_EQ(QApplication::focusWidget(), overlay.findChild<QWidget*>("guideBackButton"));
+        EXPECT_TRUE(ringStandsOut(window)) << "on the guide card";
+        overlay.dismiss();
     }
 }
 
