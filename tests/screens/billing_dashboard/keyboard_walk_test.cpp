@@ -776,8 +776,16 @@ TEST_F(ScreensWithTheRing, Screenshots)
             settle();
             QString file = QString::fromStdString(screenStage.name);
             file.replace(QRegularExpression(QStringLiteral("[^A-Za-z0-9]+")), QStringLiteral("_"));
-            stage.window->grab().save(QString::fromUtf8(folder) + u'/' + file + u'_' + QString::fromLatin1(size.name)
-                                      + QStringLiteral(".png"));
+            const QString path = QString::fromUtf8(folder) + u'/' + file + u'_' + QString::fromLatin1(size.name);
+            const QPixmap shot = stage.window->grab();
+            shot.save(path + QStringLiteral(".png"));
+            // The focused control and its ring, three times as large.
+            if (QWidget* focused = QApplication::focusWidget(); focused && stage.window->isAncestorOf(focused)) {
+                const QRect around(focused->mapTo(stage.window.get(), QPoint(0, 0)), focused->size());
+                shot.copy(around.adjusted(-16, -16, 16, 16))
+                    .scaled(QSize(3 * (around.width() + 32), 3 * (around.height() + 32)))
+                    .save(path + QStringLiteral("_focus.png"));
+            }
             stage.window.reset();
             QThreadPool::globalInstance()->waitForDone();
         }
