@@ -742,8 +742,8 @@ std::vector<WalkCase> screenCases()
 INSTANTIATE_TEST_SUITE_P(Screens, KeyboardWalkTest, ::testing::ValuesIn(screenCases()), testName);
 
 // For a person to look at: each screen outside the dashboard at the
-// smallest and the largest shop screen, the keyboard's ring on its second
-// Tab stop. Saved to PELMAR_SCREENSHOT_DIR.
+// smallest and the largest shop screen, in both appearances, the keyboard's
+// ring on its second Tab stop. Saved to PELMAR_SCREENSHOT_DIR.
 class ScreensWithTheRing : public KeyboardWalkTest
 {
 };
@@ -753,7 +753,10 @@ TEST_F(ScreensWithTheRing, Screenshots)
     const QByteArray folder = qgetenv("PELMAR_SCREENSHOT_DIR");
     if (folder.isEmpty())
         GTEST_SKIP() << "PELMAR_SCREENSHOT_DIR not set";
+    for (const bool light : {true, false})
     for (const WindowSize& size : {kShopWindows[0], kShopWindows[3]}) {
+        AppearanceService::instance().setLightMode(light);
+        app_main::applyPelmarTheme(light);
         for (const ScreenStage& screenStage : screenStages()) {
             Stage stage = screenStage.make(*this);
             ASSERT_TRUE(stage.window && stage.root) << screenStage.name;
@@ -776,7 +779,8 @@ TEST_F(ScreensWithTheRing, Screenshots)
             settle();
             QString file = QString::fromStdString(screenStage.name);
             file.replace(QRegularExpression(QStringLiteral("[^A-Za-z0-9]+")), QStringLiteral("_"));
-            const QString path = QString::fromUtf8(folder) + u'/' + file + u'_' + QString::fromLatin1(size.name);
+            const QString path = QString::fromUtf8(folder) + u'/' + file + u'_' + QString::fromLatin1(size.name)
+                                 + (light ? QStringLiteral("_light") : QStringLiteral("_dark"));
             const QPixmap shot = stage.window->grab();
             shot.save(path + QStringLiteral(".png"));
             // The focused control and its ring, three times as large.
