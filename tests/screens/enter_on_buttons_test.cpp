@@ -1,6 +1,7 @@
 // Enter on a focused button presses it outside dialogs too, as Space does:
 // on the setup screens, the mode chooser and the dashboard's pages, each
-// button reached by Tab and pressed by Enter does what its click does, once.
+// button reached by Tab and pressed by Enter does what its click does, once,
+// and when what it opened closes, the keyboard is back on it, in its ring.
 
 #include "components/navigation/app_navigator.h"
 #include "components/theme/app_theme.h"
@@ -133,9 +134,21 @@ TEST_P(EnterOnButtonsTest, TheButtonReachedByTabIsPressedByEnter)
                 dialog->close();
         });
     QTest::keyClick(button, Qt::Key_Return);
-    if (enterCase.opens)
-        EXPECT_TRUE(QTest::qWaitFor([&] { return opened; }, kWaitMs)) << enterCase.opens << " never opened";
-    else
+    if (enterCase.opens) {
+        EXPECT_TRUE(QTest::qWaitFor([&] { return opened && !visibleTopLevel(QString::fromLatin1(enterCase.opens)); },
+                                    kWaitMs))
+            << enterCase.opens << " never opened and closed";
+        // The system hands the window back its activation as what opened
+        // over it closes: the keyboard is back on the button, in its ring.
+        window->activateWindow();
+        ASSERT_TRUE(QTest::qWaitForWindowActive(window, kWaitMs));
+        QTest::qWait(30);
+        EXPECT_EQ(QApplication::focusWidget(), button) << "the focus goes back to the button";
+        const QWidget* ring = app_main::shownFocusRing();
+        EXPECT_TRUE(ring && ring->parentWidget() == button->parentWidget()
+                    && ring->geometry().contains(button->geometry().adjusted(1, 1, -1, -1)))
+            << "the ring stands round the button again";
+    } else
         EXPECT_TRUE(QTest::qWaitFor([&] { return enterCase.done(*shown.screen); }, kWaitMs));
     EXPECT_EQ(presses, 1);
 }
