@@ -661,6 +661,30 @@ TEST_F(ChooserConfigTest, TheNoticeActionOpensItsAddressInTheBrowser)
     EXPECT_EQ(browser_.opened.first(), QUrl("https://pelmar.example/news"));
 }
 
+// A cashier without a mouse reads the chooser top down: Tab reaches the
+// notice's buttons, then the cards in the order they stand.
+TEST_F(ChooserConfigTest, TabGoesDownTheChooserAsItIsDrawn)
+{
+    config_ = {{"notice", {{"enabled", true}, {"title", "New"}, {"actionLabel", "Read more"},
+                           {"actionUrl", "https://pelmar.example/news"}}}};
+    StartupScreen* screen = openChooser();
+    ASSERT_TRUE(bannerShown(screen));
+    navigator_->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(navigator_.get(), pelmar_test::kHangLimitMs));
+    // The chooser opens with nothing focused: the first Tab starts the road.
+    if (QWidget* focused = QApplication::focusWidget())
+        focused->clearFocus();
+    QTest::keyClick(navigator_.get(), Qt::Key_Tab);
+    QStringList stops;
+    for (QWidget* at = QApplication::focusWidget(); at && !stops.contains(at->objectName()) && stops.size() < 6;
+         at = QApplication::focusWidget()) {
+        stops << at->objectName();
+        QTest::keyClick(at, Qt::Key_Tab);
+    }
+    const QStringList expected = {"noticeActionButton", "noticeDismissButton", "tokenModeCard", "billingModeCard"};
+    EXPECT_EQ(stops.mid(0, 4), expected);
+}
+
 TEST_F(ChooserConfigTest, TheUpdatePromptIsOfferedOncePerRun)
 {
     config_ = {{"update", {{"enabled", true}, {"latestWindowsBuild", 85},

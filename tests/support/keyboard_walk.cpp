@@ -179,7 +179,8 @@ std::vector<Control> collect(QWidget* root)
             else
                 continue;
         } else if (setsAHand(w) && !insideAControl(w, root) && !qobject_cast<QLineEdit*>(w)
-                   && !qobject_cast<QComboBox*>(w) && !qobject_cast<QAbstractSlider*>(w)) {
+                   && !qobject_cast<QComboBox*>(w) && !qobject_cast<QAbstractSlider*>(w)
+                   && !qobject_cast<QTabBar*>(w)) {
             kind = Kind::Deaf;
         } else {
             continue;

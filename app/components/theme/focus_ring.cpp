@@ -40,6 +40,20 @@ public:
 
     QWidget* target() const { return target_; }
 
+    // The colour drawn round the current control.
+    QColor shownColor() const
+    {
+        // A surface drawn in its own fixed colours, whatever the appearance
+        // (a dark page, a white card), names the ring's colour that shows
+        // on it.
+        for (const QWidget* w = target_; w; w = w->parentWidget()) {
+            const QVariant own = w->property(kFocusRingColorProperty);
+            if (own.isValid())
+                return own.value<QColor>();
+        }
+        return color_;
+    }
+
     void follow(QWidget* target)
     {
         if (target_ == target)
@@ -55,6 +69,8 @@ public:
         if (parentWidget() != target_->parentWidget())
             setParent(target_->parentWidget());
         place();
+        // The new control may stand on a surface with a ring colour of its own.
+        update();
     }
 
 protected:
@@ -86,11 +102,12 @@ protected:
         QPainter painter(this);
         painter.setRenderHint(QPainter::Antialiasing);
         painter.setBrush(Qt::NoBrush);
-        const QColor halo = color_.lightness() < 128 ? QColor(Qt::white) : QColor(Qt::black);
+        const QColor ring = shownColor();
+        const QColor halo = ring.lightness() < 128 ? QColor(Qt::white) : QColor(Qt::black);
         painter.setPen(QPen(halo, kHalo));
         const qreal haloInset = kHalo / 2.0;
         painter.drawRoundedRect(QRectF(rect()).adjusted(haloInset, haloInset, -haloInset, -haloInset), 7, 7);
-        painter.setPen(QPen(color_, kWidth));
+        painter.setPen(QPen(ring, kWidth));
         const qreal inset = kHalo + kWidth / 2.0;
         painter.drawRoundedRect(QRectF(rect()).adjusted(inset, inset, -inset, -inset), 6, 6);
     }

@@ -14,6 +14,11 @@ namespace app_main {
 // focus leaves or a click comes. Installing again only changes the colour.
 void installFocusRing(const QColor& color);
 
+// A widget drawn in fixed colours whatever the appearance sets this
+// property (a QColor) to the ring's colour that shows on it; the ring round
+// any control inside it takes that colour.
+inline constexpr const char* kFocusRingColorProperty = "focusRingColor";
+
 // The ring shown now, or null (for tests).
 QWidget* shownFocusRing();
 
