@@ -2,6 +2,7 @@
 
 #include <QApplication>
 #include <QEvent>
+#include <QFocusEvent>
 #include <QPainter>
 #include <QPainterPath>
 #include <QPointer>
@@ -167,6 +168,19 @@ protected:
             if (!keyboard_) {
                 keyboard_ = true;
                 follow(QApplication::focusWidget());
+            }
+            break;
+        case QEvent::FocusIn:
+            // The focus moved by Tab, Shift+Tab or a shortcut, however it
+            // was asked for.
+            switch (static_cast<QFocusEvent*>(event)->reason()) {
+            case Qt::TabFocusReason:
+            case Qt::BacktabFocusReason:
+            case Qt::ShortcutFocusReason:
+                keyboard_ = true;
+                break;
+            default:
+                break;
             }
             break;
         case QEvent::MouseButtonPress:

@@ -10,7 +10,7 @@
 #include "screens/billing_dashboard/home/current_bill_panel.h"
 #include "screens/billing_dashboard/home/slot_board.h"
 #include "screens/billing_dashboard/home/slot_side_rail.h"
-#include "screens/billing_dashboard/home/tab_road.h"
+#include "components/tab_road.h"
 #include "services/shell/appearance_service.h"
 #include "models/billing_formatters.h"
 

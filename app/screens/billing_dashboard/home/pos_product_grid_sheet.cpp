@@ -5,7 +5,7 @@
 #include "screens/billing_dashboard/shared/dashboard_theme.h"
 #include "screens/billing_dashboard/shared/view_kit.h"
 #include "screens/billing_dashboard/home/entry_card_controls.h"
-#include "screens/billing_dashboard/home/tab_road.h"
+#include "components/tab_road.h"
 #include "screens/billing_dashboard/shared/logic/product_category_search.h"
 #include "components/key_group.h"
 #include "components/literal_text.h"

@@ -1,6 +1,7 @@
 #include "screens/billing_dashboard/shared/search_list_keys.h"
 
 #include "components/key_group.h"
+#include "components/tab_road.h"
 
 #include <QApplication>
 #include <QWidget>
@@ -20,13 +21,11 @@ void SearchListKeys::setRows(const QList<QWidget*>& rows, QWidget* current)
     const bool hadFocus = focused && old.contains(focused);
     group_->setItems(rows, current);
     // Rows built after the dialog stand last in its Tab order; the list
-    // belongs right after its search field.
-    QWidget* before = searchField_;
-    for (QWidget* row : rows) {
-        if (before)
-            QWidget::setTabOrder(before, row);
-        before = row;
-    }
+    // belongs right after its search field, every row of it, so Tab from
+    // whichever row is current goes on to what follows the list.
+    QList<QWidget*> road{searchField_.data()};
+    road += rows;
+    chainTabRoad(road);
     if (hadFocus && group_->current())
         group_->focusItem(group_->current());
     // The old rows wait for their deletion out of sight, once the keys left

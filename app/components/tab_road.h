@@ -4,8 +4,6 @@
 
 class QWidget;
 
-namespace billing_dashboard_screen {
-
 // Puts the controls one after another in their window's Tab chain, in the
 // order given; null entries are skipped. Qt places only controls that take
 // the focus in some way, and the items of a key group other than its
@@ -13,5 +11,3 @@ namespace billing_dashboard_screen {
 // is lent Tab focus while it is placed. Tiles built anew join the chain at
 // its end: whoever rebuilds them puts the road in order again.
 void chainTabRoad(const QList<QWidget*>& road);
-
-} // namespace billing_dashboard_screen

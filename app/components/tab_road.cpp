@@ -1,8 +1,6 @@
-#include "screens/billing_dashboard/home/tab_road.h"
+#include "components/tab_road.h"
 
 #include <QWidget>
-
-namespace billing_dashboard_screen {
 
 void chainTabRoad(const QList<QWidget*>& road)
 {
@@ -22,5 +20,3 @@ void chainTabRoad(const QList<QWidget*>& road)
     for (QWidget* widget : lent)
         widget->setFocusPolicy(Qt::NoFocus);
 }
-
-} // namespace billing_dashboard_screen
