@@ -1,9 +1,11 @@
 #include "components/key_group.h"
 
+#include <QApplication>
 #include <QEvent>
 #include <QKeyEvent>
 #include <QScrollArea>
 #include <QSet>
+#include <QTimer>
 #include <QVariant>
 #include <QWidget>
 
@@ -41,7 +43,13 @@ void KeyGroup::setItems(const QList<QWidget*>& items, QWidget* current)
     // A long list grows by batches as it scrolls: each call looks items up
     // in a set, not in the list.
     const QSet<QWidget*> next(items.begin(), items.end());
+    // While the keys are in the group its current item stays; while they
+    // are elsewhere, the item the screen points out (a selected slot, a
+    // chosen row) is where Tab comes back.
+    const bool keysInside = next.contains(QApplication::focusWidget());
     QWidget* keep = current_ && next.contains(current_.data()) ? current_.data() : nullptr;
+    if (!keysInside && current && next.contains(current))
+        keep = current;
     for (const QPointer<QWidget>& old : items_) {
         if (old && !next.contains(old.data())) {
             old->removeEventFilter(this);
@@ -100,6 +108,21 @@ void KeyGroup::focusItem(QWidget* item)
         if (w->isWindow())
             break;
     }
+}
+
+void KeyGroup::keepFocusOn(QWidget* item)
+{
+    if (!item)
+        return;
+    setCurrent(item);
+    item->setFocus(Qt::OtherFocusReason);
+    // The keys stay at once; the item comes into sight once the rows built
+    // with it are shown and laid out.
+    QTimer::singleShot(0, item, [this, item] {
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
+        if (item->hasFocus())
+            focusItem(item);
+    });
 }
 
 void KeyGroup::setEntryField(QWidget* field)

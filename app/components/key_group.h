@@ -30,8 +30,10 @@ public:
 
     explicit KeyGroup(QObject* owner, Arrows arrows = Arrows::List);
 
-    // The items in order. The current item stays when it is among them;
-    // otherwise `current`, or the first item, becomes current.
+    // The items in order. While the focus is in the group its current item
+    // stays (when it is among them); otherwise `current` (what the screen
+    // points out: a selected slot, a chosen row) becomes current, else the
+    // one before, else the first item.
     void setItems(const QList<QWidget*>& items, QWidget* current = nullptr);
     QList<QWidget*> items() const;
 
@@ -41,6 +43,9 @@ public:
     void setCurrent(QWidget* item);
     // Moves the focus to `item` (by the keyboard), keeping it in sight.
     void focusItem(QWidget* item);
+    // The same for an item of rows built anew that are not laid out yet:
+    // the focus moves at once, the item comes into sight once they are.
+    void keepFocusOn(QWidget* item);
 
     // A field (a search above a list) from which Down moves into the group;
     // Up on the group's first item (on its top row, in a grid) goes back to

@@ -358,16 +358,8 @@ void BillsSection::restoreKeyPlace(const KeyPlace& place)
     const QList<QWidget*> items = rowKeyItems(row);
     QWidget* item = items.at(std::min(qsizetype(place.control), items.size() - 1));
     rowKeys_->setCurrent(item);
-    if (!place.focused)
-        return;
-    // The keys stay on the page at once; the row comes into sight once the
-    // new rows are shown and laid out.
-    item->setFocus(Qt::OtherFocusReason);
-    QTimer::singleShot(0, item, [this, item] {
-        QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
-        if (item->hasFocus())
-            rowKeys_->focusItem(item);
-    });
+    if (place.focused)
+        rowKeys_->keepFocusOn(item);
 }
 
 std::vector<QWidget*> BillsSection::historyRows() const

@@ -536,9 +536,6 @@ void DesktopSlotBoard::updateKeyItems(std::optional<int> refocus)
     }
     const bool keysInside = items.contains(QApplication::focusWidget());
     keys_->setItems(items, selected);
-    // The Tab stop follows the selection while the keys are elsewhere.
-    if (!keysInside && selected)
-        keys_->setCurrent(selected);
     if (refocused && !keysInside)
         keys_->focusItem(refocused);
     QList<QPointer<QWidget>> now;

@@ -370,11 +370,7 @@ void SlotBoard::updateKeyItems()
     for (QWidget* item : items)
         if (static_cast<SlotTile*>(item)->slot() == inputs_.selectedSlot)
             selected = item;
-    const bool keysInside = items.contains(QApplication::focusWidget());
     keys_->setItems(items, selected);
-    // The Tab stop follows the selection while the keys are elsewhere.
-    if (!keysInside && selected)
-        keys_->setCurrent(selected);
     // A tile leaving the path fades out where it stood: Tab passes it.
     for (const QPointer<QWidget>& old : keyItems_)
         if (old && !items.contains(old.data()))

@@ -30,7 +30,6 @@
 #include <QPointer>
 #include <QPushButton>
 #include <QScrollArea>
-#include <QTimer>
 #include <QToolButton>
 #include <QVBoxLayout>
 
@@ -354,16 +353,8 @@ void PartyListScreen::rebuild()
     if (!samePlace && place.row >= 0)
         samePlace = items.at(std::min(qsizetype(place.row), items.size() / 2 - 1) * 2 + place.control);
     rowKeys_->setItems(items, samePlace);
-    if (!place.focused || !samePlace)
-        return;
-    // The keys stay on the screen at once; the row comes into sight once the
-    // new rows are shown and laid out.
-    samePlace->setFocus(Qt::OtherFocusReason);
-    QTimer::singleShot(0, samePlace, [this, samePlace] {
-        QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
-        if (samePlace->hasFocus())
-            rowKeys_->focusItem(samePlace);
-    });
+    if (place.focused)
+        rowKeys_->keepFocusOn(samePlace);
 }
 
 bool PartyListScreen::allowed(std::string_view key, const QString& actionText)
