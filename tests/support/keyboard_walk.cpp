@@ -5,6 +5,7 @@
 #include "components/tap_target.h"
 #include "components/theme/focus_ring.h"
 #include "support/dialog_driver.h"
+#include "support/keyboard_driver.h"
 #include "support/layout_faults.h"
 #include "support/wait_until.h"
 
@@ -195,33 +196,6 @@ QString describe(const QWidget* widget)
     return describeWidget(widget);
 }
 
-// A button that holds an on/off state of its own: Space turns it, Enter is
-// left to the primary button, as on Windows.
-bool holdsAState(const QAbstractButton* button)
-{
-    if (qobject_cast<const QPushButton*>(button) || qobject_cast<const QToolButton*>(button))
-        return false;
-    return qobject_cast<const QCheckBox*>(button) || qobject_cast<const QRadioButton*>(button)
-           || button->isCheckable();
-}
-
-// The buttons of the exclusive choice `button` belongs to, which the arrows
-// move through once Tab reached one of them.
-QList<QAbstractButton*> choiceOf(QAbstractButton* button)
-{
-    if (QButtonGroup* group = button->group(); group && group->exclusive())
-        return group->buttons();
-    if (button->autoExclusive() && button->parentWidget()) {
-        QList<QAbstractButton*> siblings;
-        for (QAbstractButton* sibling :
-             button->parentWidget()->findChildren<QAbstractButton*>(QString(), Qt::FindDirectChildrenOnly))
-            if (sibling->autoExclusive())
-                siblings.append(sibling);
-        return siblings;
-    }
-    return {};
-}
-
 // What a Tab stop may be: something that does a thing of its own.
 bool doesSomething(QWidget* stop)
 {
@@ -344,7 +318,7 @@ public:
         // A button's click is Qt's own; a tile's and a row's are ours.
         if (way == Way::Click && button)
             return;
-        if (way == Way::Enter && button && holdsAState(button))
+        if (way == Way::Enter && button && !isPressable(button))
             return;
         int presses = 0;
         QList<QMetaObject::Connection> spies;

@@ -179,16 +179,8 @@ protected:
     // The billing home of slot 1 in front, the product field focused.
     QLineEdit* openHome(int width = 1366, int height = 768)
     {
-        BillingDashboardScreen& screen = open(width, height);
-        screen.selectSlot(1);
-        waitIdle();
-        screen.activateWindow();
-        EXPECT_TRUE(QTest::qWaitForWindowActive(&screen, kHangLimitMs));
-        auto* product = screen.findChild<QLineEdit*>("productField");
-        EXPECT_NE(product, nullptr);
-        if (product)
-            product->setFocus();
-        return product;
+        open(width, height);
+        return productFieldInFront(1);
     }
 };
 

@@ -129,18 +129,7 @@ protected:
     }
 
     // The billing home of `slot` in front, the product field focused.
-    QLineEdit* onSlot(BillingDashboardScreen& screen, int slot)
-    {
-        screen.selectSlot(slot);
-        waitIdle();
-        screen.activateWindow();
-        EXPECT_TRUE(QTest::qWaitForWindowActive(&screen, kHangLimitMs));
-        auto* product = screen.findChild<QLineEdit*>("productField");
-        EXPECT_NE(product, nullptr);
-        if (product)
-            product->setFocus();
-        return product;
-    }
+    QLineEdit* onSlot(BillingDashboardScreen&, int slot) { return productFieldInFront(slot); }
 
     std::size_t billCount() { return screen_->store().bills->size(); }
 };
