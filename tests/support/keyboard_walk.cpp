@@ -10,6 +10,7 @@
 #include "support/wait_until.h"
 
 #include <QAbstractButton>
+#include <QAction>
 #include <QAbstractItemView>
 #include <QAbstractSlider>
 #include <QAbstractSpinBox>
@@ -85,6 +86,27 @@ bool isPartOfAControl(const QWidget* widget, const QWidget* root)
     return false;
 }
 
+// Qt keeps who listens to a signal to itself; a test may ask.
+class Listeners : public QObject
+{
+public:
+    static int count(const QObject* object, const char* signal)
+    {
+        return static_cast<const Listeners*>(object)->receivers(signal);
+    }
+    static bool any(const QObject* object, const char* signal) { return count(object, signal) > 0; }
+};
+
+// A button a text field draws for an action that does something (show the
+// password, clear the search), unlike the icons that only mark the field.
+bool isActionButtonOfAField(const QWidget* widget)
+{
+    const auto* button = qobject_cast<const QToolButton*>(widget);
+    // The button itself listens to its action; someone else must too.
+    return button && qobject_cast<const QLineEdit*>(widget->parentWidget()) && button->defaultAction()
+           && Listeners::count(button->defaultAction(), SIGNAL(triggered(bool))) > 1;
+}
+
 // Inside a button or a tile, whose click is the one that counts.
 bool insideAControl(const QWidget* widget, const QWidget* root)
 {
@@ -93,16 +115,6 @@ bool insideAControl(const QWidget* widget, const QWidget* root)
             return true;
     return false;
 }
-
-// Qt keeps who listens to a signal to itself; a test may ask.
-class Listeners : public QObject
-{
-public:
-    static bool any(const QObject* object, const char* signal)
-    {
-        return static_cast<const Listeners*>(object)->receivers(signal) > 0;
-    }
-};
 
 bool rowsAnswerClicks(const QAbstractItemView* view)
 {
@@ -162,11 +174,15 @@ std::vector<Control> collect(QWidget* root)
     QList<QWidget*> widgets = root->findChildren<QWidget*>();
     widgets.prepend(root);
     for (QWidget* w : widgets) {
-        if (w->window() != root->window() || !isShown(w) || !w->isEnabled() || isPartOfAControl(w, root)
+        if (w->window() != root->window() || !isShown(w) || !w->isEnabled()
             || w->objectName() == QLatin1String("keyboardFocusRing"))
             continue;
         Kind kind;
-        if (qobject_cast<QAbstractButton*>(w))
+        if (isActionButtonOfAField(w))
+            kind = Kind::Button;
+        else if (isPartOfAControl(w, root))
+            continue;
+        else if (qobject_cast<QAbstractButton*>(w))
             kind = Kind::Button;
         else if (TapTarget::of(w))
             kind = Kind::Tap;
