@@ -3,6 +3,7 @@
 #include "components/navigation/app_navigator.h"
 #include "main/app_start_up_qt.h"
 #include "components/theme/app_theme.h"
+#include "components/theme/focus_ring.h"
 #include "main/mode_chooser_screen.h"
 #include "main/root_view.h"
 #include "main/start_up_router.h"
@@ -217,6 +218,34 @@ TEST_F(RootViewTest, AfterThePinIsSetTheChooserIsAloneAndTheNextStartGoesStraigh
     auto window = start();
     ASSERT_NE(chooser(), nullptr);
     EXPECT_EQ(root_->navigator()->depth(), 1);
+}
+
+// After "Create Store" pressed from the keyboard the shop goes on to set its
+// PIN: the keys are still in use, so the PIN screen's first field has the
+// focus in its ring, and no ring outlines the whole window.
+TEST_F(RootViewTest, TheScreenAfterARestartByKeysHasItsFirstFieldFocusedInItsRing)
+{
+    auto window = start();
+    window->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(window.get(), pelmar_test::kHangLimitMs));
+    ASSERT_EQ(firstScreen()->objectName(), "storeSetupScreen");
+    QWidget* focused = QApplication::focusWidget();
+    ASSERT_NE(focused, nullptr);
+    QTest::keyClick(focused, Qt::Key_Shift);
+
+    bindStore();
+    app_main::restartToAppHome(firstScreen());
+    ASSERT_TRUE(pelmar_test::waitUntil([this] {
+        return root_->home()->isResolved() && firstScreen() && firstScreen()->objectName() == "pinSetupScreen";
+    }));
+    pelmar_test::settle();
+    focused = QApplication::focusWidget();
+    ASSERT_NE(focused, nullptr);
+    EXPECT_EQ(focused->objectName(), "pinField");
+    const QWidget* ring = app_main::shownFocusRing();
+    ASSERT_TRUE(ring && ring->isVisible()) << "no ring shows";
+    EXPECT_EQ(ring->parentWidget(), focused->parentWidget());
+    EXPECT_LT(ring->width(), window->width() / 2) << "the ring outlines the whole window";
 }
 
 TEST_F(RootViewTest, RestartFromAScreenThatHasLeftDoesNothing)

@@ -1,6 +1,7 @@
 #include "components/navigation/app_navigator.h"
 
 #include <QApplication>
+#include <QScrollArea>
 #include <QKeySequence>
 #include <QShortcut>
 #include <QStackedWidget>
@@ -40,7 +41,7 @@ void AppNavigator::push(QWidget* page, std::function<void()> onPopped)
 {
     if (!page)
         return;
-    stack_->addWidget(page);
+    addPage(page);
     entries_.push_back({page, std::move(onPopped), {}});
     showTop();
 }
@@ -63,7 +64,7 @@ void AppNavigator::replaceAll(QWidget* page)
     std::vector<Entry> old = std::move(entries_);
     entries_.clear();
     if (page) {
-        stack_->addWidget(page);
+        addPage(page);
         entries_.push_back({page, {}, {}});
     }
     showTop();
@@ -107,6 +108,14 @@ bool AppNavigator::holds(const QWidget* page) const
     return page && std::any_of(entries_.begin(), entries_.end(), [page](const Entry& e) { return e.page == page; });
 }
 
+void AppNavigator::addPage(QWidget* page)
+{
+    // A page is a place of its own for the keys: a key held down as it shows
+    // (the Enter that finished the page before) does nothing on it.
+    page->setProperty("keyScope", true);
+    stack_->addWidget(page);
+}
+
 void AppNavigator::removePage(QWidget* page)
 {
     if (!page)
@@ -118,14 +127,53 @@ void AppNavigator::removePage(QWidget* page)
     page->deleteLater();
 }
 
+namespace {
+
+// The control of `page` that had the focus last, else its first in Tab order.
+QWidget* firstControlOf(QWidget* page)
+{
+    if (QWidget* last = page->focusWidget(); last && last != page && last->isVisibleTo(page) && last->isEnabled())
+        return last;
+    const auto isStop = [page](const QWidget* w) {
+        return page->isAncestorOf(w) && (w->focusPolicy() & Qt::TabFocus) && w->isEnabled() && w->isVisibleTo(page);
+    };
+    for (QWidget* w = page->nextInFocusChain(); w && w != page; w = w->nextInFocusChain()) {
+        if (!isStop(w))
+            continue;
+        // A scroll area round the page's controls is no control: the first
+        // of them is.
+        if (auto* area = qobject_cast<QScrollArea*>(w); area && area->widget()) {
+            const QList<QWidget*> inside = area->widget()->findChildren<QWidget*>();
+            if (std::any_of(inside.begin(), inside.end(), isStop))
+                continue;
+        }
+        return w;
+    }
+    return nullptr;
+}
+
+} // namespace
+
+void AppNavigator::focusPage(QWidget* page)
+{
+    if (!page)
+        return;
+    if (QWidget* control = firstControlOf(page))
+        control->setFocus(Qt::OtherFocusReason);
+    else if (QWidget* old = page->window()->focusWidget())
+        old->clearFocus();
+}
+
 void AppNavigator::showTop()
 {
     QWidget* top = currentPage();
     if (top) {
+        // The stack hands the focus to the incoming page itself when the
+        // page has none of its own yet: that is no control either.
         stack_->setCurrentWidget(top);
-        // Keyboard focus must not stay on a page below.
-        if (isVisible() && !top->isAncestorOf(QApplication::focusWidget()))
-            top->setFocus(Qt::OtherFocusReason);
+        QWidget* focused = window()->focusWidget();
+        if (isVisible() && (!focused || focused == top || !top->isAncestorOf(focused)))
+            focusPage(top);
     }
     emit currentPageChanged(top);
 }

@@ -199,7 +199,9 @@ protected:
 private:
     void follow(QWidget* now)
     {
-        const bool keyboard = now && !now->isWindow() && keyboard_;
+        // A widget that takes no focus by keys or clicks is no control (a
+        // page given the focus while it shows): no ring round the window.
+        const bool keyboard = now && !now->isWindow() && keyboard_ && now->focusPolicy() != Qt::NoFocus;
         if (!keyboard) {
             if (frame_)
                 frame_->follow(nullptr);
