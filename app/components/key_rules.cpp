@@ -17,6 +17,8 @@
 #include <QSet>
 #include <QToolButton>
 
+#include <algorithm>
+
 namespace {
 
 // A button that Enter presses: push and tool buttons (a checkable one is a
@@ -310,6 +312,34 @@ private:
 };
 
 } // namespace
+
+void focusFirstControl(QWidget* area)
+{
+    if (!area)
+        return;
+    const auto isStop = [area](const QWidget* w) {
+        return area->isAncestorOf(w) && (w->focusPolicy() & Qt::TabFocus) && w->isEnabled() && w->isVisibleTo(area);
+    };
+    QWidget* control = nullptr;
+    if (QWidget* last = area->focusWidget(); last && last != area && isStop(last))
+        control = last;
+    for (QWidget* w = area->nextInFocusChain(); !control && w && w != area; w = w->nextInFocusChain()) {
+        if (!isStop(w))
+            continue;
+        // A scroll area round the controls is no control: the first of
+        // them is.
+        if (auto* scroll = qobject_cast<QScrollArea*>(w); scroll && scroll->widget()) {
+            const QList<QWidget*> inside = scroll->widget()->findChildren<QWidget*>();
+            if (std::any_of(inside.begin(), inside.end(), isStop))
+                continue;
+        }
+        control = w;
+    }
+    if (control)
+        control->setFocus(Qt::OtherFocusReason);
+    else if (QWidget* old = area->window()->focusWidget())
+        old->clearFocus();
+}
 
 bool isPlainEnter(const QKeyEvent& key)
 {

@@ -24,6 +24,13 @@
 void installKeyRules();
 
 class QKeyEvent;
+class QWidget;
+
+// Gives the keys to the control of `area` that had them last, else to its
+// first Tab stop (the first control inside a scroll area, not the area):
+// never to the area itself, which would outline all of it. With no control
+// in the area, the focus leaves whatever had it in the window.
+void focusFirstControl(QWidget* area);
 
 // Return or the keypad's Enter, with no modifier but the keypad's own.
 bool isPlainEnter(const QKeyEvent& key);

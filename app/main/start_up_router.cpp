@@ -1,6 +1,6 @@
 #include "main/start_up_router.h"
 
-#include "components/navigation/app_navigator.h"
+#include "components/key_rules.h"
 #include "components/progress_ring.h"
 #include "components/navigation/app_home_restart.h"
 #include "main/app_start_up_qt.h"
@@ -154,7 +154,7 @@ void AppHome::showScreen(QWidget* screen)
     // takes the keys where they were, on its first control.
     QWidget* focused = window()->focusWidget();
     if (isVisible() && (!focused || focused == this || (old && old->isAncestorOf(focused))))
-        AppNavigator::focusPage(guard_);
+        focusFirstControl(guard_);
     if (old) {
         layout_->removeWidget(old);
         old->hide();

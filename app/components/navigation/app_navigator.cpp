@@ -1,7 +1,8 @@
 #include "components/navigation/app_navigator.h"
 
+#include "components/key_rules.h"
+
 #include <QApplication>
-#include <QScrollArea>
 #include <QKeySequence>
 #include <QShortcut>
 #include <QStackedWidget>
@@ -127,43 +128,6 @@ void AppNavigator::removePage(QWidget* page)
     page->deleteLater();
 }
 
-namespace {
-
-// The control of `page` that had the focus last, else its first in Tab order.
-QWidget* firstControlOf(QWidget* page)
-{
-    if (QWidget* last = page->focusWidget(); last && last != page && last->isVisibleTo(page) && last->isEnabled())
-        return last;
-    const auto isStop = [page](const QWidget* w) {
-        return page->isAncestorOf(w) && (w->focusPolicy() & Qt::TabFocus) && w->isEnabled() && w->isVisibleTo(page);
-    };
-    for (QWidget* w = page->nextInFocusChain(); w && w != page; w = w->nextInFocusChain()) {
-        if (!isStop(w))
-            continue;
-        // A scroll area round the page's controls is no control: the first
-        // of them is.
-        if (auto* area = qobject_cast<QScrollArea*>(w); area && area->widget()) {
-            const QList<QWidget*> inside = area->widget()->findChildren<QWidget*>();
-            if (std::any_of(inside.begin(), inside.end(), isStop))
-                continue;
-        }
-        return w;
-    }
-    return nullptr;
-}
-
-} // namespace
-
-void AppNavigator::focusPage(QWidget* page)
-{
-    if (!page)
-        return;
-    if (QWidget* control = firstControlOf(page))
-        control->setFocus(Qt::OtherFocusReason);
-    else if (QWidget* old = page->window()->focusWidget())
-        old->clearFocus();
-}
-
 void AppNavigator::showTop()
 {
     QWidget* top = currentPage();
@@ -173,7 +137,7 @@ void AppNavigator::showTop()
         stack_->setCurrentWidget(top);
         QWidget* focused = window()->focusWidget();
         if (isVisible() && (!focused || focused == top || !top->isAncestorOf(focused)))
-            focusPage(top);
+            focusFirstControl(top);
     }
     emit currentPageChanged(top);
 }

@@ -39,12 +39,6 @@ public:
     // guard runs on every refused attempt. An empty guard removes the mark.
     void setPopGuard(QWidget* page, std::function<void()> onPopRefused);
 
-    // Gives the keyboard focus to the control of `page` that had it last, else
-    // to its first Tab stop: never to the page itself, which would outline
-    // the whole window. With no control on the page, the focus leaves
-    // whatever else in the window had it.
-    static void focusPage(QWidget* page);
-
     int depth() const { return int(entries_.size()); }
     QWidget* currentPage() const;
     QWidget* pageAt(int index) const;

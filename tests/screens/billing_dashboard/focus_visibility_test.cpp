@@ -152,6 +152,24 @@ TEST_F(FocusVisibilityTest, TheRingShowsRoundTheFocusedButtonOfSavePaidBillOpene
     EXPECT_TRUE(ringRound(QApplication::focusWidget()));
 }
 
+// A page opened by Ctrl and its digit takes the keys on its own first
+// control: they never fall back to the app bar's Back, one Enter from
+// leaving the counter.
+TEST_F(FocusVisibilityTest, APageOpenedByItsShortcutTakesTheKeysOnItsFirstControl)
+{
+    BillingDashboardScreen& screen = openCounter();
+    ASSERT_NE(product_, nullptr);
+    QTest::keyClick(product_, Qt::Key_4, Qt::ControlModifier);
+    ASSERT_TRUE(pelmar_test::waitUntil([&] { return screen.bottomIndex() == 3; }));
+    pelmar_test::settle();
+    QWidget* focused = QApplication::focusWidget();
+    ASSERT_NE(focused, nullptr);
+    auto* page = screen.findChild<QWidget*>("productsSection");
+    ASSERT_NE(page, nullptr);
+    EXPECT_TRUE(page->isAncestorOf(focused)) << "the keys are on " << focused->objectName().toStdString();
+    EXPECT_TRUE(ringRound(focused));
+}
+
 TEST_F(FocusVisibilityTest, RefundModeAfterAReturnSavedByEnterShowsTheRingRoundItsFocus)
 {
     BillingJson bill = {{"id", "b7"},
