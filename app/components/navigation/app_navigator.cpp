@@ -53,8 +53,11 @@ bool AppNavigator::pop()
         return false;
     Entry top = std::move(entries_.back());
     entries_.pop_back();
-    removePage(top.page);
+    // The page below shows first, so the keys go back to the control that
+    // opened the page; gone first, the page would throw them to whatever
+    // comes next in Tab order.
     showTop();
+    removePage(top.page);
     if (top.onPopped)
         top.onPopped();
     return true;
