@@ -1,5 +1,7 @@
 #include "components/guide_overlay.h"
 
+#include "components/theme/focus_ring.h"
+
 #include <QApplication>
 #include <QEventLoop>
 #include <QEvent>
@@ -84,12 +86,18 @@ GuideOverlay::GuideOverlay(QWidget* context, const QList<GuideStep>& steps, std:
 {
     Q_ASSERT(!steps_.isEmpty());
     setObjectName("guideOverlay");
+    // It takes the window's keys while it is open: a key held from before
+    // it opened does nothing in it.
+    setProperty("keyScope", true);
     setFocusPolicy(Qt::StrongFocus);
     hide();
 
     card_ = new QFrame(this);
     card_->setObjectName("guideCard");
     card_->setAttribute(Qt::WA_StyledBackground);
+    // White in either appearance: the keyboard's ring round its buttons is
+    // drawn dark.
+    card_->setProperty(app_main::kFocusRingColorProperty, QColor(0x0d, 0x47, 0xa1));
     card_->setStyleSheet("#guideCard { background: #ffffff; border-radius: 12px; }"
                          "QLabel { color: #1f1f1f; background: transparent; }"
                          "#guideTitle { font-weight: bold; font-size: 16px; }"
@@ -322,8 +330,15 @@ void GuideOverlay::showEvent(QShowEvent* event)
         // Keys meant for the covered window are taken while the guide is open.
         qApp->installEventFilter(this);
     }
-    nextButton_->setFocus(Qt::OtherFocusReason);
+    takeKeyboard();
     resolveTargetWithRetry();
+}
+
+void GuideOverlay::takeKeyboard()
+{
+    if (!open_ || !isVisible() || card_->isAncestorOf(QApplication::focusWidget()))
+        return;
+    nextButton_->setFocus(Qt::OtherFocusReason);
 }
 
 void GuideOverlay::keyPressEvent(QKeyEvent* event)
@@ -377,6 +392,14 @@ bool GuideOverlay::eventFilter(QObject* watched, QEvent* event)
     if (!open_)
         return QWidget::eventFilter(watched, event);
     const QEvent::Type type = event->type();
+    if (type == QEvent::FocusIn && belongsToCoveredWindow(watched)) {
+        // The screen underneath took the focus after the guide opened (a
+        // page that focuses its field once loaded): the card keeps the
+        // keyboard, and that control gets it back when the guide closes.
+        focusBefore_ = static_cast<QWidget*>(watched);
+        QMetaObject::invokeMethod(this, &GuideOverlay::takeKeyboard, Qt::QueuedConnection);
+        return QWidget::eventFilter(watched, event);
+    }
     if (type != QEvent::ShortcutOverride && type != QEvent::KeyPress && type != QEvent::KeyRelease)
         return QWidget::eventFilter(watched, event);
     auto* widget = qobject_cast<QWidget*>(watched);

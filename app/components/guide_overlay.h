@@ -89,6 +89,8 @@ private:
     void followWindow();
     void placeCard();
     bool belongsToCoveredWindow(QObject* object) const;
+    // Puts the keyboard on the card (its Next) unless a card button has it.
+    void takeKeyboard();
 
     QList<GuideStep> steps_;
     std::function<void()> onFinish_;

@@ -1,5 +1,6 @@
 #include "components/notice_banner.h"
 
+#include "components/theme/focus_ring.h"
 #include "services/preferences/preference_store.h"
 #include "utils/text_utils.h"
 
@@ -223,6 +224,9 @@ void RemoteNoticeBanner::rebuild()
                                  "#noticeActionButton:hover { background-color: rgba(0, 0, 0, 0.06); }")
                       .arg(colours.background.name(), colours.border.name(), fg));
     icon_->setPixmap(noticeIcon(colours.icon, colours.foreground, devicePixelRatioF()));
+    // The banner keeps its own light colours on any page: the keyboard's
+    // ring round its buttons is drawn in its text colour.
+    setProperty(app_main::kFocusRingColorProperty, colours.foreground);
 
     const QString title = QString::fromStdString(notice_.title);
     const QString message = QString::fromStdString(notice_.message);

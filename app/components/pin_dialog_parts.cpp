@@ -1,5 +1,7 @@
 #include "components/pin_dialog_parts.h"
 
+#include "components/field_button.h"
+
 #include <QAction>
 
 #include <QIcon>
@@ -109,6 +111,7 @@ QLineEdit* makeOwnerPasswordField(QWidget* parent, const QString& objectName, co
     QAction* action = field->addAction(fieldIcon(FieldIcon::Eye), QLineEdit::TrailingPosition);
     action->setObjectName(toggleName);
     action->setToolTip(QStringLiteral("Show password"));
+    letTabReachFieldButton(field, action);
     *toggle = action;
     return field;
 }

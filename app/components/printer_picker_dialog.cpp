@@ -2,6 +2,7 @@
 
 #include "components/line_icons.h"
 #include "components/snack_bar.h"
+#include "components/tap_rows.h"
 #include "services/printer_service/printer_service.h"
 #include "services/windows_print_service/windows_print_service.h"
 
@@ -150,8 +151,8 @@ public:
 
         connect(buttons, &QDialogButtonBox::accepted, this, &QDialog::accept);
         connect(buttons, &QDialogButtonBox::rejected, this, &QDialog::reject);
-        connect(list_, &QListWidget::itemClicked, this, [this](QListWidgetItem* item) {
-            chosen_ = item->data(Qt::UserRole).toString().toStdString();
+        TapRows::attach(list_, [this](const QModelIndex& index) {
+            chosen_ = index.data(Qt::UserRole).toString().toStdString();
             redraw();
         });
         connect(refresh_, &QPushButton::clicked, this, [this] {
@@ -191,6 +192,8 @@ private:
 
     void redraw()
     {
+        // The keys stay on the row they chose.
+        const int current = list_->currentRow();
         list_->clear();
         for (const std::string& name : printers_) {
             const QString shown = QString::fromStdString(name);
@@ -201,6 +204,8 @@ private:
             item->setFlags(Qt::ItemIsEnabled | Qt::ItemIsSelectable);
             item->setData(Qt::CheckStateRole, name == chosen_ ? Qt::Checked : Qt::Unchecked);
         }
+        if (current >= 0 && current < list_->count())
+            list_->setCurrentRow(current);
         body_->setCurrentWidget(printers_.empty() ? static_cast<QWidget*>(empty_) : list_);
         use_->setEnabled(!chosen_.empty());
     }

@@ -1,6 +1,6 @@
 #include "main/app_entry.h"
 
-#include "components/dialog_keys.h"
+#include "components/key_rules.h"
 #include "components/scroll_wheel_guard.h"
 #include "main/app_start_up_qt.h"
 #include "main/root_view.h"
@@ -37,6 +37,6 @@ QWidget* pelmarAppMain(int argc, const char* const* argv)
     }
     app_main::setPlatformStartupFuture(app_main::initializePlatformServices());
     installScrollWheelGuard();
-    installDialogKeys();
+    installKeyRules();
     return new PelmarApp;
 }

@@ -3,6 +3,7 @@
 #include "components/layout_frames.h"
 #include "components/notice_banner.h"
 #include "components/progress_ring.h"
+#include "components/theme/focus_ring.h"
 #include "components/update_prompt_dialog.h"
 #include "components/navigation/app_navigator.h"
 #include "screens/token/token_mode_selection_screen.h"
@@ -249,6 +250,8 @@ StartupScreen::StartupScreen(QWidget* parent) : QWidget(parent)
     dark.setColor(QPalette::Text, kText);
     dark.setColor(QPalette::ButtonText, kText);
     setPalette(dark);
+    // The keyboard's ring must show on the dark page in either appearance.
+    setProperty(app_main::kFocusRingColorProperty, kText);
 
     auto* column = new QWidget;
     column->setObjectName("startupColumn");
@@ -388,6 +391,24 @@ void StartupScreen::showNotice(const RemoteNoticeConfig& notice)
     const int at = column_->indexOf(tokenCard_);
     column_->insertWidget(at, banner_);
     column_->insertSpacing(at + 1, 18);
+    // Tab goes down the page as it is drawn: the notice's buttons, then the
+    // cards. Made after the cards, the banner's buttons would come last. The
+    // Tab chain is a ring, in which "after the last button" already means
+    // "before the first card", so the buttons are threaded in behind the
+    // first card and the cards then moved behind them.
+    QList<QWidget*> stops;
+    for (QWidget* child : banner_->findChildren<QWidget*>())
+        if (child->focusPolicy() & Qt::TabFocus)
+            stops.append(child);
+    if (stops.isEmpty())
+        return;
+    QWidget* previous = tokenCard_;
+    for (QWidget* stop : stops) {
+        QWidget::setTabOrder(previous, stop);
+        previous = stop;
+    }
+    QWidget::setTabOrder(stops.last(), tokenCard_);
+    QWidget::setTabOrder(tokenCard_, billingCard_);
 }
 
 void StartupScreen::openTokenMode()

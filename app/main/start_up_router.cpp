@@ -1,5 +1,6 @@
 #include "main/start_up_router.h"
 
+#include "components/key_rules.h"
 #include "components/progress_ring.h"
 #include "components/navigation/app_home_restart.h"
 #include "main/app_start_up_qt.h"
@@ -149,6 +150,11 @@ void AppHome::showScreen(QWidget* screen)
     guard_ = new RootExitGuard(screen, this);
     layout_->addWidget(guard_);
     layout_->setCurrentWidget(guard_);
+    // The screen that follows the waiting page (or the one it replaces)
+    // takes the keys where they were, on its first control.
+    QWidget* focused = window()->focusWidget();
+    if (isVisible() && (!focused || focused == this || (old && old->isAncestorOf(focused))))
+        focusFirstControl(guard_);
     if (old) {
         layout_->removeWidget(old);
         old->hide();

@@ -1,6 +1,7 @@
 #include "screens/store_setup_screen.h"
 
 #include "components/busy_button.h"
+#include "components/field_button.h"
 #include "components/layout_frames.h"
 #include "components/progress_ring.h"
 #include "components/snack_bar.h"
@@ -347,6 +348,7 @@ StoreSetupScreen::PasswordField StoreSetupScreen::makePasswordField(QWidget* par
     password.toggle = new QAction(password.field);
     password.toggle->setObjectName(toggleName);
     password.field->addAction(password.toggle, QLineEdit::TrailingPosition);
+    letTabReachFieldButton(password.field, password.toggle);
     connect(password.toggle, &QAction::triggered, this, [this, password] { flipPasswordVisibility(password); });
     showPasswordState(password);
     return password;

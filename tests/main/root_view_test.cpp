@@ -3,6 +3,7 @@
 #include "components/navigation/app_navigator.h"
 #include "main/app_start_up_qt.h"
 #include "components/theme/app_theme.h"
+#include "components/theme/focus_ring.h"
 #include "main/mode_chooser_screen.h"
 #include "main/root_view.h"
 #include "main/start_up_router.h"
@@ -217,6 +218,34 @@ TEST_F(RootViewTest, AfterThePinIsSetTheChooserIsAloneAndTheNextStartGoesStraigh
     auto window = start();
     ASSERT_NE(chooser(), nullptr);
     EXPECT_EQ(root_->navigator()->depth(), 1);
+}
+
+// After "Create Store" pressed from the keyboard the shop goes on to set its
+// PIN: the keys are still in use, so the PIN screen's first field has the
+// focus in its ring, and no ring outlines the whole window.
+TEST_F(RootViewTest, TheScreenAfterARestartByKeysHasItsFirstFieldFocusedInItsRing)
+{
+    auto window = start();
+    window->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(window.get(), pelmar_test::kHangLimitMs));
+    ASSERT_EQ(firstScreen()->objectName(), "storeSetupScreen");
+    QWidget* focused = QApplication::focusWidget();
+    ASSERT_NE(focused, nullptr);
+    QTest::keyClick(focused, Qt::Key_Shift);
+
+    bindStore();
+    app_main::restartToAppHome(firstScreen());
+    ASSERT_TRUE(pelmar_test::waitUntil([this] {
+        return root_->home()->isResolved() && firstScreen() && firstScreen()->objectName() == "pinSetupScreen";
+    }));
+    pelmar_test::settle();
+    focused = QApplication::focusWidget();
+    ASSERT_NE(focused, nullptr);
+    EXPECT_EQ(focused->objectName(), "pinField");
+    const QWidget* ring = app_main::shownFocusRing();
+    ASSERT_TRUE(ring && ring->isVisible()) << "no ring shows";
+    EXPECT_EQ(ring->parentWidget(), focused->parentWidget());
+    EXPECT_LT(ring->width(), window->width() / 2) << "the ring outlines the whole window";
 }
 
 TEST_F(RootViewTest, RestartFromAScreenThatHasLeftDoesNothing)
@@ -659,6 +688,30 @@ TEST_F(ChooserConfigTest, TheNoticeActionOpensItsAddressInTheBrowser)
     click(banner(screen), "noticeActionButton");
     ASSERT_EQ(browser_.opened.size(), 1);
     EXPECT_EQ(browser_.opened.first(), QUrl("https://pelmar.example/news"));
+}
+
+// A cashier without a mouse reads the chooser top down: Tab reaches the
+// notice's buttons, then the cards in the order they stand.
+TEST_F(ChooserConfigTest, TabGoesDownTheChooserAsItIsDrawn)
+{
+    config_ = {{"notice", {{"enabled", true}, {"title", "New"}, {"actionLabel", "Read more"},
+                           {"actionUrl", "https://pelmar.example/news"}}}};
+    StartupScreen* screen = openChooser();
+    ASSERT_TRUE(bannerShown(screen));
+    navigator_->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(navigator_.get(), pelmar_test::kHangLimitMs));
+    // The chooser opens with nothing focused: the first Tab starts the road.
+    if (QWidget* focused = QApplication::focusWidget())
+        focused->clearFocus();
+    QTest::keyClick(navigator_.get(), Qt::Key_Tab);
+    QStringList stops;
+    for (QWidget* at = QApplication::focusWidget(); at && !stops.contains(at->objectName()) && stops.size() < 6;
+         at = QApplication::focusWidget()) {
+        stops << at->objectName();
+        QTest::keyClick(at, Qt::Key_Tab);
+    }
+    const QStringList expected = {"noticeActionButton", "noticeDismissButton", "tokenModeCard", "billingModeCard"};
+    EXPECT_EQ(stops.mid(0, 4), expected);
 }
 
 TEST_F(ChooserConfigTest, TheUpdatePromptIsOfferedOncePerRun)

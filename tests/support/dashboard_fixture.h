@@ -102,6 +102,21 @@ protected:
 
     void waitIdle() { EXPECT_TRUE(pelmar_test::waitUntil([&] { return screen_->isStoreIdle(); })); }
 
+    // The billing home of `slot` in front, its product field focused, as a
+    // cashier starts.
+    QLineEdit* productFieldInFront(int slot = 1)
+    {
+        screen_->selectSlot(slot);
+        waitIdle();
+        screen_->activateWindow();
+        EXPECT_TRUE(QTest::qWaitForWindowActive(screen_.get(), pelmar_test::kHangLimitMs));
+        auto* product = screen_->findChild<QLineEdit*>("productField");
+        EXPECT_NE(product, nullptr);
+        if (product)
+            product->setFocus();
+        return product;
+    }
+
     void closeScreen()
     {
         screen_.reset();

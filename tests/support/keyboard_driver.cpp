@@ -37,6 +37,8 @@ QList<QWidget*> tabChain(QWidget* dialog)
     return chain;
 }
 
+} // namespace
+
 bool isPressable(const QAbstractButton* button)
 {
     if (qobject_cast<const QPushButton*>(button) || qobject_cast<const QToolButton*>(button))
@@ -45,7 +47,20 @@ bool isPressable(const QAbstractButton* button)
            && !button->isCheckable();
 }
 
-} // namespace
+QList<QAbstractButton*> choiceOf(QAbstractButton* button)
+{
+    if (QButtonGroup* group = button->group(); group && group->exclusive())
+        return group->buttons();
+    if (button->autoExclusive() && button->parentWidget()) {
+        QList<QAbstractButton*> siblings;
+        for (QAbstractButton* sibling :
+             button->parentWidget()->findChildren<QAbstractButton*>(QString(), Qt::FindDirectChildrenOnly))
+            if (sibling->autoExclusive())
+                siblings.append(sibling);
+        return siblings;
+    }
+    return {};
+}
 
 std::vector<QAbstractButton*> tabButtons(QWidget* dialog)
 {
@@ -82,22 +97,6 @@ bool tabUntil(QWidget* dialog, const std::function<bool()>& reached)
     for (int i = 0; i < limit && !reached(); ++i)
         QTest::keyClick(focusedIn(dialog), Qt::Key_Tab);
     return reached();
-}
-
-// The other buttons of the exclusive choice `button` belongs to.
-QList<QAbstractButton*> choiceOf(QAbstractButton* button)
-{
-    if (QButtonGroup* group = button->group(); group && group->exclusive())
-        return group->buttons();
-    if (button->autoExclusive() && button->parentWidget()) {
-        QList<QAbstractButton*> siblings;
-        for (QAbstractButton* sibling :
-             button->parentWidget()->findChildren<QAbstractButton*>(QString(), Qt::FindDirectChildrenOnly))
-            if (sibling->autoExclusive())
-                siblings.append(sibling);
-        return siblings;
-    }
-    return {};
 }
 
 } // namespace

@@ -33,6 +33,15 @@ std::vector<QWidget*> tabFields(QWidget* dialog);
 // choice, then the arrow keys.
 bool tabTo(QWidget* dialog, QWidget* target);
 
+// Whether Enter presses the button: a push, tool or chip button, not a check
+// box, radio button or switch, which hold a state of their own and leave
+// Enter to the dialog's primary button, as on Windows.
+bool isPressable(const QAbstractButton* button);
+
+// The buttons of the exclusive choice `button` belongs to, which the arrows
+// move through once Tab reached one of them; none when it stands alone.
+QList<QAbstractButton*> choiceOf(QAbstractButton* button);
+
 // How a button shows in a message: its object name and its text.
 QString describeButton(const QAbstractButton* button);
 

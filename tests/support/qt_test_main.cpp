@@ -1,4 +1,4 @@
-#include "components/dialog_keys.h"
+#include "components/key_rules.h"
 #include "components/scroll_wheel_guard.h"
 #include "support/shop_screens.h"
 
@@ -42,7 +42,7 @@ int main(int argc, char** argv)
     // As the program has it: a wheel over a page scrolls it, not the
     // dropdown under the pointer, and Enter presses the focused button.
     installScrollWheelGuard();
-    installDialogKeys();
+    installKeyRules();
     ::testing::InitGoogleTest(&count, arguments.data());
     return RUN_ALL_TESTS();
 }

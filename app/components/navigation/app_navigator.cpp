@@ -1,5 +1,7 @@
 #include "components/navigation/app_navigator.h"
 
+#include "components/key_rules.h"
+
 #include <QApplication>
 #include <QKeySequence>
 #include <QShortcut>
@@ -40,7 +42,7 @@ void AppNavigator::push(QWidget* page, std::function<void()> onPopped)
 {
     if (!page)
         return;
-    stack_->addWidget(page);
+    addPage(page);
     entries_.push_back({page, std::move(onPopped), {}});
     showTop();
 }
@@ -51,8 +53,11 @@ bool AppNavigator::pop()
         return false;
     Entry top = std::move(entries_.back());
     entries_.pop_back();
-    removePage(top.page);
+    // The page below shows first, so the keys go back to the control that
+    // opened the page; gone first, the page would throw them to whatever
+    // comes next in Tab order.
     showTop();
+    removePage(top.page);
     if (top.onPopped)
         top.onPopped();
     return true;
@@ -63,7 +68,7 @@ void AppNavigator::replaceAll(QWidget* page)
     std::vector<Entry> old = std::move(entries_);
     entries_.clear();
     if (page) {
-        stack_->addWidget(page);
+        addPage(page);
         entries_.push_back({page, {}, {}});
     }
     showTop();
@@ -107,6 +112,14 @@ bool AppNavigator::holds(const QWidget* page) const
     return page && std::any_of(entries_.begin(), entries_.end(), [page](const Entry& e) { return e.page == page; });
 }
 
+void AppNavigator::addPage(QWidget* page)
+{
+    // A page is a place of its own for the keys: a key held down as it shows
+    // (the Enter that finished the page before) does nothing on it.
+    page->setProperty("keyScope", true);
+    stack_->addWidget(page);
+}
+
 void AppNavigator::removePage(QWidget* page)
 {
     if (!page)
@@ -122,10 +135,12 @@ void AppNavigator::showTop()
 {
     QWidget* top = currentPage();
     if (top) {
+        // The stack hands the focus to the incoming page itself when the
+        // page has none of its own yet: that is no control either.
         stack_->setCurrentWidget(top);
-        // Keyboard focus must not stay on a page below.
-        if (isVisible() && !top->isAncestorOf(QApplication::focusWidget()))
-            top->setFocus(Qt::OtherFocusReason);
+        QWidget* focused = window()->focusWidget();
+        if (isVisible() && (!focused || focused == top || !top->isAncestorOf(focused)))
+            focusFirstControl(top);
     }
     emit currentPageChanged(top);
 }

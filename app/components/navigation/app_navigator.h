@@ -56,6 +56,7 @@ private:
         std::function<void()> popGuard;
     };
 
+    void addPage(QWidget* page);
     void removePage(QWidget* page);
     void showTop();
 

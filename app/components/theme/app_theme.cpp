@@ -91,10 +91,14 @@ QString PelmarTheme::styleSheet() const
 QDialog { background-color: @surface; border: 1px solid @outline; }
 GuideOverlay { background: transparent; border: none; }
 QMenu { background-color: @surface; color: @onSurface; border: 1px solid @outline; padding: 4px 0px; }
-QMenu::item { padding: 6px 24px 6px 16px; background: transparent; }
-QMenu::item:selected { background-color: @primaryTint; }
+QMenu::item { padding: 6px 24px 6px 13px; background: transparent; border-left: 3px solid transparent; }
+QMenu::item:selected { background-color: @primarySelected; border-left-color: @primary; }
 QMenu::item:disabled { color: @muted; }
 QMenu::separator { height: 1px; background: @outline; margin: 4px 0px; }
+QComboBox QAbstractItemView { outline: 0px; }
+QComboBox { combobox-popup: 0; }
+QComboBox QAbstractItemView::item { min-height: 24px; }
+QComboBox QAbstractItemView::item:selected { background-color: @primarySelected; color: @onSurface; }
 QToolTip { background-color: @surface; color: @onSurface; border: 1px solid @outline; padding: 4px 6px; }
 
 QLineEdit, QPlainTextEdit, QTextEdit {
@@ -138,6 +142,7 @@ QLabel[role="muted"] { color: @muted; }
     QColor disabledOutline = light ? QColor("#B8C3CB") : QColor("#26313B");
     const std::pair<const char*, QString> values[] = {
         {"@primaryTint", rgba(primary, 0.10)},
+        {"@primarySelected", rgba(primary, light ? 0.22 : 0.30)},
         {"@primaryPressed", rgba(primary, 0.18)},
         {"@primaryHover", hover.name()},
         {"@primary", primary.name()},

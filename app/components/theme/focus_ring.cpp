@@ -2,6 +2,7 @@
 
 #include <QApplication>
 #include <QEvent>
+#include <QFocusEvent>
 #include <QPainter>
 #include <QPainterPath>
 #include <QPointer>
@@ -11,10 +12,15 @@ namespace app_main {
 
 namespace {
 
-// The gap between the control and the ring, and the ring's width.
+// The gap between the control and the ring, the ring's width, and the thin
+// line of the opposite lightness round it, which keeps the ring in sight on
+// any ground: a dark ring on the dark green slot board, a light one on a
+// light card.
 constexpr int kGap = 1;
 constexpr int kWidth = 2;
-constexpr int kMargin = kGap + kWidth;
+constexpr int kHalo = 1;
+constexpr int kBand = kWidth + kHalo;
+constexpr int kMargin = kGap + kBand;
 
 class FocusRingFrame : public QWidget
 {
@@ -35,6 +41,20 @@ public:
 
     QWidget* target() const { return target_; }
 
+    // The colour drawn round the current control.
+    QColor shownColor() const
+    {
+        // A surface drawn in its own fixed colours, whatever the appearance
+        // (a dark page, a white card), names the ring's colour that shows
+        // on it.
+        for (const QWidget* w = target_; w; w = w->parentWidget()) {
+            const QVariant own = w->property(kFocusRingColorProperty);
+            if (own.isValid())
+                return own.value<QColor>();
+        }
+        return color_;
+    }
+
     void follow(QWidget* target)
     {
         if (target_ == target)
@@ -50,6 +70,8 @@ public:
         if (parentWidget() != target_->parentWidget())
             setParent(target_->parentWidget());
         place();
+        // The new control may stand on a surface with a ring colour of its own.
+        update();
     }
 
 protected:
@@ -80,10 +102,15 @@ protected:
     {
         QPainter painter(this);
         painter.setRenderHint(QPainter::Antialiasing);
-        painter.setPen(QPen(color_, kWidth));
         painter.setBrush(Qt::NoBrush);
-        const qreal half = kWidth / 2.0;
-        painter.drawRoundedRect(QRectF(rect()).adjusted(half, half, -half, -half), 6, 6);
+        const QColor ring = shownColor();
+        const QColor halo = ring.lightness() < 128 ? QColor(Qt::white) : QColor(Qt::black);
+        painter.setPen(QPen(halo, kHalo));
+        const qreal haloInset = kHalo / 2.0;
+        painter.drawRoundedRect(QRectF(rect()).adjusted(haloInset, haloInset, -haloInset, -haloInset), 7, 7);
+        painter.setPen(QPen(ring, kWidth));
+        const qreal inset = kHalo + kWidth / 2.0;
+        painter.drawRoundedRect(QRectF(rect()).adjusted(inset, inset, -inset, -inset), 6, 6);
     }
 
 private:
@@ -101,7 +128,7 @@ private:
         // Only the ring is ours: the control shows through the middle, and
         // no background a page's style sheet gives widgets fills it.
         const QRect outer(QPoint(0, 0), around.size());
-        setMask(QRegion(outer).subtracted(QRegion(outer.adjusted(kWidth, kWidth, -kWidth, -kWidth))));
+        setMask(QRegion(outer).subtracted(QRegion(outer.adjusted(kBand, kBand, -kBand, -kBand))));
         show();
         raise();
     }
@@ -110,13 +137,18 @@ private:
     QColor color_;
 };
 
-// Watches the focus of the whole application.
+// Watches the focus of the whole application, and whether the keyboard or
+// the mouse was used last: while the keyboard is in use the focused control
+// always shows its ring, wherever the focus came from (a dialog opened by a
+// key, the focus given back when a dialog closes, a field focused after an
+// action); a click takes it away until a key is pressed again.
 class FocusRing : public QObject
 {
 public:
     explicit FocusRing(QObject* parent) : QObject(parent)
     {
         connect(qApp, &QApplication::focusChanged, this, [this](QWidget*, QWidget* now) { follow(now); });
+        qApp->installEventFilter(this);
     }
 
     void setColor(const QColor& color)
@@ -128,12 +160,48 @@ public:
 
     QWidget* shown() const { return frame_ && frame_->isVisible() ? frame_.data() : nullptr; }
 
+protected:
+    bool eventFilter(QObject*, QEvent* event) override
+    {
+        switch (event->type()) {
+        case QEvent::KeyPress:
+            if (!keyboard_) {
+                keyboard_ = true;
+                follow(QApplication::focusWidget());
+            }
+            break;
+        case QEvent::FocusIn:
+            // The focus moved by Tab, Shift+Tab or a shortcut, however it
+            // was asked for.
+            switch (static_cast<QFocusEvent*>(event)->reason()) {
+            case Qt::TabFocusReason:
+            case Qt::BacktabFocusReason:
+            case Qt::ShortcutFocusReason:
+                keyboard_ = true;
+                break;
+            default:
+                break;
+            }
+            break;
+        case QEvent::MouseButtonPress:
+        case QEvent::MouseButtonDblClick:
+            if (keyboard_) {
+                keyboard_ = false;
+                follow(QApplication::focusWidget());
+            }
+            break;
+        default:
+            break;
+        }
+        return false;
+    }
+
 private:
     void follow(QWidget* now)
     {
-        // Qt marks a window whose focus last moved by the keyboard; a click
-        // clears the mark.
-        const bool keyboard = now && !now->isWindow() && now->window()->testAttribute(Qt::WA_KeyboardFocusChange);
+        // A widget that takes no focus by keys or clicks is no control (a
+        // page given the focus while it shows): no ring round the window.
+        const bool keyboard = now && !now->isWindow() && keyboard_ && now->focusPolicy() != Qt::NoFocus;
         if (!keyboard) {
             if (frame_)
                 frame_->follow(nullptr);
@@ -150,6 +218,7 @@ private:
 
     QPointer<FocusRingFrame> frame_;
     QColor color_;
+    bool keyboard_ = false;
 };
 
 QPointer<FocusRing>& ring()

@@ -1,6 +1,7 @@
 #include "screens/token/suggestion_field.h"
 
 #include "components/name_row_delegate.h"
+#include "components/tap_rows.h"
 
 #include <QKeyEvent>
 #include <QLabel>
@@ -38,7 +39,9 @@ SuggestionField::SuggestionField(const QString& label, Source source, QWidget* p
         const int row = list_->currentRow() < 0 ? 0 : list_->currentRow();
         pick(list_->item(row)->text());
     });
-    connect(list_, &QListWidget::itemClicked, this, [this](QListWidgetItem* item) { pick(item->text()); });
+    // A click on a suggestion, and Enter or Space on the one Tab or the
+    // arrows reached, pick it.
+    TapRows::attach(list_, [this](const QModelIndex& index) { pick(index.data().toString()); });
 }
 
 QStringList SuggestionField::suggestions() const
@@ -62,10 +65,15 @@ void SuggestionField::setText(const QString& text)
 
 void SuggestionField::pick(const QString& name)
 {
+    // Picked from the list by the keys: the keyboard goes back to the field
+    // rather than on to whatever follows the hidden list.
+    const bool fromList = list_->hasFocus();
     edit_->setText(name);
     edit_->deselect();
     edit_->setCursorPosition(int(name.size()));
     hideList();
+    if (fromList)
+        edit_->setFocus(Qt::OtherFocusReason);
     emit picked(name);
 }
 

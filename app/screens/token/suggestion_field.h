@@ -9,8 +9,9 @@ class QLineEdit;
 class QListWidget;
 
 // A text field with a list of suggestions right under it. The list follows
-// every edit; a click on a suggestion, or Enter in the field (which takes the
-// highlighted one, the first by default), picks it. Up and Down move the
+// every edit; a click on a suggestion, Enter or Space on the list's current
+// one (Tab reaches the list), or Enter in the field (which takes the
+// highlighted one, the first by default) picks it. Up and Down move the
 // highlight.
 class SuggestionField : public QWidget
 {

@@ -297,9 +297,11 @@ TEST_F(DashboardContentTest, EveryPageKeepsLongNamesInsideItsRows)
     }
 }
 
-// The keyboard's way through the billing home: from the item entry
-// straight to the discount and on through the bar's buttons as they read,
-// every stop in sight and outlined, and round the page back to the entry.
+// The keyboard's way through the billing home: from the item entry to the
+// bill's lines (one stop), the discount and on through the bar's buttons as
+// they read, then the slots (one stop, the selected slot's tile), then the
+// entry card's smaller tools; every stop in sight and outlined, and round
+// the page back to the entry.
 struct TabRoad
 {
     WindowSize size;
@@ -308,13 +310,17 @@ struct TabRoad
 
 const TabRoad kTabRoads[] = {
     {kSizes[2],
-     {"entryQuantityField", "rateField", "entryAddButton", "discountField", "discountAmountChip", "discountPercentChip",
-      "checkoutPaidButton", "checkoutCreditButton", "checkoutCollectButton", "checkoutPrintButton",
-      "checkoutEstimateButton", "homeShiftButton", "homeMergeButton"}},
+     {"entryQuantityField", "rateField", "entryAddButton", "billItemTile0", "discountField", "discountAmountChip",
+      "discountPercentChip", "checkoutPaidButton", "checkoutCreditButton", "checkoutCollectButton",
+      "checkoutPrintButton", "checkoutEstimateButton", "homeShiftButton", "homeMergeButton", "desktopSlotTile_1",
+      "posGridButton", "toolsToggleButton", "cameraScannerButton", "entryCategoryFilter", "scanModeHelpButton",
+      "scanModeSwitch", "entryQuantityDecrease", "entryQuantityIncrease"}},
     {kSizes[0],
-     {"rateField", "entryAddButton", "compactDiscountField", "compactAmountChip", "compactPercentChip",
-      "compactEstimateButton", "compactPaidButton", "compactCreditButton", "compactCollectButton",
-      "compactPrintButton", "compactShiftButton", "compactMergeButton"}},
+     {"rateField", "entryAddButton", "billItemTile0", "compactDiscountField", "compactAmountChip",
+      "compactPercentChip", "compactEstimateButton", "compactPaidButton", "compactCreditButton",
+      "compactCollectButton", "compactPrintButton", "compactShiftButton", "compactMergeButton", "slotTile_1",
+      "posGridButton", "toolsToggleButton", "cameraScannerButton", "entryCategoryFilter", "scanModeHelpButton",
+      "scanModeSwitch", "entryCompactDecrease", "entryCompactIncrease"}},
 };
 
 TEST_F(DashboardContentTest, TabVisitsOnlyWhatCanBeSeenAndOutlinesIt)
@@ -356,7 +362,7 @@ TEST_F(DashboardContentTest, TabVisitsOnlyWhatCanBeSeenAndOutlinesIt)
             ASSERT_GE(visited.size(), road.fromProductField.size()) << where;
             EXPECT_EQ(std::vector<QString>(visited.begin(), visited.begin() + road.fromProductField.size()),
                       road.fromProductField)
-                << where;
+                << where << ": " << QStringList(visited.begin(), visited.end()).join(u' ').toStdString();
         }
     }
 }

@@ -1,3 +1,4 @@
+#include "components/key_group.h"
 #include "components/overlay_message.h"
 #include "screens/billing_dashboard/shared/business_preset_card.h"
 #include "screens/billing_dashboard/shared/dashboard_theme.h"
@@ -22,6 +23,7 @@
 #include <QLineEdit>
 #include <QMouseEvent>
 #include <QPushButton>
+#include <QRegularExpression>
 #include <QScrollArea>
 #include <QScrollBar>
 #include <QSignalSpy>
@@ -32,6 +34,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <functional>
 #include <optional>
@@ -383,6 +386,137 @@ TEST_F(SlotWidgets, DraggingThePathStepsEveryFortyTwoPixels)
     EXPECT_EQ(steps.at(0).at(0).toInt(), 1);
     EXPECT_EQ(steps.at(1).at(0).toInt(), 1);
     EXPECT_EQ(taps.count(), 0) << "a drag is no tap";
+}
+
+// The desktop board from the keyboard: one Tab stop at the selected slot
+// (a click takes no focus), the arrows across the rows, the sections and up
+// to the transfer tile, Enter and Space tap, the context key renames (not
+// the transfer slot).
+TEST_F(SlotWidgets, DesktopTilesAnswerTheKeys)
+{
+    SlotBoardInputs inputs = boardInputs(20, "restaurant");
+    inputs.desktopLayout = true;
+    inputs.slotSections = {{"Table", 6}, {"Parcel", 5}};
+    inputs.selectedSlot = 2;
+    SlotBoard entry;
+    entry.resize(560, 700);
+    entry.setInputs(inputs);
+    entry.show();
+    entry.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&entry, pelmar_test::kHangLimitMs));
+    DesktopSlotBoard* board = entry.desktopBoard();
+    ASSERT_EQ(board->columns(), 3) << "the rows below are laid out for three columns";
+    const auto tile = [board](int slot) {
+        return board->findChild<QWidget*>(QStringLiteral("desktopSlotTile_%1").arg(slot));
+    };
+    const QList<QWidget*> tiles =
+        board->findChildren<QWidget*>(QRegularExpression(QStringLiteral("^desktopSlotTile_\\d+$")));
+    ASSERT_EQ(tiles.size(), 21) << "the transfer tile and every slot";
+    QStringList stops;
+    for (QWidget* item : tiles)
+        if (item->focusPolicy() & Qt::TabFocus)
+            stops.append(item->objectName());
+    EXPECT_EQ(stops, QStringList{"desktopSlotTile_2"}) << "one Tab stop, the selected slot";
+    QTest::mouseClick(tile(4), Qt::LeftButton);
+    EXPECT_FALSE(tile(4)->hasFocus()) << "a click leaves the focus where it was";
+
+    tile(2)->setFocus(Qt::TabFocusReason);
+    struct Move
+    {
+        Qt::Key key;
+        int to;
+    };
+    // Rows: 1-3, 4-6 | 7-9, 10-11 (two wider tiles) | 12-14, 15-17, 18-20;
+    // the transfer tile stands above, at the right.
+    const Move moves[] = {{Qt::Key_Down, 5},  {Qt::Key_Down, 8},  {Qt::Key_Down, 10}, {Qt::Key_Down, 12},
+                          {Qt::Key_Right, 13}, {Qt::Key_Up, 10},  {Qt::Key_Right, 11}, {Qt::Key_Down, 14},
+                          {Qt::Key_End, 20},  {Qt::Key_Home, 0},  {Qt::Key_Right, 1},  {Qt::Key_Left, 0},
+                          {Qt::Key_Down, 3},  {Qt::Key_Up, 0}};
+    for (const Move& move : moves) {
+        QTest::keyClick(QApplication::focusWidget(), move.key);
+        EXPECT_EQ(QApplication::focusWidget()->objectName(), QStringLiteral("desktopSlotTile_%1").arg(move.to))
+            << "key " << QKeySequence(move.key).toString().toStdString();
+    }
+
+    QSignalSpy taps(&entry, &SlotBoard::slotTapped);
+    QSignalSpy renames(&entry, &SlotBoard::slotLongPressed);
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Menu);
+    EXPECT_EQ(renames.count(), 0) << "the transfer slot has no name to change";
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+    tile(8)->setFocus(Qt::TabFocusReason);
+    QTest::keyClick(tile(8), Qt::Key_Space);
+    QTest::keyClick(tile(8), Qt::Key_Menu);
+    QTest::keyClick(tile(8), Qt::Key_F10, Qt::ShiftModifier);
+    ASSERT_EQ(taps.count(), 2);
+    EXPECT_EQ(taps.at(0).at(0).toInt(), 0);
+    EXPECT_EQ(taps.at(1).at(0).toInt(), 8);
+    ASSERT_EQ(renames.count(), 2);
+    EXPECT_EQ(renames.at(1).at(0).toInt(), 8);
+}
+
+// On the reverse-L path the arrows go on through the strip and down the
+// rail, and past the last tile shown they step the window as a drag does:
+// the keys keep their tile, which shows the next slot.
+TEST_F(SlotWidgets, ArrowsFollowThePathAndStepTheWindow)
+{
+    QWidget host;
+    auto* layout = new QHBoxLayout(&host);
+    auto* board = new SlotBoard(&host);
+    auto* rail = new SlotSideRail(&host);
+    layout->addWidget(board, 1, Qt::AlignTop);
+    layout->addWidget(rail);
+    host.resize(700, 320);
+    SlotBoardInputs inputs = boardInputs(20, "general");
+    inputs.reverseL = true;
+    board->joinRail(rail);
+    const auto apply = [&] {
+        board->setInputs(inputs);
+        rail->setInputs(inputs);
+    };
+    QObject::connect(board, &SlotBoard::stepRequested, &host, [&](int step) {
+        const int start = std::clamp(inputs.stripStart + step, 0, inputs.slotCount - 4);
+        inputs.direction = step < 1 ? -1 : 1;
+        inputs.stripStart = start;
+        apply();
+    });
+    apply();
+    host.show();
+    host.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&host, pelmar_test::kHangLimitMs));
+    rail->setInputs(inputs);
+    ASSERT_EQ(rail->plan().slotNumbers, (std::vector<int>{5, 6, 7, 8})) << "the rail's height fits four and More";
+
+    const auto focusedSlot = [] {
+        auto* tile = qobject_cast<SlotTile*>(QApplication::focusWidget());
+        return tile ? tile->slot() : -1;
+    };
+    board->tile(1)->setFocus(Qt::TabFocusReason);
+    for (const int expected : {2, 3, 4, 5}) {
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Right);
+        EXPECT_EQ(focusedSlot(), expected);
+    }
+    EXPECT_EQ(QApplication::focusWidget()->parentWidget()->objectName(), "slotSideRailPath") << "on into the rail";
+    for (const int expected : {6, 7, 8}) {
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Down);
+        EXPECT_EQ(focusedSlot(), expected);
+    }
+    QWidget* last = QApplication::focusWidget();
+    QTest::keyClick(last, Qt::Key_Down);
+    EXPECT_EQ(focusedSlot(), 9);
+    EXPECT_EQ(inputs.stripStart, 1) << "the window stepped once";
+    EXPECT_EQ(QApplication::focusWidget(), last) << "the keys keep their tile";
+
+    // Back along the path to the transfer slot.
+    for (int press = 0; press < 9; ++press)
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Up);
+    EXPECT_EQ(focusedSlot(), 0);
+    EXPECT_EQ(inputs.stripStart, 0);
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Left);
+    EXPECT_EQ(focusedSlot(), 0) << "nothing lies before the transfer slot";
+    QSignalSpy taps(board, &SlotBoard::slotTapped);
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+    ASSERT_EQ(taps.count(), 1);
+    EXPECT_EQ(taps.at(0).at(0).toInt(), 0);
 }
 
 // --- Side rail -------------------------------------------------------------

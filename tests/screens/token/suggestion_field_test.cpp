@@ -10,6 +10,7 @@
 #include "support/wait_until.h"
 #include "services/preferences/preference_store.h"
 
+#include <QApplication>
 #include <QLineEdit>
 #include <QListWidget>
 #include <QScrollBar>
@@ -52,6 +53,43 @@ TEST(SuggestionField, RowsOfLongAndDevanagariNamesShowInAListAsTallAsThey)
     EXPECT_LE(list->visualRect(last).bottom(), list->viewport()->height() - 1)
         << "three suggestions show without scrolling";
     EXPECT_EQ(list->verticalScrollBar()->maximum(), 0);
+}
+
+// A cashier without a mouse: Tab reaches the list, Down moves to the
+// Devanagari name, Enter (or Space) picks it as a click does, once, and the
+// keyboard is back in the name field.
+TEST(SuggestionField, TabDownAndEnterOrSpacePickASuggestionAsAClickDoes)
+{
+    TempDir dir;
+    PreferenceStore::setInstancePath(dir.file("prefs.json").string());
+    const QStringList names = {QStringLiteral("Tea"), devanagariRun(40), QStringLiteral("Coffee")};
+    for (const Qt::Key key : {Qt::Key_Return, Qt::Key_Space}) {
+        QWidget page;
+        auto* column = new QVBoxLayout(&page);
+        auto* field = new SuggestionField(QStringLiteral("Product Name"), [&](const QString&) { return names; }, &page);
+        auto* next = new QLineEdit(&page);
+        column->addWidget(field);
+        column->addWidget(next);
+        page.resize(480, 400);
+        page.show();
+        page.activateWindow();
+        ASSERT_TRUE(QTest::qWaitForWindowActive(&page, pelmar_test::kHangLimitMs));
+        QStringList picked;
+        QObject::connect(field, &SuggestionField::picked, [&](const QString& name) { picked << name; });
+
+        field->lineEdit()->setFocus();
+        QTest::keyClicks(field->lineEdit(), "a");
+        QListWidget* list = field->suggestionList();
+        ASSERT_TRUE(list->isVisible());
+        QTest::keyClick(field->lineEdit(), Qt::Key_Tab);
+        ASSERT_EQ(QApplication::focusWidget(), list) << "Tab reaches the suggestions";
+        QTest::keyClick(list, Qt::Key_Down);
+        QTest::keyClick(list, key);
+        EXPECT_EQ(picked, QStringList{names[1]});
+        EXPECT_EQ(field->text(), names[1]);
+        EXPECT_FALSE(list->isVisible());
+        EXPECT_EQ(QApplication::focusWidget(), field->lineEdit());
+    }
 }
 
 } // namespace

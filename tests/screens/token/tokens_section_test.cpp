@@ -1,6 +1,7 @@
 #include "components/guide_overlay.h"
 #include "components/snack_bar.h"
 #include "screens/billing_dashboard/tokens/tokens_section.h"
+#include "screens/token/daily_summary_screen.h"
 #include "screens/token/logic/token_cycle_figures.h"
 #include "screens/token/token_fixture.h"
 #include "screens/token/token_history_screen.h"
@@ -142,6 +143,40 @@ TEST_F(TokensSectionTest, RefusedAdminAccessChangesNothing)
     ASSERT_EQ(stored.entries.size(), 1u);
     EXPECT_FALSE(stored.entries[0]->items[0].canceled);
     EXPECT_TRUE(stored.closedDateKeys.empty());
+}
+
+// A cashier without a mouse: Tab from "Refresh tokens" reaches the history
+// card, then the summary card; Enter and Space open them.
+TEST_F(TokensSectionTest, TheHistoryAndSummaryCardsOpenFromTheKeyboard)
+{
+    TokenStoreService::save({{token(now_, 10)}, {}});
+    TokensSection* section = open();
+    QWidget* page = top();
+    navigator_->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(navigator_.get(), pelmar_test::kHangLimitMs));
+    const auto press = [](Qt::Key key) {
+        QWidget* focused = QApplication::focusWidget();
+        ASSERT_NE(focused, nullptr) << "nothing has the focus";
+        QTest::keyClick(focused, key);
+    };
+    const auto focusedName = [] {
+        return QApplication::focusWidget() ? QApplication::focusWidget()->objectName() : QString();
+    };
+    for (const Qt::Key key : {Qt::Key_Return, Qt::Key_Space}) {
+        find<QWidget>("refreshTokensButton", section)->setFocus(Qt::TabFocusReason);
+        press(Qt::Key_Tab);
+        ASSERT_EQ(focusedName(), "tokenHistoryCard");
+        press(key);
+        EXPECT_NE(qobject_cast<TokenHistoryScreen*>(top()), nullptr) << key;
+        navigator_->pop();
+        QApplication::processEvents();
+        ASSERT_EQ(top(), page);
+    }
+    find<QWidget>("tokenHistoryCard", section)->setFocus(Qt::TabFocusReason);
+    press(Qt::Key_Tab);
+    ASSERT_EQ(focusedName(), "tokenSummaryCard");
+    press(Qt::Key_Space);
+    EXPECT_NE(qobject_cast<DailySummaryScreen*>(top()), nullptr);
 }
 
 TEST_F(TokensSectionTest, GuideModeShowsSheetsInsteadOfActions)

@@ -1,11 +1,13 @@
 #include "screens/billing_dashboard/bills/bills_section.h"
 
+#include "components/key_group.h"
 #include "screens/billing_dashboard/bills/billing_history_tile.h"
 #include "screens/billing_dashboard/bills/bills_empty_state.h"
 #include "screens/billing_dashboard/bills/bills_flow_summary_card.h"
 #include "screens/billing_dashboard/bills/bills_guides.h"
 #include "screens/billing_dashboard/bills/bills_view_kit.h"
 #include "screens/billing_dashboard/bills/payment_swap_flow.h"
+#include "screens/billing_dashboard/bills/saved_bill_history_tile.h"
 #include "screens/billing_dashboard/shared/business_date_widgets.h"
 #include "screens/billing_dashboard/shared/dashboard_dialog_kit.h"
 #include "screens/billing_dashboard/shared/dashboard_icons.h"
@@ -37,6 +39,28 @@ constexpr const char* kPickerHelpText = "Select bill filter date";
 // Rows are built ahead while the built ones end less than this far below
 // what is in view.
 constexpr int kRowsAheadPixels = 600;
+// The record a row shows, so the keys find its row again after a rebuild.
+constexpr const char* kRowKeyProperty = "historyRowKey";
+
+QString rowKeyOf(const BillingHistoryEntry& entry)
+{
+    if (entry.gtcTransfer)
+        return QStringLiteral("gtc:") + qs(entry.gtcTransfer->id);
+    if (entry.collection)
+        return QStringLiteral("collection:") + qs(entry.collection->id);
+    if (entry.salesReturn)
+        return QStringLiteral("return:") + qs(entry.salesReturn->id);
+    return QStringLiteral("bill:") + qs(entry.bill->id);
+}
+
+// What the keys stop at on a row: the row, then a bill's buttons.
+QList<QWidget*> rowKeyItems(QWidget* row)
+{
+    QList<QWidget*> items{row};
+    if (auto* bill = qobject_cast<SavedBillHistoryTile*>(row))
+        items.append(bill->buttons());
+    return items;
+}
 
 QStringList toQStringList(const std::vector<std::string>& texts)
 {
@@ -128,6 +152,8 @@ void BillsSection::buildLayout()
     listLayout_->setContentsMargins(0, 0, 0, 0);
     listLayout_->setSpacing(8);
     filledColumn->addWidget(list_);
+    rowKeys_ = new KeyGroup(this, KeyGroup::Arrows::Grid);
+    rowKeys_->setEntryField(search_);
 
     column->addWidget(filled_);
     column->addStretch(1);
@@ -204,6 +230,7 @@ void BillsSection::rebuild()
     delete empty_;
     empty_ = nullptr;
     filled_->show();
+    const KeyPlace place = keyPlace();
 
     dueAdjustedByBill_ = billing_returns::salesReturnDueAdjustedByOriginalBillId(
         billing_returns::SalesReturnList(inputs_.records.salesReturns->begin(), inputs_.records.salesReturns->end()));
@@ -220,6 +247,7 @@ void BillsSection::rebuild()
     flowCard_ = new BillsFlowSummaryCard(billsFlowTexts(figures_), filled_);
     flowHost_->addWidget(flowCard_);
     rebuildList();
+    restoreKeyPlace(place);
 }
 
 void BillsSection::rebuildList()
@@ -235,6 +263,7 @@ void BillsSection::rebuildList()
                                                                      qs(texts.message), list_);
         empty->setObjectName("billsEmptyList");
         listLayout_->addWidget(empty);
+        rowKeys_->setItems({});
         return;
     }
     appendRows(kRowsPerBatch);
@@ -286,8 +315,51 @@ void BillsSection::appendRows(int count)
                     self->inputs_.openSalesExchange(*bill);
             };
         }
-        listLayout_->addWidget(makeBillingHistoryTile(entry, inputs_.slotNames, due, std::move(actions), list_));
+        QWidget* row = makeBillingHistoryTile(entry, inputs_.slotNames, due, std::move(actions), list_);
+        row->setProperty(kRowKeyProperty, rowKeyOf(entry));
+        listLayout_->addWidget(row);
     }
+    QList<QWidget*> items;
+    for (QWidget* row : historyRows())
+        items.append(rowKeyItems(row));
+    rowKeys_->setItems(items);
+}
+
+BillsSection::KeyPlace BillsSection::keyPlace() const
+{
+    QWidget* at = QApplication::focusWidget();
+    const bool focused = at && list_->isAncestorOf(at);
+    if (!focused)
+        at = rowKeys_->current();
+    const std::vector<QWidget*> rows = historyRows();
+    for (int row = 0; at && row < int(rows.size()); ++row) {
+        const int control = int(rowKeyItems(rows[std::size_t(row)]).indexOf(at));
+        if (control >= 0)
+            return {rows[std::size_t(row)]->property(kRowKeyProperty).toString(), row, control, focused};
+    }
+    return {};
+}
+
+void BillsSection::restoreKeyPlace(const KeyPlace& place)
+{
+    if (place.row < 0)
+        return;
+    const std::vector<QWidget*> rows = historyRows();
+    if (rows.empty()) {
+        // Nothing left to stand on: the search above the list takes the keys.
+        if (place.focused)
+            search_->setFocus(Qt::OtherFocusReason);
+        return;
+    }
+    QWidget* row = rows[std::min(std::size_t(place.row), rows.size() - 1)];
+    for (QWidget* candidate : rows)
+        if (candidate->property(kRowKeyProperty).toString() == place.rowKey)
+            row = candidate;
+    const QList<QWidget*> items = rowKeyItems(row);
+    QWidget* item = items.at(std::min(qsizetype(place.control), items.size() - 1));
+    rowKeys_->setCurrent(item);
+    if (place.focused)
+        rowKeys_->keepFocusOn(item);
 }
 
 std::vector<QWidget*> BillsSection::historyRows() const

@@ -15,6 +15,7 @@
 #include <string_view>
 #include <vector>
 
+class KeyGroup;
 class QLabel;
 class QLineEdit;
 class QScrollArea;
@@ -62,6 +63,11 @@ struct BillsSectionInputs
 //
 // The page only reads; its From, To and search survive setInputs().
 //
+// The history is one Tab stop: Up and Down move from row to row, Left and
+// Right between a bill's row and its three buttons, Enter or Space press
+// what is current, and Down in the search field enters the list. The place
+// in the list outlives a rebuild (after a swap, a return, a search).
+//
 // Object names: billsSection, dateRangeFilterCard (the shared date filter card),
 // billsSearchField, billsSearchClearButton, billsFlowSummaryCard,
 // billsHistoryList, billsEmptyList (an InlineEmptyState), billsEmptyState.
@@ -84,6 +90,8 @@ public:
     QLineEdit* searchField() const { return search_; }
     // The rows built so far, in list order.
     std::vector<QWidget*> historyRows() const;
+    // The list's keys: its rows and their buttons, one Tab stop.
+    KeyGroup* rowKeys() const { return rowKeys_; }
 
     // The date actions; in guide mode each only shows the date filter guide.
     void pickFromDate();
@@ -97,6 +105,16 @@ protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
+    // Where the keys are in the list: the row (its record, and its place
+    // should the record be gone) and which of its controls.
+    struct KeyPlace
+    {
+        QString rowKey;
+        int row = -1;
+        int control = 0;
+        bool focused = false;
+    };
+
     void buildLayout();
     void rebuild();
     void scheduleRebuild();
@@ -107,6 +125,8 @@ private:
     void setSearchText(const QString& text);
     void applyColors();
     bool sameRecordsAs(const BillsSectionInputs& next) const;
+    KeyPlace keyPlace() const;
+    void restoreKeyPlace(const KeyPlace& place);
 
     BillsSectionInputs inputs_;
     BillsFilter filter_;
@@ -128,6 +148,7 @@ private:
     QWidget* flowCard_ = nullptr;
     QWidget* list_ = nullptr;
     QVBoxLayout* listLayout_ = nullptr;
+    KeyGroup* rowKeys_ = nullptr;
 };
 
 } // namespace billing_bills

@@ -79,8 +79,10 @@ SavedBillHistoryTile::SavedBillHistoryTile(BillingRecordPtr<BillingBill> bill, d
                                                 "savedBillExchangeButton", trailing);
     QToolButton* swapButton = rowIconButton(CatalogueIcon::Swap, iconColor, QStringLiteral("Swap payment type"),
                                             "savedBillSwapButton", trailing);
-    for (QToolButton* button : {returnButton, exchangeButton, swapButton})
+    for (QToolButton* button : {returnButton, exchangeButton, swapButton}) {
         buttons->addWidget(button);
+        buttons_.append(button);
+    }
     trailingColumn->addLayout(buttons);
     row->addWidget(trailing, 0, Qt::AlignVCenter);
 

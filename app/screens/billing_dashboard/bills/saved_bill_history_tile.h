@@ -4,6 +4,8 @@
 
 #include "screens/billing_dashboard/shared/tappable_frame.h"
 
+#include <QList>
+
 #include <functional>
 #include <string>
 
@@ -36,11 +38,15 @@ public:
     double due() const { return due_; }
     // Opens the bill details (what a click does).
     void openDetails();
+    // "Return items", "Exchange items" and "Swap payment type", in that
+    // order: the keys reach them beside the row.
+    const QList<QWidget*>& buttons() const { return buttons_; }
 
 private:
     BillingRecordPtr<BillingBill> bill_;
     double due_;
     std::string slotLabel_;
+    QList<QWidget*> buttons_;
 };
 
 } // namespace billing_bills

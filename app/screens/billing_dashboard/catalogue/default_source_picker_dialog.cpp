@@ -1,6 +1,7 @@
 #include "screens/billing_dashboard/catalogue/default_source_picker_dialog.h"
 
 #include "components/name_row_delegate.h"
+#include "components/tap_rows.h"
 #include "screens/billing_dashboard/shared/catalogue_icons.h"
 #include "screens/billing_dashboard/shared/product_category_filter_button.h"
 #include "screens/billing_dashboard/shared/dashboard_icons.h"
@@ -72,7 +73,7 @@ DefaultSourcePickerDialog::DefaultSourcePickerDialog(Products candidates, std::s
         category_ = option.toStdString();
         rebuild();
     });
-    connect(list_, &QListWidget::itemClicked, this, [this](QListWidgetItem* item) { choose(list_->row(item)); });
+    TapRows::attach(list_, [this](const QModelIndex& index) { choose(index.row()); });
     connect(cancel, &QPushButton::clicked, this, &QDialog::reject);
     rebuild();
 }

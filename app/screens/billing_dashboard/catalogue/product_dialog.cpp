@@ -1,6 +1,6 @@
 #include "screens/billing_dashboard/catalogue/product_dialog.h"
 
-#include "components/dialog_keys.h"
+#include "components/key_rules.h"
 #include "components/overlay_message.h"
 #include "screens/billing_dashboard/shared/catalogue_icons.h"
 #include "screens/billing_dashboard/catalogue/product_stock_views.h"

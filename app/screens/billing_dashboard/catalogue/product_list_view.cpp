@@ -1,13 +1,16 @@
 #include "screens/billing_dashboard/catalogue/product_list_view.h"
 
+#include "components/tap_rows.h"
 #include "screens/billing_dashboard/shared/logic/catalogue_texts.h"
 #include "screens/billing_dashboard/shared/dashboard_icons.h"
 #include "screens/billing_dashboard/shared/dashboard_theme.h"
 #include "models/billing_formatters.h"
 
 #include <QAbstractListModel>
+#include <QKeyEvent>
 #include <QMouseEvent>
 #include <QPainter>
+#include <QSignalBlocker>
 #include <QStyledItemDelegate>
 
 namespace billing_dashboard_screen {
@@ -65,9 +68,12 @@ public:
         painter->setRenderHint(QPainter::Antialiasing);
         const QRectF card = QRectF(option.rect).adjusted(0.5, 3.5, -0.5, -3.5);
         const bool hover = option.state & QStyle::State_MouseOver;
-        painter->setPen(QPen(hover ? colors.accentStrong : colors.sectionBorder, 1));
+        // The current row of the focused list is where Enter, Space and
+        // Delete act.
+        const bool current = option.state & QStyle::State_HasFocus;
+        painter->setPen(QPen(hover || current ? colors.accentStrong : colors.sectionBorder, current ? 2 : 1));
         painter->setBrush(colors.surface);
-        painter->drawRoundedRect(card, 10, 10);
+        painter->drawRoundedRect(current ? card.adjusted(0.5, 0.5, -0.5, -0.5) : card, 10, 10);
 
         const QRect remove = deleteRect(option.rect);
         paintDashboardIcon(*painter, DashboardIcon::Delete, kDeleteRed, QRectF(remove).adjusted(8, 8, -8, -8));
@@ -120,6 +126,10 @@ ProductListView::ProductListView(QWidget* parent) : QListView(parent), model_(ne
     setCursor(Qt::PointingHandCursor);
     setStyleSheet(QStringLiteral("QListView#productList { background: transparent; }"));
     viewport()->setAutoFillBackground(false);
+    TapRows::attach(this, [this](const QModelIndex& index) {
+        if (index.row() < int(model_->products.size()))
+            emit editRequested(model_->products[std::size_t(index.row())]);
+    });
 }
 
 void ProductListView::setProducts(std::vector<BillingRecordPtr<BillingProduct>> products)
@@ -143,19 +153,47 @@ QRect ProductListView::deleteRect(const QRect& rowRect)
     return {rowRect.right() - 8 - size, rowRect.top() + (rowRect.height() - size) / 2, size, size};
 }
 
+void ProductListView::mousePressEvent(QMouseEvent* event)
+{
+    pressedRow_ = indexAt(event->position().toPoint());
+    QListView::mousePressEvent(event);
+}
+
 void ProductListView::mouseReleaseEvent(QMouseEvent* event)
 {
-    QListView::mouseReleaseEvent(event);
-    if (event->button() != Qt::LeftButton)
+    const QPoint at = event->position().toPoint();
+    const QPersistentModelIndex index = indexAt(at);
+    const bool click = event->button() == Qt::LeftButton && index.isValid() && index == pressedRow_
+                       && index.row() < int(model_->products.size());
+    pressedRow_ = QPersistentModelIndex();
+    {
+        // The click is answered once the view is done with the release: the
+        // editor's save may rebuild the page under it.
+        const QSignalBlocker answeredBelow(this);
+        QListView::mouseReleaseEvent(event);
+    }
+    if (!click)
         return;
-    const QModelIndex index = indexAt(event->position().toPoint());
-    if (!index.isValid() || index.row() >= int(model_->products.size()))
+    // The delete icon asks to delete, and only that; elsewhere the row's own
+    // click edits, as Enter and Space do.
+    if (deleteRect(visualRect(index)).contains(at))
+        emit deleteRequested(model_->products[std::size_t(index.row())]);
+    else if (TapRows* rows = TapRows::of(this))
+        rows->choose(index);
+}
+
+void ProductListView::keyPressEvent(QKeyEvent* event)
+{
+    const QModelIndex index = currentIndex();
+    if (event->key() != Qt::Key_Delete || (event->modifiers() & ~Qt::KeypadModifier) != Qt::NoModifier
+        || !index.isValid() || index.row() >= int(model_->products.size())) {
+        QListView::keyPressEvent(event);
         return;
-    const BillingRecordPtr<BillingProduct> product = model_->products[std::size_t(index.row())];
-    if (deleteRect(visualRect(index)).contains(event->position().toPoint()))
-        emit deleteRequested(product);
-    else
-        emit editRequested(product);
+    }
+    event->accept();
+    // A held key asks once.
+    if (!event->isAutoRepeat())
+        emit deleteRequested(model_->products[std::size_t(index.row())]);
 }
 
 } // namespace billing_dashboard_screen

@@ -3,6 +3,7 @@
 #include "services/billing_store/billing_store_snapshot.h"
 
 #include <QListView>
+#include <QPersistentModelIndex>
 
 #include <vector>
 
@@ -13,6 +14,10 @@ namespace billing_dashboard_screen {
 // icon; a click on the icon asks to delete, a click elsewhere to edit. Rows
 // are painted, not widgets, so a catalogue of many thousand products scrolls
 // and filters without delay.
+//
+// From the keyboard the list is one Tab stop whose current row is outlined:
+// the arrows move it, Enter or Space edit its product and Delete asks to
+// delete it, as the icon does.
 //
 // Object name: productList.
 class ProductListView : public QListView
@@ -35,12 +40,17 @@ signals:
     void deleteRequested(const BillingRecordPtr<BillingProduct>& product);
 
 protected:
+    void mousePressEvent(QMouseEvent* event) override;
     void mouseReleaseEvent(QMouseEvent* event) override;
+    void keyPressEvent(QKeyEvent* event) override;
 
 private:
     class Model;
     class TileDelegate;
     Model* model_;
+    // Where the left button went down: a click is a press and a release on
+    // the same row.
+    QPersistentModelIndex pressedRow_;
 };
 
 } // namespace billing_dashboard_screen

@@ -1,5 +1,6 @@
 #include "screens/billing_dashboard/catalogue/products_section.h"
 
+#include "components/field_button.h"
 #include "components/modal_dialog.h"
 #include "components/share_sheet.h"
 #include "components/snack_bar.h"
@@ -176,6 +177,7 @@ ProductsSection::ProductsSection(ProductsSectionInputs inputs, QWidget* parent)
     clearSearch_ = searchField_->addAction(QIcon(), QLineEdit::TrailingPosition);
     clearSearch_->setObjectName("clearProductSearchAction");
     clearSearch_->setToolTip(QStringLiteral("Clear search"));
+    letTabReachFieldButton(searchField_, clearSearch_);
     filterRow->addWidget(categoryButton_);
     filterRow->addWidget(searchField_, 1);
 

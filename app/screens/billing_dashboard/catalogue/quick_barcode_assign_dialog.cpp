@@ -2,6 +2,7 @@
 
 #include "components/name_row_delegate.h"
 #include "components/overlay_message.h"
+#include "components/tap_rows.h"
 #include "screens/billing_dashboard/shared/product_category_filter_button.h"
 #include "screens/billing_dashboard/shared/dashboard_dialog_kit.h"
 #include "screens/billing_dashboard/shared/dashboard_theme.h"
@@ -96,9 +97,11 @@ QuickBarcodeAssignDialog::QuickBarcodeAssignDialog(QuickBarcodeAssignModel::Prod
     close->setObjectName("quickAssignCloseButton");
     assign_ = new QPushButton(QStringLiteral("Assign Barcode"), this);
     assign_->setObjectName("quickAssignButton");
+    // Tab reaches the buttons, but a click leaves the focus in the barcode
+    // field, where the scanner types.
     for (QPushButton* button : {close, assign_}) {
         button->setAutoDefault(false);
-        button->setFocusPolicy(Qt::NoFocus);
+        button->setFocusPolicy(Qt::TabFocus);
     }
     auto* actions = new QHBoxLayout;
     actions->addStretch(1);
@@ -150,10 +153,20 @@ QuickBarcodeAssignDialog::QuickBarcodeAssignDialog(QuickBarcodeAssignModel::Prod
         rebuild();
         focusBarcodeSoon();
     });
-    connect(list_, &QListWidget::itemClicked, this, [this](QListWidgetItem* item) {
-        model_.setHighlight(list_->row(item));
+    // A click on a row, or Enter or Space on the list's current row, makes
+    // it the highlighted product and hands the keys to the scanner. The
+    // list's own arrows move the same highlight.
+    TapRows::attach(list_, [this](const QModelIndex& index) {
+        model_.setHighlight(index.row());
         rebuild();
         barcode_->setFocus();
+    });
+    connect(list_, &QListWidget::currentRowChanged, this, [this](int row) {
+        if (rebuilding_ || row < 0 || row == model_.highlight())
+            return;
+        model_.setHighlight(row);
+        // The list is refilled once its own key handling is over.
+        QTimer::singleShot(0, this, [this] { rebuild(); });
     });
     connect(close, &QPushButton::clicked, this, &QuickBarcodeAssignDialog::reject);
     connect(assign_, &QPushButton::clicked, this, &QuickBarcodeAssignDialog::assignBarcode);
@@ -182,6 +195,7 @@ void QuickBarcodeAssignDialog::rebuild()
     badge_->setText(QStringLiteral("Assigned %1").arg(model_.assignedCount()));
 
     const int highlighted = shown.empty() ? -1 : std::clamp(model_.highlight(), 0, int(shown.size()) - 1);
+    rebuilding_ = true;
     list_->clear();
     for (int row = 0; row < int(shown.size()); ++row) {
         const BillingProduct& product = *shown[std::size_t(row)];
@@ -194,6 +208,7 @@ void QuickBarcodeAssignDialog::rebuild()
         }
     }
     list_->setCurrentRow(highlighted);
+    rebuilding_ = false;
     list_->setVisible(!shown.empty());
     empty_->setVisible(shown.empty());
     if (remaining == 0)

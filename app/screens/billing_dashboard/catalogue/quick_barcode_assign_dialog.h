@@ -20,7 +20,9 @@ class ProductCategoryFilterButton;
 // Gives barcodes to the stock items that have none, one after another: the
 // barcode field has the focus, a scanner types the code and its Enter saves it
 // to the highlighted product at once, and the next product takes its place.
-// Up/Down move the highlight, Escape clears a field or closes. A code another
+// Up/Down move the highlight (in either field, and in the list once Tab
+// reached it; Enter or Space there picks the row as a click does and hands
+// the keys back to the barcode field), Escape clears a field or closes. A code another
 // stock item carries (in any letter case) is refused. Each assignment is saved
 // through the upsert hook before the next one may start; the dialog closes
 // with the number assigned. Clicking beside it does not close it.
@@ -58,6 +60,8 @@ private:
     UpsertProduct upsert_;
     bool saving_ = false;
     bool closing_ = false;
+    // While the list is refilled, its current row says nothing.
+    bool rebuilding_ = false;
 
     QLabel* name_;
     QLabel* line_;

@@ -1,5 +1,6 @@
 #include "screens/billing_dashboard/controller/dashboard_shell.h"
 
+#include "components/key_rules.h"
 #include "components/progress_ring.h"
 #include "screens/billing_dashboard/bills/bills_guides.h"
 #include "screens/billing_dashboard/catalogue/products_section.h"
@@ -361,13 +362,21 @@ void DashboardShell::updatePage(bool desktop)
         page = new DesktopSecondaryPageFrame(index, page);
     if (guide)
         page = withGuideBanner(dashboard_, index, page, nullptr);
-    if (page_) {
-        pageHost_->removeWidget(page_);
-        page_->deleteLater();
-    }
+    // A page opened while the keys were on the page before (Ctrl and a
+    // digit) takes them on its own first control; the old page goes only
+    // after, so its leaving never throws the focus up to the app bar.
+    QWidget* focused = window()->focusWidget();
+    const bool keysOnPage = page_ && focused && (page_ == focused || page_->isAncestorOf(focused));
+    QWidget* old = page_;
     page_ = page;
     pageHost_->addWidget(page_);
     pageHost_->setCurrentWidget(page_);
+    if (keysOnPage && isVisible())
+        focusFirstControl(page_);
+    if (old) {
+        pageHost_->removeWidget(old);
+        old->deleteLater();
+    }
     builtPage_ = index;
     builtDesktop_ = desktop;
     builtGuideMode_ = guide;

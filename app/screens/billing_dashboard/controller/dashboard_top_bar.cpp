@@ -5,10 +5,13 @@
 #include "services/shell/appearance_service.h"
 #include "components/literal_text.h"
 
+#include <QGuiApplication>
 #include <QHBoxLayout>
 #include <QMenu>
 #include <QPainter>
 #include <QTimer>
+
+#include <functional>
 
 using namespace billing_dashboard_screen;
 
@@ -28,14 +31,45 @@ QLabel* passiveLabel(QWidget* parent, const QString& objectName)
 
 QString menuStyle(const DashboardColors& colors)
 {
-    // Entries are 48 high: 36 of content and 6 above and below.
+    // Entries are 48 high: 36 of content and 6 above and below. The lit
+    // entry (under the pointer, or the arrows') stands out in the accent's
+    // tint with a bar at its start, also on the alternative surface.
     return QStringLiteral("QMenu { background-color: %1; color: %2; border: 1px solid %3; padding: 4px 0px; }"
-                          "QMenu::item { min-height: %4px; padding: 6px 28px 6px 14px; background: transparent; }"
-                          "QMenu::item:selected { background-color: %5; }"
+                          "QMenu::item { min-height: %4px; padding: 6px 28px 6px 11px; background: transparent;"
+                          " border-left: 3px solid transparent; }"
+                          "QMenu::item:selected { background-color: %5; border-left-color: %6; }"
                           "QMenu::icon { padding-left: 10px; }")
         .arg(cssColor(colors.surface), cssColor(colors.text), cssColor(colors.sectionBorder))
         .arg(kToolMenuEntryHeight - 12)
-        .arg(cssColor(colors.surfaceAlt));
+        .arg(cssColorWithAlpha(colors.accentStrong, colors.light ? 0.22 : 0.30), cssColor(colors.accentStrong));
+}
+
+// A menu opened from the keyboard (Enter or Space on its button) starts with
+// an entry lit, as a menu bar's does: the one `current` answers, else the
+// first. The arrows then move from what is seen, and Enter runs it. A click
+// opens it with none lit, as menus open for the pointer.
+void lightAnEntryWhenOpenedByKey(QMenu* menu, std::function<QAction*()> current)
+{
+    QObject::connect(menu, &QMenu::aboutToShow, menu, [menu, current = std::move(current)] {
+        if (QGuiApplication::mouseButtons() != Qt::NoButton)
+            return;
+        // Once shown: a menu clears its lit entry as it opens.
+        QTimer::singleShot(0, menu, [menu, current] {
+            if (!menu->isVisible() || menu->activeAction())
+                return;
+            QAction* lit = current ? current() : nullptr;
+            if (!lit || !lit->isEnabled() || !lit->isVisible()) {
+                lit = nullptr;
+                for (QAction* action : menu->actions())
+                    if (!action->isSeparator() && action->isEnabled() && action->isVisible()) {
+                        lit = action;
+                        break;
+                    }
+            }
+            if (lit)
+                menu->setActiveAction(lit);
+        });
+    });
 }
 
 } // namespace
@@ -114,6 +148,9 @@ DesktopBillingTopBar::DesktopBillingTopBar(Callbacks callbacks, QWidget* parent)
     pageMenu_ = new QMenu(pageMenuButton_);
     pageMenu_->setObjectName("pageMenu");
     pageMenuButton_->setMenu(pageMenu_);
+    lightAnEntryWhenOpenedByKey(pageMenu_, [this] {
+        return pageMenu_->findChild<QAction*>(QStringLiteral("pageMenuAction%1").arg(openPage_));
+    });
 
     toolsButton_ = new QToolButton(this);
     toolsButton_->setObjectName("toolsButton");
@@ -126,6 +163,7 @@ DesktopBillingTopBar::DesktopBillingTopBar(Callbacks callbacks, QWidget* parent)
     toolsMenu_ = new QMenu(toolsButton_);
     toolsMenu_->setObjectName("toolsMenu");
     toolsButton_->setMenu(toolsMenu_);
+    lightAnEntryWhenOpenedByKey(toolsMenu_, {});
 
     auto* layout = new QHBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);

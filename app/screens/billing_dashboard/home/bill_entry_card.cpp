@@ -11,6 +11,7 @@
 #include "services/shell/appearance_service.h"
 
 #include <QApplication>
+#include <QCheckBox>
 #include <QFuture>
 #include <QtConcurrent/QtConcurrentRun>
 #include <QBoxLayout>
@@ -105,6 +106,26 @@ BillEntryCard::BillEntryCard(BillEntryCardActions actions, QWidget* parent) : QF
 QLineEdit* BillEntryCard::quantityField() const
 {
     return stepper_->field();
+}
+
+QList<QWidget*> BillEntryCard::entryStops() const
+{
+    return {productField_, stepper_->field(), rateField_, addButton_};
+}
+
+QList<QWidget*> BillEntryCard::toolStops() const
+{
+    return {clearButton_,
+            gridButton_,
+            toolsButton_,
+            cameraButton_,
+            categoryFilter_,
+            scanToggle_->helpButton(),
+            scanToggle_->modeSwitch(),
+            stepper_->decreaseButton(),
+            stepper_->increaseButton(),
+            compactDecrease_,
+            compactIncrease_};
 }
 
 void BillEntryCard::setInputs(const BillEntryCardInputs& inputs)

@@ -4,6 +4,7 @@
 #include "screens/billing_dashboard/shared/logic/item_entry.h"
 
 #include <QFrame>
+#include <QList>
 
 #include <functional>
 #include <memory>
@@ -81,6 +82,12 @@ public:
     ProductEntryStatusLine* statusLine() const { return status_; }
     ScanModeToggle* scanToggle() const { return scanToggle_; }
     QString categoryFilter() const { return category_; }
+
+    // The Tab road of the card, in two parts: the entry itself (product
+    // field, quantity, rate, Add), which the cashier goes through often,
+    // and the card's other controls, which come later on the page's road.
+    QList<QWidget*> entryStops() const;
+    QList<QWidget*> toolStops() const;
 
     // The derived values of the present product text.
     billing_home::ProductEntryCommand entryCommand() const;

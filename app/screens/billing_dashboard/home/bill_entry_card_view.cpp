@@ -30,7 +30,8 @@ QToolButton* trailingButton(QWidget* parent, const char* name, const QString& te
     button->setToolTip(tip);
     button->setIconSize(QSize(kTrailingIconSize, kTrailingIconSize));
     button->setAutoRaise(true);
-    button->setFocusPolicy(Qt::NoFocus);
+    // Tab reaches it; a click leaves the focus in the product field.
+    button->setFocusPolicy(Qt::TabFocus);
     button->setFixedSize(30, 30);
     return button;
 }

@@ -10,6 +10,7 @@
 #include "screens/billing_dashboard/home/current_bill_panel.h"
 #include "screens/billing_dashboard/home/slot_board.h"
 #include "screens/billing_dashboard/home/slot_side_rail.h"
+#include "components/tab_road.h"
 #include "services/shell/appearance_service.h"
 #include "models/billing_formatters.h"
 
@@ -58,6 +59,9 @@ BillingHomePage::BillingHomePage(billing_home::BillingHomeController& dashboard,
     desktopBoard_->setObjectName("homeDesktopSlotBoard");
     desktopScroll_ = new QScrollArea(this);
     desktopScroll_->setObjectName("homeDesktopSlotScroll");
+    // The board's tiles are the keys' stop; their arrows keep the current
+    // tile in sight.
+    desktopScroll_->setFocusPolicy(Qt::NoFocus);
     desktopScroll_->setWidget(desktopBoard_);
     desktopScroll_->setWidgetResizable(true);
     desktopScroll_->setFrameShape(QFrame::NoFrame);
@@ -72,6 +76,10 @@ BillingHomePage::BillingHomePage(billing_home::BillingHomeController& dashboard,
     connectSlots(compactBoard_);
     connectSlots(desktopBoard_);
     connectSlots(rail_);
+    // The rail continues the compact board's path, for the keys too.
+    compactBoard_->joinRail(rail_);
+    connect(compactBoard_, &SlotBoard::keyItemsChanged, this, &BillingHomePage::placeTabRoad);
+    connect(desktopBoard_, &SlotBoard::keyItemsChanged, this, &BillingHomePage::placeTabRoad);
 
     BillEntryCardActions cardActions;
     cardActions.quickAdd = [this](const BillingRecordPtr<BillingProduct>& product) { quickAddProduct(product); };
@@ -99,6 +107,8 @@ BillingHomePage::BillingHomePage(billing_home::BillingHomeController& dashboard,
     left->addWidget(card_);
     left->addWidget(panel_, 1);
     connect(panel_, &CurrentBillPanel::lineTapped, this, &BillingHomePage::loadItemForCorrection);
+    // The last line stepped away from the keys: back to the entry.
+    connect(panel_, &CurrentBillPanel::keysLeftEmptyList, this, &BillingHomePage::focusProductField);
     connect(panel_, &CurrentBillPanel::lineStepRequested, this, [this](int index, int delta) {
         if (guideTap(quantityGuide(true)))
             return;
@@ -145,13 +155,6 @@ BillingHomePage::BillingHomePage(billing_home::BillingHomeController& dashboard,
     barActions.collect = [this] { dashboard_.openBorrowerCollectionFromHome(); };
     barActions.showGuide = [this](const GuideInfo& guide) { dashboard_.showGuide(guide); };
     bar_ = new BillingCheckoutBar(std::move(barActions), this);
-    // From the item entry Tab goes straight to the discount and the bar's
-    // buttons; the bill's lines are stepped with their keys, not visited.
-    QWidget* previous = card_->addButton();
-    for (QWidget* stop : bar_->tabStops()) {
-        QWidget::setTabOrder(previous, stop);
-        previous = stop;
-    }
 
     column_ = new QVBoxLayout(this);
     column_->setContentsMargins(12, 12, 12, 12);
@@ -283,6 +286,23 @@ void BillingHomePage::refresh()
     figures.guideMode = inputs_.guideMode;
     figures.windowWidth = windowWidth;
     bar_->setInputs(figures);
+    placeTabRoad();
+}
+
+void BillingHomePage::placeTabRoad()
+{
+    // The entry first, as the cashier goes through it most; then what the
+    // entry fills (the bill's lines) and finishes (the discount and the
+    // checkout buttons); then the slots, one stop for the whole board; the
+    // entry card's smaller tools last.
+    QList<QWidget*> road = card_->entryStops();
+    road += panel_->keyItems();
+    for (QWidget* stop : bar_->tabStops())
+        road.append(stop);
+    road += compactBoard_->keyItems();
+    road += desktopBoard_->keyItems();
+    road += card_->toolStops();
+    chainTabRoad(road);
 }
 
 void BillingHomePage::placeAreas(BillingHomeLayout layout)

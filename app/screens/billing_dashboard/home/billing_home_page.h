@@ -136,6 +136,8 @@ private:
     bool addItemNow();
     void finishEntry();
     bool keyBelongsHere(QObject* watched) const;
+    // Orders the page's Tab road; run again whenever tiles are built anew.
+    void placeTabRoad();
     billing_dashboard_screen::GuideInfo checkoutGuideFor(int which, bool longForm) const;
 
     billing_home::BillingHomeController& dashboard_;

@@ -5,6 +5,7 @@
 #include "screens/billing_dashboard/shared/dashboard_dialog_kit.h"
 #include "screens/billing_dashboard/shared/borrower_search_tile.h"
 #include "screens/billing_dashboard/shared/logic/borrower_collections.h"
+#include "screens/billing_dashboard/shared/search_list_keys.h"
 #include "utils/amount_text.h"
 #include "models/billing_formatters.h"
 
@@ -51,6 +52,8 @@ CreditBillDialog::CreditBillDialog(double total, std::vector<BillingParty> borro
         scroll->setObjectName("creditBillBorrowerScroll");
         scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
         scroll->setWidgetResizable(true);
+        // The rows are the Tab stop and the arrows theirs.
+        scroll->setFocusPolicy(Qt::NoFocus);
         borrowerList_ = new QWidget(scroll);
         borrowerList_->setObjectName("creditBillBorrowerList");
         borrowerListLayout_ = new QVBoxLayout(borrowerList_);
@@ -61,6 +64,7 @@ CreditBillDialog::CreditBillDialog(double total, std::vector<BillingParty> borro
         selectedLabel_ = dialog_kit::label(this, "creditBillSelectedLabel", QString(), "", true);
         selectedLabel_->setStyleSheet(QStringLiteral("color: #2E7D32; font-weight: bold;"));
         column->addWidget(selectedLabel_);
+        borrowerKeys_ = new SearchListKeys(this, searchField_);
         connect(searchField_, &QLineEdit::textChanged, this, [this] {
             if (selectedBorrowerId_) {
                 const auto shown = billing_parties::filterBorrowers(borrowers_, searchField_->text().toStdString());
@@ -80,6 +84,10 @@ CreditBillDialog::CreditBillDialog(double total, std::vector<BillingParty> borro
     phoneField_->setInputMethodHints(Qt::ImhDialableCharactersOnly);
     nameField_->installEventFilter(this);
     phoneField_->installEventFilter(this);
+    // Typing a new borrower drops the one picked; Tab passing through the
+    // fields on its way to "Save Credit" does not.
+    for (QLineEdit* field : {nameField_, phoneField_})
+        connect(field, &QLineEdit::textEdited, this, [this] { clearSelection(); });
 
     column->addWidget(dialog_kit::label(this, "creditBillPaidNowHeading", QStringLiteral("Paid now optional"), "", true));
     paidNowField_ = dialog_kit::field(this, column, "creditBillPaidNowField", QStringLiteral("Paid now"),
@@ -151,14 +159,20 @@ CreditBillDialog::CreditBillDialog(double total, std::vector<BillingParty> borro
 
 bool CreditBillDialog::eventFilter(QObject* watched, QEvent* event)
 {
-    // Typing a new borrower and picking an existing one exclude each other.
-    if ((watched == nameField_ || watched == phoneField_)
-        && (event->type() == QEvent::MouseButtonPress || event->type() == QEvent::FocusIn) && selectedBorrowerId_) {
-        selectedBorrowerId_.reset();
-        rebuildBorrowerList();
-        refresh();
-    }
+    // Typing a new borrower and picking an existing one exclude each other:
+    // a tap on either field starts typing one.
+    if ((watched == nameField_ || watched == phoneField_) && event->type() == QEvent::MouseButtonPress)
+        clearSelection();
     return QDialog::eventFilter(watched, event);
+}
+
+void CreditBillDialog::clearSelection()
+{
+    if (!selectedBorrowerId_)
+        return;
+    selectedBorrowerId_.reset();
+    rebuildBorrowerList();
+    refresh();
 }
 
 void CreditBillDialog::rebuildBorrowerList()
@@ -177,6 +191,8 @@ void CreditBillDialog::rebuildBorrowerList()
                                                          QStringLiteral("No borrower found. Add a new borrower below."),
                                                          "muted"));
     }
+    QList<QWidget*> tiles;
+    QWidget* selectedTile = nullptr;
     for (std::size_t i = 0; i < shown.size(); ++i) {
         if (i > 0) {
             auto* divider = new QFrame(borrowerList_);
@@ -184,8 +200,12 @@ void CreditBillDialog::rebuildBorrowerList()
             borrowerListLayout_->addWidget(divider);
         }
         const std::string id = shown[i].id;
-        borrowerListLayout_->addWidget(new billing_parties::BorrowerSearchTile(
-            shown[i], selectedBorrowerId_ == id, [this, id] { select(id); }, borrowerList_));
+        auto* tile = new billing_parties::BorrowerSearchTile(shown[i], selectedBorrowerId_ == id,
+                                                             [this, id] { select(id); }, borrowerList_);
+        borrowerListLayout_->addWidget(tile);
+        tiles.append(tile);
+        if (tile->isSelected())
+            selectedTile = tile;
     }
     borrowerListLayout_->addStretch(1);
     // As tall as the rows, up to 180; the rest scrolls. Rows added to a shown
@@ -196,6 +216,7 @@ void CreditBillDialog::rebuildBorrowerList()
             row->show();
     borrowerListLayout_->activate();
     borrowerScroll_->setFixedHeight(std::min(kBorrowerListMaxHeight, borrowerList_->sizeHint().height() + 2));
+    borrowerKeys_->setRows(tiles, selectedTile);
 }
 
 void CreditBillDialog::select(const std::string& borrowerId)

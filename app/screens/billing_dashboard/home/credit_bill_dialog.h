@@ -15,6 +15,10 @@ class QScrollArea;
 class QVBoxLayout;
 class QWidget;
 
+namespace billing_dashboard_screen {
+class SearchListKeys;
+}
+
 namespace billing_home {
 
 // "Credit bill borrower": an existing borrower picked by search, or a new
@@ -37,6 +41,7 @@ private:
     void rebuildBorrowerList();
     void refresh();
     void select(const std::string& borrowerId);
+    void clearSelection();
     double paidNow() const;
     double splitCash() const;
     void save();
@@ -54,6 +59,7 @@ private:
     QWidget* borrowerList_ = nullptr;
     QVBoxLayout* borrowerListLayout_ = nullptr;
     QLabel* selectedLabel_ = nullptr;
+    billing_dashboard_screen::SearchListKeys* borrowerKeys_ = nullptr;
     QLineEdit* nameField_;
     QLineEdit* phoneField_;
     QLineEdit* paidNowField_;

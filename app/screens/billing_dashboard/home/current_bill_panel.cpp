@@ -2,17 +2,21 @@
 
 #include "components/elided_label.h"
 #include "components/fitted_label.h"
+#include "components/key_group.h"
 #include "components/line_icons.h"
+#include "components/tap_target.h"
 #include "screens/billing_dashboard/shared/dashboard_theme.h"
 #include "screens/billing_dashboard/shared/logic/slot_operations_logic.h"
 #include "models/billing_formatters.h"
 #include "models/stock_quantity.h"
 
+#include <QApplication>
 #include <QBoxLayout>
 #include <QLabel>
-#include <QMouseEvent>
 #include <QScrollArea>
 #include <QToolButton>
+
+#include <algorithm>
 
 namespace billing_dashboard_screen {
 
@@ -64,6 +68,8 @@ BillItemTile::BillItemTile(const billing_home::BillItem& line, bool transferMode
 {
     setCursor(Qt::PointingHandCursor);
     setProperty("billTile", true);
+    // The - and + take their own clicks; a click anywhere else is the tile's.
+    TapTarget::attach(this, [this] { emit tapped(); });
     auto* row = new QHBoxLayout(this);
     row->setContentsMargins(10, desktopLayout ? 6 : 8, 6, desktopLayout ? 6 : 8);
     row->setSpacing(6);
@@ -103,7 +109,8 @@ BillItemTile::BillItemTile(const billing_home::BillItem& line, bool transferMode
         button->setText(glyph);
         button->setToolTip(tip);
         button->setFixedSize(24, 24);
-        button->setFocusPolicy(Qt::NoFocus);
+        // Reached by the list's arrows; a click leaves the focus where it is.
+        button->setFocusPolicy(Qt::TabFocus);
         return button;
     };
     auto* minus = stepButton("billItemDecrease", QStringLiteral("\u2212"), QStringLiteral("Decrease quantity"));
@@ -112,13 +119,8 @@ BillItemTile::BillItemTile(const billing_home::BillItem& line, bool transferMode
     row->addWidget(plus);
     connect(minus, &QToolButton::clicked, this, &BillItemTile::decreaseRequested);
     connect(plus, &QToolButton::clicked, this, &BillItemTile::increaseRequested);
-}
-
-void BillItemTile::mouseReleaseEvent(QMouseEvent* event)
-{
-    QFrame::mouseReleaseEvent(event);
-    if (event->button() == Qt::LeftButton && rect().contains(event->position().toPoint()))
-        emit tapped();
+    decrease_ = minus;
+    increase_ = plus;
 }
 
 // --- Panel -------------------------------------------------------------------------
@@ -126,6 +128,7 @@ void BillItemTile::mouseReleaseEvent(QMouseEvent* event)
 CurrentBillPanel::CurrentBillPanel(QWidget* parent) : QFrame(parent)
 {
     setObjectName("currentBillPanel");
+    keys_ = new KeyGroup(this, KeyGroup::Arrows::Grid);
     auto* column = new QVBoxLayout(this);
     column->setContentsMargins(12, 10, 12, 10);
     column->setSpacing(6);
@@ -183,8 +186,7 @@ CurrentBillPanel::CurrentBillPanel(QWidget* parent) : QFrame(parent)
     scroll_->setWidgetResizable(true);
     scroll_->setFrameShape(QFrame::NoFrame);
     scroll_->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    // The lines are stepped with the entry's keys; a focus stop on the list
-    // itself would show nothing and do nothing.
+    // The lines are the keys' stop; their arrows scroll the list.
     scroll_->setFocusPolicy(Qt::NoFocus);
     listHost_ = new QWidget;
     listHost_->setObjectName("currentBillList");
@@ -207,17 +209,29 @@ void CurrentBillPanel::setInputs(const Inputs& inputs)
     badge_->setText(inputs.transferMode ? QStringLiteral("%1 items").arg(inputs.itemCount) : rupees(inputs.total));
     tableHeader_->setVisible(desktop_ && !inputs.lines.empty());
 
+    // Where the keys stand on the list, by place, to stand there again on
+    // the list built anew: the line stepped keeps its - or +.
+    const QList<QWidget*> oldItems = keys_->items();
+    const int focusedPlace = int(oldItems.indexOf(QApplication::focusWidget()));
+    if (inputs.slotLabel != keySlot_) {
+        keySlot_ = inputs.slotLabel;
+        keyPlace_.reset();
+    } else if (keys_->current()) {
+        keyPlace_ = int(oldItems.indexOf(keys_->current()));
+    }
+
     // A tile's own tap or step button may be what rebuilds the list: the old
-    // tiles go once that event has returned.
+    // tiles go once that event has returned, and after the keys have moved
+    // on to the new ones.
+    QList<QWidget*> old;
     while (QLayoutItem* item = list_->takeAt(0)) {
-        if (QWidget* widget = item->widget()) {
-            widget->hide();
-            widget->deleteLater();
-        }
+        if (QWidget* widget = item->widget())
+            old.append(widget);
         delete item;
     }
     tiles_.clear();
     emptyIcon_ = nullptr;
+    QList<QWidget*> items;
     if (inputs.lines.empty()) {
         emptyIcon_ = new QLabel(listHost_);
         emptyIcon_->setObjectName("emptyBillIcon");
@@ -241,11 +255,40 @@ void CurrentBillPanel::setInputs(const Inputs& inputs)
             connect(tile, &BillItemTile::decreaseRequested, this, [this, index] { emit lineStepRequested(index, -1); });
             connect(tile, &BillItemTile::increaseRequested, this, [this, index] { emit lineStepRequested(index, 1); });
             list_->addWidget(tile);
+            tile->show();
             tiles_.push_back(tile);
+            items << tile << tile->decreaseButton() << tile->increaseButton();
         }
     }
     list_->addStretch(1);
     applyColors();
+
+    // The same line (the last, when lines went) and the same part of it.
+    const auto samePlace = [&items](int place) -> QWidget* {
+        if (place < 0 || items.isEmpty())
+            return nullptr;
+        const int line = std::min(place / 3, int(items.size()) / 3 - 1);
+        return items.at(line * 3 + place % 3);
+    };
+    QWidget* current = samePlace(focusedPlace >= 0 ? focusedPlace : keyPlace_.value_or(-1));
+    keys_->setItems(items, current);
+    if (focusedPlace >= 0) {
+        if (current) {
+            list_->activate();
+            keys_->focusItem(current);
+        } else {
+            emit keysLeftEmptyList();
+        }
+    }
+    for (QWidget* widget : old) {
+        widget->hide();
+        widget->deleteLater();
+    }
+}
+
+QList<QWidget*> CurrentBillPanel::keyItems() const
+{
+    return keys_->items();
 }
 
 void CurrentBillPanel::applyColors()

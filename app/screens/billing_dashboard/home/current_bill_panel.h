@@ -3,9 +3,12 @@
 #include "screens/billing_dashboard/shared/logic/bill_draft.h"
 
 #include <QFrame>
+#include <QList>
 
+#include <optional>
 #include <vector>
 
+class KeyGroup;
 class QLabel;
 class QScrollArea;
 class QVBoxLayout;
@@ -19,23 +22,27 @@ QString billItemPrintStatus(const billing_home::BillItem& line);
 QColor billItemPrintStatusColor(const billing_home::BillItem& line);
 
 // One line of the bill: name, quantity and rate, its change history and
-// print state, the amount, and - and + buttons. A tap anywhere else loads
-// it for a correction. Object names: billItemTile<n>, billItemName,
-// billItemDetail, billItemHistory, billItemPrintStatus, billItemAmount,
-// billItemDecrease, billItemIncrease.
+// print state, the amount, and - and + buttons. A tap anywhere else, or
+// Enter or Space on the tile, loads it for a correction. Object names:
+// billItemTile<n>, billItemName, billItemDetail, billItemHistory,
+// billItemPrintStatus, billItemAmount, billItemDecrease, billItemIncrease.
 class BillItemTile : public QFrame
 {
     Q_OBJECT
 public:
     BillItemTile(const billing_home::BillItem& line, bool transferMode, bool desktopLayout, QWidget* parent = nullptr);
 
+    QWidget* decreaseButton() const { return decrease_; }
+    QWidget* increaseButton() const { return increase_; }
+
 signals:
     void tapped();
     void decreaseRequested();
     void increaseRequested();
 
-protected:
-    void mouseReleaseEvent(class QMouseEvent* event) override;
+private:
+    QWidget* decrease_;
+    QWidget* increase_;
 };
 
 // The bill of the selected slot. In the desktop layout a panel with the
@@ -43,6 +50,11 @@ protected:
 // "Current Items" over the same list. Object names: currentBillPanel,
 // currentBillTitle, currentBillCounts, currentBillBadge,
 // desktopBillTableHeader, emptyBillState.
+//
+// The lines are one Tab stop, laid out for the keys as a grid of three
+// columns: Up and Down move from line to line, Left and Right to a line's -
+// and + and on. The list is built anew with every change of the bill; the
+// same line and button keep the focus (or the Tab stop) across it.
 class CurrentBillPanel : public QFrame
 {
     Q_OBJECT
@@ -61,10 +73,14 @@ public:
     };
     void setInputs(const Inputs& inputs);
     std::vector<BillItemTile*> tiles() const { return tiles_; }
+    // Each line's tile, - and +, in order.
+    QList<QWidget*> keyItems() const;
 
 signals:
     void lineTapped(int index);
     void lineStepRequested(int index, int delta);
+    // The last line went while the keys were on the list.
+    void keysLeftEmptyList();
 
 private:
     void applyColors();
@@ -83,6 +99,11 @@ private:
     QVBoxLayout* list_;
     std::vector<BillItemTile*> tiles_;
     bool desktop_ = true;
+    KeyGroup* keys_;
+    // The list's Tab stop by place (line * 3 + part), kept over rebuilds of
+    // the same slot's bill.
+    std::optional<int> keyPlace_;
+    QString keySlot_;
 };
 
 } // namespace billing_dashboard_screen

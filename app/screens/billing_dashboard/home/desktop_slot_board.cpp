@@ -1,5 +1,6 @@
 #include "screens/billing_dashboard/home/desktop_slot_board.h"
 
+#include "components/key_group.h"
 #include "screens/billing_dashboard/shared/dashboard_theme.h"
 #include "screens/billing_dashboard/shared/logic/business_presets.h"
 #include "screens/billing_dashboard/shared/logic/slot_operations_logic.h"
@@ -9,6 +10,7 @@
 #include "models/billing_formatters.h"
 #include "utils/text_utils.h"
 
+#include <QApplication>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPainter>
@@ -145,6 +147,8 @@ public:
     explicit DesktopWheelScrollArea(QWidget* parent) : QScrollArea(parent)
     {
         setObjectName("desktopSlotFiguresScroll");
+        // The transfer tile in it is the keys' stop, not the row.
+        setFocusPolicy(Qt::NoFocus);
         setFrameShape(QFrame::NoFrame);
         setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
         setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
@@ -242,6 +246,8 @@ public:
     explicit DesktopSlotScroller(DesktopSlotBoard* board) : QScrollArea(board), board_(board)
     {
         setObjectName("desktopSlotScroller");
+        // The tiles are the keys' stop; their arrows scroll the box.
+        setFocusPolicy(Qt::NoFocus);
         setWidgetResizable(true);
         setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
         drag_ = new DragToScroll(this, Qt::Vertical);
@@ -262,6 +268,15 @@ public:
 
     const std::vector<DesktopSlotGroup>& groups() const { return groups_; }
     int columns() const { return columns_; }
+
+    // In slot order, which is the order on the screen.
+    QList<QWidget*> tiles() const
+    {
+        QList<QWidget*> list;
+        for (const auto& [slot, tile] : tiles_)
+            list.append(tile);
+        return list;
+    }
 
     void restyle()
     {
@@ -307,6 +322,10 @@ private:
     void rebuild()
     {
         const int offset = verticalScrollBar()->value();
+        std::optional<int> focused;
+        for (const auto& [slot, tile] : tiles_)
+            if (tile->hasFocus())
+                focused = slot;
         tiles_.clear();
         if (QWidget* old = takeWidget()) {
             old->hide();
@@ -370,6 +389,8 @@ private:
         setFixedHeight(boxHeight + 2);
         setVerticalScrollBarPolicy(contentHeight > boxHeight ? Qt::ScrollBarAlwaysOn : Qt::ScrollBarAsNeeded);
         verticalScrollBar()->setValue(offset);
+        updateTiles();
+        board_->updateKeyItems(focused);
     }
 
     void updateTiles()
@@ -395,6 +416,7 @@ DesktopSlotBoard::DesktopSlotBoard(QWidget* parent) : QFrame(parent)
 {
     setObjectName("desktopSlotBoard");
     setAttribute(Qt::WA_StyledBackground);
+    keys_ = new KeyGroup(this, KeyGroup::Arrows::Grid);
 
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(14, 12, 14, 14);
@@ -486,11 +508,43 @@ QScrollArea* DesktopSlotBoard::figuresScroll() const
     return figures_;
 }
 
+QList<QWidget*> DesktopSlotBoard::keyItems() const
+{
+    return keys_->items();
+}
+
 void DesktopSlotBoard::setInputs(const SlotBoardInputs& inputs)
 {
     inputs_ = inputs;
     updateTopRow();
     scroller_->setInputs(inputs_);
+    updateKeyItems();
+}
+
+void DesktopSlotBoard::updateKeyItems(std::optional<int> refocus)
+{
+    QList<QWidget*> items{transferTile_};
+    items.append(scroller_->tiles());
+    QWidget* selected = nullptr;
+    QWidget* refocused = nullptr;
+    for (QWidget* item : items) {
+        const int slot = static_cast<SlotPressable*>(item)->slot();
+        if (slot == inputs_.selectedSlot)
+            selected = item;
+        if (refocus && slot == *refocus)
+            refocused = item;
+    }
+    const bool keysInside = items.contains(QApplication::focusWidget());
+    keys_->setItems(items, selected);
+    if (refocused && !keysInside)
+        keys_->focusItem(refocused);
+    QList<QPointer<QWidget>> now;
+    for (QWidget* item : items)
+        now.append(item);
+    if (now != keyItems_) {
+        keyItems_ = now;
+        emit keyItemsChanged();
+    }
 }
 
 void DesktopSlotBoard::applyColors()

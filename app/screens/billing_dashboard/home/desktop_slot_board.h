@@ -3,11 +3,15 @@
 #include "screens/billing_dashboard/home/slot_board.h"
 
 #include <QFrame>
+#include <QList>
+#include <QPointer>
 
 #include <map>
+#include <optional>
 #include <string>
 #include <vector>
 
+class KeyGroup;
 class QLabel;
 class QScrollArea;
 class QHBoxLayout;
@@ -66,6 +70,11 @@ class DesktopWheelScrollArea;
 // and "metricValue" properties), desktopSlotScroller, desktopSlotGroup_<i>
 // (with "groupName" and "groupCount" properties), and the tiles
 // desktopSlotTile_<slot> (with "tileLabel" and "secondLine" properties).
+//
+// The tiles, the transfer tile first, are one Tab stop: the selected slot's
+// tile, or the one the arrows moved to last. The arrows move across the
+// grid and its sections and up to the transfer tile; Enter and Space tap
+// the tile, the context key long-presses it.
 class DesktopSlotBoard : public QFrame
 {
     Q_OBJECT
@@ -83,14 +92,25 @@ public:
     int columns() const;
     QScrollArea* scroller() const;
     QScrollArea* figuresScroll() const;
+    // The tiles in the order the keys go through them, the transfer tile
+    // first.
+    QList<QWidget*> keyItems() const;
 
 signals:
     void slotTapped(int slot);
     void slotLongPressed(int slot);
+    // The tiles were built anew (their places in the Tab chain are lost).
+    void keyItemsChanged();
 
 private:
+    friend class DesktopSlotScroller;
+
     void applyColors();
     void updateTopRow();
+    // Hands the tiles to the key group: the selected one is the Tab stop
+    // unless the keys are among the tiles; `refocus` is the slot whose tile
+    // had the focus before the tiles were built anew.
+    void updateKeyItems(std::optional<int> refocus = std::nullopt);
 
     SlotBoardInputs inputs_;
     QLabel* title_;
@@ -106,6 +126,8 @@ private:
     QWidget* transferTile_;
     QFrame* divider_;
     DesktopSlotScroller* scroller_;
+    KeyGroup* keys_;
+    QList<QPointer<QWidget>> keyItems_;
 
 protected:
     void resizeEvent(QResizeEvent* event) override;

@@ -76,10 +76,11 @@ ScanModeToggle::ScanModeToggle(QWidget* parent) : QFrame(parent)
     help_->setText(QStringLiteral("i"));
     help_->setToolTip(QStringLiteral("Scanner machine setup"));
     help_->setAutoRaise(true);
-    help_->setFocusPolicy(Qt::NoFocus);
+    // Tab reaches both; a click leaves the focus in the product field.
+    help_->setFocusPolicy(Qt::TabFocus);
     switch_ = new QCheckBox(this);
     switch_->setObjectName("scanModeSwitch");
-    switch_->setFocusPolicy(Qt::NoFocus);
+    switch_->setFocusPolicy(Qt::TabFocus);
     row->addWidget(icon_);
     row->addWidget(word_, 1);
     row->addWidget(help_);
@@ -286,7 +287,8 @@ DesktopQuantityStepper::DesktopQuantityStepper(QWidget* parent) : QFrame(parent)
         b->setToolTip(tip);
         b->setFixedSize(30, 38);
         b->setAutoRaise(true);
-        b->setFocusPolicy(Qt::NoFocus);
+        // Tab reaches them; a click leaves the focus in the quantity field.
+        b->setFocusPolicy(Qt::TabFocus);
         return b;
     };
     auto* minus = button("entryQuantityDecrease", QStringLiteral("\u2212"), QStringLiteral("Decrease quantity"));
@@ -304,6 +306,8 @@ DesktopQuantityStepper::DesktopQuantityStepper(QWidget* parent) : QFrame(parent)
     row->addWidget(minus);
     row->addWidget(field_, 1);
     row->addWidget(plus);
+    decrease_ = minus;
+    increase_ = plus;
     connect(minus, &QToolButton::clicked, this, &DesktopQuantityStepper::decreaseRequested);
     connect(plus, &QToolButton::clicked, this, &DesktopQuantityStepper::increaseRequested);
     const DashboardColors colors = dashboardColors();

@@ -33,6 +33,8 @@ public:
     explicit ScanModeToggle(QWidget* parent = nullptr);
     void setMode(bool on);
     QString word() const;
+    QToolButton* helpButton() const { return help_; }
+    QCheckBox* modeSwitch() const { return switch_; }
 
 signals:
     void changeRequested(bool on);
@@ -88,6 +90,8 @@ class DesktopQuantityStepper : public QFrame
 public:
     explicit DesktopQuantityStepper(QWidget* parent = nullptr);
     QLineEdit* field() const { return field_; }
+    QToolButton* decreaseButton() const { return decrease_; }
+    QToolButton* increaseButton() const { return increase_; }
 
 signals:
     void decreaseRequested();
@@ -95,6 +99,8 @@ signals:
 
 private:
     QLineEdit* field_;
+    QToolButton* decrease_;
+    QToolButton* increase_;
 };
 
 QStringList toQStringList(const std::vector<std::string>& texts);

@@ -1,6 +1,7 @@
 #include "screens/billing_dashboard/home/loose_source_picker_dialog.h"
 
 #include "components/name_row_delegate.h"
+#include "components/tap_rows.h"
 #include "screens/billing_dashboard/shared/product_category_filter_button.h"
 #include "screens/billing_dashboard/shared/dashboard_dialog_kit.h"
 #include "screens/billing_dashboard/shared/dashboard_theme.h"
@@ -75,7 +76,14 @@ LooseSourcePickerDialog::LooseSourcePickerDialog(const BillingProduct& loose, bi
     connect(cancel, &QPushButton::clicked, this, &QDialog::reject);
     connect(search_, &QLineEdit::textChanged, this, &LooseSourcePickerDialog::handleSearchChanged);
     connect(filter_, &ProductCategoryFilterButton::categorySelected, this, &LooseSourcePickerDialog::changeCategory);
-    connect(list_, &QListWidget::itemClicked, this, [this](QListWidgetItem* item) { choose(list_->row(item)); });
+    // The search field keeps the keys (its arrows move the highlight, its
+    // Enter picks); Tab also reaches the list, whose arrows move the same
+    // highlight and whose Enter and Space pick as a click does.
+    TapRows::attach(list_, [this](const QModelIndex& index) { choose(index.row()); });
+    connect(list_, &QListWidget::currentRowChanged, this, [this](int row) {
+        if (!rebuilding_ && row >= 0 && row != highlightedIndex())
+            highlight(row);
+    });
     options_ = toQStringList(productCategoryOptions(candidates_));
     resize(460, 520);
     dialog_kit::fitToScreen(*this);
@@ -94,24 +102,40 @@ void LooseSourcePickerDialog::rebuild()
         category_ = QStringLiteral("All");
     filter_->setState(options_, category_);
     visible_ = billing_home::looseSourceVisibleOptions(candidates_, category_.toStdString(), search_->text().toStdString());
+    rebuilding_ = true;
     list_->clear();
-    const int highlighted = highlightedIndex();
     for (std::size_t i = 0; i < visible_.size(); ++i) {
         const auto& pack = *visible_[i];
-        QListWidgetItem* item = NameRowDelegate::addRow(
-            list_, QString::fromStdString(pack.name), QString::fromStdString(billing_home::looseSourceSubtitle(loose_, pack)));
-        if (int(i) == highlighted) {
-            QFont bold = item->font();
-            bold.setBold(true);
-            item->setFont(bold);
-        }
+        NameRowDelegate::addRow(list_, QString::fromStdString(pack.name),
+                                QString::fromStdString(billing_home::looseSourceSubtitle(loose_, pack)));
     }
+    rebuilding_ = false;
     list_->setVisible(!visible_.empty());
     empty_->setVisible(visible_.empty());
-    if (!visible_.empty()) {
-        list_->setCurrentRow(highlighted);
-        list_->scrollToItem(list_->item(highlighted));
+    showHighlight();
+}
+
+void LooseSourcePickerDialog::showHighlight()
+{
+    if (visible_.empty())
+        return;
+    const int highlighted = highlightedIndex();
+    for (int row = 0; row < list_->count(); ++row) {
+        QListWidgetItem* item = list_->item(row);
+        QFont font = item->font();
+        font.setBold(row == highlighted);
+        item->setFont(font);
     }
+    rebuilding_ = true;
+    list_->setCurrentRow(highlighted);
+    rebuilding_ = false;
+    list_->scrollToItem(list_->item(highlighted));
+}
+
+void LooseSourcePickerDialog::highlight(int row)
+{
+    highlighted_ = row;
+    showHighlight();
 }
 
 void LooseSourcePickerDialog::handleSearchChanged(const QString& text)
@@ -159,10 +183,8 @@ bool LooseSourcePickerDialog::eventFilter(QObject* watched, QEvent* event)
     switch (key->key()) {
     case Qt::Key_Down:
     case Qt::Key_Up:
-        if (count > 0) {
-            highlighted_ = billing_home::wrapHighlight(highlighted_, key->key() == Qt::Key_Down ? 1 : -1, count);
-            rebuild();
-        }
+        if (count > 0)
+            highlight(billing_home::wrapHighlight(highlighted_, key->key() == Qt::Key_Down ? 1 : -1, count));
         return true;
     case Qt::Key_Return:
     case Qt::Key_Enter:

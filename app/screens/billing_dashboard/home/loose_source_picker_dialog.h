@@ -14,7 +14,8 @@ class ProductCategoryFilterButton;
 
 // "Choose Pack Source": which pack a loose product is taken from, chosen by
 // search, category and Up/Down/Enter or by a tap. Escape clears the search
-// first, then closes.
+// first, then closes. Tab also reaches the list, where the arrows move the
+// same highlight and Enter or Space picks the highlighted pack.
 //
 // Object names: looseSourcePickerDialog, looseSourceHeader,
 // looseSourceSearchField, looseSourceCategoryFilter, looseSourceOptions,
@@ -38,6 +39,9 @@ protected:
 private:
     void handleSearchChanged(const QString& text);
     void rebuild();
+    // Shows the highlighted option: bold, the list's current row, in sight.
+    void showHighlight();
+    void highlight(int row);
     void choose(int index);
 
     BillingProduct loose_;
@@ -46,6 +50,8 @@ private:
     QStringList options_;
     QString category_ = QStringLiteral("All");
     int highlighted_ = 0;
+    // While the list is refilled, its current row says nothing.
+    bool rebuilding_ = false;
     QString lastQuery_;
     BillingRecordPtr<BillingProduct> chosen_;
 

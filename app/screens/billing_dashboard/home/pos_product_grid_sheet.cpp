@@ -5,9 +5,12 @@
 #include "screens/billing_dashboard/shared/dashboard_theme.h"
 #include "screens/billing_dashboard/shared/view_kit.h"
 #include "screens/billing_dashboard/home/entry_card_controls.h"
+#include "components/tab_road.h"
 #include "screens/billing_dashboard/shared/logic/product_category_search.h"
+#include "components/key_group.h"
 #include "components/literal_text.h"
 
+#include <QApplication>
 #include <QBoxLayout>
 #include <QGridLayout>
 #include <QLabel>
@@ -16,6 +19,8 @@
 #include <QPushButton>
 #include <QScrollArea>
 #include <QToolButton>
+
+#include <algorithm>
 
 namespace billing_dashboard_screen {
 
@@ -50,7 +55,15 @@ public:
         connect(search_, &QLineEdit::textChanged, this, [this] { rebuild(); });
         connect(clear_, &QToolButton::clicked, this, [this] { search_->clear(); });
 
+        // The chips are one Tab stop (the chosen one) that Left and Right
+        // move along; the tiles are another, a grid the arrows move through,
+        // entered by Down from the search.
+        chipKeys_ = new KeyGroup(this, KeyGroup::Arrows::Row);
+        tileKeys_ = new KeyGroup(this, KeyGroup::Arrows::Grid);
+        tileKeys_->setEntryField(search_);
+
         auto* chipScroll = new QScrollArea(this);
+        chipScroll->setFocusPolicy(Qt::NoFocus);
         chipScroll->setFrameShape(QFrame::NoFrame);
         chipScroll->setFixedHeight(52);
         chipScroll->setWidgetResizable(true);
@@ -98,6 +111,13 @@ public:
 
     QLineEdit* search() const { return search_; }
 
+    // The header's close button ends the sheet's Tab road.
+    void setCloseButton(QWidget* close)
+    {
+        close_ = close;
+        placeTabRoad();
+    }
+
 protected:
     void resizeEvent(QResizeEvent* event) override
     {
@@ -108,13 +128,35 @@ protected:
     }
 
 private:
+    void placeTabRoad()
+    {
+        QList<QWidget*> road{search_, clear_};
+        road += chipKeys_->items();
+        road += tileKeys_->items();
+        road.append(close_);
+        chainTabRoad(road);
+    }
+
     void rebuild()
     {
         if (!options_.contains(category_))
             category_ = QStringLiteral("All");
-        for (std::size_t i = 0; i < chipButtons_.size(); ++i)
+        QList<QWidget*> chips;
+        QWidget* chosen = nullptr;
+        for (std::size_t i = 0; i < chipButtons_.size(); ++i) {
             chipButtons_[i]->setChecked(options_[int(i)] == category_);
+            chips.append(chipButtons_[i]);
+            if (options_[int(i)] == category_)
+                chosen = chipButtons_[i];
+        }
+        chipKeys_->setItems(chips, chosen);
+        if (!chips.contains(QApplication::focusWidget()))
+            chipKeys_->setCurrent(chosen);
         clear_->setVisible(!search_->text().trimmed().isEmpty());
+        // A tile with the focus (the grid laid out for another width) hands
+        // it to the tile in its place.
+        const int focusedTile = int(tileKeys_->items().indexOf(QApplication::focusWidget()));
+        QList<QWidget*> tiles;
         while (QLayoutItem* item = grid_->takeAt(0)) {
             if (QWidget* widget = item->widget()) {
                 widget->hide();
@@ -130,6 +172,8 @@ private:
                                                QStringLiteral("Try another category or search text."), gridHost_);
             empty->setObjectName("posGridEmpty");
             grid_->addWidget(empty, 0, 0);
+            tileKeys_->setItems({});
+            placeTabRoad();
             return;
         }
         const QColor tint = transfer_ ? kTransferViolet : kSellGreen;
@@ -148,7 +192,7 @@ private:
             icon->setAlignment(Qt::AlignCenter);
             icon->setStyleSheet(QStringLiteral("background: %1; color: %2; border-radius: 8px; font-size: 20px;"
                                                " font-weight: bold;")
-                                    .arg(cssColor(QColor(tint.red(), tint.green(), tint.blue(), 40)), cssColor(tint)));
+                                    .arg(cssColorWithAlpha(tint, 0.16), cssColor(tint)));
             auto* text = new QLabel(QStringLiteral("<b>%1</b><br><span style='font-size:11px'>%2</span>")
                                         .arg(QString::fromStdString(product->name).toHtmlEscaped(),
                                              QString::fromStdString(billing_home::gridTileCaption(*product, transfer_))
@@ -158,12 +202,24 @@ private:
             icon->setAttribute(Qt::WA_TransparentForMouseEvents);
             row->addWidget(icon);
             row->addWidget(text, 1);
-            tile->setStyleSheet(QStringLiteral("QPushButton { border: 1px solid %1; border-radius: 12px; background: %2; }"
+            // The window's button rules would hold the tile to one line of
+            // text; the keys' ring marks the focused tile, not a frame drawn
+            // over its words.
+            tile->setStyleSheet(QStringLiteral("QPushButton { border: 1px solid %1; border-radius: 12px;"
+                                               " background: %2; padding: 0px; min-height: 62px; outline: none; }"
                                                "QLabel { color: %3; background: transparent; }")
                                     .arg(cssColor(dashboardColors().slotBorder), cssColor(dashboardColors().surfaceAlt),
                                          cssColor(dashboardColors().text)));
             connect(tile, &QPushButton::clicked, this, [this, product] { tapped_(product); });
             grid_->addWidget(tile, int(i) / columns_, int(i) % columns_);
+            tile->show();
+            tiles.append(tile);
+        }
+        tileKeys_->setItems(tiles);
+        placeTabRoad();
+        if (focusedTile >= 0) {
+            grid_->activate();
+            tileKeys_->focusItem(tiles.at(std::min(focusedTile, int(tiles.size()) - 1)));
         }
     }
 
@@ -180,6 +236,9 @@ private:
     QWidget* gridHost_;
     QGridLayout* grid_;
     int columns_ = 3;
+    KeyGroup* chipKeys_;
+    KeyGroup* tileKeys_;
+    QPointer<QWidget> close_;
 };
 
 } // namespace
@@ -217,6 +276,10 @@ void openPosProductGridSheet(QWidget* context, const billing_home::ProductList& 
     QObject::connect(close, &QToolButton::clicked, sheet, &QDialog::reject);
     sheet->setHeader(header);
     sheet->setBody(body);
+    body->setCloseButton(close);
+    // Tab goes round the sheet's controls, never to the frame that scrolls
+    // them.
+    sheet->scrollArea()->setFocusPolicy(Qt::NoFocus);
     sheet->openSheet([chosen, onTapped = std::move(onTapped)] {
         if (*chosen)
             onTapped(*chosen);

@@ -1,15 +1,19 @@
 #include "screens/billing_dashboard/home/slot_board.h"
 
+#include "components/key_group.h"
 #include "screens/billing_dashboard/shared/logic/billing_home_state.h"
 
 #include "screens/billing_dashboard/shared/logic/business_presets.h"
 #include "screens/billing_dashboard/shared/logic/slot_operations_logic.h"
 #include "screens/billing_dashboard/shared/view_kit.h"
 #include "screens/billing_dashboard/home/desktop_slot_board.h"
+#include "screens/billing_dashboard/home/slot_side_rail.h"
 #include "models/billing_formatters.h"
 
+#include <QApplication>
 #include <QEvent>
 #include <QHBoxLayout>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QScrollArea>
 #include <QScrollBar>
@@ -82,10 +86,12 @@ std::string slotBoardHintText(std::string_view businessPreset, bool pathMode)
 SlotBoard::SlotBoard(QWidget* parent) : QWidget(parent)
 {
     setObjectName("slotBoard");
+    keys_ = new KeyGroup(this, KeyGroup::Arrows::Grid);
     stack_ = new QStackedLayout(this);
     stack_->setContentsMargins(0, 0, 0, 0);
     buildCompact();
     updateCompact();
+    updateKeyItems();
 }
 
 bool SlotBoard::isPathMode() const
@@ -117,6 +123,7 @@ void SlotBoard::setInputs(const SlotBoardInputs& inputs)
             desktop_ = new DesktopSlotBoard(this);
             connect(desktop_, &DesktopSlotBoard::slotTapped, this, &SlotBoard::slotTapped);
             connect(desktop_, &DesktopSlotBoard::slotLongPressed, this, &SlotBoard::slotLongPressed);
+            connect(desktop_, &DesktopSlotBoard::keyItemsChanged, this, &SlotBoard::keyItemsChanged);
             stack_->addWidget(desktop_);
         }
         desktop_->setInputs(inputs_);
@@ -125,6 +132,7 @@ void SlotBoard::setInputs(const SlotBoardInputs& inputs)
     }
     showOnly(card_);
     updateCompact();
+    updateKeyItems();
     // A selection made elsewhere (a merge, a shift) is brought into view.
     if (selectionMoved && !isPathMode() && isVisible())
         if (SlotTile* selected = tile(inputs_.selectedSlot))
@@ -191,6 +199,8 @@ void SlotBoard::buildCompact()
 
     strip_ = new QScrollArea(card_);
     strip_->setObjectName("slotBoardStrip");
+    // The tiles are the keys' stop; their arrows scroll the strip.
+    strip_->setFocusPolicy(Qt::NoFocus);
     strip_->setFrameShape(QFrame::NoFrame);
     strip_->setWidgetResizable(false);
     strip_->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
@@ -286,11 +296,13 @@ void SlotBoard::updatePlainStrip()
         SlotTile* tile = stripTiles_[std::size_t(position)];
         tile->setSlot(slot, qs(slotLabelFor(slot, inputs_.slotLabels, inputs_.businessPreset)),
                       slot == inputs_.selectedSlot, draft);
-        tile->setGeometry(QRect(x - m, 0, width + 2 * m, slot_board_detail::kTileHeight + 2 * m));
+        // A pixel above and below, so the keys' ring round a tile is not
+        // cut down onto the tile's own outline.
+        tile->setGeometry(QRect(x - m, 1, width + 2 * m, slot_board_detail::kTileHeight + 2 * m));
         tile->show();
         x += width + kTileGap;
     }
-    stripRow_->setFixedSize(x - kTileGap + m, slot_board_detail::kTileHeight + 2 * m);
+    stripRow_->setFixedSize(x - kTileGap + m, slot_board_detail::kTileHeight + 2 * m + 2);
 }
 
 void SlotBoard::updatePathStrip()
@@ -326,6 +338,92 @@ void SlotBoard::updatePathStrip()
     path_->setPlaces(places, inputs_.direction);
 }
 
+void SlotBoard::joinRail(SlotSideRail* rail)
+{
+    rail_ = rail;
+    connect(rail, &SlotSideRail::tilesChanged, this, [this] {
+        if (!inputs_.desktopLayout)
+            updateKeyItems();
+    });
+    updateKeyItems();
+}
+
+QList<QWidget*> SlotBoard::keyItems() const
+{
+    return inputs_.desktopLayout && desktop_ ? desktop_->keyItems() : keys_->items();
+}
+
+void SlotBoard::updateKeyItems()
+{
+    QList<QWidget*> items;
+    if (isPathMode()) {
+        for (SlotTile* tile : path_->tiles())
+            items.append(tile);
+        if (rail_)
+            for (SlotTile* tile : rail_->tiles())
+                items.append(tile);
+    } else {
+        for (SlotTile* tile : stripTiles_)
+            items.append(tile);
+    }
+    QWidget* selected = nullptr;
+    for (QWidget* item : items)
+        if (static_cast<SlotTile*>(item)->slot() == inputs_.selectedSlot)
+            selected = item;
+    keys_->setItems(items, selected);
+    // A tile leaving the path fades out where it stood: Tab passes it.
+    for (const QPointer<QWidget>& old : keyItems_)
+        if (old && !items.contains(old.data()))
+            old->setFocusPolicy(Qt::NoFocus);
+    // Along the path the board moves the keys before the group does.
+    if (isPathMode())
+        for (QWidget* item : items)
+            item->installEventFilter(this);
+    QList<QPointer<QWidget>> now;
+    for (QWidget* item : items)
+        now.append(item);
+    if (now != keyItems_) {
+        keyItems_ = now;
+        emit keyItemsChanged();
+    }
+}
+
+SlotTile* SlotBoard::pathTile(int slot) const
+{
+    QList<SlotTile*> shown = path_->tiles();
+    if (rail_)
+        shown.append(rail_->tiles());
+    for (SlotTile* tile : shown)
+        if (tile->slot() == slot && tile->isVisible())
+            return tile;
+    return nullptr;
+}
+
+void SlotBoard::movePathFocus(const SlotTile* from, int key)
+{
+    const int step = key == Qt::Key_Right || key == Qt::Key_Down ? 1 : -1;
+    const int target = from->slot() + step;
+    if (target < 0 || target > inputs_.slotCount)
+        return;
+    SlotTile* next = pathTile(target);
+    if (!next) {
+        // The next slot lies outside the window: it moves by one, as a
+        // drag of one step does, and the billing home lays the strip and
+        // the rail out again before this returns. The tiles stay where they
+        // are and show their new slots, so the keys keep their tile.
+        path_->setSlides(false);
+        if (rail_)
+            rail_->setSlides(false);
+        emit stepRequested(step);
+        path_->setSlides(true);
+        if (rail_)
+            rail_->setSlides(true);
+        next = pathTile(target);
+    }
+    if (next)
+        keys_->focusItem(next);
+}
+
 void SlotBoard::handleLongPress(int slot)
 {
     // The transfer slot has no label to change: its press is taken and
@@ -337,6 +435,17 @@ void SlotBoard::handleLongPress(int slot)
 
 bool SlotBoard::eventFilter(QObject* watched, QEvent* event)
 {
+    if (event->type() == QEvent::KeyPress && isPathMode() && !inputs_.desktopLayout) {
+        auto* tile = qobject_cast<SlotTile*>(watched);
+        auto* key = static_cast<QKeyEvent*>(event);
+        const bool plain = (key->modifiers() & ~Qt::KeypadModifier) == Qt::NoModifier;
+        const bool arrow = key->key() == Qt::Key_Left || key->key() == Qt::Key_Right || key->key() == Qt::Key_Up
+                           || key->key() == Qt::Key_Down;
+        if (tile && KeyGroup::of(tile) == keys_ && plain && arrow) {
+            movePathFocus(tile, key->key());
+            return true;
+        }
+    }
     if (watched == date_ && event->type() == QEvent::Resize) {
         date_->setText(date_->fontMetrics().elidedText(fullDateText_, Qt::ElideRight, std::max(date_->width(), 1)));
     } else if (watched == hint_ && event->type() == QEvent::Resize) {

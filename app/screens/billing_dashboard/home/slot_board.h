@@ -8,12 +8,15 @@
 
 #include <QColor>
 #include <QFrame>
+#include <QList>
+#include <QPointer>
 #include <QWidget>
 
 #include <optional>
 #include <string>
 #include <vector>
 
+class KeyGroup;
 class QLabel;
 class QScrollArea;
 class QStackedLayout;
@@ -27,6 +30,7 @@ class QStackedLayout;
 namespace billing_dashboard_screen {
 
 class DesktopSlotBoard;
+class SlotSideRail;
 
 // What the billing home computes from the drafts of slots 1 to N (the
 // transfer slot and slots beyond N count in none of them).
@@ -80,6 +84,13 @@ std::string slotBoardHintText(std::string_view businessPreset, bool pathMode);
 // slotBoardClosedBadge, slotBoardOpenTotal, slotBoardActiveBadge,
 // slotBoardEstimateBadge, slotBoardHint, slotBoardStrip (plain) or
 // slotBoardPathStrip (reverse L), and the tiles slotTile_<slot>.
+//
+// The tiles are one Tab stop: the selected slot's tile, or the one the
+// arrows moved to last. On the plain strip Left and Right move along it. On
+// the reverse-L path the arrows follow the path through the strip and down
+// the side rail joined to it (Right and Down onwards, Left and Up back), and
+// where the next slot lies outside the window they step the window as a
+// drag does.
 class SlotBoard : public QWidget
 {
     Q_OBJECT
@@ -95,15 +106,30 @@ public:
     // The compact tile of a slot, if it is built.
     SlotTile* tile(int slot) const;
 
+    // The side rail that continues the path: its tiles join the board's
+    // keys in the reverse-L layout.
+    void joinRail(SlotSideRail* rail);
+    // The tiles in the order the keys go through them, in the arrangement
+    // shown.
+    QList<QWidget*> keyItems() const;
+
 signals:
     void slotTapped(int slot);
     void slotLongPressed(int slot);
     void stepRequested(int step);
+    // The tiles were built anew (their places in the Tab chain are lost).
+    void keyItemsChanged();
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
+    void updateKeyItems();
+    // The shown path tile (board strip or rail) of a slot.
+    SlotTile* pathTile(int slot) const;
+    // An arrow on a tile of the path.
+    void movePathFocus(const SlotTile* from, int key);
+
     void showOnly(QWidget* current);
     void buildCompact();
     void updateCompact();
@@ -129,6 +155,9 @@ private:
     std::vector<SlotTile*> stripTiles_;
     SlotPathView* path_ = nullptr;
     QString fullDateText_;
+    QPointer<SlotSideRail> rail_;
+    KeyGroup* keys_ = nullptr;
+    QList<QPointer<QWidget>> keyItems_;
 };
 
 namespace slot_board_detail {

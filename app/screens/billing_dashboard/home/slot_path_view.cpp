@@ -65,7 +65,7 @@ void SlotPathView::setPlaces(const std::vector<Place>& places, int direction)
             continue;
         }
         SlotTile* current = placeTiles_[i];
-        if (current->slot() == place.slot) {
+        if (current->slot() == place.slot || !slides_) {
             for (QAbstractAnimation* running : current->findChildren<QAbstractAnimation*>(QStringLiteral("slideIn")))
                 running->stop();
             current->setOpacity(1);

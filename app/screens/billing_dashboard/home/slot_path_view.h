@@ -56,6 +56,10 @@ public:
     // from the side `direction` points to and fades the old one out; new
     // places appear at once.
     void setPlaces(const std::vector<Place>& places, int direction);
+    // Off: a place whose slot changed shows the new slot on the tile it
+    // has, at once. The keys step the window so: the tile they stand on
+    // stays theirs, and the slots pass under it.
+    void setSlides(bool on) { slides_ = on; }
     // The tiles in place now (leaving tiles not included).
     QList<SlotTile*> tiles() const;
     // Lets drags that start on a child (a hint) move the path too.
@@ -82,6 +86,7 @@ private:
     void release();
 
     Qt::Orientation axis_;
+    bool slides_ = true;
     std::vector<QPointer<SlotTile>> placeTiles_;
     SlotPathDragTracker tracker_;
     bool pressing_ = false;

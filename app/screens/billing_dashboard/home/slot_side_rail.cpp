@@ -127,6 +127,11 @@ QList<SlotTile*> SlotSideRail::tiles() const
     return path_->tiles();
 }
 
+void SlotSideRail::setSlides(bool on)
+{
+    path_->setSlides(on);
+}
+
 QSize SlotSideRail::sizeHint() const
 {
     return {kRailWidth, 400};
@@ -157,6 +162,7 @@ void SlotSideRail::relayout()
         ++index;
     }
     path_->setPlaces(places, inputs_.direction);
+    emit tilesChanged();
 
     if (plan_.hint == RailHint::None) {
         hint_->hide();

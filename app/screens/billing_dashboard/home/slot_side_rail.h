@@ -66,6 +66,8 @@ public:
 
     const slot_side_rail_detail::RailPlan& plan() const { return plan_; }
     QList<SlotTile*> tiles() const;
+    // See SlotPathView::setSlides.
+    void setSlides(bool on);
 
     QSize sizeHint() const override;
 
@@ -73,6 +75,8 @@ signals:
     void slotTapped(int slot);
     void slotLongPressed(int slot);
     void stepRequested(int step);
+    // The rail laid its tiles out again (the slot board's keys follow).
+    void tilesChanged();
 
 protected:
     void resizeEvent(QResizeEvent* event) override;

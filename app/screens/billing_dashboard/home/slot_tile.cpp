@@ -1,6 +1,7 @@
 #include "screens/billing_dashboard/home/slot_tile.h"
 
 #include "components/fitted_label.h"
+#include "components/tap_target.h"
 #include "screens/billing_dashboard/shared/logic/slot_operations_logic.h"
 
 #include <QMouseEvent>
@@ -40,15 +41,18 @@ SlotTileState slotTileState(int slot, const billing_home::BillDraft* draft)
 
 SlotPressable::SlotPressable(QWidget* parent) : QWidget(parent)
 {
-    setFocusPolicy(Qt::NoFocus);
     setCursor(Qt::PointingHandCursor);
+    // The mouse's gestures are read below; they and the keys run the same
+    // tap and long press.
+    TapTarget* target = TapTarget::attach(this, [this] { emit tapped(slot_); }, TapTarget::Clicks::Own);
+    target->setOnLongPress([this] { emit longPressed(slot_); });
     longPress_.setSingleShot(true);
     longPress_.setInterval(kLongPressMs);
     connect(&longPress_, &QTimer::timeout, this, [this] {
         if (!pressed_)
             return;
         pressed_ = false;
-        emit longPressed(slot_);
+        TapTarget::of(this)->longPress();
     });
 }
 
@@ -64,7 +68,7 @@ void SlotPressable::mousePressEvent(QMouseEvent* event)
         // A right click is the mouse's long press.
         cancelPress();
         event->accept();
-        emit longPressed(slot_);
+        TapTarget::of(this)->longPress();
         return;
     }
     if (event->button() != Qt::LeftButton) {
@@ -85,7 +89,7 @@ void SlotPressable::mouseReleaseEvent(QMouseEvent* event)
     cancelPress();
     event->accept();
     if (rect().contains(event->position().toPoint()))
-        emit tapped(slot_);
+        TapTarget::of(this)->tap();
 }
 
 // --- Compact tile --------------------------------------------------------
@@ -267,6 +271,16 @@ void SlotTile::paintEvent(QPaintEvent*)
         p.setFont(secondFont);
         p.drawText(QRectF(body.left() + 3, top, textWidth, secondHeight), Qt::AlignCenter,
                    secondMetrics.elidedText(secondLine_, Qt::ElideRight, textWidth));
+    }
+
+    // Only the keys give a tile the focus. The board is dark green in either
+    // appearance, where the window's own focus ring can be dark: the tile
+    // outlines itself in white too, in its margin, apart from its border.
+    if (hasFocus()) {
+        p.resetTransform();
+        p.setPen(QPen(Qt::white, 2));
+        p.setBrush(Qt::NoBrush);
+        p.drawRoundedRect(QRectF(rect()).adjusted(1, 1, -1, -1), radius + 3, radius + 3);
     }
 }
 

@@ -26,8 +26,10 @@ SlotTileState slotTileState(int slot, const billing_home::BillDraft* draft);
 
 // The tap and long press of a slot tile. A press held for kLongPressMs, or a
 // right-button press, is a long press; a release before that is a tap; a
-// drag that a parent takes over cancels the press. Tiles take no keyboard
-// focus, so a tap leaves the focus in the product entry.
+// drag that a parent takes over cancels the press. From the keyboard, Enter
+// and Space tap and the context key (Menu, Shift+F10) long-presses. A tile
+// takes the focus from Tab and the arrows of its board only, never from a
+// click, so a tap leaves the focus in the product entry.
 class SlotPressable : public QWidget
 {
     Q_OBJECT

@@ -1,31 +1,25 @@
 #include "screens/billing_dashboard/logs/log_entry_box.h"
 
+#include "components/tap_target.h"
 #include "screens/billing_dashboard/shared/dashboard_theme.h"
 
-#include <QMouseEvent>
 #include <QVBoxLayout>
 
 namespace billing_logs {
 
-LogEntryBox::LogEntryBox(const char* objectName, std::function<void()> onTap, QWidget* parent)
-    : QFrame(parent), onTap_(std::move(onTap))
+LogEntryBox::LogEntryBox(const char* objectName, std::function<void()> onTap, QWidget* parent) : QFrame(parent)
 {
     setObjectName(QString::fromLatin1(objectName));
     setAttribute(Qt::WA_StyledBackground);
-    if (onTap_)
+    if (onTap) {
         setCursor(Qt::PointingHandCursor);
+        TapTarget::attach(this, std::move(onTap));
+    }
     setStyleSheet(QStringLiteral("QFrame#%1 { %2 } QFrame#%1 QLabel { background: transparent; border: none; }")
                       .arg(this->objectName(), billing_dashboard_screen::auditEntryStyle()));
     column_ = new QVBoxLayout(this);
     column_->setContentsMargins(12, 10, 12, 10);
     column_->setSpacing(4);
-}
-
-void LogEntryBox::mouseReleaseEvent(QMouseEvent* event)
-{
-    QFrame::mouseReleaseEvent(event);
-    if (event->button() == Qt::LeftButton && onTap_ && rect().contains(event->pos()))
-        onTap_();
 }
 
 } // namespace billing_logs

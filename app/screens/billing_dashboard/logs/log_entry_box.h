@@ -10,7 +10,7 @@ namespace billing_logs {
 
 // The box of one audit log entry or group, in the audit entry style, with
 // its content in one column. With an action the whole box runs it when
-// clicked.
+// clicked, or on Enter or Space once the keys reached it.
 class LogEntryBox : public QFrame
 {
     Q_OBJECT
@@ -19,11 +19,7 @@ public:
 
     QVBoxLayout* column() const { return column_; }
 
-protected:
-    void mouseReleaseEvent(QMouseEvent* event) override;
-
 private:
-    std::function<void()> onTap_;
     QVBoxLayout* column_;
 };
 

@@ -1,5 +1,6 @@
 #include "screens/billing_dashboard/logs/logs_section.h"
 
+#include "components/key_group.h"
 #include "components/line_icons.h"
 #include "screens/billing_dashboard/shared/catalogue_icons.h"
 #include "screens/billing_dashboard/shared/business_date_widgets.h"
@@ -13,6 +14,7 @@
 #include "screens/billing_dashboard/shared/tappable_frame.h"
 #include "models/billing_formatters.h"
 
+#include <QApplication>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPointer>
@@ -214,6 +216,7 @@ LogsSection::LogsSection(LogsSectionInputs inputs, QWidget* parent) : QWidget(pa
     connect(dateCard_, &DateRangeFilterCard::pickToRequested, this, &LogsSection::pickToDate);
     connect(dateCard_, &DateRangeFilterCard::clearRequested, this, &LogsSection::clearFilter);
     column_->addStretch(1);
+    cardKeys_ = new KeyGroup(this, KeyGroup::Arrows::List);
 
     auto* scroll = new QScrollArea(this);
     scroll->setObjectName("logsScroll");
@@ -251,18 +254,29 @@ void LogsSection::rebuild()
                         filter_.toDate ? qs(formatDateOnly(*filter_.toDate)) : QStringLiteral("To"), chips,
                         filter_.isFiltered());
 
+    // The cards are made anew; the keys stay on the card of the same log.
+    const QList<QWidget*> oldCards = cardKeys_->items();
+    const auto current = oldCards.indexOf(cardKeys_->current());
+    QWidget* focused = QApplication::focusWidget();
+    const bool focusOnCard = focused && oldCards.contains(focused);
     delete cards_;
     cards_ = new QWidget(dateCard_->parentWidget());
     cards_->setObjectName("logTypeCards");
     auto* cardColumn = new QVBoxLayout(cards_);
     cardColumn->setContentsMargins(0, 0, 0, 0);
     cardColumn->setSpacing(10);
+    QList<QWidget*> cards;
     for (const LogCardKind& kind : logCards()) {
         const LogType type = kind.type;
-        cardColumn->addWidget(logTypeCard(kind, countOf(lists_, type), range, [this, type] { openLog(type); },
-                                          cards_));
+        cards.append(logTypeCard(kind, countOf(lists_, type), range, [this, type] { openLog(type); }, cards_));
+        cardColumn->addWidget(cards.last());
     }
     column_->insertWidget(column_->indexOf(dateCard_) + 1, cards_);
+    // Shown at once, so the keys can stand on a card right away.
+    cards_->show();
+    cardKeys_->setItems(cards, cards.value(current));
+    if (focusOnCard)
+        cardKeys_->current()->setFocus(Qt::OtherFocusReason);
 }
 
 bool LogsSection::showGuide(const GuideInfo& info)

@@ -10,6 +10,7 @@
 #include <functional>
 #include <optional>
 
+class KeyGroup;
 class QVBoxLayout;
 
 namespace billing_dashboard_screen {
@@ -55,6 +56,10 @@ billing_dashboard_screen::GuideInfo logsPageGuide();
 // card per trail that opens its log screen. It stores nothing; its From and
 // To dates live as long as the page.
 //
+// The six cards are one Tab stop, as a list is: Up and Down move among them
+// and Enter or Space open the current one. A rebuild keeps the card the
+// keys are on.
+//
 // Object names: logsSection, dateRangeFilterCard, and one
 // card per trail: billSwapLogCard, salesReturnLogCard, purchaseReturnLogCard,
 // productLogCard, kotCancelLogCard, gtcLogCard (each with its
@@ -71,6 +76,8 @@ public:
     const AuditLogLists& lists() const { return lists_; }
     // "05 Mar 2025 active date" or "01 Mar 2025 - 05 Mar 2025".
     std::string rangeText() const;
+    // The six cards, in order, as the keys move among them.
+    KeyGroup* cardKeys() const { return cardKeys_; }
 
     // The page's actions, each behind its guide.
     void pickFromDate();
@@ -88,6 +95,7 @@ private:
     AuditLogLists lists_;
     billing_dashboard_screen::DateRangeFilterCard* dateCard_;
     QWidget* cards_ = nullptr;
+    KeyGroup* cardKeys_;
     QVBoxLayout* column_;
 };
 

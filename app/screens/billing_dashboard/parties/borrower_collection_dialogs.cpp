@@ -4,6 +4,7 @@
 #include "screens/billing_dashboard/shared/dashboard_theme.h"
 #include "screens/billing_dashboard/shared/dashboard_dialog_kit.h"
 #include "screens/billing_dashboard/shared/borrower_search_tile.h"
+#include "screens/billing_dashboard/shared/search_list_keys.h"
 #include "screens/billing_dashboard/shared/tappable_frame.h"
 #include "models/billing_formatters.h"
 
@@ -29,7 +30,7 @@ namespace {
 
 constexpr int kPickerListMaxHeight = 320;
 
-// One picker row; a click answers its option.
+// One picker row; a click, or Enter or Space on it, answers its option.
 class CollectionOptionRow : public TappableFrame
 {
 public:
@@ -66,6 +67,8 @@ std::optional<BorrowerCollectionOption> showBorrowerCollectionPickerDialog(
     auto* scroll = new QScrollArea(&dialog);
     scroll->setObjectName("collectionPickerScroll");
     scroll->setWidgetResizable(true);
+    // The rows are the Tab stop and the arrows theirs.
+    scroll->setFocusPolicy(Qt::NoFocus);
     auto* list = new QWidget(scroll);
     list->setObjectName("collectionPickerList");
     auto* listLayout = new QVBoxLayout(list);
@@ -79,6 +82,7 @@ std::optional<BorrowerCollectionOption> showBorrowerCollectionPickerDialog(
     actions->addWidget(cancel);
     column->addLayout(actions);
     QObject::connect(cancel, &QPushButton::clicked, &dialog, &QDialog::reject);
+    auto* listKeys = new SearchListKeys(&dialog, search);
 
     std::optional<BorrowerCollectionOption> answer;
     const auto rebuild = [&] {
@@ -92,6 +96,7 @@ std::optional<BorrowerCollectionOption> showBorrowerCollectionPickerDialog(
         if (shown.empty())
             listLayout->addWidget(
                 kit::label(list, "collectionPickerEmptyLabel", qText(std::string(kNoMatchingBorrowerText)), "muted"));
+        QList<QWidget*> rows;
         for (std::size_t i = 0; i < shown.size(); ++i) {
             if (i > 0) {
                 auto* divider = new QFrame(list);
@@ -99,10 +104,12 @@ std::optional<BorrowerCollectionOption> showBorrowerCollectionPickerDialog(
                 listLayout->addWidget(divider);
             }
             const BorrowerCollectionOption option = shown[i];
-            listLayout->addWidget(new CollectionOptionRow(option, [&dialog, &answer, option] {
+            auto* row = new CollectionOptionRow(option, [&dialog, &answer, option] {
                 answer = option;
                 dialog.accept();
-            }, list));
+            }, list);
+            listLayout->addWidget(row);
+            rows.append(row);
         }
         listLayout->addStretch(1);
         for (int i = 0; i < listLayout->count(); ++i)
@@ -110,6 +117,7 @@ std::optional<BorrowerCollectionOption> showBorrowerCollectionPickerDialog(
                 row->show();
         listLayout->activate();
         scroll->setFixedHeight(std::min(kPickerListMaxHeight, list->sizeHint().height() + 2));
+        listKeys->setRows(rows);
     };
     rebuild();
     QObject::connect(search, &QLineEdit::textChanged, &dialog, rebuild);

@@ -2,6 +2,7 @@
 #include "screens/billing_dashboard/parties/party_list_screen.h"
 
 #include "components/elided_label.h"
+#include "components/key_group.h"
 #include "components/snack_bar.h"
 #include "screens/billing_dashboard/shared/dashboard_dialog_kit.h"
 #include "screens/billing_dashboard/shared/dashboard_icons.h"
@@ -22,6 +23,7 @@
 #include "models/billing_formatters.h"
 #include "utils/text_utils.h"
 
+#include <QApplication>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
@@ -95,8 +97,22 @@ public:
         remove->setStyleSheet(QStringLiteral("QToolButton { border: none; background: transparent; padding: 4px; }"));
         connect(remove, &QToolButton::clicked, this, [onDelete = std::move(onDelete)] { onDelete(); });
         row->addWidget(remove);
+        deleteButton_ = remove;
     }
 
+    QWidget* deleteButton() const { return deleteButton_; }
+
+private:
+    QWidget* deleteButton_;
+};
+
+// The party a row or its delete button stands for, and which of the two.
+struct KeyPlace
+{
+    QString partyId;
+    int row = -1;
+    int control = 0;
+    bool focused = false;
 };
 
 QWidget* summaryFigure(QWidget* parent, const char* name, const QString& value, const QString& label,
@@ -206,6 +222,8 @@ PartyListScreen::PartyListScreen(PartyListData data, PartyListHooks hooks, QWidg
     rows_->setSpacing(8);
     column->addWidget(rowsHost);
     column->addStretch(1);
+    rowKeys_ = new KeyGroup(this, KeyGroup::Arrows::Grid);
+    rowKeys_->setEntryField(search_);
 
     auto* scroll = new QScrollArea(this);
     scroll->setObjectName("partyListScroll");
@@ -274,6 +292,17 @@ void PartyListScreen::rebuild()
                                      supplier ? QStringLiteral("Purchased") : QStringLiteral("Credit Bills"),
                                      pcAccentColor()));
 
+    // The keys come back to the same party in the new rows.
+    KeyPlace place;
+    QWidget* focused = QApplication::focusWidget();
+    place.focused = focused && rows_->parentWidget()->isAncestorOf(focused);
+    const QList<QWidget*> oldItems = rowKeys_->items();
+    const auto at = oldItems.indexOf(place.focused ? focused : rowKeys_->current());
+    if (at >= 0) {
+        place.row = int(at / 2);
+        place.control = int(at % 2);
+        place.partyId = oldItems.at(place.row * 2)->property("partyId").toString();
+    }
     // A row may be the one whose click led here, so rows go once the event
     // loop is back; they leave the screen at once.
     while (QLayoutItem* item = rows_->takeAt(0)) {
@@ -284,6 +313,15 @@ void PartyListScreen::rebuild()
         delete item;
     }
     QWidget* host = rows_->parentWidget();
+    rowKeys_->setItems({});
+    // With no row left, the search (or, with no party at all, Add) takes the
+    // keys, so they never fall behind the screen.
+    if (place.focused && visible.empty()) {
+        if (hasParties)
+            search_->setFocus(Qt::OtherFocusReason);
+        else if (auto* add = findChild<QPushButton*>("partyListAddButton"))
+            add->setFocus(Qt::OtherFocusReason);
+    }
     if (!hasParties) {
         rows_->addWidget(new InlineEmptyState(iconFor(data_.partyType),
                                               supplier ? QStringLiteral("No suppliers added")
@@ -299,12 +337,24 @@ void PartyListScreen::rebuild()
                                               QStringLiteral("Try another name or mobile number."), host));
         return;
     }
+    QList<QWidget*> items;
+    QWidget* samePlace = nullptr;
     for (const BillingParty& party : visible) {
         const double balance = data_.balanceOf(party);
-        rows_->addWidget(new PartyTile(
+        auto* tile = new PartyTile(
             party, qText(data_.metricFor(party)), qText(partyAmountLabel(data_.partyType, balance)), balance,
-            accentColor(), [this, party] { openPartyDetails(party); }, [this, party] { deleteParty(party); }, host));
+            accentColor(), [this, party] { openPartyDetails(party); }, [this, party] { deleteParty(party); }, host);
+        rows_->addWidget(tile);
+        items << tile << tile->deleteButton();
+        if (place.row >= 0 && qText(party.id) == place.partyId)
+            samePlace = items.at(items.size() - 2 + place.control);
     }
+    // A party gone from the list leaves the keys on the row now in its place.
+    if (!samePlace && place.row >= 0)
+        samePlace = items.at(std::min(qsizetype(place.row), items.size() / 2 - 1) * 2 + place.control);
+    rowKeys_->setItems(items, samePlace);
+    if (place.focused)
+        rowKeys_->keepFocusOn(samePlace);
 }
 
 bool PartyListScreen::allowed(std::string_view key, const QString& actionText)

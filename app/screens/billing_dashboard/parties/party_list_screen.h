@@ -13,6 +13,7 @@
 #include <string_view>
 #include <vector>
 
+class KeyGroup;
 class QLabel;
 class QLineEdit;
 class QToolButton;
@@ -43,6 +44,11 @@ struct PartyListHooks
 // and sorted, and every party action: add, edit, delete, details, collect,
 // pay, return stock and print. It works on its own copies of the figures,
 // updated after each of its own successful saves; it never writes storage.
+//
+// The party rows are one Tab stop: Up and Down move from party to party,
+// Right and Left between a row and its delete button, Enter or Space press
+// what is current, and Down in the search field enters the list. The keys
+// stay on the same party when the rows are made anew.
 class PartyListScreen : public QWidget
 {
     Q_OBJECT
@@ -54,6 +60,8 @@ public:
 
     const PartyListData& data() const { return data_; }
     std::vector<BillingParty> visibleParties() const;
+    // The rows and their delete buttons, as the keys move among them.
+    KeyGroup* rowKeys() const { return rowKeys_; }
 
     void openPartyDialog(const BillingParty* party);
     void deleteParty(const BillingParty& party);
@@ -79,6 +87,7 @@ private:
     QLineEdit* search_;
     QToolButton* clearSearch_;
     QVBoxLayout* rows_;
+    KeyGroup* rowKeys_;
 };
 
 } // namespace billing_parties

@@ -10,6 +10,7 @@
 #include "models/billing_formatters.h"
 #include "utils/text_utils.h"
 
+#include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QHBoxLayout>
@@ -22,6 +23,7 @@
 #include <QScrollArea>
 #include <QShortcut>
 #include <QTimer>
+#include <QToolButton>
 #include <QVBoxLayout>
 
 #include <algorithm>
@@ -401,6 +403,9 @@ void PurchaseEntryScreen::refreshSupplierChips()
         const BillingParty supplier = matches[i];
         connect(chip, &QPushButton::clicked, this, [this, supplier] { selectSupplier(supplier); });
         supplierChips_->addWidget(chip);
+        // Tab goes from the field through its suggestions, not past the save.
+        QWidget::setTabOrder(i == 0 ? static_cast<QWidget*>(supplierField_) : supplierChips_->itemAt(int(i) - 1)->widget(),
+                             chip);
     }
     supplierChips_->addStretch(1);
 }
@@ -416,6 +421,8 @@ void PurchaseEntryScreen::refreshProductChips()
         const ProductPtr product = matches[i];
         connect(chip, &QPushButton::clicked, this, [this, product] { selectProduct(product); });
         productChips_->addWidget(chip);
+        QWidget::setTabOrder(i == 0 ? static_cast<QWidget*>(productField_) : productChips_->itemAt(int(i) - 1)->widget(),
+                             chip);
     }
     productChips_->addStretch(1);
 }
@@ -423,19 +430,38 @@ void PurchaseEntryScreen::refreshProductChips()
 void PurchaseEntryScreen::refreshItems()
 {
     itemsCard_->setTitle(QStringLiteral("Items (%1)").arg(items_.size()));
+    // A line removed from the keyboard leaves the keys on the next line's
+    // remove button (or on Add Item once none is left).
+    int focusedLine = -1;
+    for (int i = 0; i < itemRows_->count(); ++i)
+        if (QWidget* old = itemRows_->itemAt(i)->widget(); old && old->isAncestorOf(QApplication::focusWidget()))
+            focusedLine = i;
     clearLayout(itemRows_);
+    QWidget* previous = findChild<QPushButton*>("purchaseAddItemButton");
     if (items_.empty()) {
         itemRows_->addWidget(new InlineEmptyState(DashboardIcon::Inbox, QStringLiteral("No items added"),
                                                   QStringLiteral("Search a stock product and add purchase quantity."),
                                                   itemsCard_));
+        if (focusedLine >= 0 && previous)
+            previous->setFocus(Qt::OtherFocusReason);
         return;
     }
-    for (std::size_t i = 0; i < items_.size(); ++i)
-        itemRows_->addWidget(new PurchaseEntryItemTile(items_[i], [this, i] {
+    for (std::size_t i = 0; i < items_.size(); ++i) {
+        auto* tile = new PurchaseEntryItemTile(items_[i], [this, i] {
             if (i < items_.size())
                 items_.erase(items_.begin() + std::ptrdiff_t(i));
             refresh();
-        }, itemsCard_));
+        }, itemsCard_);
+        itemRows_->addWidget(tile);
+        // Tab goes from Add Item through the lines' remove buttons.
+        auto* remove = tile->findChild<QToolButton*>("purchaseEntryItemRemoveButton");
+        if (previous && remove)
+            QWidget::setTabOrder(previous, remove);
+        previous = remove;
+        // Once shown: the new row shows after the layout's next pass.
+        if (remove && int(i) == std::min(focusedLine, int(items_.size()) - 1))
+            QTimer::singleShot(0, remove, [remove] { remove->setFocus(Qt::OtherFocusReason); });
+    }
 }
 
 void PurchaseEntryScreen::refreshTotals()

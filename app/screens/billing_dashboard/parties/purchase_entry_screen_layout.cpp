@@ -105,7 +105,6 @@ void PurchaseEntryScreen::buildEntry()
     saveButton_->setIcon(dashboardIconSet(DashboardIcon::Verified, Qt::white, 18));
     saveButton_->setStyleSheet(filledButtonStyle());
     saveButton_->setAutoDefault(false);
-    saveButton_->setFocusPolicy(Qt::NoFocus);
     connect(saveButton_, &QPushButton::clicked, this, &PurchaseEntryScreen::save);
     appBar->addAction(saveButton_);
 
@@ -132,6 +131,8 @@ void PurchaseEntryScreen::buildEntry()
     layout->setSpacing(0);
     layout->addWidget(appBar);
     layout->addWidget(scroll, 1);
+    // Tab reaches the save as the form's last step, after the notes.
+    QWidget::setTabOrder(noteField_, saveButton_);
 
     const auto shortcut = [this](Qt::Key key, std::function<void()> action) {
         auto* keyShortcut = new QShortcut(QKeySequence(key), this);

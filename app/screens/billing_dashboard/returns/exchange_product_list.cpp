@@ -136,6 +136,9 @@ ExchangeProductList::ExchangeProductList(QWidget* parent)
     setVerticalScrollMode(QAbstractItemView::ScrollPerPixel);
     setSelectionMode(QAbstractItemView::NoSelection);
     setFocusPolicy(Qt::NoFocus);
+    // The highlighted row scrolls into view over 120 ms (scrollRowIntoView),
+    // not at a jump as its row becomes current.
+    setAutoScroll(false);
     setFrameShape(QFrame::NoFrame);
     setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     setStyleSheet(QStringLiteral("QListView { background: transparent; }"));

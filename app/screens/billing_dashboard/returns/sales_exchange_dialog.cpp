@@ -2,6 +2,7 @@
 
 #include "components/elided_label.h"
 #include "components/overlay_message.h"
+#include "components/tap_rows.h"
 #include "screens/billing_dashboard/shared/product_category_filter_button.h"
 #include "screens/billing_dashboard/shared/dashboard_dialog_kit.h"
 #include "screens/billing_dashboard/shared/dashboard_theme.h"
@@ -76,6 +77,10 @@ private:
     void refreshLines();
     void searchChanged();
     void selectProduct(const ExchangeItemSelection::ProductPtr& product);
+    // Moves the keyboard highlight by `delta` rows, round the ends.
+    void moveHighlight(int delta);
+    // The rows a key moves the list's highlight by; none for other keys.
+    std::optional<int> listStep(const QKeyEvent& key) const;
     void add();
     void clearSearch();
     void focusLater(QWidget* widget);
@@ -93,6 +98,7 @@ private:
     QLineEdit* quantity_ = nullptr;
     ExchangeProductList* list_ = nullptr;
     QLabel* noProducts_ = nullptr;
+    QScrollArea* linesScroll_ = nullptr;
     QVBoxLayout* lines_ = nullptr;
     QLabel* noLines_ = nullptr;
     QPlainTextEdit* note_ = nullptr;
@@ -156,6 +162,7 @@ SalesExchangeDialog::SalesExchangeDialog(QWidget* parent, std::vector<BillingRec
 
     search_->installEventFilter(this);
     quantity_->installEventFilter(this);
+    list_->installEventFilter(this);
     connect(search_, &QLineEdit::textChanged, this, [this] { searchChanged(); });
     connect(clear_, &QPushButton::clicked, this, [this] {
         clearSearch();
@@ -167,7 +174,9 @@ SalesExchangeDialog::SalesExchangeDialog(QWidget* parent, std::vector<BillingRec
         refresh();
         search_->setFocus();
     });
-    connect(list_, &QListView::clicked, this, [this](const QModelIndex& index) {
+    // A click on a row, or Enter or Space on the highlighted row once Tab
+    // reached the list, selects its product.
+    TapRows::attach(list_, [this](const QModelIndex& index) {
         if (index.isValid() && std::size_t(index.row()) < visible_.size())
             selectProduct(visible_[std::size_t(index.row())]);
     });
@@ -197,6 +206,7 @@ QWidget* SalesExchangeDialog::buildRight()
     column->setContentsMargins(0, 0, 0, 0);
     column->addWidget(kit::label(pane, "salesExchangeBillHeading", QStringLiteral("Exchange bill"), "title", true));
     auto* scroll = new QScrollArea(pane);
+    linesScroll_ = scroll;
     scroll->setObjectName("salesExchangeLinesScroll");
     scroll->setWidgetResizable(true);
     scroll->setFrameShape(QFrame::NoFrame);
@@ -228,7 +238,11 @@ void SalesExchangeDialog::recomputeVisible()
 void SalesExchangeDialog::refresh()
 {
     category_->setState(categoryOptions_, qText(selection_.category()));
-    list_->setRows(visible_, selection_.highlight(visible_.size()), selection_.selectedProduct());
+    const std::optional<std::size_t> highlight = selection_.highlight(visible_.size());
+    list_->setRows(visible_, highlight, selection_.selectedProduct());
+    // Enter and Space on the list choose its current row: the highlighted one.
+    if (highlight)
+        list_->setCurrentIndex(list_->model()->index(int(*highlight), 0));
     list_->setVisible(!visible_.empty());
     noProducts_->setVisible(visible_.empty());
 
@@ -256,6 +270,10 @@ void SalesExchangeDialog::refreshLines()
         delete item;
     }
     const std::vector<billing_home::BillItem>& lines = selection_.lines();
+    // The tiles are built after the rest of the dialog, so they would come
+    // last in Tab order, after "Save exchange items"; they belong where
+    // they stand, before the note.
+    QWidget* tabBefore = linesScroll_;
     for (std::size_t i = 0; i < lines.size(); ++i) {
         const billing_home::BillItem& line = lines[i];
         auto* tile = new QFrame;
@@ -299,6 +317,11 @@ void SalesExchangeDialog::refreshLines()
             refresh();
         });
         lines_->addWidget(tile);
+        for (QWidget* button : {static_cast<QWidget*>(decrease), static_cast<QWidget*>(increase),
+                                static_cast<QWidget*>(remove)}) {
+            QWidget::setTabOrder(tabBefore, button);
+            tabBefore = button;
+        }
     }
     lines_->addStretch(1);
     noLines_->setVisible(lines.empty());
@@ -376,8 +399,52 @@ void SalesExchangeDialog::submit()
     accept();
 }
 
+void SalesExchangeDialog::moveHighlight(int delta)
+{
+    if (visible_.empty())
+        return;
+    selection_.moveHighlight(delta, visible_.size());
+    refresh();
+    if (const std::optional<std::size_t> row = selection_.highlight(visible_.size()))
+        list_->scrollRowIntoView(*row);
+}
+
+std::optional<int> SalesExchangeDialog::listStep(const QKeyEvent& key) const
+{
+    if (key.modifiers() & (Qt::AltModifier | Qt::ControlModifier | Qt::MetaModifier) || visible_.empty())
+        return std::nullopt;
+    const int count = int(visible_.size());
+    const int at = int(selection_.highlight(visible_.size()).value_or(0));
+    const int page = std::max(1, list_->viewport()->height() / ExchangeProductList::kRowHeight);
+    switch (key.key()) {
+    case Qt::Key_Down:
+        return 1;
+    case Qt::Key_Up:
+        return -1;
+    case Qt::Key_Home:
+        return -at;
+    case Qt::Key_End:
+        return count - 1 - at;
+    case Qt::Key_PageDown:
+        return std::min(page, count - 1 - at);
+    case Qt::Key_PageUp:
+        return -std::min(page, at);
+    default:
+        return std::nullopt;
+    }
+}
+
 bool SalesExchangeDialog::eventFilter(QObject* watched, QEvent* event)
 {
+    // The list's keys move the same highlight as the search field's arrows,
+    // so the row Enter or Space chooses is the one shown.
+    if (watched == list_ && event->type() == QEvent::KeyPress) {
+        if (const std::optional<int> step = listStep(*static_cast<QKeyEvent*>(event))) {
+            moveHighlight(*step);
+            return true;
+        }
+        return QDialog::eventFilter(watched, event);
+    }
     if ((watched != search_ && watched != quantity_) || !isPlainKeyDown(event))
         return QDialog::eventFilter(watched, event);
     const int key = static_cast<QKeyEvent*>(event)->key();
@@ -393,12 +460,7 @@ bool SalesExchangeDialog::eventFilter(QObject* watched, QEvent* event)
         return false;
     }
     if (key == Qt::Key_Down || key == Qt::Key_Up) {
-        if (!visible_.empty()) {
-            selection_.moveHighlight(key == Qt::Key_Down ? 1 : -1, visible_.size());
-            refresh();
-            if (const std::optional<std::size_t> row = selection_.highlight(visible_.size()))
-                list_->scrollRowIntoView(*row);
-        }
+        moveHighlight(key == Qt::Key_Down ? 1 : -1);
         return true;
     }
     if (isEnter(key)) {

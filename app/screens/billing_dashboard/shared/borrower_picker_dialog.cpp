@@ -6,6 +6,7 @@
 #include "screens/billing_dashboard/shared/borrower_search_tile.h"
 #include "screens/billing_dashboard/shared/logic/borrower_collections.h"
 #include "screens/billing_dashboard/shared/logic/party_rules.h"
+#include "screens/billing_dashboard/shared/search_list_keys.h"
 
 #include <QDialog>
 #include <QHBoxLayout>
@@ -30,6 +31,7 @@ std::optional<BillingParty> showBorrowerPickerDialog(QWidget* parent, const std:
     QVBoxLayout* listLayout = nullptr;
     QLabel* selectedLine = nullptr;
     QWidget* list = nullptr;
+    SearchListKeys* listKeys = nullptr;
 
     if (!borrowers.empty()) {
         column->addWidget(kit::label(&dialog, "borrowerPickerSearchHeading",
@@ -39,6 +41,8 @@ std::optional<BillingParty> showBorrowerPickerDialog(QWidget* parent, const std:
         scroll->setObjectName("borrowerPickerScroll");
         scroll->setWidgetResizable(true);
         scroll->setMaximumHeight(180);
+        // The rows are the Tab stop and the arrows theirs.
+        scroll->setFocusPolicy(Qt::NoFocus);
         scroll->setStyleSheet(QStringLiteral("QScrollArea#borrowerPickerScroll { border: 1px solid %1;"
                                              " border-radius: 8px; }")
                                   .arg(cssColor(pcSectionBorderColor())));
@@ -48,6 +52,7 @@ std::optional<BillingParty> showBorrowerPickerDialog(QWidget* parent, const std:
         listLayout->setSpacing(0);
         scroll->setWidget(list);
         column->addWidget(scroll);
+        listKeys = new SearchListKeys(&dialog, search);
         selectedLine = kit::label(&dialog, "borrowerPickerSelectedLine", QString(), "", true);
         selectedLine->setStyleSheet(QStringLiteral("color: %1;").arg(cssColor(pcBorrowerTextColor())));
         column->addWidget(selectedLine);
@@ -80,6 +85,8 @@ std::optional<BillingParty> showBorrowerPickerDialog(QWidget* parent, const std:
         if (shown.empty())
             listLayout->addWidget(kit::label(list, "borrowerPickerEmptyLabel",
                                              QStringLiteral("No borrower found. Add a new borrower below."), "muted"));
+        QList<QWidget*> tiles;
+        QWidget* selectedTile = nullptr;
         for (std::size_t i = 0; i < shown.size(); ++i) {
             if (i > 0) {
                 auto* divider = new QFrame(list);
@@ -87,12 +94,22 @@ std::optional<BillingParty> showBorrowerPickerDialog(QWidget* parent, const std:
                 listLayout->addWidget(divider);
             }
             const std::string id = shown[i].id;
-            listLayout->addWidget(new BorrowerSearchTile(shown[i], selectedId == id, [&, id] {
+            auto* tile = new BorrowerSearchTile(shown[i], selectedId == id, [&, id] {
                 selectedId = id;
                 QMetaObject::invokeMethod(&dialog, rebuild, Qt::QueuedConnection);
-            }, list));
+            }, list);
+            listLayout->addWidget(tile);
+            tiles.append(tile);
+            if (tile->isSelected())
+                selectedTile = tile;
         }
         listLayout->addStretch(1);
+        // Rows added to a shown list are shown only later by the layout; the
+        // current one is brought into sight now.
+        for (QWidget* tile : tiles)
+            tile->show();
+        listLayout->activate();
+        listKeys->setRows(tiles, selectedTile);
         const auto selected = std::find_if(borrowers.begin(), borrowers.end(),
                                            [&](const BillingParty& p) { return selectedId && p.id == *selectedId; });
         selectedLine->setVisible(selected != borrowers.end());

@@ -1,13 +1,13 @@
 #include "screens/billing_dashboard/shared/borrower_search_tile.h"
 
 #include "components/elided_label.h"
+#include "components/tap_target.h"
 #include "screens/billing_dashboard/shared/dashboard_icons.h"
 #include "screens/billing_dashboard/shared/dashboard_theme.h"
 #include "screens/billing_dashboard/shared/logic/borrower_collections.h"
 
 #include <QHBoxLayout>
 #include <QLabel>
-#include <QMouseEvent>
 #include <QVBoxLayout>
 
 namespace billing_parties {
@@ -34,7 +34,7 @@ QVBoxLayout* borrowerRowTexts(QWidget* row, const BillingParty& borrower, const 
 
 BorrowerSearchTile::BorrowerSearchTile(const BillingParty& borrower, bool selected, std::function<void()> onTap,
                                        QWidget* parent)
-    : QFrame(parent), borrower_(borrower), selected_(selected), onTap_(std::move(onTap))
+    : QFrame(parent), borrower_(borrower), selected_(selected)
 {
     setObjectName("borrowerSearchTile");
     setCursor(Qt::PointingHandCursor);
@@ -54,13 +54,7 @@ BorrowerSearchTile::BorrowerSearchTile(const BillingParty& borrower, bool select
         check->setPixmap(dashboardIconPixmap(DashboardIcon::CheckCircle, c.borrowerAccent, 20));
         row->addWidget(check);
     }
-}
-
-void BorrowerSearchTile::mouseReleaseEvent(QMouseEvent* event)
-{
-    QFrame::mouseReleaseEvent(event);
-    if (event->button() == Qt::LeftButton && rect().contains(event->position().toPoint()) && onTap_)
-        onTap_();
+    TapTarget::attach(this, std::move(onTap));
 }
 
 } // namespace billing_parties

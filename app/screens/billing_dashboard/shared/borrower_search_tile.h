@@ -19,7 +19,8 @@ QVBoxLayout* borrowerRowTexts(QWidget* row, const BillingParty& borrower, const 
 
 // One borrower row of a search list: the name in bold, the mobile number (or
 // "No mobile number") small and muted below it; a selected row has the
-// borrower panel ground and a check mark. A click runs onTap.
+// borrower panel ground and a check mark. A click, or Enter or Space once
+// the keys reached it, runs onTap.
 class BorrowerSearchTile : public QFrame
 {
     Q_OBJECT
@@ -30,13 +31,9 @@ public:
     const BillingParty& borrower() const { return borrower_; }
     bool isSelected() const { return selected_; }
 
-protected:
-    void mouseReleaseEvent(QMouseEvent* event) override;
-
 private:
     BillingParty borrower_;
     bool selected_;
-    std::function<void()> onTap_;
 };
 
 } // namespace billing_parties

@@ -1,7 +1,9 @@
 #include "screens/billing_dashboard/shared/catalogue_log_views.h"
 
 #include "components/elided_label.h"
+#include "components/key_group.h"
 #include "components/navigation/app_navigator.h"
+#include "components/tap_target.h"
 #include "screens/billing_dashboard/shared/catalogue_icons.h"
 #include "screens/billing_dashboard/shared/logic/catalogue_texts.h"
 #include "screens/billing_dashboard/shared/dashboard_icons.h"
@@ -14,7 +16,6 @@
 
 #include <QBoxLayout>
 #include <QLabel>
-#include <QMouseEvent>
 #include <QPainter>
 #include <QPointer>
 #include <QPushButton>
@@ -127,6 +128,7 @@ CatalogueLogScreen::CatalogueLogScreen(const QString& title, const QString& rang
     heading_ = logLabel(heading, "logScreenHeading", panel, true);
     panelColumn->addWidget(heading_);
     panel_ = panel;
+    entryKeys_ = new KeyGroup(this, KeyGroup::Arrows::List);
     column->addWidget(panel);
     column->addStretch(1);
 
@@ -152,6 +154,20 @@ void CatalogueLogScreen::addEntry(QWidget* entry)
 {
     entry->setParent(panel_);
     panel_->layout()->addWidget(entry);
+    if (!TapTarget::of(entry))
+        return;
+    tapEntries_.append(entry);
+    if (polished_)
+        entryKeys_->setItems(tapEntries_);
+}
+
+bool CatalogueLogScreen::event(QEvent* event)
+{
+    if (event->type() == QEvent::Polish && !polished_) {
+        polished_ = true;
+        entryKeys_->setItems(tapEntries_);
+    }
+    return QWidget::event(event);
 }
 
 // --- Product log --------------------------------------------------------------------
@@ -279,6 +295,7 @@ GtcHistoryBillTile::GtcHistoryBillTile(BillingRecordPtr<BillingGtcTransfer> tran
     setObjectName("gtcHistoryBillTile");
     setAttribute(Qt::WA_StyledBackground);
     setCursor(Qt::PointingHandCursor);
+    TapTarget::attach(this, [this] { openDetails(); });
     const DashboardColors c = dashboardColors();
     setStyleSheet(QStringLiteral("QFrame#gtcHistoryBillTile { background-color: %1; border: 1px solid rgba(94, 53, "
                                  "177, 0.45); border-radius: 12px; }"
@@ -304,11 +321,8 @@ GtcHistoryBillTile::GtcHistoryBillTile(BillingRecordPtr<BillingGtcTransfer> tran
     row->addLayout(texts, 1);
 }
 
-void GtcHistoryBillTile::mouseReleaseEvent(QMouseEvent* event)
+void GtcHistoryBillTile::openDetails()
 {
-    QFrame::mouseReleaseEvent(event);
-    if (event->button() != Qt::LeftButton || !rect().contains(event->position().toPoint()))
-        return;
     GtcTransferDetailsDialog dialog(*transfer_, this);
     dialog.exec();
 }

@@ -9,6 +9,7 @@
 
 #include <vector>
 
+class KeyGroup;
 class QLabel;
 
 namespace billing_dashboard_screen {
@@ -16,7 +17,8 @@ namespace billing_dashboard_screen {
 // The full-page frame of a read-only log: an app bar with a back button and
 // the title in the dashboard's page header colours, the range banner ("Date
 // range: {label}") and a body at most 1280 wide. Back pops the page off its
-// navigator.
+// navigator. The entries that open something (tap targets) are one Tab stop,
+// a list that Up and Down move through.
 //
 // Object names: logScreenTitle, logScreenBackButton, activeDateLogBanner,
 // logScreenPanel, logScreenHeading.
@@ -26,17 +28,25 @@ class CatalogueLogScreen : public QWidget
 public:
     const QString& title() const { return title_; }
     QString heading() const;
+    // The entries that open something, as the keys move among them.
+    KeyGroup* entryKeys() const { return entryKeys_; }
 
 protected:
     CatalogueLogScreen(const QString& title, const QString& rangeLabel, const QString& heading, QWidget* parent);
     // The panel's list area; entries go in order, or the empty state.
     QWidget* panel() const { return panel_; }
     void addEntry(QWidget* entry);
+    bool event(QEvent* event) override;
 
 private:
     QString title_;
     QWidget* panel_;
     QLabel* heading_;
+    KeyGroup* entryKeys_;
+    QList<QWidget*> tapEntries_;
+    // Entries join the list in one go once the screen is first shown: a long
+    // log adds thousands.
+    bool polished_ = false;
 };
 
 // "Product & Security Log ({count})": one ProductLogTile per entry in the
@@ -82,7 +92,8 @@ public:
 };
 
 // A transfer in the bills history: a lavender card (dark violet in the dark
-// appearance) that opens the transfer's details when clicked.
+// appearance) that opens the transfer's details when clicked, or on Enter or
+// Space once the keys reached it.
 // Object names: gtcHistoryBillTile, gtcHistoryLine, gtcHistoryItems.
 class GtcHistoryBillTile : public QFrame
 {
@@ -90,8 +101,8 @@ class GtcHistoryBillTile : public QFrame
 public:
     explicit GtcHistoryBillTile(BillingRecordPtr<BillingGtcTransfer> transfer, QWidget* parent = nullptr);
 
-protected:
-    void mouseReleaseEvent(QMouseEvent* event) override;
+    // Opens the transfer's details (what a click does).
+    void openDetails();
 
 private:
     BillingRecordPtr<BillingGtcTransfer> transfer_;

@@ -231,8 +231,18 @@ void DashboardBottomSheet::showEvent(QShowEvent* event)
     // hidden keeps it.
     QWidget* wanted = focusWidget();
     if (!wanted || !isAncestorOf(wanted) || !wanted->isVisibleTo(this))
-        wanted = this;
+        wanted = firstStop();
     wanted->setFocus(Qt::ActiveWindowFocusReason);
+}
+
+QWidget* DashboardBottomSheet::firstStop()
+{
+    // The first control Tab reaches, never the sheet itself: an outline
+    // round the whole panel does nothing for the keys. Escape on the control
+    // still reaches the sheet, which closes. A sheet without controls keeps
+    // the keys itself.
+    const QList<QWidget*> chain = tabChain();
+    return chain.isEmpty() ? static_cast<QWidget*>(this) : chain.first();
 }
 
 void DashboardBottomSheet::hideEvent(QHideEvent* event)
@@ -400,10 +410,10 @@ bool DashboardBottomSheet::eventFilter(QObject* watched, QEvent* event)
             QWidget* focused = QApplication::focusWidget();
             if (!covering_ || !focused || !isUnderneath(focused))
                 return;
-            // The control inside that had it last, else the sheet itself.
+            // The control inside that had it last, else the first one.
             QWidget* inside = focusWidget();
             if (!inside || !isAncestorOf(inside) || !inside->isVisible())
-                inside = this;
+                inside = firstStop();
             inside->setFocus(Qt::OtherFocusReason);
         });
         return false;

@@ -92,6 +92,8 @@ private:
     bool claimsShortcut(const QKeyEvent& key) const;
     // The sheet's controls that Tab visits, in focus order.
     QList<QWidget*> tabChain() const;
+    // Where the keys go as the sheet opens: its first control, else itself.
+    QWidget* firstStop();
 
     QPointer<QWidget> window_;
     double heightFraction_;

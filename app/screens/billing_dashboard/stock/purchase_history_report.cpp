@@ -1,6 +1,7 @@
 #include "screens/billing_dashboard/stock/purchase_history_report.h"
 
 #include "components/elided_label.h"
+#include "components/key_group.h"
 #include "screens/billing_dashboard/shared/dashboard_icons.h"
 #include "screens/billing_dashboard/shared/dashboard_theme.h"
 #include "screens/billing_dashboard/shared/status_badge.h"
@@ -73,8 +74,13 @@ PurchaseHistoryReport::PurchaseHistoryReport(const QString& locationLabel,
         column->addWidget(empty);
         return;
     }
-    for (const BillingRecordPtr<BillingPurchase>& purchase : purchases)
-        column->addWidget(new PurchaseTile(*purchase, this));
+    QList<QWidget*> headers;
+    for (const BillingRecordPtr<BillingPurchase>& purchase : purchases) {
+        auto* tile = new PurchaseTile(*purchase, this);
+        column->addWidget(tile);
+        headers.append(tile->header());
+    }
+    (new KeyGroup(this, KeyGroup::Arrows::List))->setItems(headers);
 }
 
 PurchaseTile::PurchaseTile(const BillingPurchase& purchase, QWidget* parent) : QFrame(parent)
@@ -106,6 +112,7 @@ PurchaseTile::PurchaseTile(const BillingPurchase& purchase, QWidget* parent) : Q
     headerColumn->addLayout(titleRow);
     headerColumn->addWidget(line(purchaseTileSubtitle(purchase), "purchaseTileSubtitle", header));
     column->addWidget(header);
+    header_ = header;
 
     details_ = new QWidget(this);
     details_->setObjectName("purchaseTileDetails");

@@ -12,7 +12,9 @@ class QLabel;
 namespace billing_dashboard_screen {
 
 // "{location} Purchase History": the summary of the listed purchases and one
-// PurchaseTile per purchase in the order given, or the empty state.
+// PurchaseTile per purchase in the order given, or the empty state. The
+// tiles' headers are one Tab stop, a list that Up and Down move through;
+// Enter or Space show or hide the current purchase.
 // Object names: purchaseHistoryReport, purchaseHistoryTitle,
 // purchaseHistoryLine, purchaseHistoryEmpty.
 class PurchaseHistoryReport : public QFrame
@@ -43,8 +45,11 @@ public:
 
     bool isExpanded() const;
     void setExpanded(bool expanded);
+    // What a click, Enter or Space toggle.
+    QWidget* header() const { return header_; }
 
 private:
+    QWidget* header_;
     QWidget* details_;
 };
 

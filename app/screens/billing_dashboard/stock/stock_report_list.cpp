@@ -1,13 +1,16 @@
 #include "screens/billing_dashboard/stock/stock_report_list.h"
 
+#include "components/key_rules.h"
 #include "screens/billing_dashboard/shared/dashboard_icons.h"
 #include "screens/billing_dashboard/shared/dashboard_theme.h"
 #include "screens/billing_dashboard/shared/logic/product_category_search.h"
 
 #include <QAbstractListModel>
 #include <QHelpEvent>
+#include <QKeyEvent>
 #include <QMouseEvent>
 #include <QPainter>
+#include <QScrollArea>
 #include <QStyledItemDelegate>
 #include <QToolTip>
 
@@ -95,6 +98,18 @@ public:
         painter->drawLine(option.rect.topLeft(), option.rect.topRight());
 
         const QRect ledger = ledgerRect(option.rect);
+        // The current row of the focused list, and its ledger icon that
+        // Enter and Space press.
+        if (option.state & QStyle::State_HasFocus) {
+            painter->setPen(QPen(colors.accentStrong, 2));
+            painter->setBrush(Qt::NoBrush);
+            painter->drawRoundedRect(QRectF(option.rect).adjusted(1, 2, -1, -1), 8, 8);
+            painter->setPen(Qt::NoPen);
+            QColor halo = colors.accentStrong;
+            halo.setAlphaF(0.22);
+            painter->setBrush(halo);
+            painter->drawEllipse(QRectF(ledger).adjusted(2, 2, -2, -2));
+        }
         paintDashboardIcon(*painter, DashboardIcon::Printer, text, QRectF(ledger).adjusted(9, 9, -9, -9));
 
         QFont bold = option.font;
@@ -223,6 +238,45 @@ void StockReportList::mouseReleaseEvent(QMouseEvent* event)
     const QModelIndex index = indexAt(event->position().toPoint());
     if (index.isValid() && ledgerRect(visualRect(index)).contains(event->position().toPoint()))
         emit ledgerRequested(index.row());
+}
+
+void StockReportList::keyPressEvent(QKeyEvent* event)
+{
+    const QModelIndex index = currentIndex();
+    if ((!isPlainEnter(*event) && !isPlainSpace(*event)) || !index.isValid()) {
+        QListView::keyPressEvent(event);
+        return;
+    }
+    event->accept();
+    // A held key prints once.
+    if (!event->isAutoRepeat())
+        emit ledgerRequested(index.row());
+}
+
+void StockReportList::keyReleaseEvent(QKeyEvent* event)
+{
+    if ((isPlainEnter(*event) || isPlainSpace(*event)) && currentIndex().isValid()) {
+        event->accept();
+        return;
+    }
+    QListView::keyReleaseEvent(event);
+}
+
+void StockReportList::currentChanged(const QModelIndex& current, const QModelIndex& previous)
+{
+    QListView::currentChanged(current, previous);
+    if (!current.isValid() || !hasFocus())
+        return;
+    // The list is as tall as its rows: the page around it scrolls.
+    for (QWidget* w = parentWidget(); w; w = w->parentWidget()) {
+        auto* area = qobject_cast<QScrollArea*>(w);
+        if (!area || !area->widget() || !area->widget()->isAncestorOf(this))
+            continue;
+        const QRect row = visualRect(current);
+        const QPoint centre = viewport()->mapTo(area->widget(), row.center());
+        area->ensureVisible(centre.x(), centre.y(), 0, row.height() / 2 + 8);
+        break;
+    }
 }
 
 bool StockReportList::viewportEvent(QEvent* event)

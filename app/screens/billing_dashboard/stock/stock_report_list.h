@@ -17,6 +17,11 @@ namespace billing_dashboard_screen {
 // The view takes the height of all its rows and leaves scrolling to the page
 // around it; only the rows in sight are painted.
 //
+// From the keyboard the list is one Tab stop: the arrows move its current
+// row, outlined with its ledger icon and kept in sight in the page, and
+// Enter or Space press that row's "Print ledger" as a click on the icon
+// does. A click elsewhere on a row prints nothing.
+//
 // Object name: stockReportList.
 class StockReportList : public QListView
 {
@@ -42,6 +47,9 @@ signals:
 
 protected:
     void mouseReleaseEvent(QMouseEvent* event) override;
+    void keyPressEvent(QKeyEvent* event) override;
+    void keyReleaseEvent(QKeyEvent* event) override;
+    void currentChanged(const QModelIndex& current, const QModelIndex& previous) override;
     bool viewportEvent(QEvent* event) override;
 
 private:

@@ -1,5 +1,6 @@
 #include "screens/billing_dashboard/stock/stock_section.h"
 
+#include "components/field_button.h"
 #include "components/snack_bar.h"
 #include "screens/billing_dashboard/shared/product_category_filter_button.h"
 #include "screens/billing_dashboard/shared/business_date_widgets.h"
@@ -198,6 +199,7 @@ void StockSection::buildHeader(QVBoxLayout* layout)
     clearSearch_ = searchField_->addAction(QIcon(), QLineEdit::TrailingPosition);
     clearSearch_->setObjectName("clearStockSearchAction");
     clearSearch_->setToolTip(QStringLiteral("Clear search"));
+    letTabReachFieldButton(searchField_, clearSearch_);
     layout->addWidget(searchField_);
     connect(clearSearch_, &QAction::triggered, searchField_, &QLineEdit::clear);
     // The search needs no guide: it only narrows what is shown.

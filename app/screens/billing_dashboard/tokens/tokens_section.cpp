@@ -1,6 +1,7 @@
 #include "screens/billing_dashboard/tokens/tokens_section.h"
 
 #include "components/line_icons.h"
+#include "components/tap_target.h"
 #include "components/snack_bar.h"
 #include "screens/billing_dashboard/shared/dashboard_icons.h"
 #include "screens/billing_dashboard/shared/dashboard_theme.h"
@@ -15,7 +16,6 @@
 
 #include <QHBoxLayout>
 #include <QLabel>
-#include <QMouseEvent>
 #include <QPointer>
 #include <QScrollArea>
 #include <QToolButton>
@@ -63,17 +63,19 @@ QWidget* statCard(const QString& label, QLabel*& value, const QColor& accent, co
     return tile;
 }
 
-// A card that runs its action on a click while enabled.
+// A card that runs its action on a click, or on Enter or Space once Tab
+// reached it, while enabled; a disabled card is no Tab stop.
 class AccessCard : public QFrame
 {
 public:
     AccessCard(const QString& title, const QString& description, DashboardIcon icon, const QColor& accent,
                std::function<void()> action, const QString& objectName, QWidget* parent)
-        : QFrame(parent), accent_(accent), action_(std::move(action))
+        : QFrame(parent)
     {
         setObjectName(objectName);
         setAttribute(Qt::WA_StyledBackground);
         setCursor(Qt::PointingHandCursor);
+        TapTarget::attach(this, std::move(action));
         auto* row = new QHBoxLayout(this);
         row->setContentsMargins(14, 12, 14, 12);
         row->setSpacing(12);
@@ -104,24 +106,11 @@ public:
 
     void setCardEnabled(bool enabled)
     {
-        enabled_ = enabled;
+        setEnabled(enabled);
         setStyleSheet(QStringLiteral("QFrame#%1 { background-color: %2; border: 1px solid %3; border-radius: 12px; }")
                           .arg(objectName(), (enabled ? pcSurfaceColor() : pcSurfaceAltColor()).name(),
                                pcSectionBorderColor().name()));
     }
-    bool cardEnabled() const { return enabled_; }
-
-protected:
-    void mouseReleaseEvent(QMouseEvent* event) override
-    {
-        if (enabled_ && action_ && rect().contains(event->position().toPoint()))
-            action_();
-    }
-
-private:
-    QColor accent_;
-    std::function<void()> action_;
-    bool enabled_ = true;
 };
 
 const GuideInfo kRefreshGuide{QStringLiteral("Refresh Tokens"),

@@ -1,4 +1,5 @@
 #include "components/share_sheet.h"
+#include "components/key_group.h"
 #include "components/snack_bar.h"
 #include "screens/billing_dashboard/bills/bill_details_dialog.h"
 #include "screens/billing_dashboard/bills/bills_section.h"
@@ -13,6 +14,7 @@
 #include "screens/billing_dashboard/bills/bills_test_days.h"
 #include "support/dashboard_fixture.h"
 #include "support/dialog_driver.h"
+#include "support/keyboard_driver.h"
 #include "support/wait_until.h"
 
 #include <QApplication>
@@ -20,6 +22,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QSignalSpy>
 #include <QTest>
 #include <QToolButton>
 
@@ -161,6 +164,14 @@ protected:
     }
 
     static QStringList chips(const BillsSection& section) { return section.filterCard()->chips(); }
+
+    // The dashboard in front again, as after a dialog closes at the counter;
+    // the offscreen platform does not bring it back by itself.
+    void backInFront()
+    {
+        screen_->activateWindow();
+        ASSERT_TRUE(QTest::qWaitForWindowActive(screen_.get(), pelmar_test::kHangLimitMs));
+    }
 };
 
 TEST_F(BillsPageTest, DateRangeFiltersEveryKindOfRecord)
@@ -557,6 +568,148 @@ TEST_F(BillsPageTest, RowButtonsOpenTheReturnAndTheExchange)
               "Exchange is available only for paid bills. Use Return for unpaid bills.");
     waitIdle();
     EXPECT_EQ(reloadFromFile().salesReturns->size(), 1u);
+}
+
+// --- The list from the keyboard ----------------------------------------------------
+
+// Five bills of today, newest first #5 to #1, #3 on credit to a borrower
+// with a long Devanagari name, all but #4 with Devanagari and long product
+// names.
+BillingStoreSnapshot fiveBillsOfToday()
+{
+    const std::string longName = "श्री गणेश किराना एवं जनरल स्टोर्स होलसेल और रिटेल विक्रेता मुंबई";
+    BillingStoreSnapshot::Changes changes;
+    changes.parties = makeRecordList<BillingParty>(
+        {std::make_shared<const BillingParty>(BillingParty{"meena", longName, "98450", "borrower"})});
+    std::vector<BillingRecordPtr<BillingBill>> bills;
+    for (std::int64_t number = 5; number >= 1; --number) {
+        const bool credit = number == 3;
+        std::vector<BillingBillItem> items{line("मसाला चाय", 2, 20),
+                                           line(std::string(70, 'W') + " Premium Basmati", 1, 640)};
+        if (number == 4)
+            items = {line("Filter Coffee", 1, 680)};
+        BillingBill b = *bill(number, today(8 + int(number)), credit ? "unpaid" : "paid", items, credit ? 0 : 680, 0,
+                              number);
+        if (credit)
+            b.partyName = longName;
+        bills.push_back(std::make_shared<const BillingBill>(b));
+    }
+    changes.bills = makeRecordList<BillingBill>(bills);
+    return BillingStoreSnapshot::empty().copyWith(changes);
+}
+
+// The key goes where a cashier's would: to the control that has the focus.
+void press(Qt::Key key, Qt::KeyboardModifiers modifiers = {})
+{
+    QWidget* focused = QApplication::focusWidget();
+    ASSERT_NE(focused, nullptr) << "nothing has the focus";
+    QTest::keyClick(focused, key, modifiers);
+}
+
+std::int64_t billNumberOf(QWidget* widget)
+{
+    for (QWidget* w = widget; w; w = w->parentWidget())
+        if (auto* row = qobject_cast<SavedBillHistoryTile*>(w))
+            return row->bill().billNumber;
+    return -1;
+}
+
+TEST_F(BillsPageTest, BillThreesDetailsOpenFromTheKeyboardAndTheListIsOneTabStop)
+{
+    BillsSection& section = openBills(fiveBillsOfToday());
+    backInFront();
+    ASSERT_EQ(section.historyRows().size(), 5u);
+
+    // Tab from the search reaches the list at its first bill; the arrows go
+    // down to bill #3.
+    section.searchField()->setFocus(Qt::TabFocusReason);
+    press(Qt::Key_Tab);
+    EXPECT_EQ(billNumberOf(QApplication::focusWidget()), 5);
+    press(Qt::Key_Down);
+    press(Qt::Key_Down);
+    ASSERT_EQ(billNumberOf(QApplication::focusWidget()), 3);
+    EXPECT_EQ(QApplication::focusWidget(), section.historyRows()[2]);
+
+    // Enter and Space each open bill #3's details, once.
+    for (const Qt::Key key : {Qt::Key_Return, Qt::Key_Space}) {
+        int opened = 0;
+        QString title;
+        QStringList lines;
+        whenShown("billDetailsDialog", [&](QWidget* dialog) {
+            ++opened;
+            title = dialog->windowTitle();
+            for (QLabel* label : dialog->findChildren<QLabel*>("billDetailsLineName"))
+                lines << label->text();
+            clickButton(dialog, "billDetailsCloseButton");
+        });
+        press(key);
+        backInFront();
+        EXPECT_EQ(opened, 1) << key;
+        EXPECT_TRUE(title.startsWith("Bill #3 - ")) << title.toStdString();
+        EXPECT_EQ(lines.value(0), QStringLiteral("मसाला चाय x 2"));
+        // The keys are back on the row that opened it.
+        EXPECT_EQ(billNumberOf(QApplication::focusWidget()), 3);
+    }
+
+    // Right goes to the row's own buttons, Enter presses the current one.
+    press(Qt::Key_Right);
+    auto* returnButton = qobject_cast<QToolButton*>(QApplication::focusWidget());
+    ASSERT_NE(returnButton, nullptr);
+    EXPECT_EQ(returnButton->objectName(), "savedBillReturnButton");
+    EXPECT_EQ(billNumberOf(returnButton), 3);
+    {
+        QSignalSpy clicks(returnButton, &QToolButton::clicked);
+        // What the return asks next is answered as a cancel.
+        pelmar_test::NewWindowCloser closer;
+        press(Qt::Key_Return);
+        pelmar_test::settle();
+        EXPECT_EQ(clicks.count(), 1);
+    }
+    backInFront();
+    ASSERT_EQ(QApplication::focusWidget(), returnButton);
+
+    // The whole list is one Tab stop: Shift+Tab leaves it for the search, and
+    // Tab comes back to where the keys were.
+    press(Qt::Key_Tab, Qt::ShiftModifier);
+    EXPECT_EQ(QApplication::focusWidget(), section.searchField());
+    press(Qt::Key_Tab);
+    EXPECT_EQ(QApplication::focusWidget(), returnButton);
+    // Up from the first bill returns to the search, Down from it enters.
+    press(Qt::Key_Home);
+    EXPECT_EQ(billNumberOf(QApplication::focusWidget()), 5);
+    press(Qt::Key_Up);
+    EXPECT_EQ(QApplication::focusWidget(), section.searchField());
+    press(Qt::Key_Down);
+    EXPECT_EQ(billNumberOf(QApplication::focusWidget()), 5);
+}
+
+TEST_F(BillsPageTest, TheKeysKeepTheirBillWhenTheListIsBuiltAgain)
+{
+    BillsSection& section = openBills(fiveBillsOfToday());
+    backInFront();
+    section.searchField()->setFocus(Qt::TabFocusReason);
+    press(Qt::Key_Down);
+    press(Qt::Key_Down);
+    press(Qt::Key_Down);
+    press(Qt::Key_Right);
+    press(Qt::Key_Right);
+    ASSERT_EQ(QApplication::focusWidget()->objectName(), "savedBillExchangeButton");
+    ASSERT_EQ(billNumberOf(QApplication::focusWidget()), 3);
+    // A search that leaves bill #4 out builds every row anew, bill #3 one
+    // place higher.
+    section.searchField()->setText(QStringLiteral("मसाला"));
+    ASSERT_EQ(section.historyRows().size(), 4u);
+    EXPECT_EQ(billNumberOf(section.historyRows()[1]), 3);
+    ASSERT_NE(QApplication::focusWidget(), nullptr);
+    EXPECT_EQ(QApplication::focusWidget()->objectName(), "savedBillExchangeButton");
+    EXPECT_EQ(billNumberOf(QApplication::focusWidget()), 3);
+    // Typed in the search, the list keeps the place Tab comes back to.
+    section.searchField()->setFocus(Qt::OtherFocusReason);
+    section.searchField()->end(false);
+    QTest::keyClicks(section.searchField(), QStringLiteral(" "));
+    ASSERT_EQ(section.historyRows().size(), 4u);
+    EXPECT_EQ(section.rowKeys()->current()->objectName(), "savedBillExchangeButton");
+    EXPECT_EQ(billNumberOf(section.rowKeys()->current()), 3);
 }
 
 TEST_F(BillsPageTest, GuideModeBannerAndDateButtonsExplainThePage)

@@ -13,6 +13,7 @@
 #include "services/shell/appearance_service.h"
 #include "support/dashboard_fixture.h"
 #include "support/dialog_driver.h"
+#include "support/keyboard_driver.h"
 #include "support/wait_until.h"
 
 #include "catalogue_test_products.h"
@@ -24,6 +25,7 @@
 #include <QListWidget>
 #include <QProgressBar>
 #include <QPushButton>
+#include <QSignalSpy>
 #include <QTest>
 
 #include <gtest/gtest.h>
@@ -166,6 +168,44 @@ TEST_F(ProductsPageTest, RowClickOpensTheEditorAndItsSaveGoesToTheHead)
     EXPECT_EQ(names(*screen_->store().products), (std::vector<std::string>{"Filter Coffee", "Tea"}));
     EXPECT_EQ(screen_->store().productLogs->front()->details, "Name: Coffee -> Filter Coffee");
     EXPECT_EQ(names(page.visibleProducts()), (std::vector<std::string>{"Filter Coffee", "Tea"}));
+}
+
+// From the keyboard the product rows are one Tab stop: the arrows move the
+// outlined row, Enter and Space edit its product and Delete asks to delete
+// it, as the row's icon does; a click on the icon deletes and never edits.
+TEST_F(ProductsPageTest, TheKeysEditAndDeleteTheCurrentRowAndTheIconClickOnlyDeletes)
+{
+    ProductsSection& page = open(products({stock("a", "मसाला चाय " + std::string(60, 'W')), stock("b", "Coffee")}));
+    ProductListView* list = page.productList();
+    screen_->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(screen_.get(), pelmar_test::kHangLimitMs));
+    QSignalSpy edits(list, &ProductListView::editRequested);
+    QSignalSpy deletes(list, &ProductListView::deleteRequested);
+    const auto productOf = [](const QSignalSpy& spy) {
+        return spy.last().at(0).value<BillingRecordPtr<BillingProduct>>()->name;
+    };
+    // What the editor and the question ask is answered as a cancel.
+    pelmar_test::NewWindowCloser closer;
+
+    list->setFocus(Qt::TabFocusReason);
+    ASSERT_EQ(list->currentIndex().row(), 0);
+    QTest::keyClick(list, Qt::Key_Down);
+    ASSERT_EQ(list->currentIndex().row(), 1);
+    const std::string second = list->products()[1]->name;
+    QTest::keyClick(list, Qt::Key_Return);
+    QTest::keyClick(list, Qt::Key_Space);
+    EXPECT_TRUE(pelmar_test::waitUntil([&] { return edits.count() == 2; }));
+    EXPECT_EQ(productOf(edits), second);
+    QTest::keyClick(list, Qt::Key_Delete);
+    ASSERT_EQ(deletes.count(), 1);
+    EXPECT_EQ(productOf(deletes), second);
+
+    QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, ProductListView::deleteRect(list->rowRect(0)).center());
+    pelmar_test::settle();
+    ASSERT_EQ(deletes.count(), 2);
+    EXPECT_EQ(productOf(deletes), list->products()[0]->name);
+    EXPECT_EQ(edits.count(), 2);
+    EXPECT_EQ(screen_->store().products->size(), 2u);
 }
 
 // --- Guide gate and permissions ----------------------------------------------------

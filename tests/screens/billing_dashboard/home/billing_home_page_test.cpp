@@ -1,15 +1,20 @@
+#include "components/key_group.h"
 #include "components/overlay_message.h"
 #include "components/snack_bar.h"
+#include "components/theme/app_theme.h"
+#include "components/theme/focus_ring.h"
 #include "screens/billing_dashboard/controller/billing_dashboard_screen.h"
 #include "screens/billing_dashboard/home/bill_entry_card.h"
 #include "screens/billing_dashboard/home/billing_checkout_bar.h"
 #include "screens/billing_dashboard/home/billing_home_page.h"
 #include "screens/billing_dashboard/home/current_bill_panel.h"
+#include "screens/billing_dashboard/home/desktop_slot_board.h"
 #include "screens/billing_dashboard/home/entry_card_controls.h"
 #include "screens/billing_dashboard/home/product_suggestion_strip.h"
 #include "screens/billing_dashboard/home/slot_side_rail.h"
 #include "support/dashboard_fixture.h"
 #include "support/dialog_driver.h"
+#include "support/shop_texts.h"
 #include "support/wait_until.h"
 
 #include <QApplication>
@@ -21,6 +26,7 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -30,6 +36,7 @@ using billing_home::BillDraft;
 using billing_home::BillItem;
 using namespace billing_dashboard_screen;
 using pelmar_test::clickButton;
+using pelmar_test::visibleTopLevel;
 using pelmar_test::whenShown;
 
 namespace {
@@ -72,6 +79,24 @@ BillingRecordPtr<BillingDraft> storedDraft(int slot, std::vector<BillItem> items
 BillItem teaLine(int quantity)
 {
     return BillItem({.productId = "tea", .productName = "Tea", .quantity = quantity, .rate = 45});
+}
+
+// Names as shops type them: long ones and Devanagari.
+const QString kLongName = QStringLiteral("Premium Basmati Rice Extra Long Grain Aged Two Years 25 kg Family Pack");
+QString hindiName()
+{
+    return pelmar_test::devanagariRun(40);
+}
+
+// The keyboard's place is shown: the ring stands round the control, in the
+// same parent, and the control is not scrolled out of sight.
+bool ringRound(const QWidget* widget)
+{
+    const QWidget* ring = app_main::shownFocusRing();
+    return widget && ring && ring->isVisible() && widget->parentWidget()
+           && ring->parentWidget() == widget->parentWidget()
+           && ring->geometry().contains(widget->geometry().adjusted(1, 1, -1, -1))
+           && !widget->visibleRegion().isEmpty();
 }
 
 class BillingHomePageTest : public pelmar_test::DashboardFixture
@@ -140,6 +165,34 @@ protected:
     {
         QTest::qWait(10);
         waitIdle();
+    }
+
+    // Presses Tab until the focused control is one `wanted` takes, as a
+    // cashier does; the control, or null when a round of the window passes
+    // without it.
+    QWidget* tabTo(const std::function<bool(const QWidget*)>& wanted)
+    {
+        for (int press = 0; press < 80; ++press) {
+            QWidget* focused = QApplication::focusWidget();
+            if (!focused)
+                return nullptr;
+            QTest::keyClick(focused, Qt::Key_Tab);
+            focused = QApplication::focusWidget();
+            if (focused && wanted(focused))
+                return focused;
+        }
+        return nullptr;
+    }
+
+    QWidget* tabToNamed(const QString& prefix)
+    {
+        return tabTo([&prefix](const QWidget* w) { return w->objectName().startsWith(prefix); });
+    }
+
+    QString focusedName() const
+    {
+        QWidget* focused = QApplication::focusWidget();
+        return focused ? focused->objectName() : QStringLiteral("<nothing>");
     }
 
     BillingHomePage* home_ = nullptr;
@@ -570,8 +623,203 @@ TEST_F(BillingHomePageTest, CheckoutBarFiguresAndDiscountFollowTheSlot)
 
 // --- Screenshots ---------------------------------------------------------------------------
 
+// --- Keys on the slots, the bill's lines and the product grid --------------------------
+
+struct SlotKeysCase
+{
+    const char* name;
+    int width;
+    int height;
+    bool reverseL;
+    const char* tilePrefix;
+};
+
+// Slot 7 of twenty open bills, chosen from the keyboard alone in each
+// arrangement of the slots: Tab reaches the board at the selected slot, the
+// arrows move to slot 7 with the ring on it, Enter selects it and the entry
+// takes the keys back; then Space selects the next one.
+TEST_F(BillingHomePageTest, Slot7SelectedByArrowsAndEnter)
+{
+    app_main::applyPelmarTheme(false);
+    const SlotKeysCase cases[] = {
+        {"wide 1366x768", 1366, 768, false, "desktopSlotTile_"},
+        {"wide 1920x1080", 1920, 1080, false, "desktopSlotTile_"},
+        {"narrow strip 1024x768", 1024, 768, false, "slotTile_"},
+        {"reverse L 1024x768", 1024, 768, true, "slotTile_"},
+    };
+    for (const SlotKeysCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::vector<BillingRecordPtr<BillingDraft>> drafts;
+        for (int slot = 1; slot <= 20; ++slot)
+            drafts.push_back(storedDraft(slot, {BillItem({.productId = "p" + std::to_string(slot),
+                                                          .productName = (slot % 2 ? kLongName : hindiName())
+                                                                             .toStdString(),
+                                                          .quantity = slot,
+                                                          .rate = 15})}));
+        seedStore(drafts);
+        PreferenceStore::instance()->setBool("billingVerticalSlots", c.reverseL);
+        openHome(c.width, c.height);
+        screen_->selectSlot(1);
+        settle();
+        ASSERT_TRUE(pelmar_test::waitUntil([&] { return field()->hasFocus(); }));
+        const QString prefix = QString::fromLatin1(c.tilePrefix);
+
+        QWidget* stop = tabToNamed(prefix);
+        ASSERT_NE(stop, nullptr) << "Tab never reaches the slots";
+        EXPECT_EQ(stop->objectName(), prefix + "1") << "the board's stop is the selected slot";
+        for (int step = 0; step < 6; ++step)
+            press(Qt::Key_Right);
+        EXPECT_EQ(focusedName(), prefix + "7");
+        EXPECT_TRUE(ringRound(QApplication::focusWidget())) << "the ring shows slot 7";
+        press(Qt::Key_Return);
+        ASSERT_TRUE(pelmar_test::waitUntil([&] { return screen_->selectedSlot() == 7; }));
+        EXPECT_TRUE(pelmar_test::waitUntil([&] { return field()->hasFocus(); })) << "the entry takes the keys back";
+
+        stop = tabToNamed(prefix);
+        ASSERT_NE(stop, nullptr);
+        EXPECT_EQ(stop->objectName(), prefix + "7") << "the board's stop follows the selection";
+        press(Qt::Key_Right);
+        EXPECT_EQ(focusedName(), prefix + "8");
+        press(Qt::Key_Space);
+        ASSERT_TRUE(pelmar_test::waitUntil([&] { return screen_->selectedSlot() == 8; }));
+        EXPECT_TRUE(pelmar_test::waitUntil([&] { return field()->hasFocus(); }));
+
+        if (c.reverseL) {
+            // Past the rail's last tile the window steps, as a drag does.
+            stop = tabToNamed(prefix);
+            ASSERT_NE(stop, nullptr);
+            for (int step = 0; step < 8; ++step)
+                press(Qt::Key_Down);
+            EXPECT_EQ(focusedName(), prefix + "16");
+            EXPECT_GT(home_->state().reverseLStart, 0) << "the window moved along the path";
+            EXPECT_TRUE(ringRound(QApplication::focusWidget()));
+            press(Qt::Key_Return);
+            EXPECT_TRUE(pelmar_test::waitUntil([&] { return screen_->selectedSlot() == 16; }));
+        } else if (c.tilePrefix == std::string("desktopSlotTile_")) {
+            // Up and Down go by rows of the grid, and Up from the first row
+            // to the transfer tile.
+            stop = tabToNamed(prefix);
+            ASSERT_NE(stop, nullptr);
+            const int columns = home_->slotBoard()->desktopBoard()->columns();
+            press(Qt::Key_Down);
+            EXPECT_EQ(focusedName(), prefix + QString::number(8 + columns));
+            press(Qt::Key_Up);
+            press(Qt::Key_Up);
+            press(Qt::Key_Up);
+            EXPECT_EQ(focusedName(), prefix + "0");
+            EXPECT_TRUE(ringRound(QApplication::focusWidget()));
+        }
+        closeScreen();
+    }
+}
+
+// The bill's lines from the keyboard: one Tab stop, Up and Down from line to
+// line, Enter loads a line for a correction; Right reaches its - and +,
+// whose Enter and Space step it, and the keys stay on the button as the
+// list is built anew.
+TEST_F(BillingHomePageTest, BillLinesByKeysLoadACorrectionAndStepTheirQuantity)
+{
+    app_main::applyPelmarTheme(false);
+    const std::string hindi = hindiName().toStdString();
+    const std::string longName = kLongName.toStdString();
+    seedStore({storedDraft(1, {teaLine(3),
+                               BillItem({.productId = "hindi", .productName = hindi, .quantity = 2, .rate = 80}),
+                               BillItem({.productId = "rice", .productName = longName, .quantity = 1, .rate = 1250})})});
+    openHome();
+    QWidget* stop = tabToNamed(QStringLiteral("billItemTile"));
+    ASSERT_NE(stop, nullptr) << "Tab never reaches the bill's lines";
+    EXPECT_EQ(stop->objectName(), "billItemTile0");
+    press(Qt::Key_Down);
+    EXPECT_EQ(focusedName(), "billItemTile1");
+    EXPECT_TRUE(ringRound(QApplication::focusWidget()));
+    press(Qt::Key_Return);
+    ASSERT_TRUE(pelmar_test::waitUntil([&] { return home_->entryCard()->quantityField()->hasFocus(); }));
+    EXPECT_EQ(field()->text().toStdString(), hindi);
+    EXPECT_EQ(home_->entryCard()->rateField()->text(), "80.00");
+    ASSERT_TRUE(home_->state().correction.has_value());
+    EXPECT_EQ(home_->state().correction->index, 1);
+
+    // Back to the list: the same line, then its - and +.
+    stop = tabToNamed(QStringLiteral("billItem"));
+    ASSERT_NE(stop, nullptr);
+    EXPECT_EQ(stop->objectName(), "billItemTile1") << "the list keeps its place";
+    press(Qt::Key_Right);
+    EXPECT_EQ(focusedName(), "billItemDecrease");
+    EXPECT_TRUE(ringRound(QApplication::focusWidget()));
+    press(Qt::Key_Return);
+    EXPECT_EQ(quantityIn(1, hindi), 1);
+    ASSERT_EQ(focusedName(), "billItemDecrease") << "the keys stay on the line's -";
+    EXPECT_EQ(QApplication::focusWidget()->parentWidget()->objectName(), "billItemTile1");
+    press(Qt::Key_Right);
+    EXPECT_EQ(focusedName(), "billItemIncrease");
+    press(Qt::Key_Space);
+    EXPECT_EQ(quantityIn(1, hindi), 2);
+    press(Qt::Key_Return);
+    EXPECT_EQ(quantityIn(1, hindi), 3);
+    EXPECT_TRUE(ringRound(QApplication::focusWidget()));
+
+    // Down from a + to the next line's +; its - takes the last one away and
+    // the keys go to the line now last.
+    press(Qt::Key_Down);
+    EXPECT_EQ(focusedName(), "billItemIncrease");
+    EXPECT_EQ(QApplication::focusWidget()->parentWidget()->objectName(), "billItemTile2");
+    press(Qt::Key_Left);
+    EXPECT_EQ(focusedName(), "billItemDecrease");
+    press(Qt::Key_Return);
+    EXPECT_EQ(quantityIn(1, longName), 0);
+    ASSERT_EQ(screen_->drafts().at(1).items.size(), 2u);
+    EXPECT_EQ(focusedName(), "billItemDecrease");
+    EXPECT_EQ(QApplication::focusWidget()->parentWidget()->objectName(), "billItemTile1");
+    EXPECT_EQ(quantityIn(1, "Tea"), 3) << "only the lines pressed changed";
+}
+
+// The product grid opened from the keyboard, a tile chosen by the arrows and
+// added by Enter, then by Space.
+TEST_F(BillingHomePageTest, ProductGridOpensAndAddsByKeys)
+{
+    app_main::applyPelmarTheme(false);
+    seedStore();
+    openHome();
+    ASSERT_NE(tabToNamed(QStringLiteral("posGridButton")), nullptr) << "Tab never reaches the grid button";
+    EXPECT_TRUE(ringRound(QApplication::focusWidget()));
+    press(Qt::Key_Return);
+    QWidget* sheet = nullptr;
+    ASSERT_TRUE(pelmar_test::waitUntil([&] { return (sheet = visibleTopLevel("posProductGridSheet")) != nullptr; }));
+    ASSERT_TRUE(pelmar_test::waitUntil([&] { return focusedName() == "posGridSearchField"; }));
+    type("Coffee");
+    press(Qt::Key_Down);
+    EXPECT_EQ(focusedName(), "posGridTile0");
+    EXPECT_EQ(QApplication::focusWidget()->property("productId").toString(), "coffee");
+    EXPECT_TRUE(ringRound(QApplication::focusWidget()));
+    press(Qt::Key_Return);
+    ASSERT_TRUE(pelmar_test::waitUntil([&] { return quantityIn(1, "Coffee") == 1; }));
+    EXPECT_TRUE(pelmar_test::waitUntil([] { return visibleTopLevel("posProductGridSheet") == nullptr; }));
+
+    reactivate();
+    field()->setFocus();
+    ASSERT_NE(tabToNamed(QStringLiteral("posGridButton")), nullptr);
+    press(Qt::Key_Space);
+    ASSERT_TRUE(pelmar_test::waitUntil([&] { return focusedName() == "posGridSearchField"; }));
+    press(Qt::Key_Down);
+    press(Qt::Key_Right);
+    EXPECT_EQ(focusedName(), "posGridTile1");
+    const std::string id = QApplication::focusWidget()->property("productId").toString().toStdString();
+    press(Qt::Key_Space);
+    ASSERT_TRUE(pelmar_test::waitUntil([&] {
+        const auto found = screen_->drafts().find(1);
+        if (found == screen_->drafts().end())
+            return false;
+        for (const BillItem& line : found->second.items)
+            if (line.productId() == id)
+                return true;
+        return false;
+    })) << id;
+}
+
 // Writes the billing home with a half-filled bill as PNG files for a look by
-// eye, when PELMAR_HOME_SCREENSHOTS names a folder (run it under Xvfb).
+// eye, when PELMAR_HOME_SCREENSHOTS names a folder (run it under Xvfb): as
+// typed, and with the keys on slot 7, on a line's + and on a tile of the
+// product grid (the ring shown), also on the reverse-L path.
 TEST_F(BillingHomePageTest, Screenshots)
 {
     const QByteArray folder = qgetenv("PELMAR_HOME_SCREENSHOTS");
@@ -583,24 +831,57 @@ TEST_F(BillingHomePageTest, Screenshots)
     BillItem coffee = BillItem({.productId = "coffee", .productName = "Coffee", .quantity = 2, .rate = 30})
                           .applyQuantityChange(1, "step")
                           .value();
-    seedStore({storedDraft(2, {teaLine(3), coffee, dosa, BillItem({.productId = "samosa", .productName = "Samosa",
-                                                                   .quantity = 4, .rate = 20})}),
-               storedDraft(5, {teaLine(1)}), storedDraft(9, {teaLine(6)})});
-    for (const QSize size : {QSize(1366, 768), QSize(1920, 1080), QSize(1000, 700)}) {
+    struct Shot
+    {
+        QSize size;
+        bool reverseL;
+    };
+    const Shot shots[] = {{QSize(1366, 768), false}, {QSize(1920, 1080), false}, {QSize(1024, 768), false},
+                          {QSize(1024, 768), true}, {QSize(1000, 700), false}};
+    for (const Shot& shot : shots) {
         for (const bool light : {true, false}) {
+            seedStore({storedDraft(2, {teaLine(3), coffee, dosa,
+                                       BillItem({.productId = "samosa", .productName = "Samosa", .quantity = 4,
+                                                 .rate = 20})}),
+                       storedDraft(5, {teaLine(1)}), storedDraft(9, {teaLine(6)})});
+            PreferenceStore::instance()->setBool("billingVerticalSlots", shot.reverseL);
             AppearanceService::instance().setLightMode(light);
-            openHome(size.width(), size.height());
+            app_main::applyPelmarTheme(light);
+            openHome(shot.size.width(), shot.size.height());
             screen_->selectSlot(2);
             settle();
             field()->setFocus();
             QTest::keyClicks(field(), "co");
             QTest::qWait(150);
-            const QString name = QStringLiteral("%1/home_%2x%3_%4.png")
+            const QString name = QStringLiteral("%1/home_%2x%3%4_%5")
                                      .arg(QString::fromUtf8(folder))
-                                     .arg(size.width())
-                                     .arg(size.height())
+                                     .arg(shot.size.width())
+                                     .arg(shot.size.height())
+                                     .arg(shot.reverseL ? QStringLiteral("_reverseL") : QString())
                                      .arg(light ? QStringLiteral("light") : QStringLiteral("dark"));
-            EXPECT_TRUE(screen_->grab().save(name)) << name.toStdString();
+            EXPECT_TRUE(screen_->grab().save(name + ".png")) << name.toStdString();
+
+            const QString prefix = shot.size.width() >= 1180 ? QStringLiteral("desktopSlotTile_")
+                                                              : QStringLiteral("slotTile_");
+            ASSERT_NE(tabToNamed(prefix), nullptr);
+            for (int step = 0; step < 5; ++step)
+                press(Qt::Key_Right);
+            QTest::qWait(250);
+            EXPECT_TRUE(screen_->grab().save(name + "_slot7.png"));
+            ASSERT_NE(tabToNamed(QStringLiteral("billItem")), nullptr);
+            press(Qt::Key_Down);
+            press(Qt::Key_Right);
+            press(Qt::Key_Right);
+            QTest::qWait(50);
+            EXPECT_TRUE(screen_->grab().save(name + "_lineplus.png"));
+            ASSERT_NE(tabToNamed(QStringLiteral("posGridButton")), nullptr);
+            press(Qt::Key_Return);
+            ASSERT_TRUE(pelmar_test::waitUntil([&] { return focusedName() == "posGridSearchField"; }));
+            press(Qt::Key_Down);
+            press(Qt::Key_Right);
+            QTest::qWait(1500);
+            EXPECT_TRUE(screen_->grab().save(name + "_grid.png"));
+            press(Qt::Key_Escape);
             closeScreen();
         }
     }

@@ -11,6 +11,7 @@
 
 #include "audit_log_test_records.h"
 
+#include <QApplication>
 #include <QDateTime>
 #include <QDialog>
 #include <QLabel>
@@ -273,6 +274,85 @@ TEST(LogsPage, TilesOpenTheirDetails)
     EXPECT_EQ(shownSettlements, QStringList{"UPI refund: Rs 120.00"});
     EXPECT_EQ(labelText(&purchases, "purchaseReturnTitle"), "Ravi Traders return");
     EXPECT_EQ(labelText(&purchases, "purchaseReturnNote"), "Note: late");
+}
+
+// The key goes where a cashier's would: to the control that has the focus.
+void press(Qt::Key key, Qt::KeyboardModifiers modifiers = {})
+{
+    QWidget* focused = QApplication::focusWidget();
+    ASSERT_NE(focused, nullptr) << "nothing has the focus";
+    QTest::keyClick(focused, key, modifiers);
+}
+
+void inFront(QWidget* window)
+{
+    window->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(window, pelmar_test::kHangLimitMs));
+}
+
+TEST(LogsPage, TheKeysReachTheCardsAsOneListAndOpenTheCurrentLog)
+{
+    Page page;
+    page.inputs.records = sampleRecords();
+    LogsSection& section = page.open();
+    inFront(&section);
+    section.findChild<QPushButton*>("dateFilterToButton")->setFocus(Qt::TabFocusReason);
+
+    // One Tab from the date filter reaches the first card; Down moves along.
+    press(Qt::Key_Tab);
+    ASSERT_NE(QApplication::focusWidget(), nullptr);
+    EXPECT_EQ(QApplication::focusWidget()->objectName(), "billSwapLogCard");
+    press(Qt::Key_Down);
+    press(Qt::Key_Down);
+    ASSERT_EQ(QApplication::focusWidget()->objectName(), "purchaseReturnLogCard");
+
+    // Enter and Space each open that card's log, once.
+    for (const Qt::Key key : {Qt::Key_Return, Qt::Key_Space}) {
+        const std::size_t before = page.opened.size();
+        press(key);
+        ASSERT_EQ(page.opened.size(), before + 1) << key;
+        EXPECT_EQ(labelText(page.opened.back().get(), "logScreenTitle"), "Purchase Return Log (1)");
+    }
+
+    // The page built again (a save, a new business date) keeps the card.
+    section.setInputs(page.inputs);
+    ASSERT_NE(QApplication::focusWidget(), nullptr);
+    EXPECT_EQ(QApplication::focusWidget()->objectName(), "purchaseReturnLogCard");
+    press(Qt::Key_End);
+    EXPECT_EQ(QApplication::focusWidget()->objectName(), "gtcLogCard");
+    // The six cards cost one Tab: Shift+Tab goes straight back to the filter.
+    press(Qt::Key_Tab, Qt::ShiftModifier);
+    EXPECT_EQ(QApplication::focusWidget()->objectName(), "dateFilterToButton");
+}
+
+TEST(LogsPage, TheKeysMoveAlongALogsEntriesAndOpenTheCurrentOne)
+{
+    std::vector<std::string> opened;
+    const auto first = salesReturn("2026-03-05T11:00:00.000", 40, {returnLine("मसाला चाय", 2, 20)});
+    const auto second = salesReturn("2026-03-05T10:00:00.000", 640,
+                                    {returnLine(std::string(80, 'W') + " Premium Basmati Rice", 1, 640)});
+    SalesReturnLogScreen screen({first, second}, QStringLiteral("05 Mar 2026 active date"),
+                                {{}, [&](QWidget*, const BillingRecordPtr<BillingSalesReturn>& r) {
+                                     opened.push_back(r->id);
+                                 }});
+    screen.resize(1024, 768);
+    screen.show();
+    inFront(&screen);
+    screen.findChild<QWidget*>("logScreenBackButton")->setFocus(Qt::TabFocusReason);
+    press(Qt::Key_Tab);
+    auto tiles = screen.findChildren<QFrame*>("salesReturnLogTile");
+    ASSERT_EQ(tiles.size(), 2);
+    EXPECT_EQ(QApplication::focusWidget(), tiles[0]);
+    press(Qt::Key_Down);
+    EXPECT_EQ(QApplication::focusWidget(), tiles[1]);
+    press(Qt::Key_Return);
+    press(Qt::Key_Space);
+    EXPECT_EQ(opened, (std::vector<std::string>{second->id, second->id}));
+    // Down at the end stays on the last entry, and the list is one Tab stop.
+    press(Qt::Key_Down);
+    EXPECT_EQ(QApplication::focusWidget(), tiles[1]);
+    press(Qt::Key_Tab, Qt::ShiftModifier);
+    EXPECT_EQ(QApplication::focusWidget()->objectName(), "logScreenBackButton");
 }
 
 TEST(LogsPage, GuideModeExplainsInsteadOfActing)

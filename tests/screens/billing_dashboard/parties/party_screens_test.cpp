@@ -15,11 +15,15 @@
 #include "support/dialog_driver.h"
 #include "support/wait_until.h"
 
+#include <QApplication>
 #include <QComboBox>
+#include <QDialog>
 #include <QDir>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPointer>
 #include <QPushButton>
+#include <QScopeGuard>
 #include <QKeySequence>
 #include <QTest>
 #include <QToolButton>
@@ -167,6 +171,122 @@ TEST(PartyListScreenTest, PrintWithoutAPrinterSaysSo)
     screen.show();
     screen.printPartyList();
     EXPECT_TRUE(pelmar_test::waitUntil([&] { return currentSnackBarText(&screen) == "Borrowers list print failed."; }));
+}
+
+// --- From the keyboard --------------------------------------------------------------
+
+// The key goes where a cashier's would: to the control that has the focus.
+void press(Qt::Key key, Qt::KeyboardModifiers modifiers = {})
+{
+    QWidget* focused = QApplication::focusWidget();
+    ASSERT_NE(focused, nullptr) << "nothing has the focus";
+    QTest::keyClick(focused, key, modifiers);
+}
+
+QString partyIdOf(const QWidget* widget)
+{
+    for (const QWidget* w = widget; w; w = w->parentWidget())
+        if (w->objectName() == QLatin1String("partyTile"))
+            return w->property("partyId").toString();
+    return {};
+}
+
+class PartiesByKeysTest : public pelmar_test::DashboardFixture
+{
+protected:
+    // The window in front again, as after a dialog closes at the counter;
+    // the offscreen platform does not bring it back by itself.
+    static void inFront(QWidget* window)
+    {
+        window->activateWindow();
+        ASSERT_TRUE(QTest::qWaitForWindowActive(window, pelmar_test::kHangLimitMs));
+    }
+};
+
+TEST_F(PartiesByKeysTest, TheBorrowersCardAndRaviKumarsRowOpenByKeys)
+{
+    // Most recently added first: the list shows them sorted by name.
+    BillingStoreSnapshot::Changes changes;
+    changes.parties = makeRecordList<BillingParty>({
+        std::make_shared<const BillingParty>(borrower("c1", "Ravi Kumar", "9876543210")),
+        std::make_shared<const BillingParty>(
+            borrower("c2", "श्री गणेश किराना एवं जनरल स्टोर्स होलसेल और रिटेल विक्रेता मुंबई", "")),
+        std::make_shared<const BillingParty>(borrower("c3", "Asha " + std::string(60, 'W'), "98450")),
+        std::make_shared<const BillingParty>(
+            BillingParty{"s1", "Sri Lakshmi Wholesale", "9123456780", "supplier"}),
+    });
+    seed(BillingStoreSnapshot::empty().copyWith(changes));
+    BillingDashboardScreen& dashboard = open(1366, 768);
+    dashboard.selectBottomIndex(2);
+    waitIdle();
+    inFront(&dashboard);
+
+    // From "+ Supplier" Tab reaches the Borrowers card; Enter opens the list.
+    auto* addSupplier = dashboard.findChild<QPushButton*>("partiesAddSupplierButton");
+    ASSERT_NE(addSupplier, nullptr);
+    addSupplier->setFocus(Qt::TabFocusReason);
+    press(Qt::Key_Tab);
+    ASSERT_NE(QApplication::focusWidget(), nullptr);
+    EXPECT_EQ(QApplication::focusWidget()->objectName(), "partiesBorrowersCard");
+    press(Qt::Key_Return);
+    QWidget* list = nullptr;
+    ASSERT_TRUE(pelmar_test::waitUntil([&] { return (list = pelmar_test::visibleTopLevel("partyListScreen")) != nullptr; }));
+    // The list outlives the dashboard: the next test must not find it.
+    const auto closeList = qScopeGuard([guarded = QPointer<QWidget>(list)] {
+        if (guarded)
+            guarded->close();
+    });
+    inFront(list->window());
+
+    // Down from the search enters the rows; the arrows go on to Ravi Kumar.
+    auto* search = list->findChild<QLineEdit*>("partyListSearchField");
+    search->setFocus(Qt::TabFocusReason);
+    QStringList order;
+    for (QWidget* tile : list->findChildren<QWidget*>("partyTile"))
+        if (tile->isVisible())
+            order << tile->property("partyId").toString();
+    ASSERT_EQ(order.size(), 3);
+    press(Qt::Key_Down);
+    EXPECT_EQ(partyIdOf(QApplication::focusWidget()), order[0]);
+    while (partyIdOf(QApplication::focusWidget()) != "c1" && !QTest::currentTestFailed()) {
+        const QWidget* before = QApplication::focusWidget();
+        press(Qt::Key_Down);
+        ASSERT_NE(QApplication::focusWidget(), before) << "Down stopped before Ravi Kumar";
+    }
+    ASSERT_EQ(QApplication::focusWidget()->objectName(), "partyTile");
+
+    // Enter and Space each open Ravi Kumar's details.
+    for (const Qt::Key key : {Qt::Key_Return, Qt::Key_Space}) {
+        QString title;
+        whenShown("partyDetailsDialog", [&](QWidget* dialog) {
+            title = dialog->windowTitle();
+            static_cast<QDialog*>(dialog)->reject();
+        });
+        press(key);
+        inFront(list);
+        EXPECT_EQ(title, "Ravi Kumar") << key;
+        EXPECT_EQ(partyIdOf(QApplication::focusWidget()), "c1");
+    }
+
+    // Right reaches the row's delete button; Enter asks, and Cancel keeps him.
+    press(Qt::Key_Right);
+    ASSERT_EQ(QApplication::focusWidget()->objectName(), "partyTileDeleteButton");
+    EXPECT_EQ(partyIdOf(QApplication::focusWidget()), "c1");
+    bool asked = false;
+    whenShown("deleteConfirmDialog", [&](QWidget* dialog) {
+        asked = true;
+        static_cast<QDialog*>(dialog)->reject();
+    });
+    press(Qt::Key_Return);
+    inFront(list);
+    EXPECT_TRUE(asked);
+    EXPECT_EQ(dashboard.store().parties->size(), 4u);
+
+    // The rows are one Tab stop: Shift+Tab goes back to the search.
+    press(Qt::Key_Tab, Qt::ShiftModifier);
+    EXPECT_EQ(QApplication::focusWidget(), search);
+    press(Qt::Key_Tab);
+    EXPECT_EQ(QApplication::focusWidget()->objectName(), "partyTileDeleteButton");
 }
 
 TEST(BorrowerPickerTest, SelectsSearchesAndAddsBorrowers)
@@ -500,6 +620,49 @@ TEST(PurchaseEntryKeysTest, OpensOnTheFirstSupplierAndProduct)
     pelmar_test::settle();
     ASSERT_EQ(entry.items().size(), 2u);
     EXPECT_EQ(entry.findChildren<QLabel*>("purchaseEntryItemTax").size(), 1);
+}
+
+// Tab walks the form in its order: each field's suggestions right after
+// it, the lines' remove buttons after Add Item, and Save Purchase after the
+// notes; Enter on the focused Save saves, as F9 does.
+TEST(PurchaseEntryKeysTest, TabWalksTheFormInOrderAndReachesSavePurchase)
+{
+    BillingProduct rice;
+    rice.id = "rice";
+    rice.name = "चावल Basmati " + std::string(60, 'W');
+    rice.purchasePrice = 42.5;
+    const std::vector<ProductPtr> products{std::make_shared<const BillingProduct>(rice)};
+    const std::vector<BillingParty> suppliers{{"s1", "श्री लक्ष्मी होलसेल", "", "supplier"}};
+    PurchaseEntryScreen entry(products, suppliers, BillingDateTime::local(2026, 3, 5));
+    std::optional<BillingPurchase> saved;
+    entry.setSaveHandler([&](const BillingPurchase& purchase) {
+        saved = purchase;
+        return readyFuture(true);
+    });
+    entry.show();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&entry, pelmar_test::kHangLimitMs));
+    entry.addItem();
+    pelmar_test::settle();
+    ASSERT_EQ(entry.items().size(), 1u);
+
+    const auto road = [&](QWidget* from, int stops) {
+        QStringList names;
+        from->setFocus(Qt::TabFocusReason);
+        for (int i = 0; i < stops; ++i) {
+            QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+            names << QApplication::focusWidget()->objectName();
+        }
+        return names;
+    };
+    EXPECT_EQ(road(entry.findChild<QLineEdit*>("purchaseSupplierField"), 2),
+              (QStringList{"purchaseSupplierChip", "purchaseInvoiceField"}));
+    EXPECT_EQ(road(entry.findChild<QLineEdit*>("purchaseProductField"), 2),
+              (QStringList{"purchaseProductChip", "purchaseQuantityField"}));
+    EXPECT_EQ(road(entry.findChild<QPushButton*>("purchaseAddItemButton"), 1),
+              (QStringList{"purchaseEntryItemRemoveButton"}));
+    EXPECT_EQ(road(entry.findChild<QWidget*>("purchaseNoteField"), 1), (QStringList{"purchaseSaveButton"}));
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+    EXPECT_TRUE(pelmar_test::waitUntil([&] { return saved.has_value(); }));
 }
 
 TEST(PurchaseEntryKeysTest, SetupIncompleteWithoutSuppliersOrProducts)

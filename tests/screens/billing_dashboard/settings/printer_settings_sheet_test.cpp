@@ -337,7 +337,7 @@ TEST_F(PrinterSettingsSheetTest, SelectingAPrinterAsksItsPermissionFirst)
         whenShown("printerPickerDialog", [&](QWidget* picker) {
             steps.push_back("picker");
             auto* list = picker->findChild<QListWidget*>("printerList");
-            emit list->itemClicked(list->item(1));
+            QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, list->visualItemRect(list->item(1)).center());
             picker->findChild<QAbstractButton*>("usePrinterButton")->click();
         });
     });

@@ -3,6 +3,7 @@
 #include "screens/billing_dashboard/shared/date_range_filter_card.h"
 #include "screens/billing_dashboard/controller/ready_future.h"
 #include "screens/billing_dashboard/stock/stock_choice_card.h"
+#include "screens/billing_dashboard/stock/purchase_history_report.h"
 #include "screens/billing_dashboard/stock/stock_health_strip.h"
 #include "screens/billing_dashboard/stock/stock_report_list.h"
 #include "screens/billing_dashboard/stock/stock_section.h"
@@ -260,6 +261,42 @@ TEST(StockPage, PrintFollowsTheVisibleRowsAndReportsTheAnswer)
     EXPECT_NE(page.find<QWidget>("stockEmptyState"), nullptr);
 }
 
+// From the keyboard the report is one Tab stop: the arrows move the current
+// row and Enter or Space press its "Print ledger"; a click beside the icon
+// prints nothing.
+TEST(StockPage, TheKeysPrintTheLedgerOfTheCurrentRow)
+{
+    Page page({product("p1", "मसाला चाय " + std::string(60, 'W'), 4, 0, "Drinks"),
+               product("p2", "Rice", 6, 0, "Grains")});
+    StockSection& section = page.open();
+    section.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&section, pelmar_test::kHangLimitMs));
+    auto* list = page.find<StockReportList>("stockReportList");
+    ASSERT_NE(list, nullptr);
+    list->setFocus(Qt::TabFocusReason);
+    ASSERT_EQ(list->currentIndex().row(), 0);
+    QTest::keyClick(list, Qt::Key_Down);
+    ASSERT_EQ(list->currentIndex().row(), 1);
+    const std::string second = list->rows()[1].product->name;
+    QTest::keyClick(list, Qt::Key_Return);
+    QTest::keyClick(list, Qt::Key_Space);
+    pelmar_test::settle();
+    ASSERT_EQ(page.ledgerPrints.size(), 2u);
+    EXPECT_EQ(page.ledgerPrints[0].name, second + " (Counter Stock)");
+    EXPECT_EQ(page.ledgerPrints[1].name, second + " (Counter Stock)");
+    // A held key prints once.
+    QTest::keyPress(list, Qt::Key_Return);
+    QKeyEvent repeat(QEvent::KeyPress, Qt::Key_Return, Qt::NoModifier, QString(), true);
+    QApplication::sendEvent(list, &repeat);
+    QTest::keyRelease(list, Qt::Key_Return);
+    pelmar_test::settle();
+    EXPECT_EQ(page.ledgerPrints.size(), 3u);
+
+    QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, list->rowRect(0).center() - QPoint(100, 0));
+    pelmar_test::settle();
+    EXPECT_EQ(page.ledgerPrints.size(), 3u);
+}
+
 TEST(StockPage, GuideModeExplainsAndDoesNothingElse)
 {
     Page page({product("p1", "Tea", 4)});
@@ -331,6 +368,36 @@ TEST(StockPage, PurchasePanelListsThePurchasesOfTheLocationAndSearch)
     EXPECT_EQ(section.listedPurchases().size(), 0u);
     section.selectLocation("godown");
     EXPECT_EQ(section.listedPurchases().size(), 1u);
+}
+
+// The purchases of the history are one Tab stop: Up and Down move between
+// them and Enter or Space show or hide the current one.
+TEST(StockPage, TheKeysOpenAndCloseThePurchasesOfTheHistory)
+{
+    Page page({product("p1", "Tea", 4)});
+    page.inputs.records.purchases = makeRecordList<BillingPurchase>(
+        {purchase(day(5, 11), "counter", "p1", 5, "श्री लक्ष्मी होलसेल " + std::string(60, 'W'), "INV-9"),
+         purchase(day(5, 10), "counter", "p1", 2, "Mehta Stores")});
+    StockSection& section = page.open();
+    section.selectPanel("purchase");
+    section.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&section, pelmar_test::kHangLimitMs));
+    const QList<PurchaseTile*> tiles = section.findChildren<PurchaseTile*>("purchaseTile");
+    ASSERT_EQ(tiles.size(), 2);
+    tiles[0]->header()->setFocus(Qt::TabFocusReason);
+    QTest::keyClick(tiles[0]->header(), Qt::Key_Down);
+    ASSERT_EQ(QApplication::focusWidget(), tiles[1]->header());
+    QTest::keyClick(tiles[1]->header(), Qt::Key_Return);
+    EXPECT_TRUE(tiles[1]->isExpanded());
+    EXPECT_FALSE(tiles[0]->isExpanded());
+    QTest::keyClick(tiles[1]->header(), Qt::Key_Space);
+    EXPECT_FALSE(tiles[1]->isExpanded());
+    // One Tab stop: Tab from the list leaves both headers.
+    QTest::keyClick(tiles[1]->header(), Qt::Key_Tab);
+    EXPECT_NE(QApplication::focusWidget(), tiles[0]->header());
+    EXPECT_NE(QApplication::focusWidget(), tiles[1]->header());
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab, Qt::ShiftModifier);
+    EXPECT_EQ(QApplication::focusWidget(), tiles[1]->header());
 }
 
 TEST(StockPage, CategoryThatDisappearsFallsBackToAll)

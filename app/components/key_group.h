@@ -1,0 +1,69 @@
+#pragma once
+
+#include <QList>
+#include <QObject>
+#include <QPointer>
+
+class QWidget;
+
+// A list or board of tiles that the keyboard treats as one Tab stop, so a
+// board of twenty slots or a list of a hundred borrowers costs one Tab: Tab
+// reaches the group's current item (it shows the focus ring), the arrows
+// move the current item, kept in sight in any scroll area around it, and
+// the items' own keys (Enter and Space, see TapTarget) press it. A click on
+// an item that takes the focus makes it the current one.
+//
+// Items are any focusable widgets, usually tap targets; the group decides
+// which of them Tab stops at and leaves their other focus ways alone.
+class KeyGroup : public QObject
+{
+public:
+    // How the arrows move: a list up and down, a row left and right, a grid
+    // both ways (left and right in item order, up and down to the nearest
+    // item above or below on the screen, across sections).
+    enum class Arrows
+    {
+        List,
+        Row,
+        Grid,
+    };
+
+    explicit KeyGroup(QObject* owner, Arrows arrows = Arrows::List);
+
+    // The items in order. While the focus is in the group its current item
+    // stays (when it is among them); otherwise `current` (what the screen
+    // points out: a selected slot, a chosen row) becomes current, else the
+    // one before, else the first item.
+    void setItems(const QList<QWidget*>& items, QWidget* current = nullptr);
+    QList<QWidget*> items() const;
+
+    // The item Tab stops at; null when the group is empty.
+    QWidget* current() const { return current_; }
+    // Makes `item` the one Tab stops at, without moving the focus.
+    void setCurrent(QWidget* item);
+    // Moves the focus to `item` (by the keyboard), keeping it in sight.
+    void focusItem(QWidget* item);
+    // The same for an item of rows built anew that are not laid out yet:
+    // the focus moves at once, the item comes into sight once they are.
+    void keepFocusOn(QWidget* item);
+
+    // A field (a search above a list) from which Down moves into the group;
+    // Up on the group's first item (on its top row, in a grid) goes back to
+    // it.
+    void setEntryField(QWidget* field);
+
+    // The group `item` belongs to, or null.
+    static KeyGroup* of(const QWidget* item);
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+private:
+    QWidget* neighbour(QWidget* from, int key) const;
+    void applyPolicies();
+
+    Arrows arrows_;
+    QList<QPointer<QWidget>> items_;
+    QPointer<QWidget> current_;
+    QPointer<QWidget> entryField_;
+};

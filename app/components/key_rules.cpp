@@ -1,0 +1,364 @@
+#include "components/key_rules.h"
+
+#include <QAbstractButton>
+#include <QAbstractSpinBox>
+#include <QApplication>
+#include <QCheckBox>
+#include <QDialog>
+#include <QFocusEvent>
+#include <QHash>
+#include <QKeyEvent>
+#include <QLineEdit>
+#include <QPointer>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QScrollArea>
+#include <QScrollBar>
+#include <QSet>
+#include <QToolButton>
+
+#include <algorithm>
+
+namespace {
+
+// A button that Enter presses: push and tool buttons (a checkable one is a
+// segment of a choice) and the dashboard's own chips; not the controls that
+// hold an on/off state of their own.
+bool pressesOnEnter(const QAbstractButton& button)
+{
+    if (qobject_cast<const QPushButton*>(&button) || qobject_cast<const QToolButton*>(&button))
+        return true;
+    return !qobject_cast<const QCheckBox*>(&button) && !qobject_cast<const QRadioButton*>(&button)
+           && !button.isCheckable();
+}
+
+// The dialog's controls that Tab reaches, in Tab order.
+QList<QWidget*> tabChain(QDialog& dialog)
+{
+    QList<QWidget*> chain;
+    for (QWidget* w = dialog.nextInFocusChain(); w && w != &dialog; w = w->nextInFocusChain()) {
+        if (dialog.isAncestorOf(w) && (w->focusPolicy() & Qt::TabFocus) && w->isEnabled() && w->isVisibleTo(&dialog))
+            chain.append(w);
+    }
+    return chain;
+}
+
+bool isTextField(const QWidget* widget)
+{
+    if (const auto* edit = qobject_cast<const QLineEdit*>(widget))
+        return !edit->isReadOnly();
+    const auto* spin = qobject_cast<const QAbstractSpinBox*>(widget);
+    return spin && !spin->isReadOnly();
+}
+
+// The button Enter in a text field presses: the one made default, else the
+// first "auto default" push button in Tab order, which Qt makes default as
+// the dialog shows.
+QPushButton* primaryButton(const QList<QWidget*>& chain)
+{
+    QPushButton* firstAutoDefault = nullptr;
+    for (QWidget* w : chain) {
+        if (auto* button = qobject_cast<QPushButton*>(w)) {
+            if (button->isDefault())
+                return button;
+            if (!firstAutoDefault && button->autoDefault())
+                firstAutoDefault = button;
+        }
+    }
+    return firstAutoDefault;
+}
+
+// Where the focus starts in a dialog that did not choose: in its first text
+// field, else on its primary button. Qt would put it on the first control in
+// Tab order, which is often a Cancel or a chip, and Enter presses the
+// focused button.
+void placeFirstFocus(QDialog& dialog)
+{
+    if (dialog.focusWidget())
+        return;
+    const QList<QWidget*> chain = tabChain(dialog);
+    for (QWidget* w : chain) {
+        if (isTextField(w)) {
+            w->setFocus(Qt::OtherFocusReason);
+            return;
+        }
+    }
+    if (QPushButton* primary = primaryButton(chain))
+        primary->setFocus(Qt::OtherFocusReason);
+}
+
+// A control inside the scroll area that Tab stops at.
+QWidget* firstStopInside(QScrollArea& area, bool forward)
+{
+    QWidget* content = area.widget();
+    if (!content)
+        return nullptr;
+    QWidget* found = nullptr;
+    for (QWidget* w = content->nextInFocusChain(); w && w != content; w = w->nextInFocusChain()) {
+        if (!content->isAncestorOf(w))
+            continue;
+        if ((w->focusPolicy() & Qt::TabFocus) && w->isEnabled() && w->isVisible()) {
+            found = w;
+            if (forward)
+                return found;
+        }
+    }
+    return found;
+}
+
+// What keys see as a place of their own: a window, a dialog drawn inside its
+// window (a sheet), or an overlay that takes the keys of its window.
+bool isKeyScope(const QObject* object)
+{
+    const auto* widget = qobject_cast<const QWidget*>(object);
+    return widget
+           && (widget->isWindow() || qobject_cast<const QDialog*>(widget) || widget->property("keyScope").toBool());
+}
+
+// The dialog, sheet or overlay `widget` stands in, or its window: Tab never
+// leaves it.
+QWidget* keyScopeOf(QWidget* widget)
+{
+    for (QWidget* w = widget->parentWidget(); w; w = w->parentWidget())
+        if (isKeyScope(w))
+            return w;
+    return widget->window();
+}
+
+// Moves the focus on from `widget` as Tab (or Shift+Tab) would, within its
+// dialog, sheet or window.
+void focusNextPrev(QWidget* widget, bool forward)
+{
+    QWidget* scope = keyScopeOf(widget);
+    QWidget* next = forward ? widget->nextInFocusChain() : widget->previousInFocusChain();
+    for (; next && next != widget; next = forward ? next->nextInFocusChain() : next->previousInFocusChain()) {
+        if (scope->isAncestorOf(next) && (next->focusPolicy() & Qt::TabFocus) && next->isEnabled()
+            && next->isVisible() && !widget->isAncestorOf(next)) {
+            next->setFocus(forward ? Qt::TabFocusReason : Qt::BacktabFocusReason);
+            return;
+        }
+    }
+}
+
+class KeyRules : public QObject
+{
+public:
+    using QObject::QObject;
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        switch (event->type()) {
+        case QEvent::Show:
+            if (isKeyScope(watched)) {
+                // Sheets drawn inside their window place their focus themselves.
+                if (auto* dialog = qobject_cast<QDialog*>(watched); dialog && dialog->isWindow() && !event->spontaneous())
+                    placeFirstFocus(*dialog);
+                markHeldKeys(static_cast<QWidget*>(watched));
+            }
+            return false;
+        case QEvent::WindowActivate:
+            if (isKeyScope(watched))
+                markHeldKeys(static_cast<QWidget*>(watched));
+            return false;
+        case QEvent::ShortcutOverride:
+            // Claimed, so no shortcut of the window runs for a key held from
+            // before; the key press that follows is dropped below.
+            if (isHeldFromBefore(watched, *static_cast<QKeyEvent*>(event))) {
+                event->accept();
+                return true;
+            }
+            return false;
+        case QEvent::KeyPress:
+        case QEvent::KeyRelease:
+            return keyEvent(watched, *static_cast<QKeyEvent*>(event));
+        case QEvent::FocusOut:
+            if (watched->isWidgetType())
+                focusBefore_ = static_cast<QWidget*>(watched);
+            return false;
+        case QEvent::FocusIn:
+            passScrollAreaFocus(watched, *static_cast<QFocusEvent*>(event));
+            return false;
+        default:
+            return false;
+        }
+    }
+
+private:
+    bool keyEvent(QObject* watched, QKeyEvent& key)
+    {
+        const bool press = key.type() == QEvent::KeyPress;
+        const int code = key.key();
+        if (!key.isAutoRepeat()) {
+            if (press) {
+                down_.insert(code);
+                // A fresh press: whatever was missed of the key before, it
+                // works from here on.
+                forget(code);
+            } else {
+                down_.remove(code);
+                if (isHeldFromBefore(watched, key)) {
+                    forget(code);
+                    key.accept();
+                    return true;
+                }
+            }
+        } else if (isHeldFromBefore(watched, key)) {
+            key.accept();
+            return true;
+        }
+        return press && pressFocusedButton(watched, key);
+    }
+
+    // A scroll area that holds controls of its own is no Tab stop: its
+    // outline round the whole page says nothing, and the focus moving among
+    // its controls scrolls it. One that holds none keeps the focus, so its
+    // arrows can scroll what it shows.
+    void passScrollAreaFocus(QObject* watched, const QFocusEvent& focus)
+    {
+        auto* area = qobject_cast<QScrollArea*>(watched);
+        if (!area || focus.reason() == Qt::MouseFocusReason || focus.reason() == Qt::PopupFocusReason)
+            return;
+        const bool byTab = focus.reason() == Qt::TabFocusReason || focus.reason() == Qt::BacktabFocusReason;
+        const bool forward = focus.reason() != Qt::BacktabFocusReason;
+        QWidget* inside = firstStopInside(*area, forward);
+        if (inside)
+            // Tab passes it from now on.
+            area->setFocusPolicy(Qt::NoFocus);
+        if (inside && !byTab) {
+            // A window or sheet that opens with the focus on such an area
+            // outlines no page: the first Tab goes to the first control, and
+            // no control (a spin box that takes the wheel) gets the focus
+            // unasked.
+            area->clearFocus();
+        } else if (inside && focusBefore_ && area->isAncestorOf(focusBefore_)) {
+            // Tab from the area's own last control (its controls may come
+            // before it in Tab order) goes on past it.
+            focusNextPrev(area, forward);
+        } else if (inside) {
+            inside->setFocus(forward ? Qt::TabFocusReason : Qt::BacktabFocusReason);
+        } else if (!scrolls(*area)) {
+            // Nothing to press and nothing to scroll: on to the next stop.
+            passOn(area, forward);
+        }
+    }
+
+    static bool scrolls(const QScrollArea& area)
+    {
+        return area.verticalScrollBar()->maximum() > 0 || area.horizontalScrollBar()->maximum() > 0;
+    }
+
+    // On to the next stop, unless the next is such an area too.
+    static void passOn(QWidget* area, bool forward)
+    {
+        static bool passing = false;
+        if (passing)
+            return;
+        passing = true;
+        focusNextPrev(area, forward);
+        passing = false;
+    }
+
+    // Enter on the focused button presses it, anywhere in the program.
+    static bool pressFocusedButton(QObject* watched, QKeyEvent& key)
+    {
+        auto* button = qobject_cast<QAbstractButton*>(watched);
+        if (!button || !button->hasFocus() || !isPlainEnter(key) || !pressesOnEnter(*button))
+            return false;
+        key.accept();
+        // A held key presses once: the next dialog it would answer is not
+        // the one the cashier looked at.
+        if (!key.isAutoRepeat() && button->isEnabled())
+            button->click();
+        return true;
+    }
+
+    void markHeldKeys(QWidget* scope)
+    {
+        if (down_.isEmpty())
+            return;
+        if (!held_.contains(scope))
+            connect(scope, &QObject::destroyed, this, [this, scope] { held_.remove(scope); });
+        held_[scope] = down_;
+    }
+
+    // The key was down when the receiver's dialog, sheet or window opened
+    // and has not been pressed afresh since.
+    bool isHeldFromBefore(QObject* watched, const QKeyEvent& key) const
+    {
+        if (held_.isEmpty())
+            return false;
+        for (auto* w = qobject_cast<QWidget*>(watched); w; w = w->parentWidget()) {
+            const auto found = held_.constFind(w);
+            if (found != held_.constEnd() && found->contains(key.key()))
+                return true;
+        }
+        return false;
+    }
+
+    void forget(int code)
+    {
+        for (auto it = held_.begin(); it != held_.end(); ++it)
+            it->remove(code);
+    }
+
+    // The control that had the focus before the one that takes it now.
+    QPointer<QWidget> focusBefore_;
+    // Keys down now, by key code.
+    QSet<int> down_;
+    // For each dialog, sheet or window: the keys that were down when it
+    // opened or came to the front.
+    QHash<QObject*, QSet<int>> held_;
+};
+
+} // namespace
+
+void focusFirstControl(QWidget* area)
+{
+    if (!area)
+        return;
+    const auto isStop = [area](const QWidget* w) {
+        return area->isAncestorOf(w) && (w->focusPolicy() & Qt::TabFocus) && w->isEnabled() && w->isVisibleTo(area);
+    };
+    QWidget* control = nullptr;
+    if (QWidget* last = area->focusWidget(); last && last != area && isStop(last))
+        control = last;
+    for (QWidget* w = area->nextInFocusChain(); !control && w && w != area; w = w->nextInFocusChain()) {
+        if (!isStop(w))
+            continue;
+        // A scroll area round the controls is no control: the first of
+        // them is.
+        if (auto* scroll = qobject_cast<QScrollArea*>(w); scroll && scroll->widget()) {
+            const QList<QWidget*> inside = scroll->widget()->findChildren<QWidget*>();
+            if (std::any_of(inside.begin(), inside.end(), isStop))
+                continue;
+        }
+        control = w;
+    }
+    if (control)
+        control->setFocus(Qt::OtherFocusReason);
+    else if (QWidget* old = area->window()->focusWidget())
+        old->clearFocus();
+}
+
+bool isPlainEnter(const QKeyEvent& key)
+{
+    if (key.key() != Qt::Key_Return && key.key() != Qt::Key_Enter)
+        return false;
+    const Qt::KeyboardModifiers modifiers = key.modifiers() & ~Qt::KeypadModifier;
+    return modifiers == Qt::NoModifier;
+}
+
+bool isPlainSpace(const QKeyEvent& key)
+{
+    return key.key() == Qt::Key_Space && (key.modifiers() & ~Qt::KeypadModifier) == Qt::NoModifier;
+}
+
+void installKeyRules()
+{
+    static QPointer<KeyRules> rule;
+    if (rule || !qApp)
+        return;
+    rule = new KeyRules(qApp);
+    qApp->installEventFilter(rule);
+}

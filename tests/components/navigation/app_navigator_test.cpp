@@ -1,0 +1,76 @@
+// Where the keys go as pages come and go: a page pushed from the keyboard
+// takes them on its first control, and popping it hands them back to the
+// control that opened it, never to the page's first one (often a Back, one
+// Enter from leaving).
+
+#include "components/navigation/app_navigator.h"
+#include "components/theme/focus_ring.h"
+#include "support/wait_until.h"
+
+#include <QApplication>
+#include <QPushButton>
+#include <QTest>
+#include <QVBoxLayout>
+
+#include <gtest/gtest.h>
+
+namespace app_navigator_test {
+
+namespace {
+
+// A page with a Back button first, as the shop's pages have, then `cards`.
+QWidget* makePage(const QString& name, const QStringList& cards)
+{
+    auto* page = new QWidget;
+    page->setObjectName(name);
+    auto* column = new QVBoxLayout(page);
+    for (const QString& card : QStringList{name + QStringLiteral("Back")} + cards) {
+        auto* button = new QPushButton(card, page);
+        button->setObjectName(card);
+        column->addWidget(button);
+    }
+    return page;
+}
+
+::testing::AssertionResult focusedInRing(const char* name)
+{
+    QWidget* focused = QApplication::focusWidget();
+    if (!focused || focused->objectName() != QLatin1String(name))
+        return ::testing::AssertionFailure()
+               << "the keys are on " << (focused ? focused->objectName().toStdString() : std::string("nothing"));
+    const QWidget* ring = app_main::shownFocusRing();
+    if (!ring || !ring->isVisible() || ring->parentWidget() != focused->parentWidget()
+        || !ring->geometry().contains(focused->geometry().adjusted(1, 1, -1, -1)))
+        return ::testing::AssertionFailure() << "no ring round " << name;
+    return ::testing::AssertionSuccess();
+}
+
+} // namespace
+
+TEST(AppNavigatorTest, KeysGoToAPushedPagesFirstControlAndBackToTheControlThatOpenedIt)
+{
+    app_main::installFocusRing(Qt::white);
+    AppNavigator navigator;
+    navigator.resize(600, 400);
+    QWidget* logs = makePage("logs", {"swapLogCard", "productLogCard"});
+    navigator.push(logs);
+    navigator.show();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&navigator, pelmar_test::kHangLimitMs));
+    auto* card = logs->findChild<QPushButton*>("productLogCard");
+    QObject::connect(card, &QPushButton::clicked, &navigator, [&navigator] {
+        QWidget* log = makePage("productLog", {"productLogEntry"});
+        QObject::connect(log->findChild<QPushButton*>("productLogBack"), &QPushButton::clicked, &navigator,
+                         [&navigator] { navigator.pop(); });
+        navigator.push(log);
+    });
+    card->setFocus(Qt::TabFocusReason);
+    QTest::keyClick(card, Qt::Key_Return);
+    ASSERT_EQ(navigator.depth(), 2);
+    EXPECT_TRUE(focusedInRing("productLogBack"));
+
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+    ASSERT_TRUE(pelmar_test::waitUntil([&] { return navigator.depth() == 1; }));
+    EXPECT_TRUE(focusedInRing("productLogCard"));
+}
+
+} // namespace app_navigator_test
