@@ -38,8 +38,9 @@ KeyGroup::KeyGroup(QObject* owner, Arrows arrows) : QObject(owner), arrows_(arro
 {
 }
 
-void KeyGroup::setItems(const QList<QWidget*>& items, QWidget* current)
+bool KeyGroup::setItems(const QList<QWidget*>& items, QWidget* current)
 {
+    const QList<QWidget*> before = this->items();
     // A long list grows by batches as it scrolls: each call looks items up
     // in a set, not in the list.
     const QSet<QWidget*> next(items.begin(), items.end());
@@ -75,6 +76,7 @@ void KeyGroup::setItems(const QList<QWidget*>& items, QWidget* current)
         keep = current && next.contains(current) ? current : (items_.isEmpty() ? nullptr : items_.first().data());
     current_ = keep;
     applyPolicies();
+    return this->items() != before;
 }
 
 QList<QWidget*> KeyGroup::items() const

@@ -33,8 +33,9 @@ public:
     // The items in order. While the focus is in the group its current item
     // stays (when it is among them); otherwise `current` (what the screen
     // points out: a selected slot, a chosen row) becomes current, else the
-    // one before, else the first item.
-    void setItems(const QList<QWidget*>& items, QWidget* current = nullptr);
+    // one before, else the first item. Returns whether the items are other
+    // than before (the Tab road around the group may have to be laid anew).
+    bool setItems(const QList<QWidget*>& items, QWidget* current = nullptr);
     QList<QWidget*> items() const;
 
     // The item Tab stops at; null when the group is empty.

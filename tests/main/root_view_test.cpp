@@ -13,6 +13,7 @@
 #include "services/shell/security_service.h"
 #include "services/shell/token_protection.h"
 #include "services/shell/windows_firebase_rest_service.h"
+#include "support/browser_stand_in.h"
 #include "support/dialog_driver.h"
 #include "support/fake_http_server.h"
 #include "support/shown_glyphs.h"
@@ -21,7 +22,6 @@
 
 #include <QAbstractButton>
 #include <QApplication>
-#include <QDesktopServices>
 #include <QDialog>
 #include <QLabel>
 #include <QLineEdit>
@@ -43,22 +43,11 @@ namespace root_view_test {
 
 namespace {
 
+using pelmar_test::BrowserStandIn;
 using pelmar_test::FakeHttpRequest;
 using pelmar_test::FakeHttpResponse;
 using pelmar_test::FakeHttpServer;
 using pelmar_test::TempDir;
-
-// Stands in for the browser so no test launches one.
-class BrowserStandIn : public QObject
-{
-    Q_OBJECT
-
-public:
-    QList<QUrl> opened;
-
-public slots:
-    void open(const QUrl& url) { opened.append(url); }
-};
 
 // Runs `act` once on the modal dialog with the object name as soon as it is
 // open. Watching ends with the watcher, so a dialog of a later test is never
@@ -110,14 +99,10 @@ protected:
         qputenv("LOCALAPPDATA", QByteArray::fromStdString((dir_.path() / "local").string()));
         ASSERT_TRUE(app_main::runStartUp().ok);
         remote_config_detail::resetUpdateCheckForTesting();
-        QDesktopServices::setUrlHandler("http", &browser_, "open");
-        QDesktopServices::setUrlHandler("https", &browser_, "open");
     }
 
     void TearDown() override
     {
-        QDesktopServices::unsetUrlHandler("http");
-        QDesktopServices::unsetUrlHandler("https");
         AppearanceService::instance().setLightMode(false);
     }
 
@@ -775,5 +760,3 @@ TEST_F(ChooserConfigTest, LaterOpensNothing)
 } // namespace
 
 } // namespace root_view_test
-
-#include "root_view_test.moc"

@@ -4,11 +4,11 @@
 #include "services/shell/appearance_service.h"
 #include "services/shell/connectivity_service.h"
 #include "services/shell/device_service.h"
+#include "support/browser_stand_in.h"
 #include "support/fake_http_server.h"
 #include "support/temp_dir.h"
 #include "support/wait_until.h"
 
-#include <QDesktopServices>
 #include <QMainWindow>
 #include <QSignalSpy>
 #include <QTest>
@@ -26,6 +26,7 @@ namespace shell_services_test {
 namespace {
 
 namespace fs = std::filesystem;
+using pelmar_test::BrowserStandIn;
 using pelmar_test::FakeHttpResponse;
 using pelmar_test::FakeHttpServer;
 using pelmar_test::readFile;
@@ -302,32 +303,13 @@ TEST_F(ConnectivityTest, AServerThatNeverAnswersTimesOutAsUnreachable)
 
 // ---- outside pages ----
 
-// Stands in for the browser so the test launches nothing.
-class BrowserStandIn : public QObject
-{
-    Q_OBJECT
-
-public:
-    QList<QUrl> opened;
-
-public slots:
-    void open(const QUrl& url) { opened.append(url); }
-};
-
 class LegalLinksTest : public ::testing::Test
 {
 protected:
     void SetUp() override
     {
-        QDesktopServices::setUrlHandler("http", &browser_, "open");
-        QDesktopServices::setUrlHandler("https", &browser_, "open");
         window_.resize(800, 600);
         window_.show();
-    }
-    void TearDown() override
-    {
-        QDesktopServices::unsetUrlHandler("http");
-        QDesktopServices::unsetUrlHandler("https");
     }
 
     BrowserStandIn browser_;
@@ -388,5 +370,3 @@ TEST_F(LegalLinksTest, AFailureOnAScreenNoLongerShownSaysNothing)
 } // namespace
 
 } // namespace shell_services_test
-
-#include "shell_services_test.moc"

@@ -136,7 +136,7 @@ PressLog::~PressLog()
         QObject::disconnect(connection);
 }
 
-NewWindowCloser::NewWindowCloser()
+NewWindowCloser::NewWindowCloser(bool everySurface) : everySurface_(everySurface)
 {
     for (QWidget* widget : visibleWindowsAndOverlays())
         before_.append(widget);
@@ -160,7 +160,8 @@ void NewWindowCloser::closeNewWindows()
             continue;
         if (auto* dialog = qobject_cast<QDialog*>(widget))
             dialog->reject();
-        else if (qobject_cast<QMenu*>(widget))
+        else if (qobject_cast<QMenu*>(widget)
+                 || (everySurface_ && (widget->isWindow() || widget->property("keyScope").toBool())))
             widget->close();
     }
 }

@@ -66,11 +66,12 @@ private:
 
 // While it lives, closes (as a cancel) every dialog, sheet and menu that
 // opens after it was made, so a button that asks something more never blocks
-// the test.
+// the test; with `everySurface`, also every other window and overlay that
+// takes the keys (a guide, a picture shown large).
 class NewWindowCloser
 {
 public:
-    NewWindowCloser();
+    explicit NewWindowCloser(bool everySurface = false);
     ~NewWindowCloser();
     NewWindowCloser(const NewWindowCloser&) = delete;
     NewWindowCloser& operator=(const NewWindowCloser&) = delete;
@@ -79,6 +80,7 @@ public:
     void closeNewWindows();
 
 private:
+    bool everySurface_;
     QList<QPointer<QWidget>> before_;
     QTimer timer_;
 };

@@ -243,46 +243,6 @@ bool ringIsRound(const QWidget* stop)
            && ring->geometry().contains(stop->geometry().adjusted(1, 1, -1, -1));
 }
 
-// Closes, as a cancel, every window, sheet, overlay and menu that opens
-// while it lives, so what a press asks next never blocks the walk.
-class Closer
-{
-public:
-    Closer()
-    {
-        for (QWidget* widget : visibleWindowsAndOverlays())
-            before_.append(widget);
-        timer_.setInterval(10);
-        QObject::connect(&timer_, &QTimer::timeout, [this] { closeNew(); });
-        timer_.start();
-    }
-    ~Closer()
-    {
-        timer_.stop();
-        closeNew();
-    }
-    Closer(const Closer&) = delete;
-    Closer& operator=(const Closer&) = delete;
-
-    void closeNew()
-    {
-        if (QWidget* popup = QApplication::activePopupWidget())
-            popup->close();
-        for (QWidget* widget : visibleWindowsAndOverlays()) {
-            if (before_.contains(widget))
-                continue;
-            if (auto* dialog = qobject_cast<QDialog*>(widget))
-                dialog->reject();
-            else if (widget->isWindow() || widget->property("keyScope").toBool() || qobject_cast<QMenu*>(widget))
-                widget->close();
-        }
-    }
-
-private:
-    QList<QPointer<QWidget>> before_;
-    QTimer timer_;
-};
-
 class Walker
 {
 public:
@@ -353,7 +313,7 @@ public:
             widget->setFocus(Qt::TabFocusReason);
         const QString name = describe(widget);
         {
-            Closer closer;
+            NewWindowCloser closer(true);
             switch (way) {
             case Way::Enter:
                 QTest::keyClick(widget, Qt::Key_Return);

@@ -26,6 +26,7 @@
 #include "services/token/inventory_service.h"
 #include "services/token/token_store_service.h"
 #include "services/windows_print_service/windows_print_service.h"
+#include "support/browser_stand_in.h"
 #include "support/dashboard_fixture.h"
 #include "support/dialog_driver.h"
 #include "support/fake_cloud.h"
@@ -39,7 +40,6 @@
 
 #include <QAbstractButton>
 #include <QApplication>
-#include <QDesktopServices>
 #include <QDialog>
 #include <QMainWindow>
 #include <QPointer>
@@ -179,18 +179,6 @@ BillingStoreSnapshot shopDay()
 
 // --- The walk ----------------------------------------------------------------------
 
-// Stands in for the browser, so no press of a link starts one.
-class BrowserStandIn : public QObject
-{
-    Q_OBJECT
-
-public:
-    QList<QUrl> opened;
-
-public slots:
-    void open(const QUrl& url) { opened.append(url); }
-};
-
 class KeyboardWalkTest;
 
 struct WalkCase
@@ -220,16 +208,12 @@ public:
         WindowsPrintService::setInstance(printer_);
         AppearanceService::instance().setLightMode(true);
         app_main::applyPelmarTheme(true);
-        QDesktopServices::setUrlHandler("http", &browser_, "open");
-        QDesktopServices::setUrlHandler("https", &browser_, "open");
     }
 
     void TearDown() override
     {
         DashboardFixture::TearDown();
         WindowsPrintService::setInstance(nullptr);
-        QDesktopServices::unsetUrlHandler("http");
-        QDesktopServices::unsetUrlHandler("https");
     }
 
     // The dashboard on a shop's day, in front, with its lists laid out.
@@ -795,5 +779,3 @@ TEST_F(ScreensWithTheRing, Screenshots)
 } // namespace
 
 } // namespace keyboard_walk_test
-
-#include "keyboard_walk_test.moc"

@@ -1,7 +1,7 @@
 #include "core/legal_links.h"
+#include "support/browser_stand_in.h"
 #include "components/snack_bar.h"
 
-#include <QDesktopServices>
 #include <QMainWindow>
 #include <QObject>
 #include <QUrl>
@@ -10,25 +10,13 @@
 
 namespace {
 
-// Stands in for the browser so the test launches nothing.
-class BrowserStandIn : public QObject
-{
-    Q_OBJECT
-
-public:
-    QList<QUrl> opened;
-
-public slots:
-    void open(const QUrl& url) { opened.append(url); }
-};
+using pelmar_test::BrowserStandIn;
 
 // The service only answers; telling the user is the screen's part, so not
 // even a failure on a shown window puts a snack bar up.
 TEST(LegalLinksOpener, AnswersWhetherTheBrowserOpenedAndShowsNothing)
 {
     BrowserStandIn browser;
-    QDesktopServices::setUrlHandler("http", &browser, "open");
-    QDesktopServices::setUrlHandler("https", &browser, "open");
     QMainWindow window;
     window.resize(800, 600);
     window.show();
@@ -50,10 +38,6 @@ TEST(LegalLinksOpener, AnswersWhetherTheBrowserOpenedAndShowsNothing)
         EXPECT_EQ(browser.opened.size(), c.opens ? 1 : 0) << c.address;
         EXPECT_TRUE(currentSnackBarText(&window).isEmpty()) << c.address;
     }
-    QDesktopServices::unsetUrlHandler("http");
-    QDesktopServices::unsetUrlHandler("https");
 }
 
 } // namespace
-
-#include "legal_links_opener_test.moc"

@@ -535,16 +535,11 @@ void DesktopSlotBoard::updateKeyItems(std::optional<int> refocus)
             refocused = item;
     }
     const bool keysInside = items.contains(QApplication::focusWidget());
-    keys_->setItems(items, selected);
+    const bool changed = keys_->setItems(items, selected);
     if (refocused && !keysInside)
         keys_->focusItem(refocused);
-    QList<QPointer<QWidget>> now;
-    for (QWidget* item : items)
-        now.append(item);
-    if (now != keyItems_) {
-        keyItems_ = now;
+    if (changed)
         emit keyItemsChanged();
-    }
 }
 
 void DesktopSlotBoard::applyColors()

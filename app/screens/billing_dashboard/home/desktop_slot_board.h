@@ -127,7 +127,6 @@ private:
     QFrame* divider_;
     DesktopSlotScroller* scroller_;
     KeyGroup* keys_;
-    QList<QPointer<QWidget>> keyItems_;
 
 protected:
     void resizeEvent(QResizeEvent* event) override;

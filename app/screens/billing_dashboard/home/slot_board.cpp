@@ -370,22 +370,18 @@ void SlotBoard::updateKeyItems()
     for (QWidget* item : items)
         if (static_cast<SlotTile*>(item)->slot() == inputs_.selectedSlot)
             selected = item;
-    keys_->setItems(items, selected);
+    const QList<QWidget*> before = keys_->items();
+    const bool changed = keys_->setItems(items, selected);
     // A tile leaving the path fades out where it stood: Tab passes it.
-    for (const QPointer<QWidget>& old : keyItems_)
-        if (old && !items.contains(old.data()))
+    for (QWidget* old : before)
+        if (!items.contains(old))
             old->setFocusPolicy(Qt::NoFocus);
     // Along the path the board moves the keys before the group does.
     if (isPathMode())
         for (QWidget* item : items)
             item->installEventFilter(this);
-    QList<QPointer<QWidget>> now;
-    for (QWidget* item : items)
-        now.append(item);
-    if (now != keyItems_) {
-        keyItems_ = now;
+    if (changed)
         emit keyItemsChanged();
-    }
 }
 
 SlotTile* SlotBoard::pathTile(int slot) const

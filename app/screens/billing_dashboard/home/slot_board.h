@@ -157,7 +157,6 @@ private:
     QString fullDateText_;
     QPointer<SlotSideRail> rail_;
     KeyGroup* keys_ = nullptr;
-    QList<QPointer<QWidget>> keyItems_;
 };
 
 namespace slot_board_detail {
