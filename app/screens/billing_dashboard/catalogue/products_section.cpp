@@ -161,6 +161,17 @@ ProductsSection::ProductsSection(ProductsSectionInputs inputs, QWidget* parent)
     tools->addWidget(coverageCard_);
     headerColumn->addWidget(catalogueTools_);
 
+    // Placed before the rows below are made, so Tab goes down the page as
+    // it is drawn: the header first, then the category and search row.
+    headerScroll_ = new QScrollArea(this);
+    headerScroll_->setObjectName("productsHeaderScroll");
+    headerScroll_->setWidget(header);
+    headerScroll_->setWidgetResizable(true);
+    headerScroll_->setFrameShape(QFrame::NoFrame);
+    headerScroll_->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    headerScroll_->setStyleSheet(QStringLiteral("QScrollArea#productsHeaderScroll, QScrollArea#productsHeaderScroll"
+                                                " > QWidget > QWidget { background: transparent; }"));
+
     // The category and search row stays in sight above the rows however
     // little of the scrolling header a short window shows.
     filterBar_ = new QWidget(this);
@@ -180,15 +191,6 @@ ProductsSection::ProductsSection(ProductsSectionInputs inputs, QWidget* parent)
     letTabReachFieldButton(searchField_, clearSearch_);
     filterRow->addWidget(categoryButton_);
     filterRow->addWidget(searchField_, 1);
-
-    headerScroll_ = new QScrollArea(this);
-    headerScroll_->setObjectName("productsHeaderScroll");
-    headerScroll_->setWidget(header);
-    headerScroll_->setWidgetResizable(true);
-    headerScroll_->setFrameShape(QFrame::NoFrame);
-    headerScroll_->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    headerScroll_->setStyleSheet(QStringLiteral("QScrollArea#productsHeaderScroll, QScrollArea#productsHeaderScroll"
-                                                " > QWidget > QWidget { background: transparent; }"));
 
     body_ = new QStackedWidget(this);
     body_->setObjectName("productsBody");

@@ -32,6 +32,7 @@
 
 #include <QFileInfo>
 
+#include <algorithm>
 #include <filesystem>
 #include <map>
 
@@ -206,6 +207,30 @@ TEST_F(ProductsPageTest, TheKeysEditAndDeleteTheCurrentRowAndTheIconClickOnlyDel
     EXPECT_EQ(productOf(deletes), list->products()[0]->name);
     EXPECT_EQ(edits.count(), 2);
     EXPECT_EQ(screen_->store().products->size(), 2u);
+}
+
+// Tab goes down the page as it is drawn: the header's buttons, then the
+// category and search row, then the rows.
+TEST_F(ProductsPageTest, TabGoesDownThePageAsItIsDrawn)
+{
+    ProductsSection& page = open(products({stock("a", "Tea"), stock("b", "Coffee")}), {1024, 768});
+    screen_->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(screen_.get(), pelmar_test::kHangLimitMs));
+    auto* add = page.findChild<QPushButton*>("addProductButton");
+    ASSERT_NE(add, nullptr);
+    add->setFocus(Qt::TabFocusReason);
+    std::vector<QString> road;
+    for (int press = 0; press < 20 && page.isAncestorOf(QApplication::focusWidget()); ++press) {
+        road.push_back(QApplication::focusWidget()->objectName());
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+    }
+    const auto at = [&road](const char* name) {
+        return std::find(road.begin(), road.end(), QString::fromLatin1(name)) - road.begin();
+    };
+    EXPECT_LT(at("importProductsButton"), at("productCategoryFilter"));
+    EXPECT_LT(at("productCategoryFilter"), at("productSearchField"));
+    EXPECT_LT(at("productSearchField"), at("productList"));
+    EXPECT_LT(at("productList"), std::ptrdiff_t(road.size())) << "Tab never reaches the rows";
 }
 
 // --- Guide gate and permissions ----------------------------------------------------
