@@ -112,7 +112,8 @@ bool isKeyScope(const QObject* object)
 {
     const auto* widget = qobject_cast<const QWidget*>(object);
     return widget
-           && (widget->isWindow() || qobject_cast<const QDialog*>(widget) || widget->property("keyScope").toBool());
+           && (widget->isWindow() || qobject_cast<const QDialog*>(widget)
+               || widget->property(kKeyScopeProperty).toBool());
 }
 
 // The dialog, sheet or overlay `widget` stands in, or its window: Tab never

@@ -23,6 +23,11 @@
 // present or later. Installing it again does nothing.
 void installKeyRules();
 
+// A widget that is a place of its own for the keys, like a dialog, sets this
+// property to true: Tab stays inside it, and a key held down as it shows or
+// comes to the front does nothing there.
+inline constexpr const char* kKeyScopeProperty = "keyScope";
+
 class QKeyEvent;
 class QWidget;
 
