@@ -342,17 +342,19 @@ void focusFirstControl(QWidget* area)
         old->clearFocus();
 }
 
+bool hasNoModifier(const QKeyEvent& key)
+{
+    return (key.modifiers() & ~Qt::KeypadModifier) == Qt::NoModifier;
+}
+
 bool isPlainEnter(const QKeyEvent& key)
 {
-    if (key.key() != Qt::Key_Return && key.key() != Qt::Key_Enter)
-        return false;
-    const Qt::KeyboardModifiers modifiers = key.modifiers() & ~Qt::KeypadModifier;
-    return modifiers == Qt::NoModifier;
+    return (key.key() == Qt::Key_Return || key.key() == Qt::Key_Enter) && hasNoModifier(key);
 }
 
 bool isPlainSpace(const QKeyEvent& key)
 {
-    return key.key() == Qt::Key_Space && (key.modifiers() & ~Qt::KeypadModifier) == Qt::NoModifier;
+    return key.key() == Qt::Key_Space && hasNoModifier(key);
 }
 
 void installKeyRules()

@@ -37,6 +37,9 @@ class QWidget;
 // in the area, the focus leaves whatever had it in the window.
 void focusFirstControl(QWidget* area);
 
+// No modifier is held but the keypad's own, which only says where the key is.
+bool hasNoModifier(const QKeyEvent& key);
+
 // Return or the keypad's Enter, with no modifier but the keypad's own.
 bool isPlainEnter(const QKeyEvent& key);
 
