@@ -1,5 +1,6 @@
 #include "components/guide_overlay.h"
 
+#include "components/key_rules.h"
 #include "components/theme/focus_ring.h"
 
 #include <QApplication>
@@ -88,7 +89,7 @@ GuideOverlay::GuideOverlay(QWidget* context, const QList<GuideStep>& steps, std:
     setObjectName("guideOverlay");
     // It takes the window's keys while it is open: a key held from before
     // it opened does nothing in it.
-    setProperty("keyScope", true);
+    setProperty(kKeyScopeProperty, true);
     setFocusPolicy(Qt::StrongFocus);
     hide();
 

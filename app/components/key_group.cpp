@@ -1,5 +1,7 @@
 #include "components/key_group.h"
 
+#include "components/key_rules.h"
+
 #include <QApplication>
 #include <QEvent>
 #include <QKeyEvent>
@@ -25,11 +27,6 @@ Qt::FocusPolicy basePolicy(const QWidget* item)
 QRect globalRect(const QWidget* widget)
 {
     return QRect(widget->mapToGlobal(QPoint(0, 0)), widget->size());
-}
-
-bool plainArrowKey(const QKeyEvent& key)
-{
-    return (key.modifiers() & ~Qt::KeypadModifier) == Qt::NoModifier;
 }
 
 } // namespace
@@ -215,7 +212,7 @@ bool KeyGroup::eventFilter(QObject* watched, QEvent* event)
     if (event->type() != QEvent::KeyPress)
         return false;
     auto* key = static_cast<QKeyEvent*>(event);
-    if (!plainArrowKey(*key))
+    if (!hasNoModifier(*key))
         return false;
     if (widget == entryField_) {
         if (key->key() != Qt::Key_Down || !current_)

@@ -32,15 +32,26 @@ bool pressesOnEnter(const QAbstractButton& button)
            && !button.isCheckable();
 }
 
-// The dialog's controls that Tab reaches, in Tab order.
-QList<QWidget*> tabChain(QDialog& dialog)
+// Where a Tab stop must show: on screen now, or in its scope once the
+// scope shows (a page or dialog that has not shown yet has its stops too).
+enum class Shown { Now, WithScope };
+
+// A control inside `scope` that Tab stops at.
+bool isTabStop(const QWidget& widget, const QWidget& scope, Shown shown)
 {
-    QList<QWidget*> chain;
-    for (QWidget* w = dialog.nextInFocusChain(); w && w != &dialog; w = w->nextInFocusChain()) {
-        if (dialog.isAncestorOf(w) && (w->focusPolicy() & Qt::TabFocus) && w->isEnabled() && w->isVisibleTo(&dialog))
-            chain.append(w);
+    return scope.isAncestorOf(&widget) && (widget.focusPolicy() & Qt::TabFocus) && widget.isEnabled()
+           && (shown == Shown::Now ? widget.isVisible() : widget.isVisibleTo(&scope));
+}
+
+// The controls inside `scope` that Tab stops at, in Tab order.
+QList<QWidget*> tabStops(QWidget& scope, Shown shown)
+{
+    QList<QWidget*> stops;
+    for (QWidget* w = scope.nextInFocusChain(); w && w != &scope; w = w->nextInFocusChain()) {
+        if (isTabStop(*w, scope, shown))
+            stops.append(w);
     }
-    return chain;
+    return stops;
 }
 
 bool isTextField(const QWidget* widget)
@@ -76,7 +87,7 @@ void placeFirstFocus(QDialog& dialog)
 {
     if (dialog.focusWidget())
         return;
-    const QList<QWidget*> chain = tabChain(dialog);
+    const QList<QWidget*> chain = tabStops(dialog, Shown::WithScope);
     for (QWidget* w : chain) {
         if (isTextField(w)) {
             w->setFocus(Qt::OtherFocusReason);
@@ -93,17 +104,10 @@ QWidget* firstStopInside(QScrollArea& area, bool forward)
     QWidget* content = area.widget();
     if (!content)
         return nullptr;
-    QWidget* found = nullptr;
-    for (QWidget* w = content->nextInFocusChain(); w && w != content; w = w->nextInFocusChain()) {
-        if (!content->isAncestorOf(w))
-            continue;
-        if ((w->focusPolicy() & Qt::TabFocus) && w->isEnabled() && w->isVisible()) {
-            found = w;
-            if (forward)
-                return found;
-        }
-    }
-    return found;
+    const QList<QWidget*> stops = tabStops(*content, Shown::Now);
+    if (stops.isEmpty())
+        return nullptr;
+    return forward ? stops.first() : stops.last();
 }
 
 // What keys see as a place of their own: a window, a dialog drawn inside its
@@ -112,7 +116,8 @@ bool isKeyScope(const QObject* object)
 {
     const auto* widget = qobject_cast<const QWidget*>(object);
     return widget
-           && (widget->isWindow() || qobject_cast<const QDialog*>(widget) || widget->property("keyScope").toBool());
+           && (widget->isWindow() || qobject_cast<const QDialog*>(widget)
+               || widget->property(kKeyScopeProperty).toBool());
 }
 
 // The dialog, sheet or overlay `widget` stands in, or its window: Tab never
@@ -132,8 +137,7 @@ void focusNextPrev(QWidget* widget, bool forward)
     QWidget* scope = keyScopeOf(widget);
     QWidget* next = forward ? widget->nextInFocusChain() : widget->previousInFocusChain();
     for (; next && next != widget; next = forward ? next->nextInFocusChain() : next->previousInFocusChain()) {
-        if (scope->isAncestorOf(next) && (next->focusPolicy() & Qt::TabFocus) && next->isEnabled()
-            && next->isVisible() && !widget->isAncestorOf(next)) {
+        if (isTabStop(*next, *scope, Shown::Now) && !widget->isAncestorOf(next)) {
             next->setFocus(forward ? Qt::TabFocusReason : Qt::BacktabFocusReason);
             return;
         }
@@ -317,23 +321,23 @@ void focusFirstControl(QWidget* area)
 {
     if (!area)
         return;
-    const auto isStop = [area](const QWidget* w) {
-        return area->isAncestorOf(w) && (w->focusPolicy() & Qt::TabFocus) && w->isEnabled() && w->isVisibleTo(area);
-    };
+    // The area may not have shown yet: its stops are those that show with it.
+    const auto isStop = [area](const QWidget* w) { return isTabStop(*w, *area, Shown::WithScope); };
     QWidget* control = nullptr;
     if (QWidget* last = area->focusWidget(); last && last != area && isStop(last))
         control = last;
-    for (QWidget* w = area->nextInFocusChain(); !control && w && w != area; w = w->nextInFocusChain()) {
-        if (!isStop(w))
-            continue;
-        // A scroll area round the controls is no control: the first of
-        // them is.
-        if (auto* scroll = qobject_cast<QScrollArea*>(w); scroll && scroll->widget()) {
-            const QList<QWidget*> inside = scroll->widget()->findChildren<QWidget*>();
-            if (std::any_of(inside.begin(), inside.end(), isStop))
-                continue;
+    if (!control) {
+        for (QWidget* w : tabStops(*area, Shown::WithScope)) {
+            // A scroll area round the controls is no control: the first of
+            // them is.
+            if (auto* scroll = qobject_cast<QScrollArea*>(w); scroll && scroll->widget()) {
+                const QList<QWidget*> inside = scroll->widget()->findChildren<QWidget*>();
+                if (std::any_of(inside.begin(), inside.end(), isStop))
+                    continue;
+            }
+            control = w;
+            break;
         }
-        control = w;
     }
     if (control)
         control->setFocus(Qt::OtherFocusReason);
@@ -341,17 +345,19 @@ void focusFirstControl(QWidget* area)
         old->clearFocus();
 }
 
+bool hasNoModifier(const QKeyEvent& key)
+{
+    return (key.modifiers() & ~Qt::KeypadModifier) == Qt::NoModifier;
+}
+
 bool isPlainEnter(const QKeyEvent& key)
 {
-    if (key.key() != Qt::Key_Return && key.key() != Qt::Key_Enter)
-        return false;
-    const Qt::KeyboardModifiers modifiers = key.modifiers() & ~Qt::KeypadModifier;
-    return modifiers == Qt::NoModifier;
+    return (key.key() == Qt::Key_Return || key.key() == Qt::Key_Enter) && hasNoModifier(key);
 }
 
 bool isPlainSpace(const QKeyEvent& key)
 {
-    return key.key() == Qt::Key_Space && (key.modifiers() & ~Qt::KeypadModifier) == Qt::NoModifier;
+    return key.key() == Qt::Key_Space && hasNoModifier(key);
 }
 
 void installKeyRules()

@@ -23,6 +23,11 @@
 // present or later. Installing it again does nothing.
 void installKeyRules();
 
+// A widget that is a place of its own for the keys, like a dialog, sets this
+// property to true: Tab stays inside it, and a key held down as it shows or
+// comes to the front does nothing there.
+inline constexpr const char* kKeyScopeProperty = "keyScope";
+
 class QKeyEvent;
 class QWidget;
 
@@ -31,6 +36,9 @@ class QWidget;
 // never to the area itself, which would outline all of it. With no control
 // in the area, the focus leaves whatever had it in the window.
 void focusFirstControl(QWidget* area);
+
+// No modifier is held but the keypad's own, which only says where the key is.
+bool hasNoModifier(const QKeyEvent& key);
 
 // Return or the keypad's Enter, with no modifier but the keypad's own.
 bool isPlainEnter(const QKeyEvent& key);

@@ -13,9 +13,8 @@ constexpr const char* kTapTargetName = "tapTarget";
 // The keyboard's stand-in for a long press or a right click.
 bool isContextKey(const QKeyEvent& key)
 {
-    const Qt::KeyboardModifiers modifiers = key.modifiers() & ~Qt::KeypadModifier;
-    return (key.key() == Qt::Key_Menu && modifiers == Qt::NoModifier)
-           || (key.key() == Qt::Key_F10 && modifiers == Qt::ShiftModifier);
+    return (key.key() == Qt::Key_Menu && hasNoModifier(key))
+           || (key.key() == Qt::Key_F10 && (key.modifiers() & ~Qt::KeypadModifier) == Qt::ShiftModifier);
 }
 
 } // namespace

@@ -1,5 +1,6 @@
 #include "support/keyboard_driver.h"
 
+#include "components/key_rules.h"
 #include "support/dialog_driver.h"
 
 #include <QAbstractButton>
@@ -161,7 +162,7 @@ void NewWindowCloser::closeNewWindows()
         if (auto* dialog = qobject_cast<QDialog*>(widget))
             dialog->reject();
         else if (qobject_cast<QMenu*>(widget)
-                 || (everySurface_ && (widget->isWindow() || widget->property("keyScope").toBool())))
+                 || (everySurface_ && (widget->isWindow() || widget->property(kKeyScopeProperty).toBool())))
             widget->close();
     }
 }

@@ -38,6 +38,7 @@
 #include <QTimer>
 #include <QToolButton>
 
+#include <algorithm>
 #include <memory>
 
 namespace pelmar_test {
@@ -207,11 +208,6 @@ std::vector<Control> collect(QWidget* root)
     return controls;
 }
 
-QString describe(const QWidget* widget)
-{
-    return describeWidget(widget);
-}
-
 // What a Tab stop may be: something that does a thing of its own.
 bool doesSomething(QWidget* stop)
 {
@@ -269,7 +265,7 @@ public:
         for (const Control& control : controls) {
             if (!control.widget)
                 continue;
-            const QString name = describe(control.widget);
+            const QString name = describeWidget(control.widget);
             if (control.kind == Kind::Deaf)
                 fault(name + QStringLiteral(" answers a click, and no key"));
             else if (!reached_.contains(control.widget.data()))
@@ -311,7 +307,7 @@ public:
             group->focusItem(widget);
         else
             widget->setFocus(Qt::TabFocusReason);
-        const QString name = describe(widget);
+        const QString name = describeWidget(widget);
         {
             NewWindowCloser closer(true);
             switch (way) {
@@ -379,7 +375,7 @@ private:
                 break;
             seen.insert(stop);
             if (qEnvironmentVariableIsSet("PELMAR_WALK_TRACE"))
-                qWarning("Tab stop: %s", qPrintable(describe(stop)));
+                qWarning("Tab stop: %s", qPrintable(describeWidget(stop)));
             visit(stop);
             QTest::keyClick(stop, Qt::Key_Tab);
             stop = QApplication::focusWidget();
@@ -392,9 +388,10 @@ private:
             return;
         reached_.insert(stop);
         if (!doesSomething(stop))
-            fault(QStringLiteral("Tab stops on ") + describe(stop) + QStringLiteral(", which does nothing"));
+            fault(QStringLiteral("Tab stops on ") + describeWidget(stop) + QStringLiteral(", which does nothing"));
         if (!ringIsRound(stop))
-            fault(QStringLiteral("Tab stops on ") + describe(stop) + QStringLiteral(" and no ring shows round it"));
+            fault(QStringLiteral("Tab stops on ") + describeWidget(stop)
+                  + QStringLiteral(" and no ring shows round it"));
         if (auto* button = qobject_cast<QAbstractButton*>(stop))
             for (QAbstractButton* other : choiceOf(button))
                 reached_.insert(other);
@@ -418,7 +415,7 @@ private:
                     at = next;
                     reached_.insert(at);
                     if (!ringIsRound(at))
-                        fault(QStringLiteral("the arrows reach ") + describe(at)
+                        fault(QStringLiteral("the arrows reach ") + describeWidget(at)
                               + QStringLiteral(" and no ring shows round it"));
                 }
             }

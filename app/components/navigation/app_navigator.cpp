@@ -116,7 +116,7 @@ void AppNavigator::addPage(QWidget* page)
 {
     // A page is a place of its own for the keys: a key held down as it shows
     // (the Enter that finished the page before) does nothing on it.
-    page->setProperty("keyScope", true);
+    page->setProperty(kKeyScopeProperty, true);
     stack_->addWidget(page);
 }
 
