@@ -138,6 +138,37 @@ KeyGroup* KeyGroup::of(const QWidget* item)
     return item ? dynamic_cast<KeyGroup*>(item->property(kGroupProperty).value<QObject*>()) : nullptr;
 }
 
+KeyGroup::Place KeyGroup::placeIn(const QWidget* list, const QList<Row>& rows) const
+{
+    QWidget* at = QApplication::focusWidget();
+    const bool focused = at && list && list->isAncestorOf(at);
+    if (!focused)
+        at = current_;
+    for (qsizetype row = 0; at && row < rows.size(); ++row) {
+        const qsizetype control = rows.at(row).controls.indexOf(at);
+        if (control >= 0)
+            return {rows.at(row).record, int(row), int(control), focused};
+    }
+    return {QString(), -1, 0, focused};
+}
+
+QWidget* KeyGroup::restorePlace(const Place& place, const QList<Row>& rows)
+{
+    if (place.row < 0 || rows.isEmpty())
+        return nullptr;
+    const Row* row = &rows.at(std::min(qsizetype(place.row), rows.size() - 1));
+    for (const Row& candidate : rows)
+        if (candidate.record == place.record)
+            row = &candidate;
+    if (row->controls.isEmpty())
+        return nullptr;
+    QWidget* item = row->controls.at(std::min(qsizetype(place.control), row->controls.size() - 1));
+    setCurrent(item);
+    if (place.focused)
+        keepFocusOn(item);
+    return item;
+}
+
 void KeyGroup::applyPolicies()
 {
     for (const QPointer<QWidget>& item : items_) {

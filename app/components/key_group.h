@@ -3,6 +3,7 @@
 #include <QList>
 #include <QObject>
 #include <QPointer>
+#include <QString>
 
 class QWidget;
 
@@ -55,6 +56,34 @@ public:
 
     // The group `item` belongs to, or null.
     static KeyGroup* of(const QWidget* item);
+
+    // A row of a list whose controls belong to the group: the record it
+    // shows and its controls, the row first.
+    struct Row
+    {
+        QString record;
+        QList<QWidget*> controls;
+    };
+    // Where the keys stand in such a list, so they come back there once its
+    // rows are built anew: the row's record (and the row's place, should
+    // the record be gone), which of its controls, and whether the keys were
+    // in the list at all or only Tab would come back there.
+    struct Place
+    {
+        QString record;
+        int row = -1;
+        int control = 0;
+        bool focused = false;
+    };
+    // The place of the focus when it is inside `list`, else of the current
+    // item; `row` stays -1 when neither is a control of `rows`.
+    Place placeIn(const QWidget* list, const QList<Row>& rows) const;
+    // Makes the control at `place` in the rows built anew current (the same
+    // record, else the row now at its place; the same control, else the
+    // row's last) and, when the keys were in the list, keeps them on it.
+    // Returns the control, or null when there was no place or no row is
+    // left, for the screen to send the keys somewhere of its own.
+    QWidget* restorePlace(const Place& place, const QList<Row>& rows);
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;

@@ -230,7 +230,7 @@ void BillsSection::rebuild()
     delete empty_;
     empty_ = nullptr;
     filled_->show();
-    const KeyPlace place = keyPlace();
+    const KeyGroup::Place place = rowKeys_->placeIn(list_, keyRows());
 
     dueAdjustedByBill_ = billing_returns::salesReturnDueAdjustedByOriginalBillId(
         billing_returns::SalesReturnList(inputs_.records.salesReturns->begin(), inputs_.records.salesReturns->end()));
@@ -325,41 +325,26 @@ void BillsSection::appendRows(int count)
     rowKeys_->setItems(items);
 }
 
-BillsSection::KeyPlace BillsSection::keyPlace() const
+QList<KeyGroup::Row> BillsSection::keyRows() const
 {
-    QWidget* at = QApplication::focusWidget();
-    const bool focused = at && list_->isAncestorOf(at);
-    if (!focused)
-        at = rowKeys_->current();
-    const std::vector<QWidget*> rows = historyRows();
-    for (int row = 0; at && row < int(rows.size()); ++row) {
-        const int control = int(rowKeyItems(rows[std::size_t(row)]).indexOf(at));
-        if (control >= 0)
-            return {rows[std::size_t(row)]->property(kRowKeyProperty).toString(), row, control, focused};
-    }
-    return {};
+    QList<KeyGroup::Row> rows;
+    for (QWidget* row : historyRows())
+        rows.append({row->property(kRowKeyProperty).toString(), rowKeyItems(row)});
+    return rows;
 }
 
-void BillsSection::restoreKeyPlace(const KeyPlace& place)
+void BillsSection::restoreKeyPlace(const KeyGroup::Place& place)
 {
     if (place.row < 0)
         return;
-    const std::vector<QWidget*> rows = historyRows();
-    if (rows.empty()) {
+    const QList<KeyGroup::Row> rows = keyRows();
+    if (rows.isEmpty()) {
         // Nothing left to stand on: the search above the list takes the keys.
         if (place.focused)
             search_->setFocus(Qt::OtherFocusReason);
         return;
     }
-    QWidget* row = rows[std::min(std::size_t(place.row), rows.size() - 1)];
-    for (QWidget* candidate : rows)
-        if (candidate->property(kRowKeyProperty).toString() == place.rowKey)
-            row = candidate;
-    const QList<QWidget*> items = rowKeyItems(row);
-    QWidget* item = items.at(std::min(qsizetype(place.control), items.size() - 1));
-    rowKeys_->setCurrent(item);
-    if (place.focused)
-        rowKeys_->keepFocusOn(item);
+    rowKeys_->restorePlace(place, rows);
 }
 
 std::vector<QWidget*> BillsSection::historyRows() const

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "components/key_group.h"
 #include "screens/billing_dashboard/bills/logic/bills_page_figures.h"
 #include "screens/billing_dashboard/shared/guide_sheet.h"
 #include "screens/billing_dashboard/shared/logic/sales_return_rules.h"
@@ -15,7 +16,6 @@
 #include <string_view>
 #include <vector>
 
-class KeyGroup;
 class QLabel;
 class QLineEdit;
 class QScrollArea;
@@ -105,16 +105,6 @@ protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
-    // Where the keys are in the list: the row (its record, and its place
-    // should the record be gone) and which of its controls.
-    struct KeyPlace
-    {
-        QString rowKey;
-        int row = -1;
-        int control = 0;
-        bool focused = false;
-    };
-
     void buildLayout();
     void rebuild();
     void scheduleRebuild();
@@ -125,8 +115,9 @@ private:
     void setSearchText(const QString& text);
     void applyColors();
     bool sameRecordsAs(const BillsSectionInputs& next) const;
-    KeyPlace keyPlace() const;
-    void restoreKeyPlace(const KeyPlace& place);
+    // The rows built so far as the list's keys see them.
+    QList<KeyGroup::Row> keyRows() const;
+    void restoreKeyPlace(const KeyGroup::Place& place);
 
     BillsSectionInputs inputs_;
     BillsFilter filter_;

@@ -4,7 +4,6 @@
 
 #include <QFrame>
 #include <QList>
-#include <QPointer>
 
 #include <map>
 #include <optional>

@@ -150,8 +150,6 @@ private:
                 chosen = chipButtons_[i];
         }
         chipKeys_->setItems(chips, chosen);
-        if (!chips.contains(QApplication::focusWidget()))
-            chipKeys_->setCurrent(chosen);
         clear_->setVisible(!search_->text().trimmed().isEmpty());
         // A tile with the focus (the grid laid out for another width) hands
         // it to the tile in its place.

@@ -276,7 +276,7 @@ void LogsSection::rebuild()
     cards_->show();
     cardKeys_->setItems(cards, cards.value(current));
     if (focusOnCard)
-        cardKeys_->current()->setFocus(Qt::OtherFocusReason);
+        cardKeys_->keepFocusOn(cardKeys_->current());
 }
 
 bool LogsSection::showGuide(const GuideInfo& info)

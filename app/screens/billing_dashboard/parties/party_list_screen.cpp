@@ -23,7 +23,6 @@
 #include "models/billing_formatters.h"
 #include "utils/text_utils.h"
 
-#include <QApplication>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
@@ -106,14 +105,14 @@ private:
     QWidget* deleteButton_;
 };
 
-// The party a row or its delete button stands for, and which of the two.
-struct KeyPlace
+// The rows as the keys see them: each party's tile and its delete button.
+QList<KeyGroup::Row> partyKeyRows(const QList<QWidget*>& items)
 {
-    QString partyId;
-    int row = -1;
-    int control = 0;
-    bool focused = false;
-};
+    QList<KeyGroup::Row> rows;
+    for (qsizetype at = 0; at + 1 < items.size(); at += 2)
+        rows.append({items.at(at)->property("partyId").toString(), {items.at(at), items.at(at + 1)}});
+    return rows;
+}
 
 QWidget* summaryFigure(QWidget* parent, const char* name, const QString& value, const QString& label,
                        const QColor& valueColor)
@@ -293,16 +292,7 @@ void PartyListScreen::rebuild()
                                      pcAccentColor()));
 
     // The keys come back to the same party in the new rows.
-    KeyPlace place;
-    QWidget* focused = QApplication::focusWidget();
-    place.focused = focused && rows_->parentWidget()->isAncestorOf(focused);
-    const QList<QWidget*> oldItems = rowKeys_->items();
-    const auto at = oldItems.indexOf(place.focused ? focused : rowKeys_->current());
-    if (at >= 0) {
-        place.row = int(at / 2);
-        place.control = int(at % 2);
-        place.partyId = oldItems.at(place.row * 2)->property("partyId").toString();
-    }
+    const KeyGroup::Place place = rowKeys_->placeIn(rows_->parentWidget(), partyKeyRows(rowKeys_->items()));
     // A row may be the one whose click led here, so rows go once the event
     // loop is back; they leave the screen at once.
     while (QLayoutItem* item = rows_->takeAt(0)) {
@@ -338,7 +328,6 @@ void PartyListScreen::rebuild()
         return;
     }
     QList<QWidget*> items;
-    QWidget* samePlace = nullptr;
     for (const BillingParty& party : visible) {
         const double balance = data_.balanceOf(party);
         auto* tile = new PartyTile(
@@ -346,15 +335,10 @@ void PartyListScreen::rebuild()
             accentColor(), [this, party] { openPartyDetails(party); }, [this, party] { deleteParty(party); }, host);
         rows_->addWidget(tile);
         items << tile << tile->deleteButton();
-        if (place.row >= 0 && qText(party.id) == place.partyId)
-            samePlace = items.at(items.size() - 2 + place.control);
     }
     // A party gone from the list leaves the keys on the row now in its place.
-    if (!samePlace && place.row >= 0)
-        samePlace = items.at(std::min(qsizetype(place.row), items.size() / 2 - 1) * 2 + place.control);
-    rowKeys_->setItems(items, samePlace);
-    if (place.focused)
-        rowKeys_->keepFocusOn(samePlace);
+    rowKeys_->setItems(items);
+    rowKeys_->restorePlace(place, partyKeyRows(items));
 }
 
 bool PartyListScreen::allowed(std::string_view key, const QString& actionText)

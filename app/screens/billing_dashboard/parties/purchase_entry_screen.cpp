@@ -1,6 +1,7 @@
 #include "screens/billing_dashboard/parties/purchase_entry_screen.h"
 
 #include "components/overlay_message.h"
+#include "components/tab_road.h"
 #include "screens/billing_dashboard/shared/dashboard_dialog_kit.h"
 #include "screens/billing_dashboard/shared/dashboard_theme.h"
 #include "screens/billing_dashboard/shared/view_kit.h"
@@ -397,17 +398,18 @@ void PurchaseEntryScreen::refreshSupplierChips()
     clearLayout(supplierChips_);
     const std::vector<BillingParty> matches = currentSupplierMatches();
     const int highlight = clampHighlight(supplierHighlight_, int(matches.size()));
+    QList<QWidget*> road{supplierField_};
     for (std::size_t i = 0; i < matches.size(); ++i) {
         auto* chip = purchaseChoiceButton(nullptr, "purchaseSupplierChip", qText(matches[i].name));
         chip->setChecked(selectedSupplier_ ? selectedSupplier_->id == matches[i].id : int(i) == highlight);
         const BillingParty supplier = matches[i];
         connect(chip, &QPushButton::clicked, this, [this, supplier] { selectSupplier(supplier); });
         supplierChips_->addWidget(chip);
-        // Tab goes from the field through its suggestions, not past the save.
-        QWidget::setTabOrder(i == 0 ? static_cast<QWidget*>(supplierField_) : supplierChips_->itemAt(int(i) - 1)->widget(),
-                             chip);
+        road.append(chip);
     }
     supplierChips_->addStretch(1);
+    // Tab goes from the field through its suggestions, not past the save.
+    chainTabRoad(road);
 }
 
 void PurchaseEntryScreen::refreshProductChips()
@@ -415,16 +417,17 @@ void PurchaseEntryScreen::refreshProductChips()
     clearLayout(productChips_);
     const std::vector<ProductPtr> matches = currentProductMatches();
     const int highlight = clampHighlight(productHighlight_, int(matches.size()));
+    QList<QWidget*> road{productField_};
     for (std::size_t i = 0; i < matches.size(); ++i) {
         auto* chip = purchaseChoiceButton(nullptr, "purchaseProductChip", qText(matches[i]->name));
         chip->setChecked(selectedProduct_ ? selectedProduct_->id == matches[i]->id : int(i) == highlight);
         const ProductPtr product = matches[i];
         connect(chip, &QPushButton::clicked, this, [this, product] { selectProduct(product); });
         productChips_->addWidget(chip);
-        QWidget::setTabOrder(i == 0 ? static_cast<QWidget*>(productField_) : productChips_->itemAt(int(i) - 1)->widget(),
-                             chip);
+        road.append(chip);
     }
     productChips_->addStretch(1);
+    chainTabRoad(road);
 }
 
 void PurchaseEntryScreen::refreshItems()
@@ -437,15 +440,16 @@ void PurchaseEntryScreen::refreshItems()
         if (QWidget* old = itemRows_->itemAt(i)->widget(); old && old->isAncestorOf(QApplication::focusWidget()))
             focusedLine = i;
     clearLayout(itemRows_);
-    QWidget* previous = findChild<QPushButton*>("purchaseAddItemButton");
+    QWidget* addItem = findChild<QPushButton*>("purchaseAddItemButton");
     if (items_.empty()) {
         itemRows_->addWidget(new InlineEmptyState(DashboardIcon::Inbox, QStringLiteral("No items added"),
                                                   QStringLiteral("Search a stock product and add purchase quantity."),
                                                   itemsCard_));
-        if (focusedLine >= 0 && previous)
-            previous->setFocus(Qt::OtherFocusReason);
+        if (focusedLine >= 0 && addItem)
+            addItem->setFocus(Qt::OtherFocusReason);
         return;
     }
+    QList<QWidget*> road{addItem};
     for (std::size_t i = 0; i < items_.size(); ++i) {
         auto* tile = new PurchaseEntryItemTile(items_[i], [this, i] {
             if (i < items_.size())
@@ -453,15 +457,14 @@ void PurchaseEntryScreen::refreshItems()
             refresh();
         }, itemsCard_);
         itemRows_->addWidget(tile);
-        // Tab goes from Add Item through the lines' remove buttons.
-        auto* remove = tile->findChild<QToolButton*>("purchaseEntryItemRemoveButton");
-        if (previous && remove)
-            QWidget::setTabOrder(previous, remove);
-        previous = remove;
+        QToolButton* remove = tile->removeButton();
+        road.append(remove);
         // Once shown: the new row shows after the layout's next pass.
-        if (remove && int(i) == std::min(focusedLine, int(items_.size()) - 1))
+        if (int(i) == std::min(focusedLine, int(items_.size()) - 1))
             QTimer::singleShot(0, remove, [remove] { remove->setFocus(Qt::OtherFocusReason); });
     }
+    // Tab goes from Add Item through the lines' remove buttons.
+    chainTabRoad(road);
 }
 
 void PurchaseEntryScreen::refreshTotals()

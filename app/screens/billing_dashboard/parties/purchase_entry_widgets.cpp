@@ -163,6 +163,7 @@ PurchaseEntryItemTile::PurchaseEntryItemTile(const BillingPurchaseItem& line, st
     remove->setStyleSheet(QStringLiteral("QToolButton { border: none; background: transparent; padding: 4px; }"));
     connect(remove, &QToolButton::clicked, this, [onRemove = std::move(onRemove)] { onRemove(); });
     row->addWidget(remove);
+    removeButton_ = remove;
 }
 
 PurchaseTotalsCard::PurchaseTotalsCard(QWidget* parent) : QFrame(parent)

@@ -9,6 +9,7 @@
 
 class QLabel;
 class QPushButton;
+class QToolButton;
 class QVBoxLayout;
 
 namespace billing_parties {
@@ -64,6 +65,11 @@ class PurchaseEntryItemTile : public QFrame
     Q_OBJECT
 public:
     PurchaseEntryItemTile(const BillingPurchaseItem& line, std::function<void()> onRemove, QWidget* parent = nullptr);
+
+    QToolButton* removeButton() const { return removeButton_; }
+
+private:
+    QToolButton* removeButton_ = nullptr;
 };
 
 // Goods, Input Tax, Total, then Paid and Due (in the warning colour while

@@ -2,6 +2,7 @@
 
 #include "components/elided_label.h"
 #include "components/overlay_message.h"
+#include "components/tab_road.h"
 #include "components/tap_rows.h"
 #include "screens/billing_dashboard/shared/product_category_filter_button.h"
 #include "screens/billing_dashboard/shared/dashboard_dialog_kit.h"
@@ -273,7 +274,7 @@ void SalesExchangeDialog::refreshLines()
     // The tiles are built after the rest of the dialog, so they would come
     // last in Tab order, after "Save exchange items"; they belong where
     // they stand, before the note.
-    QWidget* tabBefore = linesScroll_;
+    QList<QWidget*> road{linesScroll_};
     for (std::size_t i = 0; i < lines.size(); ++i) {
         const billing_home::BillItem& line = lines[i];
         auto* tile = new QFrame;
@@ -317,12 +318,9 @@ void SalesExchangeDialog::refreshLines()
             refresh();
         });
         lines_->addWidget(tile);
-        for (QWidget* button : {static_cast<QWidget*>(decrease), static_cast<QWidget*>(increase),
-                                static_cast<QWidget*>(remove)}) {
-            QWidget::setTabOrder(tabBefore, button);
-            tabBefore = button;
-        }
+        road << decrease << increase << remove;
     }
+    chainTabRoad(road);
     lines_->addStretch(1);
     noLines_->setVisible(lines.empty());
     total_->setText(qText(formatRupees(selection_.subtotal())));
