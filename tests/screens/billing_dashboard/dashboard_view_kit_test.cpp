@@ -501,6 +501,34 @@ TEST_F(DashboardViewKitTest, guideModeBannerRunsItsActionAndElides)
     delete page;
 }
 
+// The cashier holds Enter or Space a little long on the focused banner: the
+// page is explained once, not once more for every repeat of the key.
+TEST_F(DashboardViewKitTest, guideModeBannerAnswersAHeldKeyOnce)
+{
+    window_.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&window_, pelmar_test::kHangLimitMs));
+    for (const Qt::Key key : {Qt::Key_Return, Qt::Key_Enter, Qt::Key_Space}) {
+        SCOPED_TRACE(QKeySequence(key).toString().toStdString());
+        int taps = 0;
+        auto* page = new QWidget(&window_);
+        auto* layout = new QVBoxLayout(page);
+        auto* banner = new kit::GuideModeBanner([&] { ++taps; }, page);
+        layout->addWidget(banner);
+        page->setGeometry(0, 0, 900, 200);
+        page->show();
+        banner->setFocus(Qt::TabFocusReason);
+        ASSERT_TRUE(banner->hasFocus());
+        QTest::keyPress(banner, key);
+        for (int i = 0; i < 5; ++i) {
+            QTest::simulateEvent(banner, false, key, Qt::NoModifier, QString(), true);
+            QTest::simulateEvent(banner, true, key, Qt::NoModifier, QString(), true);
+        }
+        QTest::keyRelease(banner, key);
+        EXPECT_EQ(taps, 1);
+        delete page;
+    }
+}
+
 class GuideToggleIntroTest : public DashboardViewKitTest
 {
 protected:

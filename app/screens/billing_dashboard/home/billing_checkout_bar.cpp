@@ -497,7 +497,6 @@ void BillingCheckoutBar::showKotTokenMenu()
     auto answer = std::make_shared<QString>();
     QPointer<DashboardBottomSheet> guard(sheet);
     const DashboardColors colors = dashboardColors();
-    QPushButton* first = nullptr;
     const auto entry = [&](const char* name, DashboardIcon icon, const QString& label, const QString& subtitle,
                            const QString& value) {
         auto* b = new QPushButton(label + QStringLiteral("\n") + subtitle, body);
@@ -513,8 +512,6 @@ void BillingCheckoutBar::showKotTokenMenu()
                 guard->accept();
         });
         column->addWidget(b);
-        if (!first)
-            first = b;
     };
     entry("printActionToken", DashboardIcon::Token, QStringLiteral("Token"),
           QStringLiteral("Print old token for token-enabled items"), QStringLiteral("token"));
@@ -530,10 +527,6 @@ void BillingCheckoutBar::showKotTokenMenu()
         else if (*answer == QStringLiteral("kot"))
             self->actions_.kot();
     });
-    // The sheet opens with its first entry under the keys, not on itself;
-    // Tab goes round the entries, never to the frame that scrolls them.
-    sheet->scrollArea()->setFocusPolicy(Qt::NoFocus);
-    first->setFocus(Qt::OtherFocusReason);
 }
 
 bool BillingCheckoutBar::eventFilter(QObject* watched, QEvent* event)

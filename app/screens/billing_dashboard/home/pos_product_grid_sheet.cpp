@@ -275,9 +275,6 @@ void openPosProductGridSheet(QWidget* context, const billing_home::ProductList& 
     sheet->setHeader(header);
     sheet->setBody(body);
     body->setCloseButton(close);
-    // Tab goes round the sheet's controls, never to the frame that scrolls
-    // them.
-    sheet->scrollArea()->setFocusPolicy(Qt::NoFocus);
     sheet->openSheet([chosen, onTapped = std::move(onTapped)] {
         if (*chosen)
             onTapped(*chosen);

@@ -210,6 +210,11 @@ void DashboardBottomSheet::showEvent(QShowEvent* event)
 {
     QDialog::showEvent(event);
     followWindow();
+    const QList<QWidget*> stops = tabChain();
+    if (std::any_of(stops.begin(), stops.end(), [this](const QWidget* stop) { return scrollArea_->isAncestorOf(stop); }))
+        // Tab passes the frame that scrolls the body, and a click in its
+        // blank space leaves the keys with the control that had them.
+        scrollArea_->setFocusPolicy(Qt::NoFocus);
     if (isWindow()) {
         // A sheet with a window of its own takes the keyboard as it opens, so
         // Escape reaches it even where no window manager hands a new window
@@ -306,6 +311,17 @@ QList<QWidget*> DashboardBottomSheet::tabChain() const
         if (!chain.contains(target))
             chain.append(target);
     }
+    // A scroll area that holds controls is no stop of its own: an outline
+    // round the whole page it scrolls says nothing, and the focus moving
+    // among its controls scrolls it. Its first control comes in its place,
+    // so the sheet opens on that control. One that holds none stays, so its
+    // arrows can scroll what it shows.
+    const QList<QWidget*> stops = chain;
+    chain.removeIf([&stops](QWidget* widget) {
+        const auto* area = qobject_cast<QScrollArea*>(widget);
+        return area && std::any_of(stops.begin(), stops.end(),
+                                   [area](const QWidget* stop) { return area->isAncestorOf(stop); });
+    });
     return chain;
 }
 

@@ -1,13 +1,12 @@
 #include "screens/billing_dashboard/shared/guide_mode.h"
 
 #include "components/guide_overlay.h"
+#include "components/tap_target.h"
 #include "screens/billing_dashboard/shared/dashboard_icons.h"
 #include "services/preferences/preference_store.h"
 
 #include <QHBoxLayout>
-#include <QKeyEvent>
 #include <QLabel>
-#include <QMouseEvent>
 #include <QTimer>
 
 
@@ -162,7 +161,6 @@ GuideModeBanner::GuideModeBanner(std::function<void()> onTap, QWidget* parent)
     setObjectName("guideModeBanner");
     setAttribute(Qt::WA_StyledBackground);
     setCursor(Qt::PointingHandCursor);
-    setFocusPolicy(Qt::TabFocus);
     setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
     setStyleSheet(QStringLiteral("#guideModeBanner { background-color: %1; border: 1px solid %2; border-radius: 10px; }"
                                  "#guideModeBanner:focus { border-width: 2px; }"
@@ -188,6 +186,8 @@ GuideModeBanner::GuideModeBanner(std::function<void()> onTap, QWidget* parent)
     row->addWidget(text_, 1);
     text_->installEventFilter(this);
     elide();
+    // A click, Enter or Space explains the page; a held key explains it once.
+    TapTarget::attach(this, [this] { activate(); });
 }
 
 QString GuideModeBanner::shownText() const
@@ -214,29 +214,6 @@ void GuideModeBanner::activate()
     emit tapped();
     if (onTap_)
         onTap_();
-}
-
-void GuideModeBanner::mousePressEvent(QMouseEvent* event)
-{
-    pressed_ = event->button() == Qt::LeftButton;
-    event->accept();
-}
-
-void GuideModeBanner::mouseReleaseEvent(QMouseEvent* event)
-{
-    const bool wasPressed = pressed_;
-    pressed_ = false;
-    if (wasPressed && event->button() == Qt::LeftButton && rect().contains(event->position().toPoint()))
-        activate();
-}
-
-void GuideModeBanner::keyPressEvent(QKeyEvent* event)
-{
-    if (event->key() == Qt::Key_Space || event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter) {
-        activate();
-        return;
-    }
-    QFrame::keyPressEvent(event);
 }
 
 // ---------------------------------------------------------------------------

@@ -66,9 +66,6 @@ signals:
     void tapped();
 
 protected:
-    void mousePressEvent(QMouseEvent* event) override;
-    void mouseReleaseEvent(QMouseEvent* event) override;
-    void keyPressEvent(QKeyEvent* event) override;
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
@@ -77,7 +74,6 @@ private:
 
     std::function<void()> onTap_;
     QLabel* text_;
-    bool pressed_ = false;
 };
 
 // Points once per installation at the guide toggle of the app bar. Runs

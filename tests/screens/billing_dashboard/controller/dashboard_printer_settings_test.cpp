@@ -5,17 +5,18 @@
 #include "services/printer_service/printer_service.h"
 #include "services/windows_print_service/windows_print_service.h"
 #include "support/dashboard_fixture.h"
+#include "support/dialog_driver.h"
 #include "support/recording_print_service.h"
 #include "support/temp_dir.h"
 #include "support/wait_until.h"
 
+#include <QApplication>
+#include <QScrollArea>
 #include <QTest>
 
 #include <gtest/gtest.h>
 
 namespace dashboard_printer_settings_test {
-
-
 
 namespace {
 
@@ -55,6 +56,30 @@ TEST_F(DashboardPrinterSettingsTest, PrintingWithoutAPrinterTellsTheUser)
     QWidget hidden;
     EXPECT_FALSE(ensurePrinterAccess(service, &hidden));
     EXPECT_EQ(currentSnackBarText(&hidden), "");
+}
+
+
+// The cashier at the product field opens the sheet from the keyboard: the
+// keys are on its first control at once, not on the frame that scrolls its
+// page nor on nothing, and the first Tab, sent as the keyboard sends it,
+// goes to the next control inside.
+TEST_F(DashboardPrinterSettingsTest, TheSheetOpensOnItsFirstControlAndTabMovesInsideIt)
+{
+    BillingDashboardScreen& screen = open();
+    ASSERT_NE(productFieldInFront(), nullptr);
+    screen.openPrinterSettingsSheet();
+    ASSERT_TRUE(pelmar_test::waitUntil([] { return pelmar_test::visibleTopLevel("printerSettingsSheet") != nullptr; }));
+    QWidget* sheet = pelmar_test::visibleTopLevel("printerSettingsSheet");
+    QCoreApplication::processEvents();
+    const auto isControlInSheet = [sheet](const QWidget* focused) {
+        return focused && sheet->isAncestorOf(focused) && !qobject_cast<const QScrollArea*>(focused);
+    };
+    QWidget* first = QApplication::focusWidget();
+    ASSERT_TRUE(isControlInSheet(first)) << (first ? first->objectName().toStdString() : "no focus");
+    QTest::keyClick(screen.windowHandle(), Qt::Key_Tab);
+    QWidget* second = QApplication::focusWidget();
+    EXPECT_TRUE(isControlInSheet(second)) << (second ? second->objectName().toStdString() : "no focus");
+    EXPECT_NE(second, first);
 }
 
 } // namespace
