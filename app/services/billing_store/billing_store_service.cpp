@@ -11,6 +11,8 @@
 #include "utils/outside_json.h"
 #include "utils/utf8_path.h"
 
+#include <sqlite3.h>
+
 #include <algorithm>
 #include <array>
 #include <deque>
@@ -1349,6 +1351,12 @@ std::optional<std::string> quickCheckFinding(SqlDatabase& db)
         }
         std::replace(text.begin(), text.end(), '\n', ' ');
         return text.empty() ? std::string("the check gave no answer") : text;
+    } catch (const SqlException& error) {
+        // A check that was stopped found nothing, and nothing after it may
+        // run: the one waiting for it to end holds the store.
+        if (error.primaryCode() == SQLITE_INTERRUPT)
+            throw;
+        return std::string(error.what());
     } catch (const std::exception& error) {
         return std::string(error.what());
     }
@@ -1421,19 +1429,15 @@ private:
         std::optional<std::string> damage;
         try {
             const std::unique_ptr<SqlDatabase> db = openCheckConnection(path_);
-            {
-                const std::lock_guard lock(mutex_);
-                if (!stopped_)
-                    running_ = db.get();
-            }
-            if (running_)
+            const RunningOn running(*this, *db);
+            if (running.started())
                 damage = fileDamage(*db);
-            const std::lock_guard lock(mutex_);
-            running_ = nullptr;
         } catch (const std::exception& error) {
             damage = error.what();
         }
         const std::lock_guard lock(mutex_);
+        // A stopped check ends in SQLite's interrupt, or in whatever else it
+        // ran into meanwhile: it counts for nothing.
         if (damage && !stopped_) {
             std::clog << "Billing store: the check of " << path_ << " found damage: " << *damage << "\n";
             promise_.set_exception(std::make_exception_ptr(BillingStoreLoadException(path_, *damage)));
@@ -1441,6 +1445,33 @@ private:
             promise_.set_value();
         }
     }
+
+    // Lets stop() reach the check's connection from the check's start until
+    // it ends, however it ends: never once the connection has gone.
+    class RunningOn
+    {
+    public:
+        RunningOn(FileCheck& check, SqlDatabase& db) : check_(check)
+        {
+            const std::lock_guard lock(check_.mutex_);
+            if (!check_.stopped_)
+                check_.running_ = &db;
+            started_ = check_.running_ != nullptr;
+        }
+        ~RunningOn()
+        {
+            const std::lock_guard lock(check_.mutex_);
+            check_.running_ = nullptr;
+        }
+        RunningOn(const RunningOn&) = delete;
+        RunningOn& operator=(const RunningOn&) = delete;
+
+        bool started() const { return started_; }
+
+    private:
+        FileCheck& check_;
+        bool started_ = false;
+    };
 
     const std::string path_;
     std::promise<void> promise_;
