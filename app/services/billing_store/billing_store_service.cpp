@@ -895,12 +895,27 @@ bool databaseFilesExist(const fs::path& file)
                        [&file](std::string_view suffix) { return nameTaken(withSuffix(file, suffix)); });
 }
 
+// What a removal of database files takes: every name (an empty folder too),
+// or only files and links, leaving a folder, which is no restore's, and a
+// name that cannot be looked at as they are.
+enum class Removal
+{
+    Everything,
+    FilesAndLinks,
+};
+
 // Removes a database file and its journals, the file last: while it is
-// there, its journals may be too.
-void removeDatabaseFiles(const fs::path& file)
+// there, its journals may be too. A link goes, never what it points at.
+void removeDatabaseFiles(const fs::path& file, Removal removal = Removal::Everything)
 {
     for (const std::string_view suffix : {"-wal", "-shm", "-journal", ""}) {
         const fs::path path = withSuffix(file, suffix);
+        if (removal == Removal::FilesAndLinks) {
+            std::error_code error;
+            const fs::file_type type = fs::symlink_status(path, error).type();
+            if (error || (type != fs::file_type::regular && type != fs::file_type::symlink))
+                continue;
+        }
         if (fs::remove(path))
             restoreStep(fileStep("removed", path));
     }
@@ -1051,20 +1066,6 @@ void putRestoredFileInPlace(const RestoreFiles& files)
     restoreStep("restored file in place");
 }
 
-// A restored file being written when its restore stopped, which no note
-// sends anywhere: thrown away. A link goes (never what it points at); a
-// folder under that name is no restore's and stays.
-void removeUnnotedRestoredFile(const RestoreFiles& files)
-{
-    for (const std::string_view suffix : {"-wal", "-shm", "-journal", ""}) {
-        const fs::path path = withSuffix(files.restored, suffix);
-        std::error_code error;
-        const fs::file_type type = fs::symlink_status(path, error).type();
-        if (!error && (type == fs::file_type::regular || type == fs::file_type::symlink) && fs::remove(path))
-            restoreStep(fileStep("removed", path));
-    }
-}
-
 void finishNotedRestore(const RestoreFiles& files)
 {
     const RestoreNote note = readRestoreNote(files);
@@ -1076,7 +1077,8 @@ void finishNotedRestore(const RestoreFiles& files)
         std::clog << "Billing store: the restore note could not be used and was kept at " << utf8FromPath(kept)
                   << "; no database file was moved\n";
         state().keptRestoreNote = utf8FromPath(kept);
-        removeUnnotedRestoredFile(files);
+        // What no note sends anywhere is thrown away.
+        removeDatabaseFiles(files.restored, Removal::FilesAndLinks);
         return;
     }
     BillingFinishedRestore finished;
@@ -1123,7 +1125,8 @@ void finishInterruptedRestore(const fs::path& database)
         if (nameTaken(files.note))
             finishNotedRestore(files);
         else
-            removeUnnotedRestoredFile(files);
+            // A restored file being written when its restore stopped.
+            removeDatabaseFiles(files.restored, Removal::FilesAndLinks);
     } catch (const fs::filesystem_error&) {
         throw;
     } catch (const std::exception& error) {
