@@ -35,6 +35,7 @@
 #include <mutex>
 #include <optional>
 #include <ranges>
+#include <regex>
 #include <thread>
 #include <unordered_map>
 #include <unordered_set>
@@ -968,27 +969,8 @@ fs::path databaseAsidePath(const fs::path& database, const BillingDateTime& now)
 // no folder, no other file, no character a path could read otherwise.
 bool isOwnAsideName(std::string_view name)
 {
-    if (!name.starts_with(kAsideFilePrefix) || !name.ends_with(".db"))
-        return false;
-    std::string_view rest = name.substr(kAsideFilePrefix.size(), name.size() - kAsideFilePrefix.size() - 3);
-    const auto digits = [&rest](std::size_t count) {
-        const auto isDigit = [](char c) { return c >= '0' && c <= '9'; };
-        if (rest.size() < count || !std::all_of(rest.begin(), rest.begin() + std::ptrdiff_t(count), isDigit))
-            return false;
-        rest.remove_prefix(count);
-        return true;
-    };
-    if (!digits(8) || !rest.starts_with('_'))
-        return false;
-    rest.remove_prefix(1);
-    if (!digits(6))
-        return false;
-    if (rest.empty())
-        return true;
-    if (!rest.starts_with('_') || rest.size() < 2 || rest.size() > 7)
-        return false;
-    rest.remove_prefix(1);
-    return digits(rest.size());
+    static const std::regex own(std::string(kAsideFilePrefix) + "[0-9]{8}_[0-9]{6}(_[0-9]{1,6})?\\.db");
+    return std::regex_match(name.begin(), name.end(), own);
 }
 
 void writeRestoreNote(const RestoreFiles& files, const std::optional<fs::path>& aside)
