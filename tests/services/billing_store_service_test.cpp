@@ -3,6 +3,7 @@
 #include "services/preferences/preference_store.h"
 #include "services/sql/sql_database.h"
 #include "support/billing_store_folder.h"
+#include "support/hang_limit.h"
 #include "support/temp_dir.h"
 #include "support/unopenable_database.h"
 
@@ -13,7 +14,9 @@
 #include <algorithm>
 #include <atomic>
 #include <chrono>
+#include <condition_variable>
 #include <map>
+#include <mutex>
 #include <random>
 #include <filesystem>
 #include <set>
@@ -301,6 +304,129 @@ TEST_F(BillingStoreServiceTest, SaveWaitsForAnotherConnectionsWriteLock)
     holder.join();
     sqlite3_close(other);
     EXPECT_EQ(rowCount("billing_products"), 1);
+}
+
+// The store's check of its file on a worker, seen from inside SQLite: every
+// connection opened on another thread (the check's own) has the statements
+// it starts written down, and its quick check held at its first step until
+// the test is about to stop it, then going on a step a millisecond, so that
+// the stop lands in its middle.
+class CheckConnectionWatch
+{
+public:
+    CheckConnectionWatch()
+    {
+        watch() = this;
+        sqlite3_auto_extension(reinterpret_cast<void (*)()>(&attach));
+    }
+    ~CheckConnectionWatch()
+    {
+        sqlite3_cancel_auto_extension(reinterpret_cast<void (*)()>(&attach));
+        watch() = nullptr;
+    }
+    CheckConnectionWatch(const CheckConnectionWatch&) = delete;
+    CheckConnectionWatch& operator=(const CheckConnectionWatch&) = delete;
+
+    // Waits for the quick check to take its first step (at most until a hang).
+    bool waitForQuickCheck()
+    {
+        std::unique_lock lock(mutex_);
+        return changed_.wait_for(lock, pelmar_test::kHangLimit, [this] { return quickCheckUnderWay_; });
+    }
+
+    // Lets the held quick check go on: the test stops it next.
+    void stopping()
+    {
+        const std::lock_guard lock(mutex_);
+        stopping_ = true;
+        changed_.notify_all();
+    }
+
+    std::vector<std::string> statements()
+    {
+        const std::lock_guard lock(mutex_);
+        return statements_;
+    }
+
+private:
+    static CheckConnectionWatch*& watch()
+    {
+        static CheckConnectionWatch* current = nullptr;
+        return current;
+    }
+
+    static int attach(sqlite3* db, const char**, const sqlite3_api_routines*)
+    {
+        CheckConnectionWatch* self = watch();
+        if (self && std::this_thread::get_id() != self->testThread_) {
+            sqlite3_trace_v2(db, SQLITE_TRACE_STMT, &started, self);
+            sqlite3_progress_handler(db, 1, &step, self);
+        }
+        return SQLITE_OK;
+    }
+
+    static int started(unsigned, void* context, void*, void* text)
+    {
+        auto* self = static_cast<CheckConnectionWatch*>(context);
+        const std::lock_guard lock(self->mutex_);
+        self->statements_.emplace_back(static_cast<const char*>(text));
+        return 0;
+    }
+
+    static int step(void* context)
+    {
+        auto* self = static_cast<CheckConnectionWatch*>(context);
+        std::unique_lock lock(self->mutex_);
+        if (self->statements_.empty() || !self->statements_.back().starts_with("PRAGMA quick_check"))
+            return 0;
+        self->quickCheckUnderWay_ = true;
+        self->changed_.notify_all();
+        self->changed_.wait_for(lock, pelmar_test::kHangLimit, [self] { return self->stopping_; });
+        lock.unlock();
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        return 0;
+    }
+
+    const std::thread::id testThread_ = std::this_thread::get_id();
+    std::mutex mutex_;
+    std::condition_variable changed_;
+    std::vector<std::string> statements_;
+    bool quickCheckUnderWay_ = false;
+    bool stopping_ = false;
+};
+
+// Closing the store (as a load, a restore or the app's end does) stops the
+// check under way at once: the check runs nothing more on its connection
+// while the one that stopped it waits, holding the store, and a stopped
+// check finds nothing.
+TEST_F(BillingStoreServiceTest, AStoppedFileCheckRunsNothingMore)
+{
+    BillingStoreService::save(BillingStoreSnapshot::empty().copyWith(
+        {.products = makeRecordList(makeProducts(50)), .bills = makeRecordList(makeBills(200))}));
+    detail::resetForTesting();
+    detail::setFileCheckInLoadLimitForTesting(0);
+    ASSERT_EQ(BillingStoreService::load().bills->size(), 200u);
+
+    std::vector<std::string> statements;
+    {
+        CheckConnectionWatch watch;
+        const std::shared_future<void> outcome = BillingStoreService::fileCheck();
+        ASSERT_TRUE(watch.waitForQuickCheck());
+        watch.stopping();
+        detail::resetForTesting();
+        EXPECT_NO_THROW(outcome.get());
+        statements = watch.statements();
+    }
+    const auto quickCheck = std::find_if(statements.begin(), statements.end(), [](const std::string& statement) {
+        return statement.starts_with("PRAGMA quick_check");
+    });
+    ASSERT_NE(quickCheck, statements.end());
+    EXPECT_EQ(std::vector<std::string>(quickCheck + 1, statements.end()), std::vector<std::string>{});
+
+    // Checked afresh, the file passes.
+    detail::setFileCheckInLoadLimitForTesting(0);
+    EXPECT_EQ(BillingStoreService::load().bills->size(), 200u);
+    EXPECT_NO_THROW(BillingStoreService::fileCheck().get());
 }
 
 // The database files of the folder that were kept aside, by name.

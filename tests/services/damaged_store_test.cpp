@@ -9,6 +9,7 @@
 #include "services/sql/sql_database.h"
 #include "support/billing_store_folder.h"
 #include "support/damaged_pages.h"
+#include "support/database_file_set.h"
 
 #include <gtest/gtest.h>
 
@@ -248,7 +249,7 @@ TEST_F(DamagedStoreTest, PagesDamagedBelowTheReadsAreRefusedBeforeAnyWrite)
         for (const pelmar_test::DamagedPagesCase& row : cases) {
             SCOPED_TRACE(std::string(row.name) + (onWorker ? ", checked on a worker" : ", checked by the load"));
             const bool sound = std::string(row.name) == "no damage";
-            for (const char* suffix : {"", "-wal", "-shm"})
+            for (const char* suffix : pelmar_test::kDatabaseFileSuffixes)
                 fs::remove(databaseFile().string() + suffix);
             BillingStoreService::save(pelmar_test::storeWithTwentyBills());
             // Closed, the file holds the whole store.

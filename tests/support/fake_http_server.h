@@ -1,7 +1,7 @@
 #pragma once
 
 #include "models/billing_json.h"
-#include "support/hang_limit.h"
+#include "support/wait_until.h"
 
 #include <QByteArray>
 #include <QCoreApplication>
@@ -108,10 +108,7 @@ private:
 template <typename T>
 bool waitForFuture(const QFuture<T>& future)
 {
-    QDeadlineTimer deadline(kHangLimitMs);
-    while (!future.isFinished() && !deadline.hasExpired())
-        QCoreApplication::processEvents(QEventLoop::AllEvents | QEventLoop::WaitForMoreEvents, 20);
-    return future.isFinished();
+    return waitUntil([&] { return future.isFinished(); });
 }
 
 // Runs the event loop for a while (lets late requests or answers happen).

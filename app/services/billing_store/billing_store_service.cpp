@@ -11,6 +11,8 @@
 #include "utils/outside_json.h"
 #include "utils/utf8_path.h"
 
+#include <sqlite3.h>
+
 #include <algorithm>
 #include <array>
 #include <deque>
@@ -33,6 +35,7 @@
 #include <mutex>
 #include <optional>
 #include <ranges>
+#include <regex>
 #include <thread>
 #include <unordered_map>
 #include <unordered_set>
@@ -893,12 +896,27 @@ bool databaseFilesExist(const fs::path& file)
                        [&file](std::string_view suffix) { return nameTaken(withSuffix(file, suffix)); });
 }
 
+// What a removal of database files takes: every name (an empty folder too),
+// or only files and links, leaving a folder, which is no restore's, and a
+// name that cannot be looked at as they are.
+enum class Removal
+{
+    Everything,
+    FilesAndLinks,
+};
+
 // Removes a database file and its journals, the file last: while it is
-// there, its journals may be too.
-void removeDatabaseFiles(const fs::path& file)
+// there, its journals may be too. A link goes, never what it points at.
+void removeDatabaseFiles(const fs::path& file, Removal removal = Removal::Everything)
 {
     for (const std::string_view suffix : {"-wal", "-shm", "-journal", ""}) {
         const fs::path path = withSuffix(file, suffix);
+        if (removal == Removal::FilesAndLinks) {
+            std::error_code error;
+            const fs::file_type type = fs::symlink_status(path, error).type();
+            if (error || (type != fs::file_type::regular && type != fs::file_type::symlink))
+                continue;
+        }
         if (fs::remove(path))
             restoreStep(fileStep("removed", path));
     }
@@ -951,27 +969,8 @@ fs::path databaseAsidePath(const fs::path& database, const BillingDateTime& now)
 // no folder, no other file, no character a path could read otherwise.
 bool isOwnAsideName(std::string_view name)
 {
-    if (!name.starts_with(kAsideFilePrefix) || !name.ends_with(".db"))
-        return false;
-    std::string_view rest = name.substr(kAsideFilePrefix.size(), name.size() - kAsideFilePrefix.size() - 3);
-    const auto digits = [&rest](std::size_t count) {
-        const auto isDigit = [](char c) { return c >= '0' && c <= '9'; };
-        if (rest.size() < count || !std::all_of(rest.begin(), rest.begin() + std::ptrdiff_t(count), isDigit))
-            return false;
-        rest.remove_prefix(count);
-        return true;
-    };
-    if (!digits(8) || !rest.starts_with('_'))
-        return false;
-    rest.remove_prefix(1);
-    if (!digits(6))
-        return false;
-    if (rest.empty())
-        return true;
-    if (!rest.starts_with('_') || rest.size() < 2 || rest.size() > 7)
-        return false;
-    rest.remove_prefix(1);
-    return digits(rest.size());
+    static const std::regex own(std::string(kAsideFilePrefix) + "[0-9]{8}_[0-9]{6}(_[0-9]{1,6})?\\.db");
+    return std::regex_match(name.begin(), name.end(), own);
 }
 
 void writeRestoreNote(const RestoreFiles& files, const std::optional<fs::path>& aside)
@@ -1049,20 +1048,6 @@ void putRestoredFileInPlace(const RestoreFiles& files)
     restoreStep("restored file in place");
 }
 
-// A restored file being written when its restore stopped, which no note
-// sends anywhere: thrown away. A link goes (never what it points at); a
-// folder under that name is no restore's and stays.
-void removeUnnotedRestoredFile(const RestoreFiles& files)
-{
-    for (const std::string_view suffix : {"-wal", "-shm", "-journal", ""}) {
-        const fs::path path = withSuffix(files.restored, suffix);
-        std::error_code error;
-        const fs::file_type type = fs::symlink_status(path, error).type();
-        if (!error && (type == fs::file_type::regular || type == fs::file_type::symlink) && fs::remove(path))
-            restoreStep(fileStep("removed", path));
-    }
-}
-
 void finishNotedRestore(const RestoreFiles& files)
 {
     const RestoreNote note = readRestoreNote(files);
@@ -1074,7 +1059,8 @@ void finishNotedRestore(const RestoreFiles& files)
         std::clog << "Billing store: the restore note could not be used and was kept at " << utf8FromPath(kept)
                   << "; no database file was moved\n";
         state().keptRestoreNote = utf8FromPath(kept);
-        removeUnnotedRestoredFile(files);
+        // What no note sends anywhere is thrown away.
+        removeDatabaseFiles(files.restored, Removal::FilesAndLinks);
         return;
     }
     BillingFinishedRestore finished;
@@ -1121,7 +1107,8 @@ void finishInterruptedRestore(const fs::path& database)
         if (nameTaken(files.note))
             finishNotedRestore(files);
         else
-            removeUnnotedRestoredFile(files);
+            // A restored file being written when its restore stopped.
+            removeDatabaseFiles(files.restored, Removal::FilesAndLinks);
     } catch (const fs::filesystem_error&) {
         throw;
     } catch (const std::exception& error) {
@@ -1349,6 +1336,12 @@ std::optional<std::string> quickCheckFinding(SqlDatabase& db)
         }
         std::replace(text.begin(), text.end(), '\n', ' ');
         return text.empty() ? std::string("the check gave no answer") : text;
+    } catch (const SqlException& error) {
+        // A check that was stopped found nothing, and nothing after it may
+        // run: the one waiting for it to end holds the store.
+        if (error.primaryCode() == SQLITE_INTERRUPT)
+            throw;
+        return std::string(error.what());
     } catch (const std::exception& error) {
         return std::string(error.what());
     }
@@ -1421,19 +1414,15 @@ private:
         std::optional<std::string> damage;
         try {
             const std::unique_ptr<SqlDatabase> db = openCheckConnection(path_);
-            {
-                const std::lock_guard lock(mutex_);
-                if (!stopped_)
-                    running_ = db.get();
-            }
-            if (running_)
+            const RunningOn running(*this, *db);
+            if (running.started())
                 damage = fileDamage(*db);
-            const std::lock_guard lock(mutex_);
-            running_ = nullptr;
         } catch (const std::exception& error) {
             damage = error.what();
         }
         const std::lock_guard lock(mutex_);
+        // A stopped check ends in SQLite's interrupt, or in whatever else it
+        // ran into meanwhile: it counts for nothing.
         if (damage && !stopped_) {
             std::clog << "Billing store: the check of " << path_ << " found damage: " << *damage << "\n";
             promise_.set_exception(std::make_exception_ptr(BillingStoreLoadException(path_, *damage)));
@@ -1441,6 +1430,33 @@ private:
             promise_.set_value();
         }
     }
+
+    // Lets stop() reach the check's connection from the check's start until
+    // it ends, however it ends: never once the connection has gone.
+    class RunningOn
+    {
+    public:
+        RunningOn(FileCheck& check, SqlDatabase& db) : check_(check)
+        {
+            const std::lock_guard lock(check_.mutex_);
+            if (!check_.stopped_)
+                check_.running_ = &db;
+            started_ = check_.running_ != nullptr;
+        }
+        ~RunningOn()
+        {
+            const std::lock_guard lock(check_.mutex_);
+            check_.running_ = nullptr;
+        }
+        RunningOn(const RunningOn&) = delete;
+        RunningOn& operator=(const RunningOn&) = delete;
+
+        bool started() const { return started_; }
+
+    private:
+        FileCheck& check_;
+        bool started_ = false;
+    };
 
     const std::string path_;
     std::promise<void> promise_;
