@@ -409,6 +409,15 @@ int BillingDateTime::microsecond() const
     return static_cast<int>((micros_ - floorDiv(micros_, kMicrosPerSecond) * kMicrosPerSecond) % 1000);
 }
 
+std::string BillingDateTime::toFileStamp() const
+{
+    const BillingDateTime local = toLocal();
+    char stamp[32];
+    std::snprintf(stamp, sizeof stamp, "%04d%02d%02d_%02d%02d%02d", local.year(), local.month(), local.day(),
+                  local.hour(), local.minute(), local.second());
+    return stamp;
+}
+
 std::string BillingDateTime::toIsoString() const
 {
     const Parts p = parts();

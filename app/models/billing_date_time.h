@@ -52,6 +52,9 @@ public:
     // "2024-05-01T13:45:12.123456", "2024-05-01T09:00:00.000Z"; microseconds
     // only when they are not zero.
     std::string toIsoString() const;
+    // "20240501_134512": the local time as the names of backups and kept
+    // copies carry it.
+    std::string toFileStamp() const;
 
     // Equal when the same instant with the same zone flag; ordered by instant.
     bool operator==(const BillingDateTime& other) const = default;

@@ -485,10 +485,7 @@ std::string dateKey(const BillingDateTime& time)
 
 std::string fileTimestamp(const BillingDateTime& time)
 {
-    const BillingDateTime local = time.toLocal();
-    char text[16];
-    std::snprintf(text, sizeof text, "_%02d%02d%02d", local.hour(), local.minute(), local.second());
-    return dateKey(local) + text;
+    return time.toFileStamp();
 }
 
 void trimAutoBackups(const fs::path& folder)

@@ -936,15 +936,6 @@ void moveDatabaseFiles(const fs::path& from, const fs::path& to, std::string_vie
     }
 }
 
-std::string fileTimestamp(const BillingDateTime& now)
-{
-    const BillingDateTime local = now.toLocal();
-    char stamp[32];
-    std::snprintf(stamp, sizeof stamp, "%04d%02d%02d_%02d%02d%02d", local.year(), local.month(), local.day(),
-                  local.hour(), local.minute(), local.second());
-    return stamp;
-}
-
 // `base` + `ending`, or with "_2", "_3" ... before the ending, the first such
 // name that `taken` does not refuse.
 fs::path firstFreeName(const std::string& base, std::string_view ending,
@@ -960,7 +951,7 @@ fs::path firstFreeName(const std::string& base, std::string_view ending,
 fs::path databaseAsidePath(const fs::path& database, const BillingDateTime& now)
 {
     const std::string base =
-        utf8FromPath(database.parent_path() / pathFromUtf8(kAsideFilePrefix)) + fileTimestamp(now);
+        utf8FromPath(database.parent_path() / pathFromUtf8(kAsideFilePrefix)) + now.toFileStamp();
     return firstFreeName(base, ".db", [](const fs::path& candidate) { return databaseFilesExist(candidate); });
 }
 
@@ -1034,7 +1025,7 @@ void removeRestoreNote(const RestoreFiles& files)
 fs::path keepUnusableNote(const RestoreFiles& files)
 {
     const std::string base =
-        utf8FromPath(files.note.parent_path() / pathFromUtf8(kKeptNotePrefix)) + fileTimestamp(BillingDateTime::now());
+        utf8FromPath(files.note.parent_path() / pathFromUtf8(kKeptNotePrefix)) + BillingDateTime::now().toFileStamp();
     const fs::path kept = firstFreeName(base, "", [](const fs::path& candidate) { return nameTaken(candidate); });
     atomic_file::renameDurablyWithoutReplacing(files.note, kept);
     restoreStep("note kept aside");
