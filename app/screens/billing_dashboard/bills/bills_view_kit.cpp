@@ -3,11 +3,41 @@
 #include "screens/billing_dashboard/shared/dashboard_theme.h"
 
 #include <QFrame>
+#include <QPixmapCache>
 #include <QToolButton>
 
 namespace billing_bills::view_kit {
 
 using billing_dashboard_screen::dashboardColors;
+
+namespace {
+
+template <class Draw>
+QPixmap drawnOnce(const QString& key, Draw draw)
+{
+    QPixmap pixmap;
+    if (!QPixmapCache::find(key, &pixmap)) {
+        pixmap = draw();
+        QPixmapCache::insert(key, pixmap);
+    }
+    return pixmap;
+}
+
+QString iconKey(const char* kind, int icon, const QColor& color, int size)
+{
+    return QStringLiteral("billsIcon:%1:%2:%3:%4").arg(QLatin1String(kind)).arg(icon).arg(color.rgba()).arg(size);
+}
+
+QLabel* badgeLabel(const QPixmap& badge, QWidget* parent, int size)
+{
+    auto* result = new QLabel(parent);
+    result->setObjectName(QStringLiteral("historyIconTile"));
+    result->setPixmap(badge);
+    result->setFixedSize(size, size);
+    return result;
+}
+
+} // namespace
 
 QString qs(const std::string& text)
 {
@@ -33,16 +63,29 @@ QLabel* label(const QString& text, const char* objectName, QWidget* parent, bool
 
 QLabel* iconTile(const QPixmap& icon, const QColor& color, QWidget* parent, int size)
 {
-    auto* result = new QLabel(parent);
-    result->setObjectName(QStringLiteral("historyIconTile"));
-    result->setPixmap(billing_dashboard_screen::tintedIconBadge(icon, color, 0.14, size));
-    result->setFixedSize(size, size);
-    return result;
+    return badgeLabel(billing_dashboard_screen::tintedIconBadge(icon, color, 0.14, size), parent, size);
 }
 
 QLabel* iconTile(CatalogueIcon icon, const QColor& color, QWidget* parent, int size)
 {
-    return iconTile(billing_dashboard_screen::catalogueIconPixmap(icon, color, size), color, parent, size);
+    return badgeLabel(drawnOnce(iconKey("catalogueTile", int(icon), color, size),
+                                [&] {
+                                    return billing_dashboard_screen::tintedIconBadge(
+                                        billing_dashboard_screen::catalogueIconPixmap(icon, color, size), color, 0.14,
+                                        size);
+                                }),
+                      parent, size);
+}
+
+QLabel* iconTile(billing_dashboard_screen::DashboardIcon icon, const QColor& color, QWidget* parent, int size)
+{
+    return badgeLabel(drawnOnce(iconKey("dashboardTile", int(icon), color, size),
+                                [&] {
+                                    return billing_dashboard_screen::tintedIconBadge(
+                                        billing_dashboard_screen::dashboardIconPixmap(icon, color, size), color, 0.14,
+                                        size);
+                                }),
+                      parent, size);
 }
 
 QToolButton* rowIconButton(CatalogueIcon icon, const QColor& color, const QString& tooltip, const char* objectName,
@@ -52,7 +95,8 @@ QToolButton* rowIconButton(CatalogueIcon icon, const QColor& color, const QStrin
     button->setObjectName(QString::fromLatin1(objectName));
     button->setToolTip(tooltip);
     button->setAccessibleName(tooltip);
-    button->setIcon(QIcon(billing_dashboard_screen::catalogueIconPixmap(icon, color, 20)));
+    button->setIcon(QIcon(drawnOnce(iconKey("button", int(icon), color, 20),
+                                    [&] { return billing_dashboard_screen::catalogueIconPixmap(icon, color, 20); })));
     button->setIconSize(QSize(20, 20));
     button->setAutoRaise(true);
     button->setCursor(Qt::PointingHandCursor);
