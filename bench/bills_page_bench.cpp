@@ -3,12 +3,14 @@
 // from the key to the frame that shows its row, with the view at the top, the
 // middle and the end of the list and the keys on the lowest row in sight that
 // has a row after it (so Down and PageDown must scroll). Beside them, the
-// floor: one frame of the same page drawn with 10 bills.
+// floor: one frame of the same page drawn with 10 bills. The program's theme
+// (its palette and style sheet) is applied, as at the counter.
 //
 //   build/bench/bills_page_bench [--presses=50] [--sizes=1500,20000]
 
 #include "bench_support.h"
 
+#include "components/theme/app_theme.h"
 #include "screens/billing_dashboard/bills/bills_section.h"
 #include "screens/billing_dashboard/bills/saved_bill_history_tile.h"
 #include "screens/billing_dashboard/shared/logic/business_date.h"
@@ -248,6 +250,8 @@ int main(int argc, char** argv)
 {
     qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
+    // The program's own look: its style sheet is what every row is polished with.
+    app_main::applyPelmarTheme(true);
     int presses = 50;
     std::vector<int> sizes{1500, 20000};
     for (int i = 1; i < argc; ++i) {

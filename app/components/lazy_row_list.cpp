@@ -6,6 +6,7 @@
 #include <QResizeEvent>
 #include <QScrollArea>
 #include <QScrollBar>
+#include <QTimer>
 #include <QWidgetItem>
 
 #include <algorithm>
@@ -20,6 +21,9 @@ constexpr int kReleasePixels = 3 * kAheadPixels;
 constexpr int kFirstGuessHeight = 72;
 // Room left between a row brought into sight and the edge of the view.
 constexpr int kSightMargin = 8;
+// Rows of the ends built at each turn of the event loop: few, so a key
+// pressed meanwhile waits no longer than they take.
+constexpr int kEndRowsPerTurn = 2;
 
 bool holdsFocus(const QWidget* row)
 {
@@ -35,6 +39,10 @@ LazyRowList::LazyRowList(QScrollArea* area, QWidget* parent) : QWidget(parent), 
     setFixedHeight(0);
     area_->viewport()->installEventFilter(this);
     connect(area_->verticalScrollBar(), &QScrollBar::valueChanged, this, [this] { fillSight(); });
+    endsTimer_ = new QTimer(this);
+    endsTimer_->setSingleShot(true);
+    endsTimer_->setInterval(0);
+    connect(endsTimer_, &QTimer::timeout, this, [this] { buildEnds(); });
 }
 
 LazyRowList::~LazyRowList() = default;
@@ -61,6 +69,7 @@ void LazyRowList::setRows(int count, MakeRow makeRow, KindOf kindOf)
     fillSight();
     if (rowsChanged_)
         rowsChanged_();
+    endsTimer_->start();
 }
 
 QList<QWidget*> LazyRowList::builtRows() const
@@ -162,6 +171,7 @@ void LazyRowList::resizeEvent(QResizeEvent* event)
     measured_.assign(measured_.size(), false);
     kindHeights_.clear();
     fillSight();
+    endsTimer_->start();
 }
 
 void LazyRowList::fillSight()
@@ -336,6 +346,8 @@ bool LazyRowList::releaseFarRows()
     const auto far = [&](const Built& built) {
         if (rowBottom(built.index) >= top && rowTop(built.index) <= bottom)
             return false;
+        if (nearAnEnd(built.index))
+            return false;
         if (holdsFocus(built.row) || (keep_ && keep_(built.row)))
             return false;
         // A key on the row may still be on its way: released after it.
@@ -347,4 +359,35 @@ bool LazyRowList::releaseFarRows()
     const bool released = end != built_.end();
     built_.erase(end, built_.end());
     return released;
+}
+
+bool LazyRowList::nearAnEnd(int index)
+{
+    const int reach = viewHeight() + kAheadPixels;
+    return rowTop(index) < reach || rowBottom(index) > totalHeight() - reach;
+}
+
+void LazyRowList::buildEnds()
+{
+    if (filling_ || heights_.empty())
+        return;
+    int built = 0;
+    const auto buildSome = [&](int from, int step) {
+        for (int index = from; index >= 0 && index < count() && nearAnEnd(index) && built < kEndRowsPerTurn;
+             index += step) {
+            if (!rowAt(index)) {
+                build(index);
+                ++built;
+            }
+        }
+    };
+    buildSome(count() - 1, -1);
+    buildSome(0, 1);
+    if (built == 0)
+        return;
+    fitHeight();
+    placeRows();
+    if (rowsChanged_)
+        rowsChanged_();
+    endsTimer_->start();
 }

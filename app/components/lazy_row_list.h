@@ -7,6 +7,7 @@
 #include <vector>
 
 class QScrollArea;
+class QTimer;
 
 // A list of row widgets, one under the other, inside a scroll area that may
 // hold more than the list (cards above it), of which only the rows in sight
@@ -18,7 +19,8 @@ class QScrollArea;
 // list's width when it is built, and when that moves what is in sight (a
 // row above it measured anew), the view follows, so nothing seen jumps.
 // Rows leaving sight are released, except those the owner keeps (the row
-// the keys stand on).
+// the keys stand on) and a view's worth at either end of the list, built
+// while the program waits for a key, so Home and End only move the view.
 class LazyRowList : public QWidget
 {
 public:
@@ -91,6 +93,11 @@ private:
     void placeRows();
     // Whether any row was released.
     bool releaseFarRows();
+    // Whether the row is within a view's height of either end of the list.
+    bool nearAnEnd(int index);
+    // Builds a few of the rows near either end that are not built yet, and
+    // comes back for more while the program waits.
+    void buildEnds();
     int estimateFor(int index) const;
 
     QScrollArea* area_;
@@ -109,5 +116,6 @@ private:
     // Built rows by index, in order.
     std::vector<Built> built_;
     bool filling_ = false;
+    QTimer* endsTimer_ = nullptr;
     int measuredWidth_ = -1;
 };

@@ -1,4 +1,5 @@
 #include "components/share_sheet.h"
+#include "components/theme/app_theme.h"
 #include "components/key_group.h"
 #include "components/snack_bar.h"
 #include "screens/billing_dashboard/bills/bill_details_dialog.h"
@@ -714,12 +715,13 @@ TEST_F(BillsPageTest, TheKeysKeepTheirBillWhenTheListIsBuiltAgain)
     EXPECT_EQ(billNumberOf(section.rowKeys()->current()), 3);
 }
 
-// A busy day of `count` paid bills of today, newest first #count to #1.
+// A busy day of `count` paid bills of today, up to 1,700 of them 50
+// seconds apart, newest first #count to #1.
 BillingStoreSnapshot dayOfBills(int count)
 {
     std::vector<BillingRecordPtr<BillingBill>> bills;
     for (int number = count; number >= 1; --number)
-        bills.push_back(bill(number, today(8 + (number - 1) / 60, (number - 1) % 60), "paid",
+        bills.push_back(bill(number, today(0).addMicroseconds(std::int64_t(number) * 50'000'000), "paid",
                              {line("Masala Tea", 1 + number % 3, 20)}, 20.0 * (1 + number % 3), 0));
     BillingStoreSnapshot::Changes changes;
     changes.bills = makeRecordList<BillingBill>(bills);
@@ -940,6 +942,21 @@ TEST_F(BillsPageTest, Screenshots)
         EXPECT_TRUE(screen.grab().save(folder + QStringLiteral("/bills_page_%1.png").arg(light ? "light" : "dark")));
         closeScreen();
     }
+    // The end of a busy day, reached by End, with the keyboard's ring as the
+    // program shows it.
+    AppearanceService::instance().setLightMode(true);
+    app_main::applyPelmarTheme(true);
+    BillsSection& section = openBills(dayOfBills(1500));
+    EXPECT_EQ(section.historyEntries().size(), 1500u);
+    screen_->resize(1366, 768);
+    backInFront();
+    section.searchField()->setFocus(Qt::TabFocusReason);
+    press(Qt::Key_Down);
+    press(Qt::Key_End);
+    EXPECT_EQ(billNumberOf(QApplication::focusWidget()), 1);
+    QTest::qWait(600);
+    EXPECT_TRUE(screen_->grab().save(folder + QStringLiteral("/bills_page_end_of_1500.png")));
+    qApp->setStyleSheet(QString());
 }
 
 } // namespace
