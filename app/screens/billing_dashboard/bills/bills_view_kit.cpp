@@ -37,6 +37,14 @@ QLabel* badgeLabel(const QPixmap& badge, QWidget* parent, int size)
     return result;
 }
 
+template <class DrawIcon>
+QLabel* tileDrawnOnce(const QString& key, const QColor& color, QWidget* parent, int size, DrawIcon drawIcon)
+{
+    return badgeLabel(
+        drawnOnce(key, [&] { return billing_dashboard_screen::tintedIconBadge(drawIcon(), color, 0.14, size); }),
+        parent, size);
+}
+
 } // namespace
 
 QString qs(const std::string& text)
@@ -68,24 +76,14 @@ QLabel* iconTile(const QPixmap& icon, const QColor& color, QWidget* parent, int 
 
 QLabel* iconTile(CatalogueIcon icon, const QColor& color, QWidget* parent, int size)
 {
-    return badgeLabel(drawnOnce(iconKey("catalogueTile", int(icon), color, size),
-                                [&] {
-                                    return billing_dashboard_screen::tintedIconBadge(
-                                        billing_dashboard_screen::catalogueIconPixmap(icon, color, size), color, 0.14,
-                                        size);
-                                }),
-                      parent, size);
+    return tileDrawnOnce(iconKey("catalogueTile", int(icon), color, size), color, parent, size,
+                         [&] { return billing_dashboard_screen::catalogueIconPixmap(icon, color, size); });
 }
 
 QLabel* iconTile(billing_dashboard_screen::DashboardIcon icon, const QColor& color, QWidget* parent, int size)
 {
-    return badgeLabel(drawnOnce(iconKey("dashboardTile", int(icon), color, size),
-                                [&] {
-                                    return billing_dashboard_screen::tintedIconBadge(
-                                        billing_dashboard_screen::dashboardIconPixmap(icon, color, size), color, 0.14,
-                                        size);
-                                }),
-                      parent, size);
+    return tileDrawnOnce(iconKey("dashboardTile", int(icon), color, size), color, parent, size,
+                         [&] { return billing_dashboard_screen::dashboardIconPixmap(icon, color, size); });
 }
 
 QToolButton* rowIconButton(CatalogueIcon icon, const QColor& color, const QString& tooltip, const char* objectName,
