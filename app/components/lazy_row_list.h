@@ -30,12 +30,12 @@ public:
     using KindOf = std::function<int(int index)>;
 
     // `area` is the scroll area the list is shown in, at any depth.
-    LazyRowList(QScrollArea* area, QWidget* parent = nullptr);
+    explicit LazyRowList(QScrollArea* area, QWidget* parent = nullptr);
     ~LazyRowList() override;
 
     void setSpacing(int spacing);
-    // Every row released; `count` rows from now on, none built until in
-    // sight.
+    // Every row released; `count` rows from now on, each built once in
+    // sight (those of the ends once the program waits).
     void setRows(int count, MakeRow makeRow, KindOf kindOf = {});
     int count() const { return int(heights_.size()); }
 

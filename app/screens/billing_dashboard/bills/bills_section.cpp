@@ -20,11 +20,9 @@
 
 #include <QApplication>
 #include <QBoxLayout>
-#include <QEvent>
 #include <QLineEdit>
 #include <QPointer>
 #include <QScrollArea>
-#include <QScrollBar>
 #include <QTimer>
 #include <QToolButton>
 
