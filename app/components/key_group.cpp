@@ -133,6 +133,11 @@ void KeyGroup::setEntryField(QWidget* field)
         field->installEventFilter(this);
 }
 
+void KeyGroup::setSteps(Steps steps)
+{
+    steps_ = std::move(steps);
+}
+
 KeyGroup* KeyGroup::of(const QWidget* item)
 {
     return item ? dynamic_cast<KeyGroup*>(item->property(kGroupProperty).value<QObject*>()) : nullptr;
@@ -251,7 +256,13 @@ bool KeyGroup::eventFilter(QObject* watched, QEvent* event)
         focusItem(current_);
         return true;
     }
+    const bool across = key->key() == Qt::Key_Left || key->key() == Qt::Key_Right;
     switch (key->key()) {
+    case Qt::Key_PageUp:
+    case Qt::Key_PageDown:
+        if (!steps_)
+            return false;
+        break;
     case Qt::Key_Up:
     case Qt::Key_Down:
     case Qt::Key_Left:
@@ -262,7 +273,7 @@ bool KeyGroup::eventFilter(QObject* watched, QEvent* event)
     default:
         return false;
     }
-    if (QWidget* next = neighbour(widget, key->key())) {
+    if (QWidget* next = steps_ && !across ? steps_(widget, key->key()) : neighbour(widget, key->key())) {
         focusItem(next);
     } else if (key->key() == Qt::Key_Up && entryField_ && arrows_ != Arrows::Row) {
         entryField_->setFocus(Qt::BacktabFocusReason);

@@ -5,6 +5,8 @@
 #include <QPointer>
 #include <QString>
 
+#include <functional>
+
 class QWidget;
 
 // A list or board of tiles that the keyboard treats as one Tab stop, so a
@@ -54,6 +56,13 @@ public:
     // it.
     void setEntryField(QWidget* field);
 
+    // For a list that builds only the rows in sight: where Up, Down,
+    // PageUp, PageDown, Home and End go from `item`, its row built when it
+    // was not (the items are laid anew before the answer). Null stays, and
+    // Up then goes back to the entry field. Left and Right keep item order.
+    using Steps = std::function<QWidget*(QWidget* item, int key)>;
+    void setSteps(Steps steps);
+
     // The group `item` belongs to, or null.
     static KeyGroup* of(const QWidget* item);
 
@@ -96,4 +105,5 @@ private:
     QList<QPointer<QWidget>> items_;
     QPointer<QWidget> current_;
     QPointer<QWidget> entryField_;
+    Steps steps_;
 };

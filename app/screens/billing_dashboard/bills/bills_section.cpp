@@ -1,6 +1,7 @@
 #include "screens/billing_dashboard/bills/bills_section.h"
 
 #include "components/key_group.h"
+#include "components/lazy_row_list.h"
 #include "screens/billing_dashboard/bills/billing_history_tile.h"
 #include "screens/billing_dashboard/bills/bills_empty_state.h"
 #include "screens/billing_dashboard/bills/bills_flow_summary_card.h"
@@ -19,11 +20,9 @@
 
 #include <QApplication>
 #include <QBoxLayout>
-#include <QEvent>
 #include <QLineEdit>
 #include <QPointer>
 #include <QScrollArea>
-#include <QScrollBar>
 #include <QTimer>
 #include <QToolButton>
 
@@ -36,9 +35,6 @@ using billing_dashboard_screen::cssColor;
 using billing_dashboard_screen::DashboardIcon;
 
 constexpr const char* kPickerHelpText = "Select bill filter date";
-// Rows are built ahead while the built ones end less than this far below
-// what is in view.
-constexpr int kRowsAheadPixels = 600;
 // The record a row shows, so the keys find its row again after a rebuild.
 constexpr const char* kRowKeyProperty = "historyRowKey";
 
@@ -60,6 +56,12 @@ QList<QWidget*> rowKeyItems(QWidget* row)
     if (auto* bill = qobject_cast<SavedBillHistoryTile*>(row))
         items.append(bill->buttons());
     return items;
+}
+
+// Rows of a kind are alike in height.
+int rowKindOf(const BillingHistoryEntry& entry)
+{
+    return entry.gtcTransfer ? 1 : entry.collection ? 2 : entry.salesReturn ? 3 : 0;
 }
 
 QStringList toQStringList(const std::vector<std::string>& texts)
@@ -146,24 +148,23 @@ void BillsSection::buildLayout()
     flowHost_->setContentsMargins(0, 0, 0, 0);
     filledColumn->addLayout(flowHost_);
 
-    list_ = new QWidget(filled_);
-    list_->setObjectName("billsHistoryList");
-    listLayout_ = new QVBoxLayout(list_);
-    listLayout_->setContentsMargins(0, 0, 0, 0);
-    listLayout_->setSpacing(8);
-    filledColumn->addWidget(list_);
-    rowKeys_ = new KeyGroup(this, KeyGroup::Arrows::Grid);
-    rowKeys_->setEntryField(search_);
-
     column->addWidget(filled_);
     column->addStretch(1);
     scroll_->setWidget(content_);
-    scroll_->viewport()->installEventFilter(this);
-    // More rows are built as the end of the list comes near.
-    connect(scroll_->verticalScrollBar(), &QScrollBar::valueChanged, this, [this](int value) {
-        if (value >= scroll_->verticalScrollBar()->maximum() - kRowsAheadPixels)
-            appendRows(kRowsPerBatch);
+
+    list_ = new LazyRowList(scroll_, filled_);
+    list_->setObjectName("billsHistoryList");
+    list_->setSpacing(8);
+    filledColumn->addWidget(list_);
+    rowKeys_ = new KeyGroup(this, KeyGroup::Arrows::Grid);
+    rowKeys_->setEntryField(search_);
+    rowKeys_->setSteps([this](QWidget* item, int key) { return stepFrom(item, key); });
+    // The row the keys stand on stays built out of sight: Tab comes back to it.
+    list_->setKeep([this](const QWidget* row) {
+        const QWidget* current = rowKeys_->current();
+        return current && (current == row || row->isAncestorOf(current));
     });
+    list_->setRowsChanged([this] { updateRowKeys(); });
     applyColors();
 }
 
@@ -230,7 +231,9 @@ void BillsSection::rebuild()
     delete empty_;
     empty_ = nullptr;
     filled_->show();
-    const KeyGroup::Place place = rowKeys_->placeIn(list_, keyRows());
+    const QList<KeyGroup::Row> rowsBefore = keyRows();
+    const KeyGroup::Place place = rowKeys_->placeIn(list_, rowsBefore);
+    const int entryBefore = place.row < 0 ? -1 : list_->indexOf(rowsBefore.at(place.row).controls.first());
 
     dueAdjustedByBill_ = billing_returns::salesReturnDueAdjustedByOriginalBillId(
         billing_returns::SalesReturnList(inputs_.records.salesReturns->begin(), inputs_.records.salesReturns->end()));
@@ -247,82 +250,100 @@ void BillsSection::rebuild()
     flowCard_ = new BillsFlowSummaryCard(billsFlowTexts(figures_), filled_);
     flowHost_->addWidget(flowCard_);
     rebuildList();
-    restoreKeyPlace(place);
+    restoreKeyPlace(place, entryBefore);
 }
 
 void BillsSection::rebuildList()
 {
-    while (QLayoutItem* item = listLayout_->takeAt(0)) {
-        delete item->widget();
-        delete item;
-    }
-    shownRows_ = 0;
+    delete emptyList_;
+    emptyList_ = nullptr;
     if (entries_.empty()) {
+        list_->setRows(0, {});
         const BillsEmptyTexts texts = billsEmptyListTexts(filter_, inputs_.activeDate);
-        auto* empty = new billing_dashboard_screen::InlineEmptyState(DashboardIcon::Receipt, qs(texts.title),
-                                                                     qs(texts.message), list_);
-        empty->setObjectName("billsEmptyList");
-        listLayout_->addWidget(empty);
-        rowKeys_->setItems({});
+        emptyList_ = new billing_dashboard_screen::InlineEmptyState(DashboardIcon::Receipt, qs(texts.title),
+                                                                    qs(texts.message), filled_);
+        emptyList_->setObjectName("billsEmptyList");
+        filled_->layout()->addWidget(emptyList_);
         return;
     }
-    appendRows(kRowsPerBatch);
-    fillViewport();
+    list_->setRows(
+        int(entries_.size()), [this](int index, QWidget* parent) { return makeRow(index, parent); },
+        [this](int index) { return rowKindOf(entries_[std::size_t(index)]); });
 }
 
-void BillsSection::fillViewport()
+QWidget* BillsSection::makeRow(int index, QWidget* parent)
 {
-    // Scrolling builds the further rows; a list that ends within sight has
-    // nothing to scroll, so it is filled here.
-    while (shownRows_ < int(entries_.size())) {
-        const int listTop = list_->mapTo(content_, QPoint(0, 0)).y();
-        const int built = listTop + listLayout_->sizeHint().height();
-        const int seen = scroll_->verticalScrollBar()->value() + scroll_->viewport()->height();
-        if (built - seen >= kRowsAheadPixels)
-            return;
-        appendRows(kRowsPerBatch);
-    }
-}
-
-bool BillsSection::eventFilter(QObject* watched, QEvent* event)
-{
-    if (watched == scroll_->viewport() && event->type() == QEvent::Resize)
-        fillViewport();
-    return QWidget::eventFilter(watched, event);
-}
-
-void BillsSection::appendRows(int count)
-{
-    const int end = std::min<int>(int(entries_.size()), shownRows_ + count);
+    const BillingHistoryEntry& entry = entries_[std::size_t(index)];
     QPointer<BillsSection> self(this);
-    for (; shownRows_ < end; ++shownRows_) {
-        const BillingHistoryEntry& entry = entries_[std::size_t(shownRows_)];
-        double due = 0;
-        SavedBillActions actions;
-        if (entry.bill) {
-            due = billing_returns::billOutstandingAfterReturns(*entry.bill, dueAdjustedByBill_);
-            const BillingRecordPtr<BillingBill> bill = entry.bill;
-            actions.swapPayment = [self, bill] {
-                if (self)
-                    self->openPaymentSwap(*bill);
-            };
-            actions.returnItems = [self, bill] {
-                if (self && self->inputs_.openSalesReturn)
-                    self->inputs_.openSalesReturn(*bill);
-            };
-            actions.exchangeItems = [self, bill] {
-                if (self && self->inputs_.openSalesExchange)
-                    self->inputs_.openSalesExchange(*bill);
-            };
-        }
-        QWidget* row = makeBillingHistoryTile(entry, inputs_.slotNames, due, std::move(actions), list_);
-        row->setProperty(kRowKeyProperty, rowKeyOf(entry));
-        listLayout_->addWidget(row);
+    double due = 0;
+    SavedBillActions actions;
+    if (entry.bill) {
+        due = billing_returns::billOutstandingAfterReturns(*entry.bill, dueAdjustedByBill_);
+        const BillingRecordPtr<BillingBill> bill = entry.bill;
+        actions.swapPayment = [self, bill] {
+            if (self)
+                self->openPaymentSwap(*bill);
+        };
+        actions.returnItems = [self, bill] {
+            if (self && self->inputs_.openSalesReturn)
+                self->inputs_.openSalesReturn(*bill);
+        };
+        actions.exchangeItems = [self, bill] {
+            if (self && self->inputs_.openSalesExchange)
+                self->inputs_.openSalesExchange(*bill);
+        };
     }
+    QWidget* row = makeBillingHistoryTile(entry, inputs_.slotNames, due, std::move(actions), parent);
+    row->setProperty(kRowKeyProperty, rowKeyOf(entry));
+    return row;
+}
+
+void BillsSection::updateRowKeys()
+{
     QList<QWidget*> items;
-    for (QWidget* row : historyRows())
+    for (QWidget* row : list_->builtRows())
         items.append(rowKeyItems(row));
     rowKeys_->setItems(items);
+}
+
+QWidget* BillsSection::stepFrom(QWidget* item, int key)
+{
+    QWidget* row = item;
+    while (row && row->parentWidget() != list_)
+        row = row->parentWidget();
+    const int index = list_->indexOf(row);
+    if (index < 0)
+        return nullptr;
+    const int last = list_->count() - 1;
+    QWidget* next = nullptr;
+    switch (key) {
+    case Qt::Key_Up:
+        next = index > 0 ? list_->bringIntoSight(index - 1) : nullptr;
+        break;
+    case Qt::Key_Down:
+        next = index < last ? list_->bringIntoSight(index + 1) : nullptr;
+        break;
+    case Qt::Key_PageUp:
+        next = list_->turnPage(index, -1);
+        break;
+    case Qt::Key_PageDown:
+        next = list_->turnPage(index, 1);
+        break;
+    case Qt::Key_Home:
+        // Home and End go to the row itself, whichever of its controls the
+        // keys were on.
+        return list_->bringIntoSight(0);
+    case Qt::Key_End:
+        return list_->bringIntoSight(last);
+    default:
+        return nullptr;
+    }
+    if (!next)
+        return nullptr;
+    // Up and down keep to the column the keys were in: a button to the same
+    // button of the next bill, else to its row.
+    const QList<QWidget*> controls = rowKeyItems(next);
+    return controls.at(std::min(rowKeyItems(row).indexOf(item), controls.size() - 1));
 }
 
 QList<KeyGroup::Row> BillsSection::keyRows() const
@@ -333,27 +354,35 @@ QList<KeyGroup::Row> BillsSection::keyRows() const
     return rows;
 }
 
-void BillsSection::restoreKeyPlace(const KeyGroup::Place& place)
+void BillsSection::restoreKeyPlace(const KeyGroup::Place& place, int entryBefore)
 {
     if (place.row < 0)
         return;
-    const QList<KeyGroup::Row> rows = keyRows();
-    if (rows.isEmpty()) {
+    if (entries_.empty()) {
         // Nothing left to stand on: the search above the list takes the keys.
         if (place.focused)
             search_->setFocus(Qt::OtherFocusReason);
         return;
     }
-    rowKeys_->restorePlace(place, rows);
+    // The same record, else the row now at its place; built, and in sight
+    // when the keys were in the list.
+    int index = std::clamp(entryBefore, 0, int(entries_.size()) - 1);
+    for (std::size_t at = 0; at < entries_.size(); ++at) {
+        if (rowKeyOf(entries_[at]) == place.record) {
+            index = int(at);
+            break;
+        }
+    }
+    QWidget* row = place.focused ? list_->bringIntoSight(index) : list_->buildRow(index);
+    KeyGroup::Place there = place;
+    there.record = row->property(kRowKeyProperty).toString();
+    rowKeys_->restorePlace(there, keyRows());
 }
 
 std::vector<QWidget*> BillsSection::historyRows() const
 {
-    std::vector<QWidget*> rows;
-    for (int i = 0; i < listLayout_->count(); ++i)
-        if (QWidget* widget = listLayout_->itemAt(i)->widget(); widget && widget->objectName() != "billsEmptyList")
-            rows.push_back(widget);
-    return rows;
+    const QList<QWidget*> rows = list_->builtRows();
+    return std::vector<QWidget*>(rows.begin(), rows.end());
 }
 
 void BillsSection::setSearchText(const QString& text)

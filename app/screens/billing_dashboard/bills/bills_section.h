@@ -16,6 +16,7 @@
 #include <string_view>
 #include <vector>
 
+class LazyRowList;
 class QLabel;
 class QLineEdit;
 class QScrollArea;
@@ -63,10 +64,13 @@ struct BillsSectionInputs
 //
 // The page only reads; its From, To and search survive setInputs().
 //
-// The history is one Tab stop: Up and Down move from row to row, Left and
-// Right between a bill's row and its three buttons, Enter or Space press
-// what is current, and Down in the search field enters the list. The place
-// in the list outlives a rebuild (after a swap, a return, a search).
+// The history is one Tab stop: Up and Down move from row to row, PageUp and
+// PageDown a view's height with the view, Home and End to the first and the
+// last row, Left and Right between a bill's row and its three buttons, Enter
+// or Space press what is current, and Down in the search field enters the
+// list. The place in the list outlives a rebuild (after a swap, a return, a
+// search). Only the rows in sight are built, so a day of many thousand
+// records answers every key as fast as a short one.
 //
 // Object names: billsSection, dateRangeFilterCard (the shared date filter card),
 // billsSearchField, billsSearchClearButton, billsFlowSummaryCard,
@@ -75,9 +79,6 @@ class BillsSection : public QWidget
 {
     Q_OBJECT
 public:
-    // Rows are built this many at a time as the list scrolls.
-    static constexpr int kRowsPerBatch = 40;
-
     explicit BillsSection(BillsSectionInputs inputs, QWidget* parent = nullptr);
     ~BillsSection() override;
 
@@ -88,7 +89,8 @@ public:
     const std::vector<BillingHistoryEntry>& historyEntries() const { return entries_; }
     billing_dashboard_screen::DateRangeFilterCard* filterCard() const { return filterCard_; }
     QLineEdit* searchField() const { return search_; }
-    // The rows built so far, in list order.
+    // The rows built, in list order: those in sight and a little around,
+    // and the one the keys stand on.
     std::vector<QWidget*> historyRows() const;
     // The list's keys: its rows and their buttons, one Tab stop.
     KeyGroup* rowKeys() const { return rowKeys_; }
@@ -101,23 +103,23 @@ public:
     bool showGuide(const billing_dashboard_screen::GuideInfo& info);
     void openPaymentSwap(const BillingBill& bill);
 
-protected:
-    bool eventFilter(QObject* watched, QEvent* event) override;
-
 private:
     void buildLayout();
     void rebuild();
     void scheduleRebuild();
     std::optional<BillingDateTime> pickDay(const BillingDateTime& initial);
     void rebuildList();
-    void appendRows(int count);
-    void fillViewport();
+    QWidget* makeRow(int index, QWidget* parent);
+    void updateRowKeys();
+    // Where a key of the list goes from `item`.
+    QWidget* stepFrom(QWidget* item, int key);
     void setSearchText(const QString& text);
     void applyColors();
     bool sameRecordsAs(const BillsSectionInputs& next) const;
-    // The rows built so far as the list's keys see them.
+    // The rows built as the list's keys see them.
     QList<KeyGroup::Row> keyRows() const;
-    void restoreKeyPlace(const KeyGroup::Place& place);
+    // `entryBefore`: the place's row in the list before it was built anew.
+    void restoreKeyPlace(const KeyGroup::Place& place, int entryBefore);
 
     BillsSectionInputs inputs_;
     BillsFilter filter_;
@@ -125,7 +127,6 @@ private:
     std::vector<BillingHistoryEntry> entries_;
     // The returned totals of all returns by bill id, for the rows' due.
     billing_returns::DueAdjustedByBillId dueAdjustedByBill_;
-    int shownRows_ = 0;
     QTimer* rebuildTimer_ = nullptr;
 
     QScrollArea* scroll_ = nullptr;
@@ -137,8 +138,8 @@ private:
     QToolButton* clearSearch_ = nullptr;
     QVBoxLayout* flowHost_ = nullptr;
     QWidget* flowCard_ = nullptr;
-    QWidget* list_ = nullptr;
-    QVBoxLayout* listLayout_ = nullptr;
+    LazyRowList* list_ = nullptr;
+    QWidget* emptyList_ = nullptr;
     KeyGroup* rowKeys_ = nullptr;
 };
 

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "screens/billing_dashboard/shared/catalogue_icons.h"
+#include "screens/billing_dashboard/shared/dashboard_icons.h"
 
 #include <QColor>
 #include <QLabel>
@@ -29,7 +30,10 @@ QLabel* label(const QString& text, const char* objectName, QWidget* parent, bool
               const QColor& color = QColor(), int pointSizeDelta = 0);
 
 // The square tile in front of a row: the icon on a tint of its colour.
+// Rows come into sight many a second while the keys run through a long day,
+// so each drawing of a tile's or a row button's icon is made once.
 QLabel* iconTile(CatalogueIcon icon, const QColor& color, QWidget* parent, int size = 40);
+QLabel* iconTile(billing_dashboard_screen::DashboardIcon icon, const QColor& color, QWidget* parent, int size = 40);
 QLabel* iconTile(const QPixmap& icon, const QColor& color, QWidget* parent, int size = 40);
 
 // A compact icon button of a row, named and with its tooltip.

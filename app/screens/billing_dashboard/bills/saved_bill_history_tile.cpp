@@ -43,10 +43,7 @@ SavedBillHistoryTile::SavedBillHistoryTile(BillingRecordPtr<BillingBill> bill, d
     if (texts.credit)
         row->addWidget(iconTile(CatalogueIcon::Wallet, accent, this), 0, Qt::AlignTop);
     else
-        row->addWidget(iconTile(billing_dashboard_screen::dashboardIconPixmap(
-                                    billing_dashboard_screen::DashboardIcon::Receipt, accent, 40),
-                                accent, this),
-                       0, Qt::AlignTop);
+        row->addWidget(iconTile(billing_dashboard_screen::DashboardIcon::Receipt, accent, this), 0, Qt::AlignTop);
 
     auto* column = new QVBoxLayout;
     column->setSpacing(3);

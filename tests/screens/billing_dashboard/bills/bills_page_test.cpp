@@ -1,4 +1,5 @@
 #include "components/share_sheet.h"
+#include "components/theme/app_theme.h"
 #include "components/key_group.h"
 #include "components/snack_bar.h"
 #include "screens/billing_dashboard/bills/bill_details_dialog.h"
@@ -22,6 +23,8 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QScrollArea>
+#include <QScrollBar>
 #include <QSignalSpy>
 #include <QTest>
 #include <QToolButton>
@@ -712,6 +715,94 @@ TEST_F(BillsPageTest, TheKeysKeepTheirBillWhenTheListIsBuiltAgain)
     EXPECT_EQ(billNumberOf(section.rowKeys()->current()), 3);
 }
 
+// A busy day of `count` paid bills of today, up to 1,700 of them 50
+// seconds apart, newest first #count to #1.
+BillingStoreSnapshot dayOfBills(int count)
+{
+    std::vector<BillingRecordPtr<BillingBill>> bills;
+    for (int number = count; number >= 1; --number)
+        bills.push_back(bill(number, today(0).addMicroseconds(std::int64_t(number) * 50'000'000), "paid",
+                             {line("Masala Tea", 1 + number % 3, 20)}, 20.0 * (1 + number % 3), 0));
+    BillingStoreSnapshot::Changes changes;
+    changes.bills = makeRecordList<BillingBill>(bills);
+    return BillingStoreSnapshot::empty().copyWith(changes);
+}
+
+// Whether the focused control's row is whole in the page's view.
+bool focusInSight(const BillsSection& section)
+{
+    QWidget* focused = QApplication::focusWidget();
+    QWidget* row = focused;
+    while (row && !qobject_cast<SavedBillHistoryTile*>(row))
+        row = row->parentWidget();
+    if (!row || !row->isVisible())
+        return false;
+    const QWidget* viewport = section.findChild<QScrollArea*>("billsScroll")->viewport();
+    const QRect place(row->mapTo(viewport, QPoint(0, 0)), row->size());
+    return viewport->rect().contains(place);
+}
+
+TEST_F(BillsPageTest, EndReachesTheLastBillAndHomeTheFirstOfABusyDay)
+{
+    BillsSection& section = openBills(dayOfBills(300));
+    backInFront();
+    section.searchField()->setFocus(Qt::TabFocusReason);
+    press(Qt::Key_Down);
+    ASSERT_EQ(billNumberOf(QApplication::focusWidget()), 300);
+    const struct
+    {
+        Qt::Key key;
+        std::int64_t bill;
+    } steps[] = {{Qt::Key_End, 1}, {Qt::Key_Home, 300}, {Qt::Key_End, 1}, {Qt::Key_Up, 2}, {Qt::Key_End, 1}};
+    for (const auto& step : steps) {
+        press(step.key);
+        EXPECT_EQ(billNumberOf(QApplication::focusWidget()), step.bill) << step.key;
+        EXPECT_TRUE(pelmar_test::waitUntil([&] { return focusInSight(section); })) << step.key;
+    }
+    // Only the rows about the view are built, not the day.
+    EXPECT_LT(section.historyRows().size(), 60u);
+    // Built anew (a search of blanks lists the same bills), the list keeps
+    // the keys on the oldest bill, in sight.
+    section.searchField()->setText(QStringLiteral(" "));
+    EXPECT_EQ(billNumberOf(QApplication::focusWidget()), 1);
+    EXPECT_TRUE(pelmar_test::waitUntil([&] { return focusInSight(section); }));
+    press(Qt::Key_Up);
+    EXPECT_EQ(billNumberOf(QApplication::focusWidget()), 2);
+}
+
+TEST_F(BillsPageTest, PageDownAndPageUpMoveTheCurrentBillWithTheView)
+{
+    BillsSection& section = openBills(dayOfBills(300));
+    backInFront();
+    QScrollBar* bar = section.findChild<QScrollArea*>("billsScroll")->verticalScrollBar();
+    section.searchField()->setFocus(Qt::TabFocusReason);
+    press(Qt::Key_Down);
+    ASSERT_EQ(billNumberOf(QApplication::focusWidget()), 300);
+    // Down then goes on from where the page took the keys, never back.
+    const struct
+    {
+        Qt::Key key;
+        int direction;
+        Qt::Key next;
+    } pages[] = {{Qt::Key_PageDown, 1, Qt::Key_Down},
+                 {Qt::Key_PageDown, 1, Qt::Key_Down},
+                 {Qt::Key_PageDown, 1, Qt::Key_Down},
+                 {Qt::Key_PageUp, -1, Qt::Key_Up},
+                 {Qt::Key_PageUp, -1, Qt::Key_Up}};
+    for (const auto& page : pages) {
+        const std::int64_t before = billNumberOf(QApplication::focusWidget());
+        const int view = bar->value();
+        press(page.key);
+        const std::int64_t after = billNumberOf(QApplication::focusWidget());
+        // A page is several bills, newest first: down the list is older.
+        EXPECT_GT((before - after) * page.direction, 3) << page.key << " from #" << before;
+        EXPECT_GT((bar->value() - view) * page.direction, 0) << page.key;
+        EXPECT_TRUE(pelmar_test::waitUntil([&] { return focusInSight(section); })) << page.key;
+        press(page.next);
+        EXPECT_EQ(billNumberOf(QApplication::focusWidget()), after - page.direction) << page.next;
+    }
+}
+
 TEST_F(BillsPageTest, GuideModeBannerAndDateButtonsExplainThePage)
 {
     seed(seededStore());
@@ -851,6 +942,21 @@ TEST_F(BillsPageTest, Screenshots)
         EXPECT_TRUE(screen.grab().save(folder + QStringLiteral("/bills_page_%1.png").arg(light ? "light" : "dark")));
         closeScreen();
     }
+    // The end of a busy day, reached by End, with the keyboard's ring as the
+    // program shows it.
+    AppearanceService::instance().setLightMode(true);
+    app_main::applyPelmarTheme(true);
+    BillsSection& section = openBills(dayOfBills(1500));
+    EXPECT_EQ(section.historyEntries().size(), 1500u);
+    screen_->resize(1366, 768);
+    backInFront();
+    section.searchField()->setFocus(Qt::TabFocusReason);
+    press(Qt::Key_Down);
+    press(Qt::Key_End);
+    EXPECT_EQ(billNumberOf(QApplication::focusWidget()), 1);
+    QTest::qWait(600);
+    EXPECT_TRUE(screen_->grab().save(folder + QStringLiteral("/bills_page_end_of_1500.png")));
+    qApp->setStyleSheet(QString());
 }
 
 } // namespace

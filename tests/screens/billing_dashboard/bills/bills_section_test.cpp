@@ -58,7 +58,7 @@ BillsSectionInputs inputsWith(std::vector<BillingRecordPtr<BillingBill>> bills)
 TEST(BillsSection, ATallWindowShowsEveryRowWithoutScrolling)
 {
     std::vector<BillingRecordPtr<BillingBill>> bills;
-    for (int i = 0; i < 3 * BillsSection::kRowsPerBatch; ++i)
+    for (int i = 0; i < 120; ++i)
         bills.push_back(paidBill(i + 1, today(8, 0).addMicroseconds(std::int64_t(i) * 60'000'000), 10));
     BillsSection section(inputsWith(bills));
     // Taller than every row together: there is nothing to scroll, so the
