@@ -739,6 +739,12 @@ TEST_F(BillingBackupServiceTest, LargeFilesAreReadAsTheWholeTreeReadsThem)
         {"trailing text", bills + " x"},
         {"an unbalanced record", R"({"type": "pelmar_billing_backup", "data": {"bills": [{"id": "b1"]}})"
                                      + std::string(9'000'000, ' ')},
+        {"a raw control character in a name",
+         R"({"type": "pelmar_billing_backup", "data": {"products": [{"id": "p1", "name": "a)" + std::string(1, '\x01')
+             + R"(b"}]}})" + std::string(9'000'000, ' ')},
+        {"nesting deeper than the reference reads",
+         R"({"type": "pelmar_billing_backup", "data": {"products": [{"id": "p1", "extra": )" + std::string(130, '[')
+             + std::string(130, ']') + "}]}}" + std::string(9'000'000, ' ')},
         {"a number too large", R"({"type": "pelmar_billing_backup", "data": {"nextBillNumber": 1e999}})"
                                    + std::string(9'000'000, ' ')},
     };

@@ -280,6 +280,8 @@ struct NotStreamable
 };
 
 constexpr std::size_t kReadPiece = 4 << 20;
+// Far below the reference reader's limit on nesting, far above a record's.
+constexpr int kDeepestValue = 32;
 // Record text gathered before its records are read on the threads.
 constexpr std::size_t kBatchText = 16 << 20;
 
@@ -351,18 +353,25 @@ public:
                 const std::size_t size = buffer_.size();
                 while (at < size && depth > 0) {
                     const char c = data[at++];
-                    if (escaped)
+                    if (escaped) {
                         escaped = false;
-                    else if (inString && c == '\\')
-                        escaped = true;
-                    else if (inString)
+                    } else if (inString) {
+                        // The record reader lets a raw control character
+                        // through, which the reference reader refuses.
+                        if (static_cast<unsigned char>(c) < 0x20)
+                            throw NotStreamable{};
+                        escaped = c == '\\';
                         inString = c != '"';
-                    else if (c == '"')
+                    } else if (c == '"') {
                         inString = true;
-                    else if (c == '{' || c == '[')
-                        ++depth;
-                    else if (c == '}' || c == ']')
+                    } else if (c == '{' || c == '[') {
+                        // Nesting the reference reader counts from the
+                        // file's top, beyond what any backup holds.
+                        if (++depth > kDeepestValue)
+                            throw NotStreamable{};
+                    } else if (c == '}' || c == ']') {
                         --depth;
+                    }
                 }
             }
         } else if (*first == '"') {
@@ -370,6 +379,8 @@ public:
                 if (atEnd())
                     throw NotStreamable{};
                 const char c = buffer_[at++];
+                if (static_cast<unsigned char>(c) < 0x20)
+                    throw NotStreamable{};
                 if (c == '\\') {
                     if (atEnd())
                         throw NotStreamable{};
