@@ -174,7 +174,6 @@ void BillingDashboardScreen::restoreChosenBackup()
         return;
 
     setBackupWork(kReadingBackupText);
-    showSnackBar(this, kReadingBackupText);
     // A large file is parsed off the UI thread; so is a small one, at no cost.
     QtConcurrent::run([path] { return readPreview(path); }).then(this, [this](const PreviewOutcome& outcome) {
         setBackupWork({});
@@ -201,7 +200,6 @@ void BillingDashboardScreen::restoreChosenBackup()
         // The safety backup and the new database are written on the store's
         // worker; the window answers meanwhile.
         setBackupWork(kRestoringBackupText);
-        showSnackBar(this, kRestoringBackupText);
         storeQueue_->read(
             [preview, keepDatabaseFile, keptDatabase](const BillingStoreSnapshot& current) {
                 return detail::restoreStoreForDashboard(current, preview,
