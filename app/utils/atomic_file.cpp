@@ -154,48 +154,55 @@ std::optional<long long> writerOf(std::string_view name)
     return id;
 }
 
+// Writes all of `piece` to the open file.
+void writeAll(int file, const fs::path& path, std::string_view piece)
+{
+    std::size_t written = 0;
+    while (written < piece.size()) {
+#ifdef _WIN32
+        const unsigned chunk = unsigned(std::min<std::size_t>(piece.size() - written, 1u << 30));
+        const int result = _write(file, piece.data() + written, chunk);
+#else
+        const ssize_t result = ::write(file, piece.data() + written, piece.size() - written);
+        if (result < 0 && errno == EINTR)
+            continue;
+#endif
+        if (result <= 0)
+            fail("cannot write", path, result < 0 ? errno : EIO);
+        written += std::size_t(result);
+    }
+}
+
+void closeQuietly(int file)
+{
+#ifdef _WIN32
+    _close(file);
+#else
+    ::close(file);
+#endif
+}
+
 // `created` tells the caller whether a failure left a file of ours behind.
-void writeDurably(const fs::path& path, std::string_view content, bool& created)
+void writeDurably(const fs::path& path, const std::function<void(const FileSink&)>& produce, bool& created)
 {
 #ifdef _WIN32
     // Exclusive creation also refuses a link planted under the name.
     const int file = _wopen(path.c_str(), _O_WRONLY | _O_CREAT | _O_EXCL | _O_BINARY, _S_IREAD | _S_IWRITE);
-    if (file < 0)
-        fail("cannot create", path, errno);
-    created = true;
-    std::size_t written = 0;
-    while (written < content.size()) {
-        const unsigned chunk = unsigned(std::min<std::size_t>(content.size() - written, 1u << 30));
-        const int result = _write(file, content.data() + written, chunk);
-        if (result <= 0) {
-            const int error = result < 0 ? errno : EIO;
-            _close(file);
-            fail("cannot write", path, error);
-        }
-        written += std::size_t(result);
-    }
-    flushAndClose(file, path);
 #else
     // A new file of our own: never one that is already there, and never the
     // file a planted link points at.
     const int file = ::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
+#endif
     if (file < 0)
         fail("cannot create", path, errno);
     created = true;
-    std::size_t written = 0;
-    while (written < content.size()) {
-        const ssize_t result = ::write(file, content.data() + written, content.size() - written);
-        if (result < 0 && errno == EINTR)
-            continue;
-        if (result <= 0) {
-            const int error = result < 0 ? errno : EIO;
-            ::close(file);
-            fail("cannot write", path, error);
-        }
-        written += std::size_t(result);
+    try {
+        produce([file, &path](std::string_view piece) { writeAll(file, path, piece); });
+    } catch (...) {
+        closeQuietly(file);
+        throw;
     }
     flushAndClose(file, path);
-#endif
 }
 
 } // namespace
@@ -275,6 +282,11 @@ void renameDurablyWithoutReplacing(const fs::path& from, const fs::path& to)
 
 void writeFileAtomically(const fs::path& target, std::string_view content)
 {
+    writeFileAtomically(target, [content](const FileSink& sink) { sink(content); });
+}
+
+void writeFileAtomically(const fs::path& target, const std::function<void(const FileSink&)>& produce)
+{
     const fs::path folder = target.parent_path();
     for (int attempt = 0;; ++attempt) {
         fs::path name = ".";
@@ -283,7 +295,7 @@ void writeFileAtomically(const fs::path& target, std::string_view content)
         const fs::path temporary = folder / name;
         bool created = false;
         try {
-            writeDurably(temporary, content, created);
+            writeDurably(temporary, produce, created);
             renameDurably(temporary, target);
             return;
         } catch (const fs::filesystem_error& error) {
@@ -296,6 +308,12 @@ void writeFileAtomically(const fs::path& target, std::string_view content)
             // there is not ours and stays.
             if (error.code() != std::errc::file_exists || attempt == 7)
                 throw;
+        } catch (...) {
+            if (created) {
+                std::error_code ignored;
+                fs::remove(temporary, ignored);
+            }
+            throw;
         }
     }
 }

@@ -22,6 +22,15 @@ namespace atomic_file {
 // the target is untouched.
 void writeFileAtomically(const std::filesystem::path& target, std::string_view content);
 
+// Hands a writer's pieces to the file, in order.
+using FileSink = std::function<void(std::string_view piece)>;
+
+// The same for content made as it is written: `produce` hands it to the sink
+// piece by piece, so it is never held whole. Whatever `produce` throws ends
+// the write as a failure does: the temporary file is removed, the target
+// untouched, and the exception raised as it is.
+void writeFileAtomically(const std::filesystem::path& target, const std::function<void(const FileSink&)>& produce);
+
 // Forces the content of the file at `path` to the disk. Throws
 // std::filesystem::filesystem_error.
 void flushFile(const std::filesystem::path& path);

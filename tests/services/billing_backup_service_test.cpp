@@ -1,14 +1,23 @@
 #include "services/billing_store/billing_backup_service.h"
 
+#include "services/billing_store/billing_backup_stream.h"
 #include "services/preferences/preference_store.h"
+#include "support/hang_limit.h"
 #include "support/temp_dir.h"
+#include "utils/atomic_file.h"
+#include "utils/outside_json.h"
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <atomic>
 #include <csignal>
 #include <chrono>
+#include <cstdio>
+#include <future>
+#include <limits>
 #include <set>
+#include <thread>
 
 #ifndef _WIN32
 #include <sys/resource.h>
@@ -581,5 +590,288 @@ TEST_F(BillingBackupServiceTest, BackupFilesAreReadableByTheirOwnerOnly)
                                                               "pelmar_restore_safety_20240501_094512.json"}));
 }
 #endif
+
+namespace {
+
+// Names as shops type them, and text the JSON escapes.
+const std::string kAwkwardNames[] = {
+    "Say \"cheese\" \\ back\\slash",
+    std::string("tab\there, bell\x07, nul ") + '\0' + " and \x1f end",
+    "\xe0\xa4\x9a\xe0\xa4\xbe\xe0\xa4\xaf \xe0\xa4\xae\xe0\xa4\xb8\xe0\xa4\xbe\xe0\xa4\xb2\xe0\xa4\xbe", // Devanagari
+    "Cake \xf0\x9f\x8e\x82 and \xf0\x9f\x91\xa8\xe2\x80\x8d\xf0\x9f\x91\xa9\xe2\x80\x8d\xf0\x9f\x91\xa7",
+};
+
+// One record of every kind the snapshot holds, with awkward names, amounts
+// with fractions and very large numbers.
+BillingStoreSnapshot everyKindSnapshot(const std::string& name)
+{
+    BillingJson item = {{"productId", "p1"}, {"productName", name}, {"quantity", 2.5}, {"rate", 12.345},
+                        {"taxRate", 18}, {"taxableValue", 26.15}, {"taxAmount", 4.71}};
+    BillingJson json = {
+        {"products", {{{"id", "p1"}, {"name", name}, {"category", name}, {"salePrice", 99.99},
+                       {"purchasePrice", 1e15}, {"counterStock", 9007199254740993LL}, {"taxRate", 5}}}},
+        {"parties", {{{"id", "c1"}, {"name", name}, {"phone", "+91 98765 43210"}}}},
+        {"bills", {{{"id", "b1"}, {"billNumber", std::numeric_limits<std::int64_t>::max()}, {"items", {item}},
+                    {"subtotal", 30.865}, {"total", 1.0e12 + 0.25}, {"staffName", name}, {"status", "paid"},
+                    {"createdAt", "2024-05-01T09:45:12.125"}}}},
+        {"salesReturns", {{{"id", "r1"}, {"billId", "b1"}, {"items", {item}}, {"total", 0.1}}}},
+        {"drafts", {{{"slotNumber", 1}, {"items", {item}}}, {{"slotNumber", 2}}}},
+        {"purchases", {{{"id", "pu1"}, {"supplierName", name}, {"items", {item}}, {"total", 123456789.125}}}},
+        {"purchaseReturns", {{{"id", "pr1"}, {"supplierName", name}, {"items", {item}}, {"total", 0.3}}}},
+        {"collections", {{{"id", "co1"}, {"partyName", name}, {"amount", 1.5}}}},
+        {"expenses", {{{"id", "e1"}, {"category", name}, {"amount", 250.75}, {"note", name}}}},
+        {"supplierPayments", {{{"id", "s1"}, {"supplierName", name}, {"amount", 7.77}}}},
+        {"dayCloses", {{{"id", "d1"}, {"cashCounted", 1234.5}}}},
+        {"staffShifts", {{{"id", "sh1"}, {"staffName", name}}}},
+        {"gtcTransfers", {{{"id", "g1"}, {"items", {{{"productId", "p1"}, {"quantity", 3}}}}}}},
+        {"stockMovements", {{{"id", "m1"}, {"productId", "p1"}, {"quantity", -2.5}, {"reason", name}}}},
+        {"kotCancelLogs", {{{"id", "k1"}, {"productName", name}}}},
+        {"productLogs", {{{"id", "l1"}, {"productName", name}, {"details", name}}}},
+        {"nextBillNumber", std::numeric_limits<std::int64_t>::max()},
+    };
+    return BillingStoreSnapshot::fromJson(json);
+}
+
+// `count` bills of five lines with long names: text enough for many batches
+// and, from a few thousand, a file read in several pieces.
+BillingStoreSnapshot manyBills(int count)
+{
+    std::vector<BillingRecordPtr<BillingBill>> bills;
+    for (int number = count; number >= 1; --number) {
+        BillingBill bill;
+        bill.id = "bill-" + std::to_string(number);
+        bill.billNumber = number;
+        bill.status = "paid";
+        for (int line = 0; line < 5; ++line) {
+            BillingBillItem item;
+            item.productId = "product-" + std::to_string((number * 7 + line) % 2000);
+            item.productName = "Basmati rice \"premium\" 5 kg \xe0\xa4\x9a\xe0\xa4\xbe\xe0\xa4\xaf " + std::to_string(line);
+            item.quantity = 1 + line % 3;
+            item.rate = 10.5 + line;
+            bill.items.push_back(item);
+        }
+        bill.total = 123.45 * number;
+        bill.createdAt = BillingDateTime::local(2024, 4, 1, 9).addMicroseconds(std::int64_t(number) * 60'000'000);
+        bill.cashPaid = bill.total;
+        bill.paidAt = bill.createdAt;
+        bills.push_back(std::make_shared<const BillingBill>(bill));
+    }
+    return BillingStoreSnapshot::empty().copyWith({.bills = makeRecordList(std::move(bills)), .nextBillNumber = count + 1});
+}
+
+// The text the backup had when it was the whole payload's tree, dumped.
+std::string treeText(const BillingStoreSnapshot& snapshot, std::string_view source, const BillingDateTime& time)
+{
+    return BillingBackupService::buildPayload(snapshot, source, time)
+        .dump(2, ' ', false, BillingJson::error_handler_t::replace);
+}
+
+// What the whole text read as one tree gives as the backup's data.
+BillingJson treeReading(const std::string& text)
+{
+    return BillingStoreSnapshot::fromJson(outside_json::parse(text).at("data")).toJson();
+}
+
+} // namespace
+
+TEST_F(BillingBackupServiceTest, BackupTextIsTheWholeTreeDumpedAndReadsBack)
+{
+    BillingProduct damaged;
+    damaged.id = "p-bad";
+    damaged.name = "broken \xff\xfe byte";
+    struct Case
+    {
+        std::string name;
+        BillingStoreSnapshot snapshot;
+        bool validText;
+    };
+    std::vector<Case> cases = {
+        {"empty", BillingStoreSnapshot::empty(), true},
+        {"the sample", sampleSnapshot(), true},
+        {"drafts without items only", snapshotWithoutRecords(), true},
+        {"a name that is not UTF-8",
+         BillingStoreSnapshot::empty().copyWith({.products = makeRecordList<BillingProduct>(
+                                                      {std::make_shared<const BillingProduct>(damaged)})}),
+         false},
+        {"many batches across read pieces", manyBills(2500), true},
+    };
+    for (const std::string& name : kAwkwardNames)
+        cases.push_back({"every kind, named " + name, everyKindSnapshot(name), true});
+
+    for (const Case& c : cases) {
+        const std::string expected = treeText(c.snapshot, "manual", now);
+        EXPECT_EQ(BillingBackupService::encodePayload(c.snapshot, "manual", now), expected) << c.name;
+        const fs::path file = BillingBackupService::createManualBackup(c.snapshot);
+        ASSERT_EQ(readFile(file), expected) << c.name;
+
+        const BillingBackupPreview preview = BillingBackupService::previewFile(file).get();
+        EXPECT_EQ(preview.data.toJson(), treeReading(expected)) << c.name;
+        if (c.validText)
+            EXPECT_EQ(preview.data.toJson(), c.snapshot.toJson()) << c.name;
+        EXPECT_EQ(preview.summary, BillingBackupService::summaryFor(c.snapshot)) << c.name;
+        EXPECT_EQ(preview.source, "manual") << c.name;
+        EXPECT_EQ(preview.version, 1) << c.name;
+        EXPECT_EQ(preview.generatedAt, now) << c.name;
+        fs::remove(file);
+    }
+}
+
+TEST_F(BillingBackupServiceTest, LargeFilesAreReadAsTheWholeTreeReadsThem)
+{
+    // Forms a record-by-record reading could take differently from the whole
+    // text's: each must give what the whole tree gives, refusal or preview.
+    const std::string bills = BillingBackupService::encodePayload(manyBills(2000), "manual", now);
+    struct Case
+    {
+        const char* name;
+        std::string text;
+    };
+    const Case cases[] = {
+        {"a backup", bills},
+        {"with a byte order mark", "\xef\xbb\xbf" + bills},
+        {"repeated data, the later one wins",
+         bills.substr(0, bills.size() - 2) + ",\n  \"data\": {\"products\": [{\"id\": \"x\"}]}\n}"},
+        {"records that are not objects are skipped",
+         R"({"type": "pelmar_billing_backup", "data": {"bills": [1, "two", {"id": "b", "createdAt": "2024-05-01T10:00:00.000"}, null, [3]]}})"
+             + std::string(9'000'000, ' ')},
+        {"a raw snapshot", R"({"bills": [{"id": "b1", "createdAt": "2024-05-01T10:00:00.000"}], "nextBillNumber": "12"})" + std::string(9'000'000, ' ')},
+        {"cut short", bills.substr(0, bills.size() - 100)},
+        {"trailing text", bills + " x"},
+        {"an unbalanced record", R"({"type": "pelmar_billing_backup", "data": {"bills": [{"id": "b1"]}})"
+                                     + std::string(9'000'000, ' ')},
+        {"a raw control character in a name",
+         R"({"type": "pelmar_billing_backup", "data": {"products": [{"id": "p1", "name": "a)" + std::string(1, '\x01')
+             + R"(b"}]}})" + std::string(9'000'000, ' ')},
+        {"nesting deeper than the reference reads",
+         R"({"type": "pelmar_billing_backup", "data": {"products": [{"id": "p1", "extra": )" + std::string(130, '[')
+             + std::string(130, ']') + "}]}}" + std::string(9'000'000, ' ')},
+        {"a number too large", R"({"type": "pelmar_billing_backup", "data": {"nextBillNumber": 1e999}})"
+                                   + std::string(9'000'000, ' ')},
+    };
+    for (const Case& c : cases) {
+        const fs::path file = dir.path() / "case.json";
+        writeFile(file, c.text);
+        std::string expected;
+        try {
+            const BillingJson json = outside_json::parse(c.text);
+            expected = BillingStoreSnapshot::fromJson(json.contains("data") && json.at("type") == "pelmar_billing_backup"
+                                                          ? json.at("data")
+                                                          : json)
+                           .toJson()
+                           .dump();
+        } catch (const std::exception& error) {
+            expected = std::string("refused: ") + error.what();
+        }
+        std::string actual;
+        try {
+            actual = BillingBackupService::previewFile(file).get().data.toJson().dump();
+        } catch (const std::exception& error) {
+            actual = std::string("refused: ") + error.what();
+        }
+        EXPECT_EQ(actual, expected) << c.name;
+    }
+}
+
+TEST_F(BillingBackupServiceTest, DailyBackupsStartedTogetherWriteOneFile)
+{
+    // Every file written (the backup, the preference file) takes one
+    // temporary name: the count of names is the count of writes.
+    std::atomic<int> writes{0};
+    atomic_file::detail::setTemporarySuffixSourceForTesting([&writes] {
+        char text[17];
+        std::snprintf(text, sizeof text, "%016x", writes.fetch_add(1) + 1);
+        return std::string(text);
+    });
+    const BillingStoreSnapshot snapshot = manyBills(3000);
+    std::promise<void> go;
+    std::shared_future<void> start = go.get_future().share();
+    std::vector<std::future<std::optional<fs::path>>> attempts;
+    for (int i = 0; i < 10; ++i)
+        attempts.push_back(std::async(std::launch::async, [&, start] {
+            start.wait();
+            return BillingBackupService::createDailyAutoBackupIfNeeded(snapshot, preferences);
+        }));
+    go.set_value();
+    int written = 0;
+    for (auto& attempt : attempts) {
+        ASSERT_EQ(attempt.wait_for(pelmar_test::kHangLimit), std::future_status::ready);
+        written += attempt.get().has_value();
+    }
+    atomic_file::detail::setTemporarySuffixSourceForTesting({});
+
+    EXPECT_EQ(written, 1);
+    EXPECT_EQ(writes.load(), 2);
+    EXPECT_EQ(fileNames(backups()), std::vector<std::string>{"pelmar_auto_backup_20240501.json"});
+    EXPECT_EQ(preferences.getString("billingAutoBackupLastDate"), "20240501");
+}
+
+#ifndef _WIN32
+TEST_F(BillingBackupServiceTest, DailyBackupCutShortLeavesTheDayOpen)
+{
+    const BillingStoreSnapshot snapshot = manyBills(300);
+    {
+        FileSizeLimit limit(64 * 1024);
+        EXPECT_ANY_THROW(BillingBackupService::createDailyAutoBackupIfNeeded(snapshot, preferences));
+    }
+    // No part of the file is left, nothing is recorded, and the next attempt
+    // is not taken for one still running.
+    EXPECT_EQ(fileNames(backups()), std::vector<std::string>{});
+    EXPECT_FALSE(preferences.getString("billingAutoBackupLastDate").has_value());
+    const std::optional<fs::path> file = BillingBackupService::createDailyAutoBackupIfNeeded(snapshot, preferences);
+    ASSERT_TRUE(file.has_value());
+    EXPECT_EQ(readFile(*file), treeText(snapshot, "auto_daily", now));
+}
+#endif
+
+TEST_F(BillingBackupServiceTest, StoppedDailyBackupLeavesEverythingAsItWas)
+{
+    // Yesterday's backup, as the preferences record it.
+    fs::create_directories(backups());
+    const fs::path yesterday = backups() / "pelmar_auto_backup_20240430.json";
+    writeFile(yesterday, "yesterday");
+    const std::vector<std::pair<std::string_view, std::string>> recorded = {
+        {"billingAutoBackupLastDate", "20240430"},
+        {"billingAutoBackupLastPath", yesterday.string()},
+        {"billingAutoBackupLastTime", "2024-04-30T09:00:00.000"},
+        {"billingAutoBackupLastSummary", "{\"bills\":1}"},
+    };
+    ASSERT_TRUE(preferences.setStrings(recorded));
+
+    const BillingStoreSnapshot snapshot = manyBills(20000);
+    std::future<std::optional<fs::path>> backup = std::async(std::launch::async, [&] {
+        return BillingBackupService::createDailyAutoBackupIfNeeded(snapshot, preferences);
+    });
+    // The program closes once the file is being written.
+    const auto writing = [&] {
+        for (const std::string& name : fileNames(backups()))
+            if (atomic_file::isTemporaryFileName(name) && fs::file_size(backups() / name) > 1024 * 1024)
+                return true;
+        return false;
+    };
+    const auto limit = std::chrono::steady_clock::now() + pelmar_test::kHangLimit;
+    while (!writing() && backup.wait_for(std::chrono::milliseconds(1)) != std::future_status::ready
+           && std::chrono::steady_clock::now() < limit) {
+    }
+    BillingBackupService::stopAutomaticBackups();
+    ASSERT_EQ(backup.wait_for(pelmar_test::kHangLimit), std::future_status::ready);
+    const std::optional<fs::path> file = backup.get();
+
+    if (file) {
+        // It had finished: the new backup is whole and recorded.
+        EXPECT_EQ(readFile(*file), treeText(snapshot, "auto_daily", now));
+        EXPECT_EQ(preferences.getString("billingAutoBackupLastDate"), "20240501");
+    } else {
+        EXPECT_EQ(fileNames(backups()), std::vector<std::string>{"pelmar_auto_backup_20240430.json"});
+        for (const auto& [key, value] : recorded)
+            EXPECT_EQ(preferences.getString(key), value) << key;
+    }
+    EXPECT_EQ(readFile(yesterday), "yesterday");
+    // Once stopped, no automatic backup starts in this process.
+    EXPECT_FALSE(BillingBackupService::createDailyAutoBackupIfNeeded(snapshot, preferences));
+
+    billing_backup_service::detail::allowAutomaticBackupsForTesting();
+    if (!file)
+        EXPECT_TRUE(BillingBackupService::createDailyAutoBackupIfNeeded(snapshot, preferences));
+}
 
 } // namespace billing_backup_service_test

@@ -1,6 +1,7 @@
 #include "services/billing_store/billing_backup_service.h"
 
 #include "models/billing_value_readers.h"
+#include "services/billing_store/billing_backup_stream.h"
 #include "services/preferences/preference_store.h"
 #include "utils/atomic_file.h"
 #include "utils/outside_json.h"
@@ -141,13 +142,43 @@ BillingDateTime lastModified(const fs::path& path)
     return BillingDateTime::fromMicrosecondsSinceEpoch(micros.count());
 }
 
+// The backup text written to `file` as it is made, never held whole.
+void writeBackupFile(const fs::path& file, const BillingStoreSnapshot& snapshot, std::string_view source,
+                     const BillingDateTime& generatedAt, const std::atomic<bool>* stop = nullptr)
+{
+    atomic_file::writeFileAtomically(file, [&](const atomic_file::FileSink& sink) {
+        billing_backup_service::detail::writePayload(snapshot, source, generatedAt, sink, stop);
+    });
+}
+
+// The one daily backup being written, and the stop of every later one.
+std::atomic<bool> dailyBackupRunning{false};
+std::atomic<bool> automaticBackupsStopped{false};
+
+class DailyBackupTurn
+{
+public:
+    DailyBackupTurn() : taken_(!dailyBackupRunning.exchange(true)) {}
+    ~DailyBackupTurn()
+    {
+        if (taken_)
+            dailyBackupRunning.store(false);
+    }
+    DailyBackupTurn(const DailyBackupTurn&) = delete;
+    DailyBackupTurn& operator=(const DailyBackupTurn&) = delete;
+    bool taken() const { return taken_; }
+
+private:
+    bool taken_;
+};
+
 fs::path writeBackup(const fs::path& folder, std::string_view prefix, std::string_view source,
                      const BillingStoreSnapshot& snapshot)
 {
     const BillingDateTime now = currentTime();
     const fs::path file =
         folder / pathFromUtf8(std::string(prefix) + billing_backup_service::detail::fileTimestamp(now) + ".json");
-    atomic_file::writeFileAtomically(file, BillingBackupService::encodePayload(snapshot, source, now));
+    writeBackupFile(file, snapshot, source, now);
     return file;
 }
 
@@ -170,9 +201,44 @@ fs::path writeRestoreSafetyBackup(const fs::path& folder, const BillingStoreSnap
             break;
         file = folder / pathFromUtf8(stem + "_" + std::to_string(copy) + ".json");
     }
-    atomic_file::writeFileAtomically(file, BillingBackupService::encodePayload(snapshot, kSourceRestoreSafety, now));
+    writeBackupFile(file, snapshot, kSourceRestoreSafety, now);
     return file;
 }
+
+// The reference reading: the whole text as one JSON value.
+BillingBackupPreview previewTree(std::string_view text, const std::string& fileName)
+{
+    BillingJson json;
+    try {
+        json = outside_json::parse(text);
+    } catch (const BillingJson::parse_error& error) {
+        throw BillingBackupFormatError(error.what());
+    }
+    if (!json.is_object())
+        throw BillingBackupFormatError("Backup file must contain a JSON object.");
+
+    const BillingJson& type = valueAt(json, "type");
+    if (!type.is_string() || type.get_ref<const std::string&>() != kBackupType) {
+        if (!billing_backup_service::detail::looksLikeRawSnapshot(json))
+            throw BillingBackupFormatError("This is not a PELMAR billing backup file.");
+        BillingStoreSnapshot snapshot = BillingStoreSnapshot::fromJson(json);
+        BillingBackupSummary summary = BillingBackupSummary::fromSnapshot(snapshot);
+        return {fileName, std::nullopt, "legacy_snapshot", 0, summary, std::move(snapshot)};
+    }
+
+    const BillingJson& data = valueAt(json, "data");
+    if (!data.is_object())
+        throw BillingBackupFormatError("Backup file data is missing.");
+    BillingStoreSnapshot snapshot = BillingStoreSnapshot::fromJson(data);
+    BillingBackupSummary summary = BillingBackupSummary::fromSnapshot(snapshot);
+    return {fileName,
+            readOptionalDateTime(valueAt(json, "generatedAt")),
+            textForm(valueAt(json, "source")).value_or("backup"),
+            readDecimal(valueAt(json, "version"), 1),
+            summary,
+            std::move(snapshot)};
+}
+
 
 } // namespace
 
@@ -298,10 +364,10 @@ BillingJson BillingBackupService::buildPayload(const BillingStoreSnapshot& snaps
 std::string BillingBackupService::encodePayload(const BillingStoreSnapshot& snapshot, std::string_view source,
                                                 std::optional<BillingDateTime> generatedAt)
 {
-    // Text that is not valid UTF-8 is replaced rather than failing the whole
-    // backup over one damaged name.
-    return buildPayload(snapshot, source, generatedAt)
-        .dump(2, ' ', false, BillingJson::error_handler_t::replace);
+    std::string text;
+    billing_backup_service::detail::writePayload(snapshot, source, generatedAt.value_or(currentTime()),
+                                                 [&text](std::string_view piece) { text.append(piece); });
+    return text;
 }
 
 BillingBackupSummary BillingBackupService::summaryFor(const BillingStoreSnapshot& snapshot)
@@ -336,16 +402,27 @@ std::optional<fs::path> BillingBackupService::createDailyAutoBackupIfNeeded(cons
                                                                             PreferenceStore& preferences)
 {
     const BillingBackupSummary summary = summaryFor(snapshot);
-    if (!holdsAnyRecord(summary))
+    if (!holdsAnyRecord(summary) || automaticBackupsStopped.load())
         return std::nullopt;
     const BillingDateTime now = currentTime();
     const std::string key = billing_backup_service::detail::dateKey(now);
     if (preferences.getString(kAutoBackupLastDateKey) == key)
         return std::nullopt;
+    // An attempt while the day's backup is being written leaves it to that
+    // one rather than writing the same file again beside it; asked again
+    // once it has ended, the stored day decides.
+    const DailyBackupTurn turn;
+    if (!turn.taken() || preferences.getString(kAutoBackupLastDateKey) == key)
+        return std::nullopt;
 
     const fs::path folder = backupDirectory();
     const fs::path file = folder / pathFromUtf8(std::string(kAutoBackupPrefix) + key + ".json");
-    atomic_file::writeFileAtomically(file, encodePayload(snapshot, kSourceAutoDaily, now));
+    try {
+        writeBackupFile(file, snapshot, kSourceAutoDaily, now, &automaticBackupsStopped);
+    } catch (const billing_backup_service::detail::BackupStopped&) {
+        // Its unfinished file is gone and the day stays open.
+        return std::nullopt;
+    }
 
     // The four keys describe one backup, so they are written in one go: a
     // date stored without its path would stop today's retries while the
@@ -360,6 +437,11 @@ std::optional<fs::path> BillingBackupService::createDailyAutoBackupIfNeeded(cons
         throw std::runtime_error("the automatic backup " + utf8FromPath(file) + " could not be recorded in the preferences");
     billing_backup_service::detail::trimAutoBackups(folder);
     return file;
+}
+
+void BillingBackupService::stopAutomaticBackups()
+{
+    automaticBackupsStopped.store(true);
 }
 
 // ---- BillingBackupService: latest automatic backup ----
@@ -433,40 +515,21 @@ std::future<BillingBackupPreview> BillingBackupService::previewFile(const fs::pa
 
 BillingBackupPreview BillingBackupService::previewRaw(std::string_view text, const std::string& fileName)
 {
-    BillingJson json;
-    try {
-        json = outside_json::parse(text);
-    } catch (const BillingJson::parse_error& error) {
-        throw BillingBackupFormatError(error.what());
-    }
-    if (!json.is_object())
-        throw BillingBackupFormatError("Backup file must contain a JSON object.");
-
-    const BillingJson& type = valueAt(json, "type");
-    if (!type.is_string() || type.get_ref<const std::string&>() != kBackupType) {
-        if (!billing_backup_service::detail::looksLikeRawSnapshot(json))
-            throw BillingBackupFormatError("This is not a PELMAR billing backup file.");
-        BillingStoreSnapshot snapshot = BillingStoreSnapshot::fromJson(json);
-        BillingBackupSummary summary = summaryFor(snapshot);
-        return {fileName, std::nullopt, "legacy_snapshot", 0, summary, std::move(snapshot)};
-    }
-
-    const BillingJson& data = valueAt(json, "data");
-    if (!data.is_object())
-        throw BillingBackupFormatError("Backup file data is missing.");
-    BillingStoreSnapshot snapshot = BillingStoreSnapshot::fromJson(data);
-    BillingBackupSummary summary = summaryFor(snapshot);
-    return {fileName,
-            readOptionalDateTime(valueAt(json, "generatedAt")),
-            textForm(valueAt(json, "source")).value_or("backup"),
-            readDecimal(valueAt(json, "version"), 1),
-            summary,
-            std::move(snapshot)};
+    billing_backup_service::detail::BackupTextOfString source(text);
+    if (std::optional<BillingBackupPreview> preview = billing_backup_service::detail::streamPreview(source, fileName))
+        return std::move(*preview);
+    return previewTree(text, fileName);
 }
+
 
 // ---- internals ----
 
 namespace billing_backup_service::detail {
+
+void allowAutomaticBackupsForTesting()
+{
+    automaticBackupsStopped.store(false);
+}
 
 void setClockForTesting(std::function<BillingDateTime()> clock)
 {
@@ -525,8 +588,14 @@ BillingBackupPreview previewBackupFileSync(const std::map<std::string, std::stri
 {
     const auto path = request.find("path");
     const auto fileName = request.find("fileName");
-    const std::string text = readTextFile(pathFromUtf8(path == request.end() ? "" : path->second));
-    return BillingBackupService::previewRaw(text, fileName == request.end() ? "Backup file" : fileName->second);
+    const fs::path file = pathFromUtf8(path == request.end() ? "" : path->second);
+    const std::string name = fileName == request.end() ? "Backup file" : fileName->second;
+    {
+        BackupTextOfFile source(file);
+        if (std::optional<BillingBackupPreview> preview = streamPreview(source, name))
+            return std::move(*preview);
+    }
+    return previewTree(readTextFile(file), name);
 }
 
 } // namespace billing_backup_service::detail

@@ -119,7 +119,8 @@ public:
                                                const std::function<void(const BillingStoreSnapshot&)>& save);
 
     // Writes the day's automatic backup at the first call of a local calendar
-    // day whose store holds any record, records it in the four preference keys
+    // day whose store holds any record; a call while another is writing it
+    // returns none at once, records it in the four preference keys
     // (all four in one write, or none) and trims the folder to the newest 14
     // automatic backups. The day is decided by the stored date key alone.
     // Returns none when no backup was due; a failure to write the file or to
@@ -127,6 +128,11 @@ public:
     static std::optional<std::filesystem::path> createDailyAutoBackupIfNeeded(const BillingStoreSnapshot& snapshot);
     static std::optional<std::filesystem::path> createDailyAutoBackupIfNeeded(const BillingStoreSnapshot& snapshot,
                                                                               PreferenceStore& preferences);
+    // For the program's exit: the daily backup being written, if any, stops
+    // between two of its batches (none is taken for the day's backup: its
+    // unfinished file is removed, the day stays open and the call returns
+    // none), and no later one starts in this process.
+    static void stopAutomaticBackups();
 
     // From the stored summary and time whenever they exist, without reading the
     // file. Without a stored summary the file is read (never when larger than
@@ -156,6 +162,9 @@ namespace billing_backup_service::detail {
 
 inline constexpr std::uintmax_t kBackgroundParseThreshold = 8'388'608;
 inline constexpr std::size_t kKeptAutoBackups = 14;
+
+// Lets automatic backups start again after stopAutomaticBackups.
+void allowAutomaticBackupsForTesting();
 
 // The present local time the service uses; a test may pin it (an empty
 // function goes back to the clock).

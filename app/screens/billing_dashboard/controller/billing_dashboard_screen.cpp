@@ -22,6 +22,7 @@
 #include <QDebug>
 #include <QDialog>
 #include <QDir>
+#include <QGuiApplication>
 #include <QHBoxLayout>
 #include <QKeyEvent>
 #include <QLabel>
@@ -210,7 +211,12 @@ BillingDashboardScreen::BillingDashboardScreen(std::function<void()> onClose, QW
     });
 }
 
-BillingDashboardScreen::~BillingDashboardScreen() = default;
+BillingDashboardScreen::~BillingDashboardScreen()
+{
+    // A backup's busy cursor is the application's; it goes with the screen.
+    if (!backupWork_.isEmpty())
+        QGuiApplication::restoreOverrideCursor();
+}
 
 const BillingStoreSnapshot& BillingDashboardScreen::store() const
 {

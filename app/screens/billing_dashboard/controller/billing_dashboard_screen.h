@@ -400,6 +400,10 @@ private:
     void closeBillingMode();
     // The restore once the user may restore: file, preview, confirmation.
     void restoreChosenBackup();
+    // What the manual backup or the restore is doing, shown on the backup
+    // sheet and by a busy cursor; empty once it has ended. Either refuses to
+    // start while one runs.
+    void setBackupWork(const QString& work);
     // Tells of a restore done: `lead`, then what was kept aside (see
     // keptFilesText), shown long enough to read a path.
     void showRestoredMessage(const QString& lead, const QStringList& kept);
@@ -442,6 +446,8 @@ private:
     bool lastLayoutDesktop_ = false;
     bool backGuardInstalled_ = false;
     bool closing_ = false;
+    QString backupWork_;
+    QPointer<QWidget> backupSheet_;
 
     QStackedWidget* views_;
     DashboardShell* shell_;

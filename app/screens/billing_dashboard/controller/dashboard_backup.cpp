@@ -9,6 +9,7 @@
 #include "screens/billing_dashboard/settings/backup_restore_sheet.h"
 #include "services/billing_store/billing_backup_service.h"
 
+#include <QGuiApplication>
 #include <QPointer>
 #include <QtConcurrent/QtConcurrentRun>
 
@@ -29,6 +30,9 @@ QString pathText(const std::filesystem::path& path)
 }
 
 const QString kRestoreFailedMessage = QStringLiteral("Failed to restore backup file.");
+const QString kCreatingBackupText = QStringLiteral("Creating backup file...");
+const QString kReadingBackupText = QStringLiteral("Reading backup file...");
+const QString kRestoringBackupText = QStringLiteral("Restoring backup...");
 constexpr int kRestoredMessageMs = 4000;
 constexpr int kKeptDatabaseMessageMs = 12000;
 
@@ -78,19 +82,39 @@ void BillingDashboardScreen::showBackupRestoreSheet()
     auto* sheet = new BackupRestoreSheet(this, BillingBackupService::summaryFor(store()),
                                          QtConcurrent::run([] { return BillingBackupService::latestAutoBackupInfo(); }),
                                          std::move(actions));
+    sheet->setBusy(backupWork_);
+    backupSheet_ = sheet;
     sheet->openSheet();
+}
+
+void BillingDashboardScreen::setBackupWork(const QString& work)
+{
+    if (work.isEmpty() != backupWork_.isEmpty()) {
+        if (work.isEmpty())
+            QGuiApplication::restoreOverrideCursor();
+        else
+            QGuiApplication::setOverrideCursor(Qt::BusyCursor);
+    }
+    backupWork_ = work;
+    if (auto* sheet = qobject_cast<BackupRestoreSheet*>(backupSheet_.data()))
+        sheet->setBusy(work);
 }
 
 void BillingDashboardScreen::createManualBackup()
 {
     QPointer<BillingDashboardScreen> self(this);
-    if (!requireStaffPermission(kBackupPermissionKey, QStringLiteral("create backup file")) || !self)
+    if (!backupWork_.isEmpty())
+        return;
+    if (!requireStaffPermission(kBackupPermissionKey, QStringLiteral("create backup file")) || !self
+        || !backupWork_.isEmpty())
         return;
     const QString failed = QStringLiteral("Failed to create backup file.");
+    setBackupWork(kCreatingBackupText);
     // The snapshot is immutable and shared, so the worker reads it as it is now.
     QtConcurrent::run([snapshot = store()] { return BillingBackupService::createManualBackup(snapshot); })
         .then(this,
               [this, self](const std::filesystem::path& file) {
+                  setBackupWork({});
                   shareFiles(this, {pathText(file)}, QStringLiteral("PELMAR full billing backup"));
                   // The share window runs its own event loop: the dashboard
                   // may have been closed by the time it returns.
@@ -100,9 +124,13 @@ void BillingDashboardScreen::createManualBackup()
               })
         .onFailed(this, [this, failed](const std::exception& error) {
             qWarning().noquote() << "Manual billing backup failed:" << error.what();
+            setBackupWork({});
             showSnackBar(this, failed);
         })
-        .onFailed(this, [this, failed] { showSnackBar(this, failed); });
+        .onFailed(this, [this, failed] {
+            setBackupWork({});
+            showSnackBar(this, failed);
+        });
 }
 
 void BillingDashboardScreen::shareLatestAutoBackup()
@@ -130,7 +158,10 @@ void BillingDashboardScreen::shareLatestAutoBackup()
 void BillingDashboardScreen::restoreBackupFromFile()
 {
     QPointer<BillingDashboardScreen> self(this);
-    if (!requireStaffPermission("backupRestore", QStringLiteral("restore billing backup")) || !self)
+    if (!backupWork_.isEmpty())
+        return;
+    if (!requireStaffPermission("backupRestore", QStringLiteral("restore billing backup")) || !self
+        || !backupWork_.isEmpty())
         return;
     restoreChosenBackup();
 }
@@ -139,11 +170,13 @@ void BillingDashboardScreen::restoreChosenBackup()
 {
     QPointer<BillingDashboardScreen> self(this);
     const QString path = chooseBackupFile(this);
-    if (!self || path.isEmpty())
+    if (!self || path.isEmpty() || !backupWork_.isEmpty())
         return;
 
+    setBackupWork(kReadingBackupText);
     // A large file is parsed off the UI thread; so is a small one, at no cost.
     QtConcurrent::run([path] { return readPreview(path); }).then(this, [this](const PreviewOutcome& outcome) {
+        setBackupWork({});
         if (outcome.formatError) {
             showSnackBar(this, *outcome.formatError);
             return;
@@ -164,12 +197,16 @@ void BillingDashboardScreen::restoreChosenBackup()
         // new one: a file SQLite cannot open could not take it anyway.
         const bool keepDatabaseFile = !isStoreReady();
         auto keptDatabase = std::make_shared<std::optional<std::string>>();
+        // The safety backup and the new database are written on the store's
+        // worker; the window answers meanwhile.
+        setBackupWork(kRestoringBackupText);
         storeQueue_->read(
             [preview, keepDatabaseFile, keptDatabase](const BillingStoreSnapshot& current) {
                 return detail::restoreStoreForDashboard(current, preview,
                                                         keepDatabaseFile ? keptDatabase.get() : nullptr);
             },
             [this, fileName, keptDatabase](const DashboardLoadedStore& restored) {
+                setBackupWork({});
                 activeBillingDate_ = restored.activeBillingDate;
                 drafts_ = restored.drafts;
                 // A backup may hold open bills beyond the present slot count;
@@ -185,6 +222,7 @@ void BillingDashboardScreen::restoreChosenBackup()
                                     detail::keptFilesText(replaced, restored.keptRestoreNote));
             },
             [this](std::exception_ptr error) {
+                setBackupWork({});
                 try {
                     std::rethrow_exception(error);
                 } catch (const std::exception& exception) {

@@ -4,6 +4,7 @@
 #include "services/billing_store/billing_store_service.h"
 #include "services/sql/sql_exception.h"
 
+#include <QCoreApplication>
 #include <QDebug>
 #include <QPromise>
 #include <QThreadPool>
@@ -99,6 +100,16 @@ DashboardStoreReadFailure::DashboardStoreReadFailure(std::exception_ptr cause,
 // a failure here must never reach the save that started it.
 void DashboardStoreQueue::startDailyAutoBackup(const BillingStoreSnapshot& snapshot)
 {
+    // The program's exit waits for the thread pool: a backup being written
+    // then stops rather than holding it, and the day stays open for the
+    // next start.
+    static const bool stopsAtExit = [] {
+        if (QCoreApplication* application = QCoreApplication::instance())
+            QObject::connect(application, &QCoreApplication::aboutToQuit,
+                             [] { BillingBackupService::stopAutomaticBackups(); });
+        return true;
+    }();
+    (void)stopsAtExit;
     QThreadPool::globalInstance()->start([snapshot] {
         try {
             BillingBackupService::createDailyAutoBackupIfNeeded(snapshot);

@@ -141,7 +141,8 @@ public:
     QFuture<void> saveDrafts(DraftsSource drafts, BillingRecordList<BillingKotCancelLog> kotCancelLogs = {});
 
     // The daily auto-backup of a snapshot, on a worker thread and never
-    // waited for; every failure is swallowed.
+    // waited for; every failure is swallowed. While one is being written an
+    // attempt does nothing, and the program's exit stops it.
     static void startDailyAutoBackup(const BillingStoreSnapshot& snapshot);
 
 signals:

@@ -129,6 +129,13 @@ BackupRestoreSheet::BackupRestoreSheet(QWidget* context, const BillingBackupSumm
     buttons->addWidget(manual, 1);
     buttons->addWidget(restore, 1);
     actionColumn->addLayout(buttons);
+    manual_ = manual;
+    restore_ = restore;
+    busy_ = new QLabel(actionPanel);
+    busy_->setObjectName("backupBusyStatus");
+    busy_->setWordWrap(true);
+    busy_->hide();
+    actionColumn->addWidget(busy_);
     auto* warning = new InlineNoticeCard(DashboardIcon::Warning, QStringLiteral("Restore replaces current data"),
                                          QStringLiteral("Preview the backup carefully. Restoring replaces bills, stock, "
                                                         "parties, reports, active drafts and logs."),
@@ -153,6 +160,14 @@ BackupRestoreSheet::BackupRestoreSheet(QWidget* context, const BillingBackupSumm
     autoBackupLookup.then(this, [this](std::optional<BillingAutoBackupInfo> info) { autoPanel_->setState(false, info); })
         .onFailed(this, [this] { autoPanel_->setState(false, std::nullopt); });
     applyColors();
+}
+
+void BackupRestoreSheet::setBusy(const QString& work)
+{
+    busy_->setText(work);
+    busy_->setVisible(!work.isEmpty());
+    manual_->setEnabled(work.isEmpty());
+    restore_->setEnabled(work.isEmpty());
 }
 
 void BackupRestoreSheet::applyColors()

@@ -11,6 +11,7 @@
 #include <optional>
 
 class QLabel;
+class QPushButton;
 class QToolButton;
 
 namespace billing_dashboard_screen {
@@ -68,11 +69,19 @@ public:
 
     AutoBackupPanel* autoBackupPanel() const { return autoPanel_; }
 
+    // While a backup or a restore runs: what it is doing, under the two
+    // actions, which are then disabled so that neither is started twice. An
+    // empty text: nothing runs. Object name: backupBusyStatus.
+    void setBusy(const QString& work);
+
 protected:
     void applyColors() override;
 
 private:
     AutoBackupPanel* autoPanel_;
+    QPushButton* manual_ = nullptr;
+    QPushButton* restore_ = nullptr;
+    QLabel* busy_ = nullptr;
 };
 
 } // namespace billing_dashboard_screen

@@ -8,6 +8,8 @@
 #include <QLabel>
 #include <QPushButton>
 #include <QTest>
+#include <QThreadPool>
+#include <QTimer>
 #include <QToolButton>
 
 #include <gtest/gtest.h>
@@ -160,6 +162,84 @@ TEST_F(BackupSheetTest, ManualBackupIsSharedAndRestoresTheStore)
     waitIdle();
     EXPECT_EQ(screen.store().products->size(), 2u);
     EXPECT_EQ(reloadFromFile().products->size(), 2u);
+}
+
+TEST_F(BackupSheetTest, ManualBackupAskedTwiceIsWrittenOnce)
+{
+    seed(sampleStore());
+    open();
+    BackupRestoreSheet* sheet = openSheet();
+    ASSERT_NE(sheet, nullptr);
+    auto* manual = sheet->findChild<QPushButton*>("manualBackupButton");
+    auto* restore = sheet->findChild<QPushButton*>("restoreBackupButton");
+    auto* busy = sheet->findChild<QLabel*>("backupBusyStatus");
+    ASSERT_NE(busy, nullptr);
+    EXPECT_FALSE(busy->isVisible());
+
+    manual->click();
+    // While it is written the sheet says so, and neither action starts.
+    EXPECT_TRUE(busy->isVisible());
+    EXPECT_EQ(busy->text(), "Creating backup file...");
+    EXPECT_FALSE(manual->isEnabled());
+    EXPECT_FALSE(restore->isEnabled());
+    manual->click();
+    screen_->createManualBackup();
+
+    ASSERT_TRUE(pelmar_test::waitUntil([&] { return snack() == "Backup file created."; }));
+    pelmar_test::settle();
+    EXPECT_EQ(shared_.size(), 1u);
+    EXPECT_FALSE(busy->isVisible());
+    EXPECT_TRUE(manual->isEnabled());
+    EXPECT_TRUE(restore->isEnabled());
+    sheet->reject();
+}
+
+TEST_F(BackupSheetTest, ClosingTheProgramStopsTheDailyBackup)
+{
+    // Enough bills that the day's backup is still being written when the
+    // program is closed.
+    std::vector<BillingRecordPtr<BillingBill>> bills;
+    for (int number = 8000; number >= 1; --number) {
+        BillingBill full = *bill(number);
+        for (int line = 0; line < 10; ++line) {
+            BillingBillItem item;
+            item.productId = "p1";
+            item.productName = "Tea";
+            full.items.push_back(item);
+        }
+        bills.push_back(std::make_shared<const BillingBill>(full));
+    }
+    seed(sampleStore().copyWith({.bills = makeRecordList(std::move(bills))}));
+    const fs::path backups = dir_.file("documents") / "pelmar_billing_backups";
+    const auto writing = [&] {
+        std::error_code error;
+        for (fs::directory_iterator it(backups, error), end; !error && it != end; it.increment(error))
+            if (it->path().filename().string().starts_with(".pelmar_auto_backup_"))
+                return fs::file_size(it->path(), error) > 64 * 1024;
+        return false;
+    };
+    const auto written = [&] { return BillingBackupService::latestAutoBackupFile().has_value(); };
+    open();
+    ASSERT_TRUE(pelmar_test::waitUntil([&] { return writing() || written(); }));
+
+    // The end of the event loop, as when the window is closed.
+    QTimer::singleShot(0, QCoreApplication::instance(), &QCoreApplication::quit);
+    QCoreApplication::exec();
+    ASSERT_TRUE(QThreadPool::globalInstance()->waitForDone(pelmar_test::kHangLimitMs));
+    billing_backup_service::detail::allowAutomaticBackupsForTesting();
+
+    std::vector<std::string> names;
+    for (const auto& entry : fs::directory_iterator(backups))
+        names.push_back(entry.path().filename().string());
+    if (written()) {
+        // It had ended first: the backup is whole.
+        ASSERT_EQ(names.size(), 1u);
+        EXPECT_EQ(BillingBackupService::previewFile(backups / names[0]).get().summary.bills, 8000);
+    } else {
+        // Stopped: nothing of it is left and the day stays open.
+        EXPECT_TRUE(names.empty());
+        EXPECT_FALSE(PreferenceStore::instance()->getString("billingAutoBackupLastDate").has_value());
+    }
 }
 
 TEST_F(BackupSheetTest, DashboardClosedWhileTheBackupIsSharedShowsNothingAfterwards)

@@ -1,0 +1,724 @@
+#include "services/billing_store/billing_backup_stream.h"
+
+#include "models/billing_fast_json.h"
+#include "models/billing_value_readers.h"
+#include "utils/outside_json.h"
+#include "utils/usable_cores.h"
+
+#include <algorithm>
+#include <condition_variable>
+#include <cstdio>
+#include <cstring>
+#include <exception>
+#include <functional>
+#include <future>
+#include <memory>
+#include <mutex>
+#include <system_error>
+#include <thread>
+#include <vector>
+
+namespace fs = std::filesystem;
+using namespace billing_store_service;
+
+namespace billing_backup_service::detail {
+
+namespace {
+
+constexpr std::string_view kBackupType = "pelmar_billing_backup";
+constexpr std::int64_t kBackupVersion = 1;
+// About a mebibyte of text per batch at a bill of five lines.
+constexpr std::size_t kRecordsPerBatch = 256;
+// Batches formatted ahead of the one being written, per thread.
+constexpr std::size_t kBatchesAheadPerThread = 4;
+constexpr std::size_t kMostThreads = 8;
+
+// `f(key, list)` for each list of the snapshot, in the order of its JSON.
+template <class Snapshot, class F>
+void forEachList(Snapshot& s, F&& f)
+{
+    f("products", s.products);
+    f("parties", s.parties);
+    f("bills", s.bills);
+    f("salesReturns", s.salesReturns);
+    f("drafts", s.drafts);
+    f("purchases", s.purchases);
+    f("purchaseReturns", s.purchaseReturns);
+    f("collections", s.collections);
+    f("expenses", s.expenses);
+    f("supplierPayments", s.supplierPayments);
+    f("dayCloses", s.dayCloses);
+    f("staffShifts", s.staffShifts);
+    f("gtcTransfers", s.gtcTransfers);
+    f("stockMovements", s.stockMovements);
+    f("kotCancelLogs", s.kotCancelLogs);
+    f("productLogs", s.productLogs);
+}
+
+std::size_t workerThreads(std::size_t jobs)
+{
+    return std::min({usableCores(), kMostThreads, jobs});
+}
+
+// ---- writing ----
+
+std::string dumped(const BillingJson& value)
+{
+    // Text that is not valid UTF-8 is replaced rather than failing the whole
+    // backup over one damaged name.
+    return value.dump(2, ' ', false, BillingJson::error_handler_t::replace);
+}
+
+// `text`, a value dumped at the left margin, appended as it stands at
+// `indent` spaces in: each of its lines after the first moves in. Its own
+// line breaks are the only ones, since strings hold theirs escaped.
+void appendIndented(std::string& out, std::string_view text, std::string_view indent)
+{
+    for (;;) {
+        const std::size_t end = text.find('\n');
+        if (end == std::string_view::npos) {
+            out.append(text);
+            return;
+        }
+        out.append(text.substr(0, end + 1));
+        out.append(indent);
+        text.remove_prefix(end + 1);
+    }
+}
+
+using Piece = std::function<void(std::string&)>;
+
+// Runs `pieces` on up to `threads` threads, each a few pieces ahead of the
+// one handed to `sink`, and hands their texts to `sink` in order.
+class OrderedPieces
+{
+public:
+    OrderedPieces(const std::vector<Piece>& pieces, std::size_t threads)
+        : pieces_(pieces), slots_(threads * kBatchesAheadPerThread)
+    {
+        workers_.reserve(threads);
+        for (std::size_t i = 0; i < threads; ++i)
+            workers_.emplace_back([this] { work(); });
+    }
+
+    ~OrderedPieces()
+    {
+        {
+            std::lock_guard lock(mutex_);
+            abandoned_ = true;
+        }
+        room_.notify_all();
+        for (std::thread& worker : workers_)
+            worker.join();
+    }
+
+    std::string take(std::size_t index)
+    {
+        std::unique_lock lock(mutex_);
+        std::optional<std::string>& slot = slots_[index % slots_.size()];
+        ready_.wait(lock, [&] { return slot.has_value() || error_; });
+        if (error_)
+            std::rethrow_exception(error_);
+        std::string text = std::move(*slot);
+        slot.reset();
+        taken_ = index + 1;
+        room_.notify_all();
+        return text;
+    }
+
+private:
+    void work()
+    {
+        for (;;) {
+            std::size_t index = 0;
+            {
+                std::unique_lock lock(mutex_);
+                room_.wait(lock, [&] {
+                    return abandoned_ || error_ || next_ >= pieces_.size() || next_ < taken_ + slots_.size();
+                });
+                if (abandoned_ || error_ || next_ >= pieces_.size())
+                    return;
+                index = next_++;
+            }
+            std::string text;
+            try {
+                pieces_[index](text);
+            } catch (...) {
+                std::lock_guard lock(mutex_);
+                error_ = std::current_exception();
+                ready_.notify_all();
+                room_.notify_all();
+                return;
+            }
+            std::lock_guard lock(mutex_);
+            slots_[index % slots_.size()] = std::move(text);
+            ready_.notify_all();
+        }
+    }
+
+    const std::vector<Piece>& pieces_;
+    std::mutex mutex_;
+    std::condition_variable ready_;
+    std::condition_variable room_;
+    std::vector<std::optional<std::string>> slots_;
+    std::size_t next_ = 0;
+    std::size_t taken_ = 0;
+    bool abandoned_ = false;
+    std::exception_ptr error_;
+    std::vector<std::thread> workers_;
+};
+
+void checkStop(const std::atomic<bool>* stop)
+{
+    if (stop && stop->load(std::memory_order_relaxed))
+        throw BackupStopped();
+}
+
+} // namespace
+
+void writePayload(const BillingStoreSnapshot& snapshot, std::string_view source, const BillingDateTime& generatedAt,
+                  const atomic_file::FileSink& sink, const std::atomic<bool>* stop)
+{
+    // The wrapper up to the data: a small value dumped as a whole, less its
+    // closing brace.
+    BillingJson head = BillingJson::object();
+    head["type"] = kBackupType;
+    head["version"] = kBackupVersion;
+    head["generatedAt"] = generatedAt.toIsoString();
+    head["source"] = source;
+    head["summary"] = BillingBackupSummary::fromSnapshot(snapshot).toJson();
+    std::string opening = dumped(head);
+    opening.resize(opening.size() - 2);
+    opening += ",\n  \"data\": {\n";
+
+    std::vector<Piece> pieces;
+    pieces.push_back([opening = std::move(opening)](std::string& out) { out = opening; });
+    bool first = true;
+    forEachList(snapshot, [&](const char* key, const auto& list) {
+        std::string name = std::string(first ? "" : ",\n") + "    \"" + key + "\": ";
+        first = false;
+        if (list->empty()) {
+            pieces.push_back([name = std::move(name)](std::string& out) { out = name + "[]"; });
+            return;
+        }
+        pieces.push_back([name = std::move(name)](std::string& out) { out = name + "[\n"; });
+        for (std::size_t begin = 0; begin < list->size(); begin += kRecordsPerBatch) {
+            const std::size_t end = std::min(list->size(), begin + kRecordsPerBatch);
+            pieces.push_back([&list, begin, end](std::string& out) {
+                for (std::size_t i = begin; i < end; ++i) {
+                    out.append(i == 0 ? "      " : ",\n      ");
+                    appendIndented(out, dumped((*list)[i]->toJson()), "      ");
+                }
+            });
+        }
+        pieces.push_back([](std::string& out) { out = "\n    ]"; });
+    });
+    pieces.push_back([next = snapshot.nextBillNumber](std::string& out) {
+        out = ",\n    \"nextBillNumber\": " + dumped(BillingJson(next)) + "\n  }\n}";
+    });
+
+    const std::size_t threads = workerThreads(pieces.size());
+    if (threads <= 1) {
+        for (const Piece& piece : pieces) {
+            checkStop(stop);
+            std::string text;
+            piece(text);
+            sink(text);
+        }
+        return;
+    }
+    OrderedPieces ordered(pieces, threads);
+    for (std::size_t i = 0; i < pieces.size(); ++i) {
+        checkStop(stop);
+        sink(ordered.take(i));
+    }
+}
+
+// ---- reading sources ----
+
+std::size_t BackupTextOfString::read(char* into, std::size_t size)
+{
+    const std::size_t count = std::min(size, text_.size());
+    std::memcpy(into, text_.data(), count);
+    text_.remove_prefix(count);
+    return count;
+}
+
+BackupTextOfFile::BackupTextOfFile(const fs::path& path) : path_(path)
+{
+#ifdef _WIN32
+    file_ = _wfopen(path.c_str(), L"rb");
+#else
+    file_ = std::fopen(path.c_str(), "rb");
+#endif
+    if (!file_)
+        throw fs::filesystem_error("cannot open the backup file", path,
+                                   std::make_error_code(std::errc::no_such_file_or_directory));
+}
+
+BackupTextOfFile::~BackupTextOfFile()
+{
+    if (file_)
+        std::fclose(file_);
+}
+
+std::size_t BackupTextOfFile::read(char* into, std::size_t size)
+{
+    const std::size_t count = std::fread(into, 1, size, file_);
+    if (count < size && std::ferror(file_))
+        throw fs::filesystem_error("cannot read the backup file", path_, std::make_error_code(std::errc::io_error));
+    return count;
+}
+
+// ---- reading ----
+
+namespace {
+
+// The text does not read the streamed way; the reference way decides.
+struct NotStreamable
+{
+};
+
+constexpr std::size_t kReadPiece = 4 << 20;
+// Far below the reference reader's limit on nesting, far above a record's.
+constexpr int kDeepestValue = 32;
+// Record text gathered before its records are read on the threads.
+constexpr std::size_t kBatchText = 16 << 20;
+
+bool isSpace(char c)
+{
+    return c == ' ' || c == '\t' || c == '\n' || c == '\r';
+}
+
+// The text as a sequence of JSON tokens of the outer levels; each value
+// inside is taken whole, as text, for a parser to check and read.
+class Scanner
+{
+public:
+    explicit Scanner(BackupTextSource& source) : source_(source) {}
+
+    // The next character after white space; none at the end.
+    std::optional<char> peek()
+    {
+        for (;;) {
+            while (pos_ < buffer_.size() && isSpace(buffer_[pos_]))
+                ++pos_;
+            if (pos_ < buffer_.size())
+                return buffer_[pos_];
+            if (!more())
+                return std::nullopt;
+        }
+    }
+
+    void expect(char c)
+    {
+        if (peek() != c)
+            throw NotStreamable{};
+        ++pos_;
+    }
+
+    // Takes the next character when it is `c`.
+    bool accept(char c)
+    {
+        if (peek() != c)
+            return false;
+        ++pos_;
+        return true;
+    }
+
+    // The next value's text, valid until the scanner moves on.
+    std::string_view value()
+    {
+        const std::optional<char> first = peek();
+        if (!first)
+            throw NotStreamable{};
+        std::size_t at = pos_ + 1;
+        const auto atEnd = [&] {
+            if (at < buffer_.size())
+                return false;
+            // Keeps the value's start: the buffer only grows past it.
+            const std::size_t start = pos_;
+            const bool grew = more();
+            at -= start - pos_;
+            return !grew;
+        };
+        if (*first == '{' || *first == '[') {
+            int depth = 1;
+            bool inString = false;
+            bool escaped = false;
+            while (depth > 0) {
+                if (atEnd())
+                    throw NotStreamable{};
+                const char* data = buffer_.data();
+                const std::size_t size = buffer_.size();
+                while (at < size && depth > 0) {
+                    const char c = data[at++];
+                    if (escaped) {
+                        escaped = false;
+                    } else if (inString) {
+                        // The record reader lets a raw control character
+                        // through, which the reference reader refuses.
+                        if (static_cast<unsigned char>(c) < 0x20)
+                            throw NotStreamable{};
+                        escaped = c == '\\';
+                        inString = c != '"';
+                    } else if (c == '"') {
+                        inString = true;
+                    } else if (c == '{' || c == '[') {
+                        // Nesting the reference reader counts from the
+                        // file's top, beyond what any backup holds.
+                        if (++depth > kDeepestValue)
+                            throw NotStreamable{};
+                    } else if (c == '}' || c == ']') {
+                        --depth;
+                    }
+                }
+            }
+        } else if (*first == '"') {
+            for (;;) {
+                if (atEnd())
+                    throw NotStreamable{};
+                const char c = buffer_[at++];
+                if (static_cast<unsigned char>(c) < 0x20)
+                    throw NotStreamable{};
+                if (c == '\\') {
+                    if (atEnd())
+                        throw NotStreamable{};
+                    ++at;
+                } else if (c == '"') {
+                    break;
+                }
+            }
+        } else {
+            while (!atEnd()) {
+                const char c = buffer_[at];
+                if (isSpace(c) || c == ',' || c == '}' || c == ']')
+                    break;
+                ++at;
+            }
+        }
+        const std::string_view text(buffer_.data() + pos_, at - pos_);
+        pos_ = at;
+        return text;
+    }
+
+    // The key of the next member, decoded.
+    std::string key()
+    {
+        const std::string_view text = value();
+        if (text.empty() || text.front() != '"')
+            throw NotStreamable{};
+        if (text.find('\\') == std::string_view::npos && text.size() >= 2) {
+            std::string plain(text.substr(1, text.size() - 2));
+            if (std::all_of(plain.begin(), plain.end(), [](char c) { return c >= 0x20 && c < 0x7f; }))
+                return plain;
+        }
+        const std::optional<BillingJson> decoded = outside_json::tryParse(text);
+        if (!decoded || !decoded->is_string())
+            throw NotStreamable{};
+        return decoded->get<std::string>();
+    }
+
+private:
+    // Reads more text behind what is there, first dropping what was passed.
+    bool more()
+    {
+        if (ended_)
+            return false;
+        if (pos_ > 0) {
+            buffer_.erase(0, pos_);
+            pos_ = 0;
+        }
+        const std::size_t had = buffer_.size();
+        buffer_.resize(had + kReadPiece);
+        const std::size_t got = source_.read(buffer_.data() + had, kReadPiece);
+        buffer_.resize(had + got);
+        if (got == 0)
+            ended_ = true;
+        return got > 0;
+    }
+
+    BackupTextSource& source_;
+    std::string buffer_;
+    std::size_t pos_ = 0;
+    bool ended_ = false;
+};
+
+// A value the reference reader reads; anything it refuses is not streamed.
+BillingJson parsed(std::string_view text)
+{
+    std::optional<BillingJson> value = outside_json::tryParse(text);
+    if (!value)
+        throw NotStreamable{};
+    return std::move(*value);
+}
+
+// One of the record's texts read, the fast way where it reads as the
+// reference does; null for an element that is not an object (which a
+// snapshot skips).
+template <class T>
+BillingRecordPtr<T> readElement(std::string_view text, FastJsonParser& parser)
+{
+    if (const std::optional<FastJson> json = parser.parse(text)) {
+        if (!json->is_object())
+            return nullptr;
+        auto record = std::make_shared<T>();
+        readRecord(*json, *record);
+        return record;
+    }
+    const BillingJson value = parsed(text);
+    if (!value.is_object())
+        return nullptr;
+    return std::make_shared<const T>(T::fromJson(value));
+}
+
+// The records of a list, gathered as text a batch at a time and read on
+// several threads while the next batch is gathered.
+template <class T>
+class ListReader
+{
+public:
+    void add(std::string_view text)
+    {
+        offsets_.push_back({text_.size(), text.size()});
+        text_.append(text);
+        if (text_.size() >= kBatchText)
+            flush();
+    }
+
+    BillingRecordList<T> finish()
+    {
+        flush();
+        wait();
+        return makeRecordList<T>(std::move(records_));
+    }
+
+    ~ListReader()
+    {
+        if (pending_.valid())
+            pending_.wait();
+    }
+
+private:
+    struct Batch
+    {
+        std::string text;
+        std::vector<std::pair<std::size_t, std::size_t>> offsets;
+    };
+
+    void flush()
+    {
+        if (offsets_.empty())
+            return;
+        wait();
+        auto batch = std::make_shared<Batch>(Batch{std::move(text_), std::move(offsets_)});
+        text_ = {};
+        offsets_ = {};
+        const std::size_t first = records_.size();
+        records_.resize(first + batch->offsets.size());
+        BillingRecordPtr<T>* into = records_.data() + first;
+        pending_ = std::async(std::launch::async, [batch, into] { read(*batch, into); });
+        unfilled_ = true;
+    }
+
+    static void read(const Batch& batch, BillingRecordPtr<T>* into)
+    {
+        const std::size_t count = batch.offsets.size();
+        const std::size_t threads = workerThreads(std::max<std::size_t>(1, count / 64));
+        const auto part = [&](std::size_t index) {
+            FastJsonParser parser;
+            for (std::size_t i = index; i < count; i += threads) {
+                const auto [offset, size] = batch.offsets[i];
+                into[i] = readElement<T>(std::string_view(batch.text).substr(offset, size), parser);
+            }
+        };
+        std::vector<std::future<void>> others;
+        for (std::size_t t = 1; t < threads; ++t)
+            others.push_back(std::async(std::launch::async, part, t));
+        std::exception_ptr error;
+        try {
+            part(0);
+        } catch (...) {
+            error = std::current_exception();
+        }
+        for (std::future<void>& other : others) {
+            try {
+                other.get();
+            } catch (...) {
+                if (!error)
+                    error = std::current_exception();
+            }
+        }
+        if (error)
+            std::rethrow_exception(error);
+    }
+
+    // The batch being read is done: its records are in place, and those
+    // that were not objects are dropped.
+    void wait()
+    {
+        if (!pending_.valid())
+            return;
+        pending_.get();
+        if (unfilled_) {
+            records_.erase(std::remove(records_.begin() + compacted_, records_.end(), nullptr), records_.end());
+            compacted_ = records_.size();
+            unfilled_ = false;
+        }
+    }
+
+    std::string text_;
+    std::vector<std::pair<std::size_t, std::size_t>> offsets_;
+    std::vector<BillingRecordPtr<T>> records_;
+    std::size_t compacted_ = 0;
+    bool unfilled_ = false;
+    std::future<void> pending_;
+};
+
+// A list's value: an array's records read one by one; any other value reads
+// as an empty list, as a snapshot reads it.
+template <class T>
+BillingRecordList<T> readList(Scanner& scanner)
+{
+    if (scanner.peek() != '[') {
+        parsed(scanner.value());
+        return makeRecordList<T>();
+    }
+    scanner.expect('[');
+    ListReader<T> reader;
+    if (!scanner.accept(']')) {
+        do
+            reader.add(scanner.value());
+        while (scanner.accept(','));
+        scanner.expect(']');
+    }
+    return reader.finish();
+}
+
+template <class T>
+void assignList(BillingRecordList<T>& list, Scanner& scanner)
+{
+    list = readList<T>(scanner);
+}
+
+// The members of an object, each key once; a repeated key (whose later value
+// would win) is left to the reference reader.
+template <class OnMember>
+void readMembers(Scanner& scanner, OnMember&& onMember)
+{
+    scanner.expect('{');
+    if (scanner.accept('}'))
+        return;
+    std::vector<std::string> seen;
+    do {
+        std::string key = scanner.key();
+        if (std::find(seen.begin(), seen.end(), key) != seen.end())
+            throw NotStreamable{};
+        scanner.expect(':');
+        onMember(key);
+        seen.push_back(std::move(key));
+    } while (scanner.accept(','));
+    scanner.expect('}');
+}
+
+// A member of a snapshot object: its lists and next bill number. False for
+// any other key.
+bool readSnapshotMember(Scanner& scanner, const std::string& key, BillingStoreSnapshot& snapshot,
+                        BillingJson& nextBillNumber)
+{
+    if (key == "nextBillNumber") {
+        nextBillNumber = parsed(scanner.value());
+        return true;
+    }
+    bool known = false;
+    forEachList(snapshot, [&](const char* name, auto& list) {
+        if (!known && key == name) {
+            assignList(list, scanner);
+            known = true;
+        }
+    });
+    return known;
+}
+
+BillingStoreSnapshot readSnapshotObject(Scanner& scanner)
+{
+    BillingStoreSnapshot snapshot;
+    BillingJson nextBillNumber;
+    readMembers(scanner, [&](const std::string& key) {
+        if (!readSnapshotMember(scanner, key, snapshot, nextBillNumber))
+            parsed(scanner.value());
+    });
+    snapshot.nextBillNumber = readInt(nextBillNumber, 1);
+    return snapshot;
+}
+
+std::int64_t readDecimalText(const BillingJson& value, std::int64_t fallback)
+{
+    const std::optional<std::string> text = textForm(value);
+    return text ? readInt(BillingJson(*text), fallback) : fallback;
+}
+
+} // namespace
+
+std::optional<BillingBackupPreview> streamPreview(BackupTextSource& source, const std::string& fileName)
+{
+    Scanner scanner(source);
+    try {
+        // The reference reader passes over a byte order mark and words every
+        // refusal of a value that is not an object.
+        if (scanner.peek() != '{')
+            throw NotStreamable{};
+
+        BillingJson type;
+        BillingJson version;
+        BillingJson generatedAt;
+        BillingJson sourceName;
+        std::optional<BillingStoreSnapshot> data;
+        BillingStoreSnapshot outer;
+        BillingJson outerNextBillNumber;
+        bool looksLikeSnapshot = false;
+        readMembers(scanner, [&](const std::string& key) {
+            if (key == "products" || key == "bills" || key == "purchases" || key == "nextBillNumber")
+                looksLikeSnapshot = true;
+            if (key == "type") {
+                type = parsed(scanner.value());
+            } else if (key == "version") {
+                version = parsed(scanner.value());
+            } else if (key == "generatedAt") {
+                generatedAt = parsed(scanner.value());
+            } else if (key == "source") {
+                sourceName = parsed(scanner.value());
+            } else if (key == "data") {
+                if (scanner.peek() == '{')
+                    data = readSnapshotObject(scanner);
+                else
+                    parsed(scanner.value());
+            } else if (!readSnapshotMember(scanner, key, outer, outerNextBillNumber)) {
+                parsed(scanner.value());
+            }
+        });
+        if (scanner.peek())
+            throw NotStreamable{};
+
+        if (!type.is_string() || type.get_ref<const std::string&>() != kBackupType) {
+            if (!looksLikeSnapshot)
+                throw BillingBackupFormatError("This is not a PELMAR billing backup file.");
+            outer.nextBillNumber = readInt(outerNextBillNumber, 1);
+            BillingBackupSummary summary = BillingBackupSummary::fromSnapshot(outer);
+            return BillingBackupPreview{fileName, std::nullopt, "legacy_snapshot", 0, summary, std::move(outer)};
+        }
+        if (!data)
+            throw BillingBackupFormatError("Backup file data is missing.");
+        BillingBackupSummary summary = BillingBackupSummary::fromSnapshot(*data);
+        return BillingBackupPreview{fileName,
+                                    readOptionalDateTime(generatedAt),
+                                    textForm(sourceName).value_or("backup"),
+                                    readDecimalText(version, 1),
+                                    summary,
+                                    std::move(*data)};
+    } catch (const NotStreamable&) {
+        return std::nullopt;
+    }
+}
+
+} // namespace billing_backup_service::detail

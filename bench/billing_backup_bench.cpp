@@ -1,0 +1,197 @@
+// A busy shop's backup beside its load: the store's load, one backup of it
+// (the text the daily, manual and restore-safety backups share) and the
+// reading of that file for a restore, each with its wall time and peak
+// memory, beside two floors: the same number of bytes written from one
+// prepared buffer, and simdjson's parse of the file.
+//
+// Each phase runs in a child process of its own, so its peak memory is its
+// own: a phase's peak is the child's highest resident size over the phase,
+// less nothing (the loaded store counts in the backup's peak, as it does in
+// the program).
+//
+//   billing_backup_bench [bills]      (default 550000)
+//
+// The store file of each size is built once and cached (see store_files.h);
+// the backup is written into a fresh temporary folder, removed at the end.
+
+#include "services/billing_store/billing_backup_service.h"
+#include "utils/atomic_file.h"
+
+#include "store_files.h"
+
+#include <simdjson.h>
+
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <future>
+#include <string>
+
+#if defined(__unix__)
+#include <sys/wait.h>
+#include <unistd.h>
+#endif
+
+namespace fs = std::filesystem;
+using namespace pelmar_bench;
+
+namespace {
+
+struct Phase
+{
+    double milliseconds = 0;
+    // Resident when the phase began, and the highest resident size over it.
+    double startMiB = 0;
+    double peakMiB = 0;
+    // What stays resident at the end of the phase, above where it began.
+    double heldMiB = 0;
+};
+
+// A field of /proc/self/status in MiB, 0 where there is none.
+double statusMiB(const char* field)
+{
+    std::ifstream status("/proc/self/status");
+    std::string line;
+    const std::string key = std::string(field) + ":";
+    while (std::getline(status, line))
+        if (line.rfind(key, 0) == 0)
+            return std::atof(line.c_str() + key.size()) / 1024.0;
+    return 0;
+}
+
+// Starts the peak over from the present resident size, where the system
+// allows it.
+void resetPeak()
+{
+    std::ofstream("/proc/self/clear_refs") << "5";
+}
+
+// `prepare` then `measured` in a child process; the child's figures for
+// `measured` come back through a pipe.
+Phase runInChild(const std::function<void()>& prepare, const std::function<void()>& measured)
+{
+#if defined(__unix__)
+    int channel[2];
+    if (::pipe(channel) != 0)
+        std::exit(1);
+    const pid_t child = ::fork();
+    if (child == 0) {
+        ::close(channel[0]);
+        prepare();
+        const double before = statusMiB("VmRSS");
+        resetPeak();
+        const auto start = std::chrono::steady_clock::now();
+        measured();
+        Phase phase;
+        phase.startMiB = before;
+        phase.milliseconds = millisecondsSince(start);
+        phase.peakMiB = statusMiB("VmHWM");
+        phase.heldMiB = statusMiB("VmRSS") - before;
+        if (::write(channel[1], &phase, sizeof phase) != ssize_t(sizeof phase))
+            ::_exit(1);
+        ::_exit(0);
+    }
+    ::close(channel[1]);
+    Phase phase;
+    const bool read = ::read(channel[0], &phase, sizeof phase) == ssize_t(sizeof phase);
+    ::close(channel[0]);
+    int status = 0;
+    ::waitpid(child, &status, 0);
+    if (!read || !WIFEXITED(status) || WEXITSTATUS(status) != 0) {
+        std::fprintf(stderr, "a phase failed\n");
+        std::exit(1);
+    }
+    return phase;
+#else
+    prepare();
+    const auto start = std::chrono::steady_clock::now();
+    measured();
+    return {millisecondsSince(start), 0, 0, 0};
+#endif
+}
+
+void printRow(const char* name, const Phase& phase, const Phase& load)
+{
+    std::printf("| %-44s | %9.0f ms | %5.2fx | %8.0f MiB | %5.2fx |\n", name, phase.milliseconds,
+                phase.milliseconds / load.milliseconds, phase.peakMiB, phase.peakMiB / load.peakMiB);
+}
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    const int bills = argc > 1 ? std::atoi(argv[1]) : 550'000;
+    if (bills <= 0) {
+        std::fprintf(stderr, "usage: %s [bills]\n", argv[0]);
+        return 1;
+    }
+    const fs::path store = copiedStoreFile(bills);
+    const fs::path output = makeTemporaryFolder("pelmar-backup-bench-");
+    BillingBackupService::setTemporaryDirectory(output);
+    const auto loadStore = [&] {
+        useStoreFolder(store);
+        BillingBackupService::setTemporaryDirectory(output);
+    };
+
+    const Phase load = runInChild(loadStore, [] { BillingStoreService::load(); });
+
+    BillingStoreSnapshot loaded;
+    const Phase backup = runInChild(
+        [&] {
+            loadStore();
+            loaded = BillingStoreService::load();
+            // The check of a large store's file runs on after the load; it
+            // is let finish so that its reading is not counted as the
+            // backup's.
+            if (const std::shared_future<void> check = BillingStoreService::fileCheck(); check.valid())
+                check.wait();
+        },
+        [&] {
+            const fs::path file = BillingBackupService::createManualBackup(loaded);
+            fs::rename(file, output / "backup.json");
+        });
+    const fs::path file = output / "backup.json";
+    const std::uintmax_t bytes = fs::file_size(file);
+
+    const Phase reading = runInChild([] {}, [&] { BillingBackupService::previewFile(file).get(); });
+
+    const Phase writeFloor = runInChild([] {}, [&] {
+        const std::string buffer(bytes, ' ');
+        atomic_file::writeFileAtomically(output / "floor.json", buffer);
+    });
+    fs::remove(output / "floor.json");
+
+    const Phase parseFloor = runInChild([] {}, [&] {
+        simdjson::dom::parser parser;
+        simdjson::padded_string text;
+        if (simdjson::padded_string::load(file.string()).get(text) != simdjson::SUCCESS)
+            std::exit(1);
+        simdjson::dom::element root;
+        if (parser.parse(text).get(root) != simdjson::SUCCESS)
+            std::exit(1);
+    });
+
+    std::printf("%d bills, backup file %.0f MiB; the load added %.0f MiB; resident with the store loaded (and its "
+                "file checked) before the backup: %.0f MiB\n\n",
+                bills, double(bytes) / (1024.0 * 1024.0), load.heldMiB, backup.startMiB);
+    std::printf("| %-44s | %12s | %6s | %12s | %6s |\n", "phase", "wall", "/load", "peak", "/load");
+    std::printf("|%s|%s|%s|%s|%s|\n", std::string(46, '-').c_str(), std::string(14, '-').c_str(),
+                std::string(8, '-').c_str(), std::string(14, '-').c_str(), std::string(8, '-').c_str());
+    printRow("load of the store", load, load);
+    printRow("one backup (createManualBackup)", backup, load);
+    printRow("its reading (previewFile)", reading, load);
+    printRow("floor: the same bytes from one buffer", writeFloor, load);
+    printRow("floor: simdjson parse of the file", parseFloor, load);
+    std::printf("\nbackup peak / resident with the store loaded: %.2fx (goal <= 1.5x)\n",
+                backup.peakMiB / backup.startMiB);
+    std::printf("backup time / load: %.2fx (goal <= 3x)\n", backup.milliseconds / load.milliseconds);
+    std::printf("reading time / load: %.2fx (goal <= 3x)\n", reading.milliseconds / load.milliseconds);
+    std::printf("reading peak / load peak: %.2fx (goal <= 2x)\n", reading.peakMiB / load.peakMiB);
+
+    fs::remove_all(output);
+    fs::remove_all(store);
+    return 0;
+}
