@@ -28,6 +28,7 @@
 #include <filesystem>
 #include <functional>
 #include <future>
+#include <map>
 #include <memory>
 #include <optional>
 #include <string>
@@ -68,6 +69,10 @@ public:
     static constexpr std::string_view kNeedsRecoveryMessage = "Billing data needs recovery. Nothing was saved.";
     static constexpr std::string_view kBusinessPresetNotStoredMessage =
         "The business preset could not be stored. Please try again.";
+    static constexpr std::string_view kBillBeingSavedMessage = "This bill is being saved.";
+    static constexpr std::string_view kBillsBeingSavedMessage = "A bill is being saved. Try again in a moment.";
+    static constexpr std::string_view kSavingBeforeClosingMessage = "Saving billing data before closing...";
+    static constexpr std::string_view kStaysOpenNote = "Billing mode stays open so that nothing is lost.";
 
     // `onClose` leaves billing mode once the user confirmed it; without one
     // the screen pops itself off its navigator.
@@ -116,6 +121,12 @@ public:
     bool isDesktopLayout() const { return width() >= kDesktopMinWidth; }
     // Nothing waiting to be saved or read.
     bool isStoreIdle() const { return storeQueue_->isIdle(); }
+    // A checkout of the slot's bill is saving it; it cannot be checked out
+    // again meanwhile.
+    bool isSavingBill(int slot) const override { return savingBills_.contains(slot); }
+    // Billing mode (or the window) closes once the saves asked for have
+    // ended.
+    bool isClosingAfterSaves() const { return bool(afterSaves_); }
 
     bool isBusinessDateClosed(const BillingDateTime& dateTime) const override;
     // Whether the business date has audit log entries (the Logs dot).
@@ -383,6 +394,8 @@ signals:
 protected:
     void resizeEvent(QResizeEvent* event) override;
     void showEvent(QShowEvent* event) override;
+    // A close of the window waits for the saves asked for.
+    bool eventFilter(QObject* watched, QEvent* event) override;
     // Escape that no field or page used acts as back.
     void keyPressEvent(QKeyEvent* event) override;
 
@@ -397,7 +410,15 @@ private:
     void handleAppearanceChanged();
     void rebuild();
     void installBackGuard();
+    void guardWindowClose();
     void closeBillingMode();
+    // Runs `close` once every save asked for has ended, showing that it
+    // saves meanwhile; a save that fails then cancels it and says so.
+    void closeAfterSaves(std::function<void()> close);
+    void closeIfSaved();
+    // Says so and answers true while a checkout is saving a bill.
+    bool refuseWhileBillsAreSaved();
+    void handleSaveFailed(const QString& message);
     // The restore once the user may restore: file, preview, confirmation.
     void restoreChosenBackup();
     // Tells of a restore done: `lead`, then what was kept aside (see
@@ -442,6 +463,12 @@ private:
     bool lastLayoutDesktop_ = false;
     bool backGuardInstalled_ = false;
     bool closing_ = false;
+    bool destroying_ = false;
+    std::function<void()> afterSaves_;
+    QPointer<QWidget> guardedWindow_;
+    // The slots whose bill a checkout is saving, with the checkout's number.
+    std::map<int, int> savingBills_;
+    int checkoutCount_ = 0;
 
     QStackedWidget* views_;
     DashboardShell* shell_;

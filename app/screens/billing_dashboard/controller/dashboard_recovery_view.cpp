@@ -93,6 +93,9 @@ DashboardRecoveryView::DashboardRecoveryView(BillingDashboardScreen& dashboard, 
     QFont messageFont = message_->font();
     messageFont.setWeight(QFont::DemiBold);
     message_->setFont(messageFont);
+    // Selectable, it can hold the keys: a stray Enter there does nothing.
+    message_->setTextInteractionFlags(Qt::TextSelectableByMouse | Qt::TextSelectableByKeyboard);
+    message_->setFocusPolicy(Qt::StrongFocus);
     column->addWidget(message_);
     auto* stop = new QLabel(QStringLiteral("Stop billing on this device until the data is checked or restored."), card_);
     stop->setObjectName("recoveryStopLine");
@@ -174,6 +177,11 @@ void DashboardRecoveryView::rebuild()
     backupPath_->setVisible(!backupPath.isEmpty());
     backupPath_->setText(backupPath);
     applyColors();
+}
+
+void DashboardRecoveryView::focusMessage()
+{
+    message_->setFocus(Qt::OtherFocusReason);
 }
 
 void DashboardRecoveryView::applyColors()

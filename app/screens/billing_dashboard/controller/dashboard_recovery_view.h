@@ -25,6 +25,9 @@ public:
 
     // Follows the dashboard's failure fields and layout.
     void rebuild();
+    // Gives the keys to the message, where a scanner's digits and Enter do
+    // nothing: the back button or a card button would act on them.
+    void focusMessage();
 
 private:
     void applyColors();
