@@ -439,6 +439,33 @@ void BillingDashboardScreen::showLoadFailure(std::exception_ptr error)
     rebuild();
 }
 
+QStringList BillingDashboardScreen::unsavedOpenBills() const
+{
+    // Both sides go through the stored form, less its time stamp.
+    const auto content = [](const billing_home::BillDraft& draft) {
+        BillingJson json = draft.toStoredDraft().toJson();
+        json.erase("updatedAt");
+        return json;
+    };
+    std::map<int, BillingJson> stored;
+    for (const BillingRecordPtr<BillingDraft>& draft : *store().drafts)
+        if (draft)
+            stored.insert_or_assign(int(draft->slotNumber), content(billing_home::BillDraft::fromStoredDraft(*draft)));
+    QStringList unsaved;
+    for (const auto& [slot, draft] : drafts_) {
+        if (draft.isEmpty())
+            continue;
+        const auto found = stored.find(slot);
+        if (found != stored.end() && found->second == content(draft))
+            continue;
+        unsaved << QStringLiteral("The open bill of %1 (%2 qty, %3) is not saved.")
+                       .arg(QString::fromStdString(slotLabel(slot)))
+                       .arg(draft.itemCount())
+                       .arg(QString::fromStdString(billing_formatters::formatRupees(draft.total())));
+    }
+    return unsaved;
+}
+
 void BillingDashboardScreen::updateRefusalMessage()
 {
     const std::string_view message = storeLoadError_ ? kNeedsRecoveryMessage : kStillLoadingMessage;

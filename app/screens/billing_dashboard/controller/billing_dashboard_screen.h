@@ -117,6 +117,9 @@ public:
     // What the failed load's open kept aside, a sentence for each.
     const QStringList& storeLoadKept() const { return storeLoadKept_; }
     const std::optional<QString>& latestAutoBackupPath() const { return latestAutoBackupPath_; }
+    // A sentence for each open bill on screen that the store does not hold
+    // as it stands: what leaving billing mode now would lose.
+    QStringList unsavedOpenBills() const;
 
     bool isDesktopLayout() const { return width() >= kDesktopMinWidth; }
     // Nothing waiting to be saved or read.

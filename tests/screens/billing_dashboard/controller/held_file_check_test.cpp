@@ -287,7 +287,7 @@ TEST_F(HeldFileCheckTest, ClosedRightAfterACheckoutTheBillIsStored)
 
 // The check fails while a scanner goes on: the recovery screen comes and
 // stays, the keys on its message, and billing mode stays open however many
-// codes and Enters follow; the scans the store could not take are said.
+// codes and Enters follow; it says which open bill the store could not take.
 TEST_F(HeldFileCheckTest, AFailingCheckKeepsTheRecoveryScreenUpWhileScansGoOn)
 {
     BillingStoreSnapshot shop = pelmar_test::storeWithTwentyBills();
@@ -313,6 +313,13 @@ TEST_F(HeldFileCheckTest, AFailingCheckKeepsTheRecoveryScreenUpWhileScansGoOn)
     EXPECT_EQ(closes_, 0);
     EXPECT_TRUE(screen.isShowingRecovery());
     EXPECT_EQ(QApplication::focusWidget(), screen.findChild<QLabel*>("recoveryMessage"));
+    auto* notSaved = screen.findChild<QLabel*>("recoveryNotSavedText");
+    ASSERT_NE(notSaved, nullptr);
+    EXPECT_TRUE(notSaved->isVisible());
+    EXPECT_EQ(notSaved->text().toStdString(), "The open bill of " + screen.slotLabel(1) + " (" +
+                                                  std::to_string(quantityOnSlot(screen.drafts(), 1)) + " qty, Rs " +
+                                                  std::to_string(15 * quantityOnSlot(screen.drafts(), 1)) +
+                                                  ".00) is not saved.");
 }
 
 } // namespace held_file_check_test
