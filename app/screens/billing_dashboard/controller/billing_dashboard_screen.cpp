@@ -576,6 +576,9 @@ void BillingDashboardScreen::rebuild()
         return;
     const bool recoveryShown = views_->currentWidget() == recovery_;
     views_->setCurrentWidget(isShowingRecovery() ? static_cast<QWidget*>(recovery_) : shell_);
+    // While it closes, no key starts anything that would outlast it (a
+    // checkout's dialogs).
+    shell_->setEnabled(!afterSaves_);
     shell_->rebuild();
     recovery_->rebuild();
     // The switch would hand the keys to the back button, and the next
@@ -673,7 +676,8 @@ void BillingDashboardScreen::installBackGuard()
     AppNavigator* navigator = AppNavigator::of(this);
     if (!navigator || !navigator->holds(this))
         return;
-    // The recovery screen has no back guard: leaving it loses nothing.
+    // The recovery screen has no back guard: nothing can be saved there, and
+    // its card says what is not.
     const bool wanted = !isShowingRecovery();
     if (wanted == backGuardInstalled_)
         return;

@@ -383,8 +383,8 @@ public:
     void setPrintProgress(bool inProgress, const QString& message = QString());
 
     // The back action of the app bars, the recovery screen and Escape: the
-    // back guard, or straight out of the recovery screen, which holds
-    // nothing that leaving could lose.
+    // back guard, or straight out of the recovery screen, which cannot save
+    // and has said what is not saved.
     void navigateBack();
     // The back guard: asks "Close billing mode?" and leaves on Close.
     void handleBackNavigation();

@@ -223,7 +223,8 @@ TEST_F(HeldFileCheckTest, ClosingBillingModeStoresEveryScanFirst)
     seedTeaShop({teaDraft(1, 2)});
     HeldFileCheck hold;
     BillingDashboardScreen& screen = openCountingCloses();
-    ASSERT_NE(productFieldInFront(1), nullptr);
+    QLineEdit* product = productFieldInFront(1);
+    ASSERT_NE(product, nullptr);
     scan(kTeaCode);
     scan(kTeaCode);
     ASSERT_EQ(quantityOnSlot(screen.drafts(), 1), 4);
@@ -239,6 +240,7 @@ TEST_F(HeldFileCheckTest, ClosingBillingModeStoresEveryScanFirst)
         ASSERT_NE(title, nullptr);
         EXPECT_TRUE(title->isVisible());
         EXPECT_EQ(title->text(), "Saving");
+        EXPECT_FALSE(product->isEnabled()) << "no key starts anything that would outlast billing mode";
     }
     hold.release();
     EXPECT_TRUE(pelmar_test::waitUntil([&] { return closes_ > 0; }));
