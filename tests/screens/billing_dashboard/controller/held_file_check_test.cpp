@@ -22,6 +22,7 @@
 
 #include <future>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -133,6 +134,23 @@ protected:
         seed(BillingStoreSnapshot::empty().copyWith(changes));
     }
 
+    void TearDown() override
+    {
+        // Released before the dashboard goes, which waits for its saves.
+        hold_.reset();
+        DashboardFixture::TearDown();
+    }
+
+    // A tea shop with 2 teas open on slot 1, opened while the check holds
+    // (hold_): the billing home of slot 1 in front, its product field focused.
+    QLineEdit* openTeaShopWhileTheCheckHolds()
+    {
+        seedTeaShop({teaDraft(1, 2)});
+        hold_.emplace();
+        openCountingCloses();
+        return productFieldInFront(1);
+    }
+
     // The dashboard as billing mode opens it, its leaving counted.
     BillingDashboardScreen& openCountingCloses()
     {
@@ -171,6 +189,7 @@ protected:
     }
 
     int closes_ = 0;
+    std::optional<HeldFileCheck> hold_;
 };
 
 } // namespace
@@ -180,11 +199,9 @@ protected:
 // is one bill.
 TEST_F(HeldFileCheckTest, ASecondCheckoutOfABillBeingSavedSavesNothing)
 {
-    seedTeaShop({teaDraft(1, 2)});
-    HeldFileCheck hold;
-    BillingDashboardScreen& screen = openCountingCloses();
-    QLineEdit* product = productFieldInFront(1);
+    QLineEdit* product = openTeaShopWhileTheCheckHolds();
     ASSERT_NE(product, nullptr);
+    BillingDashboardScreen& screen = *screen_;
 
     checkoutPaidWithF9(product);
     EXPECT_TRUE(screen.isSavingBill(1));
@@ -202,7 +219,7 @@ TEST_F(HeldFileCheckTest, ASecondCheckoutOfABillBeingSavedSavesNothing)
     EXPECT_EQ(currentSnackBarText(&screen), "This bill is being saved.");
     EXPECT_EQ(quantityOnSlot(screen.drafts(), 1), 2) << "the bill stays on its slot until it is saved";
 
-    hold.release();
+    hold_->release();
     waitIdle();
     EXPECT_FALSE(screen.isSavingBill(1));
     EXPECT_EQ(screen.drafts().count(1), 0u);
@@ -220,11 +237,9 @@ TEST_F(HeldFileCheckTest, ASecondCheckoutOfABillBeingSavedSavesNothing)
 // that it saves, and the stored bill holds what the screen showed.
 TEST_F(HeldFileCheckTest, ClosingBillingModeStoresEveryScanFirst)
 {
-    seedTeaShop({teaDraft(1, 2)});
-    HeldFileCheck hold;
-    BillingDashboardScreen& screen = openCountingCloses();
-    QLineEdit* product = productFieldInFront(1);
+    QLineEdit* product = openTeaShopWhileTheCheckHolds();
     ASSERT_NE(product, nullptr);
+    BillingDashboardScreen& screen = *screen_;
     scan(kTeaCode);
     scan(kTeaCode);
     ASSERT_EQ(quantityOnSlot(screen.drafts(), 1), 4);
@@ -242,7 +257,7 @@ TEST_F(HeldFileCheckTest, ClosingBillingModeStoresEveryScanFirst)
         EXPECT_EQ(title->text(), "Saving");
         EXPECT_FALSE(product->isEnabled()) << "no key starts anything that would outlast billing mode";
     }
-    hold.release();
+    hold_->release();
     EXPECT_TRUE(pelmar_test::waitUntil([&] { return closes_ > 0; }));
     EXPECT_EQ(closes_, 1);
     const BillingStoreSnapshot stored = reloadFromFile();
@@ -259,11 +274,9 @@ TEST_F(HeldFileCheckTest, ClosedRightAfterACheckoutTheBillIsStored)
         SCOPED_TRACE(windowClosed ? "the window closed" : "the dashboard deleted");
         for (const char* suffix : pelmar_test::kDatabaseFileSuffixes)
             std::filesystem::remove(databaseFile().string() + suffix);
-        seedTeaShop({teaDraft(1, 2)});
-        HeldFileCheck hold;
-        BillingDashboardScreen& screen = openCountingCloses();
-        QLineEdit* product = productFieldInFront(1);
+        QLineEdit* product = openTeaShopWhileTheCheckHolds();
         ASSERT_NE(product, nullptr);
+        BillingDashboardScreen& screen = *screen_;
         scan(kTeaCode);
         checkoutPaidWithF9(product);
 
@@ -271,10 +284,10 @@ TEST_F(HeldFileCheckTest, ClosedRightAfterACheckoutTheBillIsStored)
             screen.close();
             if (!screen.isVisible())
                 screen_.reset();
-            hold.release();
+            hold_->release();
             EXPECT_TRUE(pelmar_test::waitUntil([&] { return !screen_ || !screen_->isVisible(); }));
         } else {
-            hold.release();
+            hold_->release();
         }
         screen_.reset();
         const BillingStoreSnapshot stored = reloadFromFile();
@@ -296,14 +309,14 @@ TEST_F(HeldFileCheckTest, AFailingCheckKeepsTheRecoveryScreenUpWhileScansGoOn)
     shop = shop.copyWith({.products = makeRecordList<BillingProduct>({tea()})});
     seed(shop);
     pelmar_test::damagedPagesCases().at(0).damage(databaseFile());
-    HeldFileCheck hold;
+    hold_.emplace();
     BillingDashboardScreen& screen = openCountingCloses();
     ASSERT_TRUE(screen.isStoreReady());
     ASSERT_NE(productFieldInFront(1), nullptr);
     scan(kTeaCode);
     scan(kTeaCode);
 
-    hold.release();
+    hold_->release();
     // The scanner goes on until the recovery screen is up, and after.
     EXPECT_TRUE(pelmar_test::waitUntil([&] {
         scan(kTeaCode);
