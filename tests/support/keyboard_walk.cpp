@@ -349,7 +349,9 @@ private:
 
     QWidget* firstStop() const
     {
-        if (QWidget* focused = QApplication::focusWidget(); ours(focused))
+        // A place that holds the keys without being a Tab stop (a message
+        // read by the keys) is left by the first Tab, like any other.
+        if (QWidget* focused = QApplication::focusWidget(); ours(focused) && (focused->focusPolicy() & Qt::TabFocus))
             return focused;
         for (QWidget* w = root_->nextInFocusChain(); w && w != root_; w = w->nextInFocusChain()) {
             if (ours(w) && (w->focusPolicy() & Qt::TabFocus) && w->isEnabled() && isShown(w)) {

@@ -261,6 +261,8 @@ struct StoreState
     // Files up to this size (with their -wal file) are checked by the load
     // itself; larger ones on a worker once the load has returned.
     std::uintmax_t fileCheckInLoadLimit = kFileCheckInLoadLimit;
+    // Run on a check's worker before the check starts (tests hold it there).
+    std::function<void()> fileCheckGate;
 };
 
 StoreState& state()
@@ -1376,7 +1378,8 @@ std::unique_ptr<SqlDatabase> openCheckConnection(const std::string& path)
 class FileCheck
 {
 public:
-    explicit FileCheck(std::string path) : path_(std::move(path)), outcome_(promise_.get_future().share())
+    FileCheck(std::string path, std::function<void()> gate)
+        : path_(std::move(path)), gate_(std::move(gate)), outcome_(promise_.get_future().share())
     {
         thread_ = std::thread([this] { run(); });
     }
@@ -1404,6 +1407,8 @@ private:
     {
         std::optional<std::string> damage;
         try {
+            if (gate_)
+                gate_();
             const std::unique_ptr<SqlDatabase> db = openCheckConnection(path_);
             const RunningOn running(*this, *db);
             if (running.started())
@@ -1450,6 +1455,7 @@ private:
     };
 
     const std::string path_;
+    const std::function<void()> gate_;
     std::promise<void> promise_;
     const std::shared_future<void> outcome_;
     std::mutex mutex_;
@@ -3063,7 +3069,7 @@ std::shared_future<void> BillingStoreService::fileCheck()
     StoreLockGuard guard(storeLock());
     StoreState& shared = state();
     if (!shared.fileCheck && shared.fileCheckDue && databaseIsOpen()) {
-        shared.fileCheck = std::make_shared<FileCheck>(shared.database->path());
+        shared.fileCheck = std::make_shared<FileCheck>(shared.database->path(), shared.fileCheckGate);
         shared.fileCheckDue = false;
     }
     if (shared.fileCheck)
@@ -3155,6 +3161,7 @@ void resetForTesting()
     state().finishedRestore.reset();
     state().keptRestoreNote.reset();
     state().fileCheckInLoadLimit = kFileCheckInLoadLimit;
+    state().fileCheckGate = nullptr;
 }
 
 SqlDatabase* openDatabaseHandle()
@@ -3189,6 +3196,12 @@ void setFileCheckInLoadLimitForTesting(std::uintmax_t bytes)
 {
     StoreLockGuard guard(storeLock());
     state().fileCheckInLoadLimit = bytes;
+}
+
+void setFileCheckGateForTesting(std::function<void()> gate)
+{
+    StoreLockGuard guard(storeLock());
+    state().fileCheckGate = std::move(gate);
 }
 
 void setRestoreStepObserverForTesting(std::function<void(std::string_view step)> observer)

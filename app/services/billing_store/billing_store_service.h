@@ -211,5 +211,9 @@ std::optional<std::string> checkDatabaseFile(const std::string& path);
 // larger ones on a worker once the load has returned; 0 sends every file
 // with content to the worker. resetForTesting puts the usual limit back.
 void setFileCheckInLoadLimitForTesting(std::uintmax_t bytes);
+// Runs `gate` on the worker of every check started from now on, before the
+// check itself: a test holds the check there, so that saves wait for it as
+// they would for a large file's. resetForTesting removes it.
+void setFileCheckGateForTesting(std::function<void()> gate);
 
 } // namespace billing_store_service::detail

@@ -1,6 +1,7 @@
 #include "screens/billing_dashboard/controller/billing_dashboard_screen.h"
 
 #include "components/snack_bar.h"
+#include "screens/billing_dashboard/shared/dashboard_dialog_kit.h"
 #include "components/navigation/app_navigator.h"
 #include "screens/billing_dashboard/controller/dashboard_recovery_view.h"
 #include "screens/billing_dashboard/controller/dashboard_pages.h"
@@ -187,7 +188,13 @@ BillingDashboardScreen::BillingDashboardScreen(std::function<void()> onClose, QW
             &BillingDashboardScreen::handleAppearanceChanged);
     connect(storeQueue_, &DashboardStoreQueue::storeReplaced, this, &BillingDashboardScreen::rebuild);
     connect(storeQueue_, &DashboardStoreQueue::saveFailed, this,
-            [this](const QString& message, bool) { showSnackBar(this, message); });
+            [this](const QString& message, bool) { handleSaveFailed(message); });
+    // Closed from the event loop, not from inside the queue, which goes
+    // with the dashboard.
+    connect(storeQueue_, &DashboardStoreQueue::idle, this, [this] {
+        if (afterSaves_)
+            QTimer::singleShot(0, this, [this] { closeIfSaved(); });
+    });
     updateRefusalMessage();
 
     StaffPermissionGate::Calls calls = StaffPermissionGate::securityServiceCalls();
@@ -216,6 +223,12 @@ BillingDashboardScreen::~BillingDashboardScreen()
     // A backup's busy cursor is the application's; it goes with the screen.
     if (!backupWork_.isEmpty())
         QGuiApplication::restoreOverrideCursor();
+    if (guardedWindow_ && guardedWindow_ != this)
+        guardedWindow_->removeEventFilter(this);
+    // Whatever ends billing mode, what the shop asked to save is saved; the
+    // jobs still read the open bills, which live until this returns.
+    destroying_ = true;
+    storeQueue_->finishAllBeforeClosing();
 }
 
 const BillingStoreSnapshot& BillingDashboardScreen::store() const
@@ -430,6 +443,33 @@ void BillingDashboardScreen::showLoadFailure(std::exception_ptr error)
     rebuild();
 }
 
+QStringList BillingDashboardScreen::unsavedOpenBills() const
+{
+    // Both sides go through the stored form, less its time stamp.
+    const auto content = [](const billing_home::BillDraft& draft) {
+        BillingJson json = draft.toStoredDraft().toJson();
+        json.erase("updatedAt");
+        return json;
+    };
+    std::map<int, BillingJson> stored;
+    for (const BillingRecordPtr<BillingDraft>& draft : *store().drafts)
+        if (draft)
+            stored.insert_or_assign(int(draft->slotNumber), content(billing_home::BillDraft::fromStoredDraft(*draft)));
+    QStringList unsaved;
+    for (const auto& [slot, draft] : drafts_) {
+        if (draft.isEmpty())
+            continue;
+        const auto found = stored.find(slot);
+        if (found != stored.end() && found->second == content(draft))
+            continue;
+        unsaved << QStringLiteral("The open bill of %1 (%2 qty, %3) is not saved.")
+                       .arg(QString::fromStdString(slotLabel(slot)))
+                       .arg(draft.itemCount())
+                       .arg(QString::fromStdString(billing_formatters::formatRupees(draft.total())));
+    }
+    return unsaved;
+}
+
 void BillingDashboardScreen::updateRefusalMessage()
 {
     const std::string_view message = storeLoadError_ ? kNeedsRecoveryMessage : kStillLoadingMessage;
@@ -535,9 +575,20 @@ void BillingDashboardScreen::openAdminSettingsDialog()
 
 void BillingDashboardScreen::rebuild()
 {
+    // The saves that end as the dashboard goes have no page to show.
+    if (destroying_)
+        return;
+    const bool recoveryShown = views_->currentWidget() == recovery_;
     views_->setCurrentWidget(isShowingRecovery() ? static_cast<QWidget*>(recovery_) : shell_);
+    // While it closes, no key starts anything that would outlast it (a
+    // checkout's dialogs).
+    shell_->setEnabled(!afterSaves_);
     shell_->rebuild();
     recovery_->rebuild();
+    // The switch would hand the keys to the back button, and the next
+    // scan's Enter would leave billing mode with the recovery screen.
+    if (isShowingRecovery() && !recoveryShown)
+        recovery_->focusMessage();
     installBackGuard();
     emit stateChanged();
 }
@@ -560,6 +611,68 @@ void BillingDashboardScreen::showEvent(QShowEvent* event)
 {
     QWidget::showEvent(event);
     installBackGuard();
+    guardWindowClose();
+}
+
+void BillingDashboardScreen::guardWindowClose()
+{
+    QWidget* window = this->window();
+    if (window == guardedWindow_)
+        return;
+    if (guardedWindow_ && guardedWindow_ != this)
+        guardedWindow_->removeEventFilter(this);
+    guardedWindow_ = window;
+    // Installed after the window's own exit question, so it is asked first:
+    // the question comes once the saves have ended.
+    window->installEventFilter(this);
+}
+
+bool BillingDashboardScreen::eventFilter(QObject* watched, QEvent* event)
+{
+    if (watched != guardedWindow_ || event->type() != QEvent::Close || storeQueue_->isIdle())
+        return QWidget::eventFilter(watched, event);
+    event->ignore();
+    if (!afterSaves_)
+        closeAfterSaves([window = guardedWindow_] {
+            if (window)
+                window->close();
+        });
+    return true;
+}
+
+void BillingDashboardScreen::closeAfterSaves(std::function<void()> close)
+{
+    if (storeQueue_->isIdle()) {
+        close();
+        return;
+    }
+    afterSaves_ = std::move(close);
+    rebuild();
+}
+
+void BillingDashboardScreen::closeIfSaved()
+{
+    // A save asked for meanwhile is waited for too.
+    if (!afterSaves_ || !storeQueue_->isIdle())
+        return;
+    std::function<void()> close = std::exchange(afterSaves_, nullptr);
+    QPointer<BillingDashboardScreen> self(this);
+    close();
+    // A window whose exit was not confirmed stays, and so does the page.
+    if (self)
+        rebuild();
+}
+
+void BillingDashboardScreen::handleSaveFailed(const QString& message)
+{
+    if (!afterSaves_) {
+        showSnackBar(this, message);
+        return;
+    }
+    afterSaves_ = nullptr;
+    closing_ = false;
+    rebuild();
+    showSnackBar(this, message + QLatin1Char(' ') + dialog_kit::qText(kStaysOpenNote));
 }
 
 void BillingDashboardScreen::installBackGuard()
@@ -567,7 +680,8 @@ void BillingDashboardScreen::installBackGuard()
     AppNavigator* navigator = AppNavigator::of(this);
     if (!navigator || !navigator->holds(this))
         return;
-    // The recovery screen has no back guard: leaving it loses nothing.
+    // The recovery screen has no back guard: nothing can be saved there, and
+    // its card says what is not.
     const bool wanted = !isShowingRecovery();
     if (wanted == backGuardInstalled_)
         return;
@@ -662,10 +776,12 @@ bool BillingDashboardScreen::confirmCloseBillingMode()
 void BillingDashboardScreen::closeBillingMode()
 {
     closing_ = true;
-    if (onClose_) {
-        onClose_();
-        return;
-    }
-    if (AppNavigator* navigator = AppNavigator::of(this))
-        navigator->pop();
+    closeAfterSaves([this] {
+        if (onClose_) {
+            onClose_();
+            return;
+        }
+        if (AppNavigator* navigator = AppNavigator::of(this))
+            navigator->pop();
+    });
 }

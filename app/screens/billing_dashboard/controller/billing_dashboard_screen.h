@@ -28,6 +28,7 @@
 #include <filesystem>
 #include <functional>
 #include <future>
+#include <map>
 #include <memory>
 #include <optional>
 #include <string>
@@ -68,6 +69,10 @@ public:
     static constexpr std::string_view kNeedsRecoveryMessage = "Billing data needs recovery. Nothing was saved.";
     static constexpr std::string_view kBusinessPresetNotStoredMessage =
         "The business preset could not be stored. Please try again.";
+    static constexpr std::string_view kBillBeingSavedMessage = "This bill is being saved.";
+    static constexpr std::string_view kBillsBeingSavedMessage = "A bill is being saved. Try again in a moment.";
+    static constexpr std::string_view kSavingBeforeClosingMessage = "Saving billing data before closing...";
+    static constexpr std::string_view kStaysOpenNote = "Billing mode stays open so that nothing is lost.";
 
     // `onClose` leaves billing mode once the user confirmed it; without one
     // the screen pops itself off its navigator.
@@ -112,10 +117,19 @@ public:
     // What the failed load's open kept aside, a sentence for each.
     const QStringList& storeLoadKept() const { return storeLoadKept_; }
     const std::optional<QString>& latestAutoBackupPath() const { return latestAutoBackupPath_; }
+    // A sentence for each open bill on screen that the store does not hold
+    // as it stands: what leaving billing mode now would lose.
+    QStringList unsavedOpenBills() const;
 
     bool isDesktopLayout() const { return width() >= kDesktopMinWidth; }
     // Nothing waiting to be saved or read.
     bool isStoreIdle() const { return storeQueue_->isIdle(); }
+    // A checkout of the slot's bill is saving it; it cannot be checked out
+    // again meanwhile.
+    bool isSavingBill(int slot) const override { return savingBills_.contains(slot); }
+    // Billing mode (or the window) closes once the saves asked for have
+    // ended.
+    bool isClosingAfterSaves() const { return bool(afterSaves_); }
 
     bool isBusinessDateClosed(const BillingDateTime& dateTime) const override;
     // Whether the business date has audit log entries (the Logs dot).
@@ -369,8 +383,8 @@ public:
     void setPrintProgress(bool inProgress, const QString& message = QString());
 
     // The back action of the app bars, the recovery screen and Escape: the
-    // back guard, or straight out of the recovery screen, which holds
-    // nothing that leaving could lose.
+    // back guard, or straight out of the recovery screen, which cannot save
+    // and has said what is not saved.
     void navigateBack();
     // The back guard: asks "Close billing mode?" and leaves on Close.
     void handleBackNavigation();
@@ -383,6 +397,8 @@ signals:
 protected:
     void resizeEvent(QResizeEvent* event) override;
     void showEvent(QShowEvent* event) override;
+    // A close of the window waits for the saves asked for.
+    bool eventFilter(QObject* watched, QEvent* event) override;
     // Escape that no field or page used acts as back.
     void keyPressEvent(QKeyEvent* event) override;
 
@@ -397,7 +413,15 @@ private:
     void handleAppearanceChanged();
     void rebuild();
     void installBackGuard();
+    void guardWindowClose();
     void closeBillingMode();
+    // Runs `close` once every save asked for has ended, showing that it
+    // saves meanwhile; a save that fails then cancels it and says so.
+    void closeAfterSaves(std::function<void()> close);
+    void closeIfSaved();
+    // Says so and answers true while a checkout is saving a bill.
+    bool refuseWhileBillsAreSaved();
+    void handleSaveFailed(const QString& message);
     // The restore once the user may restore: file, preview, confirmation.
     void restoreChosenBackup();
     // What the manual backup or the restore is doing, shown on the backup
@@ -448,6 +472,12 @@ private:
     bool closing_ = false;
     QString backupWork_;
     QPointer<QWidget> backupSheet_;
+    bool destroying_ = false;
+    std::function<void()> afterSaves_;
+    QPointer<QWidget> guardedWindow_;
+    // The slots whose bill a checkout is saving, with the checkout's number.
+    std::map<int, int> savingBills_;
+    int checkoutCount_ = 0;
 
     QStackedWidget* views_;
     DashboardShell* shell_;

@@ -5,6 +5,7 @@
 #include "screens/billing_dashboard/controller/billing_dashboard_screen.h"
 
 #include "components/snack_bar.h"
+#include "screens/billing_dashboard/shared/dashboard_dialog_kit.h"
 #include "screens/billing_dashboard/shared/business_date_widgets.h"
 #include "screens/billing_dashboard/shared/logic/business_date.h"
 #include "screens/billing_dashboard/shared/logic/business_presets.h"
@@ -73,8 +74,20 @@ void BillingDashboardScreen::renameSlot(int slot)
                            {}));
 }
 
+bool BillingDashboardScreen::refuseWhileBillsAreSaved()
+{
+    // Moving lines between slots now could carry a bill being saved to a
+    // slot it would be checked out from again.
+    if (savingBills_.empty())
+        return false;
+    showSnackBar(this, dialog_kit::qText(kBillsBeingSavedMessage));
+    return true;
+}
+
 void BillingDashboardScreen::mergeSelectedSlot()
 {
+    if (refuseWhileBillsAreSaved())
+        return;
     const SlotOperationState state{slotCount(), selectedSlot_, slotLayout_.names, businessPreset_, drafts_};
     const auto applyDrafts = [this](const SlotDraftsChange& change) {
         drafts_ = change.drafts;
@@ -87,6 +100,8 @@ void BillingDashboardScreen::mergeSelectedSlot()
 
 void BillingDashboardScreen::shiftSelectedSlot()
 {
+    if (refuseWhileBillsAreSaved())
+        return;
     const SlotOperationState state{slotCount(), selectedSlot_, slotLayout_.names, businessPreset_, drafts_};
     const auto applyDrafts = [this](const SlotDraftsChange& change) {
         drafts_ = change.drafts;

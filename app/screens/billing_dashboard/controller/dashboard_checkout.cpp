@@ -66,6 +66,12 @@ QFuture<bool> BillingDashboardScreen::saveSelectedBill(std::string_view status)
 {
     const bool paid = status == BillingBillStatus::paid;
     const int slot = selectedSlot_;
+    // The lines on the slot are still the bill being saved: checked out
+    // again they would be sold twice.
+    if (isSavingBill(slot)) {
+        showSnackBar(this, qText(kBillBeingSavedMessage));
+        return readyFuture(false);
+    }
     const auto found = drafts_.find(slot);
     if (found == drafts_.end() || found->second.isEmpty()) {
         showSnackBar(this, qText(kAddItemBeforeSavingMessage));
@@ -108,7 +114,20 @@ QFuture<bool> BillingDashboardScreen::saveSelectedBill(std::string_view status)
     const BillingBill bill = buildBillFromDraft(draft, status, options);
     if (!confirmSaveBill(bill) || !self)
         return readyFuture(false);
+    if (isSavingBill(slot)) {
+        showSnackBar(this, qText(kBillBeingSavedMessage));
+        return readyFuture(false);
+    }
 
+    const int checkout = ++checkoutCount_;
+    savingBills_[slot] = checkout;
+    const auto endSaving = [this, slot, checkout] {
+        const auto saving = savingBills_.find(slot);
+        if (saving == savingBills_.end() || saving->second != checkout)
+            return false;
+        savingBills_.erase(saving);
+        return true;
+    };
     auto saved = std::make_shared<BillingRecordPtr<BillingBill>>();
     const std::vector<BillItem> lines = draft.items;
     QFuture<void> done = storeQueue_->save(
@@ -118,14 +137,22 @@ QFuture<bool> BillingDashboardScreen::saveSelectedBill(std::string_view status)
             return change.snapshot;
         },
         QStringLiteral("Bill"),
-        [this, slot, saved, draft] {
+        [this, slot, saved, draft, endSaving] {
             // Settled before the next queued save runs, so a drafts save
             // started meanwhile cannot bring the sold bill back.
             settleSavedDraft(drafts_, slot, draft);
+            endSaving();
             const int low = productsBelowCounterMinimum(store().products);
             showSnackBar(this, QString::fromStdString(checkoutSavedMessage(**saved, low)));
         });
-    return savedFlag(std::move(done), this);
+    rebuild();
+    // A failed save leaves the bill on its slot as it was, to check out
+    // again.
+    return savedFlag(std::move(done), this).then(this, [this, endSaving](bool ok) {
+        if (endSaving())
+            rebuild();
+        return ok;
+    });
 }
 
 // --- Borrower collection ---------------------------------------------------

@@ -93,6 +93,10 @@ DashboardRecoveryView::DashboardRecoveryView(BillingDashboardScreen& dashboard, 
     QFont messageFont = message_->font();
     messageFont.setWeight(QFont::DemiBold);
     message_->setFont(messageFont);
+    // Selectable, it can hold the keys, where a stray Enter does nothing;
+    // Tab passes it by for the controls.
+    message_->setTextInteractionFlags(Qt::TextSelectableByMouse | Qt::TextSelectableByKeyboard);
+    message_->setFocusPolicy(Qt::ClickFocus);
     column->addWidget(message_);
     auto* stop = new QLabel(QStringLiteral("Stop billing on this device until the data is checked or restored."), card_);
     stop->setObjectName("recoveryStopLine");
@@ -101,6 +105,13 @@ DashboardRecoveryView::DashboardRecoveryView(BillingDashboardScreen& dashboard, 
     column->addWidget(stop);
 
     column->addSpacing(4);
+    notSavedLabel_ = captionLabel(QStringLiteral("Not saved"), card_, "recoveryNotSavedLabel");
+    notSavedText_ = new QLabel(card_);
+    notSavedText_->setObjectName("recoveryNotSavedText");
+    notSavedText_->setWordWrap(true);
+    notSavedText_->setTextFormat(Qt::PlainText);
+    column->addWidget(notSavedLabel_);
+    column->addWidget(notSavedText_);
     databaseLabel_ = captionLabel(QStringLiteral("Database file"), card_, "recoveryDatabaseLabel");
     databasePath_ = pathLabel(card_, "recoveryDatabasePath");
     column->addWidget(databaseLabel_);
@@ -157,6 +168,10 @@ void DashboardRecoveryView::rebuild()
     versionBadge_->setVisible(desktop);
 
     message_->setText(dashboard_.storeLoadError().value_or(QStringLiteral("Billing data could not be loaded safely.")));
+    const QStringList notSaved = dashboard_.unsavedOpenBills();
+    notSavedLabel_->setVisible(!notSaved.isEmpty());
+    notSavedText_->setVisible(!notSaved.isEmpty());
+    notSavedText_->setText(notSaved.join(QLatin1Char('\n')));
     const QString databasePath = dashboard_.storeLoadDatabasePath().value_or(QString());
     databaseLabel_->setVisible(!databasePath.isEmpty());
     databasePath_->setVisible(!databasePath.isEmpty());
@@ -174,6 +189,11 @@ void DashboardRecoveryView::rebuild()
     backupPath_->setVisible(!backupPath.isEmpty());
     backupPath_->setText(backupPath);
     applyColors();
+}
+
+void DashboardRecoveryView::focusMessage()
+{
+    message_->setFocus(Qt::OtherFocusReason);
 }
 
 void DashboardRecoveryView::applyColors()

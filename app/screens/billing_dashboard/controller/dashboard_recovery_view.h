@@ -11,8 +11,9 @@ class QToolButton;
 
 // What replaces the dashboard while the billing store cannot be read safely:
 // an app bar with the title only, and a card that says billing must stop,
-// shows the database file (and any other file that stopped the load), what
-// the open kept aside and the latest auto-backup, and offers "Retry load"
+// shows the open bills on screen the store does not hold, the database file
+// (and any other file that stopped the load), what the open kept aside and
+// the latest auto-backup, and offers "Retry load"
 // and the restore tools. It has no page navigation and no shortcuts; its back
 // button leaves billing mode without the back guard's question.
 class DashboardRecoveryView : public QWidget
@@ -25,6 +26,9 @@ public:
 
     // Follows the dashboard's failure fields and layout.
     void rebuild();
+    // Gives the keys to the message, where a scanner's digits and Enter do
+    // nothing: the back button or a card button would act on them.
+    void focusMessage();
 
 private:
     void applyColors();
@@ -41,6 +45,8 @@ private:
     QLabel* databasePath_;
     QLabel* concernedLabel_;
     QLabel* concernedPath_;
+    QLabel* notSavedLabel_;
+    QLabel* notSavedText_;
     QLabel* keptLabel_;
     QLabel* keptText_;
     QLabel* backupLabel_;

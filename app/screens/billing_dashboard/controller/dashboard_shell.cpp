@@ -384,8 +384,12 @@ void DashboardShell::updatePage(bool desktop)
 
 void DashboardShell::updatePrintOverlay()
 {
-    printMessage_->setText(dashboard_.printProgressMessage());
-    printOverlay_->setVisible(dashboard_.printInProgress());
+    // Closing waits for the saves asked for under the same overlay.
+    const bool saving = dashboard_.isClosingAfterSaves();
+    printOverlay_->setTitle(saving ? QStringLiteral("Saving") : QStringLiteral("Printing"));
+    printMessage_->setText(saving ? qText(BillingDashboardScreen::kSavingBeforeClosingMessage)
+                                  : dashboard_.printProgressMessage());
+    printOverlay_->setVisible(saving || dashboard_.printInProgress());
     if (printOverlay_->isVisible()) {
         printOverlay_->setGeometry(rect());
         printOverlay_->raise();

@@ -15,6 +15,7 @@ class QToolButton;
 
 namespace billing_dashboard_screen {
 class AlertBellButton;
+class PrintProgressOverlay;
 }
 
 // The visible frame of billing mode around the open page: the app bar with
@@ -77,7 +78,7 @@ private:
     QFrame* bottomNav_;
     std::vector<QToolButton*> navButtons_;
 
-    QFrame* printOverlay_;
+    billing_dashboard_screen::PrintProgressOverlay* printOverlay_;
     QLabel* printMessage_;
 
     DashboardShortcuts* shortcuts_;

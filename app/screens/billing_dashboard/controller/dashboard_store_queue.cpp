@@ -6,6 +6,7 @@
 
 #include <QCoreApplication>
 #include <QDebug>
+#include <QFutureWatcher>
 #include <QPromise>
 #include <QThreadPool>
 #include <QtConcurrent/QtConcurrentRun>
@@ -31,19 +32,17 @@ struct WorkerOutcome
     std::exception_ptr error;
 };
 
+// Runs `function` and keeps what it gave or threw.
 template <class Function>
-auto runOnWorker(Function function) -> QFuture<WorkerOutcome<decltype(function())>>
+auto outcomeOf(Function& function) -> WorkerOutcome<decltype(function())>
 {
-    using Result = decltype(function());
-    return QtConcurrent::run([function = std::move(function)]() {
-        WorkerOutcome<Result> outcome;
-        try {
-            outcome.value.emplace(function());
-        } catch (...) {
-            outcome.error = std::current_exception();
-        }
-        return outcome;
-    });
+    WorkerOutcome<decltype(function())> outcome;
+    try {
+        outcome.value.emplace(function());
+    } catch (...) {
+        outcome.error = std::current_exception();
+    }
+    return outcome;
 }
 
 QString describeStoreError(const std::exception_ptr& error)
@@ -123,57 +122,108 @@ void DashboardStoreQueue::startDailyAutoBackup(const BillingStoreSnapshot& snaps
 
 DashboardStoreQueue::DashboardStoreQueue(QObject* parent) : QObject(parent) {}
 
-DashboardStoreQueue::~DashboardStoreQueue() = default;
-
-void DashboardStoreQueue::enqueue(std::function<void()> start)
+DashboardStoreQueue::~DashboardStoreQueue()
 {
-    pending_.push_back(std::move(start));
+    finishAllBeforeClosing();
+}
+
+template <class Work, class Finish>
+DashboardStoreQueue::Step DashboardStoreQueue::makeStep(Work work, Finish finish)
+{
+    auto outcome = std::make_shared<WorkerOutcome<decltype(work())>>();
+    return {[outcome, work = std::move(work)]() mutable { *outcome = outcomeOf(work); },
+            [outcome, finish = std::move(finish)]() mutable { finish(std::move(*outcome)); }};
+}
+
+void DashboardStoreQueue::enqueue(Job job)
+{
+    pending_.push_back(std::move(job));
     if (!running_)
         startNext();
 }
 
 void DashboardStoreQueue::startNext()
 {
-    if (pending_.empty()) {
-        running_ = false;
+    running_ = true;
+    while (!pending_.empty()) {
+        Job job = std::move(pending_.front());
+        pending_.pop_front();
+        std::optional<Step> step = job();
+        if (!step)
+            continue;
+        if (closing_) {
+            step->work();
+            step->finish();
+            continue;
+        }
+        finishing_ = std::move(step->finish);
+        working_ = QtConcurrent::run(std::move(step->work));
+        // A watcher hands the end over to this thread, and no later than
+        // the queue goes: the worker never reaches the queue itself.
+        auto* watcher = new QFutureWatcher<void>(this);
+        connect(watcher, &QFutureWatcher<void>::finished, this, [this, watcher] {
+            watcher->deleteLater();
+            endRunningJob();
+        });
+        watcher->setFuture(working_);
         return;
     }
-    running_ = true;
-    std::function<void()> start = std::move(pending_.front());
-    pending_.pop_front();
-    start();
+    running_ = false;
+    if (!closing_)
+        emit idle();
 }
 
-void DashboardStoreQueue::jobEnded()
+void DashboardStoreQueue::endRunningJob()
 {
+    // Ended already when closing waited for it.
+    if (!finishing_)
+        return;
+    std::function<void()> finish = std::exchange(finishing_, nullptr);
+    finish();
     startNext();
+}
+
+void DashboardStoreQueue::finishAllBeforeClosing()
+{
+    closing_ = true;
+    if (!finishing_)
+        return;
+    working_.waitForFinished();
+    endRunningJob();
+}
+
+void DashboardStoreQueue::tellFailure(const QString& message, bool draftsSave)
+{
+    if (closing_)
+        qWarning().noquote() << "Not saved while billing mode closed:" << message;
+    else
+        emit saveFailed(message, draftsSave);
 }
 
 void DashboardStoreQueue::replaceStore(BillingStoreSnapshot store, BillingDashboardIndex index)
 {
     store_ = std::move(store);
     index_ = std::move(index);
-    emit storeReplaced();
+    if (!closing_)
+        emit storeReplaced();
 }
 
 void DashboardStoreQueue::read(StoreReader reader, std::function<void(const DashboardLoadedStore&)> onRead,
                                std::function<void(std::exception_ptr)> onFailed)
 {
-    enqueue([this, reader = std::move(reader), onRead = std::move(onRead), onFailed = std::move(onFailed)] {
-        const BillingStoreSnapshot current = store_;
-        runOnWorker([reader, current] { return reader(current); })
-            .then(this, [this, onRead, onFailed](QFuture<WorkerOutcome<DashboardLoadedStore>> done) {
-                WorkerOutcome<DashboardLoadedStore> outcome = done.result();
-                if (outcome.error) {
-                    if (onFailed)
-                        onFailed(outcome.error);
-                } else {
-                    replaceStore(outcome.value->snapshot, outcome.value->index);
-                    if (onRead)
-                        onRead(*outcome.value);
-                }
-                jobEnded();
-            });
+    enqueue([this, reader = std::move(reader), onRead = std::move(onRead),
+             onFailed = std::move(onFailed)]() -> std::optional<Step> {
+        return makeStep([reader, current = store_] { return reader(current); },
+                        [this, onRead, onFailed](WorkerOutcome<DashboardLoadedStore> outcome) {
+                            if (outcome.error) {
+                                if (onFailed)
+                                    onFailed(outcome.error);
+                                return;
+                            }
+                            replaceStore(outcome.value->snapshot, outcome.value->index);
+                            if (onRead)
+                                onRead(*outcome.value);
+                        });
     });
 }
 
@@ -203,7 +253,7 @@ QFuture<void> DashboardStoreQueue::saveWhole(StoreChange change, bool withIndexA
     QFuture<void> future = promise->future();
 
     const auto refuse = [this, promise, what] {
-        emit saveFailed(what.isEmpty() ? refusalMessage_ : notSavedMessage(what, refusalMessage_), false);
+        tellFailure(what.isEmpty() ? refusalMessage_ : notSavedMessage(what, refusalMessage_), false);
         failPromise(*promise, std::make_exception_ptr(DashboardStoreNotReady(refusalMessage_.toStdString())));
     };
     if (!acceptsChanges_) {
@@ -211,51 +261,54 @@ QFuture<void> DashboardStoreQueue::saveWhole(StoreChange change, bool withIndexA
         return future;
     }
 
-    enqueue([this, promise, refuse, failureMessage, change = std::move(change), withIndexAndBackup,
-             onSaved = std::move(onSaved)] {
+    const auto fail = [this, promise, failureMessage](const std::exception_ptr& error) {
+        qWarning().noquote() << "Billing store save failed:" << describeStoreError(error);
+        tellFailure(failureMessage(error), false);
+        failPromise(*promise, error);
+    };
+    enqueue([this, promise, refuse, fail, change = std::move(change), withIndexAndBackup,
+             onSaved = std::move(onSaved)]() -> std::optional<Step> {
         if (!acceptsChanges_) {
             refuse();
-            jobEnded();
-            return;
+            return std::nullopt;
         }
         BillingStoreSnapshot next;
         try {
             next = change(store_);
         } catch (...) {
-            qWarning().noquote() << "Billing store save failed:" << describeStoreError(std::current_exception());
-            emit saveFailed(failureMessage(std::current_exception()), false);
-            failPromise(*promise, std::current_exception());
-            jobEnded();
-            return;
+            fail(std::current_exception());
+            return std::nullopt;
         }
         // A checkout only adds its bill to the index it starts from, rather
         // than reading every bill again.
-        runOnWorker([next, withIndexAndBackup, previous = index_] {
-            BillingStoreService::save(next);
-            std::optional<BillingDashboardIndex> index;
-            if (withIndexAndBackup)
-                index = previous.updatedFor(next);
-            return index;
-        }).then(this, [this, promise, next, withIndexAndBackup, onSaved,
-                       failureMessage](QFuture<WorkerOutcome<std::optional<BillingDashboardIndex>>> done) {
-            WorkerOutcome<std::optional<BillingDashboardIndex>> outcome = done.result();
-            if (outcome.error) {
-                qWarning().noquote() << "Billing store save failed:" << describeStoreError(outcome.error);
-                emit saveFailed(failureMessage(outcome.error), false);
-                failPromise(*promise, outcome.error);
-            } else {
+        return makeStep(
+            [next, withIndexAndBackup, previous = index_] {
+                BillingStoreService::save(next);
+                std::optional<BillingDashboardIndex> index;
+                if (withIndexAndBackup)
+                    index = previous.updatedFor(next);
+                return index;
+            },
+            [this, promise, next, withIndexAndBackup, onSaved,
+             fail](WorkerOutcome<std::optional<BillingDashboardIndex>> outcome) {
+                if (outcome.error) {
+                    fail(outcome.error);
+                    return;
+                }
                 store_ = next;
                 if (outcome.value->has_value())
                     index_ = std::move(**outcome.value);
                 if (onSaved)
                     onSaved();
-                emit storeReplaced();
-                if (withIndexAndBackup)
-                    startDailyAutoBackup(next);
+                // Once the owner is going, the data stays saved and nothing
+                // else follows: no redraw and no auto-backup.
+                if (!closing_) {
+                    emit storeReplaced();
+                    if (withIndexAndBackup)
+                        startDailyAutoBackup(next);
+                }
                 promise->finish();
-            }
-            jobEnded();
-        });
+            });
     });
     return future;
 }
@@ -269,7 +322,7 @@ QFuture<void> DashboardStoreQueue::saveDrafts(DraftsSource drafts, BillingRecord
         kotCancelLogs = makeRecordList<BillingKotCancelLog>();
 
     const auto refuse = [this, promise] {
-        emit saveFailed(notSavedMessage(kDraftsWhat, refusalMessage_), true);
+        tellFailure(notSavedMessage(kDraftsWhat, refusalMessage_), true);
         failPromise(*promise, std::make_exception_ptr(DashboardStoreNotReady(refusalMessage_.toStdString())));
     };
     if (!acceptsChanges_) {
@@ -277,21 +330,22 @@ QFuture<void> DashboardStoreQueue::saveDrafts(DraftsSource drafts, BillingRecord
         return future;
     }
 
-    enqueue([this, promise, refuse, drafts = std::move(drafts), kotCancelLogs] {
+    const auto fail = [this, promise](const std::exception_ptr& error) {
+        qWarning().noquote() << "Billing drafts save failed:" << describeStoreError(error);
+        tellFailure(notSavedMessage(kDraftsWhat, describeStoreError(error)), true);
+        failPromise(*promise, error);
+    };
+    enqueue([this, promise, refuse, fail, drafts = std::move(drafts), kotCancelLogs]() -> std::optional<Step> {
         if (!acceptsChanges_) {
             refuse();
-            jobEnded();
-            return;
+            return std::nullopt;
         }
         BillingRecordList<BillingDraft> stored;
         try {
             stored = drafts();
         } catch (...) {
-            qWarning().noquote() << "Billing drafts save failed:" << describeStoreError(std::current_exception());
-            emit saveFailed(notSavedMessage(kDraftsWhat, describeStoreError(std::current_exception())), true);
-            failPromise(*promise, std::current_exception());
-            jobEnded();
-            return;
+            fail(std::current_exception());
+            return std::nullopt;
         }
 
         // The snapshot the drafts go into is the one saved when this job
@@ -306,24 +360,22 @@ QFuture<void> DashboardStoreQueue::saveDrafts(DraftsSource drafts, BillingRecord
         }
         const BillingStoreSnapshot next = store_.copyWith(changes);
 
-        runOnWorker([stored, kotCancelLogs, next, withLogs] {
-            BillingStoreService::saveDraftsAndKotLogs(stored, kotCancelLogs);
-            std::optional<BillingDashboardIndex> index;
-            if (withLogs)
-                index = BillingDashboardIndex::fromStore(next);
-            return index;
-        }).then(this, [this, promise, next](QFuture<WorkerOutcome<std::optional<BillingDashboardIndex>>> done) {
-            WorkerOutcome<std::optional<BillingDashboardIndex>> outcome = done.result();
-            if (outcome.error) {
-                qWarning().noquote() << "Billing drafts save failed:" << describeStoreError(outcome.error);
-                emit saveFailed(notSavedMessage(kDraftsWhat, describeStoreError(outcome.error)), true);
-                failPromise(*promise, outcome.error);
-            } else {
+        return makeStep(
+            [stored, kotCancelLogs, next, withLogs] {
+                BillingStoreService::saveDraftsAndKotLogs(stored, kotCancelLogs);
+                std::optional<BillingDashboardIndex> index;
+                if (withLogs)
+                    index = BillingDashboardIndex::fromStore(next);
+                return index;
+            },
+            [this, promise, next, fail](WorkerOutcome<std::optional<BillingDashboardIndex>> outcome) {
+                if (outcome.error) {
+                    fail(outcome.error);
+                    return;
+                }
                 replaceStore(next, outcome.value->value_or(index_));
                 promise->finish();
-            }
-            jobEnded();
-        });
+            });
     });
     return future;
 }

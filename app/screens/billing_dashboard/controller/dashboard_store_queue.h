@@ -73,8 +73,9 @@ private:
 // and only after the database holds the new snapshot: a failed save leaves
 // both as they were.
 //
-// Destroying the queue drops what has not started; a save already on the
-// worker still completes in the database, but nothing in memory changes.
+// Nothing asked for is dropped: closing (finishAllBeforeClosing, or the
+// destructor) waits for the job on the worker and runs every job still
+// waiting, on the calling thread, before the owner goes.
 class DashboardStoreQueue : public QObject
 {
     Q_OBJECT
@@ -104,6 +105,14 @@ public:
 
     // Nothing running and nothing waiting.
     bool isIdle() const { return !running_ && pending_.empty(); }
+
+    // Ends every job asked for before the owner goes: waits for the one on
+    // the worker, then runs those still waiting here, in their order, each
+    // on the snapshot the one before it saved. Their callbacks run and their
+    // futures end as usual (a future is never left to be cancelled), but no
+    // signal is sent and no auto-backup starts: the owner is going. A
+    // failure goes to the debug output. Later jobs run the same way.
+    void finishAllBeforeClosing();
 
     // Runs the reader when its turn comes. On success the snapshot and index
     // are replaced, storeReplaced() is emitted and `onRead` gets the whole
@@ -151,11 +160,27 @@ signals:
     // A save or drafts save failed or was refused; the message is for the
     // user, the snapshot is unchanged.
     void saveFailed(const QString& message, bool draftsSave);
+    // The last job asked for has ended: nothing runs or waits.
+    void idle();
 
 private:
-    void enqueue(std::function<void()> start);
+    // A job's part on the worker and what follows on the UI thread.
+    struct Step
+    {
+        std::function<void()> work;
+        std::function<void()> finish;
+    };
+    // Prepares a job when its turn comes; none when it ended there (refused,
+    // or its change failed).
+    using Job = std::function<std::optional<Step>()>;
+
+    template <class Work, class Finish>
+    static Step makeStep(Work work, Finish finish);
+    void enqueue(Job job);
     void startNext();
-    void jobEnded();
+    void endRunningJob();
+    // saveFailed(), or the debug output once closing.
+    void tellFailure(const QString& message, bool draftsSave);
     void replaceStore(BillingStoreSnapshot store, billing_dashboard::BillingDashboardIndex index);
     QFuture<void> saveWhole(StoreChange change, bool withIndexAndBackup, std::function<void()> onSaved,
                             const QString& what);
@@ -165,5 +190,9 @@ private:
     bool acceptsChanges_ = false;
     QString refusalMessage_;
     bool running_ = false;
-    std::deque<std::function<void()>> pending_;
+    bool closing_ = false;
+    std::deque<Job> pending_;
+    // The running job's work on the worker, and what follows it here.
+    QFuture<void> working_;
+    std::function<void()> finishing_;
 };

@@ -54,6 +54,11 @@ PrintProgressOverlay::PrintProgressOverlay(QWidget* parent) : QFrame(parent)
     });
 }
 
+void PrintProgressOverlay::setTitle(const QString& title)
+{
+    title_->setText(title);
+}
+
 int PrintProgressOverlay::dimAlpha()
 {
     return pcLightMode() ? 56 : 107;

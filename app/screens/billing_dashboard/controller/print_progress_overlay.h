@@ -16,7 +16,8 @@ QString printProgressText(PrinterService& service, std::string_view document);
 // What the dashboard lays over everything while a print job runs: the whole
 // dashboard dimmed (black at 22 % in the light appearance, 42 % in the dark
 // one), every pointer event taken, and in the centre a card 360 wide with a
-// busy ring beside "Printing" over the job's message.
+// busy ring beside "Printing" over the job's message (or another wait's
+// title and message).
 class PrintProgressOverlay : public QFrame
 {
     Q_OBJECT
@@ -24,6 +25,8 @@ public:
     explicit PrintProgressOverlay(QWidget* parent = nullptr);
 
     void setMessage(const QString& message);
+    // "Printing" unless another wait uses the overlay.
+    void setTitle(const QString& title);
     QLabel* messageLabel() const { return message_; }
     // The dimming alpha of the current appearance, 0..255.
     static int dimAlpha();

@@ -41,6 +41,8 @@ public:
     virtual const std::string& businessPreset() const = 0;
     virtual bool verticalSlots() const = 0;
     virtual bool guideMode() const = 0;
+    // A checkout is saving the slot's bill.
+    virtual bool isSavingBill(int slot) const = 0;
     // The width of the dashboard's window area, which picks the page's layout.
     virtual int dashboardWidth() const = 0;
 

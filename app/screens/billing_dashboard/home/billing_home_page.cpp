@@ -269,6 +269,7 @@ void BillingHomePage::refresh()
     bill.transferMode = transfer;
     bill.desktopLayout = wide;
     bill.slotTerm = QString::fromStdString(businessPresetSlotTerm(inputs_.businessPreset));
+    bill.saving = dashboard_.isSavingBill(inputs_.selectedSlot);
     panel_->setInputs(bill);
 
     BillingCheckoutBarInputs figures;

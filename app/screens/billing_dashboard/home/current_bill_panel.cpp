@@ -205,7 +205,10 @@ void CurrentBillPanel::setInputs(const Inputs& inputs)
     plainTitle_->setVisible(!desktop_);
     title_->setText(QStringLiteral("Current Bill - ") + inputs.slotLabel);
     title_->setToolTip(title_->text());
-    counts_->setText(QStringLiteral("%1 lines - %2 qty").arg(inputs.lines.size()).arg(inputs.itemCount));
+    const QString saving = inputs.saving ? QStringLiteral("Saving this bill... ") : QString();
+    counts_->setText(saving + QStringLiteral("%1 lines - %2 qty").arg(inputs.lines.size()).arg(inputs.itemCount));
+    plainTitle_->setText(inputs.saving ? QStringLiteral("Current Items - Saving this bill...")
+                                       : QStringLiteral("Current Items"));
     badge_->setText(inputs.transferMode ? QStringLiteral("%1 items").arg(inputs.itemCount) : rupees(inputs.total));
     tableHeader_->setVisible(desktop_ && !inputs.lines.empty());
 

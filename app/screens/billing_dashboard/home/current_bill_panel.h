@@ -47,7 +47,8 @@ private:
 
 // The bill of the selected slot. In the desktop layout a panel with the
 // header "Current Bill - <slot>" and the column titles; otherwise the title
-// "Current Items" over the same list. Object names: currentBillPanel,
+// "Current Items" over the same list; while a checkout saves the bill, both
+// say "Saving this bill...". Object names: currentBillPanel,
 // currentBillTitle, currentBillCounts, currentBillBadge,
 // desktopBillTableHeader, emptyBillState.
 //
@@ -70,6 +71,8 @@ public:
         bool transferMode = false;
         bool desktopLayout = true;
         QString slotTerm;
+        // A checkout is saving this bill.
+        bool saving = false;
     };
     void setInputs(const Inputs& inputs);
     std::vector<BillItemTile*> tiles() const { return tiles_; }
