@@ -54,6 +54,33 @@ QList<QWidget*> tabStops(QWidget& scope, Shown shown)
     return stops;
 }
 
+// Keys whose work is to move the focus on (Tab and the arrows), and the
+// modifiers, which do nothing alone: held, they go on where the focus goes.
+bool travelsWithTheFocus(int code)
+{
+    switch (code) {
+    case Qt::Key_Tab:
+    case Qt::Key_Backtab:
+    case Qt::Key_Up:
+    case Qt::Key_Down:
+    case Qt::Key_Left:
+    case Qt::Key_Right:
+    case Qt::Key_Shift:
+    case Qt::Key_Control:
+    case Qt::Key_Alt:
+    case Qt::Key_AltGr:
+    case Qt::Key_Meta:
+        return true;
+    default:
+        return false;
+    }
+}
+
+// Under X11 a held key's repeats often come as a release and a press of the
+// same moment, not marked as repeats. A finger takes far longer to let go
+// and press again; a scanner's keys come a millisecond or more apart.
+constexpr quint64 kRepeatPairGapMs = 1;
+
 bool isTextField(const QWidget* widget)
 {
     if (const auto* edit = qobject_cast<const QLineEdit*>(widget))
@@ -158,21 +185,28 @@ protected:
                 // Sheets drawn inside their window place their focus themselves.
                 if (auto* dialog = qobject_cast<QDialog*>(watched); dialog && dialog->isWindow() && !event->spontaneous())
                     placeFirstFocus(*dialog);
-                markHeldKeys(static_cast<QWidget*>(watched));
+                markHeldKeys(static_cast<QWidget*>(watched), HeldBy::Scope);
             }
             return false;
         case QEvent::WindowActivate:
             if (isKeyScope(watched))
-                markHeldKeys(static_cast<QWidget*>(watched));
+                markHeldKeys(static_cast<QWidget*>(watched), HeldBy::Scope);
             return false;
-        case QEvent::ShortcutOverride:
+        case QEvent::ShortcutOverride: {
+            // The first word of every key press, before any shortcut runs.
+            auto& key = *static_cast<QKeyEvent*>(event);
+            if (!isRepeat(key)) {
+                forget(key.key());
+                return false;
+            }
             // Claimed, so no shortcut of the window runs for a key held from
             // before; the key press that follows is dropped below.
-            if (isHeldFromBefore(watched, *static_cast<QKeyEvent*>(event))) {
+            if (isHeldFromBefore(watched, key)) {
                 event->accept();
                 return true;
             }
             return false;
+        }
         case QEvent::KeyPress:
         case QEvent::KeyRelease:
             return keyEvent(watched, *static_cast<QKeyEvent*>(event));
@@ -181,6 +215,8 @@ protected:
                 focusBefore_ = static_cast<QWidget*>(watched);
             return false;
         case QEvent::FocusIn:
+            if (watched->isWidgetType())
+                markHeldKeys(static_cast<QWidget*>(watched), HeldBy::Control);
             passScrollAreaFocus(watched, *static_cast<QFocusEvent*>(event));
             return false;
         default:
@@ -193,25 +229,38 @@ private:
     {
         const bool press = key.type() == QEvent::KeyPress;
         const int code = key.key();
-        if (!key.isAutoRepeat()) {
-            if (press) {
-                down_.insert(code);
-                // A fresh press: whatever was missed of the key before, it
-                // works from here on.
+        const bool repeat = isRepeat(key);
+        if (press) {
+            down_.insert(code);
+            // A fresh press: whatever was missed of the key before, it works
+            // from here on.
+            if (!repeat)
                 forget(code);
-            } else {
-                down_.remove(code);
-                if (isHeldFromBefore(watched, key)) {
-                    forget(code);
-                    key.accept();
-                    return true;
-                }
-            }
-        } else if (isHeldFromBefore(watched, key)) {
+        } else if (!key.isAutoRepeat()) {
+            down_.remove(code);
+            // Still held from before: the press of this same moment, if one
+            // comes, is a repeat.
+            released_[code] = key.timestamp();
+        }
+        if (isHeldFromBefore(watched, key)) {
             key.accept();
             return true;
         }
-        return press && pressFocusedButton(watched, key);
+        return press && pressFocusedButton(watched, key, repeat);
+    }
+
+    // A press the keyboard repeats while the key stays down: marked so, or
+    // a press at the moment of its own key's release. An event with no time
+    // (0) was made by the program, never by a keyboard.
+    bool isRepeat(const QKeyEvent& key) const
+    {
+        if (key.isAutoRepeat())
+            return true;
+        if (key.type() == QEvent::KeyRelease || key.timestamp() == 0)
+            return false;
+        const auto released = released_.constFind(key.key());
+        return released != released_.constEnd() && key.timestamp() >= *released
+               && key.timestamp() - *released <= kRepeatPairGapMs;
     }
 
     // A scroll area that holds controls of its own is no Tab stop: its
@@ -264,7 +313,7 @@ private:
     }
 
     // Enter on the focused button presses it, anywhere in the program.
-    static bool pressFocusedButton(QObject* watched, QKeyEvent& key)
+    static bool pressFocusedButton(QObject* watched, QKeyEvent& key, bool repeat)
     {
         auto* button = qobject_cast<QAbstractButton*>(watched);
         if (!button || !button->hasFocus() || !isPlainEnter(key) || !pressesOnEnter(*button))
@@ -272,22 +321,35 @@ private:
         key.accept();
         // A held key presses once: the next dialog it would answer is not
         // the one the cashier looked at.
-        if (!key.isAutoRepeat() && button->isEnabled())
+        if (!repeat && button->isEnabled())
             button->click();
         return true;
     }
 
-    void markHeldKeys(QWidget* scope)
+    enum class HeldBy
     {
-        if (down_.isEmpty())
+        // A dialog, sheet or window opened or came to the front.
+        Scope,
+        // The focus moved to another control: Tab and the arrows held go on
+        // moving it.
+        Control,
+    };
+
+    void markHeldKeys(QWidget* receiver, HeldBy by)
+    {
+        QSet<int> held = down_;
+        if (by == HeldBy::Control)
+            held.removeIf(travelsWithTheFocus);
+        if (held.isEmpty())
             return;
-        if (!held_.contains(scope))
-            connect(scope, &QObject::destroyed, this, [this, scope] { held_.remove(scope); });
-        held_[scope] = down_;
+        if (!held_.contains(receiver))
+            connect(receiver, &QObject::destroyed, this, [this, receiver] { held_.remove(receiver); });
+        held_[receiver] = held;
     }
 
-    // The key was down when the receiver's dialog, sheet or window opened
-    // and has not been pressed afresh since.
+    // The key was down when the receiver's dialog, sheet or window opened,
+    // or when the receiver took the focus, and has not been pressed afresh
+    // since.
     bool isHeldFromBefore(QObject* watched, const QKeyEvent& key) const
     {
         if (held_.isEmpty())
@@ -310,8 +372,12 @@ private:
     QPointer<QWidget> focusBefore_;
     // Keys down now, by key code.
     QSet<int> down_;
+    // When each key was last let go, by key code, in the window system's
+    // time.
+    QHash<int, quint64> released_;
     // For each dialog, sheet or window: the keys that were down when it
-    // opened or came to the front.
+    // opened or came to the front; for each control, those that were down
+    // when it took the focus.
     QHash<QObject*, QSet<int>> held_;
 };
 

@@ -13,11 +13,15 @@
 // - A dialog that does not choose where its focus starts opens with it in
 //   its first text field, else on its primary button, so Enter right away
 //   does what it did before: never a Cancel by surprise.
-// - A key that was already down when a dialog or sheet opened, or when a
-//   window came back to the front, does nothing there: not its repeats, not
-//   its release. A held Enter that answered one dialog would otherwise
-//   answer the next one too, with whatever its fields held. A fresh press
-//   works at once.
+// - A key that was already down when a dialog or sheet opened, when a
+//   window came back to the front, or when the focus moved to another
+//   control, does nothing there: not its repeats, not its release. A held
+//   Enter that answered one dialog would otherwise answer the next one too,
+//   with whatever its fields held, and one that chose a product would add
+//   it from the quantity field it moved to. Tab and the arrows, whose work
+//   is to move the focus, go on repeating. A fresh press works at once; a
+//   press at the very moment its key was let go is a repeat, as the X
+//   Window System sends many of them.
 //
 // One rule serves the whole application: every window, dialog and sheet,
 // present or later. Installing it again does nothing.

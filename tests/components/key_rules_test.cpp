@@ -1,7 +1,9 @@
 // The program's keys: Enter presses the focused button on a page as in a
-// dialog, and a key held from before a dialog opened does nothing in it.
+// dialog, and a key held from before a dialog opened, or from before the
+// focus moved, does nothing in it.
 
 #include "components/key_rules.h"
+#include "support/held_key.h"
 #include "support/wait_until.h"
 
 #include <QApplication>
@@ -178,6 +180,50 @@ TEST(KeyRulesTest, AKeyStillHeldWhenTheWindowComesBackPressesNothingThere)
     repeatKey(counter.open, Qt::Key_Return, 6);
     QTest::keyRelease(counter.open, Qt::Key_Return);
     EXPECT_EQ(counter.opened, 1);
+}
+
+// A key that acts, held as its press moves the focus on, acts no more where
+// the focus went until pressed afresh; Tab held goes on moving the focus.
+// The same however the keyboard marks its repeats.
+TEST(KeyRulesTest, AKeyHeldAsTheFocusMovesActsNoMoreWhereItWentWhileTabGoesOn)
+{
+    for (const auto repeats : {pelmar_test::KeyRepeats::Marked, pelmar_test::KeyRepeats::ReleaseAndPress}) {
+        SCOPED_TRACE(pelmar_test::describeRepeats(repeats));
+        QWidget page;
+        auto* column = new QVBoxLayout(&page);
+        std::vector<QLineEdit*> fields;
+        for (int i = 0; i < 3; ++i) {
+            fields.push_back(new QLineEdit(&page));
+            column->addWidget(fields.back());
+        }
+        auto* add = new QPushButton(QStringLiteral("Add"), &page);
+        column->addWidget(add);
+        int adds = 0;
+        QObject::connect(add, &QPushButton::clicked, [&adds] { ++adds; });
+        // Enter in the first field moves on to Add, as a choice moves on to
+        // what confirms it.
+        QObject::connect(fields[0], &QLineEdit::returnPressed, add, [add] { add->setFocus(Qt::OtherFocusReason); });
+        page.show();
+        ASSERT_TRUE(QTest::qWaitForWindowActive(&page, pelmar_test::kHangLimitMs));
+
+        fields[0]->setFocus(Qt::TabFocusReason);
+        pelmar_test::HeldKey tab(Qt::Key_Tab, repeats);
+        tab.press(fields[0]);
+        EXPECT_TRUE(fields[1]->hasFocus());
+        tab.repeat(2);
+        EXPECT_TRUE(add->hasFocus()) << "each repeat of Tab moves on";
+        tab.release();
+
+        fields[0]->setFocus(Qt::TabFocusReason);
+        pelmar_test::HeldKey enter(Qt::Key_Return, repeats);
+        enter.press(fields[0]);
+        ASSERT_TRUE(add->hasFocus());
+        enter.repeat(10);
+        enter.release();
+        EXPECT_EQ(adds, 0) << "the held key pressed Add";
+        QTest::keyClick(add, Qt::Key_Return);
+        EXPECT_EQ(adds, 1) << "a fresh press presses it at once";
+    }
 }
 
 // Quick separate presses are each the cashier's: four dialogs in a row,

@@ -435,15 +435,19 @@ private:
         return nullptr;
     }
 
-    // Keys reach the active window, as at the counter.
+    // Keys reach the active window, as at the counter. A menu that closed
+    // hands the keys back to its window a moment later: the window system
+    // may already call the window active while the program has not taken it
+    // so yet, and a key sent before then reaches no control. At the counter
+    // the keys wait in line behind that hand-back; here the walk waits.
     void bringForward()
     {
         QWidget* window = root_->window();
         if (!window->isVisible())
             window->show();
-        if (!window->isActiveWindow()) {
+        if (QApplication::activeWindow() != window) {
             window->activateWindow();
-            if (!QTest::qWaitForWindowActive(window, kHangLimitMs))
+            if (!waitUntil([window] { return QApplication::activeWindow() == window; }))
                 fault(QStringLiteral("the window never came back to the front"));
         }
     }

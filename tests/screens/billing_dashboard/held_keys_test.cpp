@@ -1,13 +1,14 @@
 // A key held a moment too long at the counter answers the dialog it was
 // pressed in, and nothing more: the dialog that press opens takes neither its
 // repeats nor its release, whatever has the focus there, so no bill or refund
-// is saved with what that dialog held as it opened. Quick separate presses
-// still answer one dialog each.
+// is saved with what that dialog held as it opened, however the keyboard
+// marks its repeats. Quick separate presses still answer one dialog each.
 
 #include "screens/billing_dashboard/controller/billing_dashboard_screen.h"
 #include "screens/billing_dashboard/returns/sales_return_item_picker.h"
 #include "support/dashboard_fixture.h"
 #include "support/dialog_driver.h"
+#include "support/held_key.h"
 #include "support/wait_until.h"
 #include "support/keyboard_driver.h"
 
@@ -29,6 +30,8 @@
 namespace held_keys_test {
 
 using pelmar_test::clickButton;
+using pelmar_test::HeldKey;
+using pelmar_test::KeyRepeats;
 using pelmar_test::kHangLimitMs;
 using pelmar_test::settle;
 using pelmar_test::waitUntil;
@@ -75,30 +78,6 @@ BillingRecordPtr<BillingBill> paidPenBill()
     return std::make_shared<const BillingBill>(bill);
 }
 
-// Enter as the keyboard sends it while it is held: the first press, the
-// presses it repeats, and the release when the finger comes up.
-void enterDown(QWidget* widget)
-{
-    QTest::simulateEvent(widget, true, Qt::Key_Return, Qt::NoModifier, QString(), false);
-}
-
-void enterRepeats(int count)
-{
-    for (int i = 0; i < count; ++i) {
-        // Each goes where the focus is when it comes.
-        if (QWidget* focused = QApplication::focusWidget())
-            QTest::simulateEvent(focused, true, Qt::Key_Return, Qt::NoModifier, QString(), true);
-        QCoreApplication::processEvents();
-    }
-}
-
-void enterUp()
-{
-    if (QWidget* focused = QApplication::focusWidget())
-        QTest::simulateEvent(focused, false, Qt::Key_Return, Qt::NoModifier, QString(), false);
-    QCoreApplication::processEvents();
-}
-
 // The dialog is in front with its focus inside, as the cashier sees it.
 void waitInFront(QWidget* dialog)
 {
@@ -132,11 +111,14 @@ protected:
     QLineEdit* onSlot(BillingDashboardScreen&, int slot) { return productFieldInFront(slot); }
 
     std::size_t billCount() { return screen_->store().bills->size(); }
+
+    void holdEnterOnUpiSplit(KeyRepeats repeats);
+    void holdEnterOnSplitRefund(KeyRepeats repeats);
 };
 
-} // namespace
-
-TEST_F(HeldKeysTest, EnterHeldOnUpiSplitAnswersThePaymentDialogAloneAndTheBillIsTheOneTheCashierChose)
+// F9, Tab to "UPI / Split" and Enter held there; the cashier then answers
+// the split, or cancels it.
+void HeldKeysTest::holdEnterOnUpiSplit(KeyRepeats repeats)
 {
     struct Case
     {
@@ -163,6 +145,7 @@ TEST_F(HeldKeysTest, EnterHeldOnUpiSplitAnswersThePaymentDialogAloneAndTheBillIs
     BillingDashboardScreen& screen = open();
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
+        HeldKey enter(Qt::Key_Return, repeats);
         QLineEdit* product = onSlot(screen, c.slot);
         ASSERT_NE(product, nullptr);
         const std::size_t billsBefore = billCount();
@@ -177,7 +160,7 @@ TEST_F(HeldKeysTest, EnterHeldOnUpiSplitAnswersThePaymentDialogAloneAndTheBillIs
             waitInFront(dialog);
             QAbstractButton* upi = buttonOf(dialog, "paidPaymentUpiButton");
             ASSERT_TRUE(upi && pelmar_test::tabTo(dialog, upi));
-            enterDown(upi);
+            enter.press(upi);
         });
         // The split dialog opens with the key still down, its focus in the
         // cash field: the repeats and the release come, and the cashier
@@ -186,8 +169,8 @@ TEST_F(HeldKeysTest, EnterHeldOnUpiSplitAnswersThePaymentDialogAloneAndTheBillIs
             splitShown = true;
             QPointer<QWidget> split(dialog);
             waitInFront(dialog);
-            enterRepeats(kRepeats);
-            enterUp();
+            enter.repeat(kRepeats);
+            enter.release();
             settle();
             splitStayedOpen = split && split->isVisible();
             if (split)
@@ -234,6 +217,18 @@ TEST_F(HeldKeysTest, EnterHeldOnUpiSplitAnswersThePaymentDialogAloneAndTheBillIs
     }
 }
 
+} // namespace
+
+TEST_F(HeldKeysTest, EnterHeldOnUpiSplitAnswersThePaymentDialogAloneAndTheBillIsTheOneTheCashierChose)
+{
+    holdEnterOnUpiSplit(KeyRepeats::Marked);
+}
+
+TEST_F(HeldKeysTest, EnterHeldOnUpiSplitAnswersThePaymentDialogAloneWhenItsRepeatsComeAsReleaseAndPress)
+{
+    holdEnterOnUpiSplit(KeyRepeats::ReleaseAndPress);
+}
+
 TEST_F(HeldKeysTest, QuickSeparatePressesAnswerOneDialogEach)
 {
     BillingDashboardScreen& screen = open();
@@ -270,8 +265,13 @@ TEST_F(HeldKeysTest, QuickSeparatePressesAnswerOneDialogEach)
     EXPECT_DOUBLE_EQ(bill.upiPaid, 50);
 }
 
-TEST_F(HeldKeysTest, EnterHeldOnSplitRefundSavesNoReturnUntilTheCashierAnswersTheSplit)
+namespace {
+
+// A return of two pens, "Split refund" chosen with Enter held; the cashier
+// then answers the split with Rs 40 in cash.
+void HeldKeysTest::holdEnterOnSplitRefund(KeyRepeats repeats)
 {
+    HeldKey enter(Qt::Key_Return, repeats);
     BillingDashboardScreen& screen = open();
     screen.activateWindow();
     ASSERT_TRUE(QTest::qWaitForWindowActive(&screen, kHangLimitMs));
@@ -292,13 +292,13 @@ TEST_F(HeldKeysTest, EnterHeldOnSplitRefundSavesNoReturnUntilTheCashierAnswersTh
         waitInFront(dialog);
         QAbstractButton* split = buttonOf(dialog, "refundSplitButton");
         ASSERT_TRUE(split && pelmar_test::tabTo(dialog, split));
-        enterDown(split);
+        enter.press(split);
     });
     whenShown("upiPaymentSplitDialog", [&](QWidget* dialog) {
         QPointer<QWidget> split(dialog);
         waitInFront(dialog);
-        enterRepeats(kRepeats);
-        enterUp();
+        enter.repeat(kRepeats);
+        enter.release();
         settle();
         splitStayedOpen = split && split->isVisible();
         if (split)
@@ -326,6 +326,18 @@ TEST_F(HeldKeysTest, EnterHeldOnSplitRefundSavesNoReturnUntilTheCashierAnswersTh
     EXPECT_DOUBLE_EQ(refund.total, 100);
     EXPECT_DOUBLE_EQ(refund.cashRefund, 40);
     EXPECT_DOUBLE_EQ(refund.upiRefund, 60);
+}
+
+} // namespace
+
+TEST_F(HeldKeysTest, EnterHeldOnSplitRefundSavesNoReturnUntilTheCashierAnswersTheSplit)
+{
+    holdEnterOnSplitRefund(KeyRepeats::Marked);
+}
+
+TEST_F(HeldKeysTest, EnterHeldOnSplitRefundSavesNoReturnWhenItsRepeatsComeAsReleaseAndPress)
+{
+    holdEnterOnSplitRefund(KeyRepeats::ReleaseAndPress);
 }
 
 } // namespace held_keys_test

@@ -14,6 +14,7 @@
 #include "screens/billing_dashboard/home/slot_side_rail.h"
 #include "support/dashboard_fixture.h"
 #include "support/dialog_driver.h"
+#include "support/held_key.h"
 #include "support/shop_texts.h"
 #include "support/wait_until.h"
 
@@ -321,6 +322,80 @@ TEST_F(BillingHomePageTest, NegativeCorrectionReducesTheTappedLine)
     home_->setEntryQuantity(-1);
     home_->addItem();
     EXPECT_EQ(currentOverlayMessage(), "Click an item first, then enter -qty.");
+}
+
+// Enter held where its press moves the focus to the quantity field, on a
+// line of the bill (loaded for a correction) or in the product field with
+// the scanner mode off (the product chosen): its repeats and its release
+// confirm nothing there, however the keyboard marks them. The next fresh
+// Enter adds at once, and once.
+TEST_F(BillingHomePageTest, EnterHeldWhereItMovesTheFocusConfirmsNothingThere)
+{
+    struct Case
+    {
+        const char* name;
+        // The control Enter goes down on, on a bill of 2 Tea.
+        std::function<QWidget*()> start;
+    };
+    const std::vector<Case> cases = {
+        {"on the line's tile",
+         [this] {
+             const auto tiles = home_->billPanel()->tiles();
+             EXPECT_EQ(tiles.size(), 1u);
+             QWidget* tile = tiles.empty() ? nullptr : tiles.front();
+             if (tile)
+                 tile->setFocus(Qt::TabFocusReason);
+             return tile;
+         }},
+        {"in the product field",
+         [this] {
+             field()->setFocus(Qt::TabFocusReason);
+             QTest::keyClicks(field(), "Tea");
+             return field();
+         }},
+    };
+    std::vector<BillingRecordPtr<BillingDraft>> drafts;
+    for (int slot = 1; slot <= 4; ++slot)
+        drafts.push_back(storedDraft(slot, {teaLine(2)}));
+    seedStore(drafts);
+    openHome();
+    press(Qt::Key_M, Qt::ControlModifier); // scanner mode off: a name picks, the quantity field confirms
+    ASSERT_FALSE(home_->state().scannerMode);
+    QLineEdit* quantity = home_->entryCard()->quantityField();
+    // All the Tea of the bill: one chosen by name comes at its own rate, on
+    // a line of its own.
+    const auto teaIn = [this](int slot) {
+        int total = 0;
+        for (const BillItem& line : screen_->drafts().at(slot).items)
+            total += line.productName() == "Tea" ? line.quantity() : 0;
+        return total;
+    };
+    int slot = 0;
+    for (const auto repeats : {pelmar_test::KeyRepeats::Marked, pelmar_test::KeyRepeats::ReleaseAndPress}) {
+        for (const Case& c : cases) {
+            ++slot;
+            SCOPED_TRACE(std::string(c.name) + ", " + pelmar_test::describeRepeats(repeats));
+            screen_->selectSlot(slot);
+            settle();
+            QWidget* start = c.start();
+            ASSERT_NE(start, nullptr);
+            ASSERT_TRUE(start->hasFocus());
+            pelmar_test::HeldKey enter(Qt::Key_Return, repeats);
+            enter.press(start);
+            ASSERT_TRUE(pelmar_test::waitUntil([&] { return quantity->hasFocus(); })) << focusedName().toStdString();
+            enter.repeat(15);
+            enter.release();
+            settle();
+            EXPECT_EQ(teaIn(slot), 2) << "the held key added";
+            EXPECT_TRUE(quantity->hasFocus()) << focusedName().toStdString();
+            EXPECT_EQ(field()->text(), "Tea") << "Tea is no longer loaded";
+
+            press(Qt::Key_Return);
+            EXPECT_TRUE(pelmar_test::waitUntil([&] { return teaIn(slot) == 3; }));
+            settle();
+            EXPECT_EQ(teaIn(slot), 3) << "a fresh Enter adds once";
+        }
+    }
 }
 
 TEST_F(BillingHomePageTest, TransferSlotTakesStockProductsOnly)
