@@ -246,7 +246,22 @@ private:
             key.accept();
             return true;
         }
+        if (press && repeat && !key.isAutoRepeat())
+            return passOnMarkedAsRepeat(watched, key);
         return press && pressFocusedButton(watched, key, repeat);
+    }
+
+    // Every control past this rule tells a repeat by its mark (a tile taps
+    // once, the scanner's field takes one Enter): the press of the same
+    // moment as its own key's release goes on to them marked as one.
+    static bool passOnMarkedAsRepeat(QObject* watched, QKeyEvent& key)
+    {
+        QKeyEvent marked(QEvent::KeyPress, key.key(), key.modifiers(), key.nativeScanCode(), key.nativeVirtualKey(),
+                         key.nativeModifiers(), key.text(), true, key.count(), key.device());
+        marked.setTimestamp(key.timestamp());
+        QCoreApplication::sendEvent(watched, &marked);
+        key.setAccepted(marked.isAccepted());
+        return true;
     }
 
     // A press the keyboard repeats while the key stays down: marked so, or

@@ -3,6 +3,7 @@
 // focus moved, does nothing in it.
 
 #include "components/key_rules.h"
+#include "components/tap_target.h"
 #include "support/held_key.h"
 #include "support/wait_until.h"
 
@@ -223,6 +224,55 @@ TEST(KeyRulesTest, AKeyHeldAsTheFocusMovesActsNoMoreWhereItWentWhileTabGoesOn)
         EXPECT_EQ(adds, 0) << "the held key pressed Add";
         QTest::keyClick(add, Qt::Key_Return);
         EXPECT_EQ(adds, 1) << "a fresh press presses it at once";
+    }
+}
+
+// Enter held where the focus stays: the controls tell its repeats by their
+// mark, however the window system sends them, so a tile taps once.
+TEST(KeyRulesTest, AKeyHeldWhereTheFocusStaysReachesTheControlsMarkedAsRepeats)
+{
+    struct CountsPresses : QObject
+    {
+        int fresh = 0;
+        int repeats = 0;
+        bool eventFilter(QObject*, QEvent* event) override
+        {
+            if (event->type() == QEvent::KeyPress)
+                ++(static_cast<QKeyEvent*>(event)->isAutoRepeat() ? repeats : fresh);
+            return false;
+        }
+    };
+    for (const auto repeats : {pelmar_test::KeyRepeats::Marked, pelmar_test::KeyRepeats::ReleaseAndPress}) {
+        SCOPED_TRACE(pelmar_test::describeRepeats(repeats));
+        QWidget page;
+        auto* column = new QVBoxLayout(&page);
+        auto* tile = new QWidget(&page);
+        tile->setMinimumSize(80, 40);
+        column->addWidget(tile);
+        int taps = 0;
+        TapTarget::attach(tile, [&taps] { ++taps; });
+        auto* field = new QLineEdit(&page);
+        column->addWidget(field);
+        page.show();
+        ASSERT_TRUE(QTest::qWaitForWindowActive(&page, pelmar_test::kHangLimitMs));
+
+        tile->setFocus(Qt::TabFocusReason);
+        pelmar_test::HeldKey enterOnTile(Qt::Key_Return, repeats);
+        enterOnTile.press(tile);
+        enterOnTile.repeat(10);
+        enterOnTile.release();
+        EXPECT_EQ(taps, 1) << "the tile tapped on a repeat";
+
+        field->setFocus(Qt::TabFocusReason);
+        CountsPresses presses;
+        field->installEventFilter(&presses);
+        pelmar_test::HeldKey enterInField(Qt::Key_Return, repeats);
+        enterInField.press(field);
+        enterInField.repeat(5);
+        enterInField.release();
+        field->removeEventFilter(&presses);
+        EXPECT_EQ(presses.fresh, 1);
+        EXPECT_EQ(presses.repeats, 5);
     }
 }
 
