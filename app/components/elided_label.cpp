@@ -2,7 +2,10 @@
 
 #include "components/text_lines.h"
 
+#include <QFontMetricsF>
 #include <QPainter>
+
+#include <cmath>
 
 ElidedLabel::ElidedLabel(const QString& text, QWidget* parent, int maxLines)
     : QLabel(parent), maxLines_(qMax(1, maxLines))
@@ -52,7 +55,10 @@ QSize ElidedLabel::sizeHint() const
     const QMargins m = contentsMargins();
     const int height = maxLines_ == 1 ? lineHeight(text())
                                       : linesHeight(visibleLines(qMax(width(), 200) - m.left() - m.right()));
-    return {fontMetrics().horizontalAdvance(text()) + m.left() + m.right(), height + m.top() + m.bottom()};
+    // The advance rounded up: cut to whole pixels it can fall short of the
+    // width the ellipsis rule measures, and "Tea" would show as "T…".
+    const int textWidth = int(std::ceil(QFontMetricsF(font()).horizontalAdvance(text())));
+    return {textWidth + m.left() + m.right(), height + m.top() + m.bottom()};
 }
 
 QSize ElidedLabel::minimumSizeHint() const

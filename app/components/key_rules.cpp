@@ -218,6 +218,7 @@ protected:
             if (watched->isWidgetType())
                 markHeldKeys(static_cast<QWidget*>(watched), HeldBy::Control);
             passScrollAreaFocus(watched, *static_cast<QFocusEvent*>(event));
+            showTabFocus(watched, *static_cast<QFocusEvent*>(event));
             return false;
         default:
             return false;
@@ -276,6 +277,21 @@ private:
         const auto released = released_.constFind(key.key());
         return released != released_.constEnd() && key.timestamp() >= *released
                && key.timestamp() - *released <= kRepeatPairGapMs;
+    }
+
+    // A scroll area brings a control into sight only when Tab moves among
+    // its own controls; Tab that wraps round a dialog from its buttons
+    // below comes from outside it, and the first control would stay
+    // scrolled away. Every scroll area round the control shows it, the
+    // inner ones first.
+    static void showTabFocus(QObject* watched, const QFocusEvent& focus)
+    {
+        auto* control = qobject_cast<QWidget*>(watched);
+        if (!control || (focus.reason() != Qt::TabFocusReason && focus.reason() != Qt::BacktabFocusReason))
+            return;
+        for (QWidget* w = control->parentWidget(); w && !w->isWindow(); w = w->parentWidget())
+            if (auto* area = qobject_cast<QScrollArea*>(w); area && area->widget() && area->widget()->isAncestorOf(control))
+                area->ensureWidgetVisible(control, 8, 8);
     }
 
     // A scroll area that holds controls of its own is no Tab stop: its

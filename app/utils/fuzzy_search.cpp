@@ -1,4 +1,5 @@
 #include "utils/fuzzy_search.h"
+#include "utils/text_utils.h"
 
 #include <array>
 #include <cstdlib>
@@ -314,6 +315,12 @@ std::string normalizeSearchText(std::string_view text)
 {
     std::string buffer;
     return std::string(normalizeInto(text, buffer));
+}
+
+bool readsAsNothing(std::string_view typed)
+{
+    std::string buffer;
+    return !text_utils::isBlank(typed) && normalizeInto(typed, buffer).empty();
 }
 
 int fuzzySearchScore(std::string_view text, std::string_view normalizedQuery)

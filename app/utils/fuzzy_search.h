@@ -26,6 +26,12 @@ inline constexpr int kNoMatchScore = 1000000;
 // "Paneer-Tikka (Half)" gives "paneer tikka half".
 std::string normalizeSearchText(std::string_view text);
 
+// Whether something was typed that the search reads as no words at all
+// ("चाय", "--"). The search then keeps every item, as for an empty query; a
+// list filtered by such a text shows that nothing matches instead, so no
+// unrelated item is highlighted or taken by Enter.
+bool readsAsNothing(std::string_view typed);
+
 // Score of a raw text against a query the caller has already normalised.
 int fuzzySearchScore(std::string_view text, std::string_view normalizedQuery);
 

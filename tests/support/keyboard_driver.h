@@ -19,6 +19,11 @@ class QWidget;
 
 namespace pelmar_test {
 
+// Types `text` into `target` as a keyboard of any script sends it: one key
+// press and release per character, carrying the character as its text
+// (QTest::keyClicks takes Latin letters only).
+void typeText(QWidget* target, const QString& text);
+
 // The buttons of `dialog` that Tab reaches, in Tab order: push, tool and chip
 // buttons (not check boxes, radio buttons or switches), shown and enabled.
 std::vector<QAbstractButton*> tabButtons(QWidget* dialog);

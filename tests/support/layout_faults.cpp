@@ -4,6 +4,7 @@
 #include "components/elided_label.h"
 #include "components/fitted_label.h"
 #include "screens/billing_dashboard/home/checkout_button.h"
+#include "screens/billing_dashboard/parties/purchase_entry_widgets.h"
 #include "support/dialog_driver.h"
 #include "support/wait_until.h"
 
@@ -175,6 +176,8 @@ void addButtonTextFaults(const QAbstractButton* button, Faults& faults)
                            .arg(button->width())
                            .arg(checkout->naturalRowSize().width())
                            .arg(checkout->shownRow().scale, 0, 'f', 2));
+    } else if (qobject_cast<const billing_parties::PurchaseMatchChip*>(button)) {
+        // Draws its name with an ellipsis where the room is short.
     } else if (qobject_cast<const QPushButton*>(button)) {
         // The text, and the icon beside it, within the room the button's
         // style leaves inside its padding.

@@ -246,4 +246,14 @@ TEST(FuzzySearchTest, MainTextMayBeMadeOnTheFly)
 
 } // namespace
 
+TEST(FuzzySearch, ReadsAsNothingOnlyWhatWasTypedWithoutAWordItReads)
+{
+    EXPECT_TRUE(fuzzy_search::readsAsNothing("चाय"));
+    EXPECT_TRUE(fuzzy_search::readsAsNothing(" -- "));
+    EXPECT_FALSE(fuzzy_search::readsAsNothing(""));
+    EXPECT_FALSE(fuzzy_search::readsAsNothing("   "));
+    EXPECT_FALSE(fuzzy_search::readsAsNothing("चाय tea"));
+    EXPECT_FALSE(fuzzy_search::readsAsNothing("7"));
+}
+
 } // namespace fuzzy_search_test

@@ -188,8 +188,14 @@ void HomePage::setBusy(bool busy)
     const int textWidth = generateButton_->fontMetrics().horizontalAdvance(generateButton_->text());
     generateRing_->move((generateButton_->width() - textWidth) / 2 - 24, (generateButton_->height() - 16) / 2);
     generateRing_->setVisible(busy);
+    if (busy) {
+        QWidget* focused = window()->focusWidget();
+        focusBeforeBusy_ = focused && isAncestorOf(focused) ? focused : nullptr;
+    }
     generateButton_->setEnabled(!busy);
     addButton_->setEnabled(!busy);
+    if (!busy && focusBeforeBusy_ && focusBeforeBusy_->isEnabled() && focusBeforeBusy_->isVisible())
+        focusBeforeBusy_->setFocus(Qt::OtherFocusReason);
 }
 
 void HomePage::refreshBuffer()

@@ -4,6 +4,7 @@
 #include "services/token/token_price_list.h"
 #include "services/token/token_store_snapshot.h"
 
+#include <QPointer>
 #include <QWidget>
 
 #include <memory>
@@ -81,6 +82,9 @@ private:
     std::vector<std::shared_ptr<TokenEntry>> history_;
     std::set<std::string> closedKeys_;
     bool busy_ = false;
+    // Where the keys were when the page went busy: the buttons it disables
+    // push them on, and they come back here once it is done.
+    QPointer<QWidget> focusBeforeBusy_;
     bool guideStarted_ = false;
 
     CompactAppBarIcon* summaryAction_;

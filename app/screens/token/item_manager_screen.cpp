@@ -219,6 +219,8 @@ std::vector<std::string> ItemManagerScreen::listedNames() const
     const std::string query = searchText_.toStdString();
     if (text_utils::trim(query).empty())
         return sorted;
+    if (fuzzy_search::readsAsNothing(query))
+        return {};
     return fuzzy_search::fuzzySearch(sorted, query, [](const std::string& name) -> const std::string& { return name; });
 }
 

@@ -51,6 +51,8 @@ TokenLineForm::TokenLineForm(TotalStyle style, QWidget* parent) : QWidget(parent
         QStringLiteral("Product Name"),
         [this](const QString& text) {
             QStringList offered;
+            if (fuzzy_search::readsAsNothing(text.toStdString()))
+                return offered;
             for (const std::string& name :
                  fuzzy_search::fuzzySearch(names_, text.toStdString(), [](const std::string& n) -> const std::string& {
                      return n;

@@ -77,10 +77,9 @@ BillingDateTime currentTime()
 // The folder of restore-safety and automatic backups, created when missing.
 fs::path backupDirectory()
 {
-    const fs::path documents = BillingBackupService::documentsDirectory();
-    if (documents.empty())
+    const fs::path folder = BillingBackupService::backupsFolder();
+    if (folder.empty())
         throw std::logic_error("the documents folder has not been set");
-    fs::path folder = documents / std::string(kBackupFolderName);
     atomic_file::createPrivateDirectories(folder);
     return folder;
 }
@@ -326,6 +325,12 @@ fs::path BillingBackupService::documentsDirectory()
     auto& shared = settings();
     std::lock_guard lock(shared.mutex);
     return shared.documents;
+}
+
+fs::path BillingBackupService::backupsFolder()
+{
+    const fs::path documents = documentsDirectory();
+    return documents.empty() ? fs::path() : documents / std::string(kBackupFolderName);
 }
 
 void BillingBackupService::setTemporaryDirectory(const fs::path& path)

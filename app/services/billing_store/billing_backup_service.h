@@ -91,6 +91,9 @@ public:
     // std::logic_error.
     static void setDocumentsDirectory(const std::filesystem::path& path);
     static std::filesystem::path documentsDirectory();
+    // The folder restore-safety and automatic backups are kept in; empty
+    // while the documents folder is not set. Nothing is created.
+    static std::filesystem::path backupsFolder();
     // The folder manual backups are written to; the system's temporary folder
     // unless set. An empty path goes back to the system's.
     static void setTemporaryDirectory(const std::filesystem::path& path);

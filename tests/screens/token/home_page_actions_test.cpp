@@ -10,6 +10,7 @@
 
 #include <QLabel>
 #include <QPushButton>
+#include <QTest>
 #include <QTimer>
 
 namespace home_page_actions_test {
@@ -134,6 +135,30 @@ TEST_F(HomePageActionsTest, TheSaveNewProductQuestionLeavesTheButtonsReadable)
     EXPECT_TRUE(asked);
     EXPECT_EQ(generate->text(), "Generate Token");
     EXPECT_TRUE(add->isEnabled());
+}
+
+// Generating disables the buttons for the while, which pushes the keys on
+// from the focused Generate; once the question is answered they come back
+// to it, not to the page's Back.
+TEST_F(HomePageActionsTest, AfterTheSaveNewProductQuestionTheKeysAreBackOnGenerate)
+{
+    auto* home = new HomePage(printer_);
+    show(home);
+    navigator_->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(navigator_.get(), pelmar_test::kHangLimitMs));
+    home->form()->nameField()->lineEdit()->setText("Masala Dosa");
+    home->form()->priceField()->setText("60");
+    auto* generate = find<QPushButton>("generateTokenButton");
+    generate->setFocus(Qt::TabFocusReason);
+    bool asked = false;
+    whenShown(QStringLiteral("confirmDialog"), [&](QWidget* dialog) {
+        asked = true;
+        dialog->findChild<QPushButton*>("confirmNoButton")->click();
+    });
+    QTest::keyClick(generate, Qt::Key_Return);
+    EXPECT_TRUE(asked);
+    QWidget* focused = navigator_->focusWidget();
+    EXPECT_EQ(focused, generate) << (focused ? focused->objectName().toStdString() : "<nothing>");
 }
 
 } // namespace

@@ -3,6 +3,7 @@
 #include "screens/token/logic/token_cycle_figures.h"
 #include "screens/token/token_fixture.h"
 #include "screens/token/token_history_screen.h"
+#include "support/wait_until.h"
 
 #include <QComboBox>
 #include <QLabel>
@@ -128,6 +129,25 @@ TEST_F(TokenHistoryScreenTest, CancellingLinesLowersEveryTotalButKeepsTheToken)
     answerNextQuestion(false);
     click("cancelProductButton");
     EXPECT_FALSE(entry->items[0].canceled);
+}
+
+// Each line reads "{name} x{quantity}" whole when it fits: short names are
+// never cut to a letter and an ellipsis.
+TEST_F(TokenHistoryScreenTest, ShortNamesShowWholeBesideTheirQuantity)
+{
+    const auto live = token(1, {TokenItem("Tea", 1, 50), TokenItem("A", 2, 20), TokenItem("Ab", 1, 10)});
+    const auto voided = token(1, {TokenItem("Tea", 1, 50), TokenItem("Masala Chai", 3, 90)}, true, 11);
+    entries_ = {live, voided};
+    open();
+    pelmar_test::settle();
+    const QList<QLabel*> names = top()->findChildren<QLabel*>("itemNameLabel");
+    ASSERT_EQ(names.size(), 5);
+    for (QLabel* name : names) {
+        ASSERT_TRUE(pelmar_test::waitUntil([&] { return name->isVisible() && name->width() > 0; }));
+        EXPECT_EQ(name->fontMetrics().elidedText(name->text(), Qt::ElideRight, name->contentsRect().width()),
+                  name->text())
+            << name->text().toStdString() << " is cut at a width of " << name->width();
+    }
 }
 
 TEST_F(TokenHistoryScreenTest, ScopesCloseAllAndTheCloseDialogCount)

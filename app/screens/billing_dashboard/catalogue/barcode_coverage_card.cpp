@@ -56,12 +56,13 @@ BarcodeCoverageCard::BarcodeCoverageCard(QWidget* parent) : QFrame(parent)
     line_->setObjectName("barcodeCoverageLine");
     texts->addWidget(title);
     texts->addWidget(line_);
-    assign_ = new QPushButton(QStringLiteral("Assign"), this);
-    assign_->setObjectName("assignBarcodesButton");
+    // Made in the order they are drawn, which is the order Tab takes them.
     missing_ = new QPushButton(QStringLiteral("Missing"), this);
     missing_->setObjectName("missingBarcodeChip");
     missing_->setCheckable(true);
-    for (QPushButton* button : {assign_, missing_}) {
+    assign_ = new QPushButton(QStringLiteral("Assign"), this);
+    assign_->setObjectName("assignBarcodesButton");
+    for (QPushButton* button : {missing_, assign_}) {
         button->setCursor(Qt::PointingHandCursor);
         button->setAutoDefault(false);
         button->setMinimumHeight(34);

@@ -97,6 +97,8 @@ void DefaultSourcePickerDialog::rebuild()
         return std::vector<std::string>{product->barcode, product->category, product->packUnit,
                                         stock_quantity::formatStockQty(product->packSize)};
     };
+    if (fuzzy_search::readsAsNothing(search_->text().toStdString()))
+        inCategory.clear();
     visible_ = fuzzy_search::fuzzySearch(
         inCategory, search_->text().toStdString(),
         [](const BillingRecordPtr<BillingProduct>& product) -> const std::string& { return product->name; },

@@ -746,7 +746,11 @@ bool BillingDashboardScreen::confirmCloseBillingMode()
     cancel->setObjectName("closeBillingModeCancelButton");
     auto* close = new QPushButton(QStringLiteral("Close"), &dialog);
     close->setObjectName("closeBillingModeCloseButton");
-    close->setDefault(true);
+    // A cashier leaves the counter on purpose, with a click or a deliberate
+    // Tab: an Enter that slipped answers no.
+    close->setAutoDefault(false);
+    cancel->setDefault(true);
+    cancel->setFocus(Qt::OtherFocusReason);
     connect(cancel, &QPushButton::clicked, &dialog, &QDialog::reject);
     connect(close, &QPushButton::clicked, &dialog, &QDialog::accept);
     auto* actions = new QHBoxLayout;

@@ -400,7 +400,7 @@ void PurchaseEntryScreen::refreshSupplierChips()
     const int highlight = clampHighlight(supplierHighlight_, int(matches.size()));
     QList<QWidget*> road{supplierField_};
     for (std::size_t i = 0; i < matches.size(); ++i) {
-        auto* chip = purchaseChoiceButton(nullptr, "purchaseSupplierChip", qText(matches[i].name));
+        auto* chip = new PurchaseMatchChip("purchaseSupplierChip", qText(matches[i].name));
         chip->setChecked(selectedSupplier_ ? selectedSupplier_->id == matches[i].id : int(i) == highlight);
         const BillingParty supplier = matches[i];
         connect(chip, &QPushButton::clicked, this, [this, supplier] { selectSupplier(supplier); });
@@ -419,7 +419,7 @@ void PurchaseEntryScreen::refreshProductChips()
     const int highlight = clampHighlight(productHighlight_, int(matches.size()));
     QList<QWidget*> road{productField_};
     for (std::size_t i = 0; i < matches.size(); ++i) {
-        auto* chip = purchaseChoiceButton(nullptr, "purchaseProductChip", qText(matches[i]->name));
+        auto* chip = new PurchaseMatchChip("purchaseProductChip", qText(matches[i]->name));
         chip->setChecked(selectedProduct_ ? selectedProduct_->id == matches[i]->id : int(i) == highlight);
         const ProductPtr product = matches[i];
         connect(chip, &QPushButton::clicked, this, [this, product] { selectProduct(product); });

@@ -5,14 +5,19 @@
 #include "screens/billing_dashboard/shared/logic/purchase_entry_rules.h"
 #include "models/billing_formatters.h"
 #include "models/stock_quantity.h"
+#include "components/elided_label.h"
 #include "components/literal_text.h"
 
 #include <QGridLayout>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPushButton>
+#include <QStyleOptionButton>
+#include <QStylePainter>
 #include <QToolButton>
 #include <QVBoxLayout>
+
+#include <algorithm>
 
 namespace billing_parties {
 
@@ -30,17 +35,58 @@ using dialog_kit::qText;
 
 } // namespace
 
-QPushButton* purchaseChoiceButton(QWidget* parent, const char* name, const QString& text)
+namespace {
+
+void setUpChoice(QPushButton* button, const char* name, const QString& text)
 {
     // Chips carry stored names: an "&" in "A&B Traders" is a letter, never
     // a mnemonic that hides it and binds Alt+B to the chip.
-    auto* button = new QPushButton(literalButtonText(text), parent);
+    button->setText(literalButtonText(text));
     button->setObjectName(QString::fromLatin1(name));
     button->setCheckable(true);
     button->setAutoDefault(false);
     button->setFocusPolicy(Qt::TabFocus);
     button->setCursor(Qt::PointingHandCursor);
+}
+
+// A chip keeps room for a few letters and the ellipsis.
+constexpr int kChipLeastWidth = 72;
+
+} // namespace
+
+QPushButton* purchaseChoiceButton(QWidget* parent, const char* name, const QString& text)
+{
+    auto* button = new QPushButton(parent);
+    setUpChoice(button, name, text);
     return button;
+}
+
+PurchaseMatchChip::PurchaseMatchChip(const char* name, const QString& text, QWidget* parent)
+    : QPushButton(parent), name_(text)
+{
+    setUpChoice(this, name, text);
+    setToolTip(text);
+    // A push button never shrinks below its whole text; a chip may.
+    setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
+}
+
+QSize PurchaseMatchChip::minimumSizeHint() const
+{
+    QSize least = QPushButton::minimumSizeHint();
+    least.setWidth(std::min(least.width(), kChipLeastWidth));
+    return least;
+}
+
+void PurchaseMatchChip::paintEvent(QPaintEvent*)
+{
+    QStylePainter painter(this);
+    QStyleOptionButton option;
+    initStyleOption(&option);
+    // The room the style leaves for the text inside the chip's padding.
+    const int room = std::max(0, style()->subElementRect(QStyle::SE_PushButtonContents, &option, this).width());
+    if (fontMetrics().horizontalAdvance(name_) > room)
+        option.text = literalButtonText(fontMetrics().elidedText(name_, Qt::ElideRight, room));
+    painter.drawControl(QStyle::CE_PushButton, option);
 }
 
 PurchaseEntryCard::PurchaseEntryCard(const char* objectName, const QString& title, DashboardIcon icon, QWidget* parent)
@@ -126,9 +172,7 @@ PurchaseEntryItemTile::PurchaseEntryItemTile(const BillingPurchaseItem& line, st
     row->setContentsMargins(12, 8, 8, 8);
     auto* texts = new QVBoxLayout;
     texts->setSpacing(2);
-    auto* name = new QLabel(qText(line.productName), this);
-    name->setObjectName("purchaseEntryItemName");
-    name->setTextFormat(Qt::PlainText);
+    auto* name = ElidedLabel::make(qText(line.productName), QStringLiteral("purchaseEntryItemName"), this);
     name->setStyleSheet(QStringLiteral("font-weight: bold; color: %1;").arg(cssColor(c.text)));
     texts->addWidget(name);
     auto* quantity = new QLabel(QStringLiteral("%1 %2 x Rs %3")

@@ -4,11 +4,11 @@
 #include "models/billing_purchase_records.h"
 
 #include <QFrame>
+#include <QPushButton>
 
 #include <functional>
 
 class QLabel;
-class QPushButton;
 class QToolButton;
 class QVBoxLayout;
 
@@ -16,6 +16,24 @@ namespace billing_parties {
 
 // A checkable choice of the entry (a segment or a chip), filled while chosen.
 QPushButton* purchaseChoiceButton(QWidget* parent, const char* name, const QString& text);
+
+// A chip of one search match. Where the row leaves it less room than its
+// name needs, the name is cut with an ellipsis (the tooltip has it whole),
+// so six long names share one row on the narrowest window.
+class PurchaseMatchChip : public QPushButton
+{
+    Q_OBJECT
+public:
+    PurchaseMatchChip(const char* name, const QString& text, QWidget* parent = nullptr);
+
+    QSize minimumSizeHint() const override;
+
+protected:
+    void paintEvent(QPaintEvent* event) override;
+
+private:
+    QString name_;
+};
 
 // A titled card of the purchase entry holding one block of fields.
 class PurchaseEntryCard : public QFrame

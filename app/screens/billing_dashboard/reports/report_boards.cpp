@@ -8,6 +8,7 @@
 #include "models/stock_quantity.h"
 
 #include <QBoxLayout>
+#include <QButtonGroup>
 #include <QLabel>
 #include <QProgressBar>
 #include <QPushButton>
@@ -102,13 +103,17 @@ QWidget* reportFocusSelector(QWidget* parent, ReportFocus current, std::function
     row->setContentsMargins(0, 0, 0, 0);
     row->setSpacing(8);
     const DashboardColors colors = dashboardColors();
+    auto* tabs = new QButtonGroup(selector);
+    tabs->setExclusive(true);
     for (ReportFocus focus : {ReportFocus::overview, ReportFocus::accounting, ReportFocus::staff, ReportFocus::activity}) {
         auto* button = new QPushButton(reportFocusLabel(focus), selector);
         button->setObjectName(objectNameFor("reportFocus_", reportFocusLabel(focus)));
         const bool selected = focus == current;
         button->setCheckable(true);
         button->setChecked(selected);
-        button->setEnabled(!selected);
+        // The chosen tab stays a Tab stop, so the keys stay on it once the
+        // boards under it are built anew.
+        tabs->addButton(button);
         button->setMinimumHeight(36);
         button->setStyleSheet(
             QStringLiteral("QPushButton { color: %1; background-color: %2; border: 1px solid %3; border-radius: 10px;"
@@ -117,7 +122,8 @@ QWidget* reportFocusSelector(QWidget* parent, ReportFocus current, std::function
                            " border-color: %4; }")
                 .arg(cssColor(colors.text), cssColor(colors.surface), cssColor(colors.sectionBorder),
                      cssColor(colors.accentStrong)));
-        QObject::connect(button, &QPushButton::clicked, selector, [onChange, focus] { onChange(focus); });
+        if (!selected)
+            QObject::connect(button, &QPushButton::clicked, selector, [onChange, focus] { onChange(focus); });
         row->addWidget(button, 1);
     }
     return selector;

@@ -27,7 +27,7 @@ QString reportFocusLabel(ReportFocus focus);
 
 // Object names: reportKpiPanel, one "reportKpi_<label>" tile per figure.
 QWidget* reportKpiPanel(QWidget* parent, const QString& rangeLabel, const ReportFigures& figures);
-// Four buttons "reportFocus_<label>"; the current one is checked and disabled.
+// Four buttons "reportFocus_<label>"; the current one is checked.
 QWidget* reportFocusSelector(QWidget* parent, ReportFocus current, std::function<void(ReportFocus)> onChange);
 // "Report Export" with its "reportExportButton".
 QWidget* reportExportCard(QWidget* parent, const QString& rangeLabel, std::function<void()> onExport);

@@ -15,6 +15,7 @@
 #include "services/billing_reports/billing_profitability_service.h"
 #include "services/billing_tax/billing_tax_service.h"
 #include "models/billing_formatters.h"
+#include "components/key_rules.h"
 
 #include <QApplication>
 #include <QBoxLayout>
@@ -99,11 +100,25 @@ void ReportsSection::rebuild()
 {
     compute();
     const int scrolled = scroll_->verticalScrollBar()->value();
+    // The control the keys were on (a focus tab, the button whose dialog
+    // just saved) is built anew with the boards: the keys follow it to its
+    // new self, else to the page's first control, never out of the page.
+    QWidget* focused = window()->focusWidget();
+    const bool keysInside = scroll_->widget() && focused && scroll_->widget()->isAncestorOf(focused);
+    const QString focusedName = keysInside ? focused->objectName() : QString();
     // The old boards may still be running the click that led here.
     if (QWidget* old = scroll_->takeWidget())
         old->deleteLater();
-    scroll_->setWidget(buildContent());
+    QWidget* content = buildContent();
+    scroll_->setWidget(content);
     scroll_->verticalScrollBar()->setValue(scrolled);
+    if (!keysInside)
+        return;
+    QWidget* again = focusedName.isEmpty() ? nullptr : content->findChild<QWidget*>(focusedName);
+    if (again && again->isEnabled() && (again->focusPolicy() & Qt::TabFocus))
+        again->setFocus(Qt::TabFocusReason);
+    else
+        focusFirstControl(content);
 }
 
 QWidget* ReportsSection::buildContent()

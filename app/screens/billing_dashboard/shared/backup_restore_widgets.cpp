@@ -4,6 +4,7 @@
 #include "screens/billing_dashboard/shared/dashboard_theme.h"
 #include "screens/billing_dashboard/shared/slot_operation_dialogs.h"
 #include "models/billing_formatters.h"
+#include "services/billing_store/billing_backup_service.h"
 
 #include <QFileDialog>
 #include <QHBoxLayout>
@@ -176,6 +177,11 @@ QString chooseBackupFile(QWidget* parent)
     dialog.setObjectName("restoreFileDialog");
     dialog.setFileMode(QFileDialog::ExistingFile);
     dialog.setNameFilter(QStringLiteral("Backup files (*.json)"));
+    // Opens where the automatic and restore-safety backups are kept.
+    const std::filesystem::path backups = BillingBackupService::backupsFolder();
+    std::error_code unreadable;
+    if (!backups.empty() && std::filesystem::is_directory(backups, unreadable))
+        dialog.setDirectory(QString::fromStdU16String(backups.u16string()));
     if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty())
         return {};
     return dialog.selectedFiles().constFirst();

@@ -4,6 +4,7 @@
 
 #include <QPainter>
 #include <QPainterPath>
+#include <QPainterPathStroker>
 #include <QtMath>
 
 #include <algorithm>
@@ -63,6 +64,20 @@ void tick(QPainter& painter, const QPointF& a, const QPointF& b, const QPointF& 
     p.lineTo(b);
     p.lineTo(c);
     painter.drawPath(p);
+}
+
+// A filled badge with its tick cut out of it, so the tick shows what lies
+// under the icon: a white badge on a coloured button keeps its tick.
+void badgeWithTick(QPainter& painter, const QPainterPath& badge, const QColor& color, const QPen& pen,
+                   const QPointF& a, const QPointF& b, const QPointF& c)
+{
+    QPainterPath mark;
+    mark.moveTo(a);
+    mark.lineTo(b);
+    mark.lineTo(c);
+    painter.setPen(Qt::NoPen);
+    painter.setBrush(color);
+    painter.drawPath(badge.subtracted(QPainterPathStroker(pen).createStroke(mark)));
 }
 
 void calendar(QPainter& painter)
@@ -170,24 +185,13 @@ void paintUnit(QPainter& painter, DashboardIcon icon, const QColor& color)
         painter.drawPath(front);
         break;
     }
-    case DashboardIcon::Verified: {
-        painter.setBrush(color);
-        painter.setPen(Qt::NoPen);
-        painter.drawPath(sealPath());
-        pen.setColor(Qt::white);
-        painter.setPen(pen);
-        painter.setBrush(Qt::NoBrush);
-        tick(painter, {8, 12.2}, {10.8, 15}, {16.2, 9.4});
+    case DashboardIcon::Verified:
+        badgeWithTick(painter, sealPath(), color, pen, {8, 12.2}, {10.8, 15}, {16.2, 9.4});
         break;
-    }
     case DashboardIcon::CheckCircle: {
-        painter.setBrush(color);
-        painter.setPen(Qt::NoPen);
-        painter.drawEllipse(QPointF(12, 12), 9.5, 9.5);
-        pen.setColor(Qt::white);
-        painter.setPen(pen);
-        painter.setBrush(Qt::NoBrush);
-        tick(painter, {7.8, 12.2}, {10.6, 15}, {16.2, 9.2});
+        QPainterPath circle;
+        circle.addEllipse(QPointF(12, 12), 9.5, 9.5);
+        badgeWithTick(painter, circle, color, pen, {7.8, 12.2}, {10.6, 15}, {16.2, 9.2});
         break;
     }
     case DashboardIcon::Close:

@@ -53,6 +53,20 @@ PcConstrainedBody::PcConstrainedBody(QWidget* child, int maxWidth, QWidget* pare
     setObjectName("pcConstrainedBody");
     if (child_)
         child_->setParent(this);
+    // A body whose height follows its width (lines that wrap) tells the
+    // scroll area round it, which otherwise gives it the height of its
+    // narrowest form and squeezes its fields.
+    QSizePolicy policy = sizePolicy();
+    policy.setHeightForWidth(child_ && child_->hasHeightForWidth());
+    setSizePolicy(policy);
+}
+
+int PcConstrainedBody::heightForWidth(int width) const
+{
+    if (!child_)
+        return -1;
+    const int childWidth = childWidthFor(width, maxWidth_);
+    return child_->hasHeightForWidth() ? child_->heightForWidth(childWidth) : child_->minimumSizeHint().height();
 }
 
 int PcConstrainedBody::childWidthFor(int availableWidth, int maxWidth)
@@ -68,6 +82,18 @@ QSize PcConstrainedBody::sizeHint() const
 QSize PcConstrainedBody::minimumSizeHint() const
 {
     return child_ ? child_->minimumSizeHint() : QWidget::minimumSizeHint();
+}
+
+bool PcConstrainedBody::event(QEvent* event)
+{
+    // The child stands in no layout of this body: a change of what it needs
+    // (lines added below) comes here, and goes on to whatever holds the
+    // body, a scroll area that must make room for it.
+    if (event->type() == QEvent::LayoutRequest) {
+        updateGeometry();
+        placeChild();
+    }
+    return QWidget::event(event);
 }
 
 void PcConstrainedBody::resizeEvent(QResizeEvent* event)

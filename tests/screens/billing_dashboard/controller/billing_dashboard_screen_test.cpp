@@ -737,6 +737,32 @@ TEST_F(BillingDashboardScreenTest, BackGuardAsksBeforeClosingBillingMode)
     EXPECT_EQ(closed, 1);
 }
 
+// A cashier leaves billing mode on purpose: the question opens on Cancel,
+// so an Enter that slipped, or the Escape of an empty product field and an
+// Enter after it, keeps billing mode open.
+TEST_F(BillingDashboardScreenTest, CloseBillingModeOpensOnCancelSoAnEnterStaysInBillingMode)
+{
+    int closed = 0;
+    BillingDashboardScreen& screen = open(1280, 800, [&] { ++closed; });
+    auto* product = screen.findChild<QLineEdit*>("productField");
+    ASSERT_NE(product, nullptr);
+    product->setFocus();
+    ASSERT_TRUE(product->text().isEmpty());
+    int asked = 0;
+    QString focused;
+    whenShown("closeBillingModeDialog", [&](QWidget* dialog) {
+        ++asked;
+        QWidget* start = dialog->focusWidget();
+        focused = start ? start->objectName() : QStringLiteral("<nothing>");
+        QTest::keyClick(start ? start : dialog, Qt::Key_Return);
+    });
+    QTest::keyClick(product, Qt::Key_Escape);
+    EXPECT_EQ(asked, 1);
+    EXPECT_EQ(focused, "closeBillingModeCancelButton");
+    EXPECT_EQ(closed, 0);
+    EXPECT_EQ(visibleTopLevel("closeBillingModeDialog"), nullptr);
+}
+
 TEST_F(BillingDashboardScreenTest, BackButtonOfEitherLayoutGoesThroughTheBackGuard)
 {
     for (const int width : {800, 1280}) {

@@ -16,6 +16,7 @@
 #include "support/dialog_driver.h"
 #include "support/held_key.h"
 #include "support/shop_texts.h"
+#include "support/keyboard_driver.h"
 #include "support/wait_until.h"
 
 #include <QApplication>
@@ -243,6 +244,30 @@ TEST_F(BillingHomePageTest, FiveItemSaleByKeyboardOnly)
     EXPECT_EQ(stock, (std::map<std::string, double>{
                          {"tea", 97}, {"coffee", 48}, {"samosa", 56}, {"biscuit", 79}, {"lassi", 28}, {"dosa", 0}}));
     EXPECT_TRUE(stored.drafts->empty());
+}
+
+// The search reads a to z and digits only: a name typed in Devanagari reads
+// as no words, and must not pick the first product of the catalogue.
+TEST_F(BillingHomePageTest, ANameTheSearchCannotReadHighlightsNothingAndEnterAddsNothing)
+{
+    seedStore();
+    openHome();
+    for (const bool scannerMode : {true, false}) {
+        SCOPED_TRACE(scannerMode ? "scanner mode" : "typing mode");
+        if (home_->state().scannerMode != scannerMode)
+            press(Qt::Key_M, Qt::ControlModifier);
+        ASSERT_EQ(home_->state().scannerMode, scannerMode);
+        field()->setFocus();
+        field()->clear();
+        pelmar_test::typeText(QApplication::focusWidget(), QStringLiteral("चाय"));
+        ASSERT_TRUE(pelmar_test::waitUntil([&] { return home_->entryCard()->matchesAreCurrent(); }));
+        EXPECT_EQ(home_->entryCard()->currentMatches().size(), 0u);
+        EXPECT_EQ(home_->entryCard()->highlightedProduct(), nullptr);
+        EXPECT_FALSE(home_->entryCard()->suggestionStrip()->isVisible());
+        press(Qt::Key_Return);
+        settle();
+        EXPECT_EQ(screen_->drafts().count(1), 0u) << "Enter added a line";
+    }
 }
 
 TEST_F(BillingHomePageTest, ScannerAddsAtOnceAndABurstOfScansLandsInItsSlot)

@@ -21,10 +21,10 @@ namespace {
 
 // The suggestions as the card ranked them before its pool was prepared: the
 // pool narrowed to the category, then the plain search with the product
-// search terms and no limit.
+// search terms and no limit; nothing for a name the search reads as no words.
 ProductList plainMatches(const ProductList& pool, std::string_view category, std::string_view name)
 {
-    if (text_utils::trim(name).empty())
+    if (text_utils::trim(name).empty() || fuzzy_search::readsAsNothing(name))
         return {};
     ProductList narrowed;
     for (const auto& product : pool)

@@ -13,6 +13,7 @@
 #include "support/temp_dir.h"
 #include "support/dashboard_fixture.h"
 #include "support/dialog_driver.h"
+#include "support/keyboard_driver.h"
 #include "support/wait_until.h"
 
 #include <QApplication>
@@ -556,6 +557,54 @@ TEST(PurchaseEntryKeysTest, ChipsShowStoredNamesWithAmpersandsAsTheyAre)
         EXPECT_EQ(QString(shown).replace(QStringLiteral("&&"), QStringLiteral("&")),
                   name == std::string("purchaseSupplierChip") ? "A&B Traders" : "Salt & Pepper");
     }
+}
+
+// A name typed in letters the search does not read (Devanagari) reads as no
+// words: no chip is offered, so Enter picks nothing and no line is added,
+// not the first product at its price.
+TEST(PurchaseEntryKeysTest, ANameTheSearchCannotReadOffersNoChipAndEnterPicksNothing)
+{
+    BillingProduct costly;
+    costly.id = "costly";
+    costly.name = "Kesar Premium";
+    costly.purchasePrice = 12345.50;
+    BillingProduct tea;
+    tea.id = "tea";
+    tea.name = "Tea";
+    tea.purchasePrice = 120;
+    const std::vector<ProductPtr> products{std::make_shared<const BillingProduct>(costly),
+                                           std::make_shared<const BillingProduct>(tea)};
+    const std::vector<BillingParty> suppliers{{"s1", "Ravi Traders", "", "supplier"}, {"s2", "Asha", "", "supplier"}};
+    PurchaseEntryScreen entry(products, suppliers, BillingDateTime::local(2026, 3, 5));
+    entry.show();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&entry, pelmar_test::kHangLimitMs));
+    const auto shownChips = [&entry](const char* name) {
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        int shown = 0;
+        for (QPushButton* chip : entry.findChildren<QPushButton*>(name))
+            shown += chip->isVisibleTo(&entry) ? 1 : 0;
+        return shown;
+    };
+
+    auto* product = entry.findChild<QLineEdit*>("purchaseProductField");
+    product->setFocus();
+    product->selectAll();
+    pelmar_test::typeText(product, QStringLiteral("चाय"));
+    EXPECT_EQ(shownChips("purchaseProductChip"), 0);
+    EXPECT_FALSE(entry.selectedProduct());
+    QTest::keyClick(product, Qt::Key_Return);
+    EXPECT_FALSE(entry.selectedProduct());
+    EXPECT_TRUE(product->hasFocus());
+    QTest::keyClick(product, Qt::Key_F4);
+    EXPECT_TRUE(entry.items().empty());
+
+    auto* supplier = entry.findChild<QLineEdit*>("purchaseSupplierField");
+    supplier->setFocus();
+    supplier->selectAll();
+    pelmar_test::typeText(supplier, QStringLiteral("रवि"));
+    EXPECT_EQ(shownChips("purchaseSupplierChip"), 0);
+    QTest::keyClick(supplier, Qt::Key_Return);
+    EXPECT_FALSE(entry.selectedSupplier());
 }
 
 TEST(PurchaseEntryKeysTest, OpensOnTheFirstSupplierAndProduct)

@@ -22,6 +22,7 @@
 #include <QLabel>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QTest>
 
 namespace reports_page_test {
 
@@ -106,6 +107,41 @@ TEST_F(ReportsPageTest, AddsEditsAndDeletesAnExpense)
     waitForSnackBar("Expense deleted.");
     EXPECT_EQ(message, "Delete Other worth Rs 250.00?");
     EXPECT_TRUE(reloadFromFile().expenses->empty());
+}
+
+// A tab or a saved dialog builds the boards anew; the keys stay with the
+// control that had them, never falling to the app bar's Back, where the
+// next Enter would ask to close billing mode.
+TEST_F(ReportsPageTest, TheKeysStayOnTheTabAndOnAddExpenseWhenTheBoardsAreBuiltAnew)
+{
+    ReportsSection& page = openReports();
+    screen_->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(screen_.get(), pelmar_test::kHangLimitMs));
+    const auto focusedName = [this] {
+        QWidget* focused = screen_->focusWidget();
+        return focused ? focused->objectName() : QStringLiteral("<nothing>");
+    };
+    auto* tab = page.findChild<QPushButton*>("reportFocus_Accounts");
+    ASSERT_NE(tab, nullptr);
+    tab->setFocus(Qt::TabFocusReason);
+    QTest::keyClick(tab, Qt::Key_Return);
+    ASSERT_EQ(page.focus(), ReportFocus::accounting);
+    EXPECT_EQ(focusedName(), "reportFocus_Accounts");
+    EXPECT_TRUE(page.isAncestorOf(screen_->focusWidget()));
+
+    whenShown("expenseDialog", [](QWidget* dialog) {
+        typeInto(dialog, "expenseAmountField", "250");
+        clickButton(dialog, "expenseSaveButton");
+    });
+    auto* add = page.findChild<QPushButton*>("addExpenseButton");
+    ASSERT_NE(add, nullptr);
+    add->setFocus(Qt::TabFocusReason);
+    QTest::keyClick(add, Qt::Key_Return);
+    waitIdle();
+    waitForSnackBar("Expense saved.");
+    ASSERT_EQ(screen_->store().expenses->size(), 1u);
+    EXPECT_TRUE(pelmar_test::waitUntil([&] { return focusedName() == "addExpenseButton"; })) << focusedName().toStdString();
+    EXPECT_TRUE(page.isAncestorOf(screen_->focusWidget()));
 }
 
 TEST_F(ReportsPageTest, OneShiftAtATimeAndNewBillsCarryIt)

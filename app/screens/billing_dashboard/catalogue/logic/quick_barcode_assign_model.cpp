@@ -45,6 +45,8 @@ QuickBarcodeAssignModel::Products QuickBarcodeAssignModel::visible(std::string_v
             inCategory.push_back(product);
     if (text_utils::trim(searchText).empty())
         return inCategory;
+    if (fuzzy_search::readsAsNothing(searchText))
+        return {};
     fuzzy_search::FuzzySearchOptions<BillingRecordPtr<BillingProduct>> options;
     options.extraTerms = [](const BillingRecordPtr<BillingProduct>& product) {
         return std::vector<std::string>{product->category, product->unit,

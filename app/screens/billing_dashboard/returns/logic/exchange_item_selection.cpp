@@ -70,6 +70,8 @@ void ExchangeItemSelection::setCategory(std::string_view category)
 
 std::vector<ExchangeItemSelection::ProductPtr> ExchangeItemSelection::visibleProducts(std::string_view search) const
 {
+    if (fuzzy_search::readsAsNothing(search))
+        return {};
     std::vector<std::pair<std::string, ProductPtr>> byName;
     for (const ProductPtr& product : candidates_)
         if (billing_dashboard_screen::productMatchesCategory(*product, category_))

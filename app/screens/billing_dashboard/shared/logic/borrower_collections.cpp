@@ -34,6 +34,8 @@ std::vector<BorrowerCollectionOption> filterCollectionOptions(const std::vector<
 {
     if (text_utils::trim(search).empty())
         return options;
+    if (fuzzy_search::readsAsNothing(search))
+        return {};
     return fuzzy_search::fuzzySearch(
         options, text_utils::trim(search), [](const BorrowerCollectionOption& o) -> const std::string& { return o.borrower.name; },
         {.extraTerms = [](const BorrowerCollectionOption& o) { return std::vector<std::string>{o.borrower.phone}; }});
@@ -43,6 +45,8 @@ std::vector<BillingParty> filterBorrowers(const std::vector<BillingParty>& borro
 {
     if (text_utils::trim(search).empty())
         return borrowers;
+    if (fuzzy_search::readsAsNothing(search))
+        return {};
     return fuzzy_search::fuzzySearch(
         borrowers, text_utils::trim(search), [](const BillingParty& p) -> const std::string& { return p.name; },
         {.extraTerms = [](const BillingParty& p) { return std::vector<std::string>{p.phone}; }});

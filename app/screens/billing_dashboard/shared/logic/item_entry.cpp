@@ -466,7 +466,7 @@ namespace {
 std::vector<std::size_t> rankedPlaces(const ProductSearchPool& pool, std::string_view category,
                                       std::string_view commandName)
 {
-    if (trim(commandName).empty() || !pool.prepared)
+    if (trim(commandName).empty() || fuzzy_search::readsAsNothing(commandName) || !pool.prepared)
         return {};
     const ProductSearchPool::Prepared& prepared = *pool.prepared;
     std::vector<bool> included;
@@ -616,6 +616,8 @@ ProductList posGridVisibleProducts(const ProductList& products, const ProductLis
     const bool all = category == billing_dashboard_screen::kAllCategoriesLabel;
     const ProductList sorted = sortedByName(all ? products : narrowedToCategory(products, category));
     const std::string search = trim(searchText);
+    if (fuzzy_search::readsAsNothing(search))
+        return {};
     if (!search.empty()) {
         fuzzy_search::FuzzySearchOptions<BillingRecordPtr<BillingProduct>> options;
         options.extraTerms = [](const BillingRecordPtr<BillingProduct>& product) {
@@ -666,6 +668,8 @@ std::string looseSourceHeader(const BillingProduct& loose)
 ProductList looseSourceVisibleOptions(const ProductList& candidates, std::string_view category,
                                       std::string_view searchText)
 {
+    if (fuzzy_search::readsAsNothing(searchText))
+        return {};
     const ProductList narrowed = narrowedToCategory(sortedByName(candidates), category);
     fuzzy_search::FuzzySearchOptions<BillingRecordPtr<BillingProduct>> options;
     options.extraTerms = [](const BillingRecordPtr<BillingProduct>& pack) {

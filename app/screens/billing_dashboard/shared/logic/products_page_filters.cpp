@@ -28,6 +28,8 @@ std::vector<ProductPtr> visibleProducts(BillingRecordSpan<BillingProduct> produc
     const std::string query = text_utils::trim(filters.searchText);
     if (query.empty())
         return narrowed;
+    if (fuzzy_search::readsAsNothing(query))
+        return {};
     fuzzy_search::FuzzySearchOptions<ProductPtr> options;
     options.extraTerms = [](const ProductPtr& product) { return productSearchTerms(*product); };
     return fuzzy_search::fuzzySearch(

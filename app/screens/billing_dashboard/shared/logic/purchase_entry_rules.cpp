@@ -32,10 +32,26 @@ bool sameLine(const BillingPurchaseItem& a, const BillingPurchaseItem& b)
         && a.taxRate == b.taxRate && a.cessRate == b.cessRate && a.taxIncluded == b.taxIncluded;
 }
 
+// What a text the search reads as no words (a name in Devanagari) still
+// finds: the items of exactly that name, as a chosen one shows it in its
+// field; never the first items of the list.
+template <class T, class NameOf>
+std::vector<T> sameNamed(const std::vector<T>& items, std::string_view text, NameOf nameOf)
+{
+    const std::string wanted = text_utils::trim(text);
+    std::vector<T> named;
+    for (const T& item : items)
+        if (named.size() < kPurchaseMatchLimit && text_utils::equalsIgnoringAsciiCase(text_utils::trim(nameOf(item)), wanted))
+            named.push_back(item);
+    return named;
+}
+
 } // namespace
 
 std::vector<BillingParty> matchingSuppliers(const std::vector<BillingParty>& suppliers, std::string_view text)
 {
+    if (fuzzy_search::readsAsNothing(text))
+        return sameNamed(suppliers, text, [](const BillingParty& supplier) { return supplier.name; });
     // The ranked search cut to six gives the six best, as a limited search does.
     std::vector<BillingParty> matches = filterBorrowers(suppliers, text);
     matches.resize(std::min(matches.size(), kPurchaseMatchLimit));
@@ -54,6 +70,8 @@ std::vector<ProductPtr> matchingProducts(const std::vector<ProductPtr>& products
         inCategory.resize(std::min(inCategory.size(), kPurchaseMatchLimit));
         return inCategory;
     }
+    if (fuzzy_search::readsAsNothing(query))
+        return sameNamed(inCategory, query, [](const ProductPtr& product) { return product->name; });
     fuzzy_search::FuzzySearchOptions<ProductPtr> options;
     options.extraTerms = [](const ProductPtr& product) {
         return billing_dashboard_screen::productSearchTerms(*product);

@@ -435,6 +435,8 @@ StockPurchaseList stockPurchaseList(const StockReportRecords& records, const Sto
     options.limit = 1;
 
     StockPurchaseList list;
+    if (fuzzy_search::readsAsNothing(query))
+        return list;
     for (const BillingRecordPtr<BillingPurchase>& purchase : *records.purchases) {
         if (purchase->stockLocation != filter.location || !span.contains(purchase->date))
             continue;
