@@ -102,9 +102,4 @@ std::string toUpperAscii(std::string_view text)
     return result;
 }
 
-std::string countText(long long count, std::string_view singular, std::string_view plural)
-{
-    return std::to_string(count) + ' ' + std::string(count == 1 ? singular : plural);
-}
-
 } // namespace text_utils

@@ -30,7 +30,4 @@ bool equalsIgnoringAsciiCase(std::string_view a, std::string_view b);
 // ASCII upper case; other bytes are kept.
 std::string toUpperAscii(std::string_view text);
 
-// A count with its noun, singular for one: "1 item", "3 items".
-std::string countText(long long count, std::string_view singular, std::string_view plural);
-
 } // namespace text_utils

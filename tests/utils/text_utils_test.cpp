@@ -34,12 +34,4 @@ TEST(TextUtils, EqualsIgnoringAsciiCaseFoldsOnlyAToZ)
     EXPECT_FALSE(text_utils::equalsIgnoringAsciiCase("\xC3\x84", "\xC3\xA4")); // Ä and ä stay apart
 }
 
-TEST(TextUtils, CountTextIsSingularForOneOnly)
-{
-    EXPECT_EQ(text_utils::countText(0, "item", "items"), "0 items");
-    EXPECT_EQ(text_utils::countText(1, "item", "items"), "1 item");
-    EXPECT_EQ(text_utils::countText(2, "party", "parties"), "2 parties");
-    EXPECT_EQ(text_utils::countText(1, "open cycle", "open cycles"), "1 open cycle");
-}
-
 } // namespace text_utils_test

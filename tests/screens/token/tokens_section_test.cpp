@@ -96,7 +96,7 @@ TEST_F(TokensSectionTest, FiguresFollowVoidedBillingTokensAndClosedDays)
                               token(yesterday_, 7)},
                              {TokenStoreService::dateKeyFor(yesterday_)}});
     open();
-    EXPECT_EQ(text("tokensSubtitle"), "2 today | 1 open cycle");
+    EXPECT_EQ(text("tokensSubtitle"), "2 today | 1 open cycles");
     EXPECT_EQ(text("activeTokensCardValue"), "3");
     EXPECT_EQ(text("billingTokensCardValue"), "1");
     EXPECT_EQ(text("tokenAmountCardValue"), "Rs 128");

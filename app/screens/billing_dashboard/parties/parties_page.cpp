@@ -8,7 +8,6 @@
 #include "screens/billing_dashboard/shared/guide_sheet.h"
 #include "screens/billing_dashboard/shared/view_kit.h"
 #include "models/billing_formatters.h"
-#include "utils/text_utils.h"
 
 #include <QHBoxLayout>
 #include <QLabel>
@@ -140,12 +139,12 @@ PartiesPage::PartiesPage(Calls calls, QWidget* parent) : QWidget(parent), calls_
 
     using billing_formatters::formatTwoDecimals;
     column->addWidget(new PartyCategoryCard(
-        "partiesBorrowersCard", QStringLiteral("Borrowers"), qText(text_utils::countText(borrowers, "party", "parties")),
+        "partiesBorrowersCard", QStringLiteral("Borrowers"), QStringLiteral("%1 parties").arg(borrowers),
         QStringLiteral("Outstanding Rs ") + qText(formatTwoDecimals(outstanding)),
         QStringLiteral("Credit customers and pending unpaid bills."), DashboardIcon::People, c.borrowerPanel,
         c.borrowerAccent, [this] { openBorrowerList(); }, this));
     column->addWidget(new PartyCategoryCard(
-        "partiesSuppliersCard", QStringLiteral("Suppliers"), qText(text_utils::countText(suppliers, "party", "parties")),
+        "partiesSuppliersCard", QStringLiteral("Suppliers"), QStringLiteral("%1 parties").arg(suppliers),
         QStringLiteral("Payable Rs %1 | Purchased Rs %2")
             .arg(qText(formatTwoDecimals(payable)), qText(formatTwoDecimals(purchased))),
         QStringLiteral("Supplier names and purchase history from them."), DashboardIcon::Inventory, c.supplierPanel,

@@ -13,7 +13,6 @@
 #include "screens/token/token_page_routes.h"
 #include "screens/token/token_printer.h"
 #include "services/token/token_store_service.h"
-#include "utils/text_utils.h"
 
 #include <QHBoxLayout>
 #include <QLabel>
@@ -264,9 +263,7 @@ void TokensSection::refresh()
         if (tc::dateKeyOf(*entry) == today)
             ++todayCount;
     }
-    subtitle_->setText(QStringLiteral("%1 today | ").arg(todayCount)
-                       + QString::fromStdString(text_utils::countText(std::ssize(tc::openDateKeys(entries, closed)),
-                                                                      "open cycle", "open cycles")));
+    subtitle_->setText(QStringLiteral("%1 today | %2 open cycles").arg(todayCount).arg(tc::openDateKeys(entries, closed).size()));
     activeValue_->setText(QString::number(active));
     billingValue_->setText(QString::number(billing));
     amountValue_->setText(QStringLiteral("Rs %1").arg(static_cast<long long>(std::round(amount))));

@@ -214,7 +214,7 @@ TEST_F(PartyDetailsFlowTest, PartiesPageCountsPartiesAndShowsTheGuideBanner)
     screen.selectBottomIndex(2);
     QWidget* page = screen.findChild<QWidget*>("dashboardPage2");
     ASSERT_NE(page, nullptr);
-    EXPECT_EQ(labelText(page, "partiesBorrowersCardBadge"), "1 party");
+    EXPECT_EQ(labelText(page, "partiesBorrowersCardBadge"), "1 parties");
     EXPECT_EQ(labelText(page, "partiesBorrowersCardAmount"), "Outstanding Rs 0.00");
     EXPECT_EQ(labelText(page, "partiesSuppliersCardBadge"), "0 parties");
     EXPECT_EQ(labelText(page, "partiesSuppliersCardAmount"), "Payable Rs 0.00 | Purchased Rs 0.00");
@@ -349,7 +349,7 @@ TEST(PartyDetailsDialogTest, SupplierPrintsSharesAndRemindsWhileOpen)
     whenShown("partyDetailsDialog", [](QWidget* dialog) {
         EXPECT_EQ(labelText(dialog, "partyDetailsFigures"), "Paid Rs 300.00 | Returned Rs 0.00 | Payable Rs 700.00");
         EXPECT_EQ(labelTexts(dialog, "ledgerFlowLabel"), (QStringList{"Paid", "Purchased"}));
-        EXPECT_EQ(labelTexts(dialog, "ledgerFlowDetail"), (QStringList{"Part credit", "1 item | Part credit"}));
+        EXPECT_EQ(labelTexts(dialog, "ledgerFlowDetail"), (QStringList{"Part credit", "1 items | Part credit"}));
         EXPECT_EQ(labelTexts(dialog, "ledgerFlowBalance"), (QStringList{"Payable Rs 700.00", "Payable Rs 1000.00"}));
         EXPECT_TRUE(dialog->findChild<QPushButton*>("partyDetailsPayButton")->isEnabled());
         EXPECT_TRUE(dialog->findChild<QPushButton*>("partyDetailsReturnButton")->isEnabled());
@@ -435,7 +435,7 @@ TEST_F(PartyLedgerPrintTest, BorrowerLedgerPrintsEveryLineWithItsBalance)
         "--------------------------------",
         "05 Mar 2026 09:00",
         "Credit bill #12",
-        "1 item",
+        "1 items",
         "Dr 600                      Cr 0",
         "Bal: Rs 600.00 due",
         "06 Mar 2026 18:00",

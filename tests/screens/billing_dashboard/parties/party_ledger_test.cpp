@@ -247,12 +247,12 @@ TEST(PartyLedger, SupplierLinesInDateAndKindOrderWithRunningBalance)
     };
     const std::vector<Expected> expected = {
         {"Supplier payment", "UPI | advance", 200, 0, -200, "Paid"},
-        {"Purchase Inv INV-7", "1 item | Part credit", 0, 1000, 800, "Purchased"},
+        {"Purchase Inv INV-7", "1 items | Part credit", 0, 1000, 800, "Purchased"},
         {"Paid on purchase", "Part credit", 300, 0, 500, "Paid"},
-        {"Purchase return Inv INV-7", "1 item | Due adjustment", 100, 0, 400, "Returned"},
+        {"Purchase return Inv INV-7", "1 items | Due adjustment", 100, 0, 400, "Returned"},
         // Refunded in cash: the value came back on the same line.
-        {"Purchase return", "1 item | Cash refund", 50, 50, 400, "Returned"},
-        {"Purchase", "1 item | Credit", 0, 500, 900, "Purchased"},
+        {"Purchase return", "1 items | Cash refund", 50, 50, 400, "Returned"},
+        {"Purchase", "1 items | Credit", 0, 500, 900, "Purchased"},
     };
     const std::vector<double> balances = runningLedgerBalances(entries, true);
     ASSERT_EQ(entries.size(), expected.size());
@@ -379,7 +379,7 @@ TEST(PartyLedgerTexts, ShareTextListsTheLatestTwelveLines)
         const std::vector<LedgerEntryData> entries = partyLedgerEntries(records);
         const std::string text = buildPartyLedgerShareText(entries, false, records.party, 10.0 * c.lines);
         EXPECT_EQ(text.rfind("PELMAR Borrower Ledger\nParty: Meena\nPhone: 98450 12345\nOutstanding: Rs ", 0), 0u);
-        const std::string first = "Credit bill #" + std::to_string(c.firstShownBill) + " | 1 item | Rs 10 | Bal Rs "
+        const std::string first = "Credit bill #" + std::to_string(c.firstShownBill) + " | 1 items | Rs 10 | Bal Rs "
                                 + std::to_string(10 * c.firstShownBill);
         EXPECT_NE(text.find(first), std::string::npos) << text;
         if (c.firstShownBill > 1) {
@@ -403,10 +403,10 @@ TEST(PartyLedgerTexts, SupplierLabelsAndEmptyLedger)
               "Phone: 98450\n"
               "Payable: Rs 600\n"
               "\n"
-              "05 Mar 2025 | Purchase | Purchase Inv INV-7 | 1 item | Part credit | Rs 1000 | Bal Rs 1000\n"
+              "05 Mar 2025 | Purchase | Purchase Inv INV-7 | 1 items | Part credit | Rs 1000 | Bal Rs 1000\n"
               "05 Mar 2025 | Paid | Paid on purchase | Part credit | Rs 300 | Bal Rs 700\n"
               "06 Mar 2025 | Paid | Supplier payment | Cash | Rs 100 | Bal Rs 600\n"
-              "07 Mar 2025 | Return | Purchase return | 1 item | UPI refund | Rs 100.50 | Bal Rs 600");
+              "07 Mar 2025 | Return | Purchase return | 1 items | UPI refund | Rs 100.50 | Bal Rs 600");
     EXPECT_EQ(partyLedgerClosingText(entries, true), "Rs 600.00 payable");
     EXPECT_EQ(partyLedgerPrintRows(entries, true)[0].balanceText, "Rs 1000.00 payable");
 

@@ -46,7 +46,7 @@ void addSupplierEntries(const PartyLedgerRecords& records, std::vector<LedgerEnt
         const std::string invoice = text_utils::trim(purchase.invoiceNumber);
         const std::string label = purchasePaymentLabel(purchase);
         entries.push_back({purchase.date, purchaseLine, invoice.empty() ? "Purchase" : "Purchase Inv " + invoice,
-                           text_utils::countText(std::ssize(purchase.items), "item", "items") + " | " + label, 0, purchase.total()});
+                           std::to_string(purchase.items.size()) + " items | " + label, 0, purchase.total()});
         if (purchase.paidAmount > 0)
             entries.push_back({purchase.date, paidOnPurchaseLine, "Paid on purchase", label, purchase.paidAmount, 0});
     }
@@ -61,7 +61,7 @@ void addSupplierEntries(const PartyLedgerRecords& records, std::vector<LedgerEnt
         // dashboard's payable does.
         entries.push_back({purchaseReturn.date, purchaseReturnLine,
                            invoice.empty() ? "Purchase return" : "Purchase return Inv " + invoice,
-                           text_utils::countText(std::ssize(purchaseReturn.items), "item", "items") + " | "
+                           std::to_string(purchaseReturn.items.size()) + " items | "
                                + refundLabel(purchaseReturn.refundMode),
                            total, total - billing_dashboard::supplierPayableReduction(purchaseReturn)});
     }
@@ -72,7 +72,7 @@ void addBorrowerEntries(const PartyLedgerRecords& records, const billing_returns
 {
     for (const BillingBill& bill : records.creditBills)
         entries.push_back({bill.createdAt, creditBillLine, "Credit bill #" + std::to_string(bill.billNumber),
-                           text_utils::countText(std::ssize(bill.items), "item", "items"), billing_returns::billOutstandingAfterReturns(bill, dueAdjustedByBill), 0});
+                           std::to_string(bill.items.size()) + " items", billing_returns::billOutstandingAfterReturns(bill, dueAdjustedByBill), 0});
     for (const BillingCollection& collection : records.collections)
         entries.push_back({collection.date, collectionLine, "Collection",
                            paymentDetail(collection.paymentMode, collection.note), 0, collection.amount});

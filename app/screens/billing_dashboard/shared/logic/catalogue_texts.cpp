@@ -137,14 +137,14 @@ std::string gtcLogHeading(BillingRecordSpan<BillingGtcTransfer> transfers)
 
 std::string gtcTransferTileLine(const BillingGtcTransfer& transfer)
 {
-    return billing_formatters::formatDateOnly(transfer.date) + " | "
-           + text_utils::countText(std::ssize(transfer.items), "item", "items") + " | " + formatStockQty(transfer.totalQuantity()) + " qty";
+    return billing_formatters::formatDateOnly(transfer.date) + " | " + std::to_string(transfer.items.size())
+           + " items | " + formatStockQty(transfer.totalQuantity()) + " qty";
 }
 
 std::string gtcHistoryTileLine(const BillingGtcTransfer& transfer)
 {
-    return billing_formatters::formatDateTime(transfer.date) + " | "
-           + text_utils::countText(std::ssize(transfer.items), "item", "items") + " | Qty " + formatStockQty(transfer.totalQuantity());
+    return billing_formatters::formatDateTime(transfer.date) + " | " + std::to_string(transfer.items.size())
+           + " items | Qty " + formatStockQty(transfer.totalQuantity());
 }
 
 std::string gtcHistoryItemsLine(const BillingGtcTransfer& transfer)
