@@ -706,8 +706,9 @@ TEST_F(BillingBackupServiceTest, BackupTextIsTheWholeTreeDumpedAndReadsBack)
 
         const BillingBackupPreview preview = BillingBackupService::previewFile(file).get();
         EXPECT_EQ(preview.data.toJson(), treeReading(expected)) << c.name;
-        if (c.validText)
+        if (c.validText) {
             EXPECT_EQ(preview.data.toJson(), c.snapshot.toJson()) << c.name;
+        }
         EXPECT_EQ(preview.summary, BillingBackupService::summaryFor(c.snapshot)) << c.name;
         EXPECT_EQ(preview.source, "manual") << c.name;
         EXPECT_EQ(preview.version, 1) << c.name;
@@ -870,8 +871,9 @@ TEST_F(BillingBackupServiceTest, StoppedDailyBackupLeavesEverythingAsItWas)
     EXPECT_FALSE(BillingBackupService::createDailyAutoBackupIfNeeded(snapshot, preferences));
 
     billing_backup_service::detail::allowAutomaticBackupsForTesting();
-    if (!file)
+    if (!file) {
         EXPECT_TRUE(BillingBackupService::createDailyAutoBackupIfNeeded(snapshot, preferences));
+    }
 }
 
 } // namespace billing_backup_service_test
