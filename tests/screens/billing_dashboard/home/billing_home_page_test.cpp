@@ -751,7 +751,7 @@ TEST_F(BillingHomePageTest, Slot7SelectedByArrowsAndEnter)
         SCOPED_TRACE(c.name);
         std::vector<BillingRecordPtr<BillingDraft>> drafts;
         for (int slot = 1; slot <= 20; ++slot)
-            drafts.push_back(storedDraft(slot, {BillItem({.productId = "p" + std::to_string(slot),
+            drafts.push_back(storedDraft(slot, {BillItem({.productId = std::string("p").append(std::to_string(slot)),
                                                           .productName = (slot % 2 ? kLongName : hindiName())
                                                                              .toStdString(),
                                                           .quantity = slot,
