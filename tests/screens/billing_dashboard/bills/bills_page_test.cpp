@@ -948,14 +948,17 @@ TEST_F(BillsPageTest, Screenshots)
     app_main::applyPelmarTheme(true);
     BillsSection& section = openBills(dayOfBills(1500));
     EXPECT_EQ(section.historyEntries().size(), 1500u);
-    screen_->resize(1366, 768);
-    backInFront();
-    section.searchField()->setFocus(Qt::TabFocusReason);
-    press(Qt::Key_Down);
-    press(Qt::Key_End);
-    EXPECT_EQ(billNumberOf(QApplication::focusWidget()), 1);
-    QTest::qWait(600);
-    EXPECT_TRUE(screen_->grab().save(folder + QStringLiteral("/bills_page_end_of_1500.png")));
+    for (const QSize size : {QSize(1024, 768), QSize(1180, 720), QSize(1366, 768), QSize(1920, 1080)}) {
+        screen_->resize(size);
+        backInFront();
+        section.searchField()->setFocus(Qt::TabFocusReason);
+        press(Qt::Key_Down);
+        press(Qt::Key_End);
+        EXPECT_EQ(billNumberOf(QApplication::focusWidget()), 1);
+        QTest::qWait(600);
+        EXPECT_TRUE(screen_->grab().save(
+            folder + QStringLiteral("/bills_page_end_of_1500_%1x%2.png").arg(size.width()).arg(size.height())));
+    }
     qApp->setStyleSheet(QString());
 }
 

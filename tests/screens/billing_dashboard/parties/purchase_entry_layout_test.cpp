@@ -126,4 +126,32 @@ TEST(PurchaseEntryLayoutTest, TheBodyFitsTheWindowAndEveryFieldKeepsItsWidth)
     }
 }
 
+// For looking at: the page of five lines with long and Devanagari names and
+// eight-digit amounts, at the top and at its end.
+TEST(PurchaseEntryLayoutTest, Screenshots)
+{
+    const QString folder = qEnvironmentVariable("PELMAR_SCREENSHOT_DIR");
+    if (folder.isEmpty())
+        GTEST_SKIP() << "set PELMAR_SCREENSHOT_DIR to write screenshots";
+    for (const QSize size : {QSize(1024, 768), QSize(1180, 720), QSize(1920, 1080)}) {
+        const std::vector<ProductPtr> products = shopProducts();
+        PurchaseEntryScreen entry(products, shopSuppliers(), BillingDateTime::local(2026, 3, 5));
+        entry.resize(size);
+        entry.show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(&entry, pelmar_test::kHangLimitMs));
+        for (std::size_t line = 0; line < 5; ++line) {
+            entry.selectProduct(products[line]);
+            entry.addItem();
+        }
+        pelmar_test::settle();
+        const QString name = QStringLiteral("/purchase_%1x%2_%3.png").arg(size.width()).arg(size.height());
+        EXPECT_TRUE(entry.grab().save(folder + name.arg("top")));
+        auto* scroll = entry.findChild<QScrollArea*>("purchaseEntryScroll");
+        ASSERT_NE(scroll, nullptr);
+        scroll->verticalScrollBar()->setValue(scroll->verticalScrollBar()->maximum());
+        pelmar_test::settle();
+        EXPECT_TRUE(entry.grab().save(folder + name.arg("end")));
+    }
+}
+
 } // namespace purchase_entry_layout_test
