@@ -33,11 +33,12 @@ using utf8_path::utf8FromPath;
 
 namespace fs = std::filesystem;
 using namespace billing_store_service;
+using billing_backup_service::detail::kBackupType;
+using billing_backup_service::detail::kBackupVersion;
+using billing_backup_service::detail::readDecimal;
 
 namespace {
 
-constexpr std::string_view kBackupType = "pelmar_billing_backup";
-constexpr std::int64_t kBackupVersion = 1;
 constexpr std::string_view kBackupFolderName = "pelmar_billing_backups";
 constexpr std::string_view kManualPrefix = "pelmar_billing_backup_";
 constexpr std::string_view kRestoreSafetyPrefix = "pelmar_restore_safety_";
@@ -95,16 +96,6 @@ std::string readTextFile(const fs::path& path)
     if (in.bad())
         throw fs::filesystem_error("cannot read the backup file", path, std::make_error_code(std::errc::io_error));
     return std::move(content).str();
-}
-
-// The text form of a value read as a decimal integer: 12 and "12" give 12,
-// 12.5 and "x" the fallback.
-std::int64_t readDecimal(const BillingJson& value, std::int64_t fallback)
-{
-    const std::optional<std::string> text = textForm(value);
-    if (!text)
-        return fallback;
-    return readInt(BillingJson(*text), fallback);
 }
 
 bool holdsAnyRecord(const BillingBackupSummary& s)
@@ -356,12 +347,8 @@ fs::path BillingBackupService::temporaryDirectory()
 BillingJson BillingBackupService::buildPayload(const BillingStoreSnapshot& snapshot, std::string_view source,
                                                std::optional<BillingDateTime> generatedAt)
 {
-    BillingJson payload = BillingJson::object();
-    payload["type"] = kBackupType;
-    payload["version"] = kBackupVersion;
-    payload["generatedAt"] = generatedAt.value_or(currentTime()).toIsoString();
-    payload["source"] = source;
-    payload["summary"] = summaryFor(snapshot).toJson();
+    BillingJson payload =
+        billing_backup_service::detail::payloadHead(snapshot, source, generatedAt.value_or(currentTime()));
     payload["data"] = snapshot.toJson();
     return payload;
 }
@@ -578,10 +565,38 @@ void trimAutoBackups(const fs::path& folder)
     }
 }
 
+BillingJson payloadHead(const BillingStoreSnapshot& snapshot, std::string_view source, const BillingDateTime& generatedAt)
+{
+    BillingJson head = BillingJson::object();
+    head["type"] = kBackupType;
+    head["version"] = kBackupVersion;
+    head["generatedAt"] = generatedAt.toIsoString();
+    head["source"] = source;
+    head["summary"] = BillingBackupService::summaryFor(snapshot).toJson();
+    return head;
+}
+
+std::int64_t readDecimal(const BillingJson& value, std::int64_t fallback)
+{
+    const std::optional<std::string> text = textForm(value);
+    if (!text)
+        return fallback;
+    return readInt(BillingJson(*text), fallback);
+}
+
+bool isRawSnapshotKey(std::string_view key)
+{
+    return key == "products" || key == "bills" || key == "purchases" || key == "nextBillNumber";
+}
+
 bool looksLikeRawSnapshot(const BillingJson& object)
 {
-    return hasKey(object, "products") || hasKey(object, "bills") || hasKey(object, "purchases")
-           || hasKey(object, "nextBillNumber");
+    if (!object.is_object())
+        return false;
+    for (const auto& [key, value] : object.items())
+        if (isRawSnapshotKey(key))
+            return true;
+    return false;
 }
 
 bool parsesInBackground(std::uintmax_t fileSize)

@@ -181,6 +181,21 @@ std::string fileTimestamp(const BillingDateTime& time);
 // are never touched. Failures are ignored.
 void trimAutoBackups(const std::filesystem::path& folder);
 
+inline constexpr std::string_view kBackupType = "pelmar_billing_backup";
+inline constexpr std::int64_t kBackupVersion = 1;
+
+// The wrapper of a backup without its data: type, version, time, source and
+// the snapshot's summary, in the file's order.
+BillingJson payloadHead(const BillingStoreSnapshot& snapshot, std::string_view source,
+                        const BillingDateTime& generatedAt);
+
+// The text form of a value read as a decimal integer: 12 and "12" give 12,
+// 12.5 and "x" the fallback.
+std::int64_t readDecimal(const BillingJson& value, std::int64_t fallback);
+
+// A key whose presence makes an object without the backup's type a bare
+// snapshot.
+bool isRawSnapshotKey(std::string_view key);
 bool looksLikeRawSnapshot(const BillingJson& object);
 
 // Whether previewFile parses a file of this size on a worker thread.

@@ -2,6 +2,7 @@
 
 #include "models/billing_fast_json.h"
 #include "models/billing_value_readers.h"
+#include "services/billing_store/billing_row_decoder.h"
 #include "utils/outside_json.h"
 #include "utils/usable_cores.h"
 
@@ -11,7 +12,6 @@
 #include <cstring>
 #include <exception>
 #include <functional>
-#include <future>
 #include <memory>
 #include <mutex>
 #include <system_error>
@@ -20,13 +20,15 @@
 
 namespace fs = std::filesystem;
 using namespace billing_store_service;
+using billing_store_service::detail::BillingRowDecoder;
+using billing_store_service::detail::DecodedRow;
+using billing_store_service::detail::decodePayload;
+using billing_store_service::detail::decoderThreads;
 
 namespace billing_backup_service::detail {
 
 namespace {
 
-constexpr std::string_view kBackupType = "pelmar_billing_backup";
-constexpr std::int64_t kBackupVersion = 1;
 // About a mebibyte of text per batch at a bill of five lines.
 constexpr std::size_t kRecordsPerBatch = 256;
 // Batches formatted ahead of the one being written, per thread.
@@ -181,17 +183,13 @@ void writePayload(const BillingStoreSnapshot& snapshot, std::string_view source,
 {
     // The wrapper up to the data: a small value dumped as a whole, less its
     // closing brace.
-    BillingJson head = BillingJson::object();
-    head["type"] = kBackupType;
-    head["version"] = kBackupVersion;
-    head["generatedAt"] = generatedAt.toIsoString();
-    head["source"] = source;
-    head["summary"] = BillingBackupSummary::fromSnapshot(snapshot).toJson();
-    std::string opening = dumped(head);
+    std::string opening = dumped(payloadHead(snapshot, source, generatedAt));
     opening.resize(opening.size() - 2);
     opening += ",\n  \"data\": {\n";
 
     std::vector<Piece> pieces;
+    // A small store is written on this thread alone.
+    std::size_t recordBatches = 0;
     pieces.push_back([opening = std::move(opening)](std::string& out) { out = opening; });
     bool first = true;
     forEachList(snapshot, [&](const char* key, const auto& list) {
@@ -203,6 +201,7 @@ void writePayload(const BillingStoreSnapshot& snapshot, std::string_view source,
         }
         pieces.push_back([name = std::move(name)](std::string& out) { out = name + "[\n"; });
         for (std::size_t begin = 0; begin < list->size(); begin += kRecordsPerBatch) {
+            ++recordBatches;
             const std::size_t end = std::min(list->size(), begin + kRecordsPerBatch);
             pieces.push_back([&list, begin, end](std::string& out) {
                 for (std::size_t i = begin; i < end; ++i) {
@@ -217,7 +216,7 @@ void writePayload(const BillingStoreSnapshot& snapshot, std::string_view source,
         out = ",\n    \"nextBillNumber\": " + dumped(BillingJson(next)) + "\n  }\n}";
     });
 
-    const std::size_t threads = workerThreads(pieces.size());
+    const std::size_t threads = workerThreads(recordBatches);
     if (threads <= 1) {
         for (const Piece& piece : pieces) {
             checkStop(stop);
@@ -282,8 +281,6 @@ struct NotStreamable
 constexpr std::size_t kReadPiece = 4 << 20;
 // Far below the reference reader's limit on nesting, far above a record's.
 constexpr int kDeepestValue = 32;
-// Record text gathered before its records are read on the threads.
-constexpr std::size_t kBatchText = 16 << 20;
 
 bool isSpace(char c)
 {
@@ -453,128 +450,6 @@ BillingJson parsed(std::string_view text)
     return std::move(*value);
 }
 
-// One of the record's texts read, the fast way where it reads as the
-// reference does; null for an element that is not an object (which a
-// snapshot skips).
-template <class T>
-BillingRecordPtr<T> readElement(std::string_view text, FastJsonParser& parser)
-{
-    if (const std::optional<FastJson> json = parser.parse(text)) {
-        if (!json->is_object())
-            return nullptr;
-        auto record = std::make_shared<T>();
-        readRecord(*json, *record);
-        return record;
-    }
-    const BillingJson value = parsed(text);
-    if (!value.is_object())
-        return nullptr;
-    return std::make_shared<const T>(T::fromJson(value));
-}
-
-// The records of a list, gathered as text a batch at a time and read on
-// several threads while the next batch is gathered.
-template <class T>
-class ListReader
-{
-public:
-    void add(std::string_view text)
-    {
-        offsets_.push_back({text_.size(), text.size()});
-        text_.append(text);
-        if (text_.size() >= kBatchText)
-            flush();
-    }
-
-    BillingRecordList<T> finish()
-    {
-        flush();
-        wait();
-        return makeRecordList<T>(std::move(records_));
-    }
-
-    ~ListReader()
-    {
-        if (pending_.valid())
-            pending_.wait();
-    }
-
-private:
-    struct Batch
-    {
-        std::string text;
-        std::vector<std::pair<std::size_t, std::size_t>> offsets;
-    };
-
-    void flush()
-    {
-        if (offsets_.empty())
-            return;
-        wait();
-        auto batch = std::make_shared<Batch>(Batch{std::move(text_), std::move(offsets_)});
-        text_ = {};
-        offsets_ = {};
-        const std::size_t first = records_.size();
-        records_.resize(first + batch->offsets.size());
-        BillingRecordPtr<T>* into = records_.data() + first;
-        pending_ = std::async(std::launch::async, [batch, into] { read(*batch, into); });
-        unfilled_ = true;
-    }
-
-    static void read(const Batch& batch, BillingRecordPtr<T>* into)
-    {
-        const std::size_t count = batch.offsets.size();
-        const std::size_t threads = workerThreads(std::max<std::size_t>(1, count / 64));
-        const auto part = [&](std::size_t index) {
-            FastJsonParser parser;
-            for (std::size_t i = index; i < count; i += threads) {
-                const auto [offset, size] = batch.offsets[i];
-                into[i] = readElement<T>(std::string_view(batch.text).substr(offset, size), parser);
-            }
-        };
-        std::vector<std::future<void>> others;
-        for (std::size_t t = 1; t < threads; ++t)
-            others.push_back(std::async(std::launch::async, part, t));
-        std::exception_ptr error;
-        try {
-            part(0);
-        } catch (...) {
-            error = std::current_exception();
-        }
-        for (std::future<void>& other : others) {
-            try {
-                other.get();
-            } catch (...) {
-                if (!error)
-                    error = std::current_exception();
-            }
-        }
-        if (error)
-            std::rethrow_exception(error);
-    }
-
-    // The batch being read is done: its records are in place, and those
-    // that were not objects are dropped.
-    void wait()
-    {
-        if (!pending_.valid())
-            return;
-        pending_.get();
-        if (unfilled_) {
-            records_.erase(std::remove(records_.begin() + compacted_, records_.end(), nullptr), records_.end());
-            compacted_ = records_.size();
-            unfilled_ = false;
-        }
-    }
-
-    std::string text_;
-    std::vector<std::pair<std::size_t, std::size_t>> offsets_;
-    std::vector<BillingRecordPtr<T>> records_;
-    std::size_t compacted_ = 0;
-    bool unfilled_ = false;
-    std::future<void> pending_;
-};
-
 // A list's value: an array's records read one by one; any other value reads
 // as an empty list, as a snapshot reads it.
 template <class T>
@@ -585,14 +460,30 @@ BillingRecordList<T> readList(Scanner& scanner)
         return makeRecordList<T>();
     }
     scanner.expect('[');
-    ListReader<T> reader;
+    // The store's own decoder: each record read on its threads while the
+    // next are gathered, the fast way where it reads as the reference does.
+    BillingRowDecoder decoder(&decodePayload<T>, decoderThreads());
+    std::vector<BillingRecordPtr<T>> records;
+    const auto take = [&records](DecodedRow row) {
+        // What the reference reader refuses is left to it, for its message.
+        if (row.outcome == DecodedRow::Outcome::Malformed)
+            throw NotStreamable{};
+        // A snapshot skips an element that is not an object.
+        if (row.outcome == DecodedRow::Outcome::Record)
+            records.push_back(std::static_pointer_cast<const T>(std::move(row.record)));
+    };
     if (!scanner.accept(']')) {
-        do
-            reader.add(scanner.value());
-        while (scanner.accept(','));
+        do {
+            if (decoder.decodesAtOnce())
+                take(decoder.decode(scanner.value()));
+            else
+                decoder.add(scanner.value());
+        } while (scanner.accept(','));
         scanner.expect(']');
     }
-    return reader.finish();
+    for (DecodedRow& row : decoder.finish())
+        take(std::move(row));
+    return makeRecordList<T>(std::move(records));
 }
 
 template <class T>
@@ -652,12 +543,6 @@ BillingStoreSnapshot readSnapshotObject(Scanner& scanner)
     return snapshot;
 }
 
-std::int64_t readDecimalText(const BillingJson& value, std::int64_t fallback)
-{
-    const std::optional<std::string> text = textForm(value);
-    return text ? readInt(BillingJson(*text), fallback) : fallback;
-}
-
 } // namespace
 
 std::optional<BillingBackupPreview> streamPreview(BackupTextSource& source, const std::string& fileName)
@@ -678,7 +563,7 @@ std::optional<BillingBackupPreview> streamPreview(BackupTextSource& source, cons
         BillingJson outerNextBillNumber;
         bool looksLikeSnapshot = false;
         readMembers(scanner, [&](const std::string& key) {
-            if (key == "products" || key == "bills" || key == "purchases" || key == "nextBillNumber")
+            if (isRawSnapshotKey(key))
                 looksLikeSnapshot = true;
             if (key == "type") {
                 type = parsed(scanner.value());
@@ -713,7 +598,7 @@ std::optional<BillingBackupPreview> streamPreview(BackupTextSource& source, cons
         return BillingBackupPreview{fileName,
                                     readOptionalDateTime(generatedAt),
                                     textForm(sourceName).value_or("backup"),
-                                    readDecimalText(version, 1),
+                                    readDecimal(version, 1),
                                     summary,
                                     std::move(*data)};
     } catch (const NotStreamable&) {

@@ -6,6 +6,7 @@
 
 #include "models/billing_date_time.h"
 #include "models/billing_fast_json.h"
+#include "utils/outside_json.h"
 
 #include <condition_variable>
 #include <cstddef>
@@ -126,5 +127,30 @@ private:
     bool closing_ = false;
     std::vector<std::thread> workers_;
 };
+
+// One payload read into its record: the fast way, or the reference way for
+// text the fast reader does not take. Never throws; a failure is a damaged row.
+template <class T>
+DecodedRow decodePayload(std::string_view payload, FastJsonParser& parser)
+{
+    using Outcome = DecodedRow::Outcome;
+    try {
+        if (const std::optional<FastJson> json = parser.parse(payload)) {
+            if (!json->is_object())
+                return {Outcome::NotObject, nullptr};
+            auto record = std::make_shared<T>();
+            readRecord(*json, *record);
+            return {Outcome::Record, std::move(record)};
+        }
+        const std::optional<BillingJson> parsed = outside_json::tryParse(payload);
+        if (!parsed)
+            return {Outcome::Malformed, nullptr};
+        if (!parsed->is_object())
+            return {Outcome::NotObject, nullptr};
+        return {Outcome::Record, std::make_shared<const T>(T::fromJson(*parsed))};
+    } catch (...) {
+        return {Outcome::Malformed, nullptr};
+    }
+}
 
 } // namespace billing_store_service::detail
