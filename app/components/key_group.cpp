@@ -5,7 +5,6 @@
 #include <QApplication>
 #include <QEvent>
 #include <QKeyEvent>
-#include <QScrollArea>
 #include <QSet>
 #include <QTimer>
 #include <QVariant>
@@ -99,14 +98,8 @@ void KeyGroup::focusItem(QWidget* item)
         return;
     setCurrent(item);
     item->setFocus(Qt::TabFocusReason);
-    // Every scroll area around the item brings it into sight, the inner
-    // ones first.
-    for (QWidget* w = item->parentWidget(); w; w = w->parentWidget()) {
-        if (auto* area = qobject_cast<QScrollArea*>(w); area && area->widget() && area->widget()->isAncestorOf(item))
-            area->ensureWidgetVisible(item, 8, 8);
-        if (w->isWindow())
-            break;
-    }
+    // Also when the item had the focus already, and no focus change showed it.
+    showInScrollAreas(item);
 }
 
 void KeyGroup::keepFocusOn(QWidget* item)

@@ -54,8 +54,9 @@ QList<QWidget*> tabStops(QWidget& scope, Shown shown)
     return stops;
 }
 
-// Keys whose work is to move the focus on (Tab and the arrows), and the
-// modifiers, which do nothing alone: held, they go on where the focus goes.
+// Keys whose work is to move the focus on (Tab, the arrows and the keys
+// that page through a list), and the modifiers, which do nothing alone:
+// held, they go on where the focus goes.
 bool travelsWithTheFocus(int code)
 {
     switch (code) {
@@ -65,6 +66,10 @@ bool travelsWithTheFocus(int code)
     case Qt::Key_Down:
     case Qt::Key_Left:
     case Qt::Key_Right:
+    case Qt::Key_PageUp:
+    case Qt::Key_PageDown:
+    case Qt::Key_Home:
+    case Qt::Key_End:
     case Qt::Key_Shift:
     case Qt::Key_Control:
     case Qt::Key_Alt:
@@ -287,11 +292,8 @@ private:
     static void showTabFocus(QObject* watched, const QFocusEvent& focus)
     {
         auto* control = qobject_cast<QWidget*>(watched);
-        if (!control || (focus.reason() != Qt::TabFocusReason && focus.reason() != Qt::BacktabFocusReason))
-            return;
-        for (QWidget* w = control->parentWidget(); w && !w->isWindow(); w = w->parentWidget())
-            if (auto* area = qobject_cast<QScrollArea*>(w); area && area->widget() && area->widget()->isAncestorOf(control))
-                area->ensureWidgetVisible(control, 8, 8);
+        if (control && (focus.reason() == Qt::TabFocusReason || focus.reason() == Qt::BacktabFocusReason))
+            showInScrollAreas(control);
     }
 
     // A scroll area that holds controls of its own is no Tab stop: its
@@ -440,6 +442,16 @@ void focusFirstControl(QWidget* area)
         control->setFocus(Qt::OtherFocusReason);
     else if (QWidget* old = area->window()->focusWidget())
         old->clearFocus();
+}
+
+void showInScrollAreas(QWidget* control)
+{
+    for (QWidget* w = control->parentWidget(); w; w = w->parentWidget()) {
+        if (auto* area = qobject_cast<QScrollArea*>(w); area && area->widget() && area->widget()->isAncestorOf(control))
+            area->ensureWidgetVisible(control, 8, 8);
+        if (w->isWindow())
+            break;
+    }
 }
 
 bool hasNoModifier(const QKeyEvent& key)

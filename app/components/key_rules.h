@@ -41,6 +41,10 @@ class QWidget;
 // in the area, the focus leaves whatever had it in the window.
 void focusFirstControl(QWidget* area);
 
+// Every scroll area around `control` brings it into sight, the inner ones
+// first.
+void showInScrollAreas(QWidget* control);
+
 // No modifier is held but the keypad's own, which only says where the key is.
 bool hasNoModifier(const QKeyEvent& key);
 

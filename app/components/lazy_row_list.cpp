@@ -45,8 +45,6 @@ LazyRowList::LazyRowList(QScrollArea* area, QWidget* parent) : QWidget(parent), 
     connect(endsTimer_, &QTimer::timeout, this, [this] { buildEnds(); });
 }
 
-LazyRowList::~LazyRowList() = default;
-
 void LazyRowList::setSpacing(int spacing)
 {
     spacing_ = spacing;

@@ -31,7 +31,6 @@ public:
 
     // `area` is the scroll area the list is shown in, at any depth.
     explicit LazyRowList(QScrollArea* area, QWidget* parent = nullptr);
-    ~LazyRowList() override;
 
     void setSpacing(int spacing);
     // Every row released; `count` rows from now on, each built once in
@@ -83,7 +82,6 @@ private:
     int rowAtY(int y);
     int totalHeight();
     void updateTops();
-    void setHeight(int index, int height);
     // The list's own height, and the scroll range taken from it at once.
     void fitHeight();
     // Where the view is, in the list's own coordinates.

@@ -15,6 +15,7 @@
 #include "screens/billing_dashboard/bills/bills_test_days.h"
 #include "support/dashboard_fixture.h"
 #include "support/dialog_driver.h"
+#include "support/held_key.h"
 #include "support/keyboard_driver.h"
 #include "support/wait_until.h"
 
@@ -800,6 +801,28 @@ TEST_F(BillsPageTest, PageDownAndPageUpMoveTheCurrentBillWithTheView)
         EXPECT_TRUE(pelmar_test::waitUntil([&] { return focusInSight(section); })) << page.key;
         press(page.next);
         EXPECT_EQ(billNumberOf(QApplication::focusWidget()), after - page.direction) << page.next;
+    }
+}
+
+// PageDown held pages on through the list, each repeat a page further, as
+// the arrows held step on, however the keyboard sends its repeats.
+TEST_F(BillsPageTest, PageDownHeldGoesOnPagingThroughTheList)
+{
+    BillsSection& section = openBills(dayOfBills(300));
+    backInFront();
+    for (const auto repeats : {pelmar_test::KeyRepeats::Marked, pelmar_test::KeyRepeats::ReleaseAndPress}) {
+        SCOPED_TRACE(pelmar_test::describeRepeats(repeats));
+        section.searchField()->setFocus(Qt::TabFocusReason);
+        press(Qt::Key_Down);
+        press(Qt::Key_Home);
+        ASSERT_EQ(billNumberOf(QApplication::focusWidget()), 300);
+        pelmar_test::HeldKey pageDown(Qt::Key_PageDown, repeats);
+        pageDown.press(QApplication::focusWidget());
+        const std::int64_t afterPress = billNumberOf(QApplication::focusWidget());
+        pageDown.repeat(2);
+        pageDown.release();
+        const std::int64_t afterRepeats = billNumberOf(QApplication::focusWidget());
+        EXPECT_GT(afterPress - afterRepeats, 6) << "the repeats stopped at #" << afterPress;
     }
 }
 

@@ -613,11 +613,11 @@ std::optional<double> suggestionScrollTarget(int index, double offset, double vi
 ProductList posGridVisibleProducts(const ProductList& products, const ProductList& popular,
                                    std::string_view category, std::string_view searchText)
 {
-    const bool all = category == billing_dashboard_screen::kAllCategoriesLabel;
-    const ProductList sorted = sortedByName(all ? products : narrowedToCategory(products, category));
     const std::string search = trim(searchText);
     if (fuzzy_search::readsAsNothing(search))
         return {};
+    const bool all = category == billing_dashboard_screen::kAllCategoriesLabel;
+    const ProductList sorted = sortedByName(all ? products : narrowedToCategory(products, category));
     if (!search.empty()) {
         fuzzy_search::FuzzySearchOptions<BillingRecordPtr<BillingProduct>> options;
         options.extraTerms = [](const BillingRecordPtr<BillingProduct>& product) {

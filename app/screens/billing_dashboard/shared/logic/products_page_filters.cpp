@@ -18,6 +18,9 @@ bool productMissingBarcode(const BillingProduct& product)
 
 std::vector<ProductPtr> visibleProducts(BillingRecordSpan<BillingProduct> products, const ProductsPageFilters& filters)
 {
+    const std::string query = text_utils::trim(filters.searchText);
+    if (fuzzy_search::readsAsNothing(query))
+        return {};
     std::vector<ProductPtr> narrowed;
     for (const ProductPtr& product : products) {
         if (filters.missingBarcodeOnly && !productMissingBarcode(*product))
@@ -25,11 +28,8 @@ std::vector<ProductPtr> visibleProducts(BillingRecordSpan<BillingProduct> produc
         if (productMatchesCategory(*product, filters.category))
             narrowed.push_back(product);
     }
-    const std::string query = text_utils::trim(filters.searchText);
     if (query.empty())
         return narrowed;
-    if (fuzzy_search::readsAsNothing(query))
-        return {};
     fuzzy_search::FuzzySearchOptions<ProductPtr> options;
     options.extraTerms = [](const ProductPtr& product) { return productSearchTerms(*product); };
     return fuzzy_search::fuzzySearch(

@@ -430,13 +430,13 @@ StockPurchaseList stockPurchaseList(const StockReportRecords& records, const Sto
 {
     const StockSpan span = stockReportSpan(filter, records.activeDate);
     const std::string query = text_utils::trim(filter.searchText);
+    StockPurchaseList list;
+    if (fuzzy_search::readsAsNothing(query))
+        return list;
     fuzzy_search::FuzzySearchOptions<const BillingPurchase*> options;
     options.extraTerms = [](const BillingPurchase* purchase) { return purchaseSearchTerms(*purchase); };
     options.limit = 1;
 
-    StockPurchaseList list;
-    if (fuzzy_search::readsAsNothing(query))
-        return list;
     for (const BillingRecordPtr<BillingPurchase>& purchase : *records.purchases) {
         if (purchase->stockLocation != filter.location || !span.contains(purchase->date))
             continue;
