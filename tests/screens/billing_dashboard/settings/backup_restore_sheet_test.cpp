@@ -1,10 +1,12 @@
 #include "components/share_sheet.h"
 #include "components/snack_bar.h"
 #include "screens/billing_dashboard/settings/backup_restore_sheet.h"
+#include "screens/billing_dashboard/shared/backup_restore_widgets.h"
 #include "support/dashboard_fixture.h"
 #include "support/dialog_driver.h"
 #include "support/wait_until.h"
 
+#include <QFileDialog>
 #include <QLabel>
 #include <QPushButton>
 #include <QTest>
@@ -304,6 +306,31 @@ TEST_F(BackupSheetTest, Screenshots)
     EXPECT_TRUE(screen_->window()->grab().save(folder + QStringLiteral("/backup_sheet_window.png")));
     EXPECT_TRUE(sheet->grab().save(folder + QStringLiteral("/backup_sheet.png")));
     sheet->reject();
+}
+
+// The restore's file dialog opens in the backups folder, which it makes
+// when no backup has been written there yet.
+TEST_F(BackupSheetTest, TheRestoreFileDialogOpensInTheBackupsFolder)
+{
+    const fs::path backups = dir_.file("documents") / "pelmar_billing_backups";
+    for (const bool folderExists : {false, true}) {
+        SCOPED_TRACE(folderExists ? "the folder exists" : "no folder yet");
+        fs::remove_all(dir_.file("documents"));
+        if (folderExists)
+            fs::create_directories(backups);
+        QString opened;
+        bool existed = false;
+        pelmar_test::whenShown("restoreFileDialog", [&](QWidget* widget) {
+            auto* dialog = qobject_cast<QFileDialog*>(widget);
+            ASSERT_NE(dialog, nullptr);
+            opened = dialog->directory().absolutePath();
+            existed = fs::is_directory(backups);
+            dialog->reject();
+        });
+        EXPECT_TRUE(chooseBackupFile(nullptr).isEmpty());
+        EXPECT_EQ(opened.toStdString(), backups.string());
+        EXPECT_TRUE(existed);
+    }
 }
 
 } // namespace backup_restore_sheet_test
