@@ -1,11 +1,13 @@
 #include "screens/billing_dashboard/controller/billing_dashboard_screen.h"
 
+#include "components/key_rules.h"
 #include "components/snack_bar.h"
 #include "screens/billing_dashboard/shared/dashboard_dialog_kit.h"
 #include "components/navigation/app_navigator.h"
 #include "screens/billing_dashboard/controller/dashboard_recovery_view.h"
 #include "screens/billing_dashboard/controller/dashboard_pages.h"
 #include "screens/billing_dashboard/controller/dashboard_shell.h"
+#include "screens/billing_dashboard/controller/print_progress_overlay.h"
 #include "screens/billing_dashboard/shared/dashboard_theme.h"
 #include "screens/billing_dashboard/shared/guide_mode.h"
 #include "screens/billing_dashboard/shared/logic/stock_alerts.h"
@@ -183,6 +185,10 @@ BillingDashboardScreen::BillingDashboardScreen(std::function<void()> onClose, QW
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(0);
     layout->addWidget(views_);
+    // Over the dashboard and the recovery screen alike; the sheets and snack
+    // bars opened later stand above it.
+    workOverlay_ = new PrintProgressOverlay(this);
+    workOverlay_->hide();
 
     connect(&AppearanceService::instance(), &AppearanceService::changed, this,
             &BillingDashboardScreen::handleAppearanceChanged);
@@ -580,11 +586,9 @@ void BillingDashboardScreen::rebuild()
         return;
     const bool recoveryShown = views_->currentWidget() == recovery_;
     views_->setCurrentWidget(isShowingRecovery() ? static_cast<QWidget*>(recovery_) : shell_);
-    // While it closes, no key starts anything that would outlast it (a
-    // checkout's dialogs).
-    shell_->setEnabled(!afterSaves_);
     shell_->rebuild();
     recovery_->rebuild();
+    updateWorkOverlay();
     // The switch would hand the keys to the back button, and the next
     // scan's Enter would leave billing mode with the recovery screen.
     if (isShowingRecovery() && !recoveryShown)
@@ -601,6 +605,7 @@ void BillingDashboardScreen::handleAppearanceChanged()
 void BillingDashboardScreen::resizeEvent(QResizeEvent* event)
 {
     QWidget::resizeEvent(event);
+    workOverlay_->setGeometry(rect());
     if (isDesktopLayout() != lastLayoutDesktop_) {
         lastLayoutDesktop_ = isDesktopLayout();
         rebuild();
@@ -629,7 +634,7 @@ void BillingDashboardScreen::guardWindowClose()
 
 bool BillingDashboardScreen::eventFilter(QObject* watched, QEvent* event)
 {
-    if (watched != guardedWindow_ || event->type() != QEvent::Close || storeQueue_->isIdle())
+    if (watched != guardedWindow_ || event->type() != QEvent::Close || isIdleForClosing())
         return QWidget::eventFilter(watched, event);
     event->ignore();
     if (!afterSaves_)
@@ -640,9 +645,16 @@ bool BillingDashboardScreen::eventFilter(QObject* watched, QEvent* event)
     return true;
 }
 
+bool BillingDashboardScreen::isIdleForClosing() const
+{
+    // A restore reads its file before it is a store job, and asks its
+    // question in between: closing then would drop it half-way.
+    return storeQueue_->isIdle() && backupWork_.isEmpty();
+}
+
 void BillingDashboardScreen::closeAfterSaves(std::function<void()> close)
 {
-    if (storeQueue_->isIdle()) {
+    if (isIdleForClosing()) {
         close();
         return;
     }
@@ -653,7 +665,7 @@ void BillingDashboardScreen::closeAfterSaves(std::function<void()> close)
 void BillingDashboardScreen::closeIfSaved()
 {
     // A save asked for meanwhile is waited for too.
-    if (!afterSaves_ || !storeQueue_->isIdle())
+    if (!afterSaves_ || !isIdleForClosing())
         return;
     std::function<void()> close = std::exchange(afterSaves_, nullptr);
     QPointer<BillingDashboardScreen> self(this);
@@ -661,6 +673,50 @@ void BillingDashboardScreen::closeIfSaved()
     // A window whose exit was not confirmed stays, and so does the page.
     if (self)
         rebuild();
+}
+
+bool BillingDashboardScreen::holdsKeys() const
+{
+    return bool(afterSaves_) || showsBackupWorkOverScreen();
+}
+
+void BillingDashboardScreen::updateWorkOverlay()
+{
+    const bool held = holdsKeys();
+    // While it closes or a backup's work runs, no key starts anything that
+    // would outlast it or build on the data being replaced (a checkout's
+    // dialogs, a page change, Escape out of billing mode).
+    views_->setEnabled(!held);
+    if (showsBackupWorkOverScreen()) {
+        workOverlay_->setTitle(QStringLiteral("Backup and restore"));
+        workOverlay_->setMessage(backupWork_);
+    } else if (afterSaves_) {
+        // Closing waits for the saves asked for under the same overlay.
+        workOverlay_->setTitle(QStringLiteral("Saving"));
+        workOverlay_->setMessage(dialog_kit::qText(kSavingBeforeClosingMessage));
+    } else {
+        workOverlay_->setTitle(QStringLiteral("Printing"));
+        workOverlay_->setMessage(printProgressMessage_);
+    }
+    const bool shown = held || printInProgress_;
+    if (shown)
+        workOverlay_->setGeometry(rect());
+    workOverlay_->setVisible(shown);
+    // Disabled, the page lost its keys; left alone they would fall to the
+    // first control of the window, the app bar's Back, one Enter from
+    // leaving the counter.
+    const bool released = keysHeld_ && !held;
+    keysHeld_ = held;
+    if (released)
+        focusPage();
+}
+
+void BillingDashboardScreen::focusPage()
+{
+    if (isShowingRecovery())
+        recovery_->focusMessage();
+    else
+        shell_->focusPage();
 }
 
 void BillingDashboardScreen::handleSaveFailed(const QString& message)
@@ -701,7 +757,9 @@ void BillingDashboardScreen::keyPressEvent(QKeyEvent* event)
     // field that clears itself on Escape accepts it before it gets here.
     if (event->key() == Qt::Key_Escape && event->modifiers() == Qt::NoModifier) {
         event->accept();
-        navigateBack();
+        // Under the work overlay no key leaves billing mode.
+        if (!holdsKeys())
+            navigateBack();
         return;
     }
     QWidget::keyPressEvent(event);

@@ -38,6 +38,7 @@
 
 struct BillingBackupPreview;
 namespace billing_dashboard_screen {
+class PrintProgressOverlay;
 class StaffPermissionGate;
 struct GuideInfo;
 } // namespace billing_dashboard_screen
@@ -127,8 +128,8 @@ public:
     // A checkout of the slot's bill is saving it; it cannot be checked out
     // again meanwhile.
     bool isSavingBill(int slot) const override { return savingBills_.contains(slot); }
-    // Billing mode (or the window) closes once the saves asked for have
-    // ended.
+    // Billing mode (or the window) closes once the saves asked for, and any
+    // backup or restore under way, have ended.
     bool isClosingAfterSaves() const { return bool(afterSaves_); }
 
     bool isBusinessDateClosed(const BillingDateTime& dateTime) const override;
@@ -379,7 +380,7 @@ public:
     // Stores and applies a new business date.
     void saveActiveBillingDate(const BillingDateTime& date);
 
-    // The print-progress overlay over the dashboard.
+    // The print-progress overlay over the screen.
     void setPrintProgress(bool inProgress, const QString& message = QString());
 
     // The back action of the app bars, the recovery screen and Escape: the
@@ -415,19 +416,34 @@ private:
     void installBackGuard();
     void guardWindowClose();
     void closeBillingMode();
-    // Runs `close` once every save asked for has ended, showing that it
-    // saves meanwhile; a save that fails then cancels it and says so.
+    // Runs `close` once every save asked for (and the backup work under way)
+    // has ended, showing that it saves meanwhile; a save that fails then
+    // cancels it and says so.
     void closeAfterSaves(std::function<void()> close);
     void closeIfSaved();
+    // Nothing saved, read, backed up or restored is still under way.
+    bool isIdleForClosing() const;
     // Says so and answers true while a checkout is saving a bill.
     bool refuseWhileBillsAreSaved();
     void handleSaveFailed(const QString& message);
     // The restore once the user may restore: file, preview, confirmation.
     void restoreChosenBackup();
-    // What the manual backup or the restore is doing, shown on the backup
-    // sheet and by a busy cursor; empty once it has ended. Either refuses to
-    // start while one runs.
+    // What the manual backup or the restore is doing, shown by a busy
+    // cursor and on the backup sheet, or, with no sheet open, on the overlay
+    // over the whole screen, which holds the keys meanwhile; empty once it
+    // has ended, when the keys go to the page's first control. Either
+    // refuses to start while one runs.
     void setBackupWork(const QString& work);
+    bool showsBackupWorkOverScreen() const;
+    // The screen takes no keys: closing waits for its saves, or a backup's
+    // work shows over the screen.
+    bool holdsKeys() const;
+    // The overlay over the screen (a print, the saves a close waits for, a
+    // backup's work) and the keys it holds.
+    void updateWorkOverlay();
+    // The keys to the open page's first control, or to the recovery
+    // screen's message.
+    void focusPage();
     // Tells of a restore done: `lead`, then what was kept aside (see
     // keptFilesText), shown long enough to read a path.
     void showRestoredMessage(const QString& lead, const QStringList& kept);
@@ -472,6 +488,8 @@ private:
     bool closing_ = false;
     QString backupWork_;
     QPointer<QWidget> backupSheet_;
+    // The work overlay held the keys when last updated.
+    bool keysHeld_ = false;
     bool destroying_ = false;
     std::function<void()> afterSaves_;
     QPointer<QWidget> guardedWindow_;
@@ -482,6 +500,7 @@ private:
     QStackedWidget* views_;
     DashboardShell* shell_;
     DashboardRecoveryView* recovery_;
+    billing_dashboard_screen::PrintProgressOverlay* workOverlay_;
 };
 
 template <class T>
@@ -553,6 +572,11 @@ DashboardLoadedStore restoreStoreForDashboard(const BillingStoreSnapshot& curren
 // Whether the business date was resolved once in this process run; a test
 // that simulates an application start clears it.
 void setActiveDateResolvedThisRun(bool resolved);
+
+// Runs `gate` on the worker of every manual backup ("backup"), backup file
+// read ("read") and restore ("restore") started from now on, before the work
+// itself: a test holds the work there. An empty function removes it.
+void setBackupWorkGateForTesting(std::function<void(std::string_view work)> gate);
 
 // What an open of the store (or a restore) kept aside, a sentence for each:
 // where a finished restore kept the database it replaced, and where a restore

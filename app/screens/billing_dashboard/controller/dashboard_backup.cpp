@@ -11,6 +11,7 @@
 
 #include <QGuiApplication>
 #include <QPointer>
+#include <QTimer>
 #include <QtConcurrent/QtConcurrentRun>
 
 #include <exception>
@@ -45,6 +46,13 @@ struct PreviewOutcome
     bool failed = false;
 };
 
+// Set and read on the UI thread; a work takes its copy as it starts.
+std::function<void(std::string_view)>& backupWorkGate()
+{
+    static std::function<void(std::string_view)> gate;
+    return gate;
+}
+
 PreviewOutcome readPreview(const QString& path)
 {
     PreviewOutcome outcome;
@@ -62,6 +70,11 @@ PreviewOutcome readPreview(const QString& path)
 }
 
 } // namespace
+
+void billing_dashboard_screen::detail::setBackupWorkGateForTesting(std::function<void(std::string_view work)> gate)
+{
+    backupWorkGate() = std::move(gate);
+}
 
 void BillingDashboardScreen::showBackupRestoreSheet()
 {
@@ -84,7 +97,11 @@ void BillingDashboardScreen::showBackupRestoreSheet()
                                          std::move(actions));
     sheet->setBusy(backupWork_);
     backupSheet_ = sheet;
-    sheet->openSheet();
+    // A backup still written once the sheet is closed shows over the screen.
+    sheet->openSheet([self] {
+        if (self)
+            self->updateWorkOverlay();
+    });
 }
 
 void BillingDashboardScreen::setBackupWork(const QString& work)
@@ -98,6 +115,16 @@ void BillingDashboardScreen::setBackupWork(const QString& work)
     backupWork_ = work;
     if (auto* sheet = qobject_cast<BackupRestoreSheet*>(backupSheet_.data()))
         sheet->setBusy(work);
+    updateWorkOverlay();
+    // A close asked for meanwhile waited for this work.
+    if (work.isEmpty() && isClosingAfterSaves())
+        QTimer::singleShot(0, this, [this] { closeIfSaved(); });
+}
+
+bool BillingDashboardScreen::showsBackupWorkOverScreen() const
+{
+    // The open sheet shows the work itself, under its actions.
+    return !backupWork_.isEmpty() && !(backupSheet_ && backupSheet_->isVisible());
 }
 
 void BillingDashboardScreen::createManualBackup()
@@ -111,10 +138,18 @@ void BillingDashboardScreen::createManualBackup()
     const QString failed = QStringLiteral("Failed to create backup file.");
     setBackupWork(kCreatingBackupText);
     // The snapshot is immutable and shared, so the worker reads it as it is now.
-    QtConcurrent::run([snapshot = store()] { return BillingBackupService::createManualBackup(snapshot); })
+    QtConcurrent::run([snapshot = store(), gate = backupWorkGate()] {
+        if (gate)
+            gate("backup");
+        return BillingBackupService::createManualBackup(snapshot);
+    })
         .then(this,
               [this, self](const std::filesystem::path& file) {
                   setBackupWork({});
+                  // Billing mode closing waited for the file; it goes
+                  // without a share window left over it.
+                  if (isClosingAfterSaves())
+                      return;
                   shareFiles(this, {pathText(file)}, QStringLiteral("PELMAR full billing backup"));
                   // The share window runs its own event loop: the dashboard
                   // may have been closed by the time it returns.
@@ -170,13 +205,26 @@ void BillingDashboardScreen::restoreChosenBackup()
 {
     QPointer<BillingDashboardScreen> self(this);
     const QString path = chooseBackupFile(this);
-    if (!self || path.isEmpty() || !backupWork_.isEmpty())
+    if (!self || !backupWork_.isEmpty())
         return;
+    if (path.isEmpty()) {
+        // The sheet that had the keys is gone.
+        focusPage();
+        return;
+    }
 
     setBackupWork(kReadingBackupText);
     // A large file is parsed off the UI thread; so is a small one, at no cost.
-    QtConcurrent::run([path] { return readPreview(path); }).then(this, [this](const PreviewOutcome& outcome) {
+    QtConcurrent::run([path, gate = backupWorkGate()] {
+        if (gate)
+            gate("read");
+        return readPreview(path);
+    }).then(this, [this](const PreviewOutcome& outcome) {
         setBackupWork({});
+        // Closing waited for the reading; nothing has been written, and no
+        // question is asked of a shop that is leaving.
+        if (isClosingAfterSaves())
+            return;
         if (outcome.formatError) {
             showSnackBar(this, *outcome.formatError);
             return;
@@ -201,7 +249,9 @@ void BillingDashboardScreen::restoreChosenBackup()
         // worker; the window answers meanwhile.
         setBackupWork(kRestoringBackupText);
         storeQueue_->read(
-            [preview, keepDatabaseFile, keptDatabase](const BillingStoreSnapshot& current) {
+            [preview, keepDatabaseFile, keptDatabase, gate = backupWorkGate()](const BillingStoreSnapshot& current) {
+                if (gate)
+                    gate("restore");
                 return detail::restoreStoreForDashboard(current, preview,
                                                         keepDatabaseFile ? keptDatabase.get() : nullptr);
             },

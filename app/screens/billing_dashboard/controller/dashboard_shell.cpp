@@ -17,7 +17,6 @@
 #include "screens/billing_dashboard/home/billing_home_page.h"
 #include "screens/billing_dashboard/logs/logs_section.h"
 #include "screens/billing_dashboard/reports/report_guides.h"
-#include "screens/billing_dashboard/controller/print_progress_overlay.h"
 #include "screens/billing_dashboard/controller/stock_alerts_sheet.h"
 #include "screens/billing_dashboard/shared/view_kit.h"
 #include "screens/billing_dashboard/stock/stock_section.h"
@@ -26,7 +25,6 @@
 
 #include <QHBoxLayout>
 #include <QLabel>
-#include <QResizeEvent>
 #include <QStackedWidget>
 #include <QToolButton>
 #include <QVBoxLayout>
@@ -187,11 +185,6 @@ DashboardShell::DashboardShell(BillingDashboardScreen& dashboard, QWidget* paren
     layout->addWidget(pageHost_, 1);
     layout->addWidget(bottomNav_);
 
-    auto* printOverlay = new PrintProgressOverlay(this);
-    printOverlay_ = printOverlay;
-    printMessage_ = printOverlay->messageLabel();
-    printOverlay_->hide();
-
     shortcuts_ = new DashboardShortcuts(dashboard_, this);
 }
 
@@ -257,7 +250,6 @@ void DashboardShell::rebuild()
     updateAppBar(desktop, alerts);
     updatePage(desktop);
     updateBottomNav(desktop);
-    updatePrintOverlay();
     shortcuts_->setEnabled(!dashboard_.isShowingRecovery());
 }
 
@@ -382,24 +374,9 @@ void DashboardShell::updatePage(bool desktop)
     builtGuideMode_ = guide;
 }
 
-void DashboardShell::updatePrintOverlay()
+void DashboardShell::focusPage()
 {
-    // Closing waits for the saves asked for under the same overlay.
-    const bool saving = dashboard_.isClosingAfterSaves();
-    printOverlay_->setTitle(saving ? QStringLiteral("Saving") : QStringLiteral("Printing"));
-    printMessage_->setText(saving ? qText(BillingDashboardScreen::kSavingBeforeClosingMessage)
-                                  : dashboard_.printProgressMessage());
-    printOverlay_->setVisible(saving || dashboard_.printInProgress());
-    if (printOverlay_->isVisible()) {
-        printOverlay_->setGeometry(rect());
-        printOverlay_->raise();
-    }
-}
-
-void DashboardShell::resizeEvent(QResizeEvent* event)
-{
-    QWidget::resizeEvent(event);
-    printOverlay_->setGeometry(rect());
+    focusFirstControl(page_);
 }
 
 void DashboardShell::applyColors()

@@ -15,14 +15,13 @@ class QToolButton;
 
 namespace billing_dashboard_screen {
 class AlertBellButton;
-class PrintProgressOverlay;
 }
 
 // The visible frame of billing mode around the open page: the app bar with
 // its actions (compact below 980 wide, desktop from 980 on, with the top bar
 // of date chip, page menu and tools), the page, the bottom navigation of the
-// compact layout, the print-progress overlay and the keyboard shortcuts. It
-// is rebuilt from the dashboard's state on every change.
+// compact layout and the keyboard shortcuts. It is rebuilt from the
+// dashboard's state on every change.
 class DashboardShell : public QWidget
 {
     Q_OBJECT
@@ -34,11 +33,11 @@ public:
     // The guide toggle when it is on the screen, else null.
     QWidget* guideToggle() const;
     QWidget* currentPage() const { return page_; }
+    // Gives the keys to the open page's first control (see
+    // focusFirstControl).
+    void focusPage();
     DesktopBillingTopBar* topBar() const { return topBar_; }
     DashboardShortcuts* shortcuts() const { return shortcuts_; }
-
-protected:
-    void resizeEvent(QResizeEvent* event) override;
 
 private:
     QToolButton* addAction(const char* objectName);
@@ -46,7 +45,6 @@ private:
     void updateAppBar(bool desktop, int alerts);
     void updateBottomNav(bool desktop);
     void updatePage(bool desktop);
-    void updatePrintOverlay();
     void applyColors();
     // Runs an app-bar action, or in guide mode shows its guide instead.
     void runAppBarAction(const char* guideKey, void (BillingDashboardScreen::*action)());
@@ -77,9 +75,6 @@ private:
 
     QFrame* bottomNav_;
     std::vector<QToolButton*> navButtons_;
-
-    billing_dashboard_screen::PrintProgressOverlay* printOverlay_;
-    QLabel* printMessage_;
 
     DashboardShortcuts* shortcuts_;
 };

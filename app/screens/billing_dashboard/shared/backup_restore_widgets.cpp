@@ -5,6 +5,7 @@
 #include "screens/billing_dashboard/shared/slot_operation_dialogs.h"
 #include "models/billing_formatters.h"
 #include "services/billing_store/billing_backup_service.h"
+#include "utils/atomic_file.h"
 
 #include <QFileDialog>
 #include <QHBoxLayout>
@@ -177,11 +178,16 @@ QString chooseBackupFile(QWidget* parent)
     dialog.setObjectName("restoreFileDialog");
     dialog.setFileMode(QFileDialog::ExistingFile);
     dialog.setNameFilter(QStringLiteral("Backup files (*.json)"));
-    // Opens where the automatic and restore-safety backups are kept.
+    // Opens where the automatic and restore-safety backups are kept, made
+    // as the backups make it when none was written yet: a shop restoring on
+    // a new PC looks there first, never in the program's own folder.
     const std::filesystem::path backups = BillingBackupService::backupsFolder();
-    std::error_code unreadable;
-    if (!backups.empty() && std::filesystem::is_directory(backups, unreadable))
-        dialog.setDirectory(QString::fromStdU16String(backups.u16string()));
+    std::error_code unmade;
+    if (!backups.empty()) {
+        atomic_file::createPrivateDirectories(backups, unmade);
+        if (!unmade)
+            dialog.setDirectory(QString::fromStdU16String(backups.u16string()));
+    }
     if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty())
         return {};
     return dialog.selectedFiles().constFirst();

@@ -30,6 +30,7 @@ QString backupSummaryPanelStyle();
 bool showBackupRestorePreview(QWidget* parent, const BillingBackupSummary& current,
                               const BillingBackupPreview& preview);
 
-// The open-file dialog for one backup file ("*.json" only); an empty text
-// when cancelled. Object name: restoreFileDialog.
+// The open-file dialog for one backup file ("*.json" only), opened in the
+// backups folder, which it makes when missing; an empty text when cancelled.
+// Object name: restoreFileDialog.
 QString chooseBackupFile(QWidget* parent);

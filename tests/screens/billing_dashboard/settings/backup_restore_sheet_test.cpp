@@ -1,10 +1,15 @@
 #include "components/share_sheet.h"
 #include "components/snack_bar.h"
+#include "screens/billing_dashboard/controller/print_progress_overlay.h"
 #include "screens/billing_dashboard/settings/backup_restore_sheet.h"
+#include "screens/billing_dashboard/shared/backup_restore_widgets.h"
 #include "support/dashboard_fixture.h"
 #include "support/dialog_driver.h"
 #include "support/wait_until.h"
 
+#include <QApplication>
+#include <QCursor>
+#include <QFileDialog>
 #include <QLabel>
 #include <QPushButton>
 #include <QTest>
@@ -14,7 +19,12 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <filesystem>
+#include <future>
+#include <memory>
+#include <string>
+#include <string_view>
 
 namespace backup_restore_sheet_test {
 
@@ -51,6 +61,68 @@ struct SharedFiles
 {
     QStringList paths;
     QString text;
+};
+
+// A backup's work held on its worker ("read": the chosen file's reading,
+// "restore": the restore on the store's worker) until released.
+class HeldBackupWork
+{
+public:
+    explicit HeldBackupWork(std::string_view work)
+    {
+        detail::setBackupWorkGateForTesting(
+            [work = std::string(work), held = release_.get_future().share(), reached = reached_](std::string_view at) {
+                if (at != work)
+                    return;
+                *reached = true;
+                held.wait();
+            });
+    }
+    ~HeldBackupWork()
+    {
+        release();
+        detail::setBackupWorkGateForTesting({});
+    }
+    HeldBackupWork(const HeldBackupWork&) = delete;
+    HeldBackupWork& operator=(const HeldBackupWork&) = delete;
+
+    bool reached() const { return *reached_; }
+    void release()
+    {
+        if (released_)
+            return;
+        released_ = true;
+        release_.set_value();
+    }
+
+private:
+    std::promise<void> release_;
+    std::shared_ptr<std::atomic<bool>> reached_ = std::make_shared<std::atomic<bool>>(false);
+    bool released_ = false;
+};
+
+// Answers the dialog named `name` with `drive` whenever it shows, for as long
+// as this lives, and counts how often it showed; one that never shows is no
+// failure.
+class AnswerWhileAlive
+{
+public:
+    AnswerWhileAlive(const QString& name, std::function<void(QWidget*)> drive)
+    {
+        QObject::connect(&timer_, &QTimer::timeout, [this, name, drive] {
+            if (QWidget* dialog = pelmar_test::visibleTopLevel(name)) {
+                ++shown_;
+                drive(dialog);
+            }
+        });
+        timer_.start(5);
+    }
+
+    int shown() const { return shown_; }
+
+private:
+    QTimer timer_;
+    int shown_ = 0;
 };
 
 class BackupSheetTest : public pelmar_test::DashboardFixture
@@ -304,6 +376,219 @@ TEST_F(BackupSheetTest, Screenshots)
     EXPECT_TRUE(screen_->window()->grab().save(folder + QStringLiteral("/backup_sheet_window.png")));
     EXPECT_TRUE(sheet->grab().save(folder + QStringLiteral("/backup_sheet.png")));
     sheet->reject();
+}
+
+// What is asked of the dashboard while a restore's work is held.
+enum class CloseMeanwhile
+{
+    nothing,
+    billingMode,
+    window,
+};
+
+struct HeldRestoreCase
+{
+    const char* name;
+    // The work held: "read" or "restore".
+    const char* heldAt;
+    bool fromRecoveryScreen;
+    CloseMeanwhile close;
+    const char* text;
+};
+
+// A restore from the sheet shows its work over the screen the shop is
+// looking at, under a busy cursor, for as long as it reads the file and as
+// long as it restores: keys do nothing underneath, a close waits for it, and
+// afterwards the keys are on the page's first control. With
+// PELMAR_SCREENSHOT_DIR set, the held screen is saved there.
+TEST_F(BackupSheetTest, ARestoreShowsItsWorkOverTheScreenUntilItEnds)
+{
+    const HeldRestoreCase cases[] = {
+        {"reading_on_the_dashboard", "read", false, CloseMeanwhile::nothing, "Reading backup file..."},
+        {"restoring_on_the_dashboard", "restore", false, CloseMeanwhile::nothing, "Restoring backup..."},
+        {"restoring_on_the_recovery_screen", "restore", true, CloseMeanwhile::nothing, "Restoring backup..."},
+        {"restoring_as_billing_mode_closes", "restore", false, CloseMeanwhile::billingMode, "Restoring backup..."},
+        {"reading_as_the_window_closes", "read", false, CloseMeanwhile::window, "Reading backup file..."},
+    };
+    const QString shots = qEnvironmentVariable("PELMAR_SCREENSHOT_DIR");
+    for (const HeldRestoreCase& row : cases) {
+        SCOPED_TRACE(row.name);
+        closeScreen();
+        billing_store_service::detail::resetForTesting();
+        for (const char* suffix : {"", "-wal", "-shm"})
+            fs::remove(databaseFile().string() + suffix);
+        // The store holds a third product the backup does not.
+        seed(sampleStore().copyWith(
+            {.products = makeRecordList<BillingProduct>({product("p3", "Salt"), product("p1", "Tea"),
+                                                         product("p2", "Rice")})}));
+        if (row.fromRecoveryScreen)
+            pelmar_test::execSqlOn(databaseFile(), "UPDATE billing_products SET payload = '{'");
+        const fs::path backup = BillingBackupService::createManualBackup(sampleStore());
+        const QString restored = QStringLiteral("Restored %1.").arg(QString::fromStdString(backup.filename().string()));
+
+        int closes = 0;
+        screen_ = std::make_unique<BillingDashboardScreen>([&closes] { ++closes; });
+        screen_->resize(1366, 768);
+        screen_->show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(screen_.get(), pelmar_test::kHangLimitMs));
+        ASSERT_TRUE(pelmar_test::waitUntil([&] { return screen_->isStoreReady() || screen_->isShowingRecovery(); }));
+        ASSERT_EQ(screen_->isShowingRecovery(), row.fromRecoveryScreen);
+        waitIdle();
+        if (!row.fromRecoveryScreen) {
+            ASSERT_NE(productFieldInFront(1), nullptr);
+        }
+
+        auto held = std::make_unique<HeldBackupWork>(row.heldAt);
+        bool previewSeen = false;
+        const auto answerPreview = [&previewSeen] {
+            pelmar_test::whenShown("backupRestorePreviewDialog", [&previewSeen](QWidget* preview) {
+                previewSeen = true;
+                preview->findChild<QPushButton*>("restorePreviewRestoreButton")->click();
+            });
+        };
+        pelmar_test::whenShown("restoreFileDialog", [&](QWidget* dialog) {
+            dialog->findChild<QLineEdit*>("fileNameEdit")->setText(QString::fromStdString(backup.string()));
+            static_cast<QDialog*>(dialog)->accept();
+        });
+        if (std::string_view(row.heldAt) == "restore")
+            answerPreview();
+        pelmar_test::whenShown("backupRestoreSheet", [](QWidget* sheet) {
+            sheet->findChild<QPushButton*>("restoreBackupButton")->click();
+        });
+        screen_->openBackupRestoreSheet();
+        ASSERT_TRUE(pelmar_test::waitUntil([&] { return held->reached(); }));
+        pelmar_test::settle();
+
+        auto* overlay = screen_->findChild<PrintProgressOverlay*>("printProgressOverlay");
+        ASSERT_NE(overlay, nullptr);
+        EXPECT_TRUE(overlay->isVisible()) << "the work shows where the shop is looking";
+        EXPECT_EQ(overlay->mapTo(screen_.get(), QPoint(0, 0)), QPoint(0, 0));
+        EXPECT_EQ(overlay->size(), screen_->size()) << "it covers the whole screen";
+        EXPECT_EQ(overlay->messageLabel()->text().toStdString(), row.text);
+        ASSERT_NE(QGuiApplication::overrideCursor(), nullptr);
+        EXPECT_EQ(QGuiApplication::overrideCursor()->shape(), Qt::BusyCursor);
+        if (!shots.isEmpty()) {
+            EXPECT_TRUE(screen_->grab().save(shots + QStringLiteral("/restore_held_%1.png").arg(row.name)));
+        }
+
+        if (row.close == CloseMeanwhile::nothing) {
+            // Escape, a checkout and a page shortcut, as the keyboard sends
+            // them to the window: none of them acts.
+            screen_->activateWindow();
+            ASSERT_TRUE(QTest::qWaitForWindowActive(screen_.get(), pelmar_test::kHangLimitMs));
+            const AnswerWhileAlive closeAsked("closeBillingModeDialog",
+                                              [](QWidget* dialog) { static_cast<QDialog*>(dialog)->reject(); });
+            const AnswerWhileAlive payment("paidPaymentModeDialog",
+                                           [](QWidget* dialog) { static_cast<QDialog*>(dialog)->reject(); });
+            QTest::keyClick(screen_->windowHandle(), Qt::Key_Escape);
+            QTest::keyClick(screen_->windowHandle(), Qt::Key_F9);
+            QTest::keyClick(screen_->windowHandle(), Qt::Key_2, Qt::ControlModifier);
+            pelmar_test::settle();
+            EXPECT_EQ(closeAsked.shown(), 0);
+            EXPECT_EQ(payment.shown(), 0);
+            EXPECT_EQ(screen_->bottomIndex(), 0);
+            EXPECT_EQ(closes, 0);
+            if (std::string_view(row.heldAt) == "read")
+                answerPreview();
+            held->release();
+            // Over an unreadable store it goes on to say where the old file was kept.
+            ASSERT_TRUE(
+                pelmar_test::waitUntil([&] { return currentSnackBarText(screen_.get()).startsWith(restored); }));
+            waitIdle();
+            pelmar_test::settle();
+            EXPECT_TRUE(previewSeen);
+            EXPECT_FALSE(overlay->isVisible());
+            EXPECT_EQ(QGuiApplication::overrideCursor(), nullptr);
+            EXPECT_EQ(screen_->store().products->size(), 2u);
+            // The system hands the window back its activation as the
+            // preview closes.
+            screen_->activateWindow();
+            ASSERT_TRUE(QTest::qWaitForWindowActive(screen_.get(), pelmar_test::kHangLimitMs));
+            const QWidget* focused = QApplication::focusWidget();
+            EXPECT_EQ(focused ? focused->objectName().toStdString() : "nothing",
+                      row.fromRecoveryScreen ? "recoveryMessage" : "productField");
+        } else if (row.close == CloseMeanwhile::billingMode) {
+            pelmar_test::whenShown("closeBillingModeDialog", [](QWidget* dialog) {
+                dialog->findChild<QPushButton*>("closeBillingModeCloseButton")->click();
+            });
+            screen_->handleBackNavigation();
+            pelmar_test::settle();
+            EXPECT_EQ(closes, 0) << "billing mode waits for the restore";
+            EXPECT_TRUE(overlay->isVisible());
+            held->release();
+            ASSERT_TRUE(pelmar_test::waitUntil([&] { return closes > 0; }));
+            EXPECT_EQ(reloadFromFile().products->size(), 2u) << "the restore ended before billing mode closed";
+        } else {
+            screen_->close();
+            pelmar_test::settle();
+            EXPECT_TRUE(screen_->isVisible()) << "the window waits for the restore";
+            EXPECT_TRUE(overlay->isVisible());
+            held->release();
+            ASSERT_TRUE(pelmar_test::waitUntil([&] { return !screen_->isVisible(); }));
+            pelmar_test::settle();
+            EXPECT_FALSE(previewSeen) << "a restore read as the window closes asks nothing";
+            EXPECT_EQ(reloadFromFile().products->size(), 3u);
+        }
+        held.reset();
+        closeScreen();
+    }
+}
+
+// A manual backup shows its work on the sheet while the sheet is open, and
+// over the screen once it is closed, until the file is written and shared.
+TEST_F(BackupSheetTest, AManualBackupShowsItsWorkOverTheScreenOnceItsSheetIsClosed)
+{
+    seed(sampleStore());
+    open(1366, 768);
+    ASSERT_NE(productFieldInFront(1), nullptr);
+    HeldBackupWork held("backup");
+    BackupRestoreSheet* sheet = openSheet();
+    ASSERT_NE(sheet, nullptr);
+    sheet->findChild<QPushButton*>("manualBackupButton")->click();
+    ASSERT_TRUE(pelmar_test::waitUntil([&] { return held.reached(); }));
+    auto* overlay = screen_->findChild<PrintProgressOverlay*>("printProgressOverlay");
+    ASSERT_NE(overlay, nullptr);
+    EXPECT_TRUE(sheet->findChild<QLabel*>("backupBusyStatus")->isVisible());
+    EXPECT_FALSE(overlay->isVisible()) << "the open sheet shows the work itself";
+
+    sheet->reject();
+    pelmar_test::settle();
+    EXPECT_TRUE(overlay->isVisible());
+    EXPECT_EQ(overlay->messageLabel()->text().toStdString(), "Creating backup file...");
+
+    held.release();
+    ASSERT_TRUE(pelmar_test::waitUntil([&] { return snack() == "Backup file created."; }));
+    EXPECT_EQ(shared_.size(), 1u);
+    EXPECT_FALSE(overlay->isVisible());
+    screen_->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(screen_.get(), pelmar_test::kHangLimitMs));
+    const QWidget* focused = QApplication::focusWidget();
+    EXPECT_EQ(focused ? focused->objectName().toStdString() : "nothing", "productField");
+}
+
+// The restore's file dialog opens in the backups folder, which it makes
+// when no backup has been written there yet.
+TEST_F(BackupSheetTest, TheRestoreFileDialogOpensInTheBackupsFolder)
+{
+    const fs::path backups = dir_.file("documents") / "pelmar_billing_backups";
+    for (const bool folderExists : {false, true}) {
+        SCOPED_TRACE(folderExists ? "the folder exists" : "no folder yet");
+        fs::remove_all(dir_.file("documents"));
+        if (folderExists)
+            fs::create_directories(backups);
+        QString opened;
+        bool existed = false;
+        pelmar_test::whenShown("restoreFileDialog", [&](QWidget* widget) {
+            auto* dialog = qobject_cast<QFileDialog*>(widget);
+            ASSERT_NE(dialog, nullptr);
+            opened = dialog->directory().absolutePath();
+            existed = fs::is_directory(backups);
+            dialog->reject();
+        });
+        EXPECT_TRUE(chooseBackupFile(nullptr).isEmpty());
+        EXPECT_EQ(opened.toStdString(), backups.string());
+        EXPECT_TRUE(existed);
+    }
 }
 
 } // namespace backup_restore_sheet_test
