@@ -1,6 +1,7 @@
 #include "services/billing_store/billing_backup_service.h"
 
 #include "services/billing_store/billing_backup_stream.h"
+#include "services/billing_store/billing_row_decoder.h"
 #include "services/preferences/preference_store.h"
 #include "support/hang_limit.h"
 #include "support/temp_dir.h"
@@ -14,6 +15,7 @@
 #include <csignal>
 #include <chrono>
 #include <cstdio>
+#include <functional>
 #include <future>
 #include <limits>
 #include <set>
@@ -770,6 +772,203 @@ TEST_F(BillingBackupServiceTest, LargeFilesAreReadAsTheWholeTreeReadsThem)
             actual = std::string("refused: ") + error.what();
         }
         EXPECT_EQ(actual, expected) << c.name;
+    }
+}
+
+namespace {
+
+// A lower bound on the texts read whole, so that a test's backup counts as a
+// large one; the usual bound comes back after.
+class WholeTextBound
+{
+public:
+    explicit WholeTextBound(std::uintmax_t bytes)
+    {
+        billing_backup_service::detail::setLargestWholeTextReadingForTesting(bytes);
+    }
+    ~WholeTextBound() { billing_backup_service::detail::setLargestWholeTextReadingForTesting(std::nullopt); }
+    WholeTextBound(const WholeTextBound&) = delete;
+    WholeTextBound& operator=(const WholeTextBound&) = delete;
+};
+
+// Records read on the reading thread alone (0) or with decoding threads, as
+// one core or several would.
+class DecoderThreads
+{
+public:
+    explicit DecoderThreads(std::size_t threads)
+    {
+        billing_store_service::detail::setDecoderThreadsForTesting(threads);
+    }
+    ~DecoderThreads() { billing_store_service::detail::setDecoderThreadsForTesting(std::nullopt); }
+    DecoderThreads(const DecoderThreads&) = delete;
+    DecoderThreads& operator=(const DecoderThreads&) = delete;
+};
+
+constexpr std::size_t kDecoderThreadCounts[] = {0, 3};
+
+std::string flippedAt(std::string text, std::size_t at)
+{
+    text[at] = char(text[at] ^ 0xff);
+    return text;
+}
+
+std::string replacedAt(std::string text, std::size_t at, std::size_t count, const std::string& by)
+{
+    return text.replace(at, count, by);
+}
+
+std::string damagedMessage(const std::string& what)
+{
+    return "This backup file is damaged or incomplete (" + what + "). Nothing was changed.";
+}
+
+// What a preview gives, the snapshot's JSON or the refusal's message.
+std::string outcomeOf(const std::function<BillingBackupPreview()>& preview)
+{
+    try {
+        return preview().data.toJson().dump();
+    } catch (const BillingBackupFormatError& error) {
+        return std::string("refused: ") + error.what();
+    } catch (const std::exception& error) {
+        return std::string("failed: ") + error.what();
+    }
+}
+
+} // namespace
+
+TEST_F(BillingBackupServiceTest, LargeDamagedFilesAreRefusedWithoutReadingThemWhole)
+{
+    const std::string text = BillingBackupService::encodePayload(manyBills(300), "manual", now);
+    const WholeTextBound bound(64 * 1024);
+    ASSERT_GT(text.size(), 64u * 1024);
+    // Bills run from the highest number down, so bill 12's record is the
+    // 289th; its first product name is near the end of the file.
+    const std::size_t record = text.rfind("\n      {", text.find("\"bill-12\"")) + 7;
+    const std::size_t nearEnd = text.find("Basmati", record);
+    const std::size_t nextRecord = text.find(",\n      {", record);
+    ASSERT_LT(nearEnd, nextRecord);
+    const std::size_t afterId = text.find("\"bill-12\",", record) + 10;
+    const std::string deep =
+        replacedAt(text, afterId, 0, "\"extra\": " + std::string(130, '[') + std::string(130, ']') + ",");
+    const std::size_t nextBillNumber = text.rfind("\"nextBillNumber\": 301") + 18;
+
+    struct Case
+    {
+        const char* name;
+        std::string text;
+        std::string message;
+    };
+    const Case cases[] = {
+        {"cut by its last byte", text.substr(0, text.size() - 1),
+         damagedMessage("the file ends at byte " + std::to_string(text.size() - 1)
+                        + ", before the backup is complete")},
+        {"a byte flipped near the end", flippedAt(text, nearEnd), damagedMessage("bills record 289 cannot be read")},
+        // The first damage in the file is the one named.
+        {"a flipped byte and a cut after it", flippedAt(text, nearEnd).substr(0, text.size() - 1),
+         damagedMessage("bills record 289 cannot be read")},
+        {"cut inside a record", text.substr(0, nearEnd),
+         damagedMessage("the file ends at byte " + std::to_string(nearEnd) + ", inside the value that begins at byte "
+                        + std::to_string(record))},
+        {"a broken list", replacedAt(text, nextRecord, 1, ";"),
+         damagedMessage("unexpected text at byte " + std::to_string(nextRecord))},
+        {"trailing text", text + " x",
+         damagedMessage("text after the backup's end at byte " + std::to_string(text.size() + 1))},
+        {"a raw control character in a name", replacedAt(text, nearEnd, 1, "\x01"),
+         damagedMessage("a control character inside a text at byte " + std::to_string(nearEnd))},
+        {"nesting deeper than the JSON reader reads", deep,
+         damagedMessage("values nested more than 128 levels deep at byte "
+                        + std::to_string(deep.find('[', afterId) + 124))},
+        {"a number too large", replacedAt(text, nextBillNumber, 3, "1e999"),
+         damagedMessage("an unreadable value at byte " + std::to_string(nextBillNumber))},
+        {"not an object", "[" + text + "]", "Backup file must contain a JSON object."},
+    };
+    const fs::path file = dir.path() / "damaged.json";
+    for (const std::size_t threads : kDecoderThreadCounts) {
+        const DecoderThreads decoding(threads);
+        for (const Case& c : cases) {
+            writeFile(file, c.text);
+            const std::size_t readingsBefore = billing_backup_service::detail::wholeTextReadingsForTesting();
+            EXPECT_EQ(outcomeOf([&] { return BillingBackupService::previewFile(file).get(); }),
+                      "refused: " + c.message)
+                << c.name << ", " << threads << " threads";
+            EXPECT_EQ(outcomeOf([&] {
+                          return billing_backup_service::detail::previewBackupFileSync(
+                              {{"path", file.string()}, {"fileName", "damaged.json"}});
+                      }),
+                      "refused: " + c.message)
+                << c.name << ", " << threads << " threads";
+            EXPECT_EQ(billing_backup_service::detail::wholeTextReadingsForTesting(), readingsBefore)
+                << c.name << ", " << threads << " threads";
+        }
+    }
+
+    // At or below the bound the JSON reader still words the refusal.
+    const WholeTextBound wholeText(text.size());
+    const std::size_t readingsBefore = billing_backup_service::detail::wholeTextReadingsForTesting();
+    const std::string smallRefusal =
+        outcomeOf([&] { return BillingBackupService::previewRaw(text.substr(0, text.size() - 1), "cut.json"); });
+    EXPECT_TRUE(smallRefusal.starts_with("refused: [json.exception.parse_error.101]")) << smallRefusal;
+    EXPECT_EQ(billing_backup_service::detail::wholeTextReadingsForTesting(), readingsBefore + 1);
+}
+
+TEST_F(BillingBackupServiceTest, LargeValidFilesAreReadWithoutReadingThemWhole)
+{
+    // Forms of valid text beyond what the backup writes: each large one is
+    // read record by record, as the whole tree reads it.
+    const std::string text = BillingBackupService::encodePayload(manyBills(300), "manual", now);
+    const WholeTextBound bound(64 * 1024);
+    const std::size_t dataAt = text.find("\"data\": {") + 9;
+    const std::size_t afterId = text.find("\"bill-12\",") + 10;
+    const std::size_t billsAt = text.find("\"bills\": [") + 10;
+    const auto nested = [](int depth) {
+        return "\"extra\": " + std::string(std::size_t(depth), '[') + std::string(std::size_t(depth), ']') + ",";
+    };
+    struct Case
+    {
+        const char* name;
+        std::string text;
+    };
+    const Case cases[] = {
+        {"a byte order mark", "\xef\xbb\xbf" + text},
+        {"repeated data, the later one wins",
+         text.substr(0, text.size() - 2) + ",\n  \"data\": {\"products\": [{\"id\": \"x\"}]}\n}"},
+        {"repeated data, the later one not an object", text.substr(0, text.size() - 2) + ",\n  \"data\": 5\n}"},
+        {"a repeated list, the later one wins", replacedAt(text, dataAt, 0, "\"bills\": [{\"id\": \"first\"}],")},
+        {"a repeated type, the later one wins", replacedAt(text, 1, 0, "\"type\": \"other\",")},
+        {"a repeated type, the later one not a backup's",
+         text.substr(0, text.size() - 2) + ",\n  \"type\": \"other\"\n}"},
+        {"nesting 40 deep in a record", replacedAt(text, afterId, 0, nested(40))},
+        {"nesting at the JSON reader's limit", replacedAt(text, afterId, 0, nested(124))},
+        {"records that are not objects", replacedAt(text, billsAt, 0, "1, \"two\", null, [3], ")},
+    };
+    const fs::path file = dir.path() / "valid.json";
+    for (const std::size_t threads : kDecoderThreadCounts) {
+        const DecoderThreads decoding(threads);
+        for (const Case& c : cases) {
+            const std::string expected = outcomeOf([&] {
+                const BillingJson json = outside_json::parse(c.text);
+                const BillingJson& type = json.at("type");
+                if (type != "pelmar_billing_backup") {
+                    if (!billing_backup_service::detail::looksLikeRawSnapshot(json))
+                        throw BillingBackupFormatError("This is not a PELMAR billing backup file.");
+                    return BillingBackupPreview{{}, {}, {}, 0, {}, BillingStoreSnapshot::fromJson(json)};
+                }
+                if (!json.at("data").is_object())
+                    throw BillingBackupFormatError("Backup file data is missing.");
+                return BillingBackupPreview{{}, {}, {}, 0, {}, BillingStoreSnapshot::fromJson(json.at("data"))};
+            });
+            writeFile(file, c.text);
+            const std::size_t readingsBefore = billing_backup_service::detail::wholeTextReadingsForTesting();
+            EXPECT_EQ(outcomeOf([&] {
+                          return billing_backup_service::detail::previewBackupFileSync(
+                              {{"path", file.string()}, {"fileName", "valid.json"}});
+                      }),
+                      expected)
+                << c.name << ", " << threads << " threads";
+            EXPECT_EQ(billing_backup_service::detail::wholeTextReadingsForTesting(), readingsBefore)
+                << c.name << ", " << threads << " threads";
+        }
     }
 }
 

@@ -54,6 +54,7 @@ struct Settings
     fs::path documents;
     fs::path temporary;
     std::function<BillingDateTime()> clock;
+    std::uintmax_t largestWholeTextReading = billing_backup_service::detail::kLargestWholeTextReading;
 };
 
 Settings& settings()
@@ -195,9 +196,21 @@ fs::path writeRestoreSafetyBackup(const fs::path& folder, const BillingStoreSnap
     return file;
 }
 
+std::atomic<std::size_t> wholeTextReadings{0};
+
+// Whether a refused text of `size` bytes is small enough to be read again
+// whole, for the reference reader's words.
+bool readsWhole(std::uintmax_t size)
+{
+    auto& shared = settings();
+    std::lock_guard lock(shared.mutex);
+    return size <= shared.largestWholeTextReading;
+}
+
 // The reference reading: the whole text as one JSON value.
 BillingBackupPreview previewTree(std::string_view text, const std::string& fileName)
 {
+    wholeTextReadings.fetch_add(1);
     BillingJson json;
     try {
         json = outside_json::parse(text);
@@ -508,8 +521,12 @@ std::future<BillingBackupPreview> BillingBackupService::previewFile(const fs::pa
 BillingBackupPreview BillingBackupService::previewRaw(std::string_view text, const std::string& fileName)
 {
     billing_backup_service::detail::BackupTextOfString source(text);
-    if (std::optional<BillingBackupPreview> preview = billing_backup_service::detail::streamPreview(source, fileName))
-        return std::move(*preview);
+    try {
+        return billing_backup_service::detail::streamPreview(source, fileName);
+    } catch (const billing_backup_service::detail::BackupTextRefused&) {
+        if (!readsWhole(text.size()))
+            throw;
+    }
     return previewTree(text, fileName);
 }
 
@@ -604,6 +621,18 @@ bool parsesInBackground(std::uintmax_t fileSize)
     return fileSize > kBackgroundParseThreshold;
 }
 
+void setLargestWholeTextReadingForTesting(std::optional<std::uintmax_t> bytes)
+{
+    auto& shared = settings();
+    std::lock_guard lock(shared.mutex);
+    shared.largestWholeTextReading = bytes.value_or(kLargestWholeTextReading);
+}
+
+std::size_t wholeTextReadingsForTesting()
+{
+    return wholeTextReadings.load();
+}
+
 BillingBackupPreview previewBackupFileSync(const std::map<std::string, std::string>& request)
 {
     const auto path = request.find("path");
@@ -612,8 +641,14 @@ BillingBackupPreview previewBackupFileSync(const std::map<std::string, std::stri
     const std::string name = fileName == request.end() ? "Backup file" : fileName->second;
     {
         BackupTextOfFile source(file);
-        if (std::optional<BillingBackupPreview> preview = streamPreview(source, name))
-            return std::move(*preview);
+        try {
+            return streamPreview(source, name);
+        } catch (const BackupTextRefused&) {
+            std::error_code error;
+            const std::uintmax_t size = fs::file_size(file, error);
+            if (error || !readsWhole(size))
+                throw;
+        }
     }
     return previewTree(readTextFile(file), name);
 }

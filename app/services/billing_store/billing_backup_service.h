@@ -149,9 +149,11 @@ public:
     // Reads a backup file for a restore. A file of at most 8 MiB is read on the
     // calling thread and the future is ready on return; a larger one is parsed
     // on a worker thread. The future holds a BillingBackupFormatError for a
-    // file that is not a backup, or the read failure.
+    // file that is not a backup, or the read failure. A damaged file above
+    // 16 MiB is refused at the cost of one reading, with a message that says
+    // what is wrong and where, and that nothing was changed.
     static std::future<BillingBackupPreview> previewFile(const std::filesystem::path& path);
-    // Raises BillingBackupFormatError.
+    // Raises BillingBackupFormatError, as previewFile does.
     static BillingBackupPreview previewRaw(std::string_view text, const std::string& fileName);
 
     static constexpr std::string_view kAutoBackupLastDateKey = "billingAutoBackupLastDate";
@@ -200,6 +202,19 @@ bool looksLikeRawSnapshot(const BillingJson& object);
 
 // Whether previewFile parses a file of this size on a worker thread.
 bool parsesInBackground(std::uintmax_t fileSize);
+
+// A damaged text of at most this many bytes is read again whole, so that its
+// refusal is worded by the JSON reader as it always was; a larger one is
+// refused in the record reader's own words, which say what is wrong and
+// where. The whole-text reader holds about four times the text: at 16 MiB
+// some 60 MiB more than reading the records takes, and under half a second,
+// where a year's backup of 2.6 GiB would need over 10 GiB.
+inline constexpr std::uintmax_t kLargestWholeTextReading = 16'777'216;
+// A bound set for tests wins over kLargestWholeTextReading; none goes back
+// to it.
+void setLargestWholeTextReadingForTesting(std::optional<std::uintmax_t> bytes);
+// How many texts the whole-text reader has read in this process.
+std::size_t wholeTextReadingsForTesting();
 
 // The worker's job: reads the file at "path" and previews it as "fileName"
 // ("Backup file" when absent).

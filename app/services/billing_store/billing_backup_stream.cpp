@@ -8,6 +8,7 @@
 
 #include <algorithm>
 #include <condition_variable>
+#include <cstdint>
 #include <cstdio>
 #include <cstring>
 #include <exception>
@@ -273,18 +274,24 @@ std::size_t BackupTextOfFile::read(char* into, std::size_t size)
 
 namespace {
 
-// The text does not read the streamed way; the reference way decides.
-struct NotStreamable
-{
-};
-
 constexpr std::size_t kReadPiece = 4 << 20;
-// Far below the reference reader's limit on nesting, far above a record's.
-constexpr int kDeepestValue = 32;
+// The nesting the reference reader takes, counted from the file's top.
+constexpr int kDeepestNesting = int(outside_json::kMaxDepth);
 
 bool isSpace(char c)
 {
     return c == ' ' || c == '\t' || c == '\n' || c == '\r';
+}
+
+std::string atByte(std::uint64_t offset)
+{
+    return " at byte " + std::to_string(offset);
+}
+
+// Text the reference reader refuses too: `what` is wrong, and where.
+[[noreturn]] void damaged(const std::string& what)
+{
+    throw BackupTextRefused("This backup file is damaged or incomplete (" + what + "). Nothing was changed.");
 }
 
 // The text as a sequence of JSON tokens of the outer levels; each value
@@ -293,6 +300,19 @@ class Scanner
 {
 public:
     explicit Scanner(BackupTextSource& source) : source_(source) {}
+
+    // Passes over a byte order mark at the very start, as the reference
+    // reader does.
+    void skipByteOrderMark()
+    {
+        while (buffer_.size() < 3 && more()) {
+        }
+        if (buffer_.compare(0, 3, "\xef\xbb\xbf") == 0)
+            pos_ = 3;
+    }
+
+    // Where the next unread byte lies in the whole text.
+    std::uint64_t offset() const { return dropped_ + pos_; }
 
     // The next character after white space; none at the end.
     std::optional<char> peek()
@@ -310,7 +330,7 @@ public:
     void expect(char c)
     {
         if (peek() != c)
-            throw NotStreamable{};
+            unexpected();
         ++pos_;
     }
 
@@ -323,12 +343,22 @@ public:
         return true;
     }
 
-    // The next value's text, valid until the scanner moves on.
-    std::string_view value()
+    // The text ahead is not what JSON allows there.
+    [[noreturn]] void unexpected()
+    {
+        if (!peek())
+            damaged("the file ends" + atByte(offset()) + ", before the backup is complete");
+        damaged("unexpected text" + atByte(offset()));
+    }
+
+    // The next value's text, valid until the scanner moves on; `enclosing`
+    // containers hold it.
+    std::string_view value(int enclosing)
     {
         const std::optional<char> first = peek();
         if (!first)
-            throw NotStreamable{};
+            unexpected();
+        const std::uint64_t begins = offset();
         std::size_t at = pos_ + 1;
         const auto atEnd = [&] {
             if (at < buffer_.size())
@@ -339,13 +369,25 @@ public:
             at -= start - pos_;
             return !grew;
         };
+        const auto endsInside = [&] {
+            damaged("the file ends" + atByte(dropped_ + buffer_.size()) + ", inside the value that begins"
+                    + atByte(begins));
+        };
+        // The record reader lets a raw control character in a text through,
+        // which the reference reader refuses.
+        const auto controlCharacter = [&] {
+            damaged("a control character inside a text" + atByte(dropped_ + at - 1));
+        };
         if (*first == '{' || *first == '[') {
+            // Nesting the reference reader refuses, counted as it counts:
+            // from the file's top.
+            const int deepest = kDeepestNesting - enclosing;
             int depth = 1;
             bool inString = false;
             bool escaped = false;
             while (depth > 0) {
                 if (atEnd())
-                    throw NotStreamable{};
+                    endsInside();
                 const char* data = buffer_.data();
                 const std::size_t size = buffer_.size();
                 while (at < size && depth > 0) {
@@ -353,19 +395,16 @@ public:
                     if (escaped) {
                         escaped = false;
                     } else if (inString) {
-                        // The record reader lets a raw control character
-                        // through, which the reference reader refuses.
                         if (static_cast<unsigned char>(c) < 0x20)
-                            throw NotStreamable{};
+                            controlCharacter();
                         escaped = c == '\\';
                         inString = c != '"';
                     } else if (c == '"') {
                         inString = true;
                     } else if (c == '{' || c == '[') {
-                        // Nesting the reference reader counts from the
-                        // file's top, beyond what any backup holds.
-                        if (++depth > kDeepestValue)
-                            throw NotStreamable{};
+                        if (++depth > deepest)
+                            damaged("values nested more than " + std::to_string(kDeepestNesting) + " levels deep"
+                                    + atByte(dropped_ + at - 1));
                     } else if (c == '}' || c == ']') {
                         --depth;
                     }
@@ -374,13 +413,13 @@ public:
         } else if (*first == '"') {
             for (;;) {
                 if (atEnd())
-                    throw NotStreamable{};
+                    endsInside();
                 const char c = buffer_[at++];
                 if (static_cast<unsigned char>(c) < 0x20)
-                    throw NotStreamable{};
+                    controlCharacter();
                 if (c == '\\') {
                     if (atEnd())
-                        throw NotStreamable{};
+                        endsInside();
                     ++at;
                 } else if (c == '"') {
                     break;
@@ -402,9 +441,11 @@ public:
     // The key of the next member, decoded.
     std::string key()
     {
-        const std::string_view text = value();
-        if (text.empty() || text.front() != '"')
-            throw NotStreamable{};
+        if (peek() != '"')
+            unexpected();
+        const std::uint64_t begins = offset();
+        // A text holds no value within, so nothing encloses one.
+        const std::string_view text = value(0);
         if (text.find('\\') == std::string_view::npos && text.size() >= 2) {
             std::string plain(text.substr(1, text.size() - 2));
             if (std::all_of(plain.begin(), plain.end(), [](char c) { return c >= 0x20 && c < 0x7f; }))
@@ -412,7 +453,7 @@ public:
         }
         const std::optional<BillingJson> decoded = outside_json::tryParse(text);
         if (!decoded || !decoded->is_string())
-            throw NotStreamable{};
+            damaged("an unreadable key" + atByte(begins));
         return decoded->get<std::string>();
     }
 
@@ -424,6 +465,7 @@ private:
             return false;
         if (pos_ > 0) {
             buffer_.erase(0, pos_);
+            dropped_ += pos_;
             pos_ = 0;
         }
         const std::size_t had = buffer_.size();
@@ -438,25 +480,29 @@ private:
     BackupTextSource& source_;
     std::string buffer_;
     std::size_t pos_ = 0;
+    // Bytes of the text dropped from the front of the buffer.
+    std::uint64_t dropped_ = 0;
     bool ended_ = false;
 };
 
-// A value the reference reader reads; anything it refuses is not streamed.
-BillingJson parsed(std::string_view text)
+// The next value, which the reference reader must read.
+BillingJson parsed(Scanner& scanner, int enclosing)
 {
-    std::optional<BillingJson> value = outside_json::tryParse(text);
+    scanner.peek();
+    const std::uint64_t begins = scanner.offset();
+    std::optional<BillingJson> value = outside_json::tryParse(scanner.value(enclosing));
     if (!value)
-        throw NotStreamable{};
+        damaged("an unreadable value" + atByte(begins));
     return std::move(*value);
 }
 
-// A list's value: an array's records read one by one; any other value reads
-// as an empty list, as a snapshot reads it.
+// A list's value, which `enclosing` containers hold: an array's records read
+// one by one; any other value reads as an empty list, as a snapshot reads it.
 template <class T>
-BillingRecordList<T> readList(Scanner& scanner)
+BillingRecordList<T> readList(Scanner& scanner, int enclosing, const char* name)
 {
     if (scanner.peek() != '[') {
-        parsed(scanner.value());
+        parsed(scanner, enclosing);
         return makeRecordList<T>();
     }
     scanner.expect('[');
@@ -464,22 +510,36 @@ BillingRecordList<T> readList(Scanner& scanner)
     // next are gathered, the fast way where it reads as the reference does.
     BillingRowDecoder decoder(&decodePayload<T>, decoderThreads());
     std::vector<BillingRecordPtr<T>> records;
-    const auto take = [&records](DecodedRow row) {
-        // What the reference reader refuses is left to it, for its message.
+    std::size_t position = 0;
+    const auto take = [&](DecodedRow row) {
+        ++position;
+        // Text the reference reader refuses, since the decoder reads what it
+        // reads.
         if (row.outcome == DecodedRow::Outcome::Malformed)
-            throw NotStreamable{};
+            damaged(std::string(name) + " record " + std::to_string(position) + " cannot be read");
         // A snapshot skips an element that is not an object.
         if (row.outcome == DecodedRow::Outcome::Record)
             records.push_back(std::static_pointer_cast<const T>(std::move(row.record)));
     };
-    if (!scanner.accept(']')) {
-        do {
-            if (decoder.decodesAtOnce())
-                take(decoder.decode(scanner.value()));
-            else
-                decoder.add(scanner.value());
-        } while (scanner.accept(','));
-        scanner.expect(']');
+    try {
+        if (!scanner.accept(']')) {
+            do {
+                const std::string_view record = scanner.value(enclosing + 1);
+                if (decoder.decodesAtOnce())
+                    take(decoder.decode(record));
+                else
+                    decoder.add(record);
+            } while (scanner.accept(','));
+            scanner.expect(']');
+        }
+    } catch (const BackupTextRefused&) {
+        // A record the decoding threads still hold lies before the text that
+        // went wrong: an unreadable one is the file's first damage, and
+        // likely the cause of what came after it.
+        if (!decoder.decodesAtOnce())
+            for (DecodedRow& row : decoder.finish())
+                take(std::move(row));
+        throw;
     }
     for (DecodedRow& row : decoder.finish())
         take(std::move(row));
@@ -487,57 +547,58 @@ BillingRecordList<T> readList(Scanner& scanner)
 }
 
 template <class T>
-void assignList(BillingRecordList<T>& list, Scanner& scanner)
+void assignList(BillingRecordList<T>& list, Scanner& scanner, int enclosing, const char* name)
 {
-    list = readList<T>(scanner);
+    // A list read before under the same key goes first: the later one wins.
+    list = makeRecordList<T>();
+    list = readList<T>(scanner, enclosing, name);
 }
 
-// The members of an object, each key once; a repeated key (whose later value
-// would win) is left to the reference reader.
+// The members of an object. A key may come again: as with the reference
+// reader the later value wins, since each member's reading replaces what an
+// earlier one of its key gave.
 template <class OnMember>
 void readMembers(Scanner& scanner, OnMember&& onMember)
 {
     scanner.expect('{');
     if (scanner.accept('}'))
         return;
-    std::vector<std::string> seen;
     do {
-        std::string key = scanner.key();
-        if (std::find(seen.begin(), seen.end(), key) != seen.end())
-            throw NotStreamable{};
+        const std::string key = scanner.key();
         scanner.expect(':');
         onMember(key);
-        seen.push_back(std::move(key));
     } while (scanner.accept(','));
     scanner.expect('}');
 }
 
-// A member of a snapshot object: its lists and next bill number. False for
-// any other key.
+// A member of a snapshot object, which `enclosing` containers hold (the
+// snapshot's own included): its lists and next bill number. False for any
+// other key.
 bool readSnapshotMember(Scanner& scanner, const std::string& key, BillingStoreSnapshot& snapshot,
-                        BillingJson& nextBillNumber)
+                        BillingJson& nextBillNumber, int enclosing)
 {
     if (key == "nextBillNumber") {
-        nextBillNumber = parsed(scanner.value());
+        nextBillNumber = parsed(scanner, enclosing);
         return true;
     }
     bool known = false;
     forEachList(snapshot, [&](const char* name, auto& list) {
         if (!known && key == name) {
-            assignList(list, scanner);
+            assignList(list, scanner, enclosing, name);
             known = true;
         }
     });
     return known;
 }
 
-BillingStoreSnapshot readSnapshotObject(Scanner& scanner)
+// A snapshot object that `enclosing` containers hold.
+BillingStoreSnapshot readSnapshotObject(Scanner& scanner, int enclosing)
 {
     BillingStoreSnapshot snapshot;
     BillingJson nextBillNumber;
     readMembers(scanner, [&](const std::string& key) {
-        if (!readSnapshotMember(scanner, key, snapshot, nextBillNumber))
-            parsed(scanner.value());
+        if (!readSnapshotMember(scanner, key, snapshot, nextBillNumber, enclosing + 1))
+            parsed(scanner, enclosing + 1);
     });
     snapshot.nextBillNumber = readInt(nextBillNumber, 1);
     return snapshot;
@@ -545,65 +606,65 @@ BillingStoreSnapshot readSnapshotObject(Scanner& scanner)
 
 } // namespace
 
-std::optional<BillingBackupPreview> streamPreview(BackupTextSource& source, const std::string& fileName)
+BillingBackupPreview streamPreview(BackupTextSource& source, const std::string& fileName)
 {
     Scanner scanner(source);
-    try {
-        // The reference reader passes over a byte order mark and words every
-        // refusal of a value that is not an object.
-        if (scanner.peek() != '{')
-            throw NotStreamable{};
+    scanner.skipByteOrderMark();
+    // Whatever follows, the text holds no object.
+    if (scanner.peek() != '{')
+        throw BackupTextRefused("Backup file must contain a JSON object.");
 
-        BillingJson type;
-        BillingJson version;
-        BillingJson generatedAt;
-        BillingJson sourceName;
-        std::optional<BillingStoreSnapshot> data;
-        BillingStoreSnapshot outer;
-        BillingJson outerNextBillNumber;
-        bool looksLikeSnapshot = false;
-        readMembers(scanner, [&](const std::string& key) {
-            if (isRawSnapshotKey(key))
-                looksLikeSnapshot = true;
-            if (key == "type") {
-                type = parsed(scanner.value());
-            } else if (key == "version") {
-                version = parsed(scanner.value());
-            } else if (key == "generatedAt") {
-                generatedAt = parsed(scanner.value());
-            } else if (key == "source") {
-                sourceName = parsed(scanner.value());
-            } else if (key == "data") {
-                if (scanner.peek() == '{')
-                    data = readSnapshotObject(scanner);
-                else
-                    parsed(scanner.value());
-            } else if (!readSnapshotMember(scanner, key, outer, outerNextBillNumber)) {
-                parsed(scanner.value());
-            }
-        });
-        if (scanner.peek())
-            throw NotStreamable{};
-
-        if (!type.is_string() || type.get_ref<const std::string&>() != kBackupType) {
-            if (!looksLikeSnapshot)
-                throw BillingBackupFormatError("This is not a PELMAR billing backup file.");
-            outer.nextBillNumber = readInt(outerNextBillNumber, 1);
-            BillingBackupSummary summary = BillingBackupSummary::fromSnapshot(outer);
-            return BillingBackupPreview{fileName, std::nullopt, "legacy_snapshot", 0, summary, std::move(outer)};
+    BillingJson type;
+    BillingJson version;
+    BillingJson generatedAt;
+    BillingJson sourceName;
+    std::optional<BillingStoreSnapshot> data;
+    BillingStoreSnapshot outer;
+    BillingJson outerNextBillNumber;
+    bool looksLikeSnapshot = false;
+    // The wrapper's members, which the file's object alone holds.
+    constexpr int kEnclosing = 1;
+    readMembers(scanner, [&](const std::string& key) {
+        if (isRawSnapshotKey(key))
+            looksLikeSnapshot = true;
+        if (key == "type") {
+            type = parsed(scanner, kEnclosing);
+        } else if (key == "version") {
+            version = parsed(scanner, kEnclosing);
+        } else if (key == "generatedAt") {
+            generatedAt = parsed(scanner, kEnclosing);
+        } else if (key == "source") {
+            sourceName = parsed(scanner, kEnclosing);
+        } else if (key == "data") {
+            // An earlier data goes before a later one is read.
+            data.reset();
+            if (scanner.peek() == '{')
+                data = readSnapshotObject(scanner, kEnclosing);
+            else
+                parsed(scanner, kEnclosing);
+        } else if (!readSnapshotMember(scanner, key, outer, outerNextBillNumber, kEnclosing)) {
+            parsed(scanner, kEnclosing);
         }
-        if (!data)
-            throw BillingBackupFormatError("Backup file data is missing.");
-        BillingBackupSummary summary = BillingBackupSummary::fromSnapshot(*data);
-        return BillingBackupPreview{fileName,
-                                    readOptionalDateTime(generatedAt),
-                                    textForm(sourceName).value_or("backup"),
-                                    readDecimal(version, 1),
-                                    summary,
-                                    std::move(*data)};
-    } catch (const NotStreamable&) {
-        return std::nullopt;
+    });
+    if (scanner.peek())
+        damaged("text after the backup's end" + atByte(scanner.offset()));
+
+    if (!type.is_string() || type.get_ref<const std::string&>() != kBackupType) {
+        if (!looksLikeSnapshot)
+            throw BillingBackupFormatError("This is not a PELMAR billing backup file.");
+        outer.nextBillNumber = readInt(outerNextBillNumber, 1);
+        BillingBackupSummary summary = BillingBackupSummary::fromSnapshot(outer);
+        return BillingBackupPreview{fileName, std::nullopt, "legacy_snapshot", 0, summary, std::move(outer)};
     }
+    if (!data)
+        throw BillingBackupFormatError("Backup file data is missing.");
+    BillingBackupSummary summary = BillingBackupSummary::fromSnapshot(*data);
+    return BillingBackupPreview{fileName,
+                                readOptionalDateTime(generatedAt),
+                                textForm(sourceName).value_or("backup"),
+                                readDecimal(version, 1),
+                                summary,
+                                std::move(*data)};
 }
 
 } // namespace billing_backup_service::detail

@@ -11,7 +11,6 @@
 #include <cstddef>
 #include <cstdio>
 #include <filesystem>
-#include <optional>
 #include <stdexcept>
 #include <string>
 #include <string_view>
@@ -66,13 +65,20 @@ private:
     std::FILE* file_ = nullptr;
 };
 
-// The preview of a backup's text read record by record. None for text it
-// does not take: anything that is not a well-formed backup or snapshot
-// object, repeated keys around the records, or text the fast record reader
-// would not read as the reference reader does. The caller reads such text
-// whole, the reference way, which decides (and words its refusal). Raises
-// BillingBackupFormatError for the refusals that need no reading of the
-// whole text, with the reference reader's messages.
-std::optional<BillingBackupPreview> streamPreview(BackupTextSource& source, const std::string& fileName);
+// A refusal that the reference reader, the whole text read as one tree,
+// would word otherwise: text it refuses too (the message says what is wrong
+// and where, and that nothing was changed), or text that holds no object. A
+// caller may read a small text whole for the reference reader's words.
+class BackupTextRefused : public BillingBackupFormatError
+{
+public:
+    using BillingBackupFormatError::BillingBackupFormatError;
+};
+
+// The preview of a backup's text read record by record, exactly as the
+// reference reader reads it. Raises BackupTextRefused for text the reference
+// reader refuses or that holds no object, and BillingBackupFormatError with
+// the reference reader's messages for the other refusals.
+BillingBackupPreview streamPreview(BackupTextSource& source, const std::string& fileName);
 
 } // namespace billing_backup_service::detail
