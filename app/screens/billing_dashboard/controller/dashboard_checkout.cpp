@@ -64,6 +64,8 @@ bool BillingDashboardScreen::confirmSaveBill(const BillingBill& bill)
 
 QFuture<bool> BillingDashboardScreen::saveSelectedBill(std::string_view status)
 {
+    if (refuseWhileStoreOpens())
+        return readyFuture(false);
     const bool paid = status == BillingBillStatus::paid;
     const int slot = selectedSlot_;
     // The lines on the slot are still the bill being saved: checked out
