@@ -110,6 +110,12 @@ TEST(CheckoutBill, CashWithTipHoldsWhatWasReceived)
                                                "Tip: Rs 20.00", "Type: Cash", "Cash received: Rs 120.00",
                                                "Receipt: Save only"}));
     EXPECT_TRUE(confirmation.lines.front().bold);
+
+    // A number the save may not give is not promised.
+    const SaveBillConfirmation unnumbered = saveBillConfirmation(bill, "Bill 2", false);
+    ASSERT_EQ(unnumbered.lines.size(), confirmation.lines.size());
+    EXPECT_EQ(unnumbered.lines.front().text, "New bill for Bill 2");
+    EXPECT_TRUE(unnumbered.lines.front().bold);
 }
 
 TEST(CheckoutBill, CreditWithUpiNowIsPartPaid)

@@ -476,6 +476,17 @@ QStringList BillingDashboardScreen::unsavedOpenBills() const
     return unsaved;
 }
 
+bool BillingDashboardScreen::refuseWhileStoreOpens()
+{
+    if (storeLoaded_)
+        return false;
+    // A first load that failed shows the recovery screen, which has no bill
+    // to act on; the words are those of its refused saves.
+    const std::string_view message = storeLoadError_ ? kNeedsRecoveryMessage : kStillLoadingMessage;
+    showSnackBar(this, QString::fromUtf8(message.data(), qsizetype(message.size())));
+    return true;
+}
+
 void BillingDashboardScreen::updateRefusalMessage()
 {
     const std::string_view message = storeLoadError_ ? kNeedsRecoveryMessage : kStillLoadingMessage;

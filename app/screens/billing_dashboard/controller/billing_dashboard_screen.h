@@ -55,7 +55,9 @@ class QStackedWidget;
 //
 // Until the store has loaded, and while it needs recovery, nothing may change
 // billing data: saves and drafts saves are refused with a message, so a save
-// built from the empty snapshot can never delete the stored rows.
+// built from the empty snapshot can never delete the stored rows. Before the
+// first load has ended no open bill changes either: the load would put the
+// stored open bills in place of whatever had been rung up.
 class BillingDashboardScreen : public QWidget, public billing_home::BillingHomeController
 {
     Q_OBJECT
@@ -131,6 +133,10 @@ public:
     // Billing mode (or the window) closes once the saves asked for, and any
     // backup or restore under way, have ended.
     bool isClosingAfterSaves() const { return bool(afterSaves_); }
+    // Until the first load has ended the open bills shown are not the
+    // stored ones, which the load puts in their place: every action on an
+    // open bill asks this first, and takes nothing when it answers true.
+    bool refuseWhileStoreOpens() override;
 
     bool isBusinessDateClosed(const BillingDateTime& dateTime) const override;
     // Whether the business date has audit log entries (the Logs dot).

@@ -86,7 +86,7 @@ bool BillingDashboardScreen::refuseWhileBillsAreSaved()
 
 void BillingDashboardScreen::mergeSelectedSlot()
 {
-    if (refuseWhileBillsAreSaved())
+    if (refuseWhileStoreOpens() || refuseWhileBillsAreSaved())
         return;
     const SlotOperationState state{slotCount(), selectedSlot_, slotLayout_.names, businessPreset_, drafts_};
     const auto applyDrafts = [this](const SlotDraftsChange& change) {
@@ -100,7 +100,7 @@ void BillingDashboardScreen::mergeSelectedSlot()
 
 void BillingDashboardScreen::shiftSelectedSlot()
 {
-    if (refuseWhileBillsAreSaved())
+    if (refuseWhileStoreOpens() || refuseWhileBillsAreSaved())
         return;
     const SlotOperationState state{slotCount(), selectedSlot_, slotLayout_.names, businessPreset_, drafts_};
     const auto applyDrafts = [this](const SlotDraftsChange& change) {

@@ -59,11 +59,19 @@ std::optional<CreditBillSelection> BillingDashboardScreen::collectCreditBillSele
 
 bool BillingDashboardScreen::confirmSaveBill(const BillingBill& bill)
 {
-    return showSaveBillConfirmation(this, saveBillConfirmation(bill, slotLabel(int(bill.slotNumber))));
+    // The save gives the bill the next number of the snapshot it runs on.
+    // That is the number read now unless something asked for earlier takes
+    // it first or replaces the store: another checkout still saving, or a
+    // load or restore. Nothing new can be asked for while this modal question
+    // is open, and the save is asked for as soon as it is answered.
+    const bool numberKnown = savingBills_.empty() && !storeQueue_->isReading();
+    return showSaveBillConfirmation(this, saveBillConfirmation(bill, slotLabel(int(bill.slotNumber)), numberKnown));
 }
 
 QFuture<bool> BillingDashboardScreen::saveSelectedBill(std::string_view status)
 {
+    if (refuseWhileStoreOpens())
+        return readyFuture(false);
     const bool paid = status == BillingBillStatus::paid;
     const int slot = selectedSlot_;
     // The lines on the slot are still the bill being saved: checked out

@@ -28,12 +28,16 @@ QFuture<void> BillingDashboardScreen::applyDraftEdit(BillingRecordList<BillingKo
 
 QFuture<void> BillingDashboardScreen::addItemToSelectedSlot(const BillItem& item, std::string_view source)
 {
+    if (refuseWhileStoreOpens())
+        return readyFuture();
     draftFor(selectedSlot_).addItem(item, source);
     return applyDraftEdit();
 }
 
 QFuture<void> BillingDashboardScreen::changeSelectedSlotItemQuantity(int index, int delta)
 {
+    if (refuseWhileStoreOpens())
+        return readyFuture();
     const auto found = drafts_.find(selectedSlot_);
     if (found == drafts_.end())
         return readyFuture();
@@ -67,6 +71,8 @@ QFuture<void> BillingDashboardScreen::changeSelectedSlotItemQuantity(int index, 
 
 QFuture<void> BillingDashboardScreen::updateSelectedSlotDiscount(std::string_view discountType, double discountValue)
 {
+    if (refuseWhileStoreOpens())
+        return readyFuture();
     if (discountValue > 0) {
         QPointer<BillingDashboardScreen> self(this);
         const bool allowed =

@@ -23,6 +23,8 @@ using billing_dashboard_screen::kTransferSlot;
 
 QFuture<void> BillingDashboardScreen::saveSelectedGtc(bool print)
 {
+    if (refuseWhileStoreOpens())
+        return readyFuture();
     QPointer<BillingDashboardScreen> self(this);
     if (!requireStaffPermission("saveGtc", QStringLiteral("save a GTC transfer")) || !self)
         return readyFuture();
@@ -81,6 +83,8 @@ QFuture<void> BillingDashboardScreen::saveSelectedGtc(bool print)
 
 QFuture<void> BillingDashboardScreen::printSelectedGtcDraft()
 {
+    if (refuseWhileStoreOpens())
+        return readyFuture();
     const auto found = drafts_.find(kTransferSlot);
     const BillDraft empty(kTransferSlot);
     const std::variant<BillingGtcTransfer, std::string> built =

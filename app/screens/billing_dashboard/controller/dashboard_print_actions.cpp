@@ -80,6 +80,8 @@ void BillingDashboardScreen::setPrinterService(std::shared_ptr<PrinterService> s
 
 QFuture<void> BillingDashboardScreen::printSelectedKot()
 {
+    if (refuseWhileStoreOpens())
+        return readyFuture();
     const auto found = drafts_.find(selectedSlot_);
     if (found == drafts_.end() || found->second.isEmpty()) {
         showSnackBar(this, QStringLiteral("Add at least one item before KOT."));
@@ -139,6 +141,8 @@ QFuture<void> BillingDashboardScreen::printSelectedKot()
 
 QFuture<void> BillingDashboardScreen::printSelectedBillingToken()
 {
+    if (refuseWhileStoreOpens())
+        return readyFuture();
     const auto found = drafts_.find(selectedSlot_);
     if (found == drafts_.end() || found->second.isEmpty()) {
         showSnackBar(this, QStringLiteral("Add at least one item before token."));
@@ -224,6 +228,8 @@ QFuture<void> BillingDashboardScreen::printSelectedBillingToken()
 
 QFuture<void> BillingDashboardScreen::printSelectedEstimate()
 {
+    if (refuseWhileStoreOpens())
+        return readyFuture();
     const auto found = drafts_.find(selectedSlot_);
     if (found == drafts_.end() || found->second.isEmpty()) {
         showSnackBar(this, QStringLiteral("Add at least one item before printing."));

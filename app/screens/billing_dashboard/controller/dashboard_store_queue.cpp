@@ -211,10 +211,12 @@ void DashboardStoreQueue::replaceStore(BillingStoreSnapshot store, BillingDashbo
 void DashboardStoreQueue::read(StoreReader reader, std::function<void(const DashboardLoadedStore&)> onRead,
                                std::function<void(std::exception_ptr)> onFailed)
 {
+    ++reads_;
     enqueue([this, reader = std::move(reader), onRead = std::move(onRead),
              onFailed = std::move(onFailed)]() -> std::optional<Step> {
         return makeStep([reader, current = store_] { return reader(current); },
                         [this, onRead, onFailed](WorkerOutcome<DashboardLoadedStore> outcome) {
+                            --reads_;
                             if (outcome.error) {
                                 if (onFailed)
                                     onFailed(outcome.error);

@@ -105,6 +105,9 @@ public:
 
     // Nothing running and nothing waiting.
     bool isIdle() const { return !running_ && pending_.empty(); }
+    // A read of the store (a load, or a restore and its read) is waiting or
+    // running: the snapshot it brings replaces the one in memory.
+    bool isReading() const { return reads_ > 0; }
 
     // Ends every job asked for before the owner goes: waits for the one on
     // the worker, then runs those still waiting here, in their order, each
@@ -191,6 +194,7 @@ private:
     QString refusalMessage_;
     bool running_ = false;
     bool closing_ = false;
+    int reads_ = 0;
     std::deque<Job> pending_;
     // The running job's work on the worker, and what follows it here.
     QFuture<void> working_;

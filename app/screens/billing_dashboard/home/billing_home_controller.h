@@ -43,6 +43,10 @@ public:
     virtual bool guideMode() const = 0;
     // A checkout is saving the slot's bill.
     virtual bool isSavingBill(int slot) const = 0;
+    // Until the store's first load has ended, no open bill may change: says
+    // so and answers true. Asked before anything the cashier entered is
+    // taken, so that it stays where it was typed.
+    virtual bool refuseWhileStoreOpens() = 0;
     // The width of the dashboard's window area, which picks the page's layout.
     virtual int dashboardWidth() const = 0;
 

@@ -150,6 +150,8 @@ void BillingHomePage::runCheckoutAction(const GuideInfo& guide, const std::funct
 
 void BillingHomePage::guardedBillAction(const std::function<void()>& action)
 {
+    if (dashboard_.refuseWhileStoreOpens())
+        return;
     const auto found = dashboard_.drafts().find(dashboard_.selectedSlot());
     if (found == dashboard_.drafts().end() || found->second.isEmpty()) {
         showOverlayMessage(this, QStringLiteral("Add at least one item first."));
@@ -206,6 +208,10 @@ void BillingHomePage::finishEntry()
 
 bool BillingHomePage::addItemNow()
 {
+    // Refused before anything is asked or cleared: the entry stays as typed
+    // for an Enter once the store has opened.
+    if (dashboard_.refuseWhileStoreOpens())
+        return false;
     // The entry belongs to the slot it was typed in: a slot change while a
     // dialog is open must never move it to another bill.
     const int slot = dashboard_.selectedSlot();
@@ -274,6 +280,8 @@ void BillingHomePage::quickAddProduct(const BillingRecordPtr<BillingProduct>& pr
     if (!product)
         return;
     if (guideTap(quickAddGuide(inputs_.isGtcMode(), *product)))
+        return;
+    if (dashboard_.refuseWhileStoreOpens())
         return;
     const int slot = dashboard_.selectedSlot();
     const bool transfer = slot == kTransferSlot;

@@ -443,6 +443,13 @@ void BillingHomePage::syncDiscountFromDraft(const billing_home::BillDraft& draft
 
 void BillingHomePage::commitDiscount()
 {
+    // A discount the bill did not take does not stay in the field: it shows
+    // the bill's own again.
+    if (dashboard_.refuseWhileStoreOpens()) {
+        state_.discountSyncSlot.reset();
+        refresh();
+        return;
+    }
     double value = billing_home::readEntryNumber(discountText_.trimmed().toStdString()).value_or(0);
     if (value < 0)
         value = 0;

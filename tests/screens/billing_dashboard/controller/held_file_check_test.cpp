@@ -21,6 +21,7 @@
 #include <gtest/gtest.h>
 
 #include <future>
+#include <map>
 #include <memory>
 #include <optional>
 #include <string>
@@ -112,6 +113,27 @@ int quantityOnSlot(const billing_home::BillDraftMap& drafts, int slot)
     return quantity;
 }
 
+// The texts of the labels `prefix`0, `prefix`1, ... of a dialog.
+std::vector<std::string> labelTexts(QWidget* dialog, const QString& prefix)
+{
+    std::vector<std::string> texts;
+    for (int i = 0;; ++i) {
+        auto* label = dialog->findChild<QLabel*>(prefix + QString::number(i));
+        if (!label)
+            return texts;
+        texts.push_back(label->text().toStdString());
+    }
+}
+
+// Enter where the dialog put the focus as it opened.
+void enterWhereTheFocusIs(QWidget* dialog)
+{
+    dialog->activateWindow();
+    ASSERT_TRUE(pelmar_test::waitUntil(
+        [dialog] { return QApplication::activeWindow() == dialog && dialog->isAncestorOf(QApplication::focusWidget()); }));
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+}
+
 double storedDraftQuantity(const BillingStoreSnapshot& snapshot, int slot)
 {
     double quantity = 0;
@@ -188,6 +210,25 @@ protected:
         pelmar_test::settle();
     }
 
+    // F9 on the billing home and Enter in each dialog (cash, then Save), as
+    // a cashier checks out from the keys; the confirmation's lines, once it
+    // has been answered.
+    std::vector<std::string> checkoutPaidByKeys(QLineEdit* product)
+    {
+        std::vector<std::string> confirmation;
+        bool answered = false;
+        whenShown("paidPaymentModeDialog", [](QWidget* dialog) { enterWhereTheFocusIs(dialog); });
+        whenShown("saveBillConfirmDialog", [&](QWidget* dialog) {
+            confirmation = labelTexts(dialog, "saveBillConfirmLine");
+            enterWhereTheFocusIs(dialog);
+            answered = true;
+        });
+        QTest::keyClick(product, Qt::Key_F9);
+        EXPECT_TRUE(pelmar_test::waitUntil([&] { return answered; }));
+        pelmar_test::settle();
+        return confirmation;
+    }
+
     int closes_ = 0;
     std::optional<HeldFileCheck> hold_;
 };
@@ -230,6 +271,49 @@ TEST_F(HeldFileCheckTest, ASecondCheckoutOfABillBeingSavedSavesNothing)
     EXPECT_EQ(stored.nextBillNumber, 43);
     EXPECT_DOUBLE_EQ((*stored.products)[0]->counterStock, 98);
     EXPECT_TRUE(stored.drafts->empty());
+}
+
+// The confirmation names the number the bill is saved under, and none while
+// another bill's save, still to take the next number, is held by the check.
+TEST_F(HeldFileCheckTest, AConfirmationNamesOnlyTheNumberTheBillGets)
+{
+    for (const bool firstHeld : {false, true}) {
+        SCOPED_TRACE(firstHeld ? "slot 1's bill still being saved" : "nothing being saved");
+        seedTeaShop({teaDraft(1, 2), teaDraft(2, 3)});
+        if (firstHeld)
+            hold_.emplace();
+        BillingDashboardScreen& screen = openCountingCloses();
+        QLineEdit* product = productFieldInFront(1);
+        ASSERT_NE(product, nullptr);
+        if (firstHeld) {
+            checkoutPaidByKeys(product);
+            ASSERT_TRUE(screen.isSavingBill(1));
+            screen.selectSlot(2);
+            pelmar_test::settle();
+            product->setFocus();
+        }
+        const int slot = firstHeld ? 2 : 1;
+        const std::vector<std::string> confirmation = checkoutPaidByKeys(product);
+        ASSERT_FALSE(confirmation.empty());
+        const std::string number = firstHeld ? "43" : "42";
+        EXPECT_EQ(confirmation.front(),
+                  (firstHeld ? "New bill for " : "Bill #" + number + " for ") + screen.slotLabel(slot));
+
+        if (hold_)
+            hold_->release();
+        waitIdle();
+        EXPECT_EQ(currentSnackBarText(&screen).toStdString(), "Bill #" + number + " saved as paid.");
+        const BillingStoreSnapshot stored = reloadFromFile();
+        std::map<int, std::int64_t> numbers;
+        for (const auto& bill : *stored.bills)
+            numbers[int(bill->slotNumber)] = bill->billNumber;
+        const std::map<int, std::int64_t> expected =
+            firstHeld ? std::map<int, std::int64_t>{{1, 42}, {2, 43}} : std::map<int, std::int64_t>{{1, 42}};
+        EXPECT_EQ(numbers, expected);
+        EXPECT_EQ(stored.nextBillNumber, firstHeld ? 44 : 43);
+        hold_.reset();
+        store_detail::resetForTesting();
+    }
 }
 
 // Two scans while the check holds the drafts saves, then billing mode closed

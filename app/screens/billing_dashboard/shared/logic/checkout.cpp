@@ -459,14 +459,15 @@ bool isValidUpiId(std::string_view id)
     return std::regex_match(trimmed, pattern);
 }
 
-SaveBillConfirmation saveBillConfirmation(const BillingBill& bill, std::string_view slotLabel)
+SaveBillConfirmation saveBillConfirmation(const BillingBill& bill, std::string_view slotLabel, bool numberKnown)
 {
     const bool paid = bill.status == BillingBillStatus::paid;
     SaveBillConfirmation confirmation;
     confirmation.title = paid ? "Save paid bill?" : "Save credit bill?";
     confirmation.confirmLabel = paid ? "Save Paid" : "Save Credit";
     auto& lines = confirmation.lines;
-    lines.push_back({"Bill #" + std::to_string(bill.billNumber) + " for " + std::string(slotLabel), true});
+    const std::string name = numberKnown ? "Bill #" + std::to_string(bill.billNumber) : std::string("New bill");
+    lines.push_back({name + " for " + std::string(slotLabel), true});
     lines.push_back({"Items: " + std::to_string(bill.items.size())});
     double quantity = 0;
     for (const BillingBillItem& item : bill.items)

@@ -116,6 +116,10 @@ struct SaveBillConfirmation
     std::vector<ConfirmationLine> lines;
     std::string confirmLabel;
 };
-SaveBillConfirmation saveBillConfirmation(const BillingBill& bill, std::string_view slotLabel);
+// Its first line names the bill's number, "Bill #<number> for <slot>", only
+// when `numberKnown`: the number is the one the save will give it. Otherwise
+// the line reads "New bill for <slot>" and the saved message names the number.
+SaveBillConfirmation saveBillConfirmation(const BillingBill& bill, std::string_view slotLabel,
+                                          bool numberKnown = true);
 
 } // namespace billing_home
