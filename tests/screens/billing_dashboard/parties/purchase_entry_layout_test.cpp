@@ -152,8 +152,9 @@ TEST(PurchaseEntryLayoutTest, TabBringsEachControlWhollyIntoSight)
         ASSERT_NE(supplier, nullptr);
         ASSERT_NE(note, nullptr);
         ASSERT_NE(scroll, nullptr);
-        supplier->setFocus(Qt::OtherFocusReason);
+        // Adding a line hands the keys back to the product search a moment later.
         pelmar_test::settle();
+        supplier->setFocus(Qt::OtherFocusReason);
         scroll->verticalScrollBar()->setValue(0);
         ASSERT_GT(scroll->verticalScrollBar()->maximum(), 0) << "the page scrolls";
 
