@@ -176,6 +176,41 @@ void focusNextPrev(QWidget* widget, bool forward)
     }
 }
 
+// What a scroll area keeps in sight round a control it brings into sight,
+// where there is room.
+constexpr int kRoomInSight = 8;
+
+// Scrolls `bar` so the span from `first`, `length` long, shows within the
+// `seenLength` that starts at `seenFirst`, with the margin the room leaves.
+void showSpan(QScrollBar& bar, int first, int length, int seenFirst, int seenLength)
+{
+    const int margin = std::clamp((seenLength - length) / 2, 0, kRoomInSight);
+    if (first - margin < seenFirst)
+        bar.setValue(first - margin);
+    else if (first + length + margin > seenFirst + seenLength)
+        bar.setValue(first + length + margin - seenLength);
+}
+
+// Brings the whole of `control` into sight in `area`. Qt's own
+// ensureWidgetVisible shows only a control's text cursor where it has one,
+// which for a field of several lines (the notes of a purchase) is its first
+// line: the rest of it stayed below the page's edge.
+void showWhole(QScrollArea& area, QWidget& control)
+{
+    QWidget* content = area.widget();
+    const QRect place(control.mapTo(content, QPoint(0, 0)), control.size());
+    const QRect seen(-content->pos(), area.viewport()->size());
+    if (seen.contains(place))
+        return;
+    if (place.width() > seen.width() || place.height() > seen.height()) {
+        // Larger than the view: where its text cursor stands, as Qt has it.
+        area.ensureWidgetVisible(&control, kRoomInSight, kRoomInSight);
+        return;
+    }
+    showSpan(*area.horizontalScrollBar(), place.left(), place.width(), seen.left(), seen.width());
+    showSpan(*area.verticalScrollBar(), place.top(), place.height(), seen.top(), seen.height());
+}
+
 class KeyRules : public QObject
 {
 public:
@@ -448,7 +483,7 @@ void showInScrollAreas(QWidget* control)
 {
     for (QWidget* w = control->parentWidget(); w; w = w->parentWidget()) {
         if (auto* area = qobject_cast<QScrollArea*>(w); area && area->widget() && area->widget()->isAncestorOf(control))
-            area->ensureWidgetVisible(control, 8, 8);
+            showWhole(*area, *control);
         if (w->isWindow())
             break;
     }

@@ -151,10 +151,13 @@ public:
 
         connect(buttons, &QDialogButtonBox::accepted, this, &QDialog::accept);
         connect(buttons, &QDialogButtonBox::rejected, this, &QDialog::reject);
+        // The arrows choose as a click does: the chosen printer is only a
+        // mark until "Use Printer", and with one printer installed no key
+        // would move to it otherwise.
         TapRows::attach(list_, [this](const QModelIndex& index) {
             chosen_ = index.data(Qt::UserRole).toString().toStdString();
             redraw();
-        });
+        })->setMovesChoose(true);
         connect(refresh_, &QPushButton::clicked, this, [this] {
             const QPointer<PrinterPickerDialog> alive(this);
             std::vector<std::string> printers = readPrinters(service_);
@@ -206,6 +209,10 @@ private:
         }
         if (current >= 0 && current < list_->count())
             list_->setCurrentRow(current);
+        else if (const auto at = std::find(printers_.begin(), printers_.end(), chosen_); at != printers_.end())
+            // The keys start from the printer in use, so an arrow moves on
+            // from it, not from the top.
+            list_->setCurrentRow(int(at - printers_.begin()));
         body_->setCurrentWidget(printers_.empty() ? static_cast<QWidget*>(empty_) : list_);
         use_->setEnabled(!chosen_.empty());
     }

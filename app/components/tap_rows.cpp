@@ -9,6 +9,22 @@ namespace {
 
 constexpr const char* kTapRowsName = "tapRows";
 
+// The keys with which a list view moves its current row.
+bool movesCurrentRow(const QKeyEvent& key)
+{
+    switch (key.key()) {
+    case Qt::Key_Up:
+    case Qt::Key_Down:
+    case Qt::Key_PageUp:
+    case Qt::Key_PageDown:
+    case Qt::Key_Home:
+    case Qt::Key_End:
+        return hasNoModifier(key);
+    default:
+        return false;
+    }
+}
+
 } // namespace
 
 TapRows::TapRows(QAbstractItemView* view, std::function<void(const QModelIndex&)> onChoose)
@@ -51,6 +67,8 @@ bool TapRows::eventFilter(QObject* watched, QEvent* event)
     if (watched != view_ || (event->type() != QEvent::KeyPress && event->type() != QEvent::KeyRelease))
         return false;
     auto* key = static_cast<QKeyEvent*>(event);
+    if (movesChoose_ && event->type() == QEvent::KeyPress && movesCurrentRow(*key))
+        return moveAndChoose(*key);
     if (!isPlainEnter(*key) && !isPlainSpace(*key))
         return false;
     const QModelIndex current = view_->currentIndex();
@@ -59,5 +77,18 @@ bool TapRows::eventFilter(QObject* watched, QEvent* event)
     key->accept();
     if (event->type() == QEvent::KeyPress && !key->isAutoRepeat())
         choose(current);
+    return true;
+}
+
+bool TapRows::moveAndChoose(QKeyEvent& key)
+{
+    // The view moves its current row first, by its own rules; the choice
+    // follows where it landed. Watching the current row change would miss
+    // the only row and the ends of the list, where it stays, and would
+    // choose when Tab alone makes a row current.
+    static_cast<QObject*>(view_)->event(&key);
+    choose(view_->currentIndex());
+    // At either end the key stays with the list: it chose there.
+    key.accept();
     return true;
 }

@@ -6,6 +6,7 @@
 #include <functional>
 
 class QAbstractItemView;
+class QKeyEvent;
 
 // The rows of a list that answer a click answer the keyboard the same way:
 // the list is one Tab stop, the arrows move its current row (the view keeps
@@ -26,6 +27,13 @@ public:
     // What a click on the row, Enter and Space on it do.
     void choose(const QModelIndex& index);
 
+    // For a list whose choice is only a mark on its rows (the printer in
+    // use), not a step that goes on: the keys that move the current row
+    // (the arrows, PageUp, PageDown, Home and End) choose the row they land
+    // on as well, also when it stays where it was (the only row, either end
+    // of the list). Tab into the list chooses nothing.
+    void setMovesChoose(bool on) { movesChoose_ = on; }
+
 signals:
     void chosen(const QModelIndex& index);
 
@@ -35,6 +43,9 @@ protected:
 private:
     TapRows(QAbstractItemView* view, std::function<void(const QModelIndex&)> onChoose);
 
+    bool moveAndChoose(QKeyEvent& key);
+
     QAbstractItemView* view_;
     std::function<void(const QModelIndex&)> onChoose_;
+    bool movesChoose_ = false;
 };

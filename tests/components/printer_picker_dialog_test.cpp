@@ -4,15 +4,18 @@
 #include "services/printer_service/printer_service.h"
 #include "services/windows_print_service/windows_print_service.h"
 #include "support/dialog_driver.h"
+#include "support/keyboard_driver.h"
 #include "support/recording_print_service.h"
 #include "support/shop_texts.h"
 #include "support/temp_dir.h"
 #include "support/wait_until.h"
 
+#include <QApplication>
 #include <QLabel>
 #include <QListWidget>
 #include <QGuiApplication>
 #include <QPushButton>
+#include <QScopeGuard>
 #include <QScreen>
 #include <QScrollBar>
 #include <QStackedWidget>
@@ -106,6 +109,60 @@ TEST_F(PrinterPickerTest, NothingStoredNeedsARowTapped)
         button(dialog, "usePrinterButton")->click();
     });
     EXPECT_EQ(showWindowsPrinterPickerDialog(service_, &screen_), "POS-80");
+}
+
+// The arrows choose the printer of the row they land on, as a click does,
+// also when they cannot move: on the only printer, or at either end of the
+// list. Tab alone into the list chooses nothing, and the keys start from the
+// printer in use.
+TEST_F(PrinterPickerTest, TheArrowsChooseTheRowTheyLandOn)
+{
+    struct Case
+    {
+        const char* name;
+        std::vector<std::string> printers;
+        std::string stored;
+        std::vector<Qt::Key> keys;
+        QString chosen;
+    };
+    const std::vector<std::string> several = {"Kitchen", "POS-80", "Thermal"};
+    const Case cases[] = {
+        {"Down on the only printer", {"POS-58"}, "", {Qt::Key_Down}, "POS-58"},
+        {"Up on the only printer", {"POS-58"}, "", {Qt::Key_Up}, "POS-58"},
+        {"Down from the first of several", several, "", {Qt::Key_Down}, "POS-80"},
+        {"Up on the first of several", several, "", {Qt::Key_Up}, "Kitchen"},
+        {"Down twice, then Up", several, "", {Qt::Key_Down, Qt::Key_Down, Qt::Key_Up}, "POS-80"},
+        {"Down past the last", several, "", {Qt::Key_Down, Qt::Key_Down, Qt::Key_Down}, "Thermal"},
+        {"Up from the printer in use", several, "Thermal", {Qt::Key_Up}, "POS-80"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        printer_->printers = c.printers;
+        if (!c.stored.empty())
+            WindowsPrintService::saveSelectedPrinterName(c.stored);
+        whenShown("printerPickerDialog", [&c](QWidget* dialog) {
+            QListWidget* printers = list(dialog);
+            QPushButton* use = button(dialog, "usePrinterButton");
+            // Cancel when nothing was chosen, so the dialog never waits.
+            const auto close = qScopeGuard(
+                [&] { button(dialog, use->isEnabled() ? "usePrinterButton" : "cancelPrinterButton")->click(); });
+            // Keys go to the window in front, as at the counter.
+            dialog->activateWindow();
+            ASSERT_TRUE(pelmar_test::waitUntil([dialog] { return QApplication::activeWindow() == dialog; }));
+            ASSERT_TRUE(pelmar_test::tabTo(dialog, printers));
+            EXPECT_EQ(checkedRows(dialog).join(", ").toStdString(), c.stored) << "Tab alone chooses nothing";
+            EXPECT_EQ(use->isEnabled(), !c.stored.empty());
+            for (const Qt::Key key : c.keys) {
+                QTest::keyClick(printers, key);
+                EXPECT_TRUE(printers->hasFocus());
+                EXPECT_EQ(checkedRows(dialog).size(), 1) << "after key " << key;
+                EXPECT_TRUE(use->isEnabled());
+            }
+            EXPECT_EQ(checkedRows(dialog).join(", ").toStdString(), c.chosen.toStdString());
+            EXPECT_EQ(printers->currentItem() ? printers->currentItem()->text() : QString(), c.chosen);
+        });
+        EXPECT_EQ(showWindowsPrinterPickerDialog(service_, &screen_).value_or("<none>"), c.chosen.toStdString());
+    }
 }
 
 TEST_F(PrinterPickerTest, EmptyListRefreshShowsNewPrinters)

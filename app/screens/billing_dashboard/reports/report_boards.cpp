@@ -28,6 +28,8 @@ QString rupees(double amount)
     return qs(wholeRupees(amount));
 }
 
+constexpr const char* kFocusSelectorName = "reportFocusSelector";
+
 QString objectNameFor(const char* prefix, const QString& label)
 {
     QString name = QString::fromLatin1(prefix) + label;
@@ -98,7 +100,7 @@ QWidget* reportKpiPanel(QWidget* parent, const QString& rangeLabel, const Report
 QWidget* reportFocusSelector(QWidget* parent, ReportFocus current, std::function<void(ReportFocus)> onChange)
 {
     auto* selector = new QWidget(parent);
-    selector->setObjectName(QStringLiteral("reportFocusSelector"));
+    selector->setObjectName(QLatin1String(kFocusSelectorName));
     auto* row = new QHBoxLayout(selector);
     row->setContentsMargins(0, 0, 0, 0);
     row->setSpacing(8);
@@ -127,6 +129,23 @@ QWidget* reportFocusSelector(QWidget* parent, ReportFocus current, std::function
         row->addWidget(button, 1);
     }
     return selector;
+}
+
+bool isReportFocusTab(const QWidget* widget)
+{
+    return widget && qobject_cast<const QPushButton*>(widget) && widget->parentWidget()
+           && widget->parentWidget()->objectName() == QLatin1String(kFocusSelectorName);
+}
+
+QWidget* checkedReportFocusTab(const QWidget* page)
+{
+    const auto* selector = page ? page->findChild<QWidget*>(QLatin1String(kFocusSelectorName)) : nullptr;
+    if (!selector)
+        return nullptr;
+    for (QPushButton* tab : selector->findChildren<QPushButton*>(Qt::FindDirectChildrenOnly))
+        if (tab->isChecked())
+            return tab;
+    return nullptr;
 }
 
 QWidget* reportExportCard(QWidget* parent, const QString& rangeLabel, std::function<void()> onExport)

@@ -29,6 +29,10 @@ QString reportFocusLabel(ReportFocus focus);
 QWidget* reportKpiPanel(QWidget* parent, const QString& rangeLabel, const ReportFigures& figures);
 // Four buttons "reportFocus_<label>"; the current one is checked.
 QWidget* reportFocusSelector(QWidget* parent, ReportFocus current, std::function<void(ReportFocus)> onChange);
+// Whether `widget` is one of the selector's tabs.
+bool isReportFocusTab(const QWidget* widget);
+// The checked tab of the selector inside `page`, or null.
+QWidget* checkedReportFocusTab(const QWidget* page);
 // "Report Export" with its "reportExportButton".
 QWidget* reportExportCard(QWidget* parent, const QString& rangeLabel, std::function<void()> onExport);
 

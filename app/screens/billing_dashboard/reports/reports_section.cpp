@@ -106,6 +106,7 @@ void ReportsSection::rebuild()
     QWidget* focused = window()->focusWidget();
     const bool keysInside = scroll_->widget() && focused && scroll_->widget()->isAncestorOf(focused);
     const QString focusedName = keysInside ? focused->objectName() : QString();
+    const bool keysOnTabs = keysInside && isReportFocusTab(focused);
     // The old boards may still be running the click that led here.
     if (QWidget* old = scroll_->takeWidget())
         old->deleteLater();
@@ -115,6 +116,12 @@ void ReportsSection::rebuild()
     if (!keysInside)
         return;
     QWidget* again = focusedName.isEmpty() ? nullptr : content->findChild<QWidget*>(focusedName);
+    // On the focus tabs the keys go to the chosen one, the tabs' only Tab
+    // stop. An arrow there chooses the next tab before it moves the keys,
+    // so they were still on the tab left behind, and would stay on it while
+    // the boards of the next one showed.
+    if (keysOnTabs)
+        again = checkedReportFocusTab(content);
     if (again && again->isEnabled() && (again->focusPolicy() & Qt::TabFocus))
         again->setFocus(Qt::TabFocusReason);
     else

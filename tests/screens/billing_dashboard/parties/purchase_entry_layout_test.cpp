@@ -7,8 +7,10 @@
 #include "support/wait_until.h"
 #include "support/window_sizes.h"
 
+#include <QApplication>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPlainTextEdit>
 #include <QPushButton>
 #include <QScrollArea>
 #include <QScrollBar>
@@ -123,6 +125,56 @@ TEST(PurchaseEntryLayoutTest, TheBodyFitsTheWindowAndEveryFieldKeepsItsWidth)
         EXPECT_EQ(shownChips, 12);
         for (const std::string& fault : pelmar_test::layoutFaults(&entry))
             ADD_FAILURE() << fault;
+    }
+}
+
+// Tab brings every control of the form it reaches wholly into sight, the
+// notes' field of several lines as well as the one-line fields, on the
+// narrowest shop screen and in a wide, low window, with five lines entered.
+TEST(PurchaseEntryLayoutTest, TabBringsEachControlWhollyIntoSight)
+{
+    for (const QSize size : {QSize(1024, 768), QSize(1366, 748)}) {
+        SCOPED_TRACE(QStringLiteral("%1x%2").arg(size.width()).arg(size.height()).toStdString());
+        const std::vector<ProductPtr> products = shopProducts();
+        PurchaseEntryScreen entry(products, shopSuppliers(), BillingDateTime::local(2026, 3, 5));
+        entry.resize(size);
+        entry.show();
+        entry.activateWindow();
+        ASSERT_TRUE(pelmar_test::waitUntil([&entry] { return QApplication::activeWindow() == &entry; }));
+        for (std::size_t line = 0; line < 5; ++line) {
+            entry.selectProduct(products[line]);
+            entry.addItem();
+        }
+        ASSERT_EQ(entry.items().size(), 5u);
+        auto* supplier = entry.findChild<QLineEdit*>("purchaseSupplierField");
+        auto* note = entry.findChild<QPlainTextEdit*>("purchaseNoteField");
+        auto* scroll = entry.findChild<QScrollArea*>("purchaseEntryScroll");
+        ASSERT_NE(supplier, nullptr);
+        ASSERT_NE(note, nullptr);
+        ASSERT_NE(scroll, nullptr);
+        // Adding a line hands the keys back to the product search a moment later.
+        pelmar_test::settle();
+        supplier->setFocus(Qt::OtherFocusReason);
+        scroll->verticalScrollBar()->setValue(0);
+        ASSERT_GT(scroll->verticalScrollBar()->maximum(), 0) << "the page scrolls";
+
+        QWidget* viewport = scroll->viewport();
+        bool reachedNote = false;
+        for (int press = 0; press < 80 && !reachedNote; ++press) {
+            QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+            QWidget* focused = QApplication::focusWidget();
+            ASSERT_NE(focused, nullptr);
+            // The app bar's buttons stand above the page.
+            if (!scroll->widget()->isAncestorOf(focused))
+                continue;
+            const QRect shown(focused->mapTo(viewport, QPoint(0, 0)), focused->size());
+            EXPECT_TRUE(viewport->rect().contains(shown))
+                << focused->objectName().toStdString() << " shows " << shown.top() << ".." << shown.bottom()
+                << " of a viewport " << viewport->height() << " high, scrolled to "
+                << scroll->verticalScrollBar()->value() << " of " << scroll->verticalScrollBar()->maximum();
+            reachedNote = focused == note;
+        }
+        EXPECT_TRUE(reachedNote) << "Tab reaches the notes";
     }
 }
 

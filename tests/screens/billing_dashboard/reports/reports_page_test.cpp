@@ -2,6 +2,9 @@
 // the expense and staff shift actions through their dialogs and hooks.
 
 #include "components/snack_bar.h"
+#include "components/theme/app_theme.h"
+#include "components/theme/focus_ring.h"
+#include "screens/billing_dashboard/reports/report_boards.h"
 #include "screens/billing_dashboard/shared/date_range_filter_card.h"
 #include "screens/billing_dashboard/shared/logic/business_date.h"
 #include "screens/billing_dashboard/shared/guide_mode.h"
@@ -14,11 +17,13 @@
 #include "support/dashboard_fixture.h"
 #include "reports_test_support.h"
 #include "support/dialog_driver.h"
+#include "support/keyboard_driver.h"
 #include "support/future_results.h"
 #include "support/wait_until.h"
 #include "models/billing_formatters.h"
 
 #include <QApplication>
+#include <QKeySequence>
 #include <QLabel>
 #include <QPlainTextEdit>
 #include <QPushButton>
@@ -36,6 +41,11 @@ using namespace reports_test;
 namespace {
 
 using ReportsPageTest = ReportsFixture;
+
+QString objectNameOfTab(ReportFocus focus)
+{
+    return QStringLiteral("reportFocus_") + reportFocusLabel(focus);
+}
 
 } // namespace
 
@@ -142,6 +152,77 @@ TEST_F(ReportsPageTest, TheKeysStayOnTheTabAndOnAddExpenseWhenTheBoardsAreBuiltA
     ASSERT_EQ(screen_->store().expenses->size(), 1u);
     EXPECT_TRUE(pelmar_test::waitUntil([&] { return focusedName() == "addExpenseButton"; })) << focusedName().toStdString();
     EXPECT_TRUE(page.isAncestorOf(screen_->focusWidget()));
+}
+
+// The focus tabs from the keyboard: an arrow moves the chosen focus and the
+// keys together, so the ring stands on the tab whose boards show, and Enter
+// or Space shows the tab that has the keys; never the one left behind.
+TEST_F(ReportsPageTest, TheArrowsMoveTheChosenTabAndTheKeysTogether)
+{
+    struct Step
+    {
+        Qt::Key key;
+        ReportFocus shown;
+        const char* keysOn;
+    };
+    struct Case
+    {
+        const char* name;
+        std::vector<Step> steps;
+    };
+    const Case cases[] = {
+        {"Right, Enter and Space stay on Accounts",
+         {{Qt::Key_Right, ReportFocus::accounting, "reportFocus_Accounts"},
+          {Qt::Key_Return, ReportFocus::accounting, "reportFocus_Accounts"},
+          {Qt::Key_Space, ReportFocus::accounting, "reportFocus_Accounts"}}},
+        {"Right, Right, Left",
+         {{Qt::Key_Right, ReportFocus::accounting, "reportFocus_Accounts"},
+          {Qt::Key_Right, ReportFocus::staff, "reportFocus_Staff"},
+          {Qt::Key_Left, ReportFocus::accounting, "reportFocus_Accounts"}}},
+        {"Right past the last tab",
+         {{Qt::Key_Right, ReportFocus::accounting, "reportFocus_Accounts"},
+          {Qt::Key_Right, ReportFocus::staff, "reportFocus_Staff"},
+          {Qt::Key_Right, ReportFocus::activity, "reportFocus_Activity"},
+          {Qt::Key_Right, ReportFocus::activity, "reportFocus_Activity"},
+          {Qt::Key_Left, ReportFocus::staff, "reportFocus_Staff"}}},
+        {"Enter and Space between the arrows",
+         {{Qt::Key_Right, ReportFocus::accounting, "reportFocus_Accounts"},
+          {Qt::Key_Space, ReportFocus::accounting, "reportFocus_Accounts"},
+          {Qt::Key_Right, ReportFocus::staff, "reportFocus_Staff"},
+          {Qt::Key_Return, ReportFocus::staff, "reportFocus_Staff"},
+          {Qt::Key_Left, ReportFocus::accounting, "reportFocus_Accounts"},
+          {Qt::Key_Left, ReportFocus::overview, "reportFocus_Overview"},
+          {Qt::Key_Return, ReportFocus::overview, "reportFocus_Overview"}}},
+    };
+    // The ring as the program draws it.
+    app_main::applyPelmarTheme(false);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ReportsSection& page = openReports();
+        screen_->activateWindow();
+        ASSERT_TRUE(pelmar_test::waitUntil([this] { return QApplication::activeWindow() == screen_.get(); }));
+        auto* overview = page.findChild<QPushButton*>("reportFocus_Overview");
+        ASSERT_NE(overview, nullptr);
+        ASSERT_TRUE(pelmar_test::tabTo(screen_.get(), overview));
+        for (const Step& step : c.steps) {
+            SCOPED_TRACE(QKeySequence(step.key).toString().toStdString());
+            QTest::keyClick(QApplication::focusWidget(), step.key);
+            EXPECT_EQ(page.focus(), step.shown);
+            QWidget* focused = QApplication::focusWidget();
+            ASSERT_NE(focused, nullptr);
+            EXPECT_EQ(focused->objectName().toStdString(), step.keysOn);
+            EXPECT_TRUE(page.isAncestorOf(focused)) << "the keys are on a tab of the page shown";
+            auto* shownTab = page.findChild<QPushButton*>(objectNameOfTab(step.shown));
+            ASSERT_NE(shownTab, nullptr);
+            EXPECT_TRUE(shownTab->isChecked());
+            const QWidget* ring = app_main::shownFocusRing();
+            ASSERT_NE(ring, nullptr);
+            EXPECT_TRUE(ring->isVisible());
+            EXPECT_EQ(ring->parentWidget(), focused->parentWidget());
+            EXPECT_TRUE(ring->geometry().contains(focused->geometry())) << "the ring stands round the focused tab";
+        }
+        closeScreen();
+    }
 }
 
 TEST_F(ReportsPageTest, OneShiftAtATimeAndNewBillsCarryIt)
