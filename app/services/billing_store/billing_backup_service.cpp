@@ -2,6 +2,7 @@
 
 #include "models/billing_value_readers.h"
 #include "services/billing_store/billing_backup_stream.h"
+#include "services/billing_store/billing_store_service.h"
 #include "services/preferences/preference_store.h"
 #include "utils/atomic_file.h"
 #include "utils/outside_json.h"
@@ -195,6 +196,14 @@ fs::path writeRestoreSafetyBackup(const fs::path& folder, const BillingStoreSnap
     return file;
 }
 
+// What the confirmation shows is what the restore keeps.
+BillingBackupPreview withKeptNextBillNumber(BillingBackupPreview preview)
+{
+    if (const std::optional<std::int64_t> next = BillingStoreService::continuedNextBillNumber(preview.data))
+        preview.summary.nextBillNumber = *next;
+    return preview;
+}
+
 // The reference reading: the whole text as one JSON value.
 BillingBackupPreview previewTree(std::string_view text, const std::string& fileName)
 {
@@ -380,8 +389,13 @@ fs::path BillingBackupService::createRestoreSafetyBackup(const BillingStoreSnaps
 fs::path BillingBackupService::restoreBackup(const BillingStoreSnapshot& current, const BillingBackupPreview& preview,
                                              const std::function<void(const BillingStoreSnapshot&)>& save)
 {
+    // A number at or below a restored bill's would be given again; one that
+    // cannot go on would stop every checkout (or wrap round).
+    const std::optional<std::int64_t> next = BillingStoreService::continuedNextBillNumber(preview.data);
+    if (!next)
+        throw BillingRestoreRefused(std::string(kNumbersCannotGoOnMessage));
     const fs::path safety = createRestoreSafetyBackup(current);
-    save(preview.data);
+    save(*next == preview.data.nextBillNumber ? preview.data : preview.data.copyWith({.nextBillNumber = *next}));
     return safety;
 }
 
@@ -509,8 +523,8 @@ BillingBackupPreview BillingBackupService::previewRaw(std::string_view text, con
 {
     billing_backup_service::detail::BackupTextOfString source(text);
     if (std::optional<BillingBackupPreview> preview = billing_backup_service::detail::streamPreview(source, fileName))
-        return std::move(*preview);
-    return previewTree(text, fileName);
+        return withKeptNextBillNumber(std::move(*preview));
+    return withKeptNextBillNumber(previewTree(text, fileName));
 }
 
 
@@ -613,9 +627,9 @@ BillingBackupPreview previewBackupFileSync(const std::map<std::string, std::stri
     {
         BackupTextOfFile source(file);
         if (std::optional<BillingBackupPreview> preview = streamPreview(source, name))
-            return std::move(*preview);
+            return withKeptNextBillNumber(std::move(*preview));
     }
-    return previewTree(readTextFile(file), name);
+    return withKeptNextBillNumber(previewTree(readTextFile(file), name));
 }
 
 } // namespace billing_backup_service::detail

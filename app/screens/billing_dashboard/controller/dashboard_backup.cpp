@@ -219,12 +219,15 @@ void BillingDashboardScreen::restoreChosenBackup()
                     *keptDatabase ? std::optional(BillingFinishedRestore{.keptDatabasePath = *keptDatabase})
                                   : std::nullopt;
                 showRestoredMessage(QStringLiteral("Restored ") + fileName + QStringLiteral("."),
-                                    detail::keptFilesText(replaced, restored.keptRestoreNote));
+                                    detail::keptFilesText(replaced, restored.keptRestoreNote, restored.keptRestoreFolders));
             },
             [this](std::exception_ptr error) {
                 setBackupWork({});
                 try {
                     std::rethrow_exception(error);
+                } catch (const BillingRestoreRefused& refused) {
+                    showSnackBar(this, QString::fromUtf8(refused.what()));
+                    return;
                 } catch (const std::exception& exception) {
                     qWarning().noquote() << "Billing backup restore failed:" << exception.what();
                 } catch (...) {
