@@ -196,14 +196,6 @@ fs::path writeRestoreSafetyBackup(const fs::path& folder, const BillingStoreSnap
     return file;
 }
 
-// What the confirmation shows is what the restore keeps.
-BillingBackupPreview withKeptNextBillNumber(BillingBackupPreview preview)
-{
-    if (const std::optional<std::int64_t> next = BillingStoreService::continuedNextBillNumber(preview.data))
-        preview.summary.nextBillNumber = *next;
-    return preview;
-}
-
 // The reference reading: the whole text as one JSON value.
 BillingBackupPreview previewTree(std::string_view text, const std::string& fileName)
 {
@@ -501,6 +493,18 @@ std::optional<fs::path> BillingBackupService::latestAutoBackupFile(PreferenceSto
 
 // ---- BillingBackupService: reading ----
 
+namespace {
+
+// What the confirmation shows is what the restore keeps.
+BillingBackupPreview withKeptNextBillNumber(BillingBackupPreview preview)
+{
+    if (const std::optional<std::int64_t> next = BillingStoreService::continuedNextBillNumber(preview.data))
+        preview.summary.nextBillNumber = *next;
+    return preview;
+}
+
+} // namespace
+
 std::future<BillingBackupPreview> BillingBackupService::previewFile(const fs::path& path)
 {
     const std::string fileName = utf8FromPath(path.filename());
@@ -509,10 +513,10 @@ std::future<BillingBackupPreview> BillingBackupService::previewFile(const fs::pa
         if (billing_backup_service::detail::parsesInBackground(fs::file_size(path))) {
             std::map<std::string, std::string> request{{"path", utf8FromPath(path)}, {"fileName", fileName}};
             return std::async(std::launch::async, [request = std::move(request)] {
-                return billing_backup_service::detail::previewBackupFileSync(request);
+                return withKeptNextBillNumber(billing_backup_service::detail::previewBackupFileSync(request));
             });
         }
-        promise.set_value(previewRaw(readTextFile(path), fileName));
+        promise.set_value(withKeptNextBillNumber(previewRaw(readTextFile(path), fileName)));
     } catch (...) {
         promise.set_exception(std::current_exception());
     }
@@ -523,8 +527,8 @@ BillingBackupPreview BillingBackupService::previewRaw(std::string_view text, con
 {
     billing_backup_service::detail::BackupTextOfString source(text);
     if (std::optional<BillingBackupPreview> preview = billing_backup_service::detail::streamPreview(source, fileName))
-        return withKeptNextBillNumber(std::move(*preview));
-    return withKeptNextBillNumber(previewTree(text, fileName));
+        return std::move(*preview);
+    return previewTree(text, fileName);
 }
 
 
@@ -627,9 +631,9 @@ BillingBackupPreview previewBackupFileSync(const std::map<std::string, std::stri
     {
         BackupTextOfFile source(file);
         if (std::optional<BillingBackupPreview> preview = streamPreview(source, name))
-            return withKeptNextBillNumber(std::move(*preview));
+            return std::move(*preview);
     }
-    return withKeptNextBillNumber(previewTree(readTextFile(file), name));
+    return previewTree(readTextFile(file), name);
 }
 
 } // namespace billing_backup_service::detail

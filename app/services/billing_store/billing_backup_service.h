@@ -123,8 +123,9 @@ public:
 
     // Keeps a restore-safety backup of `current`, then hands the backup's data
     // to `save` (the store's save), its next bill number continued above
-    // every bill it holds (BillingStoreService::continuedNextBillNumber).
-    // A backup whose numbers cannot go on is refused first
+    // every bill it holds (BillingStoreService::continuedNextBillNumber);
+    // previewFile's summary shows that number, the data stays as read. A
+    // backup whose numbers cannot go on is refused first
     // (BillingRestoreRefused, kNumbersCannotGoOnMessage): nothing is
     // written. When the safety backup cannot be written nothing is saved and
     // the failure is raised; a failure of `save` is raised as it is. Returns
@@ -163,9 +164,7 @@ public:
     // Reads a backup file for a restore. A file of at most 8 MiB is read on the
     // calling thread and the future is ready on return; a larger one is parsed
     // on a worker thread. The future holds a BillingBackupFormatError for a
-    // file that is not a backup, or the read failure. The summary's next bill
-    // number is the one a restore keeps (the data's own when it cannot go
-    // on); the data is as read.
+    // file that is not a backup, or the read failure.
     static std::future<BillingBackupPreview> previewFile(const std::filesystem::path& path);
     // Raises BillingBackupFormatError.
     static BillingBackupPreview previewRaw(std::string_view text, const std::string& fileName);

@@ -1547,8 +1547,9 @@ TEST_F(BillingDashboardScreenTest, ARestoredBackupNeverRepeatsABillNumber)
             fs::remove_all(dir_.file("documents"));
             saveSeed();
             const BillingStoreSnapshot current = BillingStoreService::load();
-            const BillingBackupPreview preview =
-                BillingBackupService::previewRaw(backupWithBillNumbers(row.bills, row.nextBillNumber), "numbers.json");
+            const fs::path backup = dir_.file("temporary") / "numbers.json";
+            pelmar_test::writeFile(backup, backupWithBillNumbers(row.bills, row.nextBillNumber));
+            const BillingBackupPreview preview = BillingBackupService::previewFile(backup).get();
             if (row.kept) {
                 // The confirmation shows the number the shop will get.
                 EXPECT_EQ(preview.summary.nextBillNumber, *row.kept);
