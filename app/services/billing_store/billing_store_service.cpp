@@ -351,6 +351,9 @@ public:
         cache.erase(found);
     }
 
+    // The changes noted so far.
+    std::size_t size() const { return changes_.size(); }
+
     // Also forgets the listed rows, which pointed at entries of the undone
     // state.
     void undo()
@@ -1911,13 +1914,36 @@ bool syncRecordsReplacedInPlace(SqlDatabase& transaction, TableState& table, con
     return true;
 }
 
-// Makes the table hold exactly `list`, writing only rows whose record object
-// is not the one last written or read for them, rows that moved (where the
-// table keeps its list order) and rows that are new, and deleting the rest.
-template <class T>
-void syncRows(SqlDatabase& transaction, const BillingRecordList<T>& list, CacheJournal& journal)
+// Tables smaller than this are not worth making anew.
+constexpr std::size_t kRemadeCacheRows = 1024;
+
+// Makes the table's cache entries anew, one after another, in list order,
+// and lets go of the old ones. A save that writes every row of a table (a
+// restored backup) sets each row's entry in place, and the entries a load
+// made lie among the records it read: once those records go, every page
+// they filled still holds an entry, so none of that memory could ever be
+// handed back to the system. Entries made together fill pages of their own.
+// The undo journal finds entries by key in the same cache object, so a
+// failed transaction still takes its changes back.
+void remakeCacheEntries(TableState& table)
 {
-    TableState& table = tableState(TableOf<T>::name);
+    TableCache remade;
+    remade.reserve(table.cache.size());
+    for (std::size_t index = 0; index < table.listed.size(); ++index) {
+        CachedRow* row = table.listed.row(index);
+        CachedRow* moved = &*remade.try_emplace(row->first, std::move(row->second)).first;
+        table.listed.set(index, table.listed.record(index), moved);
+    }
+    // Entries no listed row points at (the rows are not known): all of them.
+    if (remade.size() != table.cache.size())
+        for (CachedRow& row : table.cache)
+            remade.try_emplace(row.first, std::move(row.second));
+    table.cache = std::move(remade);
+}
+
+template <class T>
+void syncRowsOf(SqlDatabase& transaction, TableState& table, const BillingRecordList<T>& list, CacheJournal& journal)
+{
     const auto& records = recordsOf(list);
     if (table.knowsRows) {
         // The very list last saved or loaded: the table holds it already.
@@ -1941,6 +1967,20 @@ void syncRows(SqlDatabase& transaction, const BillingRecordList<T>& list, CacheJ
     syncRowsWithStoredKeys(transaction, table, records, journal);
     if (table.knowsRows)
         table.savedList = list;
+}
+
+// Makes the table hold exactly `list`, writing only rows whose record object
+// is not the one last written or read for them, rows that moved (where the
+// table keeps its list order) and rows that are new, and deleting the rest.
+template <class T>
+void syncRows(SqlDatabase& transaction, const BillingRecordList<T>& list, CacheJournal& journal)
+{
+    TableState& table = tableState(TableOf<T>::name);
+    const std::size_t changesBefore = journal.size();
+    syncRowsOf(transaction, table, list, journal);
+    // Every row written anew: the table's whole store was replaced.
+    if (table.cache.size() >= kRemadeCacheRows && journal.size() - changesBefore >= table.cache.size())
+        remakeCacheEntries(table);
 }
 
 // Raised inside a save's transaction when the file, written by someone else

@@ -8,9 +8,11 @@
 #include "screens/billing_dashboard/shared/backup_restore_widgets.h"
 #include "screens/billing_dashboard/settings/backup_restore_sheet.h"
 #include "services/billing_store/billing_backup_service.h"
+#include "utils/free_heap_memory.h"
 
 #include <QGuiApplication>
 #include <QPointer>
+#include <QTimer>
 #include <QtConcurrent/QtConcurrentRun>
 
 #include <exception>
@@ -218,8 +220,11 @@ void BillingDashboardScreen::restoreChosenBackup()
                 const std::optional<BillingFinishedRestore> replaced =
                     *keptDatabase ? std::optional(BillingFinishedRestore{.keptDatabasePath = *keptDatabase})
                                   : std::nullopt;
-                showRestoredMessage(QStringLiteral("Restored ") + fileName + QStringLiteral("."),
-                                    detail::keptFilesText(replaced, restored.keptRestoreNote, restored.keptRestoreFolders));
+                showRestoredMessage(
+                    QStringLiteral("Restored ") + fileName + QStringLiteral("."),
+                    detail::keptFilesText(replaced, restored.keptRestoreNote, restored.keptRestoreFolders));
+                // Once the pages the old store was shown in have gone.
+                QTimer::singleShot(0, this, [] { returnFreeHeapMemory(); });
             },
             [this](std::exception_ptr error) {
                 setBackupWork({});

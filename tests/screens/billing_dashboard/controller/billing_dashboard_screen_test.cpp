@@ -3,6 +3,7 @@
 #include "components/theme/app_theme.h"
 #include "screens/billing_dashboard/controller/billing_dashboard_screen.h"
 #include "screens/billing_dashboard/controller/dashboard_pages.h"
+#include "screens/billing_dashboard/controller/dashboard_store_queue.h"
 #include "screens/billing_dashboard/controller/dashboard_shortcuts.h"
 #include "screens/billing_dashboard/shared/guide_sheet.h"
 #include "screens/billing_dashboard/shared/logic/checkout.h"
@@ -455,6 +456,51 @@ TEST_F(BillingDashboardScreenTest, FailedAutoBackupIsLoggedAndTheSaveStands)
     std::lock_guard lock(loggedMutex);
     EXPECT_EQ(logged.filter("Daily auto backup failed").size(), 1) << logged.join('\n').toStdString();
     EXPECT_FALSE(PreferenceStore::instance()->getString("billingAutoBackupLastDate").has_value());
+}
+
+// A read of the store (a load, or a restore with the preview its reader
+// holds) lets go of the store it replaces and of its reader by the time it
+// ends, not whenever the worker frees its task: the memory of a store
+// replaced whole can then be handed back.
+TEST_F(BillingDashboardScreenTest, AStoreReadLetsGoOfTheStoreItReplacesAndOfItsReaderByItsEnd)
+{
+    DashboardStoreQueue queue;
+    // Once closing, each job runs at once on this thread, in a fixed order.
+    queue.finishAllBeforeClosing();
+    std::weak_ptr<const BillingProduct> oldRecord;
+    {
+        const BillingStoreSnapshot old = seedStore();
+        oldRecord = old.products->front();
+        queue.read(
+            [old](const BillingStoreSnapshot&) {
+                DashboardLoadedStore loaded;
+                loaded.snapshot = old;
+                return loaded;
+            },
+            {}, {});
+    }
+    ASSERT_FALSE(oldRecord.expired());
+
+    auto preview = std::make_shared<const BillingStoreSnapshot>(seedStore());
+    const std::weak_ptr<const BillingStoreSnapshot> previewHeld = preview;
+    bool read = false;
+    bool oldStoreHeld = true;
+    bool previewStillHeld = true;
+    queue.read(
+        [preview = std::move(preview)](const BillingStoreSnapshot&) {
+            DashboardLoadedStore loaded;
+            loaded.snapshot = BillingStoreSnapshot::empty();
+            return loaded;
+        },
+        [&](const DashboardLoadedStore&) {
+            read = true;
+            oldStoreHeld = !oldRecord.expired();
+            previewStillHeld = !previewHeld.expired();
+        },
+        {});
+    EXPECT_TRUE(read);
+    EXPECT_FALSE(oldStoreHeld);
+    EXPECT_FALSE(previewStillHeld);
 }
 
 TEST_F(BillingDashboardScreenTest, FailedSaveKeepsThePreviousSnapshotAndTellsTheUser)
