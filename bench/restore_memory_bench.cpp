@@ -281,8 +281,9 @@ int main(int argc, char** argv)
     });
 
     const Figure& fresh = freshAfter.figure[0];
-    std::printf("%d bills, backup file %.0f MiB. MiB; \"+fresh\" is RssAnon above a fresh start on the restored "
-                "store; \"heap use\" and \"heap free\" are what glibc's heaps hold in use and free (mallinfo2).\n\n",
+    std::printf("%d bills, backup file %.0f MiB. Figures in MiB; \"+fresh\" is RssAnon above a fresh start on "
+                "the restored store; \"heap use\" and \"heap free\" are what glibc's heaps hold in use and free "
+                "(mallinfo2). VmRSS also counts the pages of the database file the store maps.\n\n",
                 bills, double(fs::file_size(backup)) / (1024.0 * 1024.0));
     std::printf("| %-52s | %8s | %9s | %8s | %8s | %8s |\n", "step", "RssAnon", "+fresh", "VmRSS", "heap use",
                 "heap free");

@@ -858,8 +858,10 @@ std::string fileStep(std::string_view step, const fs::path& file)
 
 // A note the open cannot use is kept under this name and a time stamp, never
 // deleted: it may tell whoever looks into the folder what went wrong.
-constexpr std::string_view kKeptSuffix = "_kept_";
 constexpr std::string_view kKeptNotePrefix = "pelmar_billing_restore_swap_kept_";
+// A folder in a restore's way is kept under its own name with this and a
+// time stamp added.
+constexpr std::string_view kKeptFolderInfix = "_kept_";
 // Longer than any name a restore notes.
 constexpr std::uintmax_t kRestoreNoteSizeLimit = 128;
 
@@ -1053,7 +1055,8 @@ void keepFoldersAside(const RestoreFiles& files)
         std::error_code error;
         if (fs::symlink_status(path, error).type() != fs::file_type::directory)
             continue;
-        const std::string base = utf8FromPath(path) + std::string(kKeptSuffix) + BillingDateTime::now().toFileStamp();
+        const std::string base =
+            utf8FromPath(path) + std::string(kKeptFolderInfix) + BillingDateTime::now().toFileStamp();
         const fs::path kept = firstFreeName(base, "", [](const fs::path& candidate) { return nameTaken(candidate); });
         atomic_file::renameDurablyWithoutReplacing(path, kept);
         restoreStep(fileStep("folder kept aside", path));
