@@ -867,6 +867,68 @@ TEST_P(BillingStoreSaveTest, AFailedSaveChangesNothingAndForgetsWhatItQueued)
     EXPECT_EQ(BillingStoreService::load().bills->at(0)->total, 999);
 }
 
+// A save that writes every row anew (a restored backup: the same rows, each
+// record a new object) leaves the store knowing its rows as a load does: the
+// very store saved writes nothing again, a new bill is one insert, a product
+// moved to the front rewrites the rows it passed, and a whole rewrite that
+// fails takes everything back and leaves the next save as cheap.
+TEST_P(BillingStoreSaveTest, AStoreWrittenAnewWholeSavesItsNextChangesAsAfterALoad)
+{
+    BillingStoreService::save(BillingStoreSnapshot::empty().copyWith(
+        {.products = makeRecordList(makeProducts(1500)), .bills = makeRecordList(makeBills(1500))}));
+    detail::resetForTesting();
+    const BillingStoreSnapshot loaded = BillingStoreService::load();
+    const BillingStoreSnapshot restored = BillingStoreSnapshot::fromJson(loaded.toJson());
+    db().resetStatementCounts();
+    BillingStoreService::save(restored);
+    EXPECT_EQ(db().statementCounts().updates, 3000);
+
+    db().resetStatementCounts();
+    BillingStoreService::save(restored.copyWith({.nextBillNumber = 1501}));
+    EXPECT_EQ(db().statementCounts().inserts, kMetaWrite);
+    EXPECT_EQ(db().statementCounts().updates + db().statementCounts().deletes, 0);
+
+    const BillingStoreSnapshot sold =
+        restored.copyWith({.bills = prependRecords<BillingBill>({makeBill(1501, dayAt(20))}, restored.bills)});
+    db().resetStatementCounts();
+    BillingStoreService::save(sold);
+    EXPECT_EQ(db().statementCounts().inserts - kMetaWrite, 1);
+    EXPECT_EQ(db().statementCounts().updates + db().statementCounts().deletes, 0);
+
+    std::vector<BillingRecordPtr<BillingProduct>> products = sold.products->toVector();
+    std::rotate(products.begin(), products.begin() + 5, products.begin() + 6);
+    const BillingStoreSnapshot moved = sold.copyWith({.products = makeRecordList(products)});
+    db().resetStatementCounts();
+    BillingStoreService::save(moved);
+    EXPECT_EQ(db().statementCounts().updates, 6);
+    EXPECT_EQ(db().statementCounts().inserts, kMetaWrite);
+
+    // Two product logs under one id, written after every other row.
+    const std::string before = dump();
+    BillingProductLog log;
+    log.id = "dup";
+    const auto logs = makeRecordList<BillingProductLog>(
+        {std::make_shared<const BillingProductLog>(log), std::make_shared<const BillingProductLog>(log)});
+    try {
+        BillingStoreService::save(BillingStoreSnapshot::fromJson(moved.toJson()).copyWith({.productLogs = logs}));
+        FAIL() << "the duplicate key was accepted";
+    } catch (const SqlException& error) {
+        EXPECT_EQ(error.primaryCode(), SQLITE_CONSTRAINT);
+    }
+    EXPECT_EQ(dump(), before);
+    const BillingStoreSnapshot soldAgain =
+        moved.copyWith({.bills = prependRecords<BillingBill>({makeBill(1502, dayAt(21))}, moved.bills)});
+    db().resetStatementCounts();
+    BillingStoreService::save(soldAgain);
+    EXPECT_EQ(db().statementCounts().inserts - kMetaWrite, 1);
+    EXPECT_EQ(db().statementCounts().updates + db().statementCounts().deletes, 0);
+
+    detail::resetForTesting();
+    const BillingStoreSnapshot stored = BillingStoreService::load();
+    EXPECT_EQ(idsOf(stored.products), idsOf(soldAgain.products));
+    EXPECT_EQ(stored.bills->size(), 1502u);
+}
+
 TEST_P(BillingStoreSaveTest, TwoRecordsOnOneStoredRowBothUpdateItAndTheLaterWins)
 {
     BillingStoreService::save(BillingStoreSnapshot::empty().copyWith({.products = makeRecordList(makeProducts(1))}));

@@ -2,6 +2,7 @@
 
 #include "models/billing_value_readers.h"
 #include "services/billing_store/billing_backup_stream.h"
+#include "services/billing_store/billing_store_service.h"
 #include "services/preferences/preference_store.h"
 #include "utils/atomic_file.h"
 #include "utils/outside_json.h"
@@ -393,8 +394,13 @@ fs::path BillingBackupService::createRestoreSafetyBackup(const BillingStoreSnaps
 fs::path BillingBackupService::restoreBackup(const BillingStoreSnapshot& current, const BillingBackupPreview& preview,
                                              const std::function<void(const BillingStoreSnapshot&)>& save)
 {
+    // A number at or below a restored bill's would be given again; one that
+    // cannot go on would stop every checkout (or wrap round).
+    const std::optional<std::int64_t> next = BillingStoreService::continuedNextBillNumber(preview.data);
+    if (!next)
+        throw BillingRestoreRefused(std::string(kNumbersCannotGoOnMessage));
     const fs::path safety = createRestoreSafetyBackup(current);
-    save(preview.data);
+    save(*next == preview.data.nextBillNumber ? preview.data : preview.data.copyWith({.nextBillNumber = *next}));
     return safety;
 }
 
@@ -500,6 +506,18 @@ std::optional<fs::path> BillingBackupService::latestAutoBackupFile(PreferenceSto
 
 // ---- BillingBackupService: reading ----
 
+namespace {
+
+// What the confirmation shows is what the restore keeps.
+BillingBackupPreview withKeptNextBillNumber(BillingBackupPreview preview)
+{
+    if (const std::optional<std::int64_t> next = BillingStoreService::continuedNextBillNumber(preview.data))
+        preview.summary.nextBillNumber = *next;
+    return preview;
+}
+
+} // namespace
+
 std::future<BillingBackupPreview> BillingBackupService::previewFile(const fs::path& path)
 {
     const std::string fileName = utf8FromPath(path.filename());
@@ -508,10 +526,10 @@ std::future<BillingBackupPreview> BillingBackupService::previewFile(const fs::pa
         if (billing_backup_service::detail::parsesInBackground(fs::file_size(path))) {
             std::map<std::string, std::string> request{{"path", utf8FromPath(path)}, {"fileName", fileName}};
             return std::async(std::launch::async, [request = std::move(request)] {
-                return billing_backup_service::detail::previewBackupFileSync(request);
+                return withKeptNextBillNumber(billing_backup_service::detail::previewBackupFileSync(request));
             });
         }
-        promise.set_value(previewRaw(readTextFile(path), fileName));
+        promise.set_value(withKeptNextBillNumber(previewRaw(readTextFile(path), fileName)));
     } catch (...) {
         promise.set_exception(std::current_exception());
     }

@@ -75,6 +75,14 @@ public:
     using std::runtime_error::runtime_error;
 };
 
+// A backup the restore refuses before it writes anything. Its message is
+// meant to be shown to the user as it is.
+class BillingRestoreRefused : public std::runtime_error
+{
+public:
+    using std::runtime_error::runtime_error;
+};
+
 // Backup files of the billing store: a manual backup written to the temporary
 // folder for sharing, a restore-safety backup taken just before a restore, and
 // one automatic backup a day (the newest 14 are kept), both of the latter in
@@ -114,12 +122,19 @@ public:
     static std::filesystem::path createRestoreSafetyBackup(const BillingStoreSnapshot& snapshot);
 
     // Keeps a restore-safety backup of `current`, then hands the backup's data
-    // to `save` (the store's save). When the safety backup cannot be written
-    // nothing is saved and the failure is raised; a failure of `save` is raised
-    // as it is. Returns the safety backup's file.
+    // to `save` (the store's save), its next bill number continued above
+    // every bill it holds (BillingStoreService::continuedNextBillNumber);
+    // previewFile's summary shows that number, the data stays as read. A
+    // backup whose numbers cannot go on is refused first
+    // (BillingRestoreRefused, kNumbersCannotGoOnMessage): nothing is
+    // written. When the safety backup cannot be written nothing is saved and
+    // the failure is raised; a failure of `save` is raised as it is. Returns
+    // the safety backup's file.
     static std::filesystem::path restoreBackup(const BillingStoreSnapshot& current,
                                                const BillingBackupPreview& preview,
                                                const std::function<void(const BillingStoreSnapshot&)>& save);
+    static constexpr std::string_view kNumbersCannotGoOnMessage =
+        "This backup cannot be restored: its bill numbers have reached the largest number a bill can have.";
 
     // Writes the day's automatic backup at the first call of a local calendar
     // day whose store holds any record; a call while another is writing it

@@ -252,6 +252,9 @@ struct StoreState
     std::optional<BillingFinishedRestore> finishedRestore;
     // A restore note the last open could not use: where it was kept.
     std::optional<std::string> keptRestoreNote;
+    // Folders a restore found under its new file's names: where they were
+    // kept.
+    std::vector<std::string> keptRestoreFolders;
     // SQLite's check of the file's pages, running on a worker or ended (a
     // failed one stays, so that every write is refused); none once passed.
     std::shared_ptr<FileCheck> fileCheck;
@@ -347,6 +350,9 @@ public:
         changes_.push_back({&cache, key, std::move(found->second)});
         cache.erase(found);
     }
+
+    // The changes noted so far.
+    std::size_t size() const { return changes_.size(); }
 
     // Also forgets the listed rows, which pointed at entries of the undone
     // state.
@@ -853,6 +859,9 @@ std::string fileStep(std::string_view step, const fs::path& file)
 // A note the open cannot use is kept under this name and a time stamp, never
 // deleted: it may tell whoever looks into the folder what went wrong.
 constexpr std::string_view kKeptNotePrefix = "pelmar_billing_restore_swap_kept_";
+// A folder in a restore's way is kept under its own name with this and a
+// time stamp added.
+constexpr std::string_view kKeptFolderInfix = "_kept_";
 // Longer than any name a restore notes.
 constexpr std::uintmax_t kRestoreNoteSizeLimit = 128;
 
@@ -1032,6 +1041,29 @@ fs::path keepUnusableNote(const RestoreFiles& files)
     atomic_file::renameDurablyWithoutReplacing(files.note, kept);
     restoreStep("note kept aside");
     return kept;
+}
+
+// A folder under a name of the restored file or of its journals was put
+// there by no restore and may hold what someone wants back (a store copied
+// there by hand): it is set aside whole under a free name of its own,
+// "<name>_kept_<yyyymmdd_hhmmss>", never removed, so that the restore can
+// write its file.
+void keepFoldersAside(const RestoreFiles& files)
+{
+    for (const std::string_view suffix : kDatabaseFileSuffixes) {
+        const fs::path path = withSuffix(files.restored, suffix);
+        std::error_code error;
+        if (fs::symlink_status(path, error).type() != fs::file_type::directory)
+            continue;
+        const std::string base =
+            utf8FromPath(path) + std::string(kKeptFolderInfix) + BillingDateTime::now().toFileStamp();
+        const fs::path kept = firstFreeName(base, "", [](const fs::path& candidate) { return nameTaken(candidate); });
+        atomic_file::renameDurablyWithoutReplacing(path, kept);
+        restoreStep(fileStep("folder kept aside", path));
+        std::clog << "Billing store: a folder in the way of the restored database was kept at " << utf8FromPath(kept)
+                  << "\n";
+        state().keptRestoreFolders.push_back(utf8FromPath(kept));
+    }
 }
 
 // The restored file goes only where no file is: the old ones have gone aside.
@@ -1502,14 +1534,23 @@ bool checkedInLoad(const fs::path& database)
     return databaseBytes(database) <= state().fileCheckInLoadLimit;
 }
 
-// Without a readable stored number, numbering goes on after the highest bill
-// so that no new bill repeats a number (1 for a store without bills).
-std::int64_t nextBillNumberAfter(const BillingRecordList<BillingBill>& bills)
+constexpr std::int64_t kLargestBillNumber = std::numeric_limits<std::int64_t>::max();
+
+// The highest bill number, 0 for none (or none above 0).
+std::int64_t highestBillNumber(const BillingRecordList<BillingBill>& bills)
 {
     std::int64_t highest = 0;
     for (const auto& bill : recordsOf(bills))
         highest = std::max(highest, bill->billNumber);
-    return highest < std::numeric_limits<std::int64_t>::max() ? highest + 1 : highest;
+    return highest;
+}
+
+// Without a readable stored number, numbering goes on after the highest bill
+// so that no new bill repeats a number (1 for a store without bills).
+std::int64_t nextBillNumberAfter(const BillingRecordList<BillingBill>& bills)
+{
+    const std::int64_t highest = highestBillNumber(bills);
+    return highest < kLargestBillNumber ? highest + 1 : highest;
 }
 
 // ---------------------------------------------------------------------------
@@ -1876,13 +1917,36 @@ bool syncRecordsReplacedInPlace(SqlDatabase& transaction, TableState& table, con
     return true;
 }
 
-// Makes the table hold exactly `list`, writing only rows whose record object
-// is not the one last written or read for them, rows that moved (where the
-// table keeps its list order) and rows that are new, and deleting the rest.
-template <class T>
-void syncRows(SqlDatabase& transaction, const BillingRecordList<T>& list, CacheJournal& journal)
+// Tables smaller than this are not worth making anew.
+constexpr std::size_t kRemadeCacheRows = 1024;
+
+// Makes the table's cache entries anew, one after another, in list order,
+// and lets go of the old ones. A save that writes every row of a table (a
+// restored backup) sets each row's entry in place, and the entries a load
+// made lie among the records it read: once those records go, every page
+// they filled still holds an entry, so none of that memory could ever be
+// handed back to the system. Entries made together fill pages of their own.
+// The undo journal finds entries by key in the same cache object, so a
+// failed transaction still takes its changes back.
+void remakeCacheEntries(TableState& table)
 {
-    TableState& table = tableState(TableOf<T>::name);
+    TableCache remade;
+    remade.reserve(table.cache.size());
+    for (std::size_t index = 0; index < table.listed.size(); ++index) {
+        CachedRow* row = table.listed.row(index);
+        CachedRow* moved = &*remade.try_emplace(row->first, std::move(row->second)).first;
+        table.listed.set(index, table.listed.record(index), moved);
+    }
+    // Entries no listed row points at (the rows are not known): all of them.
+    if (remade.size() != table.cache.size())
+        for (CachedRow& row : table.cache)
+            remade.try_emplace(row.first, std::move(row.second));
+    table.cache = std::move(remade);
+}
+
+template <class T>
+void syncRowsOf(SqlDatabase& transaction, TableState& table, const BillingRecordList<T>& list, CacheJournal& journal)
+{
     const auto& records = recordsOf(list);
     if (table.knowsRows) {
         // The very list last saved or loaded: the table holds it already.
@@ -1906,6 +1970,20 @@ void syncRows(SqlDatabase& transaction, const BillingRecordList<T>& list, CacheJ
     syncRowsWithStoredKeys(transaction, table, records, journal);
     if (table.knowsRows)
         table.savedList = list;
+}
+
+// Makes the table hold exactly `list`, writing only rows whose record object
+// is not the one last written or read for them, rows that moved (where the
+// table keeps its list order) and rows that are new, and deleting the rest.
+template <class T>
+void syncRows(SqlDatabase& transaction, const BillingRecordList<T>& list, CacheJournal& journal)
+{
+    TableState& table = tableState(TableOf<T>::name);
+    const std::size_t changesBefore = journal.size();
+    syncRowsOf(transaction, table, list, journal);
+    // Every row written anew: the table's whole store was replaced.
+    if (table.cache.size() >= kRemadeCacheRows && journal.size() - changesBefore >= table.cache.size())
+        remakeCacheEntries(table);
 }
 
 // Raised inside a save's transaction when the file, written by someone else
@@ -2880,6 +2958,17 @@ std::string BillingStoreService::newId()
     return billing_record_id::newId();
 }
 
+std::optional<std::int64_t> BillingStoreService::continuedNextBillNumber(const BillingStoreSnapshot& snapshot)
+{
+    const std::int64_t highest = highestBillNumber(snapshot.bills);
+    if (highest == kLargestBillNumber)
+        return std::nullopt;
+    const std::int64_t next = std::max({snapshot.nextBillNumber, highest + 1, std::int64_t(1)});
+    if (next == kLargestBillNumber)
+        return std::nullopt;
+    return next;
+}
+
 BillingStoreSnapshot BillingStoreService::load()
 {
     StoreLockGuard guard(storeLock());
@@ -2968,6 +3057,7 @@ std::optional<std::string> BillingStoreService::saveIntoNewDatabase(const Billin
     // is whole on the disk beside them.
     closeDatabase(true);
     finishInterruptedRestore(files.database);
+    keepFoldersAside(files);
     removeDatabaseFiles(files.restored);
     try {
         writeRestoredFile(files.restored, snapshot);
@@ -3037,6 +3127,12 @@ std::optional<std::string> BillingStoreService::takeKeptRestoreNote()
 {
     StoreLockGuard guard(storeLock());
     return std::exchange(state().keptRestoreNote, std::nullopt);
+}
+
+std::vector<std::string> BillingStoreService::takeKeptRestoreFolders()
+{
+    StoreLockGuard guard(storeLock());
+    return std::exchange(state().keptRestoreFolders, {});
 }
 
 std::shared_future<void> BillingStoreService::fileCheck()
@@ -3135,6 +3231,7 @@ void resetForTesting()
     state().mark.reset();
     state().finishedRestore.reset();
     state().keptRestoreNote.reset();
+    state().keptRestoreFolders.clear();
     state().fileCheckInLoadLimit = kFileCheckInLoadLimit;
     state().fileCheckGate = nullptr;
 }

@@ -14,6 +14,7 @@
 #include <string>
 #include <string_view>
 #include <thread>
+#include <vector>
 
 class SqlDatabase;
 
@@ -75,6 +76,13 @@ public:
     // within the process.
     static std::string newId();
 
+    // The number the next bill takes once `snapshot` is the whole store: its
+    // own next number, raised above every bill it holds and to at least 1,
+    // so that no number is given twice; none when numbering cannot go on
+    // from there (a bill, or that number, is the largest integer, which has
+    // no next). A restore keeps this number, or is refused.
+    static std::optional<std::int64_t> continuedNextBillNumber(const BillingStoreSnapshot& snapshot);
+
     // The whole store. Products, parties and drafts come back in the order
     // they were saved, every other list newest first. Raises
     // BillingStoreLoadException when the database holds records that cannot
@@ -122,6 +130,13 @@ public:
     // file of its own): the path it was kept at, with every database file
     // left where it was. Given once, to the first call after that open.
     static std::optional<std::string> takeKeptRestoreNote();
+
+    // Folders a restore into a new database file found under the names of
+    // that file or its journals ("pelmar_billing_restored.db" ...): each
+    // was set aside whole, under its name with "_kept_" and a time stamp
+    // added, before the restore went on. The paths they were kept at, given
+    // once, to the first call after that restore.
+    static std::vector<std::string> takeKeptRestoreFolders();
 
     // SQLite's check of every page of the store's file, for a file the last
     // load found too large to check before it returned: started on a worker

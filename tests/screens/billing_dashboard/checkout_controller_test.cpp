@@ -16,6 +16,8 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
+#include <limits>
 #include <string>
 #include <vector>
 
@@ -361,25 +363,53 @@ TEST_F(CheckoutControllerTest, CreditWithUpiNowAddsTheNewBorrowerFirst)
     EXPECT_DOUBLE_EQ(screen.borrowerOutstandingTotal(*(*store.parties)[0]), 70);
 }
 
+struct FailedCheckoutCase
+{
+    const char* name;
+    std::int64_t nextBillNumber;
+    // Run on the store's file before the dashboard opens it; empty: nothing.
+    std::string sql;
+    QString message;
+};
+
+// A checkout the store refuses, or whose number cannot go on (the one after
+// the largest would wrap round), keeps the open bill, the stock and the
+// number, and says why.
 TEST_F(CheckoutControllerTest, FailedCheckoutKeepsDraftStockAndNumberAndSaysSo)
 {
-    seedStore({storedDraft(1, {penLine(10)})});
-    pelmar_test::execSqlOn(databaseFile(), "CREATE TRIGGER refuse_bills BEFORE INSERT ON billing_bills "
-                                           "BEGIN SELECT RAISE(ABORT, 'disk is full'); END;");
-    BillingDashboardScreen& screen = open();
-    screen.selectSlot(1);
-    const bool saved = checkoutPaid([](QWidget* dialog) { clickButton(dialog, "paidPaymentCashButton"); });
-    EXPECT_FALSE(saved);
-    EXPECT_EQ(currentSnackBarText(&screen), "Bill not saved: disk is full");
-    EXPECT_EQ(screen.drafts().count(1), 1u);
-    EXPECT_EQ(screen.store().nextBillNumber, 42);
-    EXPECT_DOUBLE_EQ((*screen.store().products)[0]->counterStock, 50);
+    constexpr std::int64_t largest = std::numeric_limits<std::int64_t>::max();
+    const FailedCheckoutCase cases[] = {
+        {"the store refuses the bill", 42,
+         "CREATE TRIGGER refuse_bills BEFORE INSERT ON billing_bills BEGIN SELECT RAISE(ABORT, 'disk is full'); END;",
+         QStringLiteral("Bill not saved: disk is full")},
+        {"the next bill number is the largest", largest, "",
+         QStringLiteral("Bill not saved: bill numbers have reached the largest number a bill can have.")},
+    };
+    for (const FailedCheckoutCase& row : cases) {
+        SCOPED_TRACE(row.name);
+        closeScreen();
+        billing_store_service::detail::resetForTesting();
+        std::filesystem::remove_all(dir_.file("databases"));
+        std::filesystem::create_directories(dir_.file("databases"));
+        seedStore({storedDraft(1, {penLine(10)})}, {pen()}, row.nextBillNumber);
+        if (!row.sql.empty())
+            pelmar_test::execSqlOn(databaseFile(), row.sql);
+        BillingDashboardScreen& screen = open();
+        screen.selectSlot(1);
+        const bool saved = checkoutPaid([](QWidget* dialog) { clickButton(dialog, "paidPaymentCashButton"); });
+        EXPECT_FALSE(saved);
+        EXPECT_EQ(currentSnackBarText(&screen).toStdString(), row.message.toStdString());
+        EXPECT_EQ(screen.drafts().count(1), 1u);
+        EXPECT_EQ(screen.store().nextBillNumber, row.nextBillNumber);
+        EXPECT_TRUE(screen.store().bills->empty());
+        EXPECT_DOUBLE_EQ((*screen.store().products)[0]->counterStock, 50);
 
-    const BillingStoreSnapshot stored = reloadFromFile();
-    EXPECT_TRUE(stored.bills->empty());
-    EXPECT_EQ(stored.nextBillNumber, 42);
-    EXPECT_EQ(storedSlots(stored), std::vector<int>{1});
-    EXPECT_DOUBLE_EQ((*stored.products)[0]->counterStock, 50);
+        const BillingStoreSnapshot stored = reloadFromFile();
+        EXPECT_TRUE(stored.bills->empty());
+        EXPECT_EQ(stored.nextBillNumber, row.nextBillNumber);
+        EXPECT_EQ(storedSlots(stored), std::vector<int>{1});
+        EXPECT_DOUBLE_EQ((*stored.products)[0]->counterStock, 50);
+    }
 }
 
 TEST_F(CheckoutControllerTest, LateDraftSaveDoesNotBringTheSoldBillBack)

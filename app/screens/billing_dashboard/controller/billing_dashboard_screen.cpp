@@ -128,15 +128,20 @@ DashboardLoadedStore readStoreForDashboard()
 DashboardLoadedStore restoreStoreForDashboard(const BillingStoreSnapshot& current, const BillingBackupPreview& preview,
                                               std::optional<std::string>* keptDatabase)
 {
-    BillingBackupService::restoreBackup(current, preview, [keptDatabase](const BillingStoreSnapshot& data) {
+    // What the restore saved: the backup's data, its numbering continued.
+    BillingStoreSnapshot saved;
+    BillingBackupService::restoreBackup(current, preview, [keptDatabase, &saved](const BillingStoreSnapshot& data) {
         if (keptDatabase)
             *keptDatabase = BillingStoreService::saveIntoNewDatabase(data, BillingDateTime::now());
         else
             BillingStoreService::save(data);
+        saved = data;
     });
-    DashboardLoadedStore restored = deriveLoadedStore(preview.data);
-    // A restore note the restore could not use was kept before it went on.
+    DashboardLoadedStore restored = deriveLoadedStore(std::move(saved));
+    // A restore note the restore could not use was kept before it went on,
+    // and so was a folder in its way.
     restored.keptRestoreNote = BillingStoreService::takeKeptRestoreNote();
+    restored.keptRestoreFolders = BillingStoreService::takeKeptRestoreFolders();
     return restored;
 }
 
@@ -146,7 +151,8 @@ void setActiveDateResolvedThisRun(bool resolved)
 }
 
 QStringList keptFilesText(const std::optional<BillingFinishedRestore>& finishedRestore,
-                          const std::optional<std::string>& keptRestoreNote)
+                          const std::optional<std::string>& keptRestoreNote,
+                          const std::vector<std::string>& keptRestoreFolders)
 {
     QStringList kept;
     if (finishedRestore && finishedRestore->keptDatabasePath) {
@@ -164,6 +170,9 @@ QStringList keptFilesText(const std::optional<BillingFinishedRestore>& finishedR
             sentence += QStringLiteral(" No database file was moved.");
         kept << sentence;
     }
+    for (const std::string& folder : keptRestoreFolders)
+        kept << QStringLiteral("A folder found under the restored database's name was kept at %1.")
+                    .arg(QString::fromStdString(folder));
     return kept;
 }
 

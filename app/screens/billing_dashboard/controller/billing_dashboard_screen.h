@@ -568,7 +568,9 @@ billing_home::BillDraftMap draftsFromStore(const BillingStoreSnapshot& snapshot)
 DashboardLoadedStore readStoreForDashboard();
 
 // Keeps a restore-safety backup of `current`, saves the backup's snapshot
-// whole and gives the working state of it, business date included. With
+// whole (its next bill number continued above its bills, or the restore is
+// refused with BillingRestoreRefused before anything is written) and gives
+// the working state of it, business date included. With
 // `keptDatabase`, for a store that could not be read, the snapshot goes into
 // a new database file and the path the old file was kept at is put there
 // (BillingStoreService::saveIntoNewDatabase).
@@ -585,9 +587,11 @@ void setActiveDateResolvedThisRun(bool resolved);
 void setBackupWorkGateForTesting(std::function<void(std::string_view work)> gate);
 
 // What an open of the store (or a restore) kept aside, a sentence for each:
-// where a finished restore kept the database it replaced, and where a restore
-// note that could not be used was kept. Empty when nothing was.
+// where a finished restore kept the database it replaced, where a restore
+// note that could not be used was kept, and where each folder a restore
+// found in the way of its new file was kept. Empty when nothing was.
 QStringList keptFilesText(const std::optional<BillingFinishedRestore>& finishedRestore,
-                          const std::optional<std::string>& keptRestoreNote);
+                          const std::optional<std::string>& keptRestoreNote,
+                          const std::vector<std::string>& keptRestoreFolders = {});
 
 } // namespace billing_dashboard_screen::detail

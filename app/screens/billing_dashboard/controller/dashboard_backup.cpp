@@ -8,6 +8,7 @@
 #include "screens/billing_dashboard/shared/backup_restore_widgets.h"
 #include "screens/billing_dashboard/settings/backup_restore_sheet.h"
 #include "services/billing_store/billing_backup_service.h"
+#include "utils/free_heap_memory.h"
 
 #include <QGuiApplication>
 #include <QPointer>
@@ -268,13 +269,19 @@ void BillingDashboardScreen::restoreChosenBackup()
                 const std::optional<BillingFinishedRestore> replaced =
                     *keptDatabase ? std::optional(BillingFinishedRestore{.keptDatabasePath = *keptDatabase})
                                   : std::nullopt;
-                showRestoredMessage(QStringLiteral("Restored ") + fileName + QStringLiteral("."),
-                                    detail::keptFilesText(replaced, restored.keptRestoreNote));
+                showRestoredMessage(
+                    QStringLiteral("Restored ") + fileName + QStringLiteral("."),
+                    detail::keptFilesText(replaced, restored.keptRestoreNote, restored.keptRestoreFolders));
+                // Once the pages the old store was shown in have gone.
+                QTimer::singleShot(0, this, [] { returnFreeHeapMemory(); });
             },
             [this](std::exception_ptr error) {
                 setBackupWork({});
                 try {
                     std::rethrow_exception(error);
+                } catch (const BillingRestoreRefused& refused) {
+                    showSnackBar(this, QString::fromUtf8(refused.what()));
+                    return;
                 } catch (const std::exception& exception) {
                     qWarning().noquote() << "Billing backup restore failed:" << exception.what();
                 } catch (...) {

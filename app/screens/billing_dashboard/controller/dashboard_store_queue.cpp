@@ -131,7 +131,14 @@ template <class Work, class Finish>
 DashboardStoreQueue::Step DashboardStoreQueue::makeStep(Work work, Finish finish)
 {
     auto outcome = std::make_shared<WorkerOutcome<decltype(work())>>();
-    return {[outcome, work = std::move(work)]() mutable { *outcome = outcomeOf(work); },
+    return {[outcome, work = std::move(work)]() mutable {
+                // What the work holds (a read's old store, a restore's
+                // preview) goes when it ends, not whenever the worker frees
+                // its task: after a store replaced whole, its memory can then
+                // be handed back.
+                Work once = std::move(work);
+                *outcome = outcomeOf(once);
+            },
             [outcome, finish = std::move(finish)]() mutable { finish(std::move(*outcome)); }};
 }
 
@@ -213,8 +220,8 @@ void DashboardStoreQueue::read(StoreReader reader, std::function<void(const Dash
 {
     ++reads_;
     enqueue([this, reader = std::move(reader), onRead = std::move(onRead),
-             onFailed = std::move(onFailed)]() -> std::optional<Step> {
-        return makeStep([reader, current = store_] { return reader(current); },
+             onFailed = std::move(onFailed)]() mutable -> std::optional<Step> {
+        return makeStep([reader = std::move(reader), current = store_] { return reader(current); },
                         [this, onRead, onFailed](WorkerOutcome<DashboardLoadedStore> outcome) {
                             --reads_;
                             if (outcome.error) {

@@ -17,6 +17,8 @@
 #include <future>
 #include <optional>
 #include <stdexcept>
+#include <string>
+#include <vector>
 
 // A change asked for while the dashboard must not write the store: before the
 // first load has ended, or while the store needs recovery. Writing then would
@@ -39,6 +41,9 @@ struct DashboardLoadedStore
     std::optional<BillingFinishedRestore> finishedRestore;
     // A restore note this read could not use: the path it was kept at.
     std::optional<std::string> keptRestoreNote;
+    // Folders a restore found in the way of its new database file: the
+    // paths they were kept at.
+    std::vector<std::string> keptRestoreFolders;
     // SQLite's check of the store's file, still running for a large file
     // (BillingStoreService::fileCheck).
     std::shared_future<void> fileCheck;

@@ -3,8 +3,10 @@
 #include "components/theme/app_theme.h"
 #include "screens/billing_dashboard/controller/billing_dashboard_screen.h"
 #include "screens/billing_dashboard/controller/dashboard_pages.h"
+#include "screens/billing_dashboard/controller/dashboard_store_queue.h"
 #include "screens/billing_dashboard/controller/dashboard_shortcuts.h"
 #include "screens/billing_dashboard/shared/guide_sheet.h"
+#include "screens/billing_dashboard/shared/logic/checkout.h"
 #include "screens/billing_dashboard/shared/view_kit.h"
 #include "services/billing_store/billing_backup_service.h"
 #include "services/billing_store/billing_store_service.h"
@@ -37,6 +39,7 @@
 
 #include <filesystem>
 #include <functional>
+#include <limits>
 #include <map>
 #include <memory>
 #include <mutex>
@@ -453,6 +456,51 @@ TEST_F(BillingDashboardScreenTest, FailedAutoBackupIsLoggedAndTheSaveStands)
     std::lock_guard lock(loggedMutex);
     EXPECT_EQ(logged.filter("Daily auto backup failed").size(), 1) << logged.join('\n').toStdString();
     EXPECT_FALSE(PreferenceStore::instance()->getString("billingAutoBackupLastDate").has_value());
+}
+
+// A read of the store (a load, or a restore with the preview its reader
+// holds) lets go of the store it replaces and of its reader by the time it
+// ends, not whenever the worker frees its task: the memory of a store
+// replaced whole can then be handed back.
+TEST_F(BillingDashboardScreenTest, AStoreReadLetsGoOfTheStoreItReplacesAndOfItsReaderByItsEnd)
+{
+    DashboardStoreQueue queue;
+    // Once closing, each job runs at once on this thread, in a fixed order.
+    queue.finishAllBeforeClosing();
+    std::weak_ptr<const BillingProduct> oldRecord;
+    {
+        const BillingStoreSnapshot old = seedStore();
+        oldRecord = old.products->front();
+        queue.read(
+            [old](const BillingStoreSnapshot&) {
+                DashboardLoadedStore loaded;
+                loaded.snapshot = old;
+                return loaded;
+            },
+            {}, {});
+    }
+    ASSERT_FALSE(oldRecord.expired());
+
+    auto preview = std::make_shared<const BillingStoreSnapshot>(seedStore());
+    const std::weak_ptr<const BillingStoreSnapshot> previewHeld = preview;
+    bool read = false;
+    bool oldStoreHeld = true;
+    bool previewStillHeld = true;
+    queue.read(
+        [preview = std::move(preview)](const BillingStoreSnapshot&) {
+            DashboardLoadedStore loaded;
+            loaded.snapshot = BillingStoreSnapshot::empty();
+            return loaded;
+        },
+        [&](const DashboardLoadedStore&) {
+            read = true;
+            oldStoreHeld = !oldRecord.expired();
+            previewStillHeld = !previewHeld.expired();
+        },
+        {});
+    EXPECT_TRUE(read);
+    EXPECT_FALSE(oldStoreHeld);
+    EXPECT_FALSE(previewStillHeld);
 }
 
 TEST_F(BillingDashboardScreenTest, FailedSaveKeepsThePreviousSnapshotAndTellsTheUser)
@@ -1459,6 +1507,199 @@ TEST_F(BillingDashboardScreenTest, ALoadStoppedByAnotherFileNamesThatFile)
     ASSERT_TRUE(again.isStoreReady());
     EXPECT_EQ(productNames(again.store()), (std::vector<std::string>{"Masala Tea", "Samosa"}));
     EXPECT_TRUE(pelmar_test::readDatabaseFileSet(databases() / kFreeCopyName) == store);
+}
+
+// --- Bill numbers after a restore -----------------------------------------------
+
+constexpr std::int64_t kLargestBillNumber = std::numeric_limits<std::int64_t>::max();
+const std::string kNumbersCannotGoOn =
+    "This backup cannot be restored: its bill numbers have reached the largest number a bill can have.";
+
+// A backup's text holding bills of the given numbers and the next bill number
+// as the JSON text given (no key when it is empty).
+std::string backupWithBillNumbers(const std::vector<std::int64_t>& numbers, const std::string& nextBillNumber)
+{
+    std::string bills;
+    for (const std::int64_t number : numbers) {
+        if (!bills.empty())
+            bills += ", ";
+        bills += R"({"id": "restored-)" + std::to_string(number) + R"(", "billNumber": )" + std::to_string(number) +
+                 R"(, "status": "paid", "total": 20, "cashPaid": 20})";
+    }
+    std::string data = R"("products": [{"id": "p1", "name": "Masala Tea"}], "bills": [)" + bills + "]";
+    if (!nextBillNumber.empty())
+        data += R"(, "nextBillNumber": )" + nextBillNumber;
+    return R"({"type": "pelmar_billing_backup", "version": 1, "source": "manual", "data": {)" + data + "}}";
+}
+
+std::vector<std::int64_t> billNumbersUpTo(std::int64_t highest)
+{
+    std::vector<std::int64_t> numbers;
+    for (std::int64_t number = highest; number >= 1; --number)
+        numbers.push_back(number);
+    return numbers;
+}
+
+struct RestoredNumbersCase
+{
+    const char* name;
+    std::vector<std::int64_t> bills;
+    // The JSON text of the backup's next bill number; empty: no such key.
+    std::string nextBillNumber;
+    // The next bill number the shop gets; none when the restore is refused.
+    std::optional<std::int64_t> kept;
+};
+
+std::vector<RestoredNumbersCase> restoredNumbersCases()
+{
+    const std::vector<std::int64_t> twenty = billNumbersUpTo(20);
+    std::vector<std::int64_t> withLargest = twenty;
+    withLargest.insert(withLargest.begin(), kLargestBillNumber);
+    return {
+        {"next 20 beside bill 20", twenty, "20", 21},
+        {"next as the text 7", twenty, R"("7")", 21},
+        {"next 1.0", twenty, "1.0", 21},
+        {"next 0", twenty, "0", 21},
+        {"next -5", twenty, "-5", 21},
+        {"next missing", twenty, "", 21},
+        {"next as the text 25, above every bill", twenty, R"("25")", 25},
+        {"next one below the largest number", twenty, std::to_string(kLargestBillNumber - 1), kLargestBillNumber - 1},
+        {"next 99999999999999999999", twenty, "99999999999999999999", std::nullopt},
+        {"next 1e308", twenty, "1e308", std::nullopt},
+        {"a bill numbered the largest number", withLargest, "5", std::nullopt},
+        {"no bills, next 0", {}, "0", 1},
+        {"no bills, next -5", {}, "-5", 1},
+    };
+}
+
+std::vector<fs::path> safetyBackups(const fs::path& documents)
+{
+    const fs::path folder = documents / "pelmar_billing_backups";
+    return fs::exists(folder) ? entriesStartingWith(folder, "pelmar_restore_safety_") : std::vector<fs::path>{};
+}
+
+// Whatever a backup holds, a restore leaves the next bill above every bill
+// it restored, through the backup sheet's restore and the recovery screen's
+// (into a new file) alike: in memory, in the file read again, and for the
+// next checkout. A backup whose numbers cannot go on is refused before
+// anything is written; the shop keeps its store.
+TEST_F(BillingDashboardScreenTest, ARestoredBackupNeverRepeatsABillNumber)
+{
+    for (const bool intoNewFile : {false, true}) {
+        for (const RestoredNumbersCase& row : restoredNumbersCases()) {
+            SCOPED_TRACE(std::string(row.name) + (intoNewFile ? ", into a new file" : ", over the loaded store"));
+            for (const auto& entry : fs::directory_iterator(databases()))
+                fs::remove_all(entry.path());
+            fs::remove_all(dir_.file("documents"));
+            saveSeed();
+            const BillingStoreSnapshot current = BillingStoreService::load();
+            const fs::path backup = dir_.file("temporary") / "numbers.json";
+            pelmar_test::writeFile(backup, backupWithBillNumbers(row.bills, row.nextBillNumber));
+            const BillingBackupPreview preview = BillingBackupService::previewFile(backup).get();
+            if (row.kept) {
+                // The confirmation shows the number the shop will get.
+                EXPECT_EQ(preview.summary.nextBillNumber, *row.kept);
+            }
+
+            std::optional<std::string> keptDatabase;
+            std::optional<DashboardLoadedStore> restored;
+            std::string refusal;
+            try {
+                restored = detail::restoreStoreForDashboard(current, preview, intoNewFile ? &keptDatabase : nullptr);
+            } catch (const std::exception& error) {
+                refusal = error.what();
+            }
+            store_detail::resetForTesting();
+            const BillingStoreSnapshot reloaded = BillingStoreService::load();
+
+            if (!row.kept) {
+                EXPECT_EQ(refusal, kNumbersCannotGoOn);
+                EXPECT_TRUE(safetyBackups(dir_.file("documents")).empty());
+                EXPECT_TRUE(keptDatabases(databases()).empty());
+                EXPECT_EQ(productNames(reloaded), (std::vector<std::string>{"Masala Tea", "Samosa"}));
+                EXPECT_TRUE(reloaded.bills->empty());
+                EXPECT_EQ(reloaded.nextBillNumber, 41);
+                store_detail::resetForTesting();
+                continue;
+            }
+            ASSERT_EQ(refusal, "");
+            ASSERT_TRUE(restored.has_value());
+            EXPECT_EQ(safetyBackups(dir_.file("documents")).size(), 1u);
+            EXPECT_EQ(restored->snapshot.nextBillNumber, *row.kept);
+            EXPECT_EQ(reloaded.bills->size(), row.bills.size());
+            EXPECT_EQ(reloaded.nextBillNumber, *row.kept);
+
+            BillingBill sold;
+            sold.id = "sold";
+            sold.status = "paid";
+            const billing_home::CheckoutChange change = billing_home::checkoutSnapshot(
+                reloaded, sold, {}, std::nullopt, makeRecordList<BillingDraft>());
+            EXPECT_EQ(change.bill->billNumber, *row.kept);
+            for (const std::int64_t number : row.bills)
+                EXPECT_NE(change.bill->billNumber, number);
+            EXPECT_EQ(change.snapshot.nextBillNumber, *row.kept + 1);
+            store_detail::resetForTesting();
+        }
+    }
+}
+
+// The recovery screen's restore of such a backup says why it was refused and
+// leaves the unreadable file where it was, with nothing written beside it.
+TEST_F(BillingDashboardScreenTest, ARestoreWhoseBillNumbersCannotGoOnSaysSoAndChangesNothing)
+{
+    const fs::path backup = dir_.file("temporary") / "numbers.json";
+    pelmar_test::writeFile(backup, backupWithBillNumbers(billNumbersUpTo(20), "1e308"));
+    saveSeed();
+    execSql(databaseFile(), "UPDATE billing_products SET payload = '{' WHERE id = 'p1'");
+    const pelmar_test::DatabaseFileSet unreadable = pelmar_test::readDatabaseFileSet(databaseFile());
+    BillingDashboardScreen& screen = open();
+    ASSERT_TRUE(screen.isShowingRecovery());
+
+    restoreFromRecoveryScreen(screen, backup);
+    EXPECT_EQ(currentSnackBarText(&screen).toStdString(), kNumbersCannotGoOn);
+    screen_.reset();
+    QThreadPool::globalInstance()->waitForDone();
+    store_detail::resetForTesting();
+    EXPECT_TRUE(pelmar_test::readDatabaseFileSet(databaseFile()) == unreadable) << "the store's files changed";
+    EXPECT_TRUE(keptDatabases(databases()).empty());
+    EXPECT_TRUE(safetyBackups(dir_.file("documents")).empty());
+}
+
+// --- A folder where a restore writes its new file -------------------------------
+
+// A folder (holding a store) under the name the recovery screen's restore
+// writes its new file to is kept aside whole under a name of its own, and
+// the restore goes on and says where it went.
+TEST_F(BillingDashboardScreenTest, AFolderUnderTheRestoredFileNameIsKeptAsideAndTheRestoreGoesOn)
+{
+    const fs::path backup = BillingBackupService::createManualBackup(seedStore());
+    saveSeed(BillingStoreSnapshot::empty().copyWith({.products = makeRecordList<BillingProduct>({product("x", "Old")})}));
+    const std::string storeBytes = pelmar_test::readFile(databaseFile());
+    execSql(databaseFile(), "UPDATE billing_products SET payload = '{' WHERE id = 'x'");
+    fs::create_directories(databases() / kRestoredFile);
+    pelmar_test::writeFile(databases() / kRestoredFile / "pelmar_billing.db", storeBytes);
+    BillingDashboardScreen& screen = open();
+    ASSERT_TRUE(screen.isShowingRecovery());
+    EXPECT_TRUE(fs::is_directory(databases() / kRestoredFile));
+
+    restoreFromRecoveryScreen(screen, backup);
+    const std::vector<fs::path> folders = entriesStartingWith(databases(), std::string(kRestoredFile) + "_kept_");
+    ASSERT_EQ(folders.size(), 1u);
+    EXPECT_TRUE(fs::is_directory(folders.front()));
+    EXPECT_TRUE(folderContent(folders.front()) ==
+                (std::map<fs::path, std::string>{{folders.front() / "pelmar_billing.db", storeBytes}}))
+        << "the folder kept aside is not whole";
+    EXPECT_FALSE(fs::exists(fs::symlink_status(databases() / kRestoredFile)));
+    const std::vector<fs::path> copies = keptDatabases(databases());
+    ASSERT_EQ(copies.size(), 1u);
+    EXPECT_EQ(currentSnackBarText(&screen).toStdString(),
+              "Restored " + backup.filename().string() + ". The database that could not be read was kept at " +
+                  copies.front().string() + ". A folder found under the restored database's name was kept at " +
+                  folders.front().string() + ".");
+
+    child<QPushButton>(&screen, "retryLoadButton")->click();
+    EXPECT_TRUE(pelmar_test::waitUntil([&] { return screen.isStoreReady(); }));
+    EXPECT_EQ(productNames(screen.store()), (std::vector<std::string>{"Masala Tea", "Samosa"}));
 }
 
 // --- Pages damaged below the reads -----------------------------------------------

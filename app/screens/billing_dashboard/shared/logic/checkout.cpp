@@ -9,9 +9,11 @@
 #include "utils/text_utils.h"
 
 #include <algorithm>
+#include <limits>
 #include <mutex>
 #include <optional>
 #include <regex>
+#include <stdexcept>
 #include <string_view>
 #include <unordered_map>
 #include <unordered_set>
@@ -342,6 +344,8 @@ CheckoutChange checkoutSnapshot(const BillingStoreSnapshot& latest, const Billin
                                 const std::vector<BillItem>& lines, const std::optional<BillingParty>& creditParty,
                                 BillingRecordList<BillingDraft> remainingDrafts)
 {
+    if (latest.nextBillNumber == std::numeric_limits<std::int64_t>::max())
+        throw std::runtime_error(std::string(kBillNumbersUsedUpReason));
     BillingBill numbered = bill;
     numbered.billNumber = latest.nextBillNumber;
     auto saved = std::make_shared<const BillingBill>(std::move(numbered));

@@ -18,6 +18,10 @@ namespace billing_home {
 inline constexpr double kMaxBillTip = 999999;
 
 inline constexpr std::string_view kAddItemBeforeSavingMessage = "Add at least one item before saving.";
+// Why a checkout is refused when the store's next bill number is the largest
+// integer: the number after it would wrap round to a negative one.
+inline constexpr std::string_view kBillNumbersUsedUpReason =
+    "bill numbers have reached the largest number a bill can have.";
 
 // A payment divided into a cash part and a UPI part, together the whole
 // payable amount, tip included; `waiterTip` is the tip inside them.
@@ -76,7 +80,8 @@ int productsBelowCounterMinimum(const BillingRecordList<BillingProduct>& product
 // runs. The bill takes that snapshot's next bill number (so two checkouts in
 // quick succession never share a number), goes first in the bill list, the
 // stock goes down, a new borrower goes first among the parties, and the
-// stored drafts become `remainingDrafts`.
+// stored drafts become `remainingDrafts`. Raises std::runtime_error
+// (kBillNumbersUsedUpReason) when that number has no next.
 struct CheckoutChange
 {
     BillingStoreSnapshot snapshot;
