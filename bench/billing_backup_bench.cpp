@@ -52,18 +52,6 @@ struct Phase
     double heldMiB = 0;
 };
 
-// A field of /proc/self/status in MiB, 0 where there is none.
-double statusMiB(const char* field)
-{
-    std::ifstream status("/proc/self/status");
-    std::string line;
-    const std::string key = std::string(field) + ":";
-    while (std::getline(status, line))
-        if (line.rfind(key, 0) == 0)
-            return std::atof(line.c_str() + key.size()) / 1024.0;
-    return 0;
-}
-
 // Starts the peak over from the present resident size, where the system
 // allows it.
 void resetPeak()

@@ -128,22 +128,10 @@ double heapInUse()
 #endif
 }
 
-// A memory figure of this process's status file in bytes, where the system
-// tells it (0 elsewhere); `field` is its name with the colon.
-double statusBytes(std::string_view field)
-{
-    std::ifstream status("/proc/self/status");
-    std::string line;
-    while (std::getline(status, line))
-        if (line.rfind(field, 0) == 0)
-            return std::atof(line.c_str() + field.size()) * 1024.0;
-    return 0;
-}
-
-// The resident set's high-water mark since the last reset.
+// The resident set's high-water mark since the last reset, in bytes.
 double residentPeak()
 {
-    return statusBytes("VmHWM:");
+    return pelmar_bench::statusMiB("VmHWM") * 1024.0 * 1024.0;
 }
 
 void resetResidentPeak()
@@ -154,7 +142,7 @@ void resetResidentPeak()
 // Anonymous resident bytes: heap and stacks, not mapped files.
 double anonymousResident()
 {
-    return statusBytes("RssAnon:");
+    return pelmar_bench::statusMiB("RssAnon") * 1024.0 * 1024.0;
 }
 
 // The system keeps no high-water mark of anonymous memory alone, so a thread

@@ -69,18 +69,6 @@ struct Figures
     Figure figure[kMaxFigures];
 };
 
-// A field of /proc/self/status in MiB, 0 where there is none.
-double statusMiB(const char* field)
-{
-    std::ifstream status("/proc/self/status");
-    std::string line;
-    const std::string key = std::string(field) + ":";
-    while (std::getline(status, line))
-        if (line.rfind(key, 0) == 0)
-            return std::atof(line.c_str() + key.size()) / 1024.0;
-    return 0;
-}
-
 Figure readFigure()
 {
     Figure figure{statusMiB("RssAnon"), statusMiB("VmRSS")};
