@@ -1,5 +1,7 @@
 #include "models/billing_shared_text.h"
 
+#include "utils/thread_cache.h"
+
 #include <algorithm>
 #include <array>
 #include <cstdint>
@@ -98,8 +100,6 @@ private:
     std::size_t used_ = 0;
 };
 
-thread_local ThreadTexts threadTexts;
-
 // In front of it, the few texts a thread uses all the time (units, tax
 // categories, statuses...): a direct-mapped table small enough to stay in
 // the processor's nearest cache, where a newer text takes a slot over.
@@ -126,6 +126,7 @@ const std::string& BillingSharedText::pooled(std::string_view text)
     RecentSlot& slot = recent[(hash >> 24) % kRecentSlots];
     if (slot.text && slot.hash == hash && *slot.text == text)
         return *slot.text;
+    ThreadTexts& threadTexts = threadCache<ThreadTexts>();
     if (const std::string* known = threadTexts.find(hash, text)) {
         slot = {hash, known};
         return *known;

@@ -1,6 +1,7 @@
 #include "utils/fuzzy_search_index.h"
 
 #include "utils/fuzzy_search.h"
+#include "utils/thread_cache.h"
 
 #include <algorithm>
 #include <bit>
@@ -58,8 +59,7 @@ struct Scratch
 // use inside its loops.
 [[gnu::noinline]] Scratch& threadScratch()
 {
-    thread_local Scratch scratch;
-    return scratch;
+    return threadCache<Scratch>();
 }
 
 // The ids of distinct texts by their content while the index is made: open
