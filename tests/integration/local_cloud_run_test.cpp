@@ -4,6 +4,7 @@
 // raises the running window and ends) finds it up and leaves it running, and
 // only the end of the first stops it. Skipped only where Node.js is absent.
 
+#include "support/free_port.h"
 #include "support/temp_dir.h"
 #include "support/wait_until.h"
 
@@ -13,7 +14,6 @@
 #include <QProcess>
 #include <QProcessEnvironment>
 #include <QStandardPaths>
-#include <QTcpServer>
 #include <QThread>
 
 #include <gtest/gtest.h>
@@ -31,12 +31,10 @@ constexpr int kFirstStartLimitMs = 25 * 60 * 1000;
 constexpr int kSecondRunLimitMs = 5 * 60 * 1000;
 constexpr int kStopLimitMs = 2 * 60 * 1000;
 
-int freePort()
-{
-    QTcpServer probe;
-    probe.listen(QHostAddress::LocalHost, 0);
-    return probe.serverPort();
-}
+// A port chosen free can be taken before the emulators bind it (a test
+// beside this one may choose it too); `run` then runs the program without a
+// cloud, and the test starts it again on ports chosen afresh.
+constexpr int kStartAttempts = 3;
 
 bool waitForFile(const fs::path& file, int limitMs)
 {
@@ -53,14 +51,8 @@ protected:
     {
         if (QStandardPaths::findExecutable(QStringLiteral("node")).isEmpty())
             GTEST_SKIP() << "Node.js is not installed, so the local cloud cannot run.";
-        authPort_ = freePort();
         environment_ = QProcessEnvironment::systemEnvironment();
-        environment_.insert("PELMAR_CLOUD_AUTH_PORT", QString::number(authPort_));
-        environment_.insert("PELMAR_CLOUD_FUNCTIONS_PORT", QString::number(freePort()));
-        environment_.insert("PELMAR_CLOUD_HUB_PORT", QString::number(freePort()));
-        environment_.insert("PELMAR_CLOUD_LOGGING_PORT", QString::number(freePort()));
-        environment_.insert("PELMAR_CLOUD_EVENTARC_PORT", QString::number(freePort()));
-        environment_.insert("PELMAR_CLOUD_TASKS_PORT", QString::number(freePort()));
+        authPort_ = pelmar_test::chooseLocalCloudPorts(environment_).auth;
         environment_.insert("PELMAR_CLOUD_STATE", PELMAR_TEST_STATE_DIR);
         for (const char* name : {"PELMAR_IDENTITY_URL", "PELMAR_TOKEN_URL", "PELMAR_FUNCTIONS_URL",
                                  "PELMAR_WEB_API_KEY", "PELMAR_CONNECTIVITY_PROBE_URL"})
@@ -139,8 +131,19 @@ protected:
 TEST_F(LocalCloudRunTest, ASecondStartLeavesTheCloudOfTheFirstRunning)
 {
     const fs::path firstSeen = dir_.file("first.url");
-    start(first_, program(firstSeen, release_));
-    ASSERT_TRUE(waitForFile(firstSeen, kFirstStartLimitMs)) << "the first program never ran";
+    for (int attempt = 0; attempt < kStartAttempts; ++attempt) {
+        if (attempt > 0) {
+            pelmar_test::writeFile(release_, "");
+            ASSERT_TRUE(first_.waitForFinished(kStopLimitMs));
+            fs::remove(release_);
+            fs::remove(firstSeen);
+            authPort_ = pelmar_test::chooseLocalCloudPorts(environment_).auth;
+        }
+        start(first_, program(firstSeen, release_));
+        ASSERT_TRUE(waitForFile(firstSeen, kFirstStartLimitMs)) << "the first program never ran";
+        if (pelmar_test::readFile(firstSeen) == expectedIdentityUrl())
+            break;
+    }
     EXPECT_EQ(pelmar_test::readFile(firstSeen), expectedIdentityUrl());
     ASSERT_TRUE(cloudAnswers());
 

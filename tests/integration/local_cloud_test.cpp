@@ -9,6 +9,7 @@
 #include "services/shell/token_protection.h"
 #include "services/shell/windows_firebase_rest_service.h"
 #include "support/fake_http_server.h"
+#include "support/free_port.h"
 #include "support/future_results.h"
 #include "support/temp_dir.h"
 #include "support/wait_until.h"
@@ -20,7 +21,6 @@
 #include <QProcess>
 #include <QProcessEnvironment>
 #include <QStandardPaths>
-#include <QTcpServer>
 
 #include <gtest/gtest.h>
 
@@ -44,12 +44,10 @@ constexpr const char* kPassword = "secret12";
 // The first run installs the emulators' packages.
 constexpr int kScriptLimitMs = 25 * 60 * 1000;
 
-int freePort()
-{
-    QTcpServer probe;
-    probe.listen(QHostAddress::LocalHost, 0);
-    return probe.serverPort();
-}
+// A port chosen free can be taken before the emulators bind it (a test
+// beside this one may choose it too); they then refuse to start, and start
+// again on ports chosen afresh.
+constexpr int kStartAttempts = 3;
 
 // The local cloud of this test run.
 class LocalCloud : public ::testing::Environment
@@ -63,18 +61,17 @@ public:
             skipReason_ = "Node.js is not installed, so the local cloud cannot run: the integration tests are skipped.";
             return;
         }
-        authPort_ = freePort();
-        functionsPort_ = freePort();
         environment_ = QProcessEnvironment::systemEnvironment();
-        environment_.insert("PELMAR_CLOUD_AUTH_PORT", QString::number(authPort_));
-        environment_.insert("PELMAR_CLOUD_FUNCTIONS_PORT", QString::number(functionsPort_));
-        environment_.insert("PELMAR_CLOUD_HUB_PORT", QString::number(freePort()));
-        environment_.insert("PELMAR_CLOUD_LOGGING_PORT", QString::number(freePort()));
-        environment_.insert("PELMAR_CLOUD_EVENTARC_PORT", QString::number(freePort()));
-        environment_.insert("PELMAR_CLOUD_TASKS_PORT", QString::number(freePort()));
         environment_.insert("PELMAR_CLOUD_STATE", PELMAR_TEST_STATE_DIR);
         (void)runScript("stop");
-        if (!runScript("start")) {
+        bool started = false;
+        for (int attempt = 0; attempt < kStartAttempts && !started; ++attempt) {
+            const pelmar_test::LocalCloudPorts ports = pelmar_test::chooseLocalCloudPorts(environment_);
+            authPort_ = ports.auth;
+            functionsPort_ = ports.functions;
+            started = runScript("start");
+        }
+        if (!started) {
             startError_ = "cloud/local-cloud.sh start failed (its output is above).";
             return;
         }

@@ -1,7 +1,8 @@
 #include "support/cups_scheduler.h"
 
+#include "support/free_port.h"
+
 #include <QDeadlineTimer>
-#include <QTcpServer>
 #include <QThread>
 
 #include <algorithm>
@@ -65,15 +66,6 @@ constexpr const char* kPageDriver = R"ppd(*PPD-Adobe: "4.3"
 *DefaultPaperDimension: A4
 *PaperDimension A4/A4: "595 842"
 )ppd";
-
-int freePort()
-{
-    QTcpServer probe;
-    probe.listen(QHostAddress::LocalHost, 0);
-    const int port = probe.serverPort();
-    probe.close();
-    return port;
-}
 
 // Whether the socket listening on 127.0.0.1:`port` is one of process
 // `pid`'s own (Linux's process tables say).
