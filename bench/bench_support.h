@@ -14,8 +14,14 @@
 #include <string>
 #include <vector>
 
+#include <cstdio>
+#include <type_traits>
+
 #ifndef _WIN32
 #include <unistd.h>
+#endif
+#if defined(__unix__)
+#include <sys/wait.h>
 #endif
 
 namespace pelmar_bench {
@@ -53,6 +59,39 @@ inline double statusMiB(const char* field)
             return std::atof(line.c_str() + key.size()) / 1024.0;
     return 0;
 }
+
+#if defined(__unix__)
+// `work` run in a child process, so that what it takes and keeps is measured
+// in a process of its own; the plain figures it returns come back through a
+// pipe. A child that fails ends the benchmark.
+template <class Figures, class Work>
+Figures figuresFromChild(Work work)
+{
+    static_assert(std::is_trivially_copyable_v<Figures>);
+    int channel[2];
+    if (::pipe(channel) != 0)
+        std::exit(1);
+    const pid_t child = ::fork();
+    if (child == 0) {
+        ::close(channel[0]);
+        const Figures figures = work();
+        if (::write(channel[1], &figures, sizeof figures) != ssize_t(sizeof figures))
+            ::_exit(1);
+        ::_exit(0);
+    }
+    ::close(channel[1]);
+    Figures figures{};
+    const bool read = ::read(channel[0], &figures, sizeof figures) == ssize_t(sizeof figures);
+    ::close(channel[0]);
+    int status = 0;
+    ::waitpid(child, &status, 0);
+    if (!read || !WIFEXITED(status) || WEXITSTATUS(status) != 0) {
+        std::fprintf(stderr, "a measured step failed (exit status %d)\n", WIFEXITED(status) ? WEXITSTATUS(status) : -1);
+        std::exit(1);
+    }
+    return figures;
+}
+#endif
 
 inline double median(std::vector<double> values)
 {

@@ -32,11 +32,6 @@
 #include <string>
 #include <utility>
 
-#if defined(__unix__)
-#include <sys/wait.h>
-#include <unistd.h>
-#endif
-
 namespace fs = std::filesystem;
 using namespace pelmar_bench;
 
@@ -64,12 +59,7 @@ void resetPeak()
 Phase runInChild(const std::function<void()>& prepare, const std::function<void()>& measured)
 {
 #if defined(__unix__)
-    int channel[2];
-    if (::pipe(channel) != 0)
-        std::exit(1);
-    const pid_t child = ::fork();
-    if (child == 0) {
-        ::close(channel[0]);
+    return figuresFromChild<Phase>([&] {
         prepare();
         const double before = statusMiB("VmRSS");
         resetPeak();
@@ -80,21 +70,8 @@ Phase runInChild(const std::function<void()>& prepare, const std::function<void(
         phase.milliseconds = millisecondsSince(start);
         phase.peakMiB = statusMiB("VmHWM");
         phase.heldMiB = statusMiB("VmRSS") - before;
-        if (::write(channel[1], &phase, sizeof phase) != ssize_t(sizeof phase))
-            ::_exit(1);
-        ::_exit(0);
-    }
-    ::close(channel[1]);
-    Phase phase;
-    const bool read = ::read(channel[0], &phase, sizeof phase) == ssize_t(sizeof phase);
-    ::close(channel[0]);
-    int status = 0;
-    ::waitpid(child, &status, 0);
-    if (!read || !WIFEXITED(status) || WEXITSTATUS(status) != 0) {
-        std::fprintf(stderr, "a phase failed\n");
-        std::exit(1);
-    }
-    return phase;
+        return phase;
+    });
 #else
     prepare();
     const auto start = std::chrono::steady_clock::now();

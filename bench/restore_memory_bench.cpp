@@ -40,10 +40,6 @@
 #if defined(__GLIBC__)
 #include <malloc.h>
 #endif
-#if defined(__unix__)
-#include <sys/wait.h>
-#include <unistd.h>
-#endif
 
 namespace fs = std::filesystem;
 using namespace pelmar_bench;
@@ -183,12 +179,7 @@ void restoreThroughTheDashboard(BillingDashboardScreen& screen, const fs::path& 
 Figures inChild(const std::function<void(Figures&)>& work)
 {
 #if defined(__unix__)
-    int channel[2];
-    if (::pipe(channel) != 0)
-        std::exit(1);
-    const pid_t child = ::fork();
-    if (child == 0) {
-        ::close(channel[0]);
+    return figuresFromChild<Figures>([&] {
         int argc = 1;
         char name[] = "restore_memory_bench";
         char* argv[] = {name, nullptr};
@@ -197,21 +188,8 @@ Figures inChild(const std::function<void(Figures&)>& work)
             QApplication application(argc, argv);
             work(figures);
         }
-        if (::write(channel[1], &figures, sizeof figures) != ssize_t(sizeof figures))
-            ::_exit(1);
-        ::_exit(0);
-    }
-    ::close(channel[1]);
-    Figures figures;
-    const bool read = ::read(channel[0], &figures, sizeof figures) == ssize_t(sizeof figures);
-    ::close(channel[0]);
-    int status = 0;
-    ::waitpid(child, &status, 0);
-    if (!read || !WIFEXITED(status) || WEXITSTATUS(status) != 0) {
-        std::fprintf(stderr, "a step failed (%d)\n", WIFEXITED(status) ? WEXITSTATUS(status) : -1);
-        std::exit(1);
-    }
-    return figures;
+        return figures;
+    });
 #else
     (void)work;
     std::fprintf(stderr, "this benchmark reads /proc and runs on Linux only\n");
