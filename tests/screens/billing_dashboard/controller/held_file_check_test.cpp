@@ -9,6 +9,7 @@
 #include "support/database_file_set.h"
 #include "support/dashboard_fixture.h"
 #include "support/dialog_driver.h"
+#include "support/tea_shop.h"
 #include "support/wait_until.h"
 
 #include <QApplication>
@@ -29,33 +30,15 @@
 
 namespace held_file_check_test {
 
-using billing_home::BillDraft;
 using billing_home::BillItem;
 using pelmar_test::clickButton;
+using pelmar_test::kTeaCode;
+using pelmar_test::teaDraft;
+using pelmar_test::teaShop;
 using pelmar_test::whenShown;
 namespace store_detail = billing_store_service::detail;
 
 namespace {
-
-const char* const kTeaCode = "8901001";
-
-BillingRecordPtr<BillingProduct> tea()
-{
-    BillingProduct p;
-    p.id = "tea";
-    p.name = "Tea";
-    p.salePrice = 15;
-    p.counterStock = 100;
-    p.barcode = kTeaCode;
-    return std::make_shared<const BillingProduct>(p);
-}
-
-BillingRecordPtr<BillingDraft> teaDraft(int slot, int quantity)
-{
-    BillDraft draft(slot);
-    draft.items = {BillItem({.productId = "tea", .productName = "Tea", .quantity = quantity, .rate = 15})};
-    return std::make_shared<const BillingDraft>(draft.toStoredDraft());
-}
 
 // The store's check of its file, run on its worker (as for a large store)
 // and held there until released: every write waits for it meanwhile.
@@ -147,15 +130,6 @@ double storedDraftQuantity(const BillingStoreSnapshot& snapshot, int slot)
 class HeldFileCheckTest : public pelmar_test::DashboardFixture
 {
 protected:
-    void seedTeaShop(std::vector<BillingRecordPtr<BillingDraft>> drafts)
-    {
-        BillingStoreSnapshot::Changes changes;
-        changes.products = makeRecordList<BillingProduct>({tea()});
-        changes.drafts = makeRecordList(std::move(drafts));
-        changes.nextBillNumber = 42;
-        seed(BillingStoreSnapshot::empty().copyWith(changes));
-    }
-
     void TearDown() override
     {
         // Released before the dashboard goes, which waits for its saves.
@@ -167,7 +141,7 @@ protected:
     // (hold_): the billing home of slot 1 in front, its product field focused.
     QLineEdit* openTeaShopWhileTheCheckHolds()
     {
-        seedTeaShop({teaDraft(1, 2)});
+        seed(teaShop({teaDraft(1, 2)}));
         hold_.emplace();
         openCountingCloses();
         return productFieldInFront(1);
@@ -279,7 +253,7 @@ TEST_F(HeldFileCheckTest, AConfirmationNamesOnlyTheNumberTheBillGets)
 {
     for (const bool firstHeld : {false, true}) {
         SCOPED_TRACE(firstHeld ? "slot 1's bill still being saved" : "nothing being saved");
-        seedTeaShop({teaDraft(1, 2), teaDraft(2, 3)});
+        seed(teaShop({teaDraft(1, 2), teaDraft(2, 3)}));
         if (firstHeld)
             hold_.emplace();
         BillingDashboardScreen& screen = openCountingCloses();
@@ -390,7 +364,7 @@ TEST_F(HeldFileCheckTest, ClosedRightAfterACheckoutTheBillIsStored)
 TEST_F(HeldFileCheckTest, AFailingCheckKeepsTheRecoveryScreenUpWhileScansGoOn)
 {
     BillingStoreSnapshot shop = pelmar_test::storeWithTwentyBills();
-    shop = shop.copyWith({.products = makeRecordList<BillingProduct>({tea()})});
+    shop = shop.copyWith({.products = makeRecordList<BillingProduct>({pelmar_test::teaProduct()})});
     seed(shop);
     pelmar_test::damagedPagesCases().at(0).damage(databaseFile());
     hold_.emplace();

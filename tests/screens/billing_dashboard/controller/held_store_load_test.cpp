@@ -9,6 +9,7 @@
 #include "support/dashboard_fixture.h"
 #include "support/dialog_driver.h"
 #include "support/keyboard_driver.h"
+#include "support/tea_shop.h"
 #include "support/wait_until.h"
 
 #include <QApplication>
@@ -26,30 +27,14 @@
 
 namespace held_store_load_test {
 
-using billing_home::BillDraft;
 using billing_home::BillItem;
+using pelmar_test::teaDraft;
+using pelmar_test::teaShop;
 namespace store_detail = billing_store_service::detail;
 
 namespace {
 
 const std::string kStillLoading = "Billing data is still loading. Try again in a moment.";
-
-BillingRecordPtr<BillingProduct> tea()
-{
-    BillingProduct p;
-    p.id = "tea";
-    p.name = "Tea";
-    p.salePrice = 15;
-    p.counterStock = 100;
-    return std::make_shared<const BillingProduct>(p);
-}
-
-BillingRecordPtr<BillingDraft> teaDraft(int slot, int quantity)
-{
-    BillDraft draft(slot);
-    draft.items = {BillItem({.productId = "tea", .productName = "Tea", .quantity = quantity, .rate = 15})};
-    return std::make_shared<const BillingDraft>(draft.toStoredDraft());
-}
 
 // The store's own lock, taken by a thread of the test: the dashboard's load
 // waits for it on its worker until it is released.
@@ -133,11 +118,7 @@ protected:
     // held: the billing home of slot 1 in front, its load waiting.
     BillingDashboardScreen& openWhileTheLoadIsHeld(const BillingRecordPtr<BillingDraft>& stored)
     {
-        BillingStoreSnapshot::Changes changes;
-        changes.products = makeRecordList<BillingProduct>({tea()});
-        changes.drafts = stored ? makeRecordList<BillingDraft>({stored}) : makeRecordList<BillingDraft>();
-        changes.nextBillNumber = 42;
-        seed(BillingStoreSnapshot::empty().copyWith(changes));
+        seed(teaShop(stored ? std::vector{stored} : std::vector<BillingRecordPtr<BillingDraft>>{}));
         hold_.emplace();
         screen_ = std::make_unique<BillingDashboardScreen>();
         screen_->resize(1280, 800);
