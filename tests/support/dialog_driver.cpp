@@ -83,4 +83,18 @@ void whenShown(const QString& objectName, std::function<void(QWidget*)> drive)
     pollFor(objectName, std::move(drive), QDeadlineTimer(kHangLimitMs), 0);
 }
 
+AnswerWhileAlive::AnswerWhileAlive(const QString& objectName, std::function<void(QWidget*)> drive)
+    : timer_(std::make_unique<QTimer>())
+{
+    QObject::connect(timer_.get(), &QTimer::timeout, [this, objectName, drive = std::move(drive)] {
+        if (QWidget* dialog = visibleTopLevel(objectName)) {
+            ++shown_;
+            drive(dialog);
+        }
+    });
+    timer_->start(5);
+}
+
+AnswerWhileAlive::~AnswerWhileAlive() = default;
+
 } // namespace pelmar_test

@@ -4,7 +4,9 @@
 #include <QString>
 
 #include <functional>
+#include <memory>
 
+class QTimer;
 class QWidget;
 
 namespace pelmar_test {
@@ -26,5 +28,23 @@ QString shownText(const QString& text);
 // does not show before a hang would fails the test and closes whatever is
 // open, so the test ends instead of waiting.
 void whenShown(const QString& objectName, std::function<void(QWidget*)> drive);
+
+// Answers the dialog named `objectName` with `drive` whenever it shows, for
+// as long as this lives, and counts how often it showed; unlike whenShown, a
+// dialog that never shows is no failure.
+class AnswerWhileAlive
+{
+public:
+    AnswerWhileAlive(const QString& objectName, std::function<void(QWidget*)> drive);
+    ~AnswerWhileAlive();
+    AnswerWhileAlive(const AnswerWhileAlive&) = delete;
+    AnswerWhileAlive& operator=(const AnswerWhileAlive&) = delete;
+
+    int shown() const { return shown_; }
+
+private:
+    std::unique_ptr<QTimer> timer_;
+    int shown_ = 0;
+};
 
 } // namespace pelmar_test

@@ -9,6 +9,7 @@
 #include "support/database_file_set.h"
 #include "support/dashboard_fixture.h"
 #include "support/dialog_driver.h"
+#include "support/release_gate.h"
 #include "support/tea_shop.h"
 #include "support/wait_until.h"
 
@@ -31,6 +32,7 @@
 namespace held_file_check_test {
 
 using billing_home::BillItem;
+using pelmar_test::AnswerWhileAlive;
 using pelmar_test::clickButton;
 using pelmar_test::kTeaCode;
 using pelmar_test::teaDraft;
@@ -48,41 +50,13 @@ public:
     HeldFileCheck()
     {
         store_detail::setFileCheckInLoadLimitForTesting(0);
-        store_detail::setFileCheckGateForTesting([held = release_.get_future().share()] { held.wait(); });
+        store_detail::setFileCheckGateForTesting([held = gate_.released()] { held.wait(); });
     }
-    ~HeldFileCheck() { release(); }
-    HeldFileCheck(const HeldFileCheck&) = delete;
-    HeldFileCheck& operator=(const HeldFileCheck&) = delete;
 
-    void release()
-    {
-        if (released_)
-            return;
-        released_ = true;
-        release_.set_value();
-    }
+    void release() { gate_.release(); }
 
 private:
-    std::promise<void> release_;
-    bool released_ = false;
-};
-
-// Answers the dialog named `name` whenever it shows, for as long as this
-// lives; unlike whenShown, a dialog that never shows is no failure.
-class AnswerWhileAlive
-{
-public:
-    AnswerWhileAlive(const QString& name, std::function<void(QWidget*)> drive)
-    {
-        QObject::connect(&timer_, &QTimer::timeout, [name, drive] {
-            if (QWidget* dialog = pelmar_test::visibleTopLevel(name))
-                drive(dialog);
-        });
-        timer_.start(5);
-    }
-
-private:
-    QTimer timer_;
+    pelmar_test::ReleaseGate gate_;
 };
 
 int quantityOnSlot(const billing_home::BillDraftMap& drafts, int slot)

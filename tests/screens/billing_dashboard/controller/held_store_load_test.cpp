@@ -9,6 +9,7 @@
 #include "support/dashboard_fixture.h"
 #include "support/dialog_driver.h"
 #include "support/keyboard_driver.h"
+#include "support/release_gate.h"
 #include "support/tea_shop.h"
 #include "support/wait_until.h"
 
@@ -45,7 +46,7 @@ public:
     {
         std::promise<void> taken;
         std::future<void> isTaken = taken.get_future();
-        thread_ = std::thread([&taken, held = release_.get_future()] {
+        thread_ = std::thread([&taken, held = gate_.released()] {
             store_detail::storeLock().lock();
             taken.set_value();
             held.wait();
@@ -61,17 +62,10 @@ public:
     HeldStoreLock(const HeldStoreLock&) = delete;
     HeldStoreLock& operator=(const HeldStoreLock&) = delete;
 
-    void release()
-    {
-        if (released_)
-            return;
-        released_ = true;
-        release_.set_value();
-    }
+    void release() { gate_.release(); }
 
 private:
-    std::promise<void> release_;
-    bool released_ = false;
+    pelmar_test::ReleaseGate gate_;
     std::thread thread_;
 };
 

@@ -5,6 +5,7 @@
 #include "screens/billing_dashboard/shared/backup_restore_widgets.h"
 #include "support/dashboard_fixture.h"
 #include "support/dialog_driver.h"
+#include "support/release_gate.h"
 #include "support/wait_until.h"
 
 #include <QApplication>
@@ -29,6 +30,7 @@
 namespace backup_restore_sheet_test {
 
 using namespace billing_dashboard_screen;
+using pelmar_test::AnswerWhileAlive;
 namespace fs = std::filesystem;
 
 namespace {
@@ -71,7 +73,7 @@ public:
     explicit HeldBackupWork(std::string_view work)
     {
         detail::setBackupWorkGateForTesting(
-            [work = std::string(work), held = release_.get_future().share(), reached = reached_](std::string_view at) {
+            [work = std::string(work), held = gate_.released(), reached = reached_](std::string_view at) {
                 if (at != work)
                     return;
                 *reached = true;
@@ -87,42 +89,11 @@ public:
     HeldBackupWork& operator=(const HeldBackupWork&) = delete;
 
     bool reached() const { return *reached_; }
-    void release()
-    {
-        if (released_)
-            return;
-        released_ = true;
-        release_.set_value();
-    }
+    void release() { gate_.release(); }
 
 private:
-    std::promise<void> release_;
+    pelmar_test::ReleaseGate gate_;
     std::shared_ptr<std::atomic<bool>> reached_ = std::make_shared<std::atomic<bool>>(false);
-    bool released_ = false;
-};
-
-// Answers the dialog named `name` with `drive` whenever it shows, for as long
-// as this lives, and counts how often it showed; one that never shows is no
-// failure.
-class AnswerWhileAlive
-{
-public:
-    AnswerWhileAlive(const QString& name, std::function<void(QWidget*)> drive)
-    {
-        QObject::connect(&timer_, &QTimer::timeout, [this, name, drive] {
-            if (QWidget* dialog = pelmar_test::visibleTopLevel(name)) {
-                ++shown_;
-                drive(dialog);
-            }
-        });
-        timer_.start(5);
-    }
-
-    int shown() const { return shown_; }
-
-private:
-    QTimer timer_;
-    int shown_ = 0;
 };
 
 class BackupSheetTest : public pelmar_test::DashboardFixture
