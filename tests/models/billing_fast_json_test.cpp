@@ -6,6 +6,7 @@
 #include "services/billing_store/billing_row_decoder.h"
 #include "services/billing_store/billing_store_service.h"
 #include "models/billing_value_readers.h"
+#include "support/decoder_threads.h"
 #include "support/billing_store_folder.h"
 #include "utils/outside_json.h"
 
@@ -26,6 +27,8 @@
 namespace billing_fast_json_test {
 
 using namespace billing_store_service;
+using pelmar_test::DecoderThreads;
+using pelmar_test::kDecoderThreadCounts;
 
 namespace {
 
@@ -331,22 +334,6 @@ TEST(FastJsonReading, EveryTableReadsAsFromJsonDoes)
 }
 
 namespace {
-
-// Loads on the reading thread alone (0) or with decoding threads, as one core
-// or several would; the choice by the cores comes back after.
-class DecoderThreads
-{
-public:
-    explicit DecoderThreads(std::size_t threads)
-    {
-        billing_store_service::detail::setDecoderThreadsForTesting(threads);
-    }
-    ~DecoderThreads() { billing_store_service::detail::setDecoderThreadsForTesting(std::nullopt); }
-    DecoderThreads(const DecoderThreads&) = delete;
-    DecoderThreads& operator=(const DecoderThreads&) = delete;
-};
-
-constexpr std::size_t kDecoderThreadCounts[] = {0, 3};
 
 std::vector<BillingRecordPtr<BillingBill>> largeBillList()
 {

@@ -3,6 +3,7 @@
 #include "services/billing_store/billing_backup_stream.h"
 #include "services/billing_store/billing_row_decoder.h"
 #include "services/preferences/preference_store.h"
+#include "support/decoder_threads.h"
 #include "support/hang_limit.h"
 #include "support/temp_dir.h"
 #include "utils/atomic_file.h"
@@ -30,6 +31,8 @@ namespace billing_backup_service_test {
 namespace fs = std::filesystem;
 using pelmar_test::readFile;
 using pelmar_test::TempDir;
+using pelmar_test::DecoderThreads;
+using pelmar_test::kDecoderThreadCounts;
 using pelmar_test::writeFile;
 
 namespace {
@@ -790,22 +793,6 @@ public:
     WholeTextBound(const WholeTextBound&) = delete;
     WholeTextBound& operator=(const WholeTextBound&) = delete;
 };
-
-// Records read on the reading thread alone (0) or with decoding threads, as
-// one core or several would.
-class DecoderThreads
-{
-public:
-    explicit DecoderThreads(std::size_t threads)
-    {
-        billing_store_service::detail::setDecoderThreadsForTesting(threads);
-    }
-    ~DecoderThreads() { billing_store_service::detail::setDecoderThreadsForTesting(std::nullopt); }
-    DecoderThreads(const DecoderThreads&) = delete;
-    DecoderThreads& operator=(const DecoderThreads&) = delete;
-};
-
-constexpr std::size_t kDecoderThreadCounts[] = {0, 3};
 
 std::string flippedAt(std::string text, std::size_t at)
 {

@@ -5,6 +5,7 @@
 #include <QApplication>
 #include <QDeadlineTimer>
 #include <QDialog>
+#include <QLabel>
 #include <QTimer>
 #include <QWidget>
 
@@ -81,6 +82,17 @@ void pollFor(const QString& objectName, std::function<void(QWidget*)> drive, QDe
 void whenShown(const QString& objectName, std::function<void(QWidget*)> drive)
 {
     pollFor(objectName, std::move(drive), QDeadlineTimer(kHangLimitMs), 0);
+}
+
+std::vector<std::string> labelTexts(QWidget* dialog, const QString& prefix)
+{
+    std::vector<std::string> texts;
+    for (int i = 0;; ++i) {
+        auto* label = dialog->findChild<QLabel*>(prefix + QString::number(i));
+        if (!label)
+            return texts;
+        texts.push_back(label->text().toStdString());
+    }
 }
 
 AnswerWhileAlive::AnswerWhileAlive(const QString& objectName, std::function<void(QWidget*)> drive)

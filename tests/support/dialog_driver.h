@@ -5,6 +5,8 @@
 
 #include <functional>
 #include <memory>
+#include <string>
+#include <vector>
 
 class QTimer;
 class QWidget;
@@ -22,6 +24,10 @@ QList<QWidget*> visibleWindowsAndOverlays();
 // The text a button, menu entry or tab with this text shows: a single "&"
 // marks the next letter as a shortcut and is not shown, "&&" shows one "&".
 QString shownText(const QString& text);
+
+// The texts of the labels `prefix`0, `prefix`1, ... of a dialog, up to the
+// first number it has no label of.
+std::vector<std::string> labelTexts(QWidget* dialog, const QString& prefix);
 
 // Runs `drive` on the dialog named `objectName` as soon as it shows, so a test
 // can answer a modal dialog that blocks the code under test. A dialog that

@@ -26,6 +26,7 @@ namespace checkout_controller_test {
 using billing_home::BillDraft;
 using billing_home::BillItem;
 using pelmar_test::clickButton;
+using pelmar_test::labelTexts;
 using pelmar_test::typeInto;
 using pelmar_test::whenShown;
 
@@ -90,17 +91,6 @@ std::vector<int> storedSlots(const BillingStoreSnapshot& snapshot)
     for (const auto& draft : *snapshot.drafts)
         numbers.push_back(int(draft->slotNumber));
     return numbers;
-}
-
-std::vector<std::string> labelTexts(QWidget* dialog, const QString& prefix)
-{
-    std::vector<std::string> texts;
-    for (int i = 0;; ++i) {
-        auto* label = dialog->findChild<QLabel*>(prefix + QString::number(i));
-        if (!label)
-            return texts;
-        texts.push_back(label->text().toStdString());
-    }
 }
 
 class CheckoutControllerTest : public pelmar_test::DashboardFixture

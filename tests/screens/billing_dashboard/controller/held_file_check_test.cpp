@@ -34,6 +34,7 @@ namespace held_file_check_test {
 using billing_home::BillItem;
 using pelmar_test::AnswerWhileAlive;
 using pelmar_test::clickButton;
+using pelmar_test::labelTexts;
 using pelmar_test::kTeaCode;
 using pelmar_test::teaDraft;
 using pelmar_test::teaShop;
@@ -68,18 +69,6 @@ int quantityOnSlot(const billing_home::BillDraftMap& drafts, int slot)
     for (const BillItem& line : found->second.items)
         quantity += line.quantity();
     return quantity;
-}
-
-// The texts of the labels `prefix`0, `prefix`1, ... of a dialog.
-std::vector<std::string> labelTexts(QWidget* dialog, const QString& prefix)
-{
-    std::vector<std::string> texts;
-    for (int i = 0;; ++i) {
-        auto* label = dialog->findChild<QLabel*>(prefix + QString::number(i));
-        if (!label)
-            return texts;
-        texts.push_back(label->text().toStdString());
-    }
 }
 
 // Enter where the dialog put the focus as it opened.
