@@ -17,35 +17,62 @@
 
 namespace tab_wrap_sight_test {
 
+namespace {
+
+// A dialog as the program's forms are: a scrolling body of fields above a
+// Save button.
+struct ScrolledForm
+{
+    ScrolledForm()
+    {
+        dialog.resize(360, 300);
+        auto* column = new QVBoxLayout(&dialog);
+        scroll = new QScrollArea(&dialog);
+        scroll->setWidgetResizable(true);
+        body = new QWidget;
+        fields = new QVBoxLayout(body);
+        column->addWidget(scroll, 1);
+        save = new QPushButton(QStringLiteral("Save"), &dialog);
+        column->addWidget(save);
+    }
+
+    // Shown once its fields are in, its body taller than the dialog.
+    void show()
+    {
+        scroll->setWidget(body);
+        dialog.show();
+        ASSERT_TRUE(QTest::qWaitForWindowActive(&dialog, pelmar_test::kHangLimitMs));
+        ASSERT_GT(scroll->verticalScrollBar()->maximum(), 0);
+    }
+
+    // Where `field` stands in the body's visible part.
+    QRect placeOf(QWidget* field) const { return {field->mapTo(scroll->viewport(), QPoint(0, 0)), field->size()}; }
+    bool whollyInSight(QWidget* field) const { return scroll->viewport()->rect().contains(placeOf(field)); }
+
+    QDialog dialog;
+    QScrollArea* scroll = nullptr;
+    QWidget* body = nullptr;
+    QVBoxLayout* fields = nullptr;
+    QPushButton* save = nullptr;
+};
+
+} // namespace
+
 TEST(TabWrapSightTest, TabFromTheLastButtonShowsTheFirstFieldOfTheScrolledBody)
 {
-    QDialog dialog;
-    dialog.resize(360, 300);
-    auto* column = new QVBoxLayout(&dialog);
-    auto* scroll = new QScrollArea(&dialog);
-    scroll->setWidgetResizable(true);
-    auto* body = new QWidget;
-    auto* fields = new QVBoxLayout(body);
-    auto* first = new QLineEdit(body);
+    ScrolledForm form;
+    auto* first = new QLineEdit(form.body);
     first->setObjectName("firstField");
-    fields->addWidget(first);
+    form.fields->addWidget(first);
     for (int i = 0; i < 20; ++i)
-        fields->addWidget(new QLineEdit(body));
-    scroll->setWidget(body);
-    column->addWidget(scroll, 1);
-    auto* save = new QPushButton(QStringLiteral("Save"), &dialog);
-    column->addWidget(save);
-    dialog.show();
-    ASSERT_TRUE(QTest::qWaitForWindowActive(&dialog, pelmar_test::kHangLimitMs));
-    QScrollBar* bar = scroll->verticalScrollBar();
-    ASSERT_GT(bar->maximum(), 0);
+        form.fields->addWidget(new QLineEdit(form.body));
+    ASSERT_NO_FATAL_FAILURE(form.show());
 
-    bar->setValue(bar->maximum());
-    save->setFocus(Qt::TabFocusReason);
-    QTest::keyClick(save, Qt::Key_Tab);
+    form.scroll->verticalScrollBar()->setValue(form.scroll->verticalScrollBar()->maximum());
+    form.save->setFocus(Qt::TabFocusReason);
+    QTest::keyClick(form.save, Qt::Key_Tab);
     ASSERT_TRUE(first->hasFocus());
-    const QRect shown(first->mapTo(scroll->viewport(), QPoint(0, 0)), first->size());
-    EXPECT_TRUE(scroll->viewport()->rect().contains(shown)) << "the focused field stays scrolled out of sight";
+    EXPECT_TRUE(form.whollyInSight(first)) << "the focused field stays scrolled out of sight";
 }
 
 TEST(TabWrapSightTest, TabAndShiftTabShowAFieldOfSeveralLinesWhole)
@@ -64,38 +91,25 @@ TEST(TabWrapSightTest, TabAndShiftTabShowAFieldOfSeveralLinesWhole)
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        QDialog dialog;
-        dialog.resize(360, 300);
-        auto* column = new QVBoxLayout(&dialog);
-        auto* scroll = new QScrollArea(&dialog);
-        scroll->setWidgetResizable(true);
-        auto* body = new QWidget;
-        auto* fields = new QVBoxLayout(body);
+        ScrolledForm form;
         QLineEdit* above = nullptr;
         for (int i = 0; i < 12; ++i)
-            fields->addWidget(above = new QLineEdit(body));
-        auto* notes = new QPlainTextEdit(body);
+            form.fields->addWidget(above = new QLineEdit(form.body));
+        auto* notes = new QPlainTextEdit(form.body);
         notes->setTabChangesFocus(true);
         notes->setFixedHeight(64);
-        fields->addWidget(notes);
-        scroll->setWidget(body);
-        column->addWidget(scroll, 1);
-        auto* save = new QPushButton(QStringLiteral("Save"), &dialog);
-        column->addWidget(save);
-        dialog.show();
-        ASSERT_TRUE(QTest::qWaitForWindowActive(&dialog, pelmar_test::kHangLimitMs));
-        QScrollBar* bar = scroll->verticalScrollBar();
-        ASSERT_GT(bar->maximum(), 0);
+        form.fields->addWidget(notes);
+        ASSERT_NO_FATAL_FAILURE(form.show());
 
-        QWidget* from = c.fromButton ? static_cast<QWidget*>(save) : above;
+        QWidget* from = c.fromButton ? static_cast<QWidget*>(form.save) : above;
         from->setFocus(Qt::TabFocusReason);
         if (c.fromButton)
-            bar->setValue(0);
+            form.scroll->verticalScrollBar()->setValue(0);
         QTest::keyClick(from, Qt::Key_Tab, c.modifiers);
         ASSERT_TRUE(notes->hasFocus());
-        const QRect shown(notes->mapTo(scroll->viewport(), QPoint(0, 0)), notes->size());
-        EXPECT_TRUE(scroll->viewport()->rect().contains(shown))
-            << "the notes show " << shown.top() << ".." << shown.bottom() << " of " << scroll->viewport()->height();
+        const QRect shown = form.placeOf(notes);
+        EXPECT_TRUE(form.whollyInSight(notes))
+            << "the notes show " << shown.top() << ".." << shown.bottom() << " of " << form.scroll->viewport()->height();
     }
 }
 
