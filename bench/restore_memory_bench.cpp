@@ -18,6 +18,7 @@
 #include "components/snack_bar.h"
 #include "screens/billing_dashboard/controller/billing_dashboard_screen.h"
 #include "services/billing_store/billing_backup_service.h"
+#include "utils/free_heap_memory.h"
 
 #include "store_files.h"
 
@@ -80,9 +81,7 @@ Figure readFigure()
 // back to the system (glibc only): what is left is in use.
 Figure readTrimmedFigure()
 {
-#if defined(__GLIBC__)
-    malloc_trim(0);
-#endif
+    returnFreeHeapMemory();
     return readFigure();
 }
 

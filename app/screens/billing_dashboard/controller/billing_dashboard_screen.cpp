@@ -491,15 +491,18 @@ bool BillingDashboardScreen::refuseWhileStoreOpens()
         return false;
     // A first load that failed shows the recovery screen, which has no bill
     // to act on; the words are those of its refused saves.
-    const std::string_view message = storeLoadError_ ? kNeedsRecoveryMessage : kStillLoadingMessage;
-    showSnackBar(this, QString::fromUtf8(message.data(), qsizetype(message.size())));
+    showSnackBar(this, storeRefusalMessage());
     return true;
+}
+
+QString BillingDashboardScreen::storeRefusalMessage() const
+{
+    return dialog_kit::qText(storeLoadError_ ? kNeedsRecoveryMessage : kStillLoadingMessage);
 }
 
 void BillingDashboardScreen::updateRefusalMessage()
 {
-    const std::string_view message = storeLoadError_ ? kNeedsRecoveryMessage : kStillLoadingMessage;
-    storeQueue_->setRefusalMessage(QString::fromUtf8(message.data(), qsizetype(message.size())));
+    storeQueue_->setRefusalMessage(storeRefusalMessage());
 }
 
 // --- Saves -------------------------------------------------------------------

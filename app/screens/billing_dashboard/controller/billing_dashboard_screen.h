@@ -416,6 +416,9 @@ private:
     void ensureSlotSettingsCoverDrafts();
     void applyLoadedStore(const DashboardLoadedStore& loaded);
     void showLoadFailure(std::exception_ptr error);
+    // Why a change is refused before the store is usable: it still loads, or
+    // it needs recovery.
+    QString storeRefusalMessage() const;
     void updateRefusalMessage();
     void handleAppearanceChanged();
     void rebuild();
