@@ -84,15 +84,18 @@ public:
 
         const bool chosen = index.data(Qt::CheckStateRole).toInt() == Qt::Checked;
         const bool selected = option.state & QStyle::State_Selected;
-        const QColor text = chosen ? kChosenGreen
-                            : option.palette.color(selected ? QPalette::HighlightedText : QPalette::Text);
+        // On the highlight of the row the keys are on, the chosen printer's
+        // green would all but vanish: there its filled icon and tick say it.
+        const QColor text = selected ? option.palette.color(QPalette::HighlightedText)
+                            : chosen ? kChosenGreen
+                                     : option.palette.color(QPalette::Text);
         const QRect row = option.rect.adjusted(kPadding, 0, -kPadding, 0);
         const QRect icon(row.left(), row.center().y() - kIconSize / 2 + 1, kIconSize, kIconSize);
         paintLineIcon(*painter, chosen ? LineIcon::PrinterFilled : LineIcon::Printer, text, icon);
         QRect name(icon.right() + 1 + kGap, row.top(), 0, row.height());
         name.setRight(row.right() - kGap - kIconSize);
         if (chosen)
-            paintLineIcon(*painter, LineIcon::Check, kChosenGreen,
+            paintLineIcon(*painter, LineIcon::Check, text,
                           QRect(row.right() - kIconSize + 1, icon.top(), kIconSize, kIconSize));
         painter->save();
         painter->setPen(text);

@@ -1,5 +1,6 @@
 #include "components/printer_picker_dialog.h"
 #include "components/snack_bar.h"
+#include "components/theme/app_theme.h"
 #include "services/preferences/preference_store.h"
 #include "services/printer_service/printer_service.h"
 #include "services/windows_print_service/windows_print_service.h"
@@ -14,6 +15,7 @@
 #include <QLabel>
 #include <QListWidget>
 #include <QGuiApplication>
+#include <QImage>
 #include <QPushButton>
 #include <QScopeGuard>
 #include <QScreen>
@@ -22,6 +24,8 @@
 #include <QTest>
 
 #include <gtest/gtest.h>
+
+#include <cstdlib>
 
 namespace printer_picker_dialog_test {
 
@@ -163,6 +167,62 @@ TEST_F(PrinterPickerTest, TheArrowsChooseTheRowTheyLandOn)
         });
         EXPECT_EQ(showWindowsPrinterPickerDialog(service_, &screen_).value_or("<none>"), c.chosen.toStdString());
     }
+}
+
+// The printer the arrows chose is also the row the keys are on: its name is
+// drawn in the highlight's own text colour, never in the chosen green that
+// all but vanishes on the highlight.
+TEST_F(PrinterPickerTest, TheChosenRowUnderTheKeysIsReadable)
+{
+    app_main::applyPelmarTheme(true);
+    printer_->printers = {"Kitchen", "WWWWWWWWWWWWWWWW"};
+    WindowsPrintService::saveSelectedPrinterName("Kitchen");
+    whenShown("printerPickerDialog", [](QWidget* dialog) {
+        const auto close = qScopeGuard([&] { button(dialog, "cancelPrinterButton")->click(); });
+        dialog->activateWindow();
+        ASSERT_TRUE(pelmar_test::waitUntil([dialog] { return QApplication::activeWindow() == dialog; }));
+        QListWidget* printers = list(dialog);
+        ASSERT_TRUE(pelmar_test::tabTo(dialog, printers));
+        QTest::keyClick(printers, Qt::Key_Down);
+        ASSERT_EQ(checkedRows(dialog), (QStringList{"WWWWWWWWWWWWWWWW"}));
+        ASSERT_TRUE(printers->item(1)->isSelected());
+        const QColor wanted = printers->palette().color(QPalette::HighlightedText);
+        const QImage row = printers->viewport()->grab(printers->visualItemRect(printers->item(1))).toImage();
+        int inWanted = 0;
+        for (int y = 0; y < row.height(); ++y)
+            for (int x = 0; x < row.width(); ++x) {
+                const QColor pixel = row.pixelColor(x, y);
+                inWanted += std::abs(pixel.red() - wanted.red()) + std::abs(pixel.green() - wanted.green())
+                                + std::abs(pixel.blue() - wanted.blue())
+                            < 60;
+            }
+        EXPECT_GT(inWanted, 100) << "the chosen name is not drawn in the highlight's text colour";
+    });
+    (void)showWindowsPrinterPickerDialog(service_, &screen_);
+}
+
+// With PELMAR_SCREENSHOT_DIR set, the picker after Down from the printer in
+// use, among printers of long and Devanagari names.
+TEST_F(PrinterPickerTest, Screenshots)
+{
+    const QString folder = qEnvironmentVariable("PELMAR_SCREENSHOT_DIR");
+    if (folder.isEmpty())
+        GTEST_SKIP() << "set PELMAR_SCREENSHOT_DIR to write screenshots";
+    app_main::applyPelmarTheme(true);
+    printer_->printers = {"Kitchen", "रसोई प्रिंटर काउंटर दो पिछला कमरा",
+                          pelmar_test::repeatedTo(QStringLiteral("EPSON-TM-T82X-Receipt-"), 90).toStdString()};
+    WindowsPrintService::saveSelectedPrinterName("Kitchen");
+    whenShown("printerPickerDialog", [&folder](QWidget* dialog) {
+        dialog->activateWindow();
+        ASSERT_TRUE(pelmar_test::waitUntil([dialog] { return QApplication::activeWindow() == dialog; }));
+        QListWidget* printers = list(dialog);
+        ASSERT_TRUE(pelmar_test::tabTo(dialog, printers));
+        QTest::keyClick(printers, Qt::Key_Down);
+        pelmar_test::settle();
+        EXPECT_TRUE(dialog->grab().save(folder + QStringLiteral("/printer_picker.png")));
+        button(dialog, "cancelPrinterButton")->click();
+    });
+    (void)showWindowsPrinterPickerDialog(service_, &screen_);
 }
 
 TEST_F(PrinterPickerTest, EmptyListRefreshShowsNewPrinters)
