@@ -321,6 +321,18 @@ TEST_F(CheckoutDialogsTest, Screenshots)
     confirmation.lines = {{"Bill #42 for Table 3", true}, {"Items: 2"}, {"Qty: 3"}, {"Total: Rs 100.00"},
                           {"Type: Part Paid UPI"}, {"UPI received: Rs 30.00"}, {"Due: Rs 70.00"}, {"Borrower: Asha"}};
     showSaveBillConfirmation(&window_, confirmation);
+    // While another bill is saved the number is not promised: a long
+    // Devanagari slot name and an eight-digit total.
+    whenShown("saveBillConfirmDialog", grab(QStringLiteral("confirm_new_bill"), {}));
+    BillingBill large;
+    large.status = BillingBillStatus::paid;
+    large.items.resize(3);
+    for (BillingBillItem& item : large.items)
+        item.quantity = 4;
+    large.total = 12345678.5;
+    large.cashPaid = 12345678.5;
+    showSaveBillConfirmation(&window_,
+                             saveBillConfirmation(large, "पिछला बगीचा मेज़ बारह (परिवार कक्ष)", false));
     whenShown("borrowerCollectionPickerDialog", grab(QStringLiteral("collection_picker"), {}));
     billing_parties::showBorrowerCollectionPickerDialog(&window_, {{borrowers[1], 1200}, {borrowers[0], 500}});
     whenShown("borrowerCollectionDialog", grab(QStringLiteral("collection"), {}));

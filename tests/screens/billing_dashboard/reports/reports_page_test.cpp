@@ -225,6 +225,33 @@ TEST_F(ReportsPageTest, TheArrowsMoveTheChosenTabAndTheKeysTogether)
     }
 }
 
+// With PELMAR_SCREENSHOT_DIR set, the tabs with the keys moved by Tab and
+// Right onto Accounts, over a day of eight-digit totals, at the shop's sizes.
+TEST_F(ReportsPageTest, Screenshots)
+{
+    const QString folder = qEnvironmentVariable("PELMAR_SCREENSHOT_DIR");
+    if (folder.isEmpty())
+        GTEST_SKIP() << "set PELMAR_SCREENSHOT_DIR to write screenshots";
+    app_main::applyPelmarTheme(false);
+    BillingStoreSnapshot::Changes changes;
+    changes.bills = makeRecordList<BillingBill>({bill("p1", "paid", 45678912, 45678912, todayAt(9)),
+                                                 bill("c1", "unpaid", 12345678, 0, todayAt(10))});
+    for (const QSize size : {QSize(1024, 768), QSize(1180, 720), QSize(1920, 1080)}) {
+        ReportsSection& page = openReports(BillingStoreSnapshot::empty().copyWith(changes));
+        screen_->resize(size);
+        screen_->activateWindow();
+        ASSERT_TRUE(pelmar_test::waitUntil([this] { return QApplication::activeWindow() == screen_.get(); }));
+        auto* overview = page.findChild<QPushButton*>("reportFocus_Overview");
+        ASSERT_NE(overview, nullptr);
+        ASSERT_TRUE(pelmar_test::tabTo(screen_.get(), overview));
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Right);
+        pelmar_test::settle();
+        EXPECT_TRUE(screen_->grab().save(
+            folder + QStringLiteral("/reports_tabs_%1x%2.png").arg(size.width()).arg(size.height())));
+        closeScreen();
+    }
+}
+
 TEST_F(ReportsPageTest, OneShiftAtATimeAndNewBillsCarryIt)
 {
     ReportsSection& page = openReports();

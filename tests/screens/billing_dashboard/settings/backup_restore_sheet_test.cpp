@@ -347,6 +347,31 @@ TEST_F(BackupSheetTest, Screenshots)
     EXPECT_TRUE(screen_->window()->grab().save(folder + QStringLiteral("/backup_sheet_window.png")));
     EXPECT_TRUE(sheet->grab().save(folder + QStringLiteral("/backup_sheet.png")));
     sheet->reject();
+
+    // A restore's reading held over the dashboard, at the shop's sizes.
+    const fs::path backup = BillingBackupService::createManualBackup(sampleStore());
+    for (const QSize size : {QSize(1024, 768), QSize(1180, 720), QSize(1920, 1080)}) {
+        closeScreen();
+        open(size.width(), size.height());
+        HeldBackupWork held("read");
+        pelmar_test::whenShown("restoreFileDialog", [&](QWidget* dialog) {
+            dialog->findChild<QLineEdit*>("fileNameEdit")->setText(QString::fromStdString(backup.string()));
+            static_cast<QDialog*>(dialog)->accept();
+        });
+        pelmar_test::whenShown("backupRestoreSheet", [](QWidget* shown) {
+            shown->findChild<QPushButton*>("restoreBackupButton")->click();
+        });
+        screen_->openBackupRestoreSheet();
+        ASSERT_TRUE(pelmar_test::waitUntil([&] { return held.reached(); }));
+        pelmar_test::settle();
+        EXPECT_TRUE(screen_->grab().save(
+            folder + QStringLiteral("/restore_reading_%1x%2.png").arg(size.width()).arg(size.height())));
+        pelmar_test::whenShown("backupRestorePreviewDialog",
+                               [](QWidget* preview) { static_cast<QDialog*>(preview)->reject(); });
+        held.release();
+        waitIdle();
+        ASSERT_TRUE(pelmar_test::waitUntil([&] { return !QGuiApplication::overrideCursor(); }));
+    }
 }
 
 // What is asked of the dashboard while a restore's work is held.
