@@ -1,0 +1,88 @@
+#pragma once
+
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <string>
+#include <system_error>
+
+#ifndef _WIN32
+#include <csignal>
+#include <sys/wait.h>
+#include <unistd.h>
+#endif
+
+namespace pelmar_test {
+
+// Makes every later write of `file` fail the way a shop meets it: the name is
+// taken by a folder (with a file in it, so nothing can simply remove it) after
+// the program has read whatever stood there. Tests run as root, so a
+// read-only folder would not stop a write. Gone with the object: the folder is
+// removed again, leaving the name free.
+class FolderInPlace
+{
+public:
+    explicit FolderInPlace(std::filesystem::path file) : file_(std::move(file))
+    {
+        std::error_code ignored;
+        std::filesystem::remove(file_, ignored);
+        std::filesystem::create_directories(file_);
+        std::ofstream(file_ / "held by another program") << "x";
+    }
+    ~FolderInPlace() { release(); }
+    FolderInPlace(const FolderInPlace&) = delete;
+    FolderInPlace& operator=(const FolderInPlace&) = delete;
+
+    // Frees the name before the object goes, so the next write succeeds.
+    void release()
+    {
+        std::error_code ignored;
+        if (std::filesystem::is_directory(file_, ignored))
+            std::filesystem::remove_all(file_, ignored);
+    }
+
+    const std::filesystem::path& path() const { return file_; }
+
+private:
+    std::filesystem::path file_;
+};
+
+// How a step run in a child process ended: an exit code, or the signal that
+// ended it (an uncaught exception ends in SIGABRT).
+struct ChildEnd
+{
+    bool exited = false;
+    int exitCode = -1;
+    int signal = 0;
+
+    bool cleanExit() const { return exited && exitCode == 0; }
+    std::string describe() const
+    {
+        return exited ? "exited with " + std::to_string(exitCode) : "ended by signal " + std::to_string(signal);
+    }
+};
+
+#ifndef _WIN32
+// Runs `step` in a forked copy of this process, so a step that ends the
+// program (a crash, an exception out of an event handler) fails the test
+// instead of ending the test run. The child exits 0 when `step` returns;
+// `step` may call _exit with a code of its own to report what it saw.
+inline ChildEnd runInChildProcess(const std::function<void()>& step)
+{
+    const pid_t child = ::fork();
+    if (child == 0) {
+        step();
+        ::_exit(0);
+    }
+    ChildEnd end;
+    int status = 0;
+    if (child < 0 || ::waitpid(child, &status, 0) != child)
+        return end;
+    end.exited = WIFEXITED(status);
+    end.exitCode = end.exited ? WEXITSTATUS(status) : -1;
+    end.signal = WIFSIGNALED(status) ? WTERMSIG(status) : 0;
+    return end;
+}
+#endif
+
+} // namespace pelmar_test
