@@ -216,6 +216,31 @@ TEST_F(PreferenceStoreTest, NonFiniteRealsAreRefused)
     EXPECT_FALSE(store.containsKey("x"));
 }
 
+// A setting made of several keys is stored whole or not at all.
+TEST_F(PreferenceStoreTest, SeveralValuesAreWrittenTogetherOrNotAtAll)
+{
+    {
+        PreferenceStore store(prefsPath());
+        ASSERT_TRUE(store.setInt("slots", 4));
+        ASSERT_TRUE(store.setString("gone", "x"));
+        ASSERT_TRUE(store.setValues({{"slots", 6}, {"names", "A,B"}, {"vertical", true}, {"gone", nullptr}}));
+        EXPECT_FALSE(store.setValues({{"slots", 8}, {"rate", std::nan("")}})) << "a NaN refuses the whole write";
+        EXPECT_EQ(store.getInt("slots"), 6);
+    }
+    PreferenceStore reread(prefsPath());
+    EXPECT_EQ(reread.getInt("slots"), 6);
+    EXPECT_EQ(reread.getString("names"), "A,B");
+    EXPECT_EQ(reread.getBool("vertical"), true);
+    EXPECT_FALSE(reread.containsKey("gone"));
+    EXPECT_FALSE(reread.containsKey("rate"));
+
+    fs::remove(prefsPath());
+    fs::create_directories(prefsPath());
+    EXPECT_FALSE(reread.setValues({{"slots", 2}, {"names", "C"}}));
+    EXPECT_EQ(reread.getInt("slots"), 6) << "a failed write changes nothing in memory";
+    EXPECT_EQ(reread.getString("names"), "A,B");
+}
+
 TEST_F(PreferenceStoreTest, ConcurrentWritersLoseNoKey)
 {
     PreferenceStore store(prefsPath());

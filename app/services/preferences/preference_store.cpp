@@ -28,6 +28,18 @@ using utf8_path::pathFromUtf8;
 
 namespace {
 
+bool holdsNonFiniteNumber(const BillingJson& value)
+{
+    if (value.is_number_float())
+        return !std::isfinite(value.get<double>());
+    if (value.is_structured()) {
+        for (const auto& item : value)
+            if (holdsNonFiniteNumber(item))
+                return true;
+    }
+    return false;
+}
+
 std::string corruptCopyStamp()
 {
     std::string stamp = BillingDateTime::now().toIsoString();
@@ -169,11 +181,28 @@ bool PreferenceStore::setStringList(std::string_view key, const std::vector<std:
 
 bool PreferenceStore::setStrings(const std::vector<std::pair<std::string_view, std::string>>& entries)
 {
+    std::vector<std::pair<std::string_view, BillingJson>> values;
+    values.reserve(entries.size());
+    for (const auto& [key, value] : entries)
+        values.emplace_back(key, value);
+    return setValues(values);
+}
+
+bool PreferenceStore::setValues(const std::vector<std::pair<std::string_view, BillingJson>>& entries)
+{
+    for (const auto& entry : entries)
+        if (holdsNonFiniteNumber(entry.second))
+            return false;
     std::lock_guard lock(mutex_);
     ensureLoaded();
     BillingJson changed = values_;
-    for (const auto& [key, value] : entries)
-        changed[std::string(kKeyPrefix) + std::string(key)] = value;
+    for (const auto& [key, value] : entries) {
+        std::string storedKey = std::string(kKeyPrefix) + std::string(key);
+        if (value.is_null())
+            changed.erase(storedKey);
+        else
+            changed[std::move(storedKey)] = value;
+    }
     if (!writeFile(changed))
         return false;
     values_ = std::move(changed);

@@ -60,6 +60,11 @@ public:
     bool setStringList(std::string_view key, const std::vector<std::string>& value);
     // Several texts in one write: all of them are stored, or none.
     bool setStrings(const std::vector<std::pair<std::string_view, std::string>>& entries);
+    // Several values of any kind in one write, so a setting made of several
+    // keys is never left half changed: all of them are stored, or none. A
+    // null value removes its key. Refused, writing nothing, when a value holds
+    // a NaN or an infinity.
+    bool setValues(const std::vector<std::pair<std::string_view, BillingJson>>& entries);
     // Removing a missing key writes nothing and succeeds.
     bool remove(std::string_view key);
 
