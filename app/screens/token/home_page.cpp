@@ -303,10 +303,9 @@ void HomePage::generateToken()
         showSnackBar(this, wasClosed ? QStringLiteral("Token generated. Today's cycle was reopened.")
                                      : QStringLiteral("Token generated"));
         promptSaveNewProducts(entry->items);
-    } catch (...) {
-        if (self)
-            self->setBusy(false);
-        throw;
+    } catch (const std::exception& error) {
+        // Out of the button's slot it would end the program.
+        std::cerr << "Token issue failed: " << error.what() << '\n';
     }
     if (self)
         setBusy(false);
@@ -324,16 +323,17 @@ void HomePage::promptSaveNewProducts(const std::vector<TokenItem>& items)
             continue;
         if (!offered.insert(text_utils::toLowerAscii(name)).second)
             continue;
-        if (item.quantity > 0)
-            promptSaveNewProduct(name, item.price / item.quantity);
+        // After a failed save the next "Yes" would meet the same write.
+        if (item.quantity > 0 && !promptSaveNewProduct(name, item.price / item.quantity))
+            return;
     }
 }
 
-void HomePage::promptSaveNewProduct(const std::string& rawName, double unitPrice)
+bool HomePage::promptSaveNewProduct(const std::string& rawName, double unitPrice)
 {
     const std::string name = text_utils::trim(rawName);
     if (name.empty() || priceList_.findIgnoringCase(name) || !(unitPrice > 0))
-        return;
+        return true;
     QPointer<HomePage> self(this);
     // The question opens below the page's buttons: over the middle of the
     // page it hid their labels, leaving two blank bars beside it.
@@ -343,8 +343,18 @@ void HomePage::promptSaveNewProduct(const std::string& rawName, double unitPrice
                                       .arg(static_cast<long long>(std::round(unitPrice))),
                                   QStringLiteral("Yes"), QStringLiteral("No"), addButton_);
     if (!yes || !self)
-        return;
-    priceList_.set(name, unitPrice);
+        return true;
+    // Stored first: the page offers no name or price the file does not hold.
+    TokenPriceList changed = priceList_;
+    changed.set(name, unitPrice);
+    try {
+        InventoryService::save(changed);
+    } catch (const std::exception& error) {
+        std::cerr << "Token price list save failed: " << error.what() << '\n';
+        showSnackBar(this, QStringLiteral("Product could not be saved. Please try again."));
+        return false;
+    }
+    priceList_ = std::move(changed);
     std::erase_if(productNames_, [&name](const std::string& other) {
         return text_utils::toLowerAscii(other) == text_utils::toLowerAscii(name);
     });
@@ -353,7 +363,7 @@ void HomePage::promptSaveNewProduct(const std::string& rawName, double unitPrice
         return text_utils::toLowerAscii(a) < text_utils::toLowerAscii(b);
     });
     form_->setPriceList(priceList_, productNames_);
-    InventoryService::save(priceList_);
+    return true;
 }
 
 void HomePage::closeDateCycle(const std::string& dateKey)

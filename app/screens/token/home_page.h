@@ -45,7 +45,8 @@ public:
     void removeBufferItem(int index);
 
     // The date-cycle actions the history screen calls back. Each saves and
-    // throws what the save throws.
+    // throws what the save throws; the history screen then puts the history
+    // and the closed keys back as they were.
     void saveHistory();
     void closeDateCycle(const std::string& dateKey);
     void closeAllOpenCycles();
@@ -53,6 +54,8 @@ public:
     bool isDateClosed(const BillingDateTime& time) const;
 
     void reprintToken(QWidget* context, const std::shared_ptr<TokenEntry>& entry);
+    // Throws what the history save throws, before any message; the new
+    // product names are offered, and saved, only once the token is stored.
     void modifyToken(QWidget* context, const std::shared_ptr<TokenEntry>& entry);
 
     void openDailySummary();
@@ -68,7 +71,9 @@ private:
     void loadInventory();
     bool registerEntry(const std::shared_ptr<TokenEntry>& entry);
     void promptSaveNewProducts(const std::vector<TokenItem>& items);
-    void promptSaveNewProduct(const std::string& name, double unitPrice);
+    // False when the product was to be saved and its save failed; the
+    // page has said so.
+    bool promptSaveNewProduct(const std::string& name, double unitPrice);
     void setBusy(bool busy);
     void refreshBuffer();
     void maybeShowHomeGuide();

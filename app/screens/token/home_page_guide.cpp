@@ -5,6 +5,8 @@
 
 #include <QTimer>
 
+#include <iostream>
+
 namespace home_page_guide {
 
 void showOnce(QWidget* screen, std::string_view preferenceKey, const QList<QPointer<QWidget>>& targets,
@@ -21,7 +23,9 @@ void showOnce(QWidget* screen, std::string_view preferenceKey, const QList<QPoin
         for (int i = 0; i < steps.size() && i < targets.size(); ++i)
             guide.append(GuideStep{targets[i], steps[i].title, steps[i].text});
         GuideOverlay::show(self, guide);
-        PreferenceStore::instance()->setBool(key, true);
+        // A flag that could not be stored only shows the guide once more.
+        if (!PreferenceStore::instance()->setBool(key, true))
+            std::cerr << "Guide shown flag could not be saved: " << key << '\n';
     });
 }
 

@@ -204,13 +204,27 @@ void ItemManagerScreen::loadInventory()
     rebuildList();
 }
 
-void ItemManagerScreen::saveInventory()
+bool ItemManagerScreen::backupOffered()
 {
     try {
-        InventoryService::save(priceList_);
+        return InventoryService::hasRecoverableBackup();
+    } catch (const std::exception& error) {
+        std::cerr << "Token price list backup check failed: " << error.what() << '\n';
+        return false;
+    }
+}
+
+bool ItemManagerScreen::saveInventory(TokenPriceList changed, const QString& failureMessage)
+{
+    try {
+        InventoryService::save(changed);
     } catch (const std::exception& error) {
         std::cerr << "Token price list save failed: " << error.what() << '\n';
+        showSnackBar(this, failureMessage);
+        return false;
     }
+    priceList_ = std::move(changed);
+    return true;
 }
 
 std::vector<std::string> ItemManagerScreen::listedNames() const
@@ -290,20 +304,21 @@ void ItemManagerScreen::addOrEdit(const std::optional<std::string>& existing)
         showSnackBar(this, QStringLiteral("Enter valid name and price"));
         return;
     }
-    if (existing && *existing != name && !priceList_.contains(name)) {
+    TokenPriceList changed = priceList_;
+    if (existing && *existing != name && !changed.contains(name)) {
         // A rename takes the old entry's place.
-        std::vector<TokenPriceList::Entry> entries = priceList_.entries();
+        std::vector<TokenPriceList::Entry> entries = changed.entries();
         for (auto& entry : entries)
             if (entry.first == *existing)
                 entry = {name, *price};
-        priceList_ = TokenPriceList(std::move(entries));
+        changed = TokenPriceList(std::move(entries));
     } else {
         if (existing && *existing != name)
-            priceList_.remove(*existing);
-        priceList_.set(name, *price);
+            changed.remove(*existing);
+        changed.set(name, *price);
     }
-    rebuildList();
-    saveInventory();
+    if (saveInventory(std::move(changed)))
+        rebuildList();
 }
 
 void ItemManagerScreen::deleteProduct(const std::string& name)
@@ -314,9 +329,10 @@ void ItemManagerScreen::deleteProduct(const std::string& name)
         return;
     if (!self)
         return;
-    priceList_.remove(name);
-    rebuildList();
-    saveInventory();
+    TokenPriceList changed = priceList_;
+    changed.remove(name);
+    if (saveInventory(std::move(changed)))
+        rebuildList();
 }
 
 void ItemManagerScreen::deleteAllInventory()
@@ -328,20 +344,34 @@ void ItemManagerScreen::deleteAllInventory()
         return;
     if (!self)
         return;
+    const QString failure = QStringLiteral("Products could not be deleted. Please try again.");
+    bool deleted = false;
     try {
         InventoryService::backup(priceList_);
+        deleted = saveInventory(TokenPriceList(), failure);
+        if (!deleted) {
+            // A backup left standing would be offered as the products of a
+            // deletion that did not happen.
+            InventoryService::clearBackup();
+        }
     } catch (const std::exception& error) {
-        std::cerr << "Token price list backup failed: " << error.what() << '\n';
+        // No way back could be kept, so nothing was deleted; or the deletion
+        // failed and its backup could not be taken away again.
+        std::cerr << "Token price list deletion failed: " << error.what() << '\n';
+        showSnackBar(this, failure);
+    }
+    if (!deleted) {
+        // An earlier deletion's backup may have gone in the attempt.
+        recoverNotice_ = backupOffered();
+        rebuildList();
         return;
     }
-    priceList_.clear();
     recoverNotice_ = true;
     searchText_.clear();
     search_->blockSignals(true);
     search_->clear();
     search_->blockSignals(false);
     rebuildList();
-    saveInventory();
 }
 
 void ItemManagerScreen::recoverInventory()
@@ -392,10 +422,10 @@ void ItemManagerScreen::importInventory()
         showSnackBar(this, QStringLiteral("Invalid or empty backup file"));
         return;
     }
-    priceList_ = std::move(imported);
+    if (!saveInventory(std::move(imported)))
+        return;
     recoverNotice_ = false;
     rebuildList();
-    saveInventory();
     showSnackBar(this, QStringLiteral("Products imported"));
 }
 

@@ -16,7 +16,7 @@ class QVBoxLayout;
 
 // "Manage Products" of token mode: the token price list with search, add,
 // edit, delete, delete all with a 24-hour way back, import and export. Every
-// change is saved to the price list file at once.
+// change is saved to the price list file at once, and shown only once saved.
 class ItemManagerScreen : public QWidget
 {
     Q_OBJECT
@@ -49,7 +49,11 @@ protected:
 
 private:
     void loadInventory();
-    void saveInventory();
+    bool backupOffered();
+    // Stores the changed list and only then takes it as the screen's; when
+    // the save fails the screen keeps the list that is stored and says so.
+    bool saveInventory(TokenPriceList changed,
+                       const QString& failureMessage = QStringLiteral("Products could not be saved. Please try again."));
     void rebuildList();
 
     Calls calls_;

@@ -205,14 +205,29 @@ QWidget* TokenHistoryScreen::buildTokenCard(const std::shared_ptr<TokenEntry>& e
 
 bool TokenHistoryScreen::runAction(const std::function<void()>& action)
 {
+    // Tokens are changed in place (a cancelled line, a modification), so
+    // their values are kept beside the list that holds them.
+    const std::vector<std::shared_ptr<TokenEntry>> entriesBefore = entries_;
+    std::vector<TokenEntry> valuesBefore;
+    valuesBefore.reserve(entriesBefore.size());
+    for (const auto& entry : entriesBefore)
+        valuesBefore.push_back(*entry);
+    const std::set<std::string> closedBefore = closedDateKeys_;
     QPointer<TokenHistoryScreen> self(this);
     try {
         action();
         return true;
     } catch (const std::exception& error) {
         std::cerr << "Token history save failed: " << error.what() << '\n';
-        if (self)
-            showSnackBar(self, QStringLiteral("Token history could not be saved. Please try again."));
+        for (std::size_t i = 0; i < entriesBefore.size(); ++i)
+            *entriesBefore[i] = valuesBefore[i];
+        // A page gone meanwhile may have taken the opener's list and set
+        // with it.
+        if (!self)
+            return false;
+        entries_ = entriesBefore;
+        closedDateKeys_ = closedBefore;
+        showSnackBar(self, QStringLiteral("Token history could not be saved. Please try again."));
         return false;
     }
 }
@@ -235,10 +250,13 @@ void TokenHistoryScreen::confirmCancelItem(const std::shared_ptr<TokenEntry>& en
         return;
     if (!self)
         return;
-    item->canceled = true;
-    rebuild();
-    if (callbacks_.onSave)
-        runAction(callbacks_.onSave);
+    runAction([this, item] {
+        item->canceled = true;
+        if (callbacks_.onSave)
+            callbacks_.onSave();
+    });
+    if (self)
+        rebuild();
 }
 
 void TokenHistoryScreen::confirmCloseDateCycle(const std::string& dateKey)
@@ -306,7 +324,8 @@ void TokenHistoryScreen::confirmClearHistory()
     const bool saved = runAction(callbacks_.onClearHistory);
     if (!self)
         return;
-    selectedScope_ = tc::kAllCycles;
+    if (saved)
+        selectedScope_ = tc::kAllCycles;
     rebuild();
     if (saved)
         showSnackBar(this, QStringLiteral("Token history cleared."));

@@ -59,7 +59,9 @@ private:
                               QWidget* parent);
     QWidget* buildTokenCard(const std::shared_ptr<TokenEntry>& entry, QWidget* parent);
     // Runs an opener's action; a failed save is reported here, since the
-    // openers leave it to the screen that asked.
+    // openers leave it to the screen that asked, and the list, its tokens
+    // and the closed keys are put back as they were before the action, so
+    // the page never shows as kept what is not stored.
     bool runAction(const std::function<void()>& action);
 
     std::vector<std::shared_ptr<TokenEntry>>& entries_;

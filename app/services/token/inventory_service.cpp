@@ -38,6 +38,10 @@ std::int64_t nowMs()
 
 std::string readWholeFile(const fs::path& path)
 {
+    // A folder opens like a file here and reads as nothing: it would pass
+    // for an empty list.
+    if (fs::is_directory(path))
+        throw std::runtime_error("Cannot read " + path.string() + ": a folder stands under its name");
     std::ifstream in(path, std::ios::binary);
     if (!in)
         throw std::runtime_error("Cannot open " + path.string());
@@ -154,9 +158,26 @@ void InventoryService::save(const TokenPriceList& list)
 
 void InventoryService::backup(const TokenPriceList& list)
 {
-    writeList(filePath(kBackupFileName), list);
-    if (!PreferenceStore::instance()->setInt(kBackupTimeKey, nowMs()))
+    const fs::path path = filePath(kBackupFileName);
+    writeList(path, list);
+    if (!PreferenceStore::instance()->setInt(kBackupTimeKey, nowMs())) {
+        // Under an earlier time the new file would be offered as the list of
+        // a deletion that did not happen.
+        std::error_code ignored;
+        fs::remove(path, ignored);
         throw std::runtime_error("The preference store failed to save the price list backup time.");
+    }
+}
+
+void InventoryService::removeExpiredBackup()
+{
+    // Tidying up: a backup that cannot be removed now is offered to no one,
+    // and the next check tries again.
+    try {
+        clearBackup();
+    } catch (const std::exception& error) {
+        std::cerr << "Expired token price list backup could not be removed: " << error.what() << '\n';
+    }
 }
 
 bool InventoryService::hasRecoverableBackup()
@@ -165,7 +186,7 @@ bool InventoryService::hasRecoverableBackup()
     if (!stamp)
         return false;
     if (nowMs() - *stamp > kBackupLifetimeMs) {
-        clearBackup();
+        removeExpiredBackup();
         return false;
     }
     return fs::exists(filePath(kBackupFileName));
@@ -177,7 +198,7 @@ std::optional<TokenPriceList> InventoryService::readRecoverableBackup()
     if (!stamp)
         return std::nullopt;
     if (nowMs() - *stamp > kBackupLifetimeMs) {
-        clearBackup();
+        removeExpiredBackup();
         return std::nullopt;
     }
     const fs::path path = filePath(kBackupFileName);
@@ -203,16 +224,25 @@ std::optional<TokenPriceList> InventoryService::recoverBackup()
         return std::nullopt;
     // Stored first: if the save fails, the backup is still there to retry.
     save(*list);
-    clearBackup();
+    // The products are back whatever follows; a backup that cannot be
+    // removed is only offered again until it expires.
+    try {
+        clearBackup();
+    } catch (const std::exception& error) {
+        std::cerr << "Recovered token price list backup could not be removed: " << error.what() << '\n';
+    }
     return list;
 }
 
 void InventoryService::clearBackup()
 {
-    PreferenceStore::instance()->remove(kBackupTimeKey);
+    // The file goes first: without it nothing is offered, whatever time
+    // stays stored, so a time that cannot be removed does no harm.
     const fs::path path = filePath(kBackupFileName);
     if (fs::exists(path))
         fs::remove(path);
+    if (!PreferenceStore::instance()->remove(kBackupTimeKey))
+        std::cerr << "Token price list backup time could not be removed\n";
 }
 
 std::string InventoryService::exportFileName(const BillingDateTime& time)

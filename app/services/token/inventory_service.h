@@ -41,6 +41,7 @@ public:
     // The backed-up list stored as the price list, and only then the backup
     // removed: when the save throws, the backup stays for another try.
     static std::optional<TokenPriceList> recoverBackup();
+    // Throws only when the backup file cannot be removed.
     static void clearBackup();
 
     // A new file in the exports folder, named after the present time.
@@ -67,4 +68,5 @@ private:
     // The backup while it is recoverable, left in place; an expired one is
     // removed.
     static std::optional<TokenPriceList> readRecoverableBackup();
+    static void removeExpiredBackup();
 };

@@ -209,11 +209,10 @@ void TokenStoreService::keepUnreadableHistoryAside()
 void TokenStoreService::save(const TokenStoreSnapshot& snapshot)
 {
     keepUnreadableHistoryAside();
-    const std::string history = encodeHistory(snapshot.entries);
     const std::vector<std::string> keys(snapshot.closedDateKeys.begin(), snapshot.closedDateKeys.end());
-    const auto store = PreferenceStore::instance();
-    const bool historySaved = store->setString(kHistoryKey, history);
-    const bool keysSaved = store->setStringList(kClosedDateKeysKey, keys);
-    if (!historySaved || !keysSaved)
+    // One write for both: a history stored without its closed keys would
+    // keep a token the caller undid, or reopen cycles nobody touched.
+    if (!PreferenceStore::instance()->setValues(
+            {{kHistoryKey, BillingJson(encodeHistory(snapshot.entries))}, {kClosedDateKeysKey, BillingJson(keys)}}))
         throw SaveError("The preference store failed to save the token history.");
 }

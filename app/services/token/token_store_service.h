@@ -38,7 +38,7 @@ public:
 
     // Fails only when moving the legacy file over fails to save.
     static TokenStoreSnapshot load();
-    // Writes both keys, the history first; nothing is rolled back.
+    // Writes both keys in one write: both are stored, or neither.
     static void save(const TokenStoreSnapshot& snapshot);
 
     static std::string dateKeyFor(const BillingDateTime& dateTime);

@@ -8,6 +8,7 @@
 #include "support/dashboard_fixture.h"
 #include "support/dialog_driver.h"
 #include "support/escpos_decoder.h"
+#include "support/failing_write.h"
 #include "support/recording_print_service.h"
 #include "support/wait_until.h"
 
@@ -196,6 +197,21 @@ TEST_F(PrintActionsTest, UnconfirmedTokenIsStoredVoidedAndStaysPending)
               "PELMAR-SUM1|T:" + tokens.entries[0]->tokenId + "|N,Masala%20Tea,pcs,1,15.00|B,A12,2");
     ASSERT_TRUE(pelmar_test::waitUntil([&] { return printer_->rawJobs.size() == 2; }));
     EXPECT_EQ(printedRows(1), std::vector<std::string>{"V O I D E D"});
+}
+
+// A printed token whose history cannot be written is not shown as kept: the
+// message says so, its lines stay pending and no badge follows.
+TEST_F(PrintActionsTest, TokenWhoseHistoryCannotBeSavedStaysPending)
+{
+    seedDraft({tea(2)});
+    BillingDashboardScreen& screen = openWithPrinter();
+    pelmar_test::FolderInPlace held(dir_.file("prefs.json"));
+    whenShown("confirmTokenPrintDialog", [](QWidget* dialog) { clickButton(dialog, "confirmTokenPrintYes"); });
+    finish(screen.printSelectedBillingToken());
+    EXPECT_EQ(currentSnackBarText(&screen), "Token printed but history save failed.");
+    EXPECT_EQ(screen.drafts().at(1).items[0].tokenPendingQuantity(), 2);
+    EXPECT_TRUE(TokenStoreService::load().entries.empty());
+    EXPECT_EQ(printer_->rawJobs.size(), 1u) << "no status badge";
 }
 
 TEST_F(PrintActionsTest, EstimateWithoutAValidUpiIdPrintsWithoutTheQr)

@@ -6,6 +6,7 @@
 #include "screens/token/suggestion_field.h"
 #include "screens/token/token_fixture.h"
 #include "screens/token/token_line_form.h"
+#include "support/failing_write.h"
 #include "support/wait_until.h"
 
 #include <QLabel>
@@ -25,7 +26,7 @@ class HomePageActionsTest : public TokenFixture
 
 TEST_F(HomePageActionsTest, FirstOpeningShowsTheNineStepGuideOnce)
 {
-    PreferenceStore::instance()->remove("homeGuideShown");
+    ASSERT_TRUE(PreferenceStore::instance()->remove("homeGuideShown"));
     QStringList titles;
     std::function<void(QWidget*)> walk = [&titles, &walk](QWidget* widget) {
         auto* overlay = static_cast<GuideOverlay*>(widget);
@@ -67,6 +68,63 @@ TEST_F(HomePageActionsTest, ProductsAddedInManageProductsAreOfferedAtOnce)
     QTest::keyClick(home->form()->nameField()->lineEdit(), Qt::Key_Return);
     EXPECT_EQ(home->form()->priceField()->text(), "60");
     setShareFilesHandler({});
+}
+
+// A product whose save failed in Manage Products is not kept there, and the
+// home page, which reads the file again on the way back, offers what the
+// products screen showed.
+TEST_F(HomePageActionsTest, AProductThatCouldNotBeSavedIsOfferedNowhere)
+{
+    const TokenPriceList list({{"Tea", 15}});
+    InventoryService::save(list);
+    auto* home = new HomePage(printer_);
+    show(home);
+    click("manageProductsAction");
+    auto* manager = qobject_cast<ItemManagerScreen*>(top());
+    ASSERT_NE(manager, nullptr);
+    std::optional<FolderInPlace> held(documents() / "inventory.json");
+    whenShown(QStringLiteral("productDialog"), [](QWidget* dialog) {
+        dialog->findChild<QLineEdit*>("productNameInput")->setText("Masala Dosa");
+        dialog->findChild<QLineEdit*>("productPriceInput")->setText("60");
+        dialog->findChild<QPushButton*>("productDialogSave")->click();
+    });
+    click("addProductAction");
+    EXPECT_EQ(currentSnackBarText(top()).toStdString(), "Products could not be saved. Please try again.");
+    const std::string shown = InventoryService::encode(manager->priceList());
+    EXPECT_EQ(shown, InventoryService::encode(list));
+    // The held file kept what it had; the folder stood in for it.
+    held.reset();
+    InventoryService::save(list);
+    navigator_->pop();
+    QApplication::processEvents();
+    ASSERT_EQ(top(), home);
+    EXPECT_EQ(InventoryService::encode(home->priceList()), shown);
+    QTest::keyClicks(home->form()->nameField()->lineEdit(), "dosa");
+    EXPECT_TRUE(home->form()->nameField()->suggestions().isEmpty());
+}
+
+// A guide whose "shown" flag cannot be stored goes by like any other and
+// comes again next time.
+TEST_F(HomePageActionsTest, AGuideWhoseFlagCannotBeStoredShowsAgain)
+{
+    ASSERT_TRUE(PreferenceStore::instance()->remove("homeGuideShown"));
+    FolderInPlace held(dir_.path() / "prefs" / "shared_preferences.json");
+    for (int visit = 0; visit < 2; ++visit) {
+        SCOPED_TRACE(visit);
+        bool shown = false;
+        whenShown(QStringLiteral("guideOverlay"), [&shown](QWidget* widget) {
+            shown = true;
+            auto* overlay = static_cast<GuideOverlay*>(widget);
+            while (overlay->currentIndex() + 1 < overlay->stepCount())
+                overlay->next();
+            overlay->next();
+        });
+        show(new HomePage(printer_));
+        ASSERT_TRUE(pelmar_test::waitUntil([&shown] { return shown; }));
+        EXPECT_FALSE(PreferenceStore::instance()->getBool("homeGuideShown").value_or(false));
+        navigator_->pop();
+        QApplication::processEvents();
+    }
 }
 
 TEST_F(HomePageActionsTest, SettingsSheetRowsAndTheAccountDeletionForm)

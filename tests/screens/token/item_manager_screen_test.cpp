@@ -1,9 +1,12 @@
 #include "components/snack_bar.h"
 #include "screens/token/item_manager_screen.h"
 #include "screens/token/token_fixture.h"
+#include "support/failing_write.h"
 
 #include <QBoxLayout>
 #include <QLabel>
+
+#include <optional>
 
 namespace item_manager_screen_test {
 
@@ -182,6 +185,114 @@ TEST_F(ItemManagerScreenTest, ExportHandsTheFileOnAndSearchOfBlanksListsAll)
     EXPECT_EQ(screen->listedNames(), (std::vector<std::string>{"bun", "Tea"}));
     find<QLineEdit>("productSearchField")->setText("te");
     EXPECT_EQ(screen->listedNames(), (std::vector<std::string>{"Tea"}));
+}
+
+// Every change of the list, with its write failing the way a shop meets it
+// and with it working: the screen shows a change only once the file holds
+// it, and says so when it could not be made.
+TEST_F(ItemManagerScreenTest, AChangeShowsOnlyOnceItIsStored)
+{
+    const TokenPriceList start({{"Tea", 10}, {"Bun", 5}});
+    const QString notSaved = QStringLiteral("Products could not be saved. Please try again.");
+    const QString notDeleted = QStringLiteral("Products could not be deleted. Please try again.");
+    const std::filesystem::path list = documents() / "inventory.json";
+    const std::filesystem::path backup = documents() / "inventory_backup.json";
+    const std::filesystem::path preferences = dir_.path() / "prefs" / "shared_preferences.json";
+    const std::filesystem::path importFile = dir_.path() / "import.json";
+    writeFile(importFile, R"({"Vada":8})");
+    const struct
+    {
+        const char* name;
+        std::filesystem::path held;
+        std::function<void(ItemManagerScreen*)> act;
+        TokenPriceList changed;
+        QString failure;
+        QString success;
+    } cases[] = {
+        {"add", list, [](ItemManagerScreen* screen) { fillProductDialog("Chai", QStringLiteral("9")); screen->addOrEdit(); },
+         TokenPriceList({{"Tea", 10}, {"Bun", 5}, {"Chai", 9}}), notSaved, {}},
+        {"edit", list,
+         [](ItemManagerScreen* screen) { fillProductDialog("Masala Tea", QStringLiteral("15")); screen->addOrEdit("Tea"); },
+         TokenPriceList({{"Masala Tea", 15}, {"Bun", 5}}), notSaved, {}},
+        {"delete", list, [](ItemManagerScreen* screen) { answerNextQuestion(true); screen->deleteProduct("Bun"); },
+         TokenPriceList({{"Tea", 10}}), notSaved, {}},
+        {"delete all, the list", list, [](ItemManagerScreen* screen) { answerNextQuestion(true); screen->deleteAllInventory(); },
+         TokenPriceList(), notDeleted, {}},
+        {"delete all, its backup", backup,
+         [](ItemManagerScreen* screen) { answerNextQuestion(true); screen->deleteAllInventory(); }, TokenPriceList(),
+         notDeleted, {}},
+        {"delete all, its backup's time", preferences,
+         [](ItemManagerScreen* screen) { answerNextQuestion(true); screen->deleteAllInventory(); }, TokenPriceList(),
+         notDeleted, {}},
+        {"import", list, [this, importFile](ItemManagerScreen* screen) {
+             pickedFile_ = importFile;
+             answerNextQuestion(true);
+             screen->importInventory();
+         },
+         TokenPriceList({{"Vada", 8}}), notSaved, QStringLiteral("Products imported")},
+    };
+    const auto text = [](const TokenPriceList& prices) { return InventoryService::encode(prices); };
+    const auto snack = [this] { return currentSnackBarText(top()).toStdString(); };
+    for (const auto& c : cases) {
+        for (const bool saved : {false, true}) {
+            SCOPED_TRACE(std::string(c.name) + (saved ? ", the write works" : ", the write fails"));
+            InventoryService::clearBackup();
+            ItemManagerScreen* screen = open(start);
+            const std::string rowsBefore = rows().join(", ").toStdString();
+            showSnackBar(top(), QString());
+            std::optional<FolderInPlace> held;
+            if (!saved)
+                held.emplace(c.held);
+            c.act(screen);
+            if (saved) {
+                EXPECT_EQ(text(screen->priceList()), text(c.changed));
+                EXPECT_EQ(text(InventoryService::load()), text(c.changed));
+                EXPECT_EQ(snack(), c.success.toStdString());
+                EXPECT_EQ(screen->recoverNoticeShown(), c.changed.empty());
+            } else {
+                EXPECT_EQ(snack(), c.failure.toStdString());
+                EXPECT_EQ(text(screen->priceList()), text(start));
+                EXPECT_EQ(rows().join(", ").toStdString(), rowsBefore);
+                EXPECT_FALSE(screen->recoverNoticeShown());
+                EXPECT_FALSE(find<QWidget>("recoverNotice")->isVisibleTo(top()));
+                // No way back is kept for a deletion that did not happen.
+                EXPECT_FALSE(std::filesystem::is_regular_file(backup));
+                if (c.held != list) {
+                    EXPECT_EQ(text(InventoryService::load()), text(start)) << "the list file is untouched";
+                }
+            }
+            held.reset();
+            navigator_->pop();
+            QApplication::processEvents();
+        }
+    }
+}
+
+// A backup a day old whose file cannot be removed is no reason to show the
+// products as gone: the list opens as stored, with no notice.
+TEST_F(ItemManagerScreenTest, AnExpiredBackupThatCannotBeRemovedLeavesTheListShown)
+{
+    const TokenPriceList list({{"Tea", 10}, {"Bun", 5}});
+    InventoryService::backup(list);
+    FolderInPlace held(documents() / "inventory_backup.json");
+    const std::int64_t now = BillingDateTime::now().microsecondsSinceEpoch() / 1000;
+    InventoryService::setClockForTesting([now] { return now + InventoryService::kBackupLifetimeMs + 1; });
+    ItemManagerScreen* screen = open(list);
+    InventoryService::setClockForTesting({});
+    EXPECT_EQ(InventoryService::encode(screen->priceList()), InventoryService::encode(list));
+    EXPECT_EQ(rows().join(", ").toStdString(), "Bun Rs 5, Tea Rs 10");
+    EXPECT_FALSE(screen->recoverNoticeShown());
+}
+
+// An export folder that cannot be made (a file in its place) fails the
+// export with a message; nothing is handed on.
+TEST_F(ItemManagerScreenTest, AnExportThatCannotBeWrittenSaysSo)
+{
+    ItemManagerScreen* screen = open(TokenPriceList({{"Tea", 10}}));
+    writeFile(dir_.path() / "exports", "x");
+    screen->exportInventory();
+    EXPECT_EQ(currentSnackBarText(top()), "Failed to export products");
+    EXPECT_TRUE(shared_.empty());
 }
 
 } // namespace

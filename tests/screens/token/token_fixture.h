@@ -33,8 +33,8 @@ protected:
         BillingBackupService::setDocumentsDirectory(documents());
         PreferenceStore::setInstancePath((dir_.path() / "prefs" / "shared_preferences.json").string());
         InventoryService::setExportDirectory(dir_.path() / "exports");
-        PreferenceStore::instance()->setBool("homeGuideShown", true);
-        PreferenceStore::instance()->setBool("startupGuideShown", true);
+        ASSERT_TRUE(PreferenceStore::instance()->setBool("homeGuideShown", true));
+        ASSERT_TRUE(PreferenceStore::instance()->setBool("startupGuideShown", true));
         printer_ = std::make_shared<RecordingTokenPrinter>();
         navigator_ = std::make_unique<AppNavigator>();
         navigator_->resize(900, 860);

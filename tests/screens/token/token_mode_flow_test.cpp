@@ -9,7 +9,9 @@
 #include "services/shell/appearance_service.h"
 #include "screens/token/logic/token_cycle_figures.h"
 #include "screens/token/token_fixture.h"
+#include "support/failing_write.h"
 #include "support/shown_glyphs.h"
+#include "support/wait_until.h"
 
 #include <QComboBox>
 #include <QDialog>
@@ -17,6 +19,9 @@
 #include <QListWidget>
 #include <QTimer>
 #include <QToolButton>
+
+#include <iostream>
+#include <optional>
 
 namespace token_mode_flow_test {
 
@@ -30,8 +35,10 @@ protected:
     void SetUp() override
     {
         TokenFixture::SetUp();
-        InventoryService::save(TokenPriceList({{"Tea", 15}, {"Coffee", 20}, {"Samosa", 12.5}}));
+        resetPriceList();
     }
+
+    static void resetPriceList() { InventoryService::save(TokenPriceList({{"Tea", 15}, {"Coffee", 20}, {"Samosa", 12.5}})); }
 
     HomePage* openHome()
     {
@@ -54,6 +61,59 @@ protected:
     QString snack() const { return currentSnackBarText(top()); }
 
     static std::vector<std::shared_ptr<TokenEntry>> stored() { return TokenStoreService::load().entries; }
+
+    std::filesystem::path preferenceFile() const { return dir_.path() / "prefs" / "shared_preferences.json"; }
+
+    // Opens the modify screen of the first token card shown and adds one
+    // line of `name` at `price`.
+    void modifyFirstToken(const char* name, const char* price)
+    {
+        QTimer::singleShot(0, [this, name, price] {
+            auto* screen = qobject_cast<ModifyTokenScreen*>(top());
+            ASSERT_NE(screen, nullptr);
+            screen->form()->nameField()->setText(QString::fromUtf8(name));
+            screen->form()->priceField()->setText(QString::fromUtf8(price));
+            screen->findChild<QPushButton*>("addToModificationButton")->click();
+            screen->findChild<QPushButton*>("saveModificationButton")->click();
+        });
+        click("modifyButton");
+    }
+
+    // Issues a token of Masala Dosa, which the price list does not hold, and
+    // answers "Yes" on "Save New Product?", pressing Generate Token as a
+    // user does, through the event loop. Gives what is wrong afterwards,
+    // nothing when the page shows what is stored: the token issued and
+    // saved, and the product offered exactly when its save worked.
+    std::string issueWithNewProduct(HomePage* home, bool productSaved)
+    {
+        const TokenPriceList before = home->priceList();
+        home->form()->nameField()->setText("Masala Dosa");
+        home->form()->priceField()->setText("60");
+        answerNextQuestion(true);
+        QPushButton* generate = home->findChild<QPushButton*>("generateTokenButton");
+        QTest::mouseClick(generate, Qt::LeftButton);
+        settle();
+        std::string wrong;
+        const auto expect = [&wrong](bool holds, const std::string& what) {
+            if (!holds)
+                wrong += what + "\n";
+        };
+        const std::vector<std::shared_ptr<TokenEntry>> tokens = stored();
+        expect(tokens.size() == 1 && tokens[0]->items[0].liquor == "Masala Dosa", "the token is not stored");
+        expect(home->history().size() == 1, "the page does not hold the token");
+        expect(!home->isBusy() && generate->isEnabled(), "the page stays busy");
+        expect(home->form()->priceField()->text().isEmpty(), "the form was not cleared");
+        if (productSaved) {
+            expect(InventoryService::load().price("Masala Dosa") == 60.0, "the product is not stored");
+            expect(home->priceList().price("Masala Dosa") == 60.0, "the product is not offered");
+        } else {
+            // The file cannot be read meanwhile; it still holds the list as before.
+            expect(home->priceList() == before, "the page offers a product the file does not hold");
+            expect(snack() == "Product could not be saved. Please try again.",
+                   "the message is \"" + snack().toStdString() + "\"");
+        }
+        return wrong;
+    }
 };
 
 TEST_F(TokenModeFlowTest, IssueCloseReopenModifyReprintAndSummarise)
@@ -274,17 +334,146 @@ TEST_F(TokenModeFlowTest, FailedSaveUndoesTheTokenAndKeepsTheForm)
     QApplication::processEvents();
     home = openHome();
     home->form()->pickName("Tea");
-    // A folder where the preference file was: no write can replace it.
-    const auto file = dir_.path() / "prefs" / "shared_preferences.json";
-    std::filesystem::remove(file);
-    std::filesystem::create_directory(file);
+    std::optional<FolderInPlace> held(preferenceFile());
     click("generateTokenButton");
-    std::filesystem::remove(file);
+    held.reset();
     EXPECT_EQ(snack(), "Token could not be saved. Please try again.");
     EXPECT_TRUE(home->history().empty());
     EXPECT_TRUE(home->closedKeys().contains(today));
     EXPECT_EQ(home->form()->priceField()->text(), "15");
     EXPECT_FALSE(home->isBusy());
+}
+
+// "Yes" on "Save New Product?" while the price list cannot be written: the
+// token stays issued and saved, the product is neither saved nor offered,
+// and the page says so. The failed write once left the button's slot and
+// ended the program, so the step runs in a child process of its own.
+TEST_F(TokenModeFlowTest, AProductThatCannotBeSavedLeavesTheTokenIssuedAndSaysSo)
+{
+#ifndef _WIN32
+    HomePage* home = openHome();
+    const ChildEnd end = runInChildProcess([this, home] {
+        FolderInPlace held(documents() / "inventory.json");
+        std::string wrong;
+        try {
+            wrong = issueWithNewProduct(home, false);
+        } catch (const std::exception& error) {
+            // What leaves an event handler ends the program.
+            std::cerr << "The failed save escaped: " << error.what() << '\n';
+            ::_exit(3);
+        }
+        std::cerr << wrong;
+        ::_exit(wrong.empty() ? 0 : 2);
+    });
+    EXPECT_TRUE(end.cleanExit()) << end.describe() << " (3: the failed save escaped, 2: the page is wrong)";
+    // The child leaves its folder behind, and its writes.
+    std::filesystem::remove_all(documents() / "inventory.json");
+    resetPriceList();
+#endif
+    // With a write that works the product is saved and offered.
+    EXPECT_EQ(issueWithNewProduct(openHome(), true), "");
+}
+
+// A modification is stored, then its new product's save fails: each is
+// reported for what it is, so nobody modifies the token again for a
+// history that was saved.
+TEST_F(TokenModeFlowTest, AModificationAndItsNewProductReportTheirSavesApart)
+{
+    for (const bool productSaved : {false, true}) {
+        SCOPED_TRACE(productSaved ? "the product is saved" : "the product's save fails");
+        HomePage* home = openHome();
+        home->form()->pickName("Tea");
+        click("generateTokenButton");
+        click("tokenHistoryAction");
+        std::optional<FolderInPlace> held;
+        if (!productSaved)
+            held.emplace(documents() / "inventory.json");
+        answerNextQuestion(true);
+        modifyFirstToken("Vada", "20");
+        const std::vector<std::shared_ptr<TokenEntry>> tokens = stored();
+        ASSERT_EQ(tokens.size(), 1u);
+        ASSERT_EQ(tokens[0]->modifications.size(), 1u) << "the modification is stored";
+        EXPECT_EQ(tokens[0]->modifications[0].items[0].liquor, "Vada");
+        EXPECT_EQ(home->priceList().contains("Vada"), productSaved);
+        if (productSaved) {
+            EXPECT_TRUE(snack().startsWith("Token updated with MT Code ")) << snack().toStdString();
+            EXPECT_EQ(InventoryService::load().price("Vada"), 20.0);
+        } else {
+            EXPECT_EQ(snack().toStdString(), "Product could not be saved. Please try again.");
+        }
+        held.reset();
+        navigator_->pop();
+        navigator_->pop();
+        settle();
+        TokenStoreService::save({});
+        resetPriceList();
+    }
+}
+
+// Closing a cycle, closing all, clearing, cancelling a line and modifying
+// from the history: when the history cannot be written, the page puts back
+// what it showed before and says so; when it can, the change is stored.
+TEST_F(TokenModeFlowTest, HistoryChangesThatCannotBeSavedAreUndoneAndReported)
+{
+    const struct
+    {
+        const char* name;
+        std::function<void()> act;
+    } cases[] = {
+        {"close this cycle", [this] { answerNextQuestion(true); click("closeCycleButton"); }},
+        {"close all cycles", [this] { answerNextQuestion(true); click("closeAllCyclesAction"); }},
+        {"clear history", [this] { answerNextQuestion(true); click("clearHistoryButton"); }},
+        {"cancel a line", [this] { answerNextQuestion(true); click("cancelProductButton"); }},
+        {"modify", [this] { modifyFirstToken("Samosa", "25"); }},
+    };
+    const auto shown = [this] {
+        QStringList texts;
+        for (auto* label : top()->findChildren<QLabel*>())
+            texts << label->text();
+        for (auto* button : top()->findChildren<QAbstractButton*>())
+            texts << button->objectName() + (button->isEnabled() ? " on" : " off");
+        return texts;
+    };
+    const auto state = [](const std::vector<std::shared_ptr<TokenEntry>>& entries, const std::set<std::string>& keys) {
+        std::string text = TokenStoreService::encodeHistory(entries) + " closed:";
+        for (const std::string& key : keys)
+            text += " " + key;
+        return text;
+    };
+    for (const auto& c : cases) {
+        for (const bool saved : {false, true}) {
+            SCOPED_TRACE(std::string(c.name) + (saved ? ", the write works" : ", the write fails"));
+            TokenStoreService::save({});
+            HomePage* home = openHome();
+            home->form()->pickName("Tea");
+            click("addToTokenButton");
+            home->form()->pickName("Coffee");
+            click("addToTokenButton");
+            click("generateTokenButton");
+            click("tokenHistoryAction");
+            const std::string before = state(home->history(), home->closedKeys());
+            const QStringList shownBefore = shown();
+            std::optional<FolderInPlace> held;
+            if (!saved)
+                held.emplace(preferenceFile());
+            c.act();
+            settle();
+            const std::string after = state(home->history(), home->closedKeys());
+            const TokenStoreSnapshot kept = TokenStoreService::load();
+            EXPECT_EQ(after, state(kept.entries, kept.closedDateKeys)) << "the page holds what is stored";
+            if (saved) {
+                EXPECT_NE(after, before);
+            } else {
+                EXPECT_EQ(after, before);
+                EXPECT_EQ(shown().join(" | ").toStdString(), shownBefore.join(" | ").toStdString());
+                EXPECT_EQ(snack().toStdString(), "Token history could not be saved. Please try again.");
+            }
+            held.reset();
+            navigator_->pop();
+            navigator_->pop();
+            settle();
+        }
+    }
 }
 
 // The token screens and the settings sheet draw every character of their

@@ -6,6 +6,7 @@
 #include "screens/token/token_fixture.h"
 #include "screens/token/token_history_screen.h"
 #include "screens/token/token_mode_selection_screen.h"
+#include "support/failing_write.h"
 #include "support/wait_until.h"
 
 #include <QLabel>
@@ -129,6 +130,59 @@ TEST_F(TokensSectionTest, HistoryRefusesModifyReprintsAndReloadsAfterClosingAll)
     EXPECT_TRUE(section->snapshot()->closedDateKeys.contains(TokenStoreService::dateKeyFor(now_)));
 }
 
+// The history opened from the dashboard works on copies: a change whose save
+// fails is put back on the screen, and the page shows, once back, the same
+// as the screen did. A change whose save works is on both.
+TEST_F(TokensSectionTest, HistoryChangesThatCannotBeSavedAreUndoneOnTheScreenAndThePage)
+{
+    const struct
+    {
+        const char* name;
+        const char* button;
+    } cases[] = {
+        {"close this cycle", "closeCycleButton"},
+        {"close all cycles", "closeAllCyclesAction"},
+        {"clear history", "clearHistoryButton"},
+        {"cancel a line", "cancelProductButton"},
+    };
+    const auto shownTexts = [this] {
+        QStringList texts;
+        for (auto* label : top()->findChildren<QLabel*>())
+            texts << label->text();
+        return texts;
+    };
+    for (const auto& c : cases) {
+        for (const bool saved : {false, true}) {
+            SCOPED_TRACE(std::string(c.name) + (saved ? ", the write works" : ", the write fails"));
+            TokenStoreService::save({{token(now_, 10), token(yesterday_, 20)}, {}});
+            open();
+            const QString figures = text("tokensSubtitle") + text("activeTokensCardValue") + text("tokenAmountCardValue");
+            tap("tokenHistoryCard");
+            ASSERT_NE(qobject_cast<TokenHistoryScreen*>(top()), nullptr);
+            const QStringList before = shownTexts();
+            std::optional<FolderInPlace> held;
+            if (!saved)
+                held.emplace(dir_.path() / "prefs" / "shared_preferences.json");
+            answerNextQuestion(true);
+            click(c.button);
+            settle();
+            if (saved) {
+                EXPECT_NE(shownTexts(), before);
+            } else {
+                EXPECT_EQ(shownTexts().join(" | ").toStdString(), before.join(" | ").toStdString());
+                EXPECT_EQ(currentSnackBarText(top()).toStdString(), "Token history could not be saved. Please try again.");
+            }
+            held.reset();
+            navigator_->pop();
+            settle();
+            const QString figuresAfter = text("tokensSubtitle") + text("activeTokensCardValue") + text("tokenAmountCardValue");
+            EXPECT_EQ(figuresAfter == figures, !saved) << figuresAfter.toStdString();
+            navigator_->pop();
+            settle();
+        }
+    }
+}
+
 TEST_F(TokensSectionTest, RefusedAdminAccessChangesNothing)
 {
     TokenStoreService::save({{token(now_, 10)}, {}});
@@ -192,7 +246,7 @@ TEST_F(TokensSectionTest, GuideModeShowsSheetsInsteadOfActions)
 
 TEST_F(TokensSectionTest, SelectionScreenGuideNoticeAndBusyReset)
 {
-    PreferenceStore::instance()->remove("startupGuideShown");
+    ASSERT_TRUE(PreferenceStore::instance()->remove("startupGuideShown"));
     auto* screen = new TokenModeSelectionScreen(printer_);
     whenShown(QStringLiteral("guideOverlay"), [](QWidget* overlay) {
         static_cast<GuideOverlay*>(overlay)->next();

@@ -2,6 +2,7 @@
 
 #include "services/billing_store/billing_backup_service.h"
 #include "services/preferences/preference_store.h"
+#include "support/failing_write.h"
 #include "support/temp_dir.h"
 
 #include <gtest/gtest.h>
@@ -118,6 +119,49 @@ TEST_F(InventoryServiceTest, FileThatIsNotUtf8Fails)
     writeFile(file(), "{\"Te\xff\":1}");
     EXPECT_THROW(InventoryService::load(), std::runtime_error);
     EXPECT_EQ(readFile(file()), "{\"Te\xff\":1}");
+}
+
+// A folder under a file's name is a file that cannot be read, not an empty
+// list: an empty backup would "recover" no products over the list.
+TEST_F(InventoryServiceTest, AFolderUnderAFilesNameFailsToReadInsteadOfReadingAsEmpty)
+{
+    const TokenPriceList list({{"Tea", 10}});
+    InventoryService::save(list);
+    InventoryService::backup(list);
+    const fs::path backup = documents() / "inventory_backup.json";
+    const struct
+    {
+        const char* name;
+        fs::path held;
+        std::function<void()> read;
+    } cases[] = {
+        {"load", file(), [] { (void)InventoryService::load(); }},
+        {"import", backup, [backup] { (void)InventoryService::importFromFile(backup); }},
+        {"restore", backup, [] { (void)InventoryService::restoreBackup(); }},
+        {"recover", backup, [] { (void)InventoryService::recoverBackup(); }},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        pelmar_test::FolderInPlace held(c.held);
+        EXPECT_THROW(c.read(), std::runtime_error);
+        EXPECT_TRUE(fs::is_directory(c.held)) << "nothing was written over it";
+    }
+}
+
+// The backup's time that cannot be stored leaves no backup file behind to
+// be offered under an older time.
+TEST_F(InventoryServiceTest, ABackupWhoseTimeCannotBeStoredIsNoBackup)
+{
+    const TokenPriceList old({{"Old", 1}});
+    InventoryService::backup(old);
+    nowMs_ += 1000;
+    {
+        pelmar_test::FolderInPlace held(dir_.path() / "prefs" / "shared_preferences.json");
+        EXPECT_THROW(InventoryService::backup(TokenPriceList({{"Tea", 10}})), std::runtime_error);
+    }
+    EXPECT_FALSE(fs::exists(documents() / "inventory_backup.json"));
+    EXPECT_FALSE(InventoryService::hasRecoverableBackup());
+    EXPECT_FALSE(InventoryService::restoreBackup());
 }
 
 TEST_F(InventoryServiceTest, BackupLivesTwentyFourHoursIncludingTheLimit)
