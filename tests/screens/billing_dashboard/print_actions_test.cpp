@@ -214,6 +214,24 @@ TEST_F(PrintActionsTest, TokenWhoseHistoryCannotBeSavedStaysPending)
     EXPECT_EQ(printer_->rawJobs.size(), 1u) << "no status badge";
 }
 
+// The token is in the history, but the draft that marks its lines sent cannot
+// be stored: the lines stay pending, as the stored draft has them, and the
+// message says so instead of the success alone.
+TEST_F(PrintActionsTest, TokenWhoseDraftMarkCannotBeStoredStaysPending)
+{
+    seedDraft({tea(2)});
+    BillingDashboardScreen& screen = openWithPrinter();
+    for (const char* event : {"INSERT", "UPDATE", "DELETE"})
+        pelmar_test::execSqlOn(databaseFile(), std::string("CREATE TRIGGER refuse_drafts_") + event + " BEFORE " +
+                                                   event + " ON billing_drafts BEGIN SELECT RAISE(ABORT, 'disk is full'); END;");
+    whenShown("confirmTokenPrintDialog", [](QWidget* dialog) { clickButton(dialog, "confirmTokenPrintYes"); });
+    finish(screen.printSelectedBillingToken());
+    EXPECT_TRUE(pelmar_test::waitUntil(
+        [&] { return currentSnackBarText(&screen) == "Token printed but draft save failed."; }));
+    EXPECT_EQ(screen.drafts().at(1).items[0].tokenPendingQuantity(), 2);
+    EXPECT_EQ(TokenStoreService::load().entries.size(), 1u);
+}
+
 TEST_F(PrintActionsTest, EstimateWithoutAValidUpiIdPrintsWithoutTheQr)
 {
     PreferenceStore::instance()->setBool("billingPrinterQrOnEstimate", true);

@@ -205,7 +205,18 @@ QFuture<void> BillingDashboardScreen::printSelectedBillingToken()
             if (draft != self->drafts_.end()) {
                 markTokenSent(draft->second, *sent);
                 self->rebuild();
-                self->persistDrafts();
+                // As with a KOT: a mark that was never stored would be lost on
+                // a restart, so the lines stay pending and the user hears why.
+                self->persistDrafts().onFailed(self, [self, slot, sent] {
+                    if (!self)
+                        return;
+                    const auto failed = self->drafts_.find(slot);
+                    if (failed != self->drafts_.end()) {
+                        markTokenSent(failed->second, *sent, true);
+                        self->rebuild();
+                    }
+                    showSnackBar(self, QStringLiteral("Token printed but draft save failed."));
+                });
             }
         }
         // The badge is not waited for beyond a short while; the job itself

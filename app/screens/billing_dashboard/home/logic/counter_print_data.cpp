@@ -157,9 +157,9 @@ void markKotSent(BillDraft& draft, const std::vector<SentQuantity>& sent,
     });
 }
 
-void markTokenSent(BillDraft& draft, const std::vector<SentQuantity>& sent)
+void markTokenSent(BillDraft& draft, const std::vector<SentQuantity>& sent, bool undo)
 {
-    markSent(draft, sent, false, 1, [](const SentQuantity&) { return true; });
+    markSent(draft, sent, false, undo ? -1 : 1, [](const SentQuantity&) { return true; });
 }
 
 } // namespace billing_home

@@ -49,6 +49,6 @@ std::vector<TokenItem> tokenPrintLines(const BillDraft& draft, std::vector<SentQ
 // `undo` takes the marks back (a save that failed after the print).
 void markKotSent(BillDraft& draft, const std::vector<SentQuantity>& sent,
                  const std::optional<std::vector<std::string>>& onlyKotTypes = std::nullopt, bool undo = false);
-void markTokenSent(BillDraft& draft, const std::vector<SentQuantity>& sent);
+void markTokenSent(BillDraft& draft, const std::vector<SentQuantity>& sent, bool undo = false);
 
 } // namespace billing_home
