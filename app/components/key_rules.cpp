@@ -163,17 +163,18 @@ QWidget* keyScopeOf(QWidget* widget)
 }
 
 // Moves the focus on from `widget` as Tab (or Shift+Tab) would, within its
-// dialog, sheet or window.
-void focusNextPrev(QWidget* widget, bool forward)
+// dialog, sheet or window; false when no stop outside `widget` is left.
+bool focusNextPrev(QWidget* widget, bool forward)
 {
     QWidget* scope = keyScopeOf(widget);
     QWidget* next = forward ? widget->nextInFocusChain() : widget->previousInFocusChain();
     for (; next && next != widget; next = forward ? next->nextInFocusChain() : next->previousInFocusChain()) {
         if (isTabStop(*next, *scope, Shown::Now) && !widget->isAncestorOf(next)) {
             next->setFocus(forward ? Qt::TabFocusReason : Qt::BacktabFocusReason);
-            return;
+            return true;
         }
     }
+    return false;
 }
 
 // What a scroll area keeps in sight round a control it brings into sight,
@@ -354,8 +355,10 @@ private:
             area->clearFocus();
         } else if (inside && focusBefore_ && area->isAncestorOf(focusBefore_)) {
             // Tab from the area's own last control (its controls may come
-            // before it in Tab order) goes on past it.
-            focusNextPrev(area, forward);
+            // before it in Tab order) goes on past it; where the area holds
+            // every control of its window, round to its first.
+            if (!focusNextPrev(area, forward))
+                inside->setFocus(forward ? Qt::TabFocusReason : Qt::BacktabFocusReason);
         } else if (inside) {
             inside->setFocus(forward ? Qt::TabFocusReason : Qt::BacktabFocusReason);
         } else if (!scrolls(*area)) {

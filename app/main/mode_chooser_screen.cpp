@@ -454,6 +454,13 @@ void StartupScreen::setOpeningBilling(bool opening)
     billingCard_->setEnabled(!opening);
     busyLayer_->setGeometry(rect());
     busyLayer_->setVisible(opening);
-    if (opening)
+    if (opening) {
         busyLayer_->raise();
+        return;
+    }
+    // Billing mode goes while both cards are still disabled, so the keys
+    // found no control to come back to: they go to the card that opened it.
+    QWidget* focused = window()->focusWidget();
+    if (isVisible() && (!focused || !isAncestorOf(focused) || !(focused->focusPolicy() & Qt::TabFocus)))
+        billingCard_->setFocus(Qt::OtherFocusReason);
 }

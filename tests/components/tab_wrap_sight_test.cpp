@@ -1,9 +1,11 @@
 // Tab that wraps round a dialog from its buttons below to the first control
 // of its scrolling body brings that control into sight; Tab and Shift+Tab
-// bring a field of several lines into sight whole, not its first line alone.
+// bring a field of several lines into sight whole, not its first line alone;
+// a scroll area round every control of its window is never a stop of its own.
 
 #include "support/wait_until.h"
 
+#include <QApplication>
 #include <QDialog>
 #include <QLineEdit>
 #include <QPlainTextEdit>
@@ -12,6 +14,9 @@
 #include <QScrollBar>
 #include <QTest>
 #include <QVBoxLayout>
+
+#include <string>
+#include <vector>
 
 #include <gtest/gtest.h>
 
@@ -110,6 +115,57 @@ TEST(TabWrapSightTest, TabAndShiftTabShowAFieldOfSeveralLinesWhole)
         const QRect shown = form.placeOf(notes);
         EXPECT_TRUE(form.whollyInSight(notes))
             << "the notes show " << shown.top() << ".." << shown.bottom() << " of " << form.scroll->viewport()->height();
+    }
+}
+
+// A window that is one scroll area round its buttons, as the mode chooser
+// is: Tab past the last button and Shift+Tab past the first go round to the
+// other end, never to the area, whose outline round the whole page says
+// nothing.
+TEST(TabWrapSightTest, AnAreaRoundEveryControlOfItsWindowPassesTabRoundItsControls)
+{
+    struct Case
+    {
+        const char* name;
+        Qt::Key key;
+        Qt::KeyboardModifiers modifiers;
+        std::vector<std::string> road;
+    };
+    const Case cases[] = {
+        {"Tab", Qt::Key_Tab, Qt::NoModifier, {"second", "first", "second", "first"}},
+        {"Shift+Tab", Qt::Key_Backtab, Qt::ShiftModifier, {"second", "first", "second", "first"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        QWidget window;
+        window.resize(300, 200);
+        auto* column = new QVBoxLayout(&window);
+        auto* scroll = new QScrollArea(&window);
+        scroll->setWidgetResizable(true);
+        column->addWidget(scroll);
+        auto* body = new QWidget;
+        auto* buttons = new QVBoxLayout(body);
+        auto* first = new QPushButton(QStringLiteral("Token Mode"), body);
+        first->setObjectName("first");
+        auto* second = new QPushButton(QStringLiteral("Billing Mode"), body);
+        second->setObjectName("second");
+        buttons->addWidget(first);
+        buttons->addWidget(second);
+        scroll->setWidget(body);
+        // The window opens with the keys on its first button.
+        first->setFocus();
+        window.show();
+        ASSERT_TRUE(QTest::qWaitForWindowActive(&window, pelmar_test::kHangLimitMs));
+        ASSERT_TRUE(first->hasFocus());
+        std::vector<std::string> road;
+        for (std::size_t i = 0; i < c.road.size(); ++i) {
+            QWidget* at = QApplication::focusWidget();
+            ASSERT_NE(at, nullptr);
+            QTest::keyClick(at, c.key, c.modifiers);
+            at = QApplication::focusWidget();
+            road.push_back(at == scroll ? "the area" : at ? at->objectName().toStdString() : "nothing");
+        }
+        EXPECT_EQ(road, c.road);
     }
 }
 

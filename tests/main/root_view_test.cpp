@@ -15,6 +15,7 @@
 #include "services/shell/windows_firebase_rest_service.h"
 #include "support/browser_stand_in.h"
 #include "support/dialog_driver.h"
+#include "support/keyboard_driver.h"
 #include "support/fake_http_server.h"
 #include "support/shown_glyphs.h"
 #include "support/temp_dir.h"
@@ -23,6 +24,7 @@
 #include <QAbstractButton>
 #include <QApplication>
 #include <QDialog>
+#include <QDir>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMainWindow>
@@ -38,6 +40,7 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <vector>
 
 namespace root_view_test {
 
@@ -430,6 +433,125 @@ TEST_F(RootViewTest, BillingCardOpensTheBillingPageWhileTheChooserWaitsAndBackRe
     EXPECT_TRUE(tokenCard->isEnabled());
     EXPECT_TRUE(billingCard->isEnabled());
     EXPECT_TRUE(screen->findChild<QWidget*>("billingOpeningLayer")->isHidden());
+}
+
+namespace {
+
+// Where the keys are on the chooser: the focused control's name, and
+// "(no ring)" behind it when the keyboard's ring does not outline it.
+std::string keysPlace()
+{
+    QWidget* focused = QApplication::focusWidget();
+    if (!focused)
+        return "nothing";
+    const QWidget* ring = app_main::shownFocusRing();
+    const bool ringed = ring && ring->isVisible() && ring->parentWidget() == focused->parentWidget()
+                        && ring->geometry().contains(focused->geometry());
+    return focused->objectName().toStdString() + (ringed ? "" : " (no ring)");
+}
+
+// The places `count` presses of `key` take the keys to, one by one.
+std::vector<std::string> keysRoad(Qt::Key key, Qt::KeyboardModifiers modifiers, int count)
+{
+    std::vector<std::string> road;
+    for (int i = 0; i < count && QApplication::focusWidget(); ++i) {
+        QTest::keyClick(QApplication::focusWidget(), key, modifiers);
+        pelmar_test::settle();
+        road.push_back(keysPlace());
+    }
+    return road;
+}
+
+// Closes billing mode from the keys, as a cashier does: the back step, then
+// Tab from Cancel, where its question opens, to Close and Enter.
+void closeBillingModeByKeys(AppNavigator& navigator)
+{
+    pelmar_test::whenShown("closeBillingModeDialog", [](QWidget* dialog) {
+        ASSERT_TRUE(pelmar_test::waitUntil([&] { return dialog->isAncestorOf(QApplication::focusWidget()); }));
+        auto* close = dialog->findChild<QPushButton*>("closeBillingModeCloseButton");
+        ASSERT_TRUE(pelmar_test::tabTo(dialog, close));
+        QTest::keyClick(close, Qt::Key_Return);
+    });
+    navigator.maybePop();
+    ASSERT_TRUE(pelmar_test::waitUntil([&] { return navigator.depth() == 1; }));
+    pelmar_test::settle();
+}
+
+} // namespace
+
+// A cashier without a mouse: the chooser opens with the keys on a card, each
+// Tab and Shift+Tab goes round the two cards in their ring, and after
+// billing mode is closed by the keys they are back on the Billing Mode card.
+TEST_F(RootViewTest, TheKeysStandOnARingedCardAsTheChooserOpensAndAfterBillingModeCloses)
+{
+    bindStore();
+    setPin();
+    auto window = start();
+    window->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(window.get(), pelmar_test::kHangLimitMs));
+    pelmar_test::settle();
+    ASSERT_NE(QApplication::focusWidget(), nullptr) << "the chooser opens with no control focused";
+    EXPECT_EQ(QApplication::focusWidget()->objectName(), "tokenModeCard");
+    // The keyboard in use: the ring shows.
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Shift);
+    EXPECT_EQ(keysPlace(), "tokenModeCard");
+    const std::vector<std::string> round = {"billingModeCard", "tokenModeCard", "billingModeCard", "tokenModeCard"};
+    EXPECT_EQ(keysRoad(Qt::Key_Tab, Qt::NoModifier, 4), round);
+    EXPECT_EQ(keysRoad(Qt::Key_Backtab, Qt::ShiftModifier, 4), round);
+
+    ASSERT_EQ(keysRoad(Qt::Key_Tab, Qt::NoModifier, 1), std::vector<std::string>{"billingModeCard"});
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+    ASSERT_TRUE(pelmar_test::waitUntil([&] { return root_->navigator()->depth() == 2; }));
+    ASSERT_NO_FATAL_FAILURE(closeBillingModeByKeys(*root_->navigator()));
+    // Where the keys go when the window comes to the front again, as it does
+    // once the dialog has gone.
+    ASSERT_NE(window->focusWidget(), nullptr) << "the keys come back to no control";
+    EXPECT_EQ(window->focusWidget()->objectName(), "billingModeCard");
+    window->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(window.get(), pelmar_test::kHangLimitMs));
+    pelmar_test::settle();
+    EXPECT_EQ(keysPlace(), "billingModeCard");
+    EXPECT_EQ(keysRoad(Qt::Key_Tab, Qt::NoModifier, 3), std::vector(round.begin() + 1, round.end()));
+}
+
+// Writes the chooser at each stop of the keys, and as billing mode leaves
+// it, as PNG files for a look by eye, when PELMAR_CHOOSER_SCREENSHOTS names a
+// folder.
+TEST_F(RootViewTest, ChooserScreenshotsUnderTheKeys)
+{
+    const QString folder = qEnvironmentVariable("PELMAR_CHOOSER_SCREENSHOTS");
+    if (folder.isEmpty())
+        GTEST_SKIP() << "set PELMAR_CHOOSER_SCREENSHOTS to write screenshots";
+    QDir().mkpath(folder);
+    bindStore();
+    setPin();
+    auto window = start();
+    for (const QSize size : {QSize(1024, 768), QSize(1920, 1080)}) {
+        window->resize(size);
+        window->activateWindow();
+        ASSERT_TRUE(QTest::qWaitForWindowActive(window.get(), pelmar_test::kHangLimitMs));
+        pelmar_test::settle();
+        const QString prefix = QStringLiteral("%1/chooser_%2x%3_").arg(folder).arg(size.width()).arg(size.height());
+        const auto save = [&](const QString& name) {
+            pelmar_test::settle();
+            EXPECT_TRUE(window->grab().save(prefix + name + QStringLiteral(".png")));
+        };
+        ASSERT_NE(QApplication::focusWidget(), nullptr);
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Shift);
+        save(QStringLiteral("opened"));
+        for (int stop = 1; stop <= 3; ++stop) {
+            keysRoad(Qt::Key_Tab, Qt::NoModifier, 1);
+            save(QStringLiteral("tab%1_").arg(stop) + QApplication::focusWidget()->objectName());
+        }
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+        ASSERT_TRUE(pelmar_test::waitUntil([&] { return root_->navigator()->depth() == 2; }));
+        ASSERT_NO_FATAL_FAILURE(closeBillingModeByKeys(*root_->navigator()));
+        window->activateWindow();
+        ASSERT_TRUE(QTest::qWaitForWindowActive(window.get(), pelmar_test::kHangLimitMs));
+        save(QStringLiteral("after_billing_mode"));
+        // The next size starts from the first card again.
+        keysRoad(Qt::Key_Tab, Qt::NoModifier, 1);
+    }
 }
 
 TEST_F(RootViewTest, TokenModeOpensWithoutThePinAndEachOfItsButtonsAsksIt)

@@ -110,7 +110,7 @@ public:
     const BillingPrinterSettings& printerSettings() const { return printerSettings_; }
 
     // The first load has succeeded and no failure is shown.
-    bool isStoreReady() const { return storeLoaded_ && !storeLoadError_; }
+    bool isStoreReady() const override { return storeLoaded_ && !storeLoadError_; }
     bool isShowingRecovery() const { return storeLoadError_.has_value(); }
     const std::optional<QString>& storeLoadError() const { return storeLoadError_; }
     const std::optional<QString>& storeLoadDatabasePath() const { return storeLoadDatabasePath_; }

@@ -16,6 +16,7 @@
 #include "screens/billing_dashboard/home/billing_home_guides.h"
 #include "screens/billing_dashboard/home/billing_home_page.h"
 #include "screens/billing_dashboard/logs/logs_section.h"
+#include "screens/billing_dashboard/parties/parties_page.h"
 #include "screens/billing_dashboard/reports/report_guides.h"
 #include "screens/billing_dashboard/controller/stock_alerts_sheet.h"
 #include "screens/billing_dashboard/shared/view_kit.h"
@@ -347,6 +348,11 @@ void DashboardShell::updatePage(bool desktop)
             logs = page_->findChild<DashboardLogsPage*>();
         if (logs)
             logs->refresh();
+        auto* parties = qobject_cast<billing_parties::PartiesPage*>(page_);
+        if (!parties)
+            parties = page_->findChild<billing_parties::PartiesPage*>();
+        if (parties)
+            parties->refresh();
         return;
     }
     QWidget* page = buildDashboardPage(dashboard_, index, nullptr);

@@ -276,7 +276,9 @@ void BillEntryCard::updateView()
     const auto exact = selectedProduct();
     const auto highlighted = highlightedProduct();
     const auto command = entryCommand();
-    if (hasText)
+    // Until the store has opened no product is known, and a hint would call
+    // one that exists missing.
+    if (hasText && !inputs_.storeOpening)
         status_->setStatus(billing_home::productEntryStatus(exact.get(), desktop ? highlighted.get() : nullptr,
                                                             command.quantity, transfer, inputs_.scannerMode,
                                                             inputs_.usesKot));

@@ -36,6 +36,8 @@ struct BillEntryCardInputs
     bool desktopLayout = true;
     bool usesKot = false;
     int quantityFocusRequest = 0;
+    // The store's first load has not ended: the products are not known yet.
+    bool storeOpening = false;
 };
 
 struct BillEntryCardActions

@@ -47,6 +47,8 @@ public:
     // so and answers true. Asked before anything the cashier entered is
     // taken, so that it stays where it was typed.
     virtual bool refuseWhileStoreOpens() = 0;
+    // The store's first load has ended and the store can be used.
+    virtual bool isStoreReady() const = 0;
     // The width of the dashboard's window area, which picks the page's layout.
     virtual int dashboardWidth() const = 0;
 

@@ -258,6 +258,7 @@ void BillingHomePage::refresh()
     card.desktopLayout = wide;
     card.usesKot = businessPresetUsesKot(inputs_.businessPreset);
     card.quantityFocusRequest = state_.quantityFocusRequest;
+    card.storeOpening = !dashboard_.isStoreReady();
     card_->setInputs(card);
 
     const QString slotLabel = QString::fromStdString(dashboard_.slotLabel(inputs_.selectedSlot));

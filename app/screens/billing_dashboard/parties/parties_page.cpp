@@ -26,13 +26,14 @@ QString qText(const std::string& text)
     return QString::fromStdString(text);
 }
 
+} // namespace
+
 // A card whose whole surface opens its list.
 class PartyCategoryCard : public TappableFrame
 {
 public:
-    PartyCategoryCard(const char* name, const QString& title, const QString& badge, const QString& amountLine,
-                      const QString& description, DashboardIcon icon, const QColor& panel, const QColor& accent,
-                      std::function<void()> onOpen, QWidget* parent)
+    PartyCategoryCard(const char* name, const QString& title, const QString& description, DashboardIcon icon,
+                      const QColor& panel, const QColor& accent, std::function<void()> onOpen, QWidget* parent)
         : TappableFrame(std::move(onOpen), parent)
     {
         setObjectName(QString::fromLatin1(name));
@@ -55,18 +56,18 @@ public:
         auto* titleLabel = new QLabel(title, this);
         titleLabel->setStyleSheet(QStringLiteral("color: %1; font-size: 18px; font-weight: bold;").arg(cssColor(c.text)));
         heading->addWidget(titleLabel);
-        auto* badgeLabel = new QLabel(badge, this);
-        badgeLabel->setObjectName(QString::fromLatin1(name) + QStringLiteral("Badge"));
-        badgeLabel->setStyleSheet(QStringLiteral("background-color: %1; color: white; border-radius: 9px;"
+        badge_ = new QLabel(this);
+        badge_->setObjectName(QString::fromLatin1(name) + QStringLiteral("Badge"));
+        badge_->setStyleSheet(QStringLiteral("background-color: %1; color: white; border-radius: 9px;"
                                                  " padding: 2px 8px; font-size: 11px; font-weight: bold;")
                                       .arg(cssColor(accent)));
-        heading->addWidget(badgeLabel);
+        heading->addWidget(badge_);
         heading->addStretch(1);
         texts->addLayout(heading);
-        auto* amount = new QLabel(amountLine, this);
-        amount->setObjectName(QString::fromLatin1(name) + QStringLiteral("Amount"));
-        amount->setStyleSheet(QStringLiteral("color: %1; font-weight: bold;").arg(cssColor(c.accent)));
-        texts->addWidget(amount);
+        amount_ = new QLabel(this);
+        amount_->setObjectName(QString::fromLatin1(name) + QStringLiteral("Amount"));
+        amount_->setStyleSheet(QStringLiteral("color: %1; font-weight: bold;").arg(cssColor(c.accent)));
+        texts->addWidget(amount_);
         auto* about = new QLabel(description, this);
         about->setStyleSheet(QStringLiteral("color: %1;").arg(cssColor(c.mutedText)));
         texts->addWidget(about);
@@ -77,35 +78,20 @@ public:
         row->addWidget(chevron, 0, Qt::AlignVCenter);
     }
 
-};
+    void setFigures(const QString& badge, const QString& amountLine)
+    {
+        badge_->setText(badge);
+        amount_->setText(amountLine);
+    }
 
-} // namespace
+private:
+    QLabel* badge_;
+    QLabel* amount_;
+};
 
 PartiesPage::PartiesPage(Calls calls, QWidget* parent) : QWidget(parent), calls_(std::move(calls))
 {
     setObjectName("dashboardPage2");
-    const BillingStoreSnapshot& store = *calls_.store;
-    const billing_dashboard::BillingDashboardIndex& index = *calls_.index;
-    int borrowers = 0;
-    int suppliers = 0;
-    double outstanding = 0;
-    double purchased = 0;
-    double payable = 0;
-    const auto amountOf = [](const billing_dashboard::BillingAmountById& amounts, const std::string& id) {
-        const auto found = amounts.find(id);
-        return found == amounts.end() ? 0.0 : found->second;
-    };
-    for (const BillingRecordPtr<BillingParty>& party : *store.parties) {
-        if (party->type == BillingPartyType::supplier) {
-            ++suppliers;
-            purchased += amountOf(index.supplierPurchaseTotalByPartyId(), party->id);
-            payable += amountOf(index.supplierPayableByPartyId(), party->id);
-        } else if (party->type == BillingPartyType::borrower) {
-            ++borrowers;
-            outstanding += amountOf(index.borrowerOutstandingByPartyId(), party->id);
-        }
-    }
-
     const DashboardColors c = dashboardColors();
     auto* column = new QVBoxLayout(this);
     column->setContentsMargins(16, 16, 16, 16);
@@ -137,19 +123,48 @@ PartiesPage::PartiesPage(Calls calls, QWidget* parent) : QWidget(parent), calls_
     buttons->addWidget(addSupplier, 1);
     column->addLayout(buttons);
 
-    using billing_formatters::formatTwoDecimals;
-    column->addWidget(new PartyCategoryCard(
-        "partiesBorrowersCard", QStringLiteral("Borrowers"), QStringLiteral("%1 parties").arg(borrowers),
-        QStringLiteral("Outstanding Rs ") + qText(formatTwoDecimals(outstanding)),
+    borrowersCard_ = new PartyCategoryCard(
+        "partiesBorrowersCard", QStringLiteral("Borrowers"),
         QStringLiteral("Credit customers and pending unpaid bills."), DashboardIcon::People, c.borrowerPanel,
-        c.borrowerAccent, [this] { openBorrowerList(); }, this));
-    column->addWidget(new PartyCategoryCard(
-        "partiesSuppliersCard", QStringLiteral("Suppliers"), QStringLiteral("%1 parties").arg(suppliers),
-        QStringLiteral("Payable Rs %1 | Purchased Rs %2")
-            .arg(qText(formatTwoDecimals(payable)), qText(formatTwoDecimals(purchased))),
+        c.borrowerAccent, [this] { openBorrowerList(); }, this);
+    column->addWidget(borrowersCard_);
+    suppliersCard_ = new PartyCategoryCard(
+        "partiesSuppliersCard", QStringLiteral("Suppliers"),
         QStringLiteral("Supplier names and purchase history from them."), DashboardIcon::Inventory, c.supplierPanel,
-        c.supplierAccent, [this] { openSupplierList(); }, this));
+        c.supplierAccent, [this] { openSupplierList(); }, this);
+    column->addWidget(suppliersCard_);
     column->addStretch(1);
+    refresh();
+}
+
+void PartiesPage::refresh()
+{
+    const billing_dashboard::BillingDashboardIndex& index = *calls_.index;
+    int borrowers = 0;
+    int suppliers = 0;
+    double outstanding = 0;
+    double purchased = 0;
+    double payable = 0;
+    const auto amountOf = [](const billing_dashboard::BillingAmountById& amounts, const std::string& id) {
+        const auto found = amounts.find(id);
+        return found == amounts.end() ? 0.0 : found->second;
+    };
+    for (const BillingRecordPtr<BillingParty>& party : *calls_.store->parties) {
+        if (party->type == BillingPartyType::supplier) {
+            ++suppliers;
+            purchased += amountOf(index.supplierPurchaseTotalByPartyId(), party->id);
+            payable += amountOf(index.supplierPayableByPartyId(), party->id);
+        } else if (party->type == BillingPartyType::borrower) {
+            ++borrowers;
+            outstanding += amountOf(index.borrowerOutstandingByPartyId(), party->id);
+        }
+    }
+    using billing_formatters::formatTwoDecimals;
+    borrowersCard_->setFigures(QStringLiteral("%1 parties").arg(borrowers),
+                               QStringLiteral("Outstanding Rs ") + qText(formatTwoDecimals(outstanding)));
+    suppliersCard_->setFigures(QStringLiteral("%1 parties").arg(suppliers),
+                               QStringLiteral("Payable Rs %1 | Purchased Rs %2")
+                                   .arg(qText(formatTwoDecimals(payable)), qText(formatTwoDecimals(purchased))));
 }
 
 void PartiesPage::openBorrowerList()

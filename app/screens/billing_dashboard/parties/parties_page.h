@@ -12,6 +12,8 @@
 
 namespace billing_parties {
 
+class PartyCategoryCard;
+
 // Page 2 of the dashboard: the add buttons and one card each for the
 // borrowers and the suppliers with their counts and balances; a card opens
 // that party list. Object names: dashboardPage2, partiesBorrowersCard,
@@ -37,12 +39,18 @@ public:
 
     explicit PartiesPage(Calls calls, QWidget* parent = nullptr);
 
+    // Counts the parties and their balances again from the dashboard's
+    // store, as it stands after a save.
+    void refresh();
+
     void openBorrowerList();
     void openSupplierList();
     void openPartyDialog(const char* partyType);
 
 private:
     Calls calls_;
+    PartyCategoryCard* borrowersCard_ = nullptr;
+    PartyCategoryCard* suppliersCard_ = nullptr;
 };
 
 } // namespace billing_parties

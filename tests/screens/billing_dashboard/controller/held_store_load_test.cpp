@@ -14,6 +14,7 @@
 #include "support/wait_until.h"
 
 #include <QApplication>
+#include <QLabel>
 #include <QLineEdit>
 #include <QTest>
 
@@ -184,6 +185,56 @@ TEST_F(HeldStoreLoadTest, AnItemEnteredWhileTheStoreOpensIsRefusedAndKeptInTheEn
         const BillingStoreSnapshot reloaded = reloadFromFile();
         ASSERT_EQ(reloaded.drafts->size(), 1u);
         EXPECT_EQ(lineNames(billing_dashboard_screen::detail::draftsFromStore(reloaded), 1), expected);
+        hold_.reset();
+        store_detail::resetForTesting();
+    }
+}
+
+// The hint under the product field while the store opens: no product is
+// known yet, so no hint calls one that exists missing, in scanner mode, with
+// it off or on the transfer slot; once the store has opened the same text
+// finds its product, and a code no product has is still called missing.
+TEST_F(HeldStoreLoadTest, NoHintCallsAProductMissingWhileTheStoreOpens)
+{
+    struct Case
+    {
+        const char* name;
+        int slot;
+        bool scannerMode;
+        QString typed;
+        std::string opened;
+        std::string unknown;
+    };
+    const std::vector<Case> cases = {
+        {"scanner mode", 1, true, QString::fromLatin1(pelmar_test::kTeaCode), "Barcode matched: Tea",
+         "No saved product found for this barcode."},
+        {"scanner mode off", 1, false, QStringLiteral("Tea"), "Saved | C 100",
+         "Manual item. It will bill correctly, but stock/token rules will not apply."},
+        {"the transfer slot", 0, true, QStringLiteral("Tea"), "Stock product selected. Godown: 0",
+         "Select a saved stock product to transfer."},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        BillingDashboardScreen& screen = openWhileTheLoadIsHeld(nullptr);
+        screen.selectSlot(c.slot);
+        pelmar_test::settle();
+        auto* product = screen.findChild<QLineEdit*>("productField");
+        auto* hint = screen.findChild<QLabel*>("productEntryStatusText");
+        ASSERT_NE(product, nullptr);
+        ASSERT_NE(hint, nullptr);
+        const auto shownHint = [hint] { return hint->isVisible() ? hint->text().toStdString() : std::string(); };
+        product->setFocus();
+        if (!c.scannerMode)
+            QTest::keyClick(product, Qt::Key_M, Qt::ControlModifier);
+        QTest::keyClicks(product, c.typed);
+        pelmar_test::settle();
+        EXPECT_EQ(shownHint(), "") << "while the store opens";
+
+        releaseTheLoad();
+        EXPECT_EQ(shownHint(), c.opened);
+        product->setText(QStringLiteral("Z9"));
+        pelmar_test::settle();
+        EXPECT_EQ(shownHint(), c.unknown);
         hold_.reset();
         store_detail::resetForTesting();
     }

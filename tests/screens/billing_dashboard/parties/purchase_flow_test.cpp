@@ -10,6 +10,7 @@
 
 #include <QApplication>
 #include <QComboBox>
+#include <QDialog>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPlainTextEdit>
@@ -17,6 +18,10 @@
 #include <QTest>
 
 #include <gtest/gtest.h>
+
+#include <functional>
+#include <string>
+#include <vector>
 
 namespace purchase_flow_test {
 
@@ -399,6 +404,105 @@ TEST_F(PurchaseFlowTest, PartiesPageAddsASupplierAndTheListDeletesABorrower)
     EXPECT_EQ(*screen.store().bills->front()->partyId, "b1");
     EXPECT_DOUBLE_EQ(screen.index().borrowerOutstandingByPartyId().at("b1"), 300);
     list->close();
+}
+
+// The parties page stays on screen while a party is added from it, or a
+// save elsewhere changes what its cards count: each card reads the store as
+// the save left it at once, without the page being opened again, so nobody
+// adds the same supplier twice because the count still showed the old one.
+TEST_F(PurchaseFlowTest, PartiesPageCardsFollowEachSaveAtOnce)
+{
+    BillingStoreSnapshot::Changes changes;
+    BillingBill bill;
+    bill.id = "bill-1";
+    bill.billNumber = 1;
+    bill.status = "unpaid";
+    bill.total = 300;
+    bill.subtotal = 300;
+    bill.partyId = "b1";
+    bill.partyName = "Meena";
+    changes.bills = makeRecordList<BillingBill>({std::make_shared<const BillingBill>(bill)});
+    seed(storeWithCreditPurchase().copyWith(changes));
+    BillingDashboardScreen& screen = open();
+    screen.selectBottomIndex(2);
+    QWidget* page = screen.findChild<QWidget*>("dashboardPage2");
+    ASSERT_NE(page, nullptr);
+    const auto cards = [page] {
+        const auto text = [page](const char* name) {
+            auto* label = page->findChild<QLabel*>(name);
+            return label ? label->text().toStdString() : std::string("(none)");
+        };
+        return std::vector<std::string>{text("partiesBorrowersCardBadge"), text("partiesBorrowersCardAmount"),
+                                        text("partiesSuppliersCardBadge"), text("partiesSuppliersCardAmount")};
+    };
+    EXPECT_EQ(cards(), (std::vector<std::string>{"1 parties", "Outstanding Rs 300.00", "2 parties",
+                                                 "Payable Rs 800.00 | Purchased Rs 800.00"}));
+
+    const auto addFromThePage = [&](const char* button, const char* name, const char* phone) {
+        whenShown("partyDialog", [name, phone](QWidget* dialog) {
+            dialog->findChild<QLineEdit*>("partyNameField")->setText(QString::fromLatin1(name));
+            dialog->findChild<QLineEdit*>("partyPhoneField")->setText(QString::fromLatin1(phone));
+            clickButton(dialog, "partySaveButton");
+            if (dialog->isVisible()) {
+                ADD_FAILURE() << "the party was refused";
+                static_cast<QDialog*>(dialog)->reject();
+            }
+        });
+        clickButton(page, button);
+    };
+    const BillingDateTime today = screen.activeDateTimeNow();
+    struct Step
+    {
+        const char* name;
+        std::function<void()> save;
+        std::vector<std::string> cards;
+    };
+    const std::vector<Step> steps = {
+        {"+ Supplier, a name, Save",
+         [&] { addFromThePage("partiesAddSupplierButton", "Kaveri Dairy", ""); },
+         {"1 parties", "Outstanding Rs 300.00", "3 parties", "Payable Rs 800.00 | Purchased Rs 800.00"}},
+        {"+ Borrower, a name, Save",
+         [&] { addFromThePage("partiesAddBorrowerButton", "Ravi Kumar", "9845011111"); },
+         {"2 parties", "Outstanding Rs 300.00", "3 parties", "Payable Rs 800.00 | Purchased Rs 800.00"}},
+        {"a collection from Meena",
+         [&] { screen.saveCollection({.id = "col-1", .date = today, .borrowerId = "b1", .borrowerName = "Meena",
+                                      .amount = 120}); },
+         {"2 parties", "Outstanding Rs 180.00", "3 parties", "Payable Rs 800.00 | Purchased Rs 800.00"}},
+        {"a payment to Ravi Traders",
+         [&] { screen.saveSupplierPayment({.id = "pay-1", .date = today, .supplierId = "s1",
+                                           .supplierName = "Ravi Traders", .amount = 300}); },
+         {"2 parties", "Outstanding Rs 180.00", "3 parties", "Payable Rs 500.00 | Purchased Rs 800.00"}},
+        {"a cash purchase from Asha Wholesale",
+         [&] {
+             BillingPurchase purchase;
+             purchase.id = "pur-2";
+             purchase.date = today;
+             purchase.supplierId = "s2";
+             purchase.supplierName = "Asha Wholesale";
+             purchase.paymentMode = "cash";
+             purchase.paidAmount = 240;
+             BillingPurchaseItem line;
+             line.productId = "dal";
+             line.productName = "Toor Dal";
+             line.quantity = 2;
+             line.rate = 120;
+             purchase.items = {line};
+             screen.savePurchase(purchase);
+         },
+         {"2 parties", "Outstanding Rs 180.00", "3 parties", "Payable Rs 500.00 | Purchased Rs 1040.00"}},
+        {"Meena deleted",
+         [&] { screen.deleteParty("b1"); },
+         {"1 parties", "Outstanding Rs 0.00", "3 parties", "Payable Rs 500.00 | Purchased Rs 1040.00"}},
+    };
+    for (const Step& step : steps) {
+        SCOPED_TRACE(step.name);
+        step.save();
+        waitIdle();
+        EXPECT_TRUE(pelmar_test::waitUntil([&] { return cards() == step.cards; }));
+        EXPECT_EQ(cards(), step.cards);
+        EXPECT_EQ(screen.findChild<QWidget*>("dashboardPage2"), page) << "the page was built again";
+    }
+    EXPECT_EQ(reloadFromFile().parties->size(), 4u);
 }
 
 TEST_F(PurchaseFlowTest, OverlappingReturnsEachCheckTheStockLeftByTheOther)
