@@ -51,22 +51,23 @@ public:
     std::optional<BillingJson> getValue(std::string_view key);
 
     // Each returns whether the change was written. When the file could not be
-    // written, the change is not made in memory either. setDouble refuses
-    // NaN and infinities, which JSON cannot hold.
-    bool setString(std::string_view key, const std::string& value);
-    bool setBool(std::string_view key, bool value);
-    bool setInt(std::string_view key, std::int64_t value);
-    bool setDouble(std::string_view key, double value);
-    bool setStringList(std::string_view key, const std::vector<std::string>& value);
+    // written, the change is not made in memory either; a caller must look at
+    // the answer, so that no screen shows as kept what was not stored.
+    // setDouble refuses NaN and infinities, which JSON cannot hold.
+    [[nodiscard]] bool setString(std::string_view key, const std::string& value);
+    [[nodiscard]] bool setBool(std::string_view key, bool value);
+    [[nodiscard]] bool setInt(std::string_view key, std::int64_t value);
+    [[nodiscard]] bool setDouble(std::string_view key, double value);
+    [[nodiscard]] bool setStringList(std::string_view key, const std::vector<std::string>& value);
     // Several texts in one write: all of them are stored, or none.
-    bool setStrings(const std::vector<std::pair<std::string_view, std::string>>& entries);
+    [[nodiscard]] bool setStrings(const std::vector<std::pair<std::string_view, std::string>>& entries);
     // Several values of any kind in one write, so a setting made of several
     // keys is never left half changed: all of them are stored, or none. A
     // null value removes its key. Refused, writing nothing, when a value holds
     // a NaN or an infinity.
-    bool setValues(const std::vector<std::pair<std::string_view, BillingJson>>& entries);
+    [[nodiscard]] bool setValues(const std::vector<std::pair<std::string_view, BillingJson>>& entries);
     // Removing a missing key writes nothing and succeeds.
-    bool remove(std::string_view key);
+    [[nodiscard]] bool remove(std::string_view key);
 
     bool containsKey(std::string_view key);
     // The keys (without the prefix) in the file's order.
