@@ -200,6 +200,9 @@ protected:
             || current->data(Qt::UserRole).toString().toStdString() != chosen_)
             return QDialog::eventFilter(watched, event);
         key->accept();
+        // A press of the row as a click is, then "Use Printer".
+        if (TapRows* rows = TapRows::of(list_))
+            rows->choose(list_->currentIndex());
         accept();
         return true;
     }
