@@ -417,6 +417,9 @@ TEST_F(PinDialogsTest, ANewPinTheFileRefusesIsSaidNotSavedAndTheOldOneStays)
         EXPECT_EQ(labelText(&dialog, "changePinError").toStdString(), c.error);
         EXPECT_EQ(dialog.isVisible(), c.refused);
         EXPECT_EQ(currentSnackBarText(&window_).toStdString(), c.notice);
+        if (const QString folder = qEnvironmentVariable("PELMAR_SCREENSHOT_DIR"); c.refused && !folder.isEmpty()) {
+            EXPECT_TRUE(dialog.grab().save(folder + QStringLiteral("/change_pin_not_saved.png")));
+        }
         if (c.refused) {
             EXPECT_EQ(fieldText(&dialog, "currentPinField"), kStoredPin);
             EXPECT_EQ(fieldText(&dialog, "newPinField"), "1357");

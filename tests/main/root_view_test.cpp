@@ -694,6 +694,15 @@ TEST_F(ChooserConfigTest, ADismissalTheFileRefusesSaysTheNoticeMayComeBack)
         EXPECT_FALSE(bannerShown(screen));
         EXPECT_EQ(currentSnackBarText(screen).toStdString(), c.snack);
         EXPECT_EQ(prefs()->getString("dismissedRemoteNoticeId").has_value(), !c.refused);
+        // With PELMAR_SCREENSHOT_DIR set, the chooser as it says so.
+        if (const QString folder = qEnvironmentVariable("PELMAR_SCREENSHOT_DIR"); c.refused && !folder.isEmpty()) {
+            for (const QSize size : {QSize(1024, 768), QSize(1920, 1080)}) {
+                navigator_->resize(size);
+                pelmar_test::settle();
+                EXPECT_TRUE(navigator_->grab().save(
+                    folder + QStringLiteral("/chooser_dismissal_not_saved_%1x%2.png").arg(size.width()).arg(size.height())));
+            }
+        }
     }
 }
 

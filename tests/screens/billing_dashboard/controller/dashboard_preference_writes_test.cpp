@@ -253,6 +253,40 @@ TEST_F(DashboardPreferenceWritesTest, ABusinessPresetTheFileRefusesStaysAsStored
     }
 }
 
+// With PELMAR_SCREENSHOT_DIR set, the dashboard at the shop's sizes as it
+// says a change was not saved: a long business date note at opening, and the
+// slot settings of a restaurant with a long section name.
+TEST_F(DashboardPreferenceWritesTest, Screenshots)
+{
+    const QString folder = qEnvironmentVariable("PELMAR_SCREENSHOT_DIR");
+    if (folder.isEmpty())
+        GTEST_SKIP() << "set PELMAR_SCREENSHOT_DIR to write screenshots";
+    ASSERT_TRUE(preferences()->setString(kBusinessPresetPreferenceKey, "restaurant"));
+    for (const QSize size : {QSize(1024, 768), QSize(1366, 768), QSize(1920, 1080)}) {
+        detail::setActiveDateResolvedThisRun(false);
+        ASSERT_TRUE(preferences()->setString(kActiveBillingDatePreferenceKey, "2020-01-05"));
+        refuseWrites();
+        BillingDashboardScreen& screen = open(size.width(), size.height());
+        pelmar_test::settle();
+        const QString suffix = QStringLiteral("_%1x%2.png").arg(size.width()).arg(size.height());
+        EXPECT_TRUE(screen.grab().save(folder + QStringLiteral("/dashboard_date_not_saved") + suffix));
+        whenShown("slotSettingsDialog", [](QWidget* dialog) {
+            typeInto(dialog, "slotSectionNameField_0", QStringLiteral("बगीचा पिछला कमरा"));
+            typeInto(dialog, "slotSectionCountField_0", "12");
+            clickButton(dialog, "slotSettingsApplyButton");
+            if (dialog->isVisible())
+                static_cast<QDialog*>(dialog)->reject();
+        });
+        screen.openSlotSettings();
+        waitIdle();
+        pelmar_test::settle();
+        EXPECT_EQ(snack(), "Table settings not saved. Please try again.");
+        EXPECT_TRUE(screen.grab().save(folder + QStringLiteral("/dashboard_slots_not_saved") + suffix));
+        closeScreen();
+        held_.reset();
+    }
+}
+
 } // namespace
 
 } // namespace dashboard_preference_writes_test
