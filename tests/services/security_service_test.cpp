@@ -408,6 +408,29 @@ TEST_F(SecurityServiceTest, ResetByOwnerStoresTheNewPin)
     EXPECT_EQ(fileText().find("7777"), std::string::npos);
 }
 
+// The owner proved, the new PIN refused by the preference file (taken by a
+// folder once the session is stored, as the profile is asked): the reset
+// says the PIN was not saved and the old PIN stays valid.
+TEST_F(SecurityServiceTest, AResetPinTheFileRefusesKeepsTheOldPin)
+{
+    ASSERT_TRUE(SecurityService::setupPin("4821"));
+    bindStore("uid-owner");
+    std::optional<pelmar_test::FolderInPlace> held;
+    cloud_.server().setHandler([this, &held](const FakeHttpRequest& request) {
+        if (request.path == kSignInPath)
+            return identityAnswer("uid-owner");
+        held.emplace(prefsPath());
+        return profileAnswer(true);
+    });
+
+    const PinRecoveryResult result =
+        resultOf(SecurityService::resetPinWithStoreCredentials("owner@shop.in", "secret1", "7777"));
+    EXPECT_FALSE(result.success);
+    EXPECT_EQ(result.message, "PIN not saved. Please try again.");
+    EXPECT_TRUE(SecurityService::verifyPin("4821"));
+    EXPECT_FALSE(SecurityService::verifyPin("7777"));
+}
+
 // ---- Signed-in e-mail and reset mail ----
 
 TEST_F(SecurityServiceTest, SignedInEmailIsTrimmedOrNone)

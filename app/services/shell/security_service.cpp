@@ -21,7 +21,7 @@ constexpr std::string_view kOwnerMismatchMessage = "This owner account does not 
 constexpr std::string_view kNoOwnerStoreMessage = "No store found for this owner account.";
 constexpr std::string_view kVerifyFailedMessage = "Unable to verify store account.";
 constexpr std::string_view kRecoveryPinFormatMessage = "PIN must be exactly 4 digits";
-constexpr std::string_view kSavePinFailedMessage = "Unable to save the new PIN.";
+constexpr std::string_view kSavePinFailedMessage = "PIN not saved. Please try again.";
 constexpr std::string_view kResetEmailMessage = "Enter a valid store account email.";
 constexpr std::string_view kRecoveryResetFailedMessage = "Unable to send password reset email.";
 
