@@ -137,7 +137,8 @@ void useShopFolder(const fs::path& folder)
     fs::create_directories(folder / "temporary");
     BillingBackupService::setDocumentsDirectory(folder / "documents");
     BillingBackupService::setTemporaryDirectory(folder / "temporary");
-    PreferenceStore::instance()->setBool("billingGuideToggleIntroShown", true);
+    if (!PreferenceStore::instance()->setBool("billingGuideToggleIntroShown", true))
+        throw std::runtime_error("the preference file could not be written");
 }
 
 // Opens the dashboard on the store of `folder` as the program starts.

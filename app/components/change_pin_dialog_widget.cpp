@@ -117,11 +117,21 @@ void ChangePinDialogWidget::changePin()
     }
     setBusy(true);
     try {
-        if (calls_.changePin(current.toStdString(), next.toStdString())) {
+        const SecurityService::PinChange change = calls_.changePin(current.toStdString(), next.toStdString());
+        if (change == SecurityService::PinChange::changed) {
             limit.clear();
             QWidget* screen = parts::screenBelow(this);
             accept();
             showSnackBar(screen, QStringLiteral("PIN changed successfully"), 4000);
+            return;
+        }
+        if (change == SecurityService::PinChange::notSaved) {
+            // The current PIN was right: no miss, and the fields stay for
+            // another try.
+            limit.clear();
+            setError(QStringLiteral("PIN not saved. Please try again."));
+            if (!finished_)
+                setBusy(false);
             return;
         }
         // The fields stay filled for another try. An entry that cannot be a

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "components/modal_dialog.h"
+#include "services/shell/security_service.h"
 
 #include <functional>
 #include <string>
@@ -14,7 +15,8 @@ class QPushButton;
 // Wrong current PINs count with the verification dialog's misses and wait
 // the same way (PinAttemptLimit); a forgotten one can be replaced through
 // the owner account. It gives nothing back and reports a
-// change by a notice on the screen below.
+// change by a notice on the screen below. A new PIN that could not be stored
+// is said so in the dialog, which stays open; the old PIN stays valid.
 class ChangePinDialogWidget : public ModalDialog
 {
     Q_OBJECT
@@ -25,7 +27,7 @@ public:
     // stored.
     struct Calls
     {
-        std::function<bool(const std::string& currentPin, const std::string& newPin)> changePin;
+        std::function<SecurityService::PinChange(const std::string& currentPin, const std::string& newPin)> changePin;
         std::function<bool(QWidget* parent)> recoverPin;
     };
 

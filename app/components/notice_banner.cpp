@@ -1,5 +1,6 @@
 #include "components/notice_banner.h"
 
+#include "components/snack_bar.h"
 #include "components/theme/focus_ring.h"
 #include "services/preferences/preference_store.h"
 #include "utils/text_utils.h"
@@ -253,12 +254,15 @@ void RemoteNoticeBanner::rebuild()
 void RemoteNoticeBanner::dismiss()
 {
     QPointer<RemoteNoticeBanner> self(this);
-    // Hidden for this run even when the preference could not be written.
-    remote_config::dismissNotice(notice_);
+    const bool stored = remote_config::dismissNotice(notice_);
     if (!self)
         return;
+    // The user asked it gone, so it goes for this run even when that could
+    // not be stored; the snack bar says it may come back.
     dismissed_ = true;
     rebuild();
+    if (!stored)
+        showSnackBar(window(), QString::fromLatin1(kDismissalNotSavedMessage));
 }
 
 void RemoteNoticeBanner::openAction()

@@ -27,11 +27,15 @@ struct NoticePalette
 // The notice the backend asks the mode chooser to show. It hides itself when
 // the notice cannot show or the user has dismissed it; the dismissed id is
 // kept in the preferences, so it stays hidden at later starts while the
-// backend sends the same id.
+// backend sends the same id. A dismissal that cannot be stored hides it for
+// this run and says it may show again.
 class RemoteNoticeBanner : public QFrame
 {
     Q_OBJECT
 public:
+    static constexpr const char* kDismissalNotSavedMessage =
+        "Notice hidden for now. It could not be saved and may show again at the next start.";
+
     explicit RemoteNoticeBanner(const RemoteNoticeConfig& notice, QWidget* parent = nullptr);
 
     // A notice with another id is shown again unless that one was dismissed.

@@ -1,5 +1,6 @@
 #include "components/printer_picker_dialog.h"
 
+#include "components/key_rules.h"
 #include "components/line_icons.h"
 #include "components/snack_bar.h"
 #include "components/tap_rows.h"
@@ -11,6 +12,7 @@
 #include <QEventLoop>
 #include <QFutureWatcher>
 #include <QHBoxLayout>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QListWidget>
 #include <QPointer>
@@ -161,6 +163,8 @@ public:
             chosen_ = index.data(Qt::UserRole).toString().toStdString();
             redraw();
         })->setMovesChoose(true);
+        // Seen before the rows' own keys: Enter on the chosen printer uses it.
+        list_->installEventFilter(this);
         connect(refresh_, &QPushButton::clicked, this, [this] {
             const QPointer<PrinterPickerDialog> alive(this);
             std::vector<std::string> printers = readPrinters(service_);
@@ -183,6 +187,26 @@ protected:
         QDialog::showEvent(event);
     }
 
+    // Enter on the chosen printer's row uses it, as "Use Printer" does; on
+    // any other row it chooses that row first, as a click would, so the
+    // printer Enter uses is always the one the row shows as chosen.
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        if (watched != list_ || event->type() != QEvent::KeyPress)
+            return QDialog::eventFilter(watched, event);
+        auto* key = static_cast<QKeyEvent*>(event);
+        const QListWidgetItem* current = list_->currentItem();
+        if (!isPlainEnter(*key) || key->isAutoRepeat() || !current || chosen_.empty()
+            || current->data(Qt::UserRole).toString().toStdString() != chosen_)
+            return QDialog::eventFilter(watched, event);
+        key->accept();
+        // A press of the row as a click is, then "Use Printer".
+        if (TapRows* rows = TapRows::of(list_))
+            rows->choose(list_->currentIndex());
+        accept();
+        return true;
+    }
+
 private:
     static constexpr int kTitleGap = 24;
     static constexpr int kLeastWidth = 440;
@@ -198,8 +222,6 @@ private:
 
     void redraw()
     {
-        // The keys stay on the row they chose.
-        const int current = list_->currentRow();
         list_->clear();
         for (const std::string& name : printers_) {
             const QString shown = QString::fromStdString(name);
@@ -210,11 +232,11 @@ private:
             item->setFlags(Qt::ItemIsEnabled | Qt::ItemIsSelectable);
             item->setData(Qt::CheckStateRole, name == chosen_ ? Qt::Checked : Qt::Unchecked);
         }
-        if (current >= 0 && current < list_->count())
-            list_->setCurrentRow(current);
-        else if (const auto at = std::find(printers_.begin(), printers_.end(), chosen_); at != printers_.end())
-            // The keys start from the printer in use, so an arrow moves on
-            // from it, not from the top.
+        // The highlight and the choice are one row: the keys start from the
+        // printer in use, so an arrow moves on from it, and stay on it when a
+        // refresh puts other printers before it. A chosen printer that is
+        // not installed highlights no row.
+        if (const auto at = std::find(printers_.begin(), printers_.end(), chosen_); at != printers_.end())
             list_->setCurrentRow(int(at - printers_.begin()));
         body_->setCurrentWidget(printers_.empty() ? static_cast<QWidget*>(empty_) : list_);
         use_->setEnabled(!chosen_.empty());
@@ -269,8 +291,12 @@ void selectPrinter(PrinterService& service, QWidget* context)
     const std::optional<std::string> name = showWindowsPrinterPickerDialog(service, context);
     if (!name)
         return;
-    WindowsPrintService::saveSelectedPrinterName(*name);
+    // A name that could not be stored is not used either: the printer in use
+    // stays the stored one, and the user is told.
+    const bool saved = WindowsPrintService::saveSelectedPrinterName(*name);
     service.verifyPrinterConnection();
-    if (screen && screen->isVisible())
-        showSnackBar(screen, QStringLiteral("Windows printer selected: ") + QString::fromStdString(*name));
+    if (!screen || !screen->isVisible())
+        return;
+    showSnackBar(screen, saved ? QStringLiteral("Windows printer selected: ") + QString::fromStdString(*name)
+                               : QStringLiteral("Windows printer not saved. Please try again."));
 }

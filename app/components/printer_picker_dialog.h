@@ -12,5 +12,7 @@ class QWidget;
 std::optional<std::string> showWindowsPrinterPickerDialog(PrinterService& service, QWidget* context);
 
 // Lets the user pick the printer, stores it, makes the print service follow
-// it at once and confirms in a snack bar while the screen is still shown.
+// it at once and confirms in a snack bar while the screen is still shown. A
+// choice that could not be stored leaves the stored printer and the one in
+// use as they were, and the snack bar says it was not saved.
 void selectPrinter(PrinterService& service, QWidget* context);

@@ -21,6 +21,7 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPointer>
 #include <QPushButton>
 #include <QStackedWidget>
 #include <QTabBar>
@@ -42,6 +43,8 @@ constexpr int kSetupPageMargin = 24;
 constexpr int kGlyphSize = 64;
 constexpr int kSetupFieldIconSize = 18;
 constexpr int kResetNoticeMs = 4000;
+// Long enough to read on the screen that follows.
+constexpr int kBusinessProfileNoticeMs = 8000;
 
 const QString kInvalidStoreNameMessage = QStringLiteral("Use English letters/numbers only (min 3 chars).");
 const QString kInvalidEmailMessage = QStringLiteral("Enter a valid email address.");
@@ -59,6 +62,8 @@ const QString kNoCloudEndpointsMessage = QStringLiteral(
 const QString kStoreEmptyPasswordMessage = QStringLiteral("Password cannot be empty.");
 const QString kStoreCreateFailedMessage = QStringLiteral("Unable to create store.");
 const QString kLoginFailedMessage = QStringLiteral("Unable to log in.");
+const QString kBusinessProfileNotSavedMessage =
+    QStringLiteral("Business profile not saved. Choose it again on the Products page in billing mode.");
 const QString kResetSentMessage = QStringLiteral(
     "Password reset email sent. If you do not see it, check your spam/junk folder or add our email to your contacts.");
 
@@ -404,8 +409,13 @@ void StoreSetupScreen::submitNewStore()
                   [this](const StoreAuthResult& result) {
                       setBusy(false);
                       if (result.success) {
-                          saveBusinessProfile();
+                          // The store is made either way; a profile the
+                          // file refused is said before the next screen.
+                          const QPointer<QWidget> window = this->window();
+                          const bool profileSaved = saveBusinessProfile();
                           finish();
+                          if (!profileSaved && window)
+                              showSnackBar(window, kBusinessProfileNotSavedMessage, kBusinessProfileNoticeMs);
                           return;
                       }
                       const QString error = fromUtf8(result.error);
@@ -497,11 +507,10 @@ void StoreSetupScreen::forgotPassword()
     });
 }
 
-void StoreSetupScreen::saveBusinessProfile()
+bool StoreSetupScreen::saveBusinessProfile()
 {
     const std::string key = store_setup_screen_detail::normalizedBusinessProfile(profileSelector_->selectedKey());
-    if (!PreferenceStore::instance()->setString(billing_dashboard_screen::kBusinessPresetPreferenceKey, key))
-        qWarning() << "Business profile save failed: the preference file could not be written";
+    return PreferenceStore::instance()->setString(billing_dashboard_screen::kBusinessPresetPreferenceKey, key);
 }
 
 void StoreSetupScreen::openTermsAndConditions()

@@ -51,7 +51,8 @@ private:
     void submitNewStore();
     void submitLogin();
     void forgotPassword();
-    void saveBusinessProfile();
+    // Whether the chosen profile was stored.
+    bool saveBusinessProfile();
     void openTermsAndConditions();
     void openPrivacyPolicy();
 

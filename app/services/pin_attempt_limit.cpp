@@ -4,7 +4,11 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <map>
+#include <memory>
 #include <mutex>
+#include <string>
+#include <utility>
 
 namespace {
 
@@ -38,6 +42,55 @@ std::int64_t nowMillis()
     return now.microsecondsSinceEpoch() / 1000;
 }
 
+// A count the preference file refused, with the time of its last miss.
+struct HeldCount
+{
+    int misses = 0;
+    std::optional<std::int64_t> lastMissMillis;
+};
+
+// The counts held in memory, by preference store (this run's) and count key.
+using HeldKey = std::pair<std::weak_ptr<PreferenceStore>, std::string>;
+
+struct HeldKeyOrder
+{
+    bool operator()(const HeldKey& a, const HeldKey& b) const
+    {
+        if (a.first.owner_before(b.first))
+            return true;
+        if (b.first.owner_before(a.first))
+            return false;
+        return a.second < b.second;
+    }
+};
+
+struct HeldCounts
+{
+    std::mutex mutex;
+    std::map<HeldKey, HeldCount, HeldKeyOrder> byKey;
+};
+
+HeldCounts& heldCounts()
+{
+    static HeldCounts shared;
+    return shared;
+}
+
+HeldKey heldKey(const std::shared_ptr<PreferenceStore>& preferences, std::string_view countKey)
+{
+    return {preferences, std::string(countKey)};
+}
+
+std::optional<HeldCount> heldCount(const std::shared_ptr<PreferenceStore>& preferences, std::string_view countKey)
+{
+    HeldCounts& held = heldCounts();
+    std::lock_guard lock(held.mutex);
+    const auto found = held.byKey.find(heldKey(preferences, countKey));
+    if (found == held.byKey.end())
+        return std::nullopt;
+    return found->second;
+}
+
 } // namespace
 
 PinAttemptLimit PinAttemptLimit::appPin()
@@ -52,9 +105,34 @@ PinAttemptLimit PinAttemptLimit::adminPin()
 
 int PinAttemptLimit::misses() const
 {
+    const auto preferences = PreferenceStore::instance();
+    if (const std::optional<HeldCount> held = heldCount(preferences, countKey_))
+        return held->misses;
     // A count edited out of range reads as the nearest sensible one.
-    const std::int64_t stored = PreferenceStore::instance()->getInt(countKey_).value_or(0);
+    const std::int64_t stored = preferences->getInt(countKey_).value_or(0);
     return int(std::clamp<std::int64_t>(stored, 0, 1000));
+}
+
+std::optional<std::int64_t> PinAttemptLimit::lastMissMillis() const
+{
+    const auto preferences = PreferenceStore::instance();
+    if (const std::optional<HeldCount> held = heldCount(preferences, countKey_))
+        return held->lastMissMillis;
+    return preferences->getInt(lastMissKey_);
+}
+
+void PinAttemptLimit::store(int count, std::optional<std::int64_t> lastMissMillis) const
+{
+    const auto preferences = PreferenceStore::instance();
+    const BillingJson countValue = count > 0 ? BillingJson(count) : BillingJson();
+    const BillingJson timeValue = lastMissMillis ? BillingJson(*lastMissMillis) : BillingJson();
+    const bool written = preferences->setValues({{countKey_, countValue}, {lastMissKey_, timeValue}});
+    HeldCounts& held = heldCounts();
+    std::lock_guard lock(held.mutex);
+    if (written)
+        held.byKey.erase(heldKey(preferences, countKey_));
+    else
+        held.byKey[heldKey(preferences, countKey_)] = {count, lastMissMillis};
 }
 
 std::chrono::seconds PinAttemptLimit::remainingWait() const
@@ -62,14 +140,13 @@ std::chrono::seconds PinAttemptLimit::remainingWait() const
     const std::chrono::seconds wait = waitAfter(misses());
     if (wait.count() == 0)
         return wait;
-    const auto preferences = PreferenceStore::instance();
     const std::int64_t now = nowMillis();
     // A missing time, or one ahead of a clock set back, counts as a miss
     // just now: the wait is neither skipped nor stretched.
-    std::int64_t lastMiss = preferences->getInt(lastMissKey_).value_or(now + 1);
+    std::int64_t lastMiss = lastMissMillis().value_or(now + 1);
     if (lastMiss > now) {
         lastMiss = now;
-        preferences->setInt(lastMissKey_, now);
+        store(misses(), now);
     }
     const std::int64_t leftMillis = wait.count() * 1000 - (now - lastMiss);
     if (leftMillis <= 0)
@@ -86,18 +163,18 @@ std::string PinAttemptLimit::runningWaitMessage() const
 std::chrono::seconds PinAttemptLimit::recordMiss() const
 {
     const int count = std::min(misses() + 1, 1000);
-    const auto preferences = PreferenceStore::instance();
-    // The time first: a count that lands without its time still waits.
-    preferences->setInt(lastMissKey_, nowMillis());
-    preferences->setInt(countKey_, count);
+    store(count, nowMillis());
     return waitAfter(count);
 }
 
 void PinAttemptLimit::clear() const
 {
     const auto preferences = PreferenceStore::instance();
-    preferences->remove(countKey_);
-    preferences->remove(lastMissKey_);
+    // Nothing to clear writes nothing.
+    if (!heldCount(preferences, countKey_) && !preferences->containsKey(countKey_)
+        && !preferences->containsKey(lastMissKey_))
+        return;
+    store(0, std::nullopt);
 }
 
 std::chrono::seconds PinAttemptLimit::waitAfter(int misses)

@@ -3,7 +3,9 @@
 #include "models/billing_date_time.h"
 
 #include <chrono>
+#include <cstdint>
 #include <functional>
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -14,7 +16,11 @@
 // with every miss, up to an hour. A correct PIN, or a new PIN stored after
 // the owner proved the account, clears the count.
 //
-// Nothing is kept in memory: every call reads the shared preference store.
+// Every call reads the shared preference store, unless its last change could
+// not be written there: then the count and time this run reached hold in
+// memory until a write succeeds, so a wait that cannot be stored is still
+// kept for this run, and a PIN typed correctly still clears it. The count
+// and its time are written together, in one write.
 class PinAttemptLimit
 {
 public:
@@ -60,6 +66,12 @@ private:
         : countKey_(countKey), lastMissKey_(lastMissKey)
     {
     }
+
+    // The time of the last miss, in milliseconds since the epoch.
+    std::optional<std::int64_t> lastMissMillis() const;
+    // Stores the count (none at zero) with its time; what the file refuses
+    // holds in memory.
+    void store(int count, std::optional<std::int64_t> lastMissMillis) const;
 
     std::string_view countKey_;
     std::string_view lastMissKey_;

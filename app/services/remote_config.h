@@ -79,7 +79,7 @@ bool isNoticeVisible(const RemoteNoticeConfig& notice, const std::optional<std::
 bool isNoticeVisible(const RemoteNoticeConfig& notice);
 // Stores the notice's id as the dismissed one. False when it could not be
 // written.
-bool dismissNotice(const RemoteNoticeConfig& notice);
+[[nodiscard]] bool dismissNotice(const RemoteNoticeConfig& notice);
 // The address the notice's action button opens; none (no button) unless the
 // notice has both a label and a safe address.
 std::optional<std::string> noticeActionUrl(const RemoteNoticeConfig& notice);

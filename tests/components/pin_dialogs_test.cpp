@@ -5,6 +5,7 @@
 #include "services/pin_attempt_limit.h"
 #include "services/preferences/preference_store.h"
 #include "services/shell/security_service.h"
+#include "support/failing_write.h"
 #include "support/temp_dir.h"
 #include "support/wait_until.h"
 
@@ -21,6 +22,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <optional>
 #include <stdexcept>
 #include <tuple>
 #include <vector>
@@ -381,10 +383,61 @@ TEST_F(PinDialogsTest, ChangeStoresTheNewPinAndSaysSo)
     EXPECT_FALSE(SecurityService::verifyPin(kStoredPin));
 }
 
+// A new PIN the preference file refuses is not "Incorrect PIN": the dialog
+// says it was not saved and stays open with its fields, the old PIN stays
+// valid, and the right current PIN counts as no miss. With a working file the
+// change is stored and announced.
+TEST_F(PinDialogsTest, ANewPinTheFileRefusesIsSaidNotSavedAndTheOldOneStays)
+{
+    const struct
+    {
+        const char* name;
+        bool refused;
+        const char* error;
+        const char* notice;
+        const char* validPin;
+    } cases[] = {
+        {"the file refuses the write", true, "PIN not saved. Please try again.", "", kStoredPin},
+        {"the file takes the write", false, "", "PIN changed successfully", "1357"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        ASSERT_TRUE(SecurityService::setupPin(kStoredPin));
+        PinAttemptLimit::appPin().recordMiss();
+        std::optional<pelmar_test::FolderInPlace> held;
+        if (c.refused)
+            held.emplace(PreferenceStore::instance()->filePath());
+        ChangePinDialogWidget dialog(&window_, ChangePinDialogWidget::appPinCalls());
+        dialog.show();
+        type(&dialog, "currentPinField", kStoredPin);
+        type(&dialog, "newPinField", "1357");
+        type(&dialog, "confirmPinField", "1357");
+        click(&dialog, "changePinSaveButton");
+
+        EXPECT_EQ(labelText(&dialog, "changePinError").toStdString(), c.error);
+        EXPECT_EQ(dialog.isVisible(), c.refused);
+        EXPECT_EQ(currentSnackBarText(&window_).toStdString(), c.notice);
+        if (const QString folder = qEnvironmentVariable("PELMAR_SCREENSHOT_DIR"); c.refused && !folder.isEmpty()) {
+            EXPECT_TRUE(dialog.grab().save(folder + QStringLiteral("/change_pin_not_saved.png")));
+        }
+        if (c.refused) {
+            EXPECT_EQ(fieldText(&dialog, "currentPinField"), kStoredPin);
+            EXPECT_EQ(fieldText(&dialog, "newPinField"), "1357");
+            EXPECT_FALSE(dialog.isBusy());
+        }
+        EXPECT_EQ(PinAttemptLimit::appPin().misses(), 0) << "the right current PIN is no miss";
+        EXPECT_TRUE(SecurityService::verifyPin(c.validPin));
+        if (dialog.isVisible())
+            dialog.reject();
+        held.reset();
+    }
+}
+
 TEST_F(PinDialogsTest, ChangePassesTheTrimmedPinsAndShowsAServiceError)
 {
     std::vector<std::pair<std::string, std::string>> calls;
-    ChangePinDialogWidget dialog(&window_, {[&](const std::string& current, const std::string& next) -> bool {
+    ChangePinDialogWidget dialog(&window_, {[&](const std::string& current,
+                                                const std::string& next) -> SecurityService::PinChange {
                                                 calls.emplace_back(current, next);
                                                 throw std::runtime_error("disk full");
                                             },

@@ -5,6 +5,7 @@
 #include "services/printer_service/printer_service.h"
 #include "services/windows_print_service/windows_print_service.h"
 #include "support/dialog_driver.h"
+#include "support/failing_write.h"
 #include "support/keyboard_driver.h"
 #include "support/recording_print_service.h"
 #include "support/shop_texts.h"
@@ -72,7 +73,7 @@ protected:
 TEST_F(PrinterPickerTest, StoredInstalledPrinterIsCheckedAndKept)
 {
     printer_->printers = {"Office Laser", "POS-58"};
-    WindowsPrintService::saveSelectedPrinterName("POS-58");
+    ASSERT_TRUE(WindowsPrintService::saveSelectedPrinterName("POS-58"));
     whenShown("printerPickerDialog", [](QWidget* dialog) {
         EXPECT_EQ(rows(dialog), (QStringList{"Office Laser", "POS-58"}));
         EXPECT_EQ(checkedRows(dialog), (QStringList{"POS-58"}));
@@ -89,7 +90,7 @@ TEST_F(PrinterPickerTest, StoredInstalledPrinterIsCheckedAndKept)
 TEST_F(PrinterPickerTest, AStoredPrinterNoLongerInstalledCanStillBeKept)
 {
     printer_->printers = {"Office Laser"};
-    WindowsPrintService::saveSelectedPrinterName("Old POS");
+    ASSERT_TRUE(WindowsPrintService::saveSelectedPrinterName("Old POS"));
     whenShown("printerPickerDialog", [](QWidget* dialog) {
         EXPECT_EQ(rows(dialog), (QStringList{"Office Laser"}));
         EXPECT_EQ(checkedRows(dialog), QStringList());
@@ -142,8 +143,9 @@ TEST_F(PrinterPickerTest, TheArrowsChooseTheRowTheyLandOn)
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         printer_->printers = c.printers;
-        if (!c.stored.empty())
-            WindowsPrintService::saveSelectedPrinterName(c.stored);
+        if (!c.stored.empty()) {
+            ASSERT_TRUE(WindowsPrintService::saveSelectedPrinterName(c.stored));
+        }
         whenShown("printerPickerDialog", [&c](QWidget* dialog) {
             QListWidget* printers = list(dialog);
             QPushButton* use = button(dialog, "usePrinterButton");
@@ -169,6 +171,134 @@ TEST_F(PrinterPickerTest, TheArrowsChooseTheRowTheyLandOn)
     }
 }
 
+// The highlight the keys move and the printer "Use Printer" would use are
+// one row: Tab lands on the printer in use, a refresh that puts printers
+// before it keeps the highlight on it, and a stored printer that is no longer
+// installed highlights no row.
+TEST_F(PrinterPickerTest, TheHighlightIsTheChosenPrinter)
+{
+    struct Case
+    {
+        const char* name;
+        std::string stored;
+        std::vector<std::string> afterRefresh;
+        QString highlighted;
+    };
+    const Case cases[] = {
+        {"Tab onto the printer in use", "POS-80", {}, "POS-80"},
+        {"a refresh puts a printer before it", "POS-80", {"Bar", "Kitchen", "POS-80", "Thermal"}, "POS-80"},
+        {"a refresh finds it gone", "POS-80", {"Bar", "Kitchen"}, ""},
+        {"the stored printer is not installed", "Old POS", {}, ""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        printer_->printers = {"Kitchen", "POS-80", "Thermal"};
+        ASSERT_TRUE(WindowsPrintService::saveSelectedPrinterName(c.stored));
+        whenShown("printerPickerDialog", [&](QWidget* dialog) {
+            const auto close = qScopeGuard([&] { button(dialog, "cancelPrinterButton")->click(); });
+            dialog->activateWindow();
+            ASSERT_TRUE(pelmar_test::waitUntil([dialog] { return QApplication::activeWindow() == dialog; }));
+            QListWidget* printers = list(dialog);
+            ASSERT_TRUE(pelmar_test::tabTo(dialog, printers));
+            if (!c.afterRefresh.empty()) {
+                printer_->printers = c.afterRefresh;
+                button(dialog, "refreshPrintersButton")->click();
+                printers->setFocus(Qt::TabFocusReason);
+            }
+            QStringList highlighted;
+            for (const QListWidgetItem* item : printers->selectedItems())
+                highlighted << item->text();
+            EXPECT_EQ(highlighted.join(", ").toStdString(), c.highlighted.toStdString());
+            EXPECT_EQ(checkedRows(dialog).join(", ").toStdString(), c.highlighted.toStdString());
+            if (!c.highlighted.isEmpty()) {
+                ASSERT_NE(printers->currentItem(), nullptr);
+                EXPECT_EQ(printers->currentItem()->text().toStdString(), c.highlighted.toStdString());
+            }
+        });
+        (void)showWindowsPrinterPickerDialog(service_, &screen_);
+    }
+}
+
+// Enter on the chosen printer's row uses it, as "Use Printer" does; on a row
+// not yet chosen it chooses first. Space only chooses.
+TEST_F(PrinterPickerTest, EnterOnTheChosenRowUsesIt)
+{
+    struct Case
+    {
+        const char* name;
+        std::string stored;
+        std::vector<Qt::Key> keys;
+        std::string used;
+    };
+    const Case cases[] = {
+        {"Enter on the printer in use", "POS-80", {Qt::Key_Return}, "POS-80"},
+        {"Enter on the keypad", "POS-80", {Qt::Key_Enter}, "POS-80"},
+        {"Down, then Enter", "POS-80", {Qt::Key_Down, Qt::Key_Return}, "Thermal"},
+        {"nothing stored: Enter chooses, Enter uses", "", {Qt::Key_Return, Qt::Key_Return}, "Kitchen"},
+        {"Space chooses and stays", "POS-80", {Qt::Key_Space}, "<none>"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        printer_->printers = {"Kitchen", "POS-80", "Thermal"};
+        ASSERT_TRUE(WindowsPrintService::saveSelectedPrinterName(c.stored));
+        whenShown("printerPickerDialog", [&](QWidget* dialog) {
+            dialog->activateWindow();
+            ASSERT_TRUE(pelmar_test::waitUntil([dialog] { return QApplication::activeWindow() == dialog; }));
+            QListWidget* printers = list(dialog);
+            ASSERT_TRUE(pelmar_test::tabTo(dialog, printers));
+            for (const Qt::Key key : c.keys)
+                if (dialog->isVisible())
+                    QTest::keyClick(printers, key);
+            if (dialog->isVisible())
+                button(dialog, "cancelPrinterButton")->click();
+        });
+        EXPECT_EQ(showWindowsPrinterPickerDialog(service_, &screen_).value_or("<none>"), c.used);
+    }
+}
+
+// A choice the preference file refuses is not said to be selected: the
+// stored printer and the one the print service uses stay the old one, and
+// the snack bar says it was not saved. With a working file the choice is
+// stored and used.
+TEST_F(PrinterPickerTest, AChoiceThatCannotBeStoredIsNotUsed)
+{
+    struct Case
+    {
+        const char* name;
+        bool fileHeld;
+        std::string stored;
+        QString snack;
+    };
+    const Case cases[] = {
+        {"file held", true, "Kitchen", "Windows printer not saved. Please try again."},
+        {"file writable", false, "POS-80", "Windows printer selected: POS-80"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        printer_->printers = {"Kitchen", "POS-80"};
+        ASSERT_TRUE(WindowsPrintService::saveSelectedPrinterName("Kitchen"));
+        service_.verifyPrinterConnection();
+        std::unique_ptr<pelmar_test::FolderInPlace> held;
+        whenShown("printerPickerDialog", [&](QWidget* dialog) {
+            if (c.fileHeld)
+                held = std::make_unique<pelmar_test::FolderInPlace>(PreferenceStore::instance()->filePath());
+            QListWidget* printers = list(dialog);
+            QTest::mouseClick(printers->viewport(), Qt::LeftButton, {},
+                              printers->visualItemRect(printers->item(1)).center());
+            button(dialog, "usePrinterButton")->click();
+        });
+        selectPrinter(service_, &screen_);
+        EXPECT_EQ(currentSnackBarText(&screen_).toStdString(), c.snack.toStdString());
+        EXPECT_EQ(WindowsPrintService::loadSelectedPrinterName(), c.stored);
+        ASSERT_TRUE(service_.selectedPrinter().has_value());
+        EXPECT_EQ(service_.selectedPrinter()->name, c.stored);
+        held.reset();
+        PreferenceStore::instance()->reload();
+        EXPECT_EQ(WindowsPrintService::loadSelectedPrinterName().value_or("<none>"), c.fileHeld ? "<none>" : c.stored)
+            << "what the file holds";
+    }
+}
+
 // The printer the arrows chose is also the row the keys are on: its name is
 // drawn in the highlight's own text colour, never in the chosen green that
 // all but vanishes on the highlight.
@@ -176,7 +306,7 @@ TEST_F(PrinterPickerTest, TheChosenRowUnderTheKeysIsReadable)
 {
     app_main::applyPelmarTheme(true);
     printer_->printers = {"Kitchen", "WWWWWWWWWWWWWWWW"};
-    WindowsPrintService::saveSelectedPrinterName("Kitchen");
+    ASSERT_TRUE(WindowsPrintService::saveSelectedPrinterName("Kitchen"));
     whenShown("printerPickerDialog", [](QWidget* dialog) {
         const auto close = qScopeGuard([&] { button(dialog, "cancelPrinterButton")->click(); });
         dialog->activateWindow();
@@ -201,8 +331,9 @@ TEST_F(PrinterPickerTest, TheChosenRowUnderTheKeysIsReadable)
     (void)showWindowsPrinterPickerDialog(service_, &screen_);
 }
 
-// With PELMAR_SCREENSHOT_DIR set, the picker after Down from the printer in
-// use, among printers of long and Devanagari names.
+// With PELMAR_SCREENSHOT_DIR set, the picker as Tab lands on the printer in
+// use and after Down from it, among printers of long and Devanagari names,
+// named by the screen's size.
 TEST_F(PrinterPickerTest, Screenshots)
 {
     const QString folder = qEnvironmentVariable("PELMAR_SCREENSHOT_DIR");
@@ -211,15 +342,24 @@ TEST_F(PrinterPickerTest, Screenshots)
     app_main::applyPelmarTheme(true);
     printer_->printers = {"Kitchen", "रसोई प्रिंटर काउंटर दो पिछला कमरा",
                           pelmar_test::repeatedTo(QStringLiteral("EPSON-TM-T82X-Receipt-"), 90).toStdString()};
-    WindowsPrintService::saveSelectedPrinterName("Kitchen");
+    ASSERT_TRUE(WindowsPrintService::saveSelectedPrinterName("रसोई प्रिंटर काउंटर दो पिछला कमरा"));
     whenShown("printerPickerDialog", [&folder](QWidget* dialog) {
         dialog->activateWindow();
         ASSERT_TRUE(pelmar_test::waitUntil([dialog] { return QApplication::activeWindow() == dialog; }));
+        const QSize room = dialog->screen()->size();
+        const auto save = [&](const char* step) {
+            pelmar_test::settle();
+            EXPECT_TRUE(dialog->grab().save(folder
+                                            + QStringLiteral("/printer_picker_%1_%2x%3.png")
+                                                  .arg(QLatin1String(step))
+                                                  .arg(room.width())
+                                                  .arg(room.height())));
+        };
         QListWidget* printers = list(dialog);
         ASSERT_TRUE(pelmar_test::tabTo(dialog, printers));
+        save("tab");
         QTest::keyClick(printers, Qt::Key_Down);
-        pelmar_test::settle();
-        EXPECT_TRUE(dialog->grab().save(folder + QStringLiteral("/printer_picker.png")));
+        save("down");
         button(dialog, "cancelPrinterButton")->click();
     });
     (void)showWindowsPrinterPickerDialog(service_, &screen_);
@@ -253,7 +393,7 @@ TEST_F(PrinterPickerTest, ALongQueueNameWidensTheDialogWithinTheScreen)
     for (const int screenWidth : {800, 1920}) {
         SCOPED_TRACE(screenWidth);
         printer_->printers = {queue.toStdString(), "POS-58"};
-        WindowsPrintService::saveSelectedPrinterName(queue.toStdString());
+        ASSERT_TRUE(WindowsPrintService::saveSelectedPrinterName(queue.toStdString()));
         whenShown("printerPickerDialog", [&](QWidget* dialog) {
             QListWidget* printers = list(dialog);
             const QRect room = dialog->screen()->availableGeometry();

@@ -74,7 +74,7 @@ TEST_F(ReportPrintingTest, WithoutAPrinterNothingIsSentAndTheUserIsTold)
 
 TEST_F(ReportPrintingTest, StockReportTriesTheDesignedPageFirst)
 {
-    WindowsPrintService::saveSelectedPrinterName("Office Laser");
+    EXPECT_TRUE(WindowsPrintService::saveSelectedPrinterName("Office Laser"));
     EXPECT_FALSE(await(printBillingStockReport(service_, &context_, BillingPrintProfile{}, "range", {}, "T")));
     EXPECT_TRUE(await(printBillingStockReport(service_, &context_, BillingPrintProfile{}, "05 Mar 2026 active date",
                                               kRows, "Counter Stock Report")));
@@ -86,7 +86,7 @@ TEST_F(ReportPrintingTest, StockReportTriesTheDesignedPageFirst)
 
 TEST_F(ReportPrintingTest, StockReportFallsBackToTheTextTable)
 {
-    WindowsPrintService::saveSelectedPrinterName("Office Laser");
+    EXPECT_TRUE(WindowsPrintService::saveSelectedPrinterName("Office Laser"));
     printer_->designFailure = "Design printing failed";
     EXPECT_TRUE(await(printBillingStockReport(service_, &context_, BillingPrintProfile{}, "05 Mar 2026 active date",
                                               kRows, "Counter Stock Report")));
@@ -121,7 +121,7 @@ TEST_F(ReportPrintingTest, StockReportFollowsTheRawEngine)
         SCOPED_TRACE(std::string(row.printer) + " / " + row.engine);
         printer_->rawJobs.clear();
         printer_->designJobs.clear();
-        WindowsPrintService::saveSelectedPrinterName(row.printer);
+        EXPECT_TRUE(WindowsPrintService::saveSelectedPrinterName(row.printer));
         BillingPrintProfile profile;
         profile.windowsPrintMode = row.engine;
         EXPECT_TRUE(await(printBillingStockReport(service_, &context_, profile, "05 Mar 2026 active date", kRows,
@@ -152,7 +152,7 @@ TEST_F(ReportPrintingTest, PartyListPrintsTheRowsGiven)
     EXPECT_FALSE(await(printBillingPartyList(service_, &context_, BillingPrintProfile{}, rows, "All", "Borrowers")));
     EXPECT_EQ(currentSnackBarText(&context_), "Printer not connected");
 
-    WindowsPrintService::saveSelectedPrinterName("Office Laser");
+    EXPECT_TRUE(WindowsPrintService::saveSelectedPrinterName("Office Laser"));
     EXPECT_TRUE(await(printBillingPartyList(service_, &context_, BillingPrintProfile{}, rows, "Filtered: 98",
                                             "Borrowers")));
     ASSERT_EQ(printer_->textJobs.size(), 1u);
@@ -163,7 +163,7 @@ TEST_F(ReportPrintingTest, PartyListPrintsTheRowsGiven)
 
 TEST_F(ReportPrintingTest, LedgerPrintsItsRowsAndClosing)
 {
-    WindowsPrintService::saveSelectedPrinterName("Office Laser");
+    EXPECT_TRUE(WindowsPrintService::saveSelectedPrinterName("Office Laser"));
     EXPECT_TRUE(await(printBillingLedger(service_, &context_, BillingPrintProfile{}, ledger())));
     ASSERT_EQ(printer_->textJobs.size(), 1u);
     const std::string& text = printer_->textJobs[0].text;

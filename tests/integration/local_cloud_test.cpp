@@ -246,7 +246,7 @@ TEST_F(LocalCloudTest, ANewOwnerCreatesAStoreThatTheBackendKnows)
     EXPECT_EQ(profile.value("storeName", ""), "Ravi General Stores");
 
     // Another PC of the same owner logs in to the same store.
-    StoreService::logout();
+    EXPECT_TRUE(StoreService::logout());
     const StoreAuthResult login = resultOf(StoreService::loginStore(email, kPassword));
     ASSERT_TRUE(login.success) << login.error.value_or("");
     EXPECT_EQ(login.storeName, "Ravi General Stores");
@@ -260,7 +260,7 @@ TEST_F(LocalCloudTest, ANewOwnerCreatesAStoreThatTheBackendKnows)
 TEST_F(LocalCloudTest, ATakenStoreNameIsRefusedAndTheNewAccountRemoved)
 {
     ASSERT_TRUE(createStore(newEmail(), "Sharma Dhaba").success);
-    StoreService::logout();
+    EXPECT_TRUE(StoreService::logout());
 
     const std::string second = newEmail();
     const StoreAuthResult refused = createStore(second, "sharma  DHABA");
@@ -277,7 +277,7 @@ TEST_F(LocalCloudTest, WrongPasswordsAndUnknownEmailsAreRefusedPlainly)
 {
     const std::string email = newEmail();
     ASSERT_TRUE(createStore(email, "Wrong Password Test").success);
-    StoreService::logout();
+    EXPECT_TRUE(StoreService::logout());
 
     const struct
     {
@@ -303,7 +303,7 @@ TEST_F(LocalCloudTest, AnExpiredSessionIsRefreshedBeforeACall)
     ASSERT_TRUE(createStore(newEmail(), "Refresh Corner").success);
     const auto before = resultOf(Rest::currentSession());
     ASSERT_TRUE(before);
-    prefs()->setInt(Rest::kExpiresAtKey, QDateTime::currentMSecsSinceEpoch() - 1000);
+    EXPECT_TRUE(prefs()->setInt(Rest::kExpiresAtKey, QDateTime::currentMSecsSinceEpoch() - 1000));
 
     const BillingJson profile = resultOf(Rest::callFunction("getStoreProfile", {{"platform", "windows"}}));
 
@@ -328,7 +328,7 @@ TEST_F(LocalCloudTest, ARefusedIdTokenIsRetriedOnceAfterARefresh)
     ASSERT_EQ(status, 401);
     EXPECT_EQ(answer["error"].value("status", ""), "UNAUTHENTICATED");
     EXPECT_EQ(answer["error"].value("message", ""), "auth/id-token-expired");
-    prefs()->setString(Rest::kIdTokenKey, TokenProtection::protect(refused));
+    EXPECT_TRUE(prefs()->setString(Rest::kIdTokenKey, TokenProtection::protect(refused)));
 
     const BillingJson profile = resultOf(Rest::callFunction("getStoreProfile", {{"platform", "windows"}}));
 

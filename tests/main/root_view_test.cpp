@@ -1,4 +1,5 @@
 #include "components/notice_banner.h"
+#include "components/snack_bar.h"
 #include "components/navigation/app_home_restart.h"
 #include "components/navigation/app_navigator.h"
 #include "main/app_start_up_qt.h"
@@ -15,8 +16,9 @@
 #include "services/shell/windows_firebase_rest_service.h"
 #include "support/browser_stand_in.h"
 #include "support/dialog_driver.h"
-#include "support/keyboard_driver.h"
+#include "support/failing_write.h"
 #include "support/fake_http_server.h"
+#include "support/keyboard_driver.h"
 #include "support/shown_glyphs.h"
 #include "support/temp_dir.h"
 #include "support/wait_until.h"
@@ -39,6 +41,7 @@
 #include <chrono>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -558,8 +561,8 @@ TEST_F(RootViewTest, TokenModeOpensWithoutThePinAndEachOfItsButtonsAsksIt)
 {
     bindStore();
     setPin();
-    PreferenceStore::instance()->setBool("startupGuideShown", true);
-    PreferenceStore::instance()->setBool("homeGuideShown", true);
+    EXPECT_TRUE(PreferenceStore::instance()->setBool("startupGuideShown", true));
+    EXPECT_TRUE(PreferenceStore::instance()->setBool("homeGuideShown", true));
     auto window = start();
     StartupScreen* screen = chooser();
 
@@ -784,6 +787,45 @@ TEST_F(ChooserConfigTest, ADismissedNoticeStaysHiddenUntilAnotherIdComes)
     config_ = {{"notice", {{"enabled", true}, {"id", "n1"}, {"title", "Outage"}, {"dismissible", false}}}};
     screen = openChooser();
     EXPECT_TRUE(bannerShown(screen)) << "a notice that cannot be dismissed ignores the stored id";
+}
+
+// A dismissal the preference file refuses hides the notice for this run, as
+// the user asked, and says it may come back at the next start; with a working
+// file it is stored and nothing is said.
+TEST_F(ChooserConfigTest, ADismissalTheFileRefusesSaysTheNoticeMayComeBack)
+{
+    const struct
+    {
+        const char* name;
+        bool refused;
+        const char* snack;
+    } cases[] = {
+        {"the file refuses the write", true, RemoteNoticeBanner::kDismissalNotSavedMessage},
+        {"the file takes the write", false, ""},
+    };
+    config_ = {{"notice", {{"enabled", true}, {"id", "n1"}, {"title", "Outage"}}}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        StartupScreen* screen = openChooser();
+        ASSERT_TRUE(bannerShown(screen));
+        std::optional<pelmar_test::FolderInPlace> held;
+        if (c.refused)
+            held.emplace(prefs()->filePath());
+        click(banner(screen), "noticeDismissButton");
+
+        EXPECT_FALSE(bannerShown(screen));
+        EXPECT_EQ(currentSnackBarText(screen).toStdString(), c.snack);
+        EXPECT_EQ(prefs()->getString("dismissedRemoteNoticeId").has_value(), !c.refused);
+        // With PELMAR_SCREENSHOT_DIR set, the chooser as it says so.
+        if (const QString folder = qEnvironmentVariable("PELMAR_SCREENSHOT_DIR"); c.refused && !folder.isEmpty()) {
+            for (const QSize size : {QSize(1024, 768), QSize(1920, 1080)}) {
+                navigator_->resize(size);
+                pelmar_test::settle();
+                EXPECT_TRUE(navigator_->grab().save(
+                    folder + QStringLiteral("/chooser_dismissal_not_saved_%1x%2.png").arg(size.width()).arg(size.height())));
+            }
+        }
+    }
 }
 
 TEST_F(ChooserConfigTest, TheNoticeActionOpensItsAddressInTheBrowser)

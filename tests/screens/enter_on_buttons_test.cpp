@@ -68,7 +68,7 @@ protected:
     {
         DashboardFixture::SetUp();
         app_main::applyPelmarTheme(false);
-        PreferenceStore::instance()->setBool("startupGuideShown", true);
+        EXPECT_TRUE(PreferenceStore::instance()->setBool("startupGuideShown", true));
     }
 
 public:

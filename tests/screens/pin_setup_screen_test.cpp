@@ -4,6 +4,7 @@
 #include "services/preferences/preference_store.h"
 #include "services/shell/appearance_service.h"
 #include "services/shell/security_service.h"
+#include "support/failing_write.h"
 #include "support/shown_glyphs.h"
 #include "support/temp_dir.h"
 #include "support/wait_until.h"
@@ -138,6 +139,31 @@ TEST_F(PinSetupScreenTest, SuccessStoresADigestMarksSetupCompleteAndCallsOnDone)
     EXPECT_FALSE(SecurityService::verifyPin("4321"));
     EXPECT_EQ(readFile(prefs()->filePath()).find("\"1234\""), std::string::npos);
     EXPECT_EQ(find<QLabel>("snackBarText")->text(), "PIN set successfully!");
+}
+
+// A first PIN the preference file refuses stores neither the PIN nor the
+// set-up flag: the screen stays with "Failed to set PIN" and the fields as
+// typed, and the next start asks for a PIN again.
+TEST_F(PinSetupScreenTest, APinTheFileRefusesStaysOnTheScreen)
+{
+    ASSERT_FALSE(prefs()->containsKey("appPin"));
+    pelmar_test::FolderInPlace held(prefs()->filePath());
+    enter("1234", "1234");
+    submit();
+    ASSERT_TRUE(waitUntil([this] { return !screen_->isBusy(); }));
+
+    EXPECT_EQ(error(), "Failed to set PIN");
+    EXPECT_EQ(pinField()->text(), "1234");
+    EXPECT_EQ(doneCalls_, 0);
+    EXPECT_FALSE(prefs()->containsKey("appPin"));
+    EXPECT_FALSE(SecurityService::isSetupComplete());
+
+    // The same PIN once the file takes it.
+    held.release();
+    submit();
+    ASSERT_TRUE(waitUntil([this] { return doneCalls_ > 0; }));
+    EXPECT_TRUE(SecurityService::isSetupComplete());
+    EXPECT_TRUE(SecurityService::verifyPin("1234"));
 }
 
 TEST_F(PinSetupScreenTest, EveryTextIsDrawnAndEveryIconIsAnImage)

@@ -470,7 +470,7 @@ TEST_F(BillingBackupServiceTest, LatestAutoBackupInfoFromStoredKeys)
     // The stored summary is what the screen shows; the file is not read.
     BillingBackupSummary stored = BillingBackupService::summaryFor(snapshot);
     stored.products = 77;
-    preferences.setString("billingAutoBackupLastSummary", stored.toJson().dump());
+    EXPECT_TRUE(preferences.setString("billingAutoBackupLastSummary", stored.toJson().dump()));
 
     const std::optional<BillingAutoBackupInfo> info = BillingBackupService::latestAutoBackupInfo(preferences);
     ASSERT_TRUE(info.has_value());
@@ -480,7 +480,7 @@ TEST_F(BillingBackupServiceTest, LatestAutoBackupInfoFromStoredKeys)
     EXPECT_EQ(BillingBackupService::latestAutoBackupFile(preferences), file);
 
     // An unreadable stored time falls back to the file's modification time.
-    preferences.setString("billingAutoBackupLastTime", "later");
+    EXPECT_TRUE(preferences.setString("billingAutoBackupLastTime", "later"));
     const auto modified = std::chrono::file_clock::to_sys(fs::last_write_time(file));
     const std::int64_t micros =
         std::chrono::duration_cast<std::chrono::microseconds>(modified.time_since_epoch()).count();
@@ -493,8 +493,8 @@ TEST_F(BillingBackupServiceTest, LatestAutoBackupInfoReadsTheFileWithoutAStoredS
     const fs::path file = *BillingBackupService::createDailyAutoBackupIfNeeded(snapshot, preferences);
 
     for (const char* storedSummary : {"", "not json", "[1, 2]"}) {
-        preferences.setString("billingAutoBackupLastSummary", storedSummary);
-        preferences.setString("billingAutoBackupLastTime", "2020-01-01T00:00:00.000");
+        EXPECT_TRUE(preferences.setString("billingAutoBackupLastSummary", storedSummary));
+        EXPECT_TRUE(preferences.setString("billingAutoBackupLastTime", "2020-01-01T00:00:00.000"));
         const std::optional<BillingAutoBackupInfo> info = BillingBackupService::latestAutoBackupInfo(preferences);
         ASSERT_TRUE(info.has_value()) << storedSummary;
         EXPECT_EQ(info->summary, BillingBackupService::summaryFor(snapshot)) << storedSummary;

@@ -1266,8 +1266,9 @@ class BillingStoreFallbackTest : public BillingStoreServiceTest, public ::testin
 TEST_P(BillingStoreFallbackTest, AFileThatIsNotADatabase)
 {
     writeFile(databaseFile(), std::string(4096, 'x'));
-    if (GetParam().legacyBills)
-        preferences()->setString("billingStoreV1", R"({"bills": [{"id": "legacy", "billNumber": 4}]})");
+    if (GetParam().legacyBills) {
+        ASSERT_TRUE(preferences()->setString("billingStoreV1", R"({"bills": [{"id": "legacy", "billNumber": 4}]})"));
+    }
 
     if (GetParam().expectLegacy) {
         EXPECT_EQ(idsOf(BillingStoreService::load().bills), (std::vector<std::string>{"legacy"}));
@@ -1346,7 +1347,7 @@ std::string legacyDocument()
 TEST_F(BillingStoreServiceTest, LegacyStoreMovesIntoTheTablesOnce)
 {
     const std::string legacy = legacyDocument();
-    preferences()->setString("billingStoreV1", legacy);
+    EXPECT_TRUE(preferences()->setString("billingStoreV1", legacy));
 
     const BillingStoreSnapshot first = BillingStoreService::load();
 
@@ -1360,7 +1361,7 @@ TEST_F(BillingStoreServiceTest, LegacyStoreMovesIntoTheTablesOnce)
     EXPECT_EQ(meta("legacyMigrationDone"), "true");
 
     // Once migrated, the database only reads its flag.
-    preferences()->setString("billingStoreV1", R"({"bills": [{"id": "late"}]})");
+    EXPECT_TRUE(preferences()->setString("billingStoreV1", R"({"bills": [{"id": "late"}]})"));
     db().resetStatementCounts();
     const BillingStoreSnapshot second = BillingStoreService::load();
     EXPECT_EQ(idsOf(second.bills), idsOf(first.bills));
@@ -1375,7 +1376,7 @@ TEST_F(BillingStoreServiceTest, LegacyStoreIsNotWrittenOverADatabaseWithRecords)
     db().execute("DELETE FROM billing_meta WHERE key = 'legacyMigrationDone'");
     const std::string tablesBefore = dump();
     const std::string legacy = legacyDocument();
-    preferences()->setString("billingStoreV1", legacy);
+    EXPECT_TRUE(preferences()->setString("billingStoreV1", legacy));
 
     const BillingStoreSnapshot loaded = BillingStoreService::load();
 
@@ -1401,7 +1402,7 @@ TEST_F(BillingStoreServiceTest, AMigrationFlagRemovedBehindTheStoresBackIsNotice
                           Case{"the store's connection, save", false, false},
                           Case{"another connection, drafts and logs", true, true}}) {
         SCOPED_TRACE(c.name);
-        preferences()->remove("billingStoreV1BeforeSqliteMigration");
+        EXPECT_TRUE(preferences()->remove("billingStoreV1BeforeSqliteMigration"));
         BillingStoreService::save(fullSnapshot());
         const BillingStoreSnapshot loaded = BillingStoreService::load();
         BillingStoreService::save(loaded.copyWith({.nextBillNumber = 8}));
@@ -1411,7 +1412,7 @@ TEST_F(BillingStoreServiceTest, AMigrationFlagRemovedBehindTheStoresBackIsNotice
         else
             db().execute(removeFlag);
         const std::string legacy = legacyDocument();
-        preferences()->setString("billingStoreV1", legacy);
+        EXPECT_TRUE(preferences()->setString("billingStoreV1", legacy));
 
         if (c.draftsAndLogsOnly)
             BillingStoreService::saveDraftsAndKotLogs(loaded.drafts, makeRecordList<BillingKotCancelLog>());
@@ -1432,8 +1433,8 @@ TEST_F(BillingStoreServiceTest, LegacyTextThatIsNotAnObjectMigratesAsEmpty)
     for (const std::string legacy : {"[]", "{broken"}) {
         detail::resetForTesting();
         fs::remove(databaseFile());
-        preferences()->remove("billingStoreV1BeforeSqliteMigration");
-        preferences()->setString("billingStoreV1", legacy);
+        EXPECT_TRUE(preferences()->remove("billingStoreV1BeforeSqliteMigration"));
+        EXPECT_TRUE(preferences()->setString("billingStoreV1", legacy));
 
         const BillingStoreSnapshot loaded = BillingStoreService::load();
 
@@ -1478,7 +1479,7 @@ TEST_P(BillingStoreLargeLegacyTest, CopyGoesToAFileOnlyPastTheLimit)
     const std::string legacy =
         legacyTextOfLength(GetParam().inFile ? limit + 1 : limit, GetParam().filler);
     ASSERT_EQ(detail::utf16Length(legacy), GetParam().inFile ? limit + 1 : limit);
-    preferences()->setString("billingStoreV1", legacy);
+    EXPECT_TRUE(preferences()->setString("billingStoreV1", legacy));
 
     const BillingStoreSnapshot loaded = BillingStoreService::load();
 
@@ -1507,8 +1508,8 @@ INSTANTIATE_TEST_SUITE_P(
 TEST_F(BillingStoreServiceTest, ALargeCopyLeftByAnEarlierRunMovesIntoTheFile)
 {
     const std::string earlier(2'000'000, 'x');
-    preferences()->setString("billingStoreV1BeforeSqliteMigration", earlier);
-    preferences()->setString("billingStoreV1", legacyDocument());
+    EXPECT_TRUE(preferences()->setString("billingStoreV1BeforeSqliteMigration", earlier));
+    EXPECT_TRUE(preferences()->setString("billingStoreV1", legacyDocument()));
 
     BillingStoreService::load();
 

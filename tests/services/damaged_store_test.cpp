@@ -317,7 +317,7 @@ TEST_F(DamagedStoreTest, ALegacyStoreWithRepeatedKeysMigratesEveryRecord)
                    {"slotNumber": 1, "items": [{"productId": "p1", "quantity": 3}]}],
         "nextBillNumber": 4
     })";
-    PreferenceStore::instance()->setString(BillingStoreService::kLegacyStoreKey, legacy);
+    EXPECT_TRUE(PreferenceStore::instance()->setString(BillingStoreService::kLegacyStoreKey, legacy));
 
     const BillingStoreSnapshot loaded = BillingStoreService::load();
 

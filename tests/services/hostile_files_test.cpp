@@ -136,7 +136,7 @@ TEST_F(HostileFilesTest, ABackupHoldingAnObjectOfAMillionKeysIsReadWhole)
 TEST_F(HostileFilesTest, ALegacyStoreNestedTooDeeplyIsKeptAndBillingOpens)
 {
     const std::string legacy = R"({"bills": [{"id": )" + deepArrays(100'000) + "}]}";
-    PreferenceStore::instance()->setString(BillingStoreService::kLegacyStoreKey, legacy);
+    EXPECT_TRUE(PreferenceStore::instance()->setString(BillingStoreService::kLegacyStoreKey, legacy));
 
     const BillingStoreSnapshot loaded = BillingStoreService::load();
     EXPECT_FALSE(loaded.hasBusinessData());

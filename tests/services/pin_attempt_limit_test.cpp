@@ -1,11 +1,13 @@
 #include "services/pin_attempt_limit.h"
 
 #include "services/preferences/preference_store.h"
+#include "support/failing_write.h"
 #include "support/temp_dir.h"
 
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -30,8 +32,13 @@ protected:
 
     std::string prefsPath() const { return (dir_.path() / "shared_preferences.json").string(); }
 
-    // The program starts again: a new preference store reads the file.
-    void restart() { PreferenceStore::setInstancePath(prefsPath()); }
+    // The program starts again: a new preference store reads the file (the
+    // same path alone would keep the store there is).
+    void restart()
+    {
+        PreferenceStore::setInstancePath((dir_.path() / "elsewhere.json").string());
+        PreferenceStore::setInstancePath(prefsPath());
+    }
 
     void advance(seconds by) { now_ = now_.addMicroseconds(by.count() * 1'000'000); }
 
@@ -127,6 +134,62 @@ TEST_F(PinAttemptLimitTest, MissesAndWaitsSurviveARestart)
         EXPECT_EQ(limit.misses(), row.misses) << row.what;
         EXPECT_EQ(limit.remainingWait(), row.remaining) << row.what;
     }
+}
+
+// Misses the preference file refuses still count for this run: the wait they
+// reach holds, and a correct PIN still clears it; only a restart, which
+// reads the file, forgets them. With a working file the restart keeps them.
+TEST_F(PinAttemptLimitTest, MissesTheFileRefusesStillHoldForThisRun)
+{
+    const struct
+    {
+        const char* name;
+        bool refused;
+        int missesAfterRestart;
+        seconds waitAfterRestart;
+    } cases[] = {
+        {"the file refuses the writes", true, 0, 0s},
+        {"the file takes the writes", false, 5, 20s},
+    };
+    const PinAttemptLimit limit = PinAttemptLimit::appPin();
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        restart();
+        ASSERT_EQ(limit.misses(), 0);
+        std::optional<pelmar_test::FolderInPlace> held;
+        if (c.refused)
+            held.emplace(prefsPath());
+        for (int i = 0; i < 4; ++i)
+            EXPECT_EQ(limit.recordMiss(), 0s);
+        EXPECT_EQ(limit.recordMiss(), 30s);
+        EXPECT_EQ(limit.misses(), 5);
+        advance(10s);
+        EXPECT_EQ(limit.remainingWait(), 20s);
+        EXPECT_EQ(limit.runningWaitMessage(), "Too many failed attempts. Please try again in 20 seconds.");
+
+        held.reset();
+        restart();
+        EXPECT_EQ(limit.misses(), c.missesAfterRestart);
+        EXPECT_EQ(limit.remainingWait(), c.waitAfterRestart);
+        limit.clear();
+    }
+}
+
+// A correct PIN clears a count the file refused to store as well.
+TEST_F(PinAttemptLimitTest, ACorrectPinClearsMissesTheFileRefused)
+{
+    const PinAttemptLimit limit = PinAttemptLimit::adminPin();
+    for (int i = 0; i < 3; ++i)
+        limit.recordMiss();
+    pelmar_test::FolderInPlace held(prefsPath());
+    for (int i = 0; i < 3; ++i)
+        limit.recordMiss();
+    EXPECT_EQ(limit.misses(), 6);
+    EXPECT_EQ(limit.remainingWait(), 60s);
+    limit.clear();
+    EXPECT_EQ(limit.misses(), 0) << "the file still holds 3; the run does not";
+    EXPECT_EQ(limit.remainingWait(), 0s);
+    EXPECT_EQ(PreferenceStore::instance()->getInt("billingAdminPinMissCount"), 3);
 }
 
 TEST_F(PinAttemptLimitTest, EachPinCountsOnItsOwn)

@@ -110,7 +110,7 @@ TEST_F(PreferenceStoreTest, KeysCarryThePrefixInTheFileAndOtherEntriesAreKept)
     EXPECT_EQ(store.keys(), std::vector<std::string>{"old"});
     EXPECT_FALSE(store.containsKey("foreign"));
 
-    store.setString("storeId", "abc");
+    EXPECT_TRUE(store.setString("storeId", "abc"));
     EXPECT_EQ(fileJson(), BillingJson::parse(R"({"foreign":"kept","flutter.old":1,"flutter.storeId":"abc"})"));
     EXPECT_EQ(readFile(prefsPath()).find('\n'), std::string::npos) << "compact JSON";
 
@@ -128,8 +128,8 @@ TEST_F(PreferenceStoreTest, WritesCreateTheFolderAndLeaveNoTemporaryFile)
 
     for (int i = 0; i < 5; ++i)
         ASSERT_TRUE(store.setInt("counter", i));
-    store.remove("counter");
-    store.setBool("done", true);
+    EXPECT_TRUE(store.remove("counter"));
+    EXPECT_TRUE(store.setBool("done", true));
     EXPECT_EQ(folderEntries(), std::vector<std::string>{"shared_preferences.json"});
     EXPECT_EQ(fileJson(), BillingJson::parse(R"({"flutter.done":true})"));
 #ifndef _WIN32
@@ -248,7 +248,8 @@ TEST_F(PreferenceStoreTest, ConcurrentWritersLoseNoKey)
     for (int t = 0; t < 4; ++t)
         threads.emplace_back([&store, t] {
             for (int i = 0; i < 10; ++i)
-                store.setInt(std::string("k").append(std::to_string(t)).append("_").append(std::to_string(i)), i);
+                EXPECT_TRUE(
+                    store.setInt(std::string("k").append(std::to_string(t)).append("_").append(std::to_string(i)), i));
         });
     for (auto& thread : threads)
         thread.join();
@@ -265,7 +266,7 @@ TEST_F(PreferenceStoreTest, SharedInstanceFollowsTheChosenPath)
     PreferenceStore::setInstancePath(prefsPath());
     EXPECT_EQ(PreferenceStore::instance(), shared) << "the same path keeps the same store";
 
-    shared->setString("deviceId", "d1");
+    EXPECT_TRUE(shared->setString("deviceId", "d1"));
     PreferenceStore::setInstancePath((dir_.path() / "other.json").string());
     EXPECT_NE(PreferenceStore::instance(), shared);
     EXPECT_EQ(PreferenceStore::instance()->getString("deviceId"), std::nullopt);

@@ -3,6 +3,7 @@
 #include "services/shell/security_service.h"
 #include "services/shell/windows_firebase_rest_service.h"
 #include "support/fake_cloud.h"
+#include "support/failing_write.h"
 #include "support/fake_http_server.h"
 #include "support/temp_dir.h"
 
@@ -120,9 +121,9 @@ TEST_F(SecurityServiceTest, WrongCurrentPinChangesNothing)
     ASSERT_TRUE(SecurityService::setupPin("4821"));
     const std::string before = fileText();
 
-    EXPECT_FALSE(SecurityService::changePin("0000", "1111"));
+    EXPECT_EQ(SecurityService::changePin("0000", "1111"), SecurityService::PinChange::refused);
     EXPECT_EQ(fileText(), before);
-    EXPECT_FALSE(SecurityService::changePin("4821", "11a1"));
+    EXPECT_EQ(SecurityService::changePin("4821", "11a1"), SecurityService::PinChange::refused);
     EXPECT_EQ(fileText(), before);
     EXPECT_TRUE(SecurityService::verifyPin("4821"));
 }
@@ -130,11 +131,46 @@ TEST_F(SecurityServiceTest, WrongCurrentPinChangesNothing)
 TEST_F(SecurityServiceTest, ChangeReplacesThePinAndLeavesTheSetupFlag)
 {
     ASSERT_TRUE(prefs()->setString("appPin", "4821"));
-    EXPECT_TRUE(SecurityService::changePin("4821", "1111"));
+    EXPECT_EQ(SecurityService::changePin("4821", "1111"), SecurityService::PinChange::changed);
     EXPECT_TRUE(SecurityService::verifyPin("1111"));
     EXPECT_FALSE(SecurityService::verifyPin("4821"));
     EXPECT_FALSE(pin_digest::isPlainPinValue(SecurityService::getStoredPin().value_or("0")));
     EXPECT_FALSE(prefs()->containsKey("appSetupComplete"));
+}
+
+// A PIN the preference file refuses: setting one up stores neither the PIN
+// nor the set-up flag (they are one write), and a change with the right
+// current PIN says it was not saved while the old PIN stays valid.
+TEST_F(SecurityServiceTest, APinTheFileRefusesLeavesTheStoredOneInForce)
+{
+    const struct
+    {
+        const char* name;
+        bool refused;
+        SecurityService::PinChange change;
+        const char* validPin;
+    } cases[] = {
+        {"the file refuses the write", true, SecurityService::PinChange::notSaved, "4821"},
+        {"the file takes the write", false, SecurityService::PinChange::changed, "1111"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        ASSERT_TRUE(prefs()->setValues({{"appPin", nullptr}, {"appSetupComplete", nullptr}}));
+        {
+            std::optional<pelmar_test::FolderInPlace> held;
+            if (c.refused)
+                held.emplace(prefsPath());
+            EXPECT_EQ(SecurityService::setupPin("4821"), !c.refused);
+            EXPECT_EQ(prefs()->containsKey("appPin"), !c.refused);
+            EXPECT_EQ(SecurityService::isSetupComplete(), !c.refused);
+        }
+        ASSERT_TRUE(SecurityService::setupPin("4821"));
+        std::optional<pelmar_test::FolderInPlace> held;
+        if (c.refused)
+            held.emplace(prefsPath());
+        EXPECT_EQ(SecurityService::changePin("4821", "1111"), c.change);
+        EXPECT_TRUE(SecurityService::verifyPin(c.validPin));
+    }
 }
 
 // ---- Owner check ----
@@ -370,6 +406,29 @@ TEST_F(SecurityServiceTest, ResetByOwnerStoresTheNewPin)
     EXPECT_TRUE(SecurityService::isSetupComplete());
     EXPECT_TRUE(SecurityService::verifyPin("7777"));
     EXPECT_EQ(fileText().find("7777"), std::string::npos);
+}
+
+// The owner proved, the new PIN refused by the preference file (taken by a
+// folder once the session is stored, as the profile is asked): the reset
+// says the PIN was not saved and the old PIN stays valid.
+TEST_F(SecurityServiceTest, AResetPinTheFileRefusesKeepsTheOldPin)
+{
+    ASSERT_TRUE(SecurityService::setupPin("4821"));
+    bindStore("uid-owner");
+    std::optional<pelmar_test::FolderInPlace> held;
+    cloud_.server().setHandler([this, &held](const FakeHttpRequest& request) {
+        if (request.path == kSignInPath)
+            return identityAnswer("uid-owner");
+        held.emplace(prefsPath());
+        return profileAnswer(true);
+    });
+
+    const PinRecoveryResult result =
+        resultOf(SecurityService::resetPinWithStoreCredentials("owner@shop.in", "secret1", "7777"));
+    EXPECT_FALSE(result.success);
+    EXPECT_EQ(result.message, "PIN not saved. Please try again.");
+    EXPECT_TRUE(SecurityService::verifyPin("4821"));
+    EXPECT_FALSE(SecurityService::verifyPin("7777"));
 }
 
 // ---- Signed-in e-mail and reset mail ----

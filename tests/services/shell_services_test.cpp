@@ -5,6 +5,7 @@
 #include "services/shell/connectivity_service.h"
 #include "services/shell/device_service.h"
 #include "support/browser_stand_in.h"
+#include "support/failing_write.h"
 #include "support/fake_http_server.h"
 #include "support/temp_dir.h"
 #include "support/wait_until.h"
@@ -19,6 +20,7 @@
 
 #include <chrono>
 #include <filesystem>
+#include <optional>
 #include <string>
 
 namespace shell_services_test {
@@ -116,18 +118,33 @@ TEST_F(ShellServicesTest, ToggleTwiceReturnsToTheFirstAppearanceAndWritesTwice)
     EXPECT_EQ(changed.count(), 2);
 }
 
-TEST_F(ShellServicesTest, AFailedWriteIsReportedAfterListenersWereTold)
+// An appearance the preference file refuses is not switched to: the next
+// start would undo it. Nobody is told of a change, and the stored appearance
+// stays in effect.
+TEST_F(ShellServicesTest, AnAppearanceTheFileRefusesStaysAsStored)
 {
-    writeFile(dir_.path() / "blocked", "a file where a folder should be");
-    bindStore(dir_.path() / "blocked" / "prefs.json");
-    AppearanceService& appearance = AppearanceService::instance();
-    appearance.load();
-    QSignalSpy changed(&appearance, &AppearanceService::changed);
+    const struct
+    {
+        const char* name;
+        bool refused;
+    } cases[] = {{"the file refuses the write", true}, {"the file takes the write", false}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        AppearanceService& appearance = AppearanceService::instance();
+        appearance.load();
+        ASSERT_FALSE(appearance.isLightMode());
+        QSignalSpy changed(&appearance, &AppearanceService::changed);
+        std::optional<pelmar_test::FolderInPlace> held;
+        if (c.refused)
+            held.emplace(prefsFile());
 
-    EXPECT_FALSE(appearance.setLightMode(true));
-    EXPECT_EQ(changed.count(), 1);
-    EXPECT_TRUE(appearance.isLightMode()) << "in effect for this run";
-    appearance.setLightMode(false);
+        EXPECT_EQ(appearance.setLightMode(true), !c.refused);
+        EXPECT_EQ(changed.count(), c.refused ? 0 : 1);
+        EXPECT_EQ(appearance.isLightMode(), !c.refused);
+        EXPECT_EQ(PreferenceStore::instance()->getBool(AppearanceService::kLightModeKey).value_or(false), !c.refused);
+        held.reset();
+        ASSERT_TRUE(appearance.setLightMode(false));
+    }
 }
 
 // ---- device ----

@@ -4,6 +4,7 @@
 #include "services/shell/windows_firebase_rest_service.h"
 #include "support/fake_cloud.h"
 #include "support/fake_http_server.h"
+#include "support/failing_write.h"
 #include "support/temp_dir.h"
 
 #include <gtest/gtest.h>
@@ -335,6 +336,23 @@ TEST_F(StoreServiceTest, LogoutRemovesTheStoreAndSessionKeys)
     EXPECT_EQ(prefs()->getString("appPin"), "kept");
     EXPECT_FALSE(StoreService::getStoreName().has_value());
     EXPECT_FALSE(resultOf(StoreService::hasStore()));
+}
+
+// The session and the binding go in one write: a logout the file refuses
+// leaves the PC signed in and bound, as the next start would find it.
+TEST_F(StoreServiceTest, ALogoutTheFileRefusesLeavesThePcSignedInAndBound)
+{
+    signInOwner("uid-7");
+    bindLocally("uid-7", "Sharma Store");
+    {
+        pelmar_test::FolderInPlace held(prefs()->filePath());
+        EXPECT_FALSE(StoreService::logout());
+        EXPECT_TRUE(signedIn());
+        EXPECT_EQ(StoreService::getStoreName(), "Sharma Store");
+    }
+    EXPECT_TRUE(StoreService::logout());
+    EXPECT_FALSE(signedIn());
+    EXPECT_FALSE(StoreService::getStoreName().has_value());
 }
 
 TEST_F(StoreServiceTest, StoreNameIsReturnedAsStored)

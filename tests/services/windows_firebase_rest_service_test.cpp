@@ -90,11 +90,11 @@ protected:
         const auto token = [&](const std::string& plain) {
             return protectTokens ? TokenProtection::protect(plain) : plain;
         };
-        store->setString(Service::kUidKey, "uid-1");
-        store->setString(Service::kEmailKey, "owner@shop.in");
-        store->setString(Service::kIdTokenKey, token("id-1"));
-        store->setString(Service::kRefreshTokenKey, token("refresh-1"));
-        store->setInt(Service::kExpiresAtKey, expiresAtMs);
+        EXPECT_TRUE(store->setString(Service::kUidKey, "uid-1"));
+        EXPECT_TRUE(store->setString(Service::kEmailKey, "owner@shop.in"));
+        EXPECT_TRUE(store->setString(Service::kIdTokenKey, token("id-1")));
+        EXPECT_TRUE(store->setString(Service::kRefreshTokenKey, token("refresh-1")));
+        EXPECT_TRUE(store->setInt(Service::kExpiresAtKey, expiresAtMs));
     }
 
     std::optional<std::string> storedToken(std::string_view key)
@@ -464,15 +464,15 @@ TEST_F(WindowsFirebaseRestServiceTest, AnIncompleteStoredSessionIsNoSessionAndIs
         const char* name;
         std::function<void(PreferenceStore&)> change;
     } cases[] = {
-        {"no uid", [](PreferenceStore& store) { store.remove(Service::kUidKey); }},
-        {"empty uid", [](PreferenceStore& store) { store.setString(Service::kUidKey, ""); }},
-        {"empty id token", [](PreferenceStore& store) { store.setString(Service::kIdTokenKey, ""); }},
-        {"no refresh token", [](PreferenceStore& store) { store.remove(Service::kRefreshTokenKey); }},
-        {"no expiry", [](PreferenceStore& store) { store.remove(Service::kExpiresAtKey); }},
-        {"an expiry that is not an integer", [](PreferenceStore& store) { store.setString(Service::kExpiresAtKey, "soon"); }},
+        {"no uid", [](PreferenceStore& store) { EXPECT_TRUE(store.remove(Service::kUidKey)); }},
+        {"empty uid", [](PreferenceStore& store) { EXPECT_TRUE(store.setString(Service::kUidKey, "")); }},
+        {"empty id token", [](PreferenceStore& store) { EXPECT_TRUE(store.setString(Service::kIdTokenKey, "")); }},
+        {"no refresh token", [](PreferenceStore& store) { EXPECT_TRUE(store.remove(Service::kRefreshTokenKey)); }},
+        {"no expiry", [](PreferenceStore& store) { EXPECT_TRUE(store.remove(Service::kExpiresAtKey)); }},
+        {"an expiry that is not an integer", [](PreferenceStore& store) { EXPECT_TRUE(store.setString(Service::kExpiresAtKey, "soon")); }},
         {"a token that cannot be decrypted",
          [](PreferenceStore& store) {
-             store.setString(Service::kIdTokenKey, std::string(TokenProtection::kMarker).append("secretbox:AAAAAAAA"));
+             EXPECT_TRUE(store.setString(Service::kIdTokenKey, std::string(TokenProtection::kMarker).append("secretbox:AAAAAAAA")));
          }},
     };
     for (const auto& row : cases) {
@@ -738,8 +738,8 @@ TEST_F(WindowsFirebaseRestServiceTest, AnExpiredIdTokenIsRefreshedAndRetriedOnce
 
 TEST_F(WindowsFirebaseRestServiceTest, DeletingWithoutASessionSendsAndRemovesNothing)
 {
-    prefs()->setString("storeId", "uid-1");
-    prefs()->setString(Service::kEmailKey, "owner@shop.in");
+    EXPECT_TRUE(prefs()->setString("storeId", "uid-1"));
+    EXPECT_TRUE(prefs()->setString(Service::kEmailKey, "owner@shop.in"));
 
     finish(Service::deleteCurrentAccount());
 
@@ -750,7 +750,7 @@ TEST_F(WindowsFirebaseRestServiceTest, DeletingWithoutASessionSendsAndRemovesNot
 TEST_F(WindowsFirebaseRestServiceTest, DeletingTheAccountSignsOutOnlyAfterTheServiceAgrees)
 {
     storeSession(kNowMs + 3'600'000);
-    prefs()->setString("storeId", "uid-1");
+    EXPECT_TRUE(prefs()->setString("storeId", "uid-1"));
     server_.enqueue(FakeHttpResponse::json(400, {{"error", {{"message", "TOO_MANY_ATTEMPTS_TRY_LATER"}}}}));
 
     const auto error = restErrorOf(Service::deleteCurrentAccount());
@@ -767,7 +767,7 @@ TEST_F(WindowsFirebaseRestServiceTest, DeletingTheAccountSignsOutOnlyAfterTheSer
 TEST_F(WindowsFirebaseRestServiceTest, SignOutRemovesTheFiveKeysOnly)
 {
     storeSession(kNowMs + 3'600'000);
-    prefs()->setString("storeName", "Sharma Dhaba");
+    EXPECT_TRUE(prefs()->setString("storeName", "Sharma Dhaba"));
 
     Service::signOut();
 

@@ -69,7 +69,7 @@ protected:
         std::filesystem::create_directories(dir_.file("temporary"));
         BillingBackupService::setTemporaryDirectory(dir_.file("temporary"));
         // The first-run pointer at the guide toggle would cover every test.
-        PreferenceStore::instance()->setBool("billingGuideToggleIntroShown", true);
+        EXPECT_TRUE(PreferenceStore::instance()->setBool("billingGuideToggleIntroShown", true));
         billing_dashboard_screen::detail::setActiveDateResolvedThisRun(false);
         AppearanceService::instance().setLightMode(false);
     }

@@ -26,7 +26,7 @@ protected:
     {
         PreferenceStore::setInstancePath((dir_.path() / "shared_preferences.json").string());
         print_debug_log::setSink([this](const std::string& line) { debug_.push_back(line); });
-        WindowsPrintService::saveSelectedPrinterName("POS-58 Thermal");
+        EXPECT_TRUE(WindowsPrintService::saveSelectedPrinterName("POS-58 Thermal"));
     }
     void TearDown() override { print_debug_log::setSink({}); }
 

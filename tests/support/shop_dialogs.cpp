@@ -517,7 +517,7 @@ const std::vector<DialogCase>& dialogCases()
          [](QWidget* window) {
              auto printers = std::make_shared<RecordingPrintService>();
              printers->printers = {longQueueName(), "Office Laser", "POS-58"};
-             WindowsPrintService::saveSelectedPrinterName(longQueueName());
+             EXPECT_TRUE(WindowsPrintService::saveSelectedPrinterName(longQueueName()));
              PrinterService service(printers);
              showWindowsPrinterPickerDialog(service, window);
          }},

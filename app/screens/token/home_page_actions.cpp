@@ -5,6 +5,7 @@
 
 #include "components/change_pin_dialog_widget.h"
 #include "components/modal_dialog.h"
+#include "components/snack_bar.h"
 #include "core/legal_links.h"
 #include "components/navigation/app_home_restart.h"
 #include "screens/billing_dashboard/shared/dashboard_bottom_sheet.h"
@@ -128,7 +129,13 @@ void HomePage::confirmLogout()
                                      "device will remain as it is."),
                       QStringLiteral("Logout"), QStringLiteral("Cancel")))
         return;
-    StoreService::logout();
+    // A logout the preference file refused leaves the PC signed in and bound
+    // to its store: the next start would find it so, and so does this screen.
+    if (!StoreService::logout()) {
+        if (self)
+            showSnackBar(self, QStringLiteral("Could not sign out. Please try again."));
+        return;
+    }
     if (self)
         app_main::restartToAppHome(self);
 }

@@ -19,7 +19,9 @@ bool AppearanceService::setLightMode(bool lightMode)
 {
     if (lightMode == lightMode_)
         return true;
+    if (!PreferenceStore::instance()->setBool(kLightModeKey, lightMode))
+        return false;
     lightMode_ = lightMode;
     emit changed();
-    return PreferenceStore::instance()->setBool(kLightModeKey, lightMode);
+    return true;
 }

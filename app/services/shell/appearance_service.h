@@ -21,12 +21,14 @@ public:
     // tells nobody: start-up runs it before any listener exists.
     void load();
 
-    // When the value differs: sets it, emits changed(), then stores it.
-    // Returns false only when the store could not be written; the listeners
-    // have been told of the new value all the same, and it stays in effect
-    // for this run.
+    // When the value differs: stores it, then sets it and emits changed().
+    // False when the store could not be written: the appearance then stays
+    // the stored one and no listener is told, so the screen never shows an
+    // appearance the next start would undo.
     bool setLightMode(bool lightMode);
     bool toggle() { return setLightMode(!lightMode_); }
+
+    static constexpr const char* kNotSavedMessage = "Appearance not saved. Please try again.";
 
 signals:
     void changed();

@@ -11,6 +11,7 @@
 
 #include <optional>
 #include <utility>
+#include <vector>
 
 namespace {
 
@@ -20,7 +21,7 @@ constexpr std::string_view kOwnerMismatchMessage = "This owner account does not 
 constexpr std::string_view kNoOwnerStoreMessage = "No store found for this owner account.";
 constexpr std::string_view kVerifyFailedMessage = "Unable to verify store account.";
 constexpr std::string_view kRecoveryPinFormatMessage = "PIN must be exactly 4 digits";
-constexpr std::string_view kSavePinFailedMessage = "Unable to save the new PIN.";
+constexpr std::string_view kSavePinFailedMessage = "PIN not saved. Please try again.";
 constexpr std::string_view kResetEmailMessage = "Enter a valid store account email.";
 constexpr std::string_view kRecoveryResetFailedMessage = "Unable to send password reset email.";
 
@@ -75,9 +76,7 @@ bool SecurityService::isSetupComplete()
 
 bool SecurityService::setupPin(const std::string& pin)
 {
-    if (!isValidPinFormat(pin) || !storePin(pin))
-        return false;
-    return PreferenceStore::instance()->setBool(kAppSetupCompleteKey, true);
+    return isValidPinFormat(pin) && storePin(pin, true);
 }
 
 bool SecurityService::verifyPin(const std::string& pin)
@@ -94,11 +93,11 @@ bool SecurityService::verifyPin(const std::string& pin)
     return check.matches;
 }
 
-bool SecurityService::changePin(const std::string& currentPin, const std::string& newPin)
+SecurityService::PinChange SecurityService::changePin(const std::string& currentPin, const std::string& newPin)
 {
     if (!isValidPinFormat(newPin) || !verifyPin(currentPin))
-        return false;
-    return storePin(newPin);
+        return PinChange::refused;
+    return storePin(newPin) ? PinChange::changed : PinChange::notSaved;
 }
 
 std::optional<std::string> SecurityService::getStoredPin()
@@ -111,10 +110,15 @@ bool SecurityService::isValidPinFormat(std::string_view text)
     return text.size() == 4 && isNumericOnly(text);
 }
 
-bool SecurityService::storePin(const std::string& pin)
+bool SecurityService::storePin(const std::string& pin, bool markSetupComplete)
 {
     const std::optional<std::string> digest = pin_digest::makePinDigest(pin);
-    if (!digest || !PreferenceStore::instance()->setString(kAppPinKey, *digest))
+    if (!digest)
+        return false;
+    std::vector<std::pair<std::string_view, BillingJson>> values = {{kAppPinKey, *digest}};
+    if (markSetupComplete)
+        values.emplace_back(kAppSetupCompleteKey, true);
+    if (!PreferenceStore::instance()->setValues(values))
         return false;
     // A PIN just stored was either typed correctly or chosen anew: the
     // misses counted against the old one no longer apply.
@@ -200,7 +204,7 @@ QFuture<PinRecoveryResult> SecurityService::resetPinWithStoreCredentials(const s
     return verifyStoreAccountCredentials(email, password).then([newPin](const PinRecoveryResult& check) {
         if (!check.success)
             return check;
-        if (!storePin(newPin) || !PreferenceStore::instance()->setBool(kAppSetupCompleteKey, true))
+        if (!storePin(newPin, true))
             return recoveryFailure(kSavePinFailedMessage);
         return PinRecoveryResult::succeeded();
     }).onFailed([] { return recoveryFailure(kSavePinFailedMessage); });

@@ -37,18 +37,28 @@ public:
     // Whether a PIN has been set on this PC; false when the key is absent.
     static bool isSetupComplete();
 
-    // Stores a first PIN and marks the set-up complete. False, with nothing
-    // written, for a PIN that breaks the format; false too when it could not
-    // be stored.
+    // Stores a first PIN and marks the set-up complete, in one write. False,
+    // with nothing written, for a PIN that breaks the format; false too when
+    // it could not be stored.
     static bool setupPin(const std::string& pin);
 
     // Whether `pin` matches the stored PIN. A plain PIN left by older data
     // that matches is replaced by its digest.
     static bool verifyPin(const std::string& pin);
 
+    enum class PinChange
+    {
+        changed,
+        // The current PIN does not match, or the new one breaks the format:
+        // nothing was written.
+        refused,
+        // The current PIN matched but the new one could not be stored: the
+        // old PIN stays valid.
+        notSaved,
+    };
     // Replaces the PIN when `currentPin` matches and `newPin` keeps the
-    // format; otherwise false with nothing written.
-    static bool changePin(const std::string& currentPin, const std::string& newPin);
+    // format.
+    static PinChange changePin(const std::string& currentPin, const std::string& newPin);
 
     // The stored form (a digest, or a plain PIN from older data), or none.
     static std::optional<std::string> getStoredPin();
@@ -89,8 +99,9 @@ public:
     static QFuture<std::optional<std::string>> sendPasswordResetForStoreEmail(const std::string& email);
 
 private:
-    // Writes the digest of `pin` to appPin; false when it could not.
-    static bool storePin(const std::string& pin);
+    // Writes the digest of `pin` to appPin, with appSetupComplete in the
+    // same write when `markSetupComplete`; false when it could not.
+    static bool storePin(const std::string& pin, bool markSetupComplete = false);
     // One or more of the digits 0 to 9 and nothing else.
     static bool isNumericOnly(std::string_view text);
 };

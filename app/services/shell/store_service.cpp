@@ -9,6 +9,7 @@
 
 #include <stdexcept>
 #include <utility>
+#include <vector>
 
 namespace {
 
@@ -75,17 +76,12 @@ LocalStore readLocalStore()
 
 bool saveStoreLocally(const std::string& storeId, const std::string& storeName)
 {
-    const auto store = preferences();
-    return store->setString(StoreService::kStoreIdKey, storeId)
-           && store->setString(StoreService::kStoreNameKey, storeName);
+    return preferences()->setStrings({{StoreService::kStoreIdKey, storeId}, {StoreService::kStoreNameKey, storeName}});
 }
 
 bool clearLocalStore()
 {
-    const auto store = preferences();
-    const bool idRemoved = store->remove(StoreService::kStoreIdKey);
-    const bool nameRemoved = store->remove(StoreService::kStoreNameKey);
-    return idRemoved && nameRemoved;
+    return preferences()->setValues({{StoreService::kStoreIdKey, nullptr}, {StoreService::kStoreNameKey, nullptr}});
 }
 
 // A registration's outcome, and whether the backend had already taken the
@@ -269,14 +265,15 @@ QFuture<std::optional<std::string>> StoreService::sendPasswordReset(const std::s
 
 bool StoreService::logout()
 {
-    bool signedOut = true;
-    try {
-        WindowsFirebaseRestService::signOut();
-    } catch (...) {
-        signedOut = false;
-    }
-    const bool cleared = clearLocalStore();
-    return signedOut && cleared;
+    // The session and the store binding go in one write: a logout that
+    // cannot be stored leaves the PC signed in and bound as it was, never
+    // signed out of the account yet still bound.
+    std::vector<std::pair<std::string_view, BillingJson>> removals;
+    for (const std::string_view key : WindowsFirebaseRestService::kSessionKeys)
+        removals.emplace_back(key, nullptr);
+    removals.emplace_back(kStoreIdKey, nullptr);
+    removals.emplace_back(kStoreNameKey, nullptr);
+    return preferences()->setValues(removals);
 }
 
 std::optional<std::string> StoreService::getStoreName()

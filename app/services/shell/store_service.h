@@ -63,10 +63,11 @@ public:
     // None when the reset mail was sent, else a user message.
     static QFuture<std::optional<std::string>> sendPasswordReset(const std::string& email);
 
-    // Signs out of the owner account and removes the local store. False when
-    // the preference file could not be written; the caller restarts the root
-    // either way.
-    static bool logout();
+    // Signs out of the owner account and removes the local store, in one
+    // write. False when the preference file could not be written: the PC then
+    // stays signed in and bound to its store, and the caller must not restart
+    // to the store setup as if it had signed out.
+    [[nodiscard]] static bool logout();
 
     // The stored store name, as stored.
     static std::optional<std::string> getStoreName();

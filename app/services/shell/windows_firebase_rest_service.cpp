@@ -369,13 +369,15 @@ void saveSession(const WindowsFirebaseSession& session)
     // failure leaves the stored session as it was.
     const std::string idToken = TokenProtection::protect(session.idToken());
     const std::string refreshToken = TokenProtection::protect(session.refreshToken());
-    const auto store = PreferenceStore::instance();
-    requireSessionWritten(store->setString(WindowsFirebaseRestService::kUidKey, session.uid()));
-    requireSessionWritten(store->setString(WindowsFirebaseRestService::kEmailKey, session.email()));
-    requireSessionWritten(store->setString(WindowsFirebaseRestService::kIdTokenKey, idToken));
-    requireSessionWritten(store->setString(WindowsFirebaseRestService::kRefreshTokenKey, refreshToken));
-    requireSessionWritten(store->setInt(WindowsFirebaseRestService::kExpiresAtKey,
-                                 floorDiv(session.expiresAt().microsecondsSinceEpoch(), 1000)));
+    // One write: a session is never stored half, with one owner's uid and
+    // another's tokens.
+    requireSessionWritten(PreferenceStore::instance()->setValues({
+        {WindowsFirebaseRestService::kUidKey, session.uid()},
+        {WindowsFirebaseRestService::kEmailKey, session.email()},
+        {WindowsFirebaseRestService::kIdTokenKey, idToken},
+        {WindowsFirebaseRestService::kRefreshTokenKey, refreshToken},
+        {WindowsFirebaseRestService::kExpiresAtKey, floorDiv(session.expiresAt().microsecondsSinceEpoch(), 1000)},
+    }));
 }
 
 std::optional<WindowsFirebaseSession> storedSession()
@@ -607,9 +609,10 @@ bool WindowsFirebaseRestService::hasCloudEndpoints()
 
 void WindowsFirebaseRestService::signOut()
 {
-    const auto store = PreferenceStore::instance();
-    for (const std::string_view key : {kUidKey, kEmailKey, kIdTokenKey, kRefreshTokenKey, kExpiresAtKey})
-        requireSessionWritten(store->remove(key));
+    std::vector<std::pair<std::string_view, BillingJson>> removals;
+    for (const std::string_view key : kSessionKeys)
+        removals.emplace_back(key, nullptr);
+    requireSessionWritten(PreferenceStore::instance()->setValues(removals));
 }
 
 QFuture<BillingJson> WindowsFirebaseRestService::callFunction(const std::string& name, const BillingJson& payload)

@@ -6,6 +6,7 @@
 
 #include <QFuture>
 
+#include <array>
 #include <chrono>
 #include <functional>
 #include <optional>
@@ -93,7 +94,7 @@ class WindowsFirebaseRestService
 public:
     WindowsFirebaseRestService() = delete;
 
-    // The stored session, in the order they are written and removed. The two
+    // The stored session, written and removed together in one write. The two
     // tokens are stored protected (TokenProtection); the expiry as whole
     // milliseconds since the Unix epoch.
     static constexpr std::string_view kUidKey = "pcFirebaseUid";
@@ -101,6 +102,8 @@ public:
     static constexpr std::string_view kIdTokenKey = "pcFirebaseIdToken";
     static constexpr std::string_view kRefreshTokenKey = "pcFirebaseRefreshToken";
     static constexpr std::string_view kExpiresAtKey = "pcFirebaseExpiresAt";
+    static constexpr std::array<std::string_view, 5> kSessionKeys = {kUidKey, kEmailKey, kIdTokenKey,
+                                                                     kRefreshTokenKey, kExpiresAtKey};
 
     // Opening the connection, and then waiting for the answer's headers, may
     // each take this long; reading the body has no limit.
@@ -131,8 +134,8 @@ public:
     // stored (nothing is removed then). A failing refresh fails the future and
     // leaves the stored keys as they were.
     static QFuture<std::optional<WindowsFirebaseSession>> currentSession(bool forceRefresh = false);
-    // Removes the five keys. Local and quick, so synchronous; throws
-    // std::runtime_error when the preference file cannot be written.
+    // Removes the five keys, all or none. Local and quick, so synchronous;
+    // throws std::runtime_error when the preference file cannot be written.
     static void signOut();
     // Calls the backend function `name` with `payload` (a JSON object) as the
     // signed-in owner and gives the function's `result` object (an empty

@@ -45,7 +45,7 @@ public:
     static std::optional<std::string> loadSelectedPrinterName();
     // Stores the trimmed name, or removes the key for a blank one. False when
     // the preference file could not be written.
-    static bool saveSelectedPrinterName(std::string_view name);
+    [[nodiscard]] static bool saveSelectedPrinterName(std::string_view name);
     // Whether a printer's name looks like a thermal receipt printer's.
     static bool supportsFastRawText(std::string_view printerName);
     // Whether receipts for the printer go out as ESC/POS bytes when no print

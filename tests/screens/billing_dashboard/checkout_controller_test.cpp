@@ -207,7 +207,7 @@ TEST_F(CheckoutControllerTest, KitchenReductionsAreLoggedWithTheirFigures)
 TEST_F(CheckoutControllerTest, TakingBackPrintedKitchenUnitsAsksItsPermission)
 {
     // Admin control on without a PIN: every guarded action is refused.
-    PreferenceStore::instance()->setBool("billingAdminEnabled", true);
+    EXPECT_TRUE(PreferenceStore::instance()->setBool("billingAdminEnabled", true));
     seedStore({storedDraft(1, {dosa(4, 2), penLine(2)})});
     BillingDashboardScreen& screen = open();
     screen.selectSlot(1);
@@ -229,8 +229,8 @@ TEST_F(CheckoutControllerTest, TakingBackPrintedKitchenUnitsAsksItsPermission)
 
 TEST_F(CheckoutControllerTest, GrantsByAdminPinAndTheirSessionMemory)
 {
-    PreferenceStore::instance()->setBool("billingAdminEnabled", true);
-    PreferenceStore::instance()->setString("billingAdminPin", "2468");
+    EXPECT_TRUE(PreferenceStore::instance()->setBool("billingAdminEnabled", true));
+    EXPECT_TRUE(PreferenceStore::instance()->setString("billingAdminPin", "2468"));
     seedStore({storedDraft(1, {dosa(4, 2)})});
     const auto unlock = [](QWidget* dialog) {
         typeInto(dialog, "adminPinField", "2468");
@@ -619,8 +619,8 @@ TEST_F(CheckoutControllerTest, CollectionWithNobodyOwingOpensNothing)
 TEST_F(CheckoutControllerTest, GuardedActionsOpenNothingWhenRefused)
 {
     // Admin control on without a PIN; staff may not collect.
-    PreferenceStore::instance()->setBool("billingAdminEnabled", true);
-    PreferenceStore::instance()->setString("billingStaffPermissions", R"({"collectBorrowers": false})");
+    EXPECT_TRUE(PreferenceStore::instance()->setBool("billingAdminEnabled", true));
+    EXPECT_TRUE(PreferenceStore::instance()->setString("billingStaffPermissions", R"({"collectBorrowers": false})"));
     BillingStoreSnapshot::Changes changes;
     changes.parties = makeRecordList<BillingParty>({party("b1", "Asha")});
     changes.bills = makeRecordList<BillingBill>({creditBill("b1", 500, 1)});

@@ -157,9 +157,9 @@ protected:
     BillingDashboardScreen& openShop(const WindowSize& size)
     {
         seed(contentStore());
-        PreferenceStore::instance()->setString("storeName", kStoreName);
-        PreferenceStore::instance()->setString(std::string(kSlotNamesPreferenceKey),
-                                               encodeSlotNames({{1, kSlotName}}));
+        EXPECT_TRUE(PreferenceStore::instance()->setString("storeName", kStoreName));
+        EXPECT_TRUE(PreferenceStore::instance()->setString(std::string(kSlotNamesPreferenceKey),
+                                               encodeSlotNames({{1, kSlotName}})));
         return open(size.width, size.height);
     }
 

@@ -206,7 +206,7 @@ TEST_F(DashboardLayoutTest, EveryPageDrawsEveryCharacterAndShowsItsIconsAsImages
 {
     seed(shopStore());
     for (const char* preset : {"general", "restaurant"}) {
-        PreferenceStore::instance()->setString("billingBusinessPreset", preset);
+        EXPECT_TRUE(PreferenceStore::instance()->setString("billingBusinessPreset", preset));
         BillingDashboardScreen& screen = open(kShopWindows[2].width, kShopWindows[2].height);
         // Pages once built stay in the window: each fault is told once.
         std::set<std::string> told;

@@ -7,6 +7,7 @@
 #include "services/preferences/preference_store.h"
 #include "services/shell/appearance_service.h"
 #include "support/dialog_driver.h"
+#include "support/failing_write.h"
 #include "support/temp_dir.h"
 #include "support/wait_until.h"
 
@@ -576,6 +577,31 @@ TEST_F(GuideToggleIntroTest, pointsAtTheToggleOnceAndStoresThatItWasShown)
     overlayShown = false;
     EXPECT_EQ(run([this] { return toggle_; }, &overlayShown), kit::GuideToggleIntro::Outcome::AlreadyShown);
     EXPECT_FALSE(overlayShown);
+}
+
+// The flag the preference file refuses: the introduction was shown, so it is
+// not shown again in this run, and nothing claims it stored; the next start,
+// which reads the file, shows it again.
+TEST_F(GuideToggleIntroTest, anIntroWhoseFlagTheFileRefusesIsNotRepeatedThisRun)
+{
+    ASSERT_FALSE(PreferenceStore::instance()->containsKey("billingGuideToggleIntroShown"));
+    std::optional<pelmar_test::FolderInPlace> held(std::in_place, PreferenceStore::instance()->filePath());
+    bool overlayShown = false;
+    EXPECT_EQ(run([this] { return toggle_; }, &overlayShown), kit::GuideToggleIntro::Outcome::ShownNotStored);
+    EXPECT_TRUE(overlayShown);
+    EXPECT_FALSE(PreferenceStore::instance()->containsKey("billingGuideToggleIntroShown"));
+
+    overlayShown = false;
+    EXPECT_EQ(run([this] { return toggle_; }, &overlayShown), kit::GuideToggleIntro::Outcome::AlreadyShown);
+    EXPECT_FALSE(overlayShown);
+
+    // The next start.
+    held.reset();
+    const std::string file = PreferenceStore::instance()->filePath();
+    PreferenceStore::setInstancePath(file + ".elsewhere");
+    PreferenceStore::setInstancePath(file);
+    EXPECT_EQ(run([this] { return toggle_; }, &overlayShown), kit::GuideToggleIntro::Outcome::Shown);
+    EXPECT_TRUE(overlayShown);
 }
 
 TEST_F(GuideToggleIntroTest, withoutAToggleNothingIsStoredAndItStaysPending)

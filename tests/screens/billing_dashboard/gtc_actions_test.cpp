@@ -53,7 +53,7 @@ protected:
     }
     BillingDashboardScreen& openWithPrinter()
     {
-        WindowsPrintService::saveSelectedPrinterName("POS-58 Thermal");
+        EXPECT_TRUE(WindowsPrintService::saveSelectedPrinterName("POS-58 Thermal"));
         BillingDashboardScreen& screen = open();
         screen.setPrinterService(service_);
         return screen;

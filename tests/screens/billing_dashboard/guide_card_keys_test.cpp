@@ -89,7 +89,7 @@ TEST_F(GuideCardKeysTest, TheGuideModeTipAtFirstStartIsReachedByTabAndDoneByTheK
 {
     for (const Qt::Key press : {Qt::Key_Space, Qt::Key_Return}) {
         SCOPED_TRACE(press == Qt::Key_Space ? "Space" : "Enter");
-        PreferenceStore::instance()->setBool(billing_dashboard_screen::kGuideToggleIntroShownKey, false);
+        EXPECT_TRUE(PreferenceStore::instance()->setBool(billing_dashboard_screen::kGuideToggleIntroShownKey, false));
         bool ran = false;
         bool stored = true;
         whenGuideShows(
@@ -128,7 +128,7 @@ TEST_F(GuideCardKeysTest, TheGuideModeTipAtFirstStartIsReachedByTabAndDoneByTheK
 // Tab reaches Back, and Enter on Back steps back; Tab cycles on the card.
 TEST_F(GuideCardKeysTest, TheGuideCardSteppedBackByTabAndEnter)
 {
-    PreferenceStore::instance()->setBool("startupGuideShown", false);
+    EXPECT_TRUE(PreferenceStore::instance()->setBool("startupGuideShown", false));
     AppNavigator navigator;
     navigator.resize(1366, 737);
     bool ran = false;

@@ -341,7 +341,7 @@ public:
     std::vector<std::string> walkGuideModeTip()
     {
         const WithScreen withScreen = [&](const std::function<void(QWidget&)>& step) {
-            PreferenceStore::instance()->setBool(billing_dashboard_screen::kGuideToggleIntroShownKey, false);
+            EXPECT_TRUE(PreferenceStore::instance()->setBool(billing_dashboard_screen::kGuideToggleIntroShownKey, false));
             bool walked = false;
             QTimer watch;
             watch.setInterval(20);
@@ -466,7 +466,7 @@ std::vector<WalkCase> sheetCases()
         // The print button opens its sheet in a shop that prints KOTs.
         WalkCase{"print actions",
                  [pressed](KeyboardWalkTest& test) {
-                     PreferenceStore::instance()->setString("billingBusinessPreset", "restaurant");
+                     EXPECT_TRUE(PreferenceStore::instance()->setString("billingBusinessPreset", "restaurant"));
                      return test.walkOpened("printActionSheet", pressed("checkoutPrintButton"), false);
                  }},
     };
@@ -549,8 +549,8 @@ std::vector<ScreenStage> screenStages()
     const auto tokenPc = [] {
         std::filesystem::create_directories(BillingBackupService::documentsDirectory());
         auto prefs = PreferenceStore::instance();
-        prefs->setBool("homeGuideShown", true);
-        prefs->setBool("startupGuideShown", true);
+        EXPECT_TRUE(prefs->setBool("homeGuideShown", true));
+        EXPECT_TRUE(prefs->setBool("startupGuideShown", true));
         InventoryService::save(tokenPriceList());
         TokenStoreService::save(tokenDays());
         return std::make_shared<RecordingTokenPrinter>();
@@ -595,9 +595,9 @@ std::vector<ScreenStage> screenStages()
                    auto prefs = PreferenceStore::instance();
                    // A press of the notice's dismiss button is not remembered
                    // for the next press.
-                   prefs->remove("dismissedRemoteNoticeId");
-                   prefs->setBool(billing_dashboard_screen::kGuideToggleIntroShownKey, true);
-                   prefs->setBool("startupGuideShown", true);
+                   EXPECT_TRUE(prefs->remove("dismissedRemoteNoticeId"));
+                   EXPECT_TRUE(prefs->setBool(billing_dashboard_screen::kGuideToggleIntroShownKey, true));
+                   EXPECT_TRUE(prefs->setBool("startupGuideShown", true));
                    remote_config_detail::resetUpdateCheckForTesting();
                    auto* chooser = new StartupScreen;
                    Stage stage = KeyboardWalkTest::inNavigator(chooser);

@@ -81,7 +81,7 @@ protected:
     }
     BillingDashboardScreen& openWithPrinter()
     {
-        WindowsPrintService::saveSelectedPrinterName("POS-58 Thermal");
+        EXPECT_TRUE(WindowsPrintService::saveSelectedPrinterName("POS-58 Thermal"));
         BillingDashboardScreen& screen = open();
         screen.setPrinterService(service_);
         screen.selectSlot(1);
@@ -234,7 +234,7 @@ TEST_F(PrintActionsTest, TokenWhoseDraftMarkCannotBeStoredStaysPending)
 
 TEST_F(PrintActionsTest, EstimateWithoutAValidUpiIdPrintsWithoutTheQr)
 {
-    PreferenceStore::instance()->setBool("billingPrinterQrOnEstimate", true);
+    EXPECT_TRUE(PreferenceStore::instance()->setBool("billingPrinterQrOnEstimate", true));
     seedDraft({tea(2)});
     BillingDashboardScreen& screen = openWithPrinter();
     whenShown("waiterTipDialog", [](QWidget* dialog) { clickButton(dialog, "waiterTipConfirmButton"); });

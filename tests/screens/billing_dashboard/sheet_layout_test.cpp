@@ -176,7 +176,7 @@ protected:
     void checkPrinterSheet(const PrinterContent& content, const std::string& where, const QString& shot)
     {
         printer_->printers = {content.printer.toStdString(), "Office"};
-        WindowsPrintService::saveSelectedPrinterName(content.printer.toStdString());
+        EXPECT_TRUE(WindowsPrintService::saveSelectedPrinterName(content.printer.toStdString()));
         QWidget* sheet = openSheetNamed("printerSettingsSheet", [this] { screen_->openPrinterSettingsSheet(); });
         ASSERT_NE(sheet, nullptr) << where;
         auto* section = sheet->findChild<PrinterSection*>();
@@ -341,8 +341,8 @@ TEST_F(SheetGlyphsTest, EverySheetDrawsEveryCharacterAndShowsItsIconsAsImages)
 {
     seed(storeWithLongNames());
     printer_->printers = {"POS-58", "Office"};
-    WindowsPrintService::saveSelectedPrinterName("POS-58");
-    PreferenceStore::instance()->setString("billingBusinessPreset", "restaurant");
+    EXPECT_TRUE(WindowsPrintService::saveSelectedPrinterName("POS-58"));
+    EXPECT_TRUE(PreferenceStore::instance()->setString("billingBusinessPreset", "restaurant"));
     BillingDashboardScreen& screen = open(kShopWindows[2].width, kShopWindows[2].height);
 
     QWidget* printer = openSheetNamed("printerSettingsSheet", [&] { screen.openPrinterSettingsSheet(); });

@@ -179,9 +179,9 @@ TEST_F(SlotControllerTest, ReducingBelowAnOpenBillIsRefusedAndStoresNothing)
     };
     for (const RefusedReductionCase& c : cases) {
         SCOPED_TRACE(c.name);
-        preferences()->remove(std::string(kSlotSectionsPreferenceKey));
-        preferences()->remove(std::string(kSlotNamesPreferenceKey));
-        preferences()->setInt(kSlotCountPreferenceKey, c.storedCount);
+        EXPECT_TRUE(preferences()->remove(std::string(kSlotSectionsPreferenceKey)));
+        EXPECT_TRUE(preferences()->remove(std::string(kSlotNamesPreferenceKey)));
+        EXPECT_TRUE(preferences()->setInt(kSlotCountPreferenceKey, c.storedCount));
         seed(c.storeBillIn24 ? storeWithDrafts({draftOf(24, {tea(1)})}) : BillingStoreSnapshot::empty());
         BillingDashboardScreen& screen = open();
         if (c.emptyDraftIn24)
@@ -228,8 +228,8 @@ TEST_F(SlotControllerTest, DuplicateSectionNamesAreRefusedInTheDialog)
 
 TEST_F(SlotControllerTest, ApplyStoresTheFourKeysAndReplacesCustomLabels)
 {
-    preferences()->setString(kSlotSectionsPreferenceKey, R"([{"name":"Bill","count":40}])");
-    preferences()->setString(kSlotNamesPreferenceKey, R"({"3":"Garden 1"})");
+    EXPECT_TRUE(preferences()->setString(kSlotSectionsPreferenceKey, R"([{"name":"Bill","count":40}])"));
+    EXPECT_TRUE(preferences()->setString(kSlotNamesPreferenceKey, R"({"3":"Garden 1"})"));
     BillingDashboardScreen& screen = open();
     screen.selectSlot(30);
     ASSERT_EQ(screen.selectedSlot(), 30);
@@ -259,8 +259,8 @@ TEST_F(SlotControllerTest, ApplyStoresTheFourKeysAndReplacesCustomLabels)
 
 TEST_F(SlotControllerTest, ApplyWithoutChangeWritesNothingAndKeepsLabels)
 {
-    preferences()->setString(kSlotSectionsPreferenceKey, R"([{"name":"Bill","count":20}])");
-    preferences()->setString(kSlotNamesPreferenceKey, R"({"3":"Garden 1"})");
+    EXPECT_TRUE(preferences()->setString(kSlotSectionsPreferenceKey, R"([{"name":"Bill","count":20}])"));
+    EXPECT_TRUE(preferences()->setString(kSlotNamesPreferenceKey, R"({"3":"Garden 1"})"));
     BillingDashboardScreen& screen = open();
 
     applySlotSettings([](QWidget*) {});
@@ -273,8 +273,8 @@ TEST_F(SlotControllerTest, ApplyWithoutChangeWritesNothingAndKeepsLabels)
 
 TEST_F(SlotControllerTest, StoredBillBeyondTheSlotsGrowsTheLastSection)
 {
-    preferences()->setString(kSlotSectionsPreferenceKey, R"([{"name":"Table","count":20},{"name":"Parcel","count":5}])");
-    preferences()->setString(kSlotNamesPreferenceKey, R"({"27":"Door"})");
+    EXPECT_TRUE(preferences()->setString(kSlotSectionsPreferenceKey, R"([{"name":"Table","count":20},{"name":"Parcel","count":5}])"));
+    EXPECT_TRUE(preferences()->setString(kSlotNamesPreferenceKey, R"({"27":"Door"})"));
     seed(storeWithDrafts({draftOf(35, {tea(1)})}));
     BillingDashboardScreen& screen = open();
 
@@ -293,7 +293,7 @@ TEST_F(SlotControllerTest, SlotSettingsNeedTheirPermission)
 {
     // Admin control on without a PIN refuses every key that is not allowed;
     // slot settings are not allowed by default.
-    preferences()->setBool("billingAdminEnabled", true);
+    EXPECT_TRUE(preferences()->setBool("billingAdminEnabled", true));
     BillingDashboardScreen& screen = open();
     screen.openSlotSettings();
     EXPECT_EQ(pelmar_test::visibleTopLevel("slotSettingsDialog"), nullptr);
@@ -445,7 +445,7 @@ TEST_F(SlotControllerTest, CheckoutSlotActionsNeedAnOpenBill)
 
 TEST_F(SlotControllerTest, PresetChipChangesThePresetAndLogsIt)
 {
-    preferences()->setString(kSlotNamesPreferenceKey, R"({"3":"Garden 1"})");
+    EXPECT_TRUE(preferences()->setString(kSlotNamesPreferenceKey, R"({"3":"Garden 1"})"));
     BillingDashboardScreen& screen = open();
     screen.selectBottomIndex(3);
     auto* card = screen.findChild<BusinessPresetCard*>("businessPresetCard");
@@ -521,8 +521,8 @@ TEST_F(SlotControllerTest, FailedPresetSaveKeepsTheOldPresetAndTellsTheUser)
 
 TEST_F(SlotControllerTest, PresetChangeNeedsTheProductPermission)
 {
-    preferences()->setBool("billingAdminEnabled", true);
-    preferences()->setString("billingStaffPermissions", R"({"addEditProducts":false})");
+    EXPECT_TRUE(preferences()->setBool("billingAdminEnabled", true));
+    EXPECT_TRUE(preferences()->setString("billingStaffPermissions", R"({"addEditProducts":false})"));
     BillingDashboardScreen& screen = open();
     screen.saveBusinessPreset("restaurant");
     waitIdle();
@@ -534,7 +534,7 @@ TEST_F(SlotControllerTest, PresetChangeNeedsTheProductPermission)
 
 TEST_F(SlotControllerTest, GuideModeChipOnlyExplainsThePreset)
 {
-    preferences()->setBool("billingGuideMode", true);
+    EXPECT_TRUE(preferences()->setBool("billingGuideMode", true));
     BillingDashboardScreen& screen = open();
     screen.selectBottomIndex(3);
     const auto closeGuides = [] {
@@ -584,8 +584,8 @@ TEST_F(SlotControllerTest, HomeShowsTheBoardOfTheWindowWidth)
     };
     for (const BoardLayoutCase& c : cases) {
         SCOPED_TRACE(c.name);
-        preferences()->setInt(kSlotCountPreferenceKey, c.slotCount);
-        preferences()->setBool(kVerticalSlotsPreferenceKey, c.verticalSlots);
+        EXPECT_TRUE(preferences()->setInt(kSlotCountPreferenceKey, c.slotCount));
+        EXPECT_TRUE(preferences()->setBool(kVerticalSlotsPreferenceKey, c.verticalSlots));
         BillingDashboardScreen& screen = open(c.size.width(), c.size.height());
         auto* home = screen.findChild<BillingHomePage*>();
         ASSERT_NE(home, nullptr);
@@ -635,15 +635,13 @@ TEST_F(SlotControllerTest, Screenshots)
     for (const int slotTotal : {20, 60}) {
         closeScreen();
         store_detail::resetForTesting();
-        if (slotTotal == 20)
-            preferences()->setString(kSlotSectionsPreferenceKey,
-                                     R"([{"name":"Table","count":12},{"name":"Parcel","count":8}])");
-        else
-            preferences()->setString(kSlotSectionsPreferenceKey,
-                                     R"([{"name":"Hall","count":30},{"name":"Garden","count":20},{"name":"Parcel","count":10}])");
-        preferences()->remove(std::string(kSlotNamesPreferenceKey));
+        EXPECT_TRUE(preferences()->setString(
+            kSlotSectionsPreferenceKey,
+            slotTotal == 20 ? R"([{"name":"Table","count":12},{"name":"Parcel","count":8}])"
+                            : R"([{"name":"Hall","count":30},{"name":"Garden","count":20},{"name":"Parcel","count":10}])"));
+        EXPECT_TRUE(preferences()->remove(std::string(kSlotNamesPreferenceKey)));
         for (const bool reverseL : {false, true}) {
-            preferences()->setBool(kVerticalSlotsPreferenceKey, reverseL);
+            EXPECT_TRUE(preferences()->setBool(kVerticalSlotsPreferenceKey, reverseL));
             closeScreen();
             BillingDashboardScreen& screen = open();
             screen.selectSlot(2);

@@ -1,4 +1,5 @@
 #include "components/guide_overlay.h"
+#include "components/navigation/app_home_restart.h"
 #include "components/share_sheet.h"
 #include "components/snack_bar.h"
 #include "screens/token/home_page.h"
@@ -6,6 +7,7 @@
 #include "screens/token/suggestion_field.h"
 #include "screens/token/token_fixture.h"
 #include "screens/token/token_line_form.h"
+#include "services/shell/store_service.h"
 #include "support/failing_write.h"
 #include "support/wait_until.h"
 
@@ -13,6 +15,8 @@
 #include <QPushButton>
 #include <QTest>
 #include <QTimer>
+
+#include <optional>
 
 namespace home_page_actions_test {
 
@@ -163,6 +167,57 @@ TEST_F(HomePageActionsTest, SettingsSheetRowsAndTheAccountDeletionForm)
     pelmar_test::waitUntil([&] { return asked == "Logout"; });
     ASSERT_EQ(asked, QStringLiteral("Logout"));
     EXPECT_EQ(top(), home);
+}
+
+// Logout from the settings sheet, as the owner meets it with the preference
+// file held by another program: the PC stays signed in and bound, so the
+// screen stays too and says the sign-out failed, instead of restarting to the
+// store setup that the next start would not show. With a working file the
+// logout is stored and the program goes back to its root.
+TEST_F(HomePageActionsTest, ALogoutTheFileRefusesStaysSignedInAndSaysSo)
+{
+    const struct
+    {
+        const char* name;
+        bool refused;
+        const char* snack;
+        int restarts;
+    } cases[] = {
+        // First, so that no message of the other case is still on screen.
+        {"the file takes the write", false, "", 1},
+        {"the file refuses the write", true, "Could not sign out. Please try again.", 0},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        ASSERT_TRUE(PreferenceStore::instance()->setStrings({{"storeId", "uid-7"}, {"storeName", "Sharma Store"}}));
+        int restarts = 0;
+        app_main::registerAppHome(navigator_.get(), [&restarts] { ++restarts; });
+        auto* home = new HomePage(printer_);
+        show(home);
+        click("settingsAction");
+        QWidget* sheet = visibleTopLevel(QStringLiteral("tokenSettingsSheet"));
+        ASSERT_NE(sheet, nullptr);
+        std::optional<FolderInPlace> held;
+        if (c.refused)
+            held.emplace(PreferenceStore::instance()->filePath());
+        bool asked = false;
+        whenShown(QStringLiteral("confirmDialog"), [&asked](QWidget* dialog) {
+            asked = true;
+            dialog->findChild<QPushButton*>("confirmYesButton")->click();
+        });
+        sheet->findChild<QPushButton*>("logoutRow")->click();
+        ASSERT_TRUE(pelmar_test::waitUntil(
+            [&] { return asked && (restarts > 0 || !currentSnackBarText(navigator_.get()).isEmpty()); }));
+        pelmar_test::settle();
+
+        EXPECT_EQ(restarts, c.restarts);
+        EXPECT_EQ(currentSnackBarText(navigator_.get()).toStdString(), c.snack);
+        EXPECT_EQ(StoreService::getStoreName().has_value(), c.refused) << "bound as the next start finds it";
+        EXPECT_EQ(top(), home);
+        app_main::registerAppHome(nullptr, {});
+        navigator_->pop();
+        QApplication::processEvents();
+    }
 }
 
 } // namespace

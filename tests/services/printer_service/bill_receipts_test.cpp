@@ -22,10 +22,10 @@ protected:
     void SetUp() override
     {
         ReceiptPrintFixture::SetUp();
-        store()->setString("storeName", "Velno Mart");
-        store()->setBool("billingPrinterShowStoreUid", false);
+        EXPECT_TRUE(store()->setString("storeName", "Velno Mart"));
+        EXPECT_TRUE(store()->setBool("billingPrinterShowStoreUid", false));
     }
-    void usePaper(const std::string& paper) { store()->setString("billingPrinterPaperSize", paper); }
+    void usePaper(const std::string& paper) { EXPECT_TRUE(store()->setString("billingPrinterPaperSize", paper)); }
 
     // The printed rows from the title on.
     std::vector<std::string> rowsFrom(const std::string& first) const
@@ -220,12 +220,12 @@ TEST_F(BillReceiptsTest, CustomTemplateGetsOnlyTheQrLinesAdded)
 
 TEST_F(BillReceiptsTest, CustomTemplateNeverExpandsPlaceholdersInsideValues)
 {
-    store()->setString("billingPrinterTemplateStyle", "custom");
-    store()->setString("billingPrinterShopName", "{address} Mart");
-    store()->setString("billingPrinterAddress", "MG Road");
-    store()->setBool("billingPrinterUppercaseItemNames", false);
-    store()->setString("billingPrinterCustomReceiptTemplate",
-                       "{shop_name}\nParty {party}\n{{items}}\n{item} {qty} {tax}\n{{/items}}\nTOTAL {total} {unknown}");
+    EXPECT_TRUE(store()->setString("billingPrinterTemplateStyle", "custom"));
+    EXPECT_TRUE(store()->setString("billingPrinterShopName", "{address} Mart"));
+    EXPECT_TRUE(store()->setString("billingPrinterAddress", "MG Road"));
+    EXPECT_TRUE(store()->setBool("billingPrinterUppercaseItemNames", false));
+    EXPECT_TRUE(store()->setString("billingPrinterCustomReceiptTemplate",
+                       "{shop_name}\nParty {party}\n{{items}}\n{item} {qty} {tax}\n{{/items}}\nTOTAL {total} {unknown}"));
     BillingBill bill = paidBill();
     bill.items = {item("{qty} pack", 1, 100)};
     bill.partyName = "{total} due";
@@ -236,7 +236,7 @@ TEST_F(BillReceiptsTest, CustomTemplateNeverExpandsPlaceholdersInsideValues)
 
 TEST_F(BillReceiptsTest, FailedDesignedBillIsNotPrintedAsText)
 {
-    store()->setString("billingPrinterTemplateStyle", "designer");
+    EXPECT_TRUE(store()->setString("billingPrinterTemplateStyle", "designer"));
     printer_->designFailure = "Design script failed.";
     EXPECT_FALSE(service_.printBillingReceipt(paidBill(), nullptr, "", "Bill"));
     ASSERT_EQ(printer_->designJobs.size(), 1u);
@@ -262,8 +262,8 @@ TEST_P(WideBillFigures, EveryFigurePrintsWholeOnAnyLineWidth)
 {
     const WideFiguresCase& c = GetParam();
     usePaper(c.paper);
-    store()->setInt("billingPrinterLineWidthChars", c.lineWidthChars);
-    store()->setString("billingPrinterTemplateStyle", c.style);
+    EXPECT_TRUE(store()->setInt("billingPrinterLineWidthChars", c.lineWidthChars));
+    EXPECT_TRUE(store()->setString("billingPrinterTemplateStyle", c.style));
     BillingBill bill = paidBill();
     bill.items = {item("Tea", 1, 12345.50), item("Ghee", 3, 4333.50), item("Rice", 999, 99999)};
     bill.subtotal = bill.total = bill.cashPaid = 99924347;
@@ -299,8 +299,8 @@ INSTANTIATE_TEST_SUITE_P(
 
 TEST_F(BillReceiptsTest, CustomTemplateLinesTooWideForTheirFiguresWrapInsteadOfCutting)
 {
-    store()->setString("billingPrinterTemplateStyle", "custom");
-    store()->setInt("billingPrinterLineWidthChars", 24);
+    EXPECT_TRUE(store()->setString("billingPrinterTemplateStyle", "custom"));
+    EXPECT_TRUE(store()->setInt("billingPrinterLineWidthChars", 24));
     BillingBill bill = paidBill();
     bill.items = {item("Tea", 1, 12345.50)};
     bill.subtotal = bill.total = bill.cashPaid = 12345.50;

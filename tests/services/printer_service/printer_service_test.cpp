@@ -59,7 +59,7 @@ PrintLine line(std::string content, int align = 0, int linefeed = 1)
 
 TEST_F(PrinterServiceTest, BlankStoredPrinterCountsAsNone)
 {
-    store()->setString(WindowsPrintService::kSelectedPrinterKey, "   ");
+    EXPECT_TRUE(store()->setString(WindowsPrintService::kSelectedPrinterKey, "   "));
     EXPECT_EQ(WindowsPrintService::loadSelectedPrinterName(), std::nullopt);
     EXPECT_FALSE(service_.verifyPrinterConnection());
     EXPECT_EQ(service_.selectedPrinter(), std::nullopt);
@@ -210,7 +210,7 @@ INSTANTIATE_TEST_SUITE_P(
 
 TEST_F(PrinterServiceTest, StoredEightyOverABaseOfFiftyEight)
 {
-    store()->setString("billingPrinterPaperSize", "80mm");
+    EXPECT_TRUE(store()->setString("billingPrinterPaperSize", "80mm"));
     EXPECT_EQ(resolveActivePrintProfile(nullptr).paperSize, "80mm");
 }
 
@@ -303,7 +303,7 @@ TEST(PlainText, QrLinesShowTheirTextAndFeedsRepeat)
 
 TEST_F(PrinterServiceTest, ThermalRawModeSendsEscPosWhateverTheName)
 {
-    WindowsPrintService::saveSelectedPrinterName("Office Laser");
+    EXPECT_TRUE(WindowsPrintService::saveSelectedPrinterName("Office Laser"));
     BillingPrintProfile profile;
     profile.windowsPrintMode = "thermalRaw";
     service_.printReceiptLines({line("TOTAL 250", 1)}, &profile);
@@ -319,7 +319,7 @@ TEST_F(PrinterServiceTest, ThermalRawModeSendsEscPosWhateverTheName)
 
 TEST_F(PrinterServiceTest, AutoModeWithAnOfficePrinterGoesStraightToPlainText)
 {
-    WindowsPrintService::saveSelectedPrinterName("Office Laser");
+    EXPECT_TRUE(WindowsPrintService::saveSelectedPrinterName("Office Laser"));
     BillingPrintProfile profile;
     profile.marginLeft = 30;
     service_.printReceiptLines({line("Hello", 1)}, &profile);
@@ -335,7 +335,7 @@ TEST_F(PrinterServiceTest, AutoModeWithAnOfficePrinterGoesStraightToPlainText)
 TEST_F(PrinterServiceTest, AutoModeWithARawQueueSendsEscPos)
 {
     printer_->rawQueues = {"Counter"};
-    WindowsPrintService::saveSelectedPrinterName("Counter");
+    EXPECT_TRUE(WindowsPrintService::saveSelectedPrinterName("Counter"));
     BillingPrintProfile profile;
     service_.printReceiptLines({line("TOTAL 250", 1)}, &profile);
     ASSERT_EQ(printer_->rawJobs.size(), 1u);
@@ -369,8 +369,8 @@ TEST_F(PrinterServiceTest, ReprintsAndBadgesFollowTheChosenEngine)
         SCOPED_TRACE(std::string(row.printer) + " / " + row.engine);
         printer_->rawJobs.clear();
         printer_->textJobs.clear();
-        WindowsPrintService::saveSelectedPrinterName(row.printer);
-        store()->setString("billingPrinterWindowsPrintMode", row.engine);
+        EXPECT_TRUE(WindowsPrintService::saveSelectedPrinterName(row.printer));
+        EXPECT_TRUE(store()->setString("billingPrinterWindowsPrintMode", row.engine));
         ASSERT_TRUE(service_.printAuditToken(entry, "Duplicate Token", "DUPLICATE"));
         ASSERT_TRUE(service_.printStatusBadge("saved"));
         if (!row.escPos) {
@@ -396,7 +396,7 @@ TEST_F(PrinterServiceTest, ReprintsAndBadgesFollowTheChosenEngine)
 
 TEST_F(PrinterServiceTest, GraphicsModeOnAThermalPrinterSendsThePlainTextAsRawText)
 {
-    WindowsPrintService::saveSelectedPrinterName("POS-58");
+    EXPECT_TRUE(WindowsPrintService::saveSelectedPrinterName("POS-58"));
     BillingPrintProfile profile;
     profile.windowsPrintMode = "windowsGraphics";
     service_.printReceiptLines({line("Chai \u20B9 10")}, &profile);
@@ -410,11 +410,11 @@ TEST_F(PrinterServiceTest, GraphicsModeOnAThermalPrinterSendsThePlainTextAsRawTe
 
 TEST_F(PrinterServiceTest, WithoutProfileTheNameDecidesAndDefaultOptionsApply)
 {
-    WindowsPrintService::saveSelectedPrinterName("Kitchen Printer");
+    EXPECT_TRUE(WindowsPrintService::saveSelectedPrinterName("Kitchen Printer"));
     service_.printReceiptLines({line("KOT")}, nullptr);
     ASSERT_EQ(printer_->textJobs.size(), 1u);
     EXPECT_EQ(printer_->textJobs[0].options, WindowsPrintOptions::defaults());
-    WindowsPrintService::saveSelectedPrinterName("XP-58");
+    EXPECT_TRUE(WindowsPrintService::saveSelectedPrinterName("XP-58"));
     service_.printReceiptLines({line("KOT")}, nullptr);
     ASSERT_EQ(printer_->rawJobs.size(), 1u);
     EXPECT_EQ(pelmar_test::decodeEscPos(printer_->rawJobs[0].bytes).lines.at(0).text, "KOT");
@@ -422,7 +422,7 @@ TEST_F(PrinterServiceTest, WithoutProfileTheNameDecidesAndDefaultOptionsApply)
 
 TEST_F(PrinterServiceTest, FailedEscPosFallsBackToPlainText)
 {
-    WindowsPrintService::saveSelectedPrinterName("POS-80");
+    EXPECT_TRUE(WindowsPrintService::saveSelectedPrinterName("POS-80"));
     printer_->rawFailure = "Unable to open Windows printer.";
     service_.printReceiptLines({line("Bill")}, nullptr);
     // The ESC/POS job, then plain text tried raw again before the text job.
@@ -437,7 +437,7 @@ TEST_F(PrinterServiceTest, FailedEscPosFallsBackToPlainText)
 
 TEST_F(PrinterServiceTest, TimedOutRawJobIsNotSentAgain)
 {
-    WindowsPrintService::saveSelectedPrinterName("POS-80");
+    EXPECT_TRUE(WindowsPrintService::saveSelectedPrinterName("POS-80"));
     printer_->rawFailure = "Windows raw print timed out.";
     try {
         service_.printReceiptLines({line("Bill")}, nullptr);
@@ -458,7 +458,7 @@ TEST_F(PrinterServiceTest, NothingSentFailsWithTheWindowsMessage)
         EXPECT_STREQ(error.what(), "Select a Windows printer first.");
     }
     EXPECT_TRUE(printer_->rawJobs.empty());
-    WindowsPrintService::saveSelectedPrinterName("Office Laser");
+    EXPECT_TRUE(WindowsPrintService::saveSelectedPrinterName("Office Laser"));
     printer_->textFailure = "Windows print timed out.";
     EXPECT_THROW(service_.printReceiptLines({line("Bill")}, nullptr), PrintDispatchError);
 }
@@ -470,7 +470,7 @@ TEST_F(PrinterServiceTest, ARawJobNeedsAPrinterAndBytes)
     EXPECT_EQ(printer_->printRawBytes({1}, "  ", " POS "), (WindowsPrintResult{true, "Sent to POS"}));
     EXPECT_EQ(printer_->rawJobs.at(0).jobName, "Pelmar Receipt");
     EXPECT_EQ(printer_->printDesignJson("{}", " ", {}).message, "Select a Windows printer first.");
-    WindowsPrintService::saveSelectedPrinterName("Office");
+    EXPECT_TRUE(WindowsPrintService::saveSelectedPrinterName("Office"));
     printer_->printDesignJson("{}", " ", {});
     EXPECT_EQ(printer_->designJobs.at(0).jobName, "Pelmar Designed Receipt");
 }
@@ -481,7 +481,7 @@ TEST_F(PrinterServiceTest, PrinterNamesThatCouldReadAsOptionsAreRefused)
     EXPECT_EQ(printer_->printRawBytes({1}, "job", "-Command evil"), refused);
     EXPECT_EQ(printer_->printText("x", "job", {}, std::string("POS\n58")), refused);
     EXPECT_EQ(printer_->printText("x", "job", {}, std::string("POS\x01")), refused);
-    store()->setString(WindowsPrintService::kSelectedPrinterKey, "-File x.ps1");
+    EXPECT_TRUE(store()->setString(WindowsPrintService::kSelectedPrinterKey, "-File x.ps1"));
     EXPECT_EQ(printer_->printDesignJson("{}", "job", {}), refused);
     EXPECT_TRUE(printer_->rawJobs.empty());
     EXPECT_TRUE(printer_->textJobs.empty());

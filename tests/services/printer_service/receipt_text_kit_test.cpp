@@ -153,7 +153,7 @@ TEST_F(StoreLabelTest, SpacedCapitalsFramedByStars)
     EXPECT_EQ(formatStoreLabel("  velno   mart  "), "* V E L N O   M A R T *");
     EXPECT_EQ(formatStoreLabel("  "), "* S T O R E *");
     EXPECT_EQ(getStoreLabel(), "* S T O R E *");
-    PreferenceStore::instance()->setString("storeName", "Chai Point");
+    EXPECT_TRUE(PreferenceStore::instance()->setString("storeName", "Chai Point"));
     EXPECT_EQ(getStoreLabel(), "* C H A I   P O I N T *");
 }
 

@@ -75,7 +75,7 @@ TEST_F(ReportPrintsTest, EmptyRowsAndMissingPrinterYieldFalseAndFailuresAreLogge
     EXPECT_FALSE(service_.printBillingSoldItemsReport(bareProfile(), "Today", {{1, "Tea", 1, 1, 1}}, 1, 1));
     EXPECT_EQ(debug_.back(), "Billing sold items report print failed: Text failed.");
     EXPECT_FALSE(service_.isConnected());
-    WindowsPrintService::saveSelectedPrinterName("");
+    EXPECT_TRUE(WindowsPrintService::saveSelectedPrinterName(""));
     EXPECT_FALSE(service_.printBillingPartyList(bareProfile(), {{"A", "", "Rs 0"}}, "", "Borrowers"));
 }
 

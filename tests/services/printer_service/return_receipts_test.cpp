@@ -21,7 +21,7 @@ protected:
     void SetUp() override
     {
         ReceiptPrintFixture::SetUp();
-        store()->setBool("billingPrinterShowStoreUid", false);
+        EXPECT_TRUE(store()->setBool("billingPrinterShowStoreUid", false));
     }
     std::vector<std::string> rowsFrom(const std::string& first) const
     {
@@ -116,7 +116,7 @@ TEST_F(ReturnReceiptsTest, SmallerExchangeReturnsTheDifference)
 
 TEST_F(ReturnReceiptsTest, FailedDesignedReturnFallsBackToText)
 {
-    store()->setString("billingPrinterTemplateStyle", "designer");
+    EXPECT_TRUE(store()->setString("billingPrinterTemplateStyle", "designer"));
     printer_->designFailure = "Design script failed.";
     ASSERT_TRUE(service_.printBillingSalesReturn(cashReturn(), nullptr));
     EXPECT_EQ(printer_->designJobs.at(0).jobName, "Pelmar Return 42");
@@ -126,8 +126,8 @@ TEST_F(ReturnReceiptsTest, FailedDesignedReturnFallsBackToText)
 
 TEST_F(ReturnReceiptsTest, WideFiguresOfAReturnPrintWholeOnANarrowLine)
 {
-    store()->setString("billingPrinterPaperSize", "80mm");
-    store()->setInt("billingPrinterLineWidthChars", 30);
+    EXPECT_TRUE(store()->setString("billingPrinterPaperSize", "80mm"));
+    EXPECT_TRUE(store()->setInt("billingPrinterLineWidthChars", 30));
     BillingSalesReturn salesReturn = cashReturn();
     salesReturn.items[0].productName = "Rice";
     salesReturn.items[0].quantity = 999;

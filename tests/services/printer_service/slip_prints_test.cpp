@@ -21,7 +21,7 @@ protected:
     void SetUp() override
     {
         ReceiptPrintFixture::SetUp();
-        store()->setBool("billingPrinterShowStoreUid", false);
+        EXPECT_TRUE(store()->setBool("billingPrinterShowStoreUid", false));
     }
     const BillingDateTime time_ = BillingDateTime::local(2025, 3, 5, 20, 15, 5);
 };
@@ -92,8 +92,8 @@ pelmar_test::EscPosDecoded::Line printedRow(const pelmar_test::EscPosDecoded& pa
 
 TEST_P(SlipTitleSizeTest, KotAndTransferTitlesPrintDoubleSize)
 {
-    store()->setString("billingPrinterPaperSize", GetParam().paper);
-    store()->setBool("billingPrinterKotLargeItems", GetParam().largeItems);
+    EXPECT_TRUE(store()->setString("billingPrinterPaperSize", GetParam().paper));
+    EXPECT_TRUE(store()->setBool("billingPrinterKotLargeItems", GetParam().largeItems));
     ASSERT_TRUE(service_.printBillingKot(threeStations(), nullptr, time_, "Table 3", 3));
     BillingGtcTransfer transfer;
     transfer.id = "DRAFT";
@@ -123,7 +123,7 @@ TEST_F(SlipPrintsTest, StoredFiftyEightMillimetrePaperWinsOverAnEightyBase)
 {
     BillingPrintProfile base;
     base.paperSize = "80mm";
-    store()->setString("billingPrinterPaperSize", "58mm");
+    EXPECT_TRUE(store()->setString("billingPrinterPaperSize", "58mm"));
     ASSERT_TRUE(service_.printBillingKot({kotLine("Dal", 1, "Kitchen")}, &base, time_, "Table 3", 3));
     const std::vector<std::string> rows = printedRows();
     EXPECT_NE(std::find(rows.begin(), rows.end(), std::string(32, '-')), rows.end()) << ::testing::PrintToString(rows);
@@ -146,7 +146,7 @@ protected:
 
 TEST_F(SlipPrintsTest, DesignedKotSendsOneJobPerStation)
 {
-    store()->setString("billingPrinterTemplateStyle", "designer");
+    EXPECT_TRUE(store()->setString("billingPrinterTemplateStyle", "designer"));
     std::vector<std::string> printed;
     ASSERT_TRUE(service_.printBillingKot(threeStations(), nullptr, time_, "Table 3", 3, &printed));
     ASSERT_EQ(printer_->designJobs.size(), 2u);
@@ -158,7 +158,7 @@ TEST_F(SlipPrintsTest, DesignedKotSendsOneJobPerStation)
 
 TEST_F(SlipPrintsTest, DesignedKotStopsAfterALaterStationFails)
 {
-    store()->setString("billingPrinterTemplateStyle", "designer");
+    EXPECT_TRUE(store()->setString("billingPrinterTemplateStyle", "designer"));
     auto printer = std::make_shared<SecondDesignFails>();
     PrinterService service(printer);
     std::vector<std::string> printed;
@@ -172,7 +172,7 @@ TEST_F(SlipPrintsTest, DesignedKotStopsAfterALaterStationFails)
 
 TEST_F(SlipPrintsTest, DesignedKotFallsBackToTextWhenTheFirstStationFails)
 {
-    store()->setString("billingPrinterTemplateStyle", "designer");
+    EXPECT_TRUE(store()->setString("billingPrinterTemplateStyle", "designer"));
     printer_->designFailure = "Design script failed.";
     std::vector<std::string> printed;
     ASSERT_TRUE(service_.printBillingKot(threeStations(), nullptr, time_, "Table 3", 3, &printed));
@@ -225,7 +225,7 @@ class TransferFigures : public SlipPrintsTest, public ::testing::WithParamInterf
 
 TEST_P(TransferFigures, StockQuantitiesWithDecimalsPrintWhole)
 {
-    store()->setString("billingPrinterPaperSize", GetParam());
+    EXPECT_TRUE(store()->setString("billingPrinterPaperSize", GetParam()));
     BillingGtcTransfer transfer;
     transfer.id = "T1";
     transfer.date = time_;

@@ -30,7 +30,7 @@ std::vector<std::string> contents(const std::vector<PrintLine>& lines)
 
 TEST_F(TokenPrintsTest, SingleTokenPrintsLabelDateNameAmountIdAndQr)
 {
-    store()->setString("storeName", "Velno Mart");
+    EXPECT_TRUE(store()->setString("storeName", "Velno Mart"));
     ASSERT_TRUE(service_.printToken("Masala Tea", 2, time_, "250305090745120", 120.0, nullptr,
                                     std::string("  T:250305090745120|Masala Tea x2  ")));
     ASSERT_EQ(printer_->rawJobs.size(), 1u);
@@ -79,7 +79,7 @@ TEST_F(TokenPrintsTest, MultiItemTokenTotalCountsCanceledLinesAndAuditTotalDoesN
 TEST_F(TokenPrintsTest, MultiItemTokenGoesThroughTheDecoder)
 {
     // The date line is wider than 58 mm paper holds.
-    store()->setString("billingPrinterPaperSize", "80mm");
+    EXPECT_TRUE(store()->setString("billingPrinterPaperSize", "80mm"));
     ASSERT_TRUE(service_.printMultiItemToken({{"Tea", 2, 40.0}, {"Coffee", 1, 30.0}}, time_, "42", nullptr,
                                              std::string("QR")));
     EXPECT_EQ(printedRows(),
@@ -113,7 +113,7 @@ std::string tokenQrText(int items)
 TEST_P(TokenQrSizeTest, TokenQrPrintsAtAModuleSizeAPhoneReads)
 {
     const TokenQrCase& c = GetParam();
-    store()->setString("billingPrinterPaperSize", c.paper);
+    EXPECT_TRUE(store()->setString("billingPrinterPaperSize", c.paper));
     const std::string text = tokenQrText(c.items);
     ASSERT_TRUE(service_.printToken("Tea", 2, time_, "250305090745120", 120.0, nullptr, text));
     ASSERT_TRUE(service_.printMultiItemToken({{"Tea", 2, 40.0}, {"Coffee", 1, 30.0}}, time_, "42", nullptr, text));
@@ -224,7 +224,7 @@ TEST_F(TokenPrintsTest, SummaryWithoutStoreNameOrScope)
 
 TEST_F(TokenPrintsTest, DesignerStyleSendsDesignedPagesUnderTokenJobNames)
 {
-    store()->setString("billingPrinterTemplateStyle", "designer");
+    EXPECT_TRUE(store()->setString("billingPrinterTemplateStyle", "designer"));
     ASSERT_TRUE(service_.printToken("Tea", 1, time_, "250305090745120", 10, nullptr, std::nullopt));
     service_.printSummary({{"Tea", 1}}, nullptr, "", 1, 10);
     ASSERT_EQ(printer_->designJobs.size(), 2u);
@@ -248,7 +248,7 @@ TEST_F(TokenPrintsTest, FailedTextJobYieldsFalseAndNoPrinterSendsNothing)
     EXPECT_EQ(debug_.back(), "[PRINT ERROR]: Text failed.");
     EXPECT_FALSE(service_.isConnected());
 
-    WindowsPrintService::saveSelectedPrinterName("");
+    EXPECT_TRUE(WindowsPrintService::saveSelectedPrinterName(""));
     printer_->rawJobs.clear();
     printer_->textJobs.clear();
     EXPECT_FALSE(service_.printStatusBadge("SAVED"));

@@ -65,7 +65,7 @@ TEST_F(CupsPrintServiceTest, ThePrinterListShowsTheQueues)
 
 TEST_F(CupsPrintServiceTest, AnEscPosReceiptArrivesByteForByte)
 {
-    WindowsPrintService::saveSelectedPrinterName("Receipt-58");
+    EXPECT_TRUE(WindowsPrintService::saveSelectedPrinterName("Receipt-58"));
     expectReceiptArrivesByteForByte(printer_, [&] { return cups_.waitForJobs("Receipt-58", 1); });
 }
 
@@ -84,7 +84,7 @@ TEST_F(CupsPrintServiceTest, PlainTextArrivesAsAReadablePage)
 
 TEST_F(CupsPrintServiceTest, ADrawnPageArrivesWithItsText)
 {
-    WindowsPrintService::saveSelectedPrinterName("office");
+    EXPECT_TRUE(WindowsPrintService::saveSelectedPrinterName("office"));
     const std::string design = R"({"pageWidth":384,"pageHeight":680,"elements":[
         {"type":"text","x":18,"y":16,"w":348,"h":32,"text":"Velno Mart","fontSize":18,"bold":true,"align":"center"},
         {"type":"line","x":12,"y":106,"w":360,"h":1},
@@ -157,8 +157,8 @@ TEST_F(CupsPrintServiceTest, EveryPrintFollowsTheEngineAndARawQueueGetsEscPos)
     std::map<std::string, std::size_t> sent;
     for (const Case& row : cases) {
         SCOPED_TRACE(std::string(row.queue) + " / " + row.engine + (row.print == Print::receipt ? " / receipt" : " / reprint"));
-        WindowsPrintService::saveSelectedPrinterName(row.queue);
-        PreferenceStore::instance()->setString("billingPrinterWindowsPrintMode", row.engine);
+        EXPECT_TRUE(WindowsPrintService::saveSelectedPrinterName(row.queue));
+        EXPECT_TRUE(PreferenceStore::instance()->setString("billingPrinterWindowsPrintMode", row.engine));
         PrinterService service(printer_);
         std::string expectedRow;
         if (row.print == Print::receipt) {
@@ -201,8 +201,8 @@ TEST_F(CupsPrintServiceTest, PlainTextOnARawQueueGoesAsPrinterText)
 TEST_F(CupsPrintServiceTest, DesignedPagesAndLogosReachARawQueueAsPictures)
 {
     cups_.addRawQueue("Counter");
-    WindowsPrintService::saveSelectedPrinterName("Counter");
-    PreferenceStore::instance()->setString("billingPrinterTemplateStyle", "designer");
+    EXPECT_TRUE(WindowsPrintService::saveSelectedPrinterName("Counter"));
+    EXPECT_TRUE(PreferenceStore::instance()->setString("billingPrinterTemplateStyle", "designer"));
     PrinterService service(printer_);
     ASSERT_TRUE(service.printToken("Masala Tea", 2, BillingDateTime::now(), "T-9", 30.0));
 
@@ -300,7 +300,7 @@ TEST(CupsPrintServiceHang, AHangingRawJobTimesOutAndIsNotSentAgain)
     PreferenceStore::setInstancePath((dir.path() / "prefs.json").string());
     SilentScheduler silent;
     auto printer = std::make_shared<CupsPrintService>();
-    WindowsPrintService::saveSelectedPrinterName("POS-58");
+    EXPECT_TRUE(WindowsPrintService::saveSelectedPrinterName("POS-58"));
     PrinterService service(printer);
     const auto started = std::chrono::steady_clock::now();
     try {

@@ -27,8 +27,8 @@ TEST(PaidBillCupsTest, APaidBillArrivesAsADecodableReceipt)
     cups.addRawQueue("Receipt-58");
     auto printer = std::make_shared<CupsPrintService>();
     WindowsPrintService::setInstance(printer);
-    WindowsPrintService::saveSelectedPrinterName("Receipt-58");
-    PreferenceStore::instance()->setString("storeName", "Velno Mart");
+    EXPECT_TRUE(WindowsPrintService::saveSelectedPrinterName("Receipt-58"));
+    EXPECT_TRUE(PreferenceStore::instance()->setString("storeName", "Velno Mart"));
 
     BillingBill bill;
     bill.billNumber = 7;

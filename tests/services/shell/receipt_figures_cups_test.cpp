@@ -76,9 +76,9 @@ protected:
             GTEST_SKIP() << cups_.problem();
         cups_.addRawQueue(kQueue);
         WindowsPrintService::setInstance(printer_);
-        WindowsPrintService::saveSelectedPrinterName(kQueue);
-        PreferenceStore::instance()->setString("storeName", "Velno Mart");
-        PreferenceStore::instance()->setString("billingPrinterPaperSize", GetParam().paper);
+        EXPECT_TRUE(WindowsPrintService::saveSelectedPrinterName(kQueue));
+        EXPECT_TRUE(PreferenceStore::instance()->setString("storeName", "Velno Mart"));
+        EXPECT_TRUE(PreferenceStore::instance()->setString("billingPrinterPaperSize", GetParam().paper));
     }
     void TearDown() override { WindowsPrintService::setInstance(nullptr); }
 
@@ -109,7 +109,7 @@ TEST_P(ReceiptFiguresCupsTest, WideFiguresOfABillAndAnEstimatePrintWholeWithinTh
     ASSERT_TRUE(service_.printBillingReceipt(billOf(lines, "paid"), nullptr, "Table 2", "Bill"));
     const std::vector<std::string> bill = rowsOf(job(1));
     // The estimate numbers its lines.
-    PreferenceStore::instance()->setBool("billingPrinterShowItemSerial", true);
+    EXPECT_TRUE(PreferenceStore::instance()->setBool("billingPrinterShowItemSerial", true));
     ASSERT_TRUE(service_.printBillingReceipt(billOf(lines, "estimate"), nullptr, "Table 2", "Estimate"));
     const std::vector<std::string> estimate = rowsOf(job(2));
 

@@ -64,17 +64,24 @@ QString describe(const std::exception_ptr& error)
     }
 }
 
-BillingDateTime resolveAndStoreActiveDate(const billing_home::BillDraftMap& drafts)
+// The business date a load settles on, stored. A date the preference file
+// refuses is still the day the rules chose (today, or the open bills' day),
+// but the run is not marked as settled, so a later opening tries again, and
+// the dashboard says it was not saved.
+void resolveAndStoreActiveDate(DashboardLoadedStore& loaded)
 {
     const std::shared_ptr<PreferenceStore> preferences = PreferenceStore::instance();
     const ActiveBillingDateResolution resolution =
-        resolveActiveBillingDate(preferences->getString(kActiveBillingDatePreferenceKey), hasActiveBills(drafts),
-                                 activeDateResolvedThisRun.load(), BillingDateTime::now());
-    if (resolution.store) {
+        resolveActiveBillingDate(preferences->getString(kActiveBillingDatePreferenceKey),
+                                 hasActiveBills(loaded.drafts), activeDateResolvedThisRun.load(),
+                                 BillingDateTime::now());
+    loaded.activeBillingDate = resolution.date;
+    if (!resolution.store)
+        return;
+    loaded.activeDateStored =
         preferences->setString(kActiveBillingDatePreferenceKey, billing_formatters::dateKey(resolution.date));
+    if (loaded.activeDateStored)
         activeDateResolvedThisRun = true;
-    }
-    return resolution.date;
 }
 
 // The working state of a snapshot just read or restored.
@@ -82,7 +89,7 @@ DashboardLoadedStore deriveLoadedStore(BillingStoreSnapshot snapshot)
 {
     DashboardLoadedStore loaded;
     loaded.drafts = billing_dashboard_screen::detail::draftsFromStore(snapshot);
-    loaded.activeBillingDate = resolveAndStoreActiveDate(loaded.drafts);
+    resolveAndStoreActiveDate(loaded);
     loaded.index = BillingDashboardIndex::fromStore(snapshot);
     loaded.snapshot = std::move(snapshot);
     return loaded;
@@ -313,13 +320,23 @@ void BillingDashboardScreen::ensureSlotSettingsCoverDrafts()
         return;
     slotLayout_ = change->layout;
     selectedSlot_ = change->selectedSlot;
-    // A failed write leaves the wider layout in memory for this session; the
-    // next load widens it again from the open bills.
-    const StoredSlotLayout stored = encodeSlotLayout(slotLayout_.names, slotLayout_.sections);
-    const std::shared_ptr<PreferenceStore> preferences = PreferenceStore::instance();
-    preferences->setInt(kSlotCountPreferenceKey, stored.slotCount);
-    preferences->setString(kSlotNamesPreferenceKey, stored.namesText);
-    preferences->setString(kSlotSectionsPreferenceKey, stored.sectionsText);
+    // A failed write leaves the wider layout in memory for this session and
+    // the stored one whole; the next load widens it again from the open
+    // bills, which are stored, so nothing shown here is lost.
+    if (!storeSlotLayout(encodeSlotLayout(slotLayout_.names, slotLayout_.sections)))
+        qWarning() << "The slots grown to show the open bills could not be stored";
+}
+
+bool BillingDashboardScreen::storeSlotLayout(const StoredSlotLayout& stored, std::optional<bool> verticalSlots)
+{
+    std::vector<std::pair<std::string_view, BillingJson>> values = {
+        {kSlotCountPreferenceKey, stored.slotCount},
+        {kSlotSectionsPreferenceKey, stored.sectionsText},
+        {kSlotNamesPreferenceKey, stored.namesText},
+    };
+    if (verticalSlots)
+        values.emplace_back(kVerticalSlotsPreferenceKey, *verticalSlots);
+    return PreferenceStore::instance()->setValues(values);
 }
 
 void BillingDashboardScreen::loadPrinterSettings()
@@ -403,6 +420,8 @@ void BillingDashboardScreen::applyLoadedStore(const DashboardLoadedStore& loaded
     storeQueue_->setAcceptsChanges(true);
     updateRefusalMessage();
     rebuild();
+    if (!loaded.activeDateStored)
+        showSnackBar(this, QString::fromStdString(billingDateNotStoredMessage(activeBillingDate_)));
 }
 
 void BillingDashboardScreen::showLoadFailure(std::exception_ptr error)
@@ -580,8 +599,10 @@ bool BillingDashboardScreen::showGuideIfEnabled(const GuideInfo& info)
 
 void BillingDashboardScreen::setGuideMode(bool on)
 {
-    if (!writeGuideMode(on))
+    if (!writeGuideMode(on)) {
+        showSnackBar(this, QString::fromLatin1(kGuideModeNotSavedMessage));
         return;
+    }
     guideMode_ = on;
     rebuild();
     showSnackBar(this, guideModeChangedMessage(on));

@@ -70,8 +70,7 @@ public:
         "Billing data could not be loaded safely. Do not continue billing until the data is checked.";
     static constexpr std::string_view kStillLoadingMessage = "Billing data is still loading. Try again in a moment.";
     static constexpr std::string_view kNeedsRecoveryMessage = "Billing data needs recovery. Nothing was saved.";
-    static constexpr std::string_view kBusinessPresetNotStoredMessage =
-        "The business preset could not be stored. Please try again.";
+    static constexpr std::string_view kBusinessPresetNotStoredMessage = "Business preset not saved. Please try again.";
     static constexpr std::string_view kBillBeingSavedMessage = "This bill is being saved.";
     static constexpr std::string_view kBillsBeingSavedMessage = "A bill is being saved. Try again in a moment.";
     static constexpr std::string_view kSavingBeforeClosingMessage = "Saving billing data before closing...";
@@ -383,8 +382,9 @@ public:
     void openAdminSettingsDialog();
     void openBillingDatePicker();
     void openSlotSettings();
-    // Stores and applies a new business date.
-    void saveActiveBillingDate(const BillingDateTime& date);
+    // Stores a new business date and applies it once stored; false, with
+    // the dashboard left on the stored date, when it could not be stored.
+    bool saveActiveBillingDate(const BillingDateTime& date);
 
     // The print-progress overlay over the screen.
     void setPrintProgress(bool inProgress, const QString& message = QString());
@@ -414,6 +414,10 @@ private:
     void loadSlotSettings();
     void loadPrinterSettings();
     void ensureSlotSettingsCoverDrafts();
+    // The slot count, sections and labels, with the reverse-L flag when
+    // given, in one write: all stored, or none.
+    static bool storeSlotLayout(const billing_dashboard_screen::StoredSlotLayout& stored,
+                                std::optional<bool> verticalSlots = std::nullopt);
     void applyLoadedStore(const DashboardLoadedStore& loaded);
     void showLoadFailure(std::exception_ptr error);
     // Why a change is refused before the store is usable: it still loads, or

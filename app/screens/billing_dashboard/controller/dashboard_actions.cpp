@@ -64,10 +64,13 @@ void BillingDashboardScreen::renameSlot(int slot)
         this, slot, state,
         slotOperationHooks(this, {},
                            [this](const SlotNames& names) {
-                               const bool written = PreferenceStore::instance()->setString(
-                                   kSlotNamesPreferenceKey, encodeSlotNames(names));
-                               if (!written)
+                               // The slot keeps the label the next start
+                               // finds stored.
+                               if (!PreferenceStore::instance()->setString(kSlotNamesPreferenceKey,
+                                                                           encodeSlotNames(names))) {
+                                   showSnackBar(this, QString::fromStdString(slotNameNotSavedMessage(businessPreset_)));
                                    return;
+                               }
                                slotLayout_.names = names;
                                rebuild();
                            },
@@ -172,14 +175,12 @@ void BillingDashboardScreen::openSlotSettings()
     case SlotSettingsChange::Kind::Apply:
         break;
     }
-    // Written one after the other; a failed write stops here and leaves the
-    // dashboard as it was.
-    const std::shared_ptr<PreferenceStore> preferences = PreferenceStore::instance();
-    if (!preferences->setInt(kSlotCountPreferenceKey, change.stored.slotCount)
-        || !preferences->setString(kSlotSectionsPreferenceKey, change.stored.sectionsText)
-        || !preferences->setString(kSlotNamesPreferenceKey, change.stored.namesText)
-        || !preferences->setBool(kVerticalSlotsPreferenceKey, change.verticalSlots))
+    // The four keys are one change, written whole or not at all; a failed
+    // write leaves the stored settings and the dashboard as they were.
+    if (!storeSlotLayout(change.stored, change.verticalSlots)) {
+        showSnackBar(this, QString::fromStdString(slotSettingsNotSavedMessage(businessPreset_)));
         return;
+    }
     slotLayout_ = change.layout;
     verticalSlots_ = change.verticalSlots;
     selectedSlot_ = change.selectedSlot;
@@ -191,17 +192,19 @@ void BillingDashboardScreen::openBillingDatePicker()
     QPointer<BillingDashboardScreen> self(this);
     billing_dashboard_screen::openBillingDatePicker(*gate_, activeBillingDate_, hasActiveBills(),
                                                     [self](const BillingDateTime& date) {
-                                                        if (self)
-                                                            self->saveActiveBillingDate(date);
+                                                        return self && self->saveActiveBillingDate(date);
                                                     });
 }
 
-void BillingDashboardScreen::saveActiveBillingDate(const BillingDateTime& date)
+bool BillingDashboardScreen::saveActiveBillingDate(const BillingDateTime& date)
 {
+    // The dashboard works on the date the next start finds stored.
     const BillingDateTime day = dateOnly(date);
-    PreferenceStore::instance()->setString(kActiveBillingDatePreferenceKey, billing_formatters::dateKey(day));
+    if (!PreferenceStore::instance()->setString(kActiveBillingDatePreferenceKey, billing_formatters::dateKey(day)))
+        return false;
     activeBillingDate_ = day;
     rebuild();
+    return true;
 }
 
 void BillingDashboardScreen::openAlertsSheet()

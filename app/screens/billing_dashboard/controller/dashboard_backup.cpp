@@ -6,6 +6,7 @@
 #include "components/share_sheet.h"
 #include "components/snack_bar.h"
 #include "screens/billing_dashboard/shared/backup_restore_widgets.h"
+#include "screens/billing_dashboard/shared/logic/business_date.h"
 #include "screens/billing_dashboard/settings/backup_restore_sheet.h"
 #include "services/billing_store/billing_backup_service.h"
 #include "utils/free_heap_memory.h"
@@ -269,9 +270,11 @@ void BillingDashboardScreen::restoreChosenBackup()
                 const std::optional<BillingFinishedRestore> replaced =
                     *keptDatabase ? std::optional(BillingFinishedRestore{.keptDatabasePath = *keptDatabase})
                                   : std::nullopt;
-                showRestoredMessage(
-                    QStringLiteral("Restored ") + fileName + QStringLiteral("."),
-                    detail::keptFilesText(replaced, restored.keptRestoreNote, restored.keptRestoreFolders));
+                QStringList notes =
+                    detail::keptFilesText(replaced, restored.keptRestoreNote, restored.keptRestoreFolders);
+                if (!restored.activeDateStored)
+                    notes << QString::fromStdString(billingDateNotStoredMessage(activeBillingDate_));
+                showRestoredMessage(QStringLiteral("Restored ") + fileName + QStringLiteral("."), notes);
                 // Once the pages the old store was shown in have gone.
                 QTimer::singleShot(0, this, [] { returnFreeHeapMemory(); });
             },

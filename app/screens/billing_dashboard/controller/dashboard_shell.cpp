@@ -123,7 +123,8 @@ DashboardShell::DashboardShell(BillingDashboardScreen& dashboard, QWidget* paren
          [this](DesktopTopToolAction tool) {
              switch (tool) {
              case DesktopTopToolAction::appearance:
-                 AppearanceService::instance().toggle();
+                 if (!AppearanceService::instance().toggle())
+                     showSnackBar(&dashboard_, QString::fromLatin1(AppearanceService::kNotSavedMessage));
                  break;
              case DesktopTopToolAction::billingDate:
                  dashboard_.openBillingDatePicker();

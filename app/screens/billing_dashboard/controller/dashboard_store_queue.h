@@ -37,6 +37,8 @@ struct DashboardLoadedStore
     billing_dashboard::BillingDashboardIndex index = billing_dashboard::BillingDashboardIndex::empty();
     billing_home::BillDraftMap drafts;
     BillingDateTime activeBillingDate;
+    // False when the business date this read settled on could not be stored.
+    bool activeDateStored = true;
     // A restore stopped part-way that this read finished first.
     std::optional<BillingFinishedRestore> finishedRestore;
     // A restore note this read could not use: the path it was kept at.

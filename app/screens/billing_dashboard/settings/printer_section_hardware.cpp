@@ -350,7 +350,7 @@ void PrinterSection::saveScannerSuffix(const QString& value)
     if (value.isEmpty())
         return;
     if (!PreferenceStore::instance()->setString(printer_settings::kScannerSuffixKey, value.toStdString())) {
-        showOverlayMessage(this, QStringLiteral("Scanner suffix could not be saved."));
+        showOverlayMessage(this, QStringLiteral("Scanner suffix not saved. Please try again."));
         refresh();
         return;
     }

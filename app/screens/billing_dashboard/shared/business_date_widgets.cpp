@@ -298,7 +298,7 @@ std::optional<BillingDateTime> showBillingDateFilterPicker(QWidget* parent, cons
 
 std::optional<BillingDateTime> openBillingDatePicker(
     StaffPermissionGate& gate, const BillingDateTime& businessDate, bool hasActiveBills,
-    const std::function<void(const BillingDateTime& date)>& saveActiveBillingDate, const BillingDateTime& today)
+    const std::function<bool(const BillingDateTime& date)>& saveActiveBillingDate, const BillingDateTime& today)
 {
     // The gate goes with the dashboard; what is needed afterwards is kept
     // on the stack.
@@ -313,10 +313,12 @@ std::optional<BillingDateTime> openBillingDatePicker(
     if (!chosen || !context)
         return std::nullopt;
     const BillingDateTime date = dateOnly(*chosen);
-    if (saveActiveBillingDate)
-        saveActiveBillingDate(date);
+    const bool stored = !saveActiveBillingDate || saveActiveBillingDate(date);
     if (context)
-        showSnackBar(context, QString::fromStdString(billingDateSetMessage(date)));
+        showSnackBar(context, stored ? QString::fromStdString(billingDateSetMessage(date))
+                                     : qText(kBillingDateNotSavedMessage));
+    if (!stored)
+        return std::nullopt;
     return date;
 }
 

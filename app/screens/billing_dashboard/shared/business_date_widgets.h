@@ -60,12 +60,14 @@ std::optional<BillingDateTime> showBillingDateFilterPicker(QWidget* parent, cons
 // menu, the compact app bar or Ctrl+D: the permission "changeBillingDate",
 // the refusal "Save all active bills before changing the billing date." while
 // any slot holds a line, then the picker. A chosen day is handed to
-// `saveActiveBillingDate` (which stores and applies it) and announced as
-// "Billing date set to <date>.". Returns that day; none when refused or
-// cancelled, which changes nothing.
+// `saveActiveBillingDate`, which stores and applies it and answers whether
+// it was stored, and announced as "Billing date set to <date>.". Returns that
+// day; none when refused or cancelled, which changes nothing, or when the day
+// could not be stored, which says "Billing date not saved. Please try
+// again.".
 std::optional<BillingDateTime> openBillingDatePicker(
     StaffPermissionGate& gate, const BillingDateTime& businessDate, bool hasActiveBills,
-    const std::function<void(const BillingDateTime& date)>& saveActiveBillingDate,
+    const std::function<bool(const BillingDateTime& date)>& saveActiveBillingDate,
     const BillingDateTime& today = BillingDateTime::now());
 
 } // namespace billing_dashboard_screen

@@ -9,6 +9,8 @@
 #include <QLabel>
 #include <QTimer>
 
+#include <memory>
+
 
 namespace billing_dashboard_screen {
 namespace {
@@ -19,6 +21,15 @@ constexpr QRgb kBannerBackground = 0xFFFFF3E0;
 constexpr QRgb kBannerBorder = 0xFFFB8C00;
 constexpr QRgb kBannerIcon = 0xFFEF6C00;
 constexpr QRgb kBannerText = 0xFF8A3B00;
+
+// The preference store of this run whose introduction was shown though its
+// flag could not be stored: a user who has seen it does not meet it again at
+// every opening, only at the next start.
+std::weak_ptr<PreferenceStore>& introShownUnstoredIn()
+{
+    static std::weak_ptr<PreferenceStore> store;
+    return store;
+}
 
 } // namespace
 
@@ -234,7 +245,9 @@ void GuideToggleIntro::run()
 {
     if (!screen_)
         return finish(Outcome::ScreenGone);
-    if (PreferenceStore::instance()->getBool(kGuideToggleIntroShownKey).value_or(false))
+    const std::shared_ptr<PreferenceStore> preferences = PreferenceStore::instance();
+    if (introShownUnstoredIn().lock() == preferences
+        || preferences->getBool(kGuideToggleIntroShownKey).value_or(false))
         return finish(Outcome::AlreadyShown);
     waitForLayout(0);
 }
@@ -260,8 +273,11 @@ void GuideToggleIntro::afterLayout()
     if (!toggle || !screen_->isAncestorOf(toggle))
         return finish(Outcome::NoToggle);
     GuideOverlay::show(screen_, {GuideStep{toggle, QString::fromLatin1(kTitle), QString::fromLatin1(kText)}});
-    PreferenceStore::instance()->setBool(kGuideToggleIntroShownKey, true);
-    finish(Outcome::Shown);
+    const std::shared_ptr<PreferenceStore> preferences = PreferenceStore::instance();
+    if (preferences->setBool(kGuideToggleIntroShownKey, true))
+        return finish(Outcome::Shown);
+    introShownUnstoredIn() = preferences;
+    finish(Outcome::ShownNotStored);
 }
 
 void GuideToggleIntro::finish(Outcome outcome)

@@ -33,6 +33,8 @@ bool readGuideMode();
 bool writeGuideMode(bool on);
 // The snack bar shown once the toggle has changed the mode.
 QString guideModeChangedMessage(bool on);
+// The snack bar when the mode could not be stored: it stays as it was.
+inline constexpr const char* kGuideModeNotSavedMessage = "Guide Mode not saved. Please try again.";
 
 // The guide of an app-bar action by its key; alertCount is used only by the
 // alerts guide. An unknown key gives an empty guide.
@@ -79,10 +81,11 @@ private:
 // Points once per installation at the guide toggle of the app bar. Runs
 // after the dashboard's first frame: unless the introduction was already
 // shown, it waits for the toggle to be laid out (up to kLayoutWaits waits of
-// kLayoutWaitMs, while the screen lives), shows the guide overlay on it and,
-// once the overlay has closed, stores that it was shown. When the toggle is
-// not on the screen (recovery screen) nothing is stored and it is tried again
-// at the next opening.
+// kLayoutWaitMs, while the screen lives), shows the guide overlay on it and
+// stores that it was shown. When the toggle is not on the screen (recovery
+// screen) nothing is stored and it is tried again at the next opening. When
+// the flag cannot be stored the introduction is not shown again in this run,
+// only at the next start.
 class GuideToggleIntro : public QObject
 {
     Q_OBJECT
@@ -97,6 +100,7 @@ public:
     enum class Outcome
     {
         Shown,           // the overlay was shown and the flag stored
+        ShownNotStored,  // the overlay was shown; the flag holds for this run only
         AlreadyShown,    // the flag was set before
         NoToggle,        // the toggle is not in the screen
         ScreenGone,      // the screen closed on the way

@@ -153,7 +153,7 @@ QFuture<std::optional<std::string>> StaffPermissionGate::verifyOwnerAndResetPin(
                                                   : std::string(kOwnerVerificationFailedMessage));
         // The empty message: the reset has a snack bar of its own.
         if (!saveAdminSettings(true, newPin, access_.permissions(), std::string()))
-            return std::optional<std::string>("Unable to save the new Admin PIN.");
+            return std::optional<std::string>(kAdminPinNotSavedMessage);
         if (calls_.addSecurityChangeLog) {
             // The PIN is reset either way; a store that cannot be saved only
             // loses the log line.
@@ -181,10 +181,13 @@ bool StaffPermissionGate::saveAdminSettings(bool enabled, const std::string& new
             return false;
         }
     }
-    const auto preferences = PreferenceStore::instance();
-    if (!preferences->setBool(kAdminEnabledPreferenceKey, enabled)
-        || (digest && !preferences->setString(kAdminPinPreferenceKey, *digest))
-        || !preferences->setString(kStaffPermissionsPreferenceKey, encodeStaffPermissions(normalized))) {
+    // One write: admin control is never turned on with the PIN or the
+    // permissions of before.
+    std::vector<std::pair<std::string_view, BillingJson>> values = {{kAdminEnabledPreferenceKey, enabled}};
+    if (digest)
+        values.emplace_back(kAdminPinPreferenceKey, *digest);
+    values.emplace_back(kStaffPermissionsPreferenceKey, encodeStaffPermissions(normalized));
+    if (!PreferenceStore::instance()->setValues(values)) {
         qDebug() << "Admin settings save failed: the preference file could not be written";
         return false;
     }
@@ -212,7 +215,7 @@ void StaffPermissionGate::openAdminSettingsDialog()
     if (!guard || !result)
         return;
     if (!saveAdminSettings(result->enabled, result->pin, result->permissions))
-        showSnackBar(context_, QStringLiteral("Unable to save admin settings."));
+        showSnackBar(context_, toQString(kAdminSettingsNotSavedMessage));
 }
 
 bool StaffPermissionGate::requireClosedDayUnlock(const BillingStoreSnapshot& store, const BillingDateTime& dateTime,

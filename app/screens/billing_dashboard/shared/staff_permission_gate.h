@@ -73,8 +73,9 @@ public:
     // unlocked." shows. Answers whether the PIN was reset.
     QFuture<bool> recoverAdminPinWithOwnerPassword(QWidget* dialogParent = nullptr);
 
-    // Writes the three admin settings, in order; `newPin` empty (after
-    // trimming) keeps the stored PIN, anything else is stored as its digest.
+    // Writes the three admin settings in one write, all or none; `newPin`
+    // empty (after trimming) keeps the stored PIN, anything else is stored
+    // as its digest.
     // Then the access takes the new values, every session grant is dropped,
     // and the snack bar shows `successMessage`, or by the new flag "Admin
     // control enabled." / "Admin control off." when none is given (an empty

@@ -435,7 +435,7 @@ TEST_F(BillsPageTest, TheDraftsCardListsSlotsByNumberWhileTheCounterKeepsTheirOp
     }
     BillingStoreSnapshot::Changes changes;
     changes.drafts = makeRecordList<BillingDraft>(std::move(stored));
-    PreferenceStore::instance()->setString("billingSlotNames", R"({"3":"Terrace"})");
+    EXPECT_TRUE(PreferenceStore::instance()->setString("billingSlotNames", R"({"3":"Terrace"})"));
     BillsSection& section = openBills(BillingStoreSnapshot::empty().copyWith(changes));
 
     QStringList labels;

@@ -175,7 +175,7 @@ protected:
         fs::create_directories(dir_.file("temporary"));
         BillingBackupService::setTemporaryDirectory(dir_.file("temporary"));
         // The first-run pointer at the guide toggle would cover every test.
-        PreferenceStore::instance()->setBool("billingGuideToggleIntroShown", true);
+        EXPECT_TRUE(PreferenceStore::instance()->setBool("billingGuideToggleIntroShown", true));
         detail::setActiveDateResolvedThisRun(false);
         AppearanceService::instance().setLightMode(false);
     }
@@ -662,7 +662,7 @@ TEST_F(BillingDashboardScreenTest, SlotSettingsShortcutDoesNothingAwayFromTheBil
 
 TEST_F(BillingDashboardScreenTest, GuideModeShowsThePageGuideAndStillOpensThePage)
 {
-    PreferenceStore::instance()->setBool("billingGuideMode", true);
+    EXPECT_TRUE(PreferenceStore::instance()->setBool("billingGuideMode", true));
     BillingDashboardScreen& screen = open();
     ASSERT_TRUE(screen.guideMode());
     QTest::keyClick(&screen, Qt::Key_3, Qt::ControlModifier);
@@ -690,8 +690,8 @@ class AdminPinShortcutTest : public BillingDashboardScreenTest, public ::testing
 TEST_P(AdminPinShortcutTest, ReportsShortcutAsksForTheAdminPin)
 {
     const std::shared_ptr<PreferenceStore> preferences = PreferenceStore::instance();
-    preferences->setBool("billingAdminEnabled", true);
-    preferences->setString("billingAdminPin", *pin_digest::makePinDigest("4321"));
+    EXPECT_TRUE(preferences->setBool("billingAdminEnabled", true));
+    EXPECT_TRUE(preferences->setString("billingAdminPin", *pin_digest::makePinDigest("4321")));
     BillingDashboardScreen& screen = open();
     ASSERT_FALSE(screen.staffAccess().permissionAllowed("viewReports"));
 
@@ -731,8 +731,8 @@ INSTANTIATE_TEST_SUITE_P(
 TEST_F(BillingDashboardScreenTest, BackupSheetAndItsRestoreEachAskTheAdminPin)
 {
     const std::shared_ptr<PreferenceStore> preferences = PreferenceStore::instance();
-    preferences->setBool("billingAdminEnabled", true);
-    preferences->setString("billingAdminPin", *pin_digest::makePinDigest("4321"));
+    EXPECT_TRUE(preferences->setBool("billingAdminEnabled", true));
+    EXPECT_TRUE(preferences->setString("billingAdminPin", *pin_digest::makePinDigest("4321")));
     BillingDashboardScreen& screen = open();
     ASSERT_FALSE(screen.staffAccess().permissionAllowed("backupRestore"));
 
@@ -939,7 +939,7 @@ TEST_F(BillingDashboardScreenTest, BackInsideTheNavigatorAsksThenReturnsToTheMod
 
 TEST_F(BillingDashboardScreenTest, GuideModeAppBarActionsExplainInsteadOfActing)
 {
-    PreferenceStore::instance()->setBool("billingGuideMode", true);
+    EXPECT_TRUE(PreferenceStore::instance()->setBool("billingGuideMode", true));
     BillingDashboardScreen& screen = open(800, 600);
     child<QToolButton>(&screen, "backupButton")->click();
     GuideInfoSheet* sheet = nullptr;
@@ -1792,7 +1792,7 @@ TEST_F(BillingDashboardScreenTest, Screenshots)
         click(dialog, "closeBillingModeCancelButton");
     });
     screen_->handleBackNavigation();
-    PreferenceStore::instance()->setBool("billingGuideMode", true);
+    EXPECT_TRUE(PreferenceStore::instance()->setBool("billingGuideMode", true));
     screen_->setGuideMode(true);
     screen_->selectBottomIndex(0);
     while (GuideInfoSheet* sheet = shownGuideSheet())

@@ -25,11 +25,11 @@ using DashboardPrinterSettingsTest = pelmar_test::DashboardFixture;
 TEST_F(DashboardPrinterSettingsTest, BillingModeLoadsTheStoredPrinterSettings)
 {
     const std::shared_ptr<PreferenceStore> preferences = PreferenceStore::instance();
-    preferences->setString("storeName", "Velno Mart");
-    preferences->setString("billingPrinterPaperSize", "80mm");
-    preferences->setString("billingPrinterShopName", " Velno ");
+    EXPECT_TRUE(preferences->setString("storeName", "Velno Mart"));
+    EXPECT_TRUE(preferences->setString("billingPrinterPaperSize", "80mm"));
+    EXPECT_TRUE(preferences->setString("billingPrinterShopName", " Velno "));
     // Written by an older version as a whole number.
-    preferences->setInt("billingPrinterWindowsFontSize", 11);
+    EXPECT_TRUE(preferences->setInt("billingPrinterWindowsFontSize", 11));
     const BillingPrinterSettings& settings = open().printerSettings();
     EXPECT_EQ(settings.paperSize, "80mm");
     EXPECT_EQ(settings.shopName, "Velno");
@@ -47,12 +47,12 @@ TEST_F(DashboardPrinterSettingsTest, PrintingWithoutAPrinterTellsTheUser)
     PrinterService service(std::make_shared<pelmar_test::RecordingPrintService>());
     EXPECT_FALSE(ensurePrinterAccess(service, &screen));
     EXPECT_EQ(currentSnackBarText(&screen), "Select a Windows printer in Printer Settings first.");
-    WindowsPrintService::saveSelectedPrinterName("POS-58");
+    EXPECT_TRUE(WindowsPrintService::saveSelectedPrinterName("POS-58"));
     EXPECT_TRUE(ensurePrinterAccess(service, &screen));
     EXPECT_EQ(service.selectedPrinter()->name, "POS-58");
 
     // A screen that is no longer shown gets no message.
-    WindowsPrintService::saveSelectedPrinterName("");
+    EXPECT_TRUE(WindowsPrintService::saveSelectedPrinterName(""));
     QWidget hidden;
     EXPECT_FALSE(ensurePrinterAccess(service, &hidden));
     EXPECT_EQ(currentSnackBarText(&hidden), "");

@@ -470,7 +470,7 @@ TEST_F(BillingHomePageTest, ManualItemNeedsScannerOffAndItsPermission)
 
     // With admin control on and no admin PIN the permission is refused.
     closeScreen();
-    PreferenceStore::instance()->setBool("billingAdminEnabled", true);
+    EXPECT_TRUE(PreferenceStore::instance()->setBool("billingAdminEnabled", true));
     openHome();
     home_->setScanMode(false);
     screen_->selectSlot(2);
@@ -623,7 +623,7 @@ TEST_F(BillingHomePageTest, TransferSlotBillKeysAreNoOps)
 TEST_F(BillingHomePageTest, GuideModeShowsGuidesInsteadOfActions)
 {
     seedStore();
-    PreferenceStore::instance()->setBool("billingGuideMode", true);
+    EXPECT_TRUE(PreferenceStore::instance()->setBool("billingGuideMode", true));
     openHome();
     ASSERT_TRUE(screen_->guideMode());
     QString title;
@@ -662,8 +662,8 @@ TEST_F(BillingHomePageTest, LayoutsFollowTheWindowWidth)
     seedStore();
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
-        PreferenceStore::instance()->setInt("billingSlotCount", c.slotCount);
-        PreferenceStore::instance()->setBool("billingVerticalSlots", c.vertical);
+        EXPECT_TRUE(PreferenceStore::instance()->setInt("billingSlotCount", c.slotCount));
+        EXPECT_TRUE(PreferenceStore::instance()->setBool("billingVerticalSlots", c.vertical));
         open(c.size.width(), c.size.height());
         auto* home = screen_->findChild<BillingHomePage*>();
         ASSERT_NE(home, nullptr);
@@ -757,7 +757,7 @@ TEST_F(BillingHomePageTest, Slot7SelectedByArrowsAndEnter)
                                                           .quantity = slot,
                                                           .rate = 15})}));
         seedStore(drafts);
-        PreferenceStore::instance()->setBool("billingVerticalSlots", c.reverseL);
+        EXPECT_TRUE(PreferenceStore::instance()->setBool("billingVerticalSlots", c.reverseL));
         openHome(c.width, c.height);
         screen_->selectSlot(1);
         settle();
@@ -944,7 +944,7 @@ TEST_F(BillingHomePageTest, Screenshots)
                                        BillItem({.productId = "samosa", .productName = "Samosa", .quantity = 4,
                                                  .rate = 20})}),
                        storedDraft(5, {teaLine(1)}), storedDraft(9, {teaLine(6)})});
-            PreferenceStore::instance()->setBool("billingVerticalSlots", shot.reverseL);
+            EXPECT_TRUE(PreferenceStore::instance()->setBool("billingVerticalSlots", shot.reverseL));
             AppearanceService::instance().setLightMode(light);
             app_main::applyPelmarTheme(light);
             openHome(shot.size.width(), shot.size.height());

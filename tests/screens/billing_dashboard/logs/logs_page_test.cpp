@@ -411,8 +411,8 @@ TEST_F(LogsDashboardPage, ASwapTileShowsTheBillAsSavedNotAsTheBillsPageSeesItTod
     changes.bills = makeRecordList<BillingBill>({record<BillingBill>(bill)});
     changes.salesReturns = makeRecordList<BillingSalesReturn>({record<BillingSalesReturn>(returned)});
     seed(BillingStoreSnapshot::empty().copyWith(changes));
-    PreferenceStore::instance()->setString("billingSlotNames", R"({"4":"Garden"})");
-    PreferenceStore::instance()->setString("billingBusinessPreset", "restaurant");
+    EXPECT_TRUE(PreferenceStore::instance()->setString("billingSlotNames", R"({"4":"Garden"})"));
+    EXPECT_TRUE(PreferenceStore::instance()->setString("billingBusinessPreset", "restaurant"));
     BillingDashboardScreen& screen = open();
     screen.selectBottomIndex(5);
     pelmar_test::settle();

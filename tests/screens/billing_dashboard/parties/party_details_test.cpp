@@ -237,9 +237,9 @@ TEST_F(PartyDetailsFlowTest, PartiesPageCountsPartiesAndShowsTheGuideBanner)
 TEST_F(PartyDetailsFlowTest, SupplierListAsksItsPermissionAndGuideModeOnlyExplains)
 {
     // Admin control on without a PIN; staff may see parties but not suppliers.
-    PreferenceStore::instance()->setBool("billingAdminEnabled", true);
-    PreferenceStore::instance()->setString("billingStaffPermissions",
-                                           R"({"viewParties": true, "viewSuppliers": false})");
+    EXPECT_TRUE(PreferenceStore::instance()->setBool("billingAdminEnabled", true));
+    EXPECT_TRUE(PreferenceStore::instance()->setString("billingStaffPermissions",
+                                           R"({"viewParties": true, "viewSuppliers": false})"));
     BillingStoreSnapshot::Changes changes;
     changes.parties = listOf<BillingParty>({{"b1", "Meena", "98450", "borrower"}, {"s1", "Ravi", "", "supplier"}});
     seed(BillingStoreSnapshot::empty().copyWith(changes));

@@ -632,8 +632,8 @@ TEST_F(ReturnsFlowTest, AnExchangeLeftUnsettledStoresNothing)
 
 TEST_F(ReturnsFlowTest, StaffNeedTheAdminPinForEveryReturnAndExchange)
 {
-    PreferenceStore::instance()->setBool("billingAdminEnabled", true);
-    PreferenceStore::instance()->setString("billingAdminPin", "2468");
+    EXPECT_TRUE(PreferenceStore::instance()->setBool("billingAdminEnabled", true));
+    EXPECT_TRUE(PreferenceStore::instance()->setString("billingAdminPin", "2468"));
     BillingDashboardScreen& screen = open();
     std::vector<QString> asked;
     const auto answerPin = [&](bool unlock) {

@@ -15,6 +15,7 @@
 #endif
 #include "support/dashboard_fixture.h"
 #include "support/dialog_driver.h"
+#include "support/failing_write.h"
 #include "support/escpos_decoder.h"
 #include "support/recording_print_service.h"
 #include "support/wait_until.h"
@@ -154,10 +155,10 @@ protected:
 
 TEST_F(PrinterSettingsSheetTest, TheSheetShowsTheStoredSettingsAndThePrinterBox)
 {
-    PreferenceStore::instance()->setString("billingPrinterPaperSize", "80mm");
-    PreferenceStore::instance()->setString("billingPrinterShopName", "Velno Mart");
+    EXPECT_TRUE(PreferenceStore::instance()->setString("billingPrinterPaperSize", "80mm"));
+    EXPECT_TRUE(PreferenceStore::instance()->setString("billingPrinterShopName", "Velno Mart"));
     printer_->printers = {"POS-58", "Office"};
-    WindowsPrintService::saveSelectedPrinterName("pos-58");
+    EXPECT_TRUE(WindowsPrintService::saveSelectedPrinterName("pos-58"));
     PrinterSection* section = openSheet();
     EXPECT_EQ(labelText(sheet_, "printerSettingsTitle"), "Printer Settings");
     EXPECT_EQ(child<QLineEdit>(section, "shopNameField")->text(), "Velno Mart");
@@ -391,8 +392,8 @@ TEST_F(PrinterSettingsSheetTest, APickedLogoIsCopiedOnlyBySave)
     std::filesystem::create_directories(live.parent_path());
     savePicture(live, "PNG", Qt::blue);
     const std::string oldBytes = fileBytes(live);
-    PreferenceStore::instance()->setString("billingPrinterLogoPath", live.string());
-    PreferenceStore::instance()->setBool("billingPrinterLogoEnabled", true);
+    EXPECT_TRUE(PreferenceStore::instance()->setString("billingPrinterLogoPath", live.string()));
+    EXPECT_TRUE(PreferenceStore::instance()->setBool("billingPrinterLogoEnabled", true));
     savePicture(dir_.file("new-logo.png"), "PNG", Qt::green);
     PrinterSection::setLogoFileChooser([&](QWidget*) { return QString::fromStdString(dir_.file("new-logo.png").string()); });
 
@@ -432,7 +433,7 @@ TEST_F(PrinterSettingsSheetTest, ChoosingFromTheInstalledListAsksThePermission)
     permissions["selectPrinter"] = false;
     screen_->staffAccess() = StaffAccess(true, "1234", permissions);
     printer_->printers = {"Office", "POS-58"};
-    WindowsPrintService::saveSelectedPrinterName("POS-58");
+    EXPECT_TRUE(WindowsPrintService::saveSelectedPrinterName("POS-58"));
     PrinterSection* section = openSheet();
     auto* list = child<QComboBox>(section, "installedPrinterCombo");
     const int office = list->findText("Office");
@@ -455,11 +456,11 @@ TEST_F(PrinterSettingsSheetTest, ChoosingFromTheInstalledListAsksThePermission)
 
 TEST_F(PrinterSettingsSheetTest, SlidersAndThePaymentLinkPreview)
 {
-    PreferenceStore::instance()->setInt("billingPrinterLogoWidth", 400);
-    PreferenceStore::instance()->setDouble("billingPrinterWindowsFontSize", 16);
-    PreferenceStore::instance()->setInt("billingPrinterMarginLeft", 10);
-    PreferenceStore::instance()->setInt("billingPrinterMarginRight", 20);
-    PreferenceStore::instance()->setInt("billingPrinterLineWidthChars", 70);
+    EXPECT_TRUE(PreferenceStore::instance()->setInt("billingPrinterLogoWidth", 400));
+    EXPECT_TRUE(PreferenceStore::instance()->setDouble("billingPrinterWindowsFontSize", 16));
+    EXPECT_TRUE(PreferenceStore::instance()->setInt("billingPrinterMarginLeft", 10));
+    EXPECT_TRUE(PreferenceStore::instance()->setInt("billingPrinterMarginRight", 20));
+    EXPECT_TRUE(PreferenceStore::instance()->setInt("billingPrinterLineWidthChars", 70));
     PrinterSection* section = openSheet();
     // A stored width the list does not offer is shown as it is.
     EXPECT_EQ(child<QComboBox>(section, "lineWidthCombo")->currentText(), "70 chars");
@@ -615,9 +616,41 @@ TEST_F(PrinterSettingsSheetTest, ScannerTestAndSuffix)
     EXPECT_EQ(child<QComboBox>(section, "scannerSuffixCombo")->currentData().toString(), "tab");
 }
 
+// A suffix the preference file refuses: the list shows the stored one again
+// and says it was not saved.
+TEST_F(PrinterSettingsSheetTest, AScannerSuffixTheFileRefusesShowsTheStoredOne)
+{
+    const struct
+    {
+        const char* name;
+        bool refused;
+        const char* shown;
+        const char* message;
+    } cases[] = {
+        // First, so that no message of the other case is still on screen.
+        {"the file takes the write", false, "tab", ""},
+        {"the file refuses the write", true, "enter", "Scanner suffix not saved. Please try again."},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        ASSERT_TRUE(PreferenceStore::instance()->setString(printer_settings::kScannerSuffixKey, "enter"));
+        PrinterSection* section = openSheet();
+        std::optional<pelmar_test::FolderInPlace> held;
+        if (c.refused)
+            held.emplace(PreferenceStore::instance()->filePath());
+        choose(section, "scannerSuffixCombo", "tab");
+
+        EXPECT_EQ(stored(printer_settings::kScannerSuffixKey), c.shown);
+        EXPECT_EQ(child<QComboBox>(section, "scannerSuffixCombo")->currentData().toString().toStdString(), c.shown);
+        EXPECT_EQ(currentOverlayMessage().toStdString(), c.message);
+        closeSheet();
+        held.reset();
+    }
+}
+
 TEST_F(PrinterSettingsSheetTest, AWheelTurnOverTheSuffixListFocusedOrNotScrollsTheSheetAndStoresNothing)
 {
-    PreferenceStore::instance()->setString(printer_settings::kScannerSuffixKey, "enter");
+    EXPECT_TRUE(PreferenceStore::instance()->setString(printer_settings::kScannerSuffixKey, "enter"));
     PrinterSection* section = openSheet();
     screen_->activateWindow();
     ASSERT_TRUE(QTest::qWaitForWindowActive(screen_.get(), pelmar_test::kHangLimitMs));
@@ -717,7 +750,7 @@ TEST_F(PrinterSettingsSheetTest, ATestPageReachesTheSchedulerAndDecodes)
         GTEST_SKIP() << cups.problem();
     cups.addRawQueue("Receipt-58");
     WindowsPrintService::setInstance(std::make_shared<CupsPrintService>());
-    WindowsPrintService::saveSelectedPrinterName("Receipt-58");
+    EXPECT_TRUE(WindowsPrintService::saveSelectedPrinterName("Receipt-58"));
     PrinterSection* section = openSheet();
     EXPECT_EQ(labelText(section, "printerStatusLabel"), "Ready");
     child<QLineEdit>(section, "shopNameField")->setText("Velno Mart");
@@ -753,7 +786,7 @@ TEST_F(PrinterSettingsSheetTest, Screenshots)
     if (folder.isEmpty())
         GTEST_SKIP() << "set PELMAR_PRINTER_SHEET_SCREENSHOTS to write screenshots";
     printer_->printers = {"POS-58", "Office"};
-    WindowsPrintService::saveSelectedPrinterName("POS-58");
+    EXPECT_TRUE(WindowsPrintService::saveSelectedPrinterName("POS-58"));
     for (const bool light : {false, true}) {
         AppearanceService::instance().setLightMode(light);
         PrinterSection* section = openSheet();

@@ -8,6 +8,7 @@
 #include "services/pin_digest.h"
 #include "services/preferences/preference_store.h"
 #include "support/dialog_driver.h"
+#include "support/failing_write.h"
 #include "support/temp_dir.h"
 #include "support/wait_until.h"
 
@@ -717,6 +718,91 @@ TEST_F(StaffPermissionGateTest, AdminSettingsAreSavedFromTheDialog)
     EXPECT_FALSE(access.adminEnabled());
     EXPECT_EQ(access.adminPin(), pinBefore);
     EXPECT_EQ(preferences->getBool(kAdminEnabledPreferenceKey), std::optional<bool>(false));
+}
+
+// Admin settings the preference file refuses are neither stored nor in
+// force, in part or whole, and the snack bar says so. With a working file
+// they are stored and announced.
+TEST_F(StaffPermissionGateTest, AdminSettingsTheFileRefusesStayAsStored)
+{
+    const struct
+    {
+        const char* name;
+        bool refused;
+        const char* snack;
+    } cases[] = {
+        {"the file refuses the write", true, "Admin settings not saved. Please try again."},
+        {"the file takes the write", false, "Admin control enabled."},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        StaffAccess access;
+        StaffPermissionGate gate(&window_, access, fakeCalls());
+        const auto preferences = PreferenceStore::instance();
+        ASSERT_FALSE(preferences->containsKey(kAdminEnabledPreferenceKey));
+        std::optional<pelmar_test::FolderInPlace> held;
+        if (c.refused)
+            held.emplace(preferences->filePath());
+        whenShown("adminSettingsDialog", [](QWidget* dialog) {
+            click(dialog, "adminEnabledSwitch");
+            type(dialog, "adminSettingsPinField", "4321");
+            click(dialog, "permissionSwitch_viewLogs");
+            click(dialog, "adminSettingsSaveButton");
+        });
+        gate.openAdminSettingsDialog();
+
+        EXPECT_EQ(currentSnackBarText(&window_).toStdString(), c.snack);
+        EXPECT_EQ(access.adminEnabled(), !c.refused);
+        EXPECT_EQ(access.adminPin().empty(), c.refused);
+        EXPECT_EQ(preferences->getBool(kAdminEnabledPreferenceKey), c.refused ? std::nullopt : std::optional(true));
+        EXPECT_EQ(preferences->containsKey(kAdminPinPreferenceKey), !c.refused);
+        EXPECT_EQ(preferences->containsKey(kStaffPermissionsPreferenceKey), !c.refused);
+        EXPECT_EQ(settingsChanges, c.refused ? 0 : 1);
+        held.reset();
+        ASSERT_TRUE(preferences->setValues({{kAdminEnabledPreferenceKey, nullptr},
+                                            {kAdminPinPreferenceKey, nullptr},
+                                            {kStaffPermissionsPreferenceKey, nullptr}}));
+        settingsChanges = 0;
+    }
+}
+
+// An admin PIN reset the preference file refuses keeps the form open with
+// the reason; the old PIN stays the one that unlocks.
+TEST_F(StaffPermissionGateTest, AnAdminPinResetTheFileRefusesKeepsTheOldPin)
+{
+    StaffAccess access(true, digestOf("2468"), recommendedStaffPermissions());
+    const std::string pinBefore = access.adminPin();
+    ASSERT_TRUE(PreferenceStore::instance()->setString(kAdminPinPreferenceKey, pinBefore));
+    StaffPermissionGate gate(&window_, access, fakeCalls());
+    pelmar_test::FolderInPlace held(PreferenceStore::instance()->filePath());
+    QString failure;
+    whenShown("adminPinDialog", [&](QWidget* prompt) {
+        whenShown("adminPinRecoveryDialog", [&](QWidget* form) {
+            type(form, "adminRecoveryPasswordField", "right");
+            type(form, "adminRecoveryNewPinField", "97531");
+            type(form, "adminRecoveryConfirmPinField", "97531");
+            click(form, "adminRecoveryResetButton");
+            ASSERT_TRUE(pelmar_test::waitUntil([&] { return !shownLabel(form, "adminRecoveryError").isEmpty(); }));
+            failure = shownLabel(form, "adminRecoveryError");
+            // The prompt answers again once the form's own loop has ended.
+            auto* poll = new QTimer(prompt);
+            QObject::connect(poll, &QTimer::timeout, prompt, [prompt, poll] {
+                if (!isEnabled(prompt, "adminPinCancelButton"))
+                    return;
+                poll->stop();
+                click(prompt, "adminPinCancelButton");
+            });
+            poll->start(10);
+            click(form, "adminRecoveryCancelButton");
+        });
+        click(prompt, "adminForgotPinButton");
+    });
+
+    EXPECT_FALSE(gate.requireStaffPermission("viewReports", "open reports"));
+    EXPECT_EQ(failure.toStdString(), "Admin PIN not saved. Please try again.");
+    EXPECT_EQ(access.adminPin(), pinBefore);
+    EXPECT_EQ(PreferenceStore::instance()->getString(kAdminPinPreferenceKey), pinBefore);
+    EXPECT_TRUE(logs.empty()) << "no reset is logged";
 }
 
 } // namespace

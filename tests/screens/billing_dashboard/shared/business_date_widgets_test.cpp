@@ -188,29 +188,50 @@ TEST_F(BusinessDateWidgetsTest, DateChangeWithOpenBillsIsRefused)
     std::vector<BillingDateTime> saved;
     const std::optional<BillingDateTime> chosen = openBillingDatePicker(
         gate, BillingDateTime::local(2026, 3, 15), true,
-        [&](const BillingDateTime& date) { saved.push_back(date); }, kToday);
+        [&](const BillingDateTime& date) {
+            saved.push_back(date);
+            return true;
+        },
+        kToday);
     EXPECT_FALSE(chosen.has_value());
     EXPECT_TRUE(saved.empty());
     EXPECT_EQ(currentSnackBarText(&window_), "Save all active bills before changing the billing date.");
     EXPECT_EQ(visibleTopLevel("billingDatePickerDialog"), nullptr);
 }
 
+// The chosen day is announced only once it is stored; a day the store
+// refuses is said not saved and is no change.
 TEST_F(BusinessDateWidgetsTest, DateChangeStoresTheChosenDayAndSaysSo)
 {
-    StaffAccess access;
-    StaffPermissionGate gate(&window_, access, noOwner());
-    std::vector<BillingDateTime> saved;
-    whenShown("billingDatePickerDialog", [](QWidget* dialog) {
-        dialog->findChild<QCalendarWidget*>("billingDateCalendar")->setSelectedDate(QDate(2026, 3, 10));
-        click(dialog, "billingDatePickerOkButton");
-    });
-    const std::optional<BillingDateTime> chosen = openBillingDatePicker(
-        gate, BillingDateTime::local(2026, 3, 15), false,
-        [&](const BillingDateTime& date) { saved.push_back(date); }, kToday);
-    ASSERT_TRUE(chosen.has_value());
-    EXPECT_EQ(*chosen, BillingDateTime::local(2026, 3, 10));
-    EXPECT_EQ(saved, std::vector<BillingDateTime>{BillingDateTime::local(2026, 3, 10)});
-    EXPECT_EQ(currentSnackBarText(&window_), "Billing date set to 10 Mar 2026.");
+    const struct
+    {
+        const char* name;
+        bool stored;
+        const char* message;
+    } cases[] = {
+        {"stored", true, "Billing date set to 10 Mar 2026."},
+        {"refused by the store", false, "Billing date not saved. Please try again."},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        StaffAccess access;
+        StaffPermissionGate gate(&window_, access, noOwner());
+        std::vector<BillingDateTime> saved;
+        whenShown("billingDatePickerDialog", [](QWidget* dialog) {
+            dialog->findChild<QCalendarWidget*>("billingDateCalendar")->setSelectedDate(QDate(2026, 3, 10));
+            click(dialog, "billingDatePickerOkButton");
+        });
+        const std::optional<BillingDateTime> chosen = openBillingDatePicker(
+            gate, BillingDateTime::local(2026, 3, 15), false,
+            [&](const BillingDateTime& date) {
+                saved.push_back(date);
+                return c.stored;
+            },
+            kToday);
+        EXPECT_EQ(chosen, c.stored ? std::optional(BillingDateTime::local(2026, 3, 10)) : std::nullopt);
+        EXPECT_EQ(saved, std::vector<BillingDateTime>{BillingDateTime::local(2026, 3, 10)});
+        EXPECT_EQ(currentSnackBarText(&window_).toStdString(), c.message);
+    }
 }
 
 TEST_F(BusinessDateWidgetsTest, DateChangeAsksForThePermissionFirst)
@@ -226,7 +247,7 @@ TEST_F(BusinessDateWidgetsTest, DateChangeAsksForThePermissionFirst)
     });
     bool saved = false;
     EXPECT_FALSE(openBillingDatePicker(gate, BillingDateTime::local(2026, 3, 15), true,
-                                       [&](const BillingDateTime&) { saved = true; }, kToday)
+                                       [&](const BillingDateTime&) { return saved = true; }, kToday)
                      .has_value());
     EXPECT_EQ(line, "Required to change billing date.");
     EXPECT_FALSE(saved);

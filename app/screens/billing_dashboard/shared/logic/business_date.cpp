@@ -57,6 +57,11 @@ std::string billingDateSetMessage(const BillingDateTime& date)
     return "Billing date set to " + billing_formatters::formatDateOnly(date) + ".";
 }
 
+std::string billingDateNotStoredMessage(const BillingDateTime& date)
+{
+    return "Billing date not saved. Billing on " + billing_formatters::formatDateOnly(date) + " for now.";
+}
+
 BillingRecordPtr<BillingDayClose> closedDayFor(const BillingStoreSnapshot& store, const BillingDateTime& dateTime)
 {
     const std::string key = billing_formatters::dateKey(dateTime);

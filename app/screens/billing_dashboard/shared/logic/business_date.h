@@ -78,6 +78,13 @@ BillingDateTime clampToBillingDateRange(const BillingDateTime& date, const Billi
 
 // "Billing date set to 05 Mar 2026."
 std::string billingDateSetMessage(const BillingDateTime& date);
+// A chosen date the preference file refused: the dashboard stays on the
+// stored one.
+inline constexpr std::string_view kBillingDateNotSavedMessage = "Billing date not saved. Please try again.";
+// "Billing date not saved. Billing on 05 Mar 2026 for now.": the date a load
+// settled on could not be stored, so a later opening in this run may settle
+// again.
+std::string billingDateNotStoredMessage(const BillingDateTime& date);
 
 // The first day close in list order on the same day as `dateTime`; null when
 // the day is open.

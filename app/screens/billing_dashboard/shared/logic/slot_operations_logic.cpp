@@ -119,6 +119,11 @@ std::string slotReductionRefusalMessage(std::string_view preset, int highestSlot
         + businessPresetSlotTermPlural(preset) + ".";
 }
 
+std::string slotSettingsNotSavedMessage(std::string_view preset)
+{
+    return capitalizeFirst(businessPresetSlotTerm(preset)) + " settings not saved. Please try again.";
+}
+
 SlotSettingsChange planSlotSettingsChange(const SlotLayout& current, bool currentVerticalSlots, int selectedSlot,
                                           const SlotSettingsResult& result, const BillDraftMap& drafts,
                                           std::string_view preset)
@@ -185,6 +190,11 @@ std::string slotRenameTitle(std::string_view preset, int slot)
 std::string slotRenameFieldLabel(std::string_view preset)
 {
     return capitalizeFirst(businessPresetSlotTerm(preset)) + " name";
+}
+
+std::string slotNameNotSavedMessage(std::string_view preset)
+{
+    return slotRenameFieldLabel(preset) + " not saved. Please try again.";
 }
 
 std::string slotRenameExample(std::string_view preset)

@@ -105,6 +105,9 @@ int highestDraftSlot(const billing_home::BillDraftMap& drafts);
 // "Finish or clear Bill 24 before reducing hold bills." (always the default
 // label: a custom label may have been generated from a section that goes).
 std::string slotReductionRefusalMessage(std::string_view preset, int highestSlot);
+// "Table settings not saved. Please try again.": the preference file refused
+// them, and the dashboard keeps the stored ones.
+std::string slotSettingsNotSavedMessage(std::string_view preset);
 
 // --- Select --------------------------------------------------------------
 
@@ -131,6 +134,8 @@ std::string slotRenameTitle(std::string_view preset, int slot);
 // "Table name" / "Hold bill name".
 std::string slotRenameFieldLabel(std::string_view preset);
 std::string slotRenameExample(std::string_view preset);
+// "Table name not saved. Please try again.": the slot keeps its stored label.
+std::string slotNameNotSavedMessage(std::string_view preset);
 
 // --- Target choice -------------------------------------------------------
 

@@ -34,6 +34,9 @@ inline constexpr std::string_view kAdminControlEnabledMessage = "Admin control e
 inline constexpr std::string_view kAdminControlOffMessage = "Admin control off.";
 inline constexpr std::string_view kAdminPinResetMessage = "Admin PIN reset. Owner access unlocked.";
 inline constexpr std::string_view kOwnerVerificationFailedMessage = "Unable to verify store account.";
+// The preference file refused the settings: the stored ones stay in force.
+inline constexpr std::string_view kAdminSettingsNotSavedMessage = "Admin settings not saved. Please try again.";
+inline constexpr std::string_view kAdminPinNotSavedMessage = "Admin PIN not saved. Please try again.";
 
 struct StaffPermissionEntry
 {
