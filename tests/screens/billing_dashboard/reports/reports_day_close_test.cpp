@@ -11,6 +11,7 @@
 #include "reports_test_support.h"
 #include "support/dialog_driver.h"
 #include "support/future_results.h"
+#include "utils/private_export_folder.h"
 #include "models/billing_formatters.h"
 
 #include <QFileInfo>
@@ -172,6 +173,43 @@ TEST_F(ReportsDayCloseTest, ExportWritesTheBundleFilesInOrder)
     EXPECT_TRUE(shared[1].endsWith("_sales.csv"));
     EXPECT_TRUE(shared[2].endsWith("_purchases.csv"));
     EXPECT_EQ(sharedText, "PELMAR tax report - " + today() + " active date");
+}
+
+// The export folder cannot be made (a file holds its name): each export says
+// so and shares nothing; with the name free again both export.
+TEST_F(ReportsDayCloseTest, ExportsThatCannotBeWrittenSaySoAndShareNothing)
+{
+    QStringList shared;
+    setShareFilesHandler([&](const QStringList& paths, const QString&) { shared = paths; });
+    const std::filesystem::path folder =
+        private_export_folder::privateExportFolder(BillingBackupService::temporaryDirectory());
+    const struct
+    {
+        ReportFocus focus;
+        const char* button;
+        const char* message;
+        int files;
+    } exports[] = {
+        {ReportFocus::overview, "reportExportButton", "Failed to export reports.", 9},
+        {ReportFocus::accounting, "exportTaxReportButton", "Failed to export tax report.", 3},
+    };
+    for (const auto& e : exports) {
+        SCOPED_TRACE(e.button);
+        section().setReportFocus(e.focus);
+        std::filesystem::remove_all(folder);
+        pelmar_test::writeFile(folder, "another program's file");
+        shared.clear();
+        clickButton(&section(), e.button);
+        EXPECT_EQ(currentSnackBarText(screen_.get()), e.message);
+        EXPECT_TRUE(shared.isEmpty());
+        EXPECT_EQ(pelmar_test::readFile(folder), "another program's file");
+
+        std::filesystem::remove(folder);
+        showSnackBar(screen_.get(), QString());
+        clickButton(&section(), e.button);
+        EXPECT_EQ(shared.size(), e.files);
+        EXPECT_EQ(currentSnackBarText(screen_.get()), "");
+    }
 }
 
 TEST_F(ReportsDayCloseTest, BoardsOfTheServices)
