@@ -19,6 +19,7 @@
 #include "support/failing_write.h"
 #include "support/recording_print_service.h"
 #include "support/wait_until.h"
+#include "support/window_sizes.h"
 
 #include <QAbstractButton>
 #include <QComboBox>
@@ -537,6 +538,34 @@ TEST_F(PrinterSettingsSheetTest, ChoosingFromTheInstalledListAsksThePermission)
     EXPECT_EQ(currentOverlayMessage(), "Windows printer saved.");
 }
 
+// A printer chosen from the installed list whose choice cannot be written:
+// the sheet says so and the list shows the printer that is stored and in use.
+TEST_F(PrinterSettingsSheetTest, AListChoiceThatCannotBeWrittenShowsTheStoredPrinterAgain)
+{
+    printer_->printers = {"Office", "POS-58"};
+    ASSERT_TRUE(WindowsPrintService::saveSelectedPrinterName("POS-58"));
+    PrinterSection* section = openSheet();
+    auto* list = child<QComboBox>(section, "installedPrinterCombo");
+    const int office = list->findText("Office");
+    ASSERT_GE(office, 0);
+    {
+        const pelmar_test::FolderInPlace blocked(dir_.file("prefs.json"));
+        list->setCurrentIndex(office);
+        emit list->activated(office);
+    }
+    EXPECT_EQ(currentOverlayMessage(), "Windows printer could not be saved.");
+    EXPECT_EQ(stored(WindowsPrintService::kSelectedPrinterKey), "POS-58");
+    EXPECT_EQ(list->currentText(), "POS-58");
+    EXPECT_EQ(labelText(section, "printerNameLabel"), "POS-58");
+
+    // Control: with the file free the same choice is stored.
+    list->setCurrentIndex(office);
+    emit list->activated(office);
+    EXPECT_EQ(currentOverlayMessage(), "Windows printer saved.");
+    EXPECT_EQ(stored(WindowsPrintService::kSelectedPrinterKey), "Office");
+    EXPECT_EQ(list->currentText(), "Office");
+}
+
 TEST_F(PrinterSettingsSheetTest, SlidersAndThePaymentLinkPreview)
 {
     PreferenceStore::instance()->setInt("billingPrinterLogoWidth", 400);
@@ -850,6 +879,23 @@ TEST_F(PrinterSettingsSheetTest, Screenshots)
                                     .arg(QString::fromUtf8(folder), QString::fromLatin1(card),
                                          light ? QStringLiteral("light") : QStringLiteral("dark")));
         }
+        closeSheet();
+    }
+    // A save whose write fails, with a long shop name in Devanagari, at the
+    // shop's screen sizes.
+    AppearanceService::instance().setLightMode(false);
+    for (const pelmar_test::ShopScreen& size : pelmar_test::kShopScreens) {
+        screen_->resize(size.width, size.availableHeight);
+        PrinterSection* section = openSheet();
+        child<QLineEdit>(section, "shopNameField")
+            ->setText(QStringLiteral("श्री गणेश मिष्ठान्न भंडार एवं नमकीन केंद्र, पुराना बाज़ार"));
+        {
+            const pelmar_test::FolderInPlace blocked(dir_.file("prefs.json"));
+            press(section, "saveTemplateButton");
+        }
+        QTest::qWait(50);
+        sheet_->window()->grab().save(QStringLiteral("%1/printer_sheet_not_saved_%2.png")
+                                          .arg(QString::fromUtf8(folder), QString::fromLatin1(size.name)));
         closeSheet();
     }
 }
