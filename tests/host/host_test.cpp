@@ -155,6 +155,12 @@ TEST(Host, ApplicationLibraryExportsTheEntryThatGivesTheRootView)
     std::unique_ptr<QWidget> root(entry(1, argv));
     ASSERT_NE(root, nullptr);
     EXPECT_EQ(root->objectName(), "rootView");
+
+    // A failure inside the entry never crosses into the host: a second start
+    // in one process, which its start-up refuses, comes back as no view.
+    QWidget* again = nullptr;
+    EXPECT_NO_THROW(again = entry(1, argv));
+    EXPECT_EQ(again, nullptr);
 }
 
 // ---- Arguments and exit codes -------------------------------------------------
