@@ -212,6 +212,66 @@ TEST_F(ReportsDayCloseTest, ExportsThatCannotBeWrittenSaySoAndShareNothing)
     }
 }
 
+// An expense, a day close or a shift start whose save the store refuses (a
+// full disk) says it was not saved, never that it was, and the store keeps
+// what it held; with the store taking writes again the same step saves.
+TEST_F(ReportsDayCloseTest, ASaveTheStoreRefusesNeverReadsAsDone)
+{
+    const struct
+    {
+        const char* table;
+        ReportFocus focus;
+        const char* dialog;
+        std::function<void(QWidget*)> fill;
+        const char* button;
+        QString done;
+        std::function<std::size_t(const BillingStoreSnapshot&)> count;
+    } steps[] = {
+        // The day close comes last: once it is stored the day takes nothing more.
+        {"billing_expenses", ReportFocus::accounting, "expenseDialog",
+         [](QWidget* dialog) {
+             typeInto(dialog, "expenseAmountField", "40");
+             clickButton(dialog, "expenseSaveButton");
+         },
+         "addExpenseButton", "Expense saved.", [](const BillingStoreSnapshot& s) { return s.expenses->size(); }},
+        {"billing_staff_shifts", ReportFocus::staff, "startShiftDialog",
+         [](QWidget* dialog) {
+             typeInto(dialog, "staffNameField", "Asha");
+             clickButton(dialog, "startShiftSaveButton");
+         },
+         "startStaffShiftButton", "Asha shift started.",
+         [](const BillingStoreSnapshot& s) { return s.staffShifts->size(); }},
+        {"billing_day_closes", ReportFocus::overview, "dayCloseDialog",
+         [](QWidget* dialog) { clickButton(dialog, "dayCloseSaveButton"); }, "dayCloseButton",
+         "Day closed for " + today() + ".", [](const BillingStoreSnapshot& s) { return s.dayCloses->size(); }},
+    };
+    for (const auto& step : steps) {
+        SCOPED_TRACE(step.table);
+        const std::string trigger = std::string("refuse_") + step.table;
+        pelmar_test::execSqlOn(databaseFile(), "CREATE TRIGGER " + trigger + " BEFORE INSERT ON " + step.table +
+                                                   " BEGIN SELECT RAISE(ABORT, 'database or disk is full'); END;");
+        const auto run = [&] {
+            section().setReportFocus(step.focus);
+            showSnackBar(screen_.get(), QString());
+            whenShown(step.dialog, step.fill);
+            clickButton(&section(), step.button);
+            waitIdle();
+        };
+        run();
+        EXPECT_TRUE(pelmar_test::waitUntil([&] { return !currentSnackBarText(screen_.get()).isEmpty(); }));
+        pelmar_test::settle();
+        EXPECT_NE(currentSnackBarText(screen_.get()), step.done);
+        EXPECT_TRUE(currentSnackBarText(screen_.get()).contains("not saved")) << currentSnackBarText(screen_.get()).toStdString();
+        EXPECT_EQ(step.count(screen_->store()), 0u);
+        EXPECT_EQ(step.count(BillingStoreService::load()), 0u);
+
+        pelmar_test::execSqlOn(databaseFile(), "DROP TRIGGER " + trigger);
+        run();
+        waitForSnackBar(step.done);
+        EXPECT_EQ(step.count(BillingStoreService::load()), 1u);
+    }
+}
+
 TEST_F(ReportsDayCloseTest, BoardsOfTheServices)
 {
     section().setReportFocus(ReportFocus::accounting);
