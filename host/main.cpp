@@ -1,4 +1,5 @@
 #include "app_loader.h"
+#include "host_application.h"
 #include "host_platform.h"
 #include "host_window.h"
 #include "single_instance.h"
@@ -32,7 +33,7 @@ int main(int argc, char* argv[])
     pelmar_host::providePrivateRuntimeFolder();
 #endif
 
-    QApplication application(argc, argv);
+    HostApplication application(argc, argv);
     QApplication::setApplicationName(QString::fromLatin1(pelmar_host::kWindowTitle));
     QApplication::setApplicationVersion(QStringLiteral("2.1.10+84"));
 

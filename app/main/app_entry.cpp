@@ -9,6 +9,8 @@
 #include <QMessageBox>
 #include <QWidget>
 
+#include <exception>
+
 namespace {
 
 // The host ends when no root view comes back, so the user has to be told why
@@ -30,13 +32,22 @@ QWidget* pelmarAppMain(int argc, const char* const* argv)
 {
     Q_UNUSED(argc);
     Q_UNUSED(argv);
-    const app_main::StartUpResult startUp = app_main::runStartUp();
-    if (!startUp.ok) {
-        reportStartUpFailure(startUp.message);
-        return nullptr;
+    // Nothing thrown may cross into the host, another program's code: a
+    // failure here is a start-up that failed, and the user is told why.
+    try {
+        const app_main::StartUpResult startUp = app_main::runStartUp();
+        if (!startUp.ok) {
+            reportStartUpFailure(startUp.message);
+            return nullptr;
+        }
+        app_main::setPlatformStartupFuture(app_main::initializePlatformServices());
+        installScrollWheelGuard();
+        installKeyRules();
+        return new PelmarApp;
+    } catch (const std::exception& error) {
+        reportStartUpFailure(QStringLiteral("Pelmar Billing could not start.\n\n%1").arg(QString::fromUtf8(error.what())));
+    } catch (...) {
+        reportStartUpFailure(QStringLiteral("Pelmar Billing could not start."));
     }
-    app_main::setPlatformStartupFuture(app_main::initializePlatformServices());
-    installScrollWheelGuard();
-    installKeyRules();
-    return new PelmarApp;
+    return nullptr;
 }

@@ -44,11 +44,11 @@ struct CopyResult
 
 // Whether `chosen` would be copied: it exists and `isPicture` takes its
 // bytes ("copied" then means "would be").
-CopyResult checkPicture(const std::filesystem::path& chosen, const PictureCheck& isPicture);
+[[nodiscard]] CopyResult checkPicture(const std::filesystem::path& chosen, const PictureCheck& isPicture);
 
 // Reads `chosen` and, when `isPicture` takes its bytes, writes them to
 // `target` whole (owner-only folders created, replaced atomically).
-CopyResult copyPicture(const std::filesystem::path& chosen, const std::filesystem::path& target,
-                       const PictureCheck& isPicture);
+[[nodiscard]] CopyResult copyPicture(const std::filesystem::path& chosen, const std::filesystem::path& target,
+                                     const PictureCheck& isPicture);
 
 } // namespace picture_files

@@ -1,13 +1,17 @@
 // A stand-in for the application library: it records the arguments the host
 // hands its entry, NUL after each, in the file named by PELMAR_FAKE_APP_RECORD
 // and, when PELMAR_FAKE_APP_QUIT is set, ends the application once its view
-// is up, as a user closing the window would.
+// is up, as a user closing the window would. When PELMAR_FAKE_APP_THROW is
+// set, a button's handler throws once the view is up, with that text.
 #include <QCoreApplication>
 #include <QLabel>
+#include <QPushButton>
 #include <QTimer>
 
 #include <cstdio>
 #include <cstdlib>
+#include <stdexcept>
+#include <string>
 
 extern "C" Q_DECL_EXPORT QWidget* pelmarAppMain(int argc, const char* const* argv)
 {
@@ -22,5 +26,10 @@ extern "C" Q_DECL_EXPORT QWidget* pelmarAppMain(int argc, const char* const* arg
         QTimer::singleShot(100, QCoreApplication::instance(), &QCoreApplication::quit);
     auto* view = new QLabel(QStringLiteral("stand-in application"));
     view->setObjectName("fakeRootView");
+    if (const char* failure = std::getenv("PELMAR_FAKE_APP_THROW")) {
+        auto* button = new QPushButton(QStringLiteral("Save"), view);
+        QObject::connect(button, &QPushButton::clicked, [text = std::string(failure)] { throw std::runtime_error(text); });
+        QTimer::singleShot(0, button, &QPushButton::click);
+    }
     return view;
 }

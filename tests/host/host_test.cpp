@@ -1,3 +1,4 @@
+#include "host_application.h"
 #include "host_platform.h"
 #include "host_window.h"
 #include "main/app_entry.h"
@@ -154,6 +155,12 @@ TEST(Host, ApplicationLibraryExportsTheEntryThatGivesTheRootView)
     std::unique_ptr<QWidget> root(entry(1, argv));
     ASSERT_NE(root, nullptr);
     EXPECT_EQ(root->objectName(), "rootView");
+
+    // A failure inside the entry never crosses into the host: a second start
+    // in one process, which its start-up refuses, comes back as no view.
+    QWidget* again = nullptr;
+    EXPECT_NO_THROW(again = entry(1, argv));
+    EXPECT_EQ(again, nullptr);
 }
 
 // ---- Arguments and exit codes -------------------------------------------------
@@ -192,6 +199,27 @@ TEST(Host, ArgumentsReachTheApplicationLibraryUnchanged)
         }
         EXPECT_EQ(received, expected) << c.name;
     }
+}
+
+// A failure that escapes a handler of the application (a button's click here)
+// stops that action, is named on standard error, and the program goes on
+// until the user closes it.
+TEST(Host, AFailureThatEscapesAHandlerStopsTheActionNotTheProgram)
+{
+    const HostFolder folder(PELMAR_FAKE_APP_LIBRARY_PATH);
+    QProcessEnvironment environment = folder.environment();
+    environment.insert("PELMAR_FAKE_APP_THROW", "cannot rename: Is a directory");
+    environment.insert("PELMAR_FAKE_APP_QUIT", "1");
+    const HostRun run = runToEnd(folder, {}, environment);
+    EXPECT_EQ(run.exitCode, 0) << run.standardError.toStdString();
+    EXPECT_TRUE(run.standardError.contains(HostApplication::stoppedActionLine("cannot rename: Is a directory")))
+        << run.standardError.toStdString();
+
+    // Control: without the failure nothing is reported.
+    environment.remove("PELMAR_FAKE_APP_THROW");
+    const HostRun plain = runToEnd(folder, {}, environment);
+    EXPECT_EQ(plain.exitCode, 0);
+    EXPECT_FALSE(plain.standardError.contains("an action was stopped")) << plain.standardError.toStdString();
 }
 
 TEST(Host, NoPlaceForTheSingleInstanceLockEndsWithCodeOne)

@@ -235,6 +235,36 @@ TEST_F(PowerShellJobsTest, ADesignThatIsNotJsonLeavesNoFolderBehind)
     EXPECT_TRUE(tempIsEmpty());
 }
 
+// No folder can be made for a job's files (a file holds the temporary
+// folder's name): the job fails with its message and a debug line, and no
+// script runs; with the name free the same job is sent.
+TEST_F(PowerShellJobsTest, AJobWhoseFilesCannotBeWrittenFailsWithItsMessage)
+{
+    fs::remove_all(temp());
+    pelmar_test::writeFile(temp(), "another program's file");
+    const struct
+    {
+        const char* name;
+        std::function<WindowsPrintResult()> job;
+    } jobs[] = {
+        {"text", [this] { return jobs_.printText("x", "job", {}, "POS-58"); }},
+        {"design", [this] { return jobs_.printDesignJson("{}", "job", {}, "POS-58"); }},
+    };
+    for (const auto& job : jobs) {
+        SCOPED_TRACE(job.name);
+        EXPECT_EQ(job.job(), (WindowsPrintResult{false, "A temporary print folder could not be made."}));
+    }
+    EXPECT_TRUE(runner_->calls.empty());
+    ASSERT_EQ(debug_.size(), 2u);
+    EXPECT_EQ(debug_[0], "Windows print failed: A temporary print folder could not be made.");
+
+    fs::remove(temp());
+    fs::create_directories(temp());
+    for (const auto& job : jobs)
+        EXPECT_TRUE(job.job().success) << job.name;
+    EXPECT_EQ(runner_->calls.size(), 2u);
+}
+
 TEST(PowerShellScripts, TakeEveryValueAsAParameter)
 {
     for (const std::string* script : {&powershell_print_scripts::printText(), &powershell_print_scripts::printDesign()}) {

@@ -10,7 +10,6 @@
 #include "screens/billing_dashboard/settings/logic/printer_section_state.h"
 #include "screens/billing_dashboard/settings/printer_section.h"
 #include "services/shell/picture_assets.h"
-#include "utils/utf8_path.h"
 
 #include <QDebug>
 #include <QHBoxLayout>
@@ -101,24 +100,14 @@ bool BillingDashboardScreen::savePrinterSettings(const BillingPrinterSettings& r
         return false;
     if (!self)
         return false;
-    BillingPrinterSettings settings = requested;
-    if (newLogo) {
-        const printer_settings::LogoCopyResult copied = printer_settings::copyPrintLogo(
-            *newLogo, picture_assets::applicationSupportFolder(), picture_assets::decodesAsPicture);
-        if (!copied.copy) {
-            showSnackBar(this, QString::fromStdString(copied.message));
-            return false;
-        }
-        settings.logoPath = utf8_path::utf8FromPath(*copied.copy);
-    }
-    try {
-        settings.save();
-    } catch (const std::exception& error) {
-        qDebug() << "Printer settings save failed:" << error.what();
-        showSnackBar(this, QStringLiteral("Printer settings not saved: ") + QString::fromUtf8(error.what()));
+    const printer_settings::PrinterSettingsStoreResult result = printer_settings::storePrinterSettings(
+        {requested, newLogo}, picture_assets::applicationSupportFolder(), picture_assets::decodesAsPicture);
+    if (!result.stored) {
+        qDebug() << "Printer settings save failed:" << QString::fromStdString(result.message);
+        showSnackBar(this, QString::fromStdString(result.message));
         return false;
     }
-    printerSettings_ = settings;
+    printerSettings_ = result.settings;
     rebuild();
     showSnackBar(this, QStringLiteral("Printer settings saved"));
     return true;

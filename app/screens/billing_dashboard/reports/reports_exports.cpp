@@ -14,6 +14,7 @@
 #include "services/billing_reports/billing_report_export_service.h"
 #include "services/billing_reports/billing_tax_export_service.h"
 #include "services/billing_store/billing_backup_service.h"
+#include "utils/utf8_path.h"
 
 #include <QPointer>
 #include <QStringList>
@@ -28,7 +29,7 @@ QStringList pathList(const std::vector<std::filesystem::path>& paths)
 {
     QStringList list;
     for (const std::filesystem::path& path : paths)
-        list << QString::fromStdString(path.string());
+        list << QString::fromStdString(utf8_path::utf8FromPath(path));
     return list;
 }
 

@@ -266,6 +266,8 @@ void PrinterSection::saveWindowsPrinter(const QString& name)
         return;
     }
     if (!WindowsPrintService::saveSelectedPrinterName(trimmed)) {
+        // The list goes back to the printer that is stored and in use.
+        refresh();
         showOverlayMessage(this, QStringLiteral("Windows printer could not be saved."));
         return;
     }

@@ -15,6 +15,7 @@
 #include "support/dialog_driver.h"
 #include "support/keyboard_driver.h"
 #include "support/wait_until.h"
+#include "utils/private_export_folder.h"
 
 #include "catalogue_test_products.h"
 
@@ -461,6 +462,60 @@ TEST_F(ProductsPageTest, InvalidImportChangesNothingAndSaysSo)
         EXPECT_EQ(names(*screen_->store().products), (std::vector<std::string>{"Tea"}));
         EXPECT_TRUE(screen_->store().productLogs->empty());
     }
+}
+
+// The export folder cannot be made (a file holds its name, as a program
+// that chose the same name would leave it): the export says so and hands the
+// share sheet nothing; with the name free the same export is shared.
+TEST_F(ProductsPageTest, AnExportThatCannotBeWrittenSaysSoAndSharesNothing)
+{
+    ProductsSection& page = open(products({stock("a", "Tea")}));
+    QStringList shared;
+    setShareFilesHandler([&](const QStringList& paths, const QString&) { shared = paths; });
+    const fs::path folder = private_export_folder::privateExportFolder(dir_.file("temporary"));
+    fs::remove_all(folder);
+    pelmar_test::writeFile(folder, "another program's file");
+    page.exportProducts();
+    EXPECT_EQ(snack(), "Failed to export products.");
+    EXPECT_TRUE(shared.isEmpty());
+    EXPECT_EQ(pelmar_test::readFile(folder), "another program's file");
+
+    fs::remove(folder);
+    page.exportProducts();
+    ASSERT_EQ(shared.size(), 1);
+    EXPECT_TRUE(QFileInfo(shared.front()).isFile());
+}
+
+// An import whose save fails keeps the catalogue the store holds and says
+// so; the same file imports once the store takes writes again.
+TEST_F(ProductsPageTest, AnImportWhoseSaveFailsKeepsTheCatalogueAndSaysSo)
+{
+    ProductsSection& page = open(products({stock("a", "Tea")}));
+    const fs::path file = dir_.file("import.json");
+    pelmar_test::writeFile(file, R"([{"id": "n1", "name": "Coffee"}, {"id": "n2", "name": "Samosa"}])");
+    const auto importFile = [&] {
+        whenShown("confirmDialog", [&](QWidget* dialog) {
+            dialog->findChild<QPushButton*>("confirmYesButton")->click();
+            whenShown("importProductsFileDialog", [&](QWidget* files) {
+                files->findChild<QLineEdit*>("fileNameEdit")->setText(QString::fromStdString(file.string()));
+                static_cast<QDialog*>(files)->accept();
+            });
+        });
+        page.importProducts();
+        waitIdle();
+    };
+    pelmar_test::execSqlOn(databaseFile(), "CREATE TRIGGER refuse_products BEFORE INSERT ON billing_products "
+                                           "BEGIN SELECT RAISE(ABORT, 'disk is full'); END;");
+    importFile();
+    EXPECT_TRUE(pelmar_test::waitUntil([&] { return snack() == "Failed to import products."; })) << snack().toStdString();
+    EXPECT_EQ(names(*screen_->store().products), (std::vector<std::string>{"Tea"}));
+    EXPECT_EQ(names(*BillingStoreService::load().products), (std::vector<std::string>{"Tea"}));
+    EXPECT_TRUE(screen_->store().productLogs->empty());
+
+    pelmar_test::execSqlOn(databaseFile(), "DROP TRIGGER refuse_products");
+    importFile();
+    EXPECT_TRUE(pelmar_test::waitUntil([&] { return snack() == "Imported 2 products."; })) << snack().toStdString();
+    EXPECT_EQ(names(*BillingStoreService::load().products), (std::vector<std::string>{"Coffee", "Samosa"}));
 }
 
 TEST_F(ProductsPageTest, ExportOfAnEmptyCatalogueSaysSo)

@@ -8,7 +8,9 @@
 #include "screens/billing_dashboard/reports/logic/report_store_changes.h"
 #include "screens/billing_dashboard/reports/logic/report_texts.h"
 #include "screens/billing_dashboard/reports/logic/sold_item_rows.h"
+#include "support/failing_write.h"
 #include "support/temp_dir.h"
+#include "utils/private_export_folder.h"
 
 #include <gtest/gtest.h>
 
@@ -388,6 +390,24 @@ TEST(ReportExportFiles, WritesInOrderUnderTheirNames)
     std::ifstream in(written[1]);
     std::string content((std::istreambuf_iterator<char>(in)), {});
     EXPECT_EQ(content, "a,b\n");
+}
+
+// A file whose name is taken by a folder stops the export there with an
+// error: the files before it are written whole, none after it is begun.
+TEST(ReportExportFiles, AFileThatCannotBeWrittenStopsTheExportWithAnError)
+{
+    pelmar_test::TempDir dir;
+    const std::vector<NamedExportFile> files = {{"first.csv", "1"}, {"second.csv", "2"}, {"third.csv", "3"}};
+    const std::filesystem::path folder = private_export_folder::privateExportFolder(dir.path());
+    {
+        const pelmar_test::FolderInPlace blocked(folder / "second.csv");
+        EXPECT_THROW(writeExportFiles(dir.path(), files), std::filesystem::filesystem_error);
+        EXPECT_EQ(pelmar_test::readFile(folder / "first.csv"), "1");
+        EXPECT_TRUE(std::filesystem::is_directory(folder / "second.csv"));
+        EXPECT_FALSE(std::filesystem::exists(folder / "third.csv"));
+    }
+    EXPECT_EQ(writeExportFiles(dir.path(), files).size(), 3u);
+    EXPECT_EQ(pelmar_test::readFile(folder / "third.csv"), "3");
 }
 
 } // namespace report_logic_test

@@ -11,6 +11,7 @@
 #include "reports_test_support.h"
 #include "support/dialog_driver.h"
 #include "support/future_results.h"
+#include "utils/private_export_folder.h"
 #include "models/billing_formatters.h"
 
 #include <QFileInfo>
@@ -172,6 +173,103 @@ TEST_F(ReportsDayCloseTest, ExportWritesTheBundleFilesInOrder)
     EXPECT_TRUE(shared[1].endsWith("_sales.csv"));
     EXPECT_TRUE(shared[2].endsWith("_purchases.csv"));
     EXPECT_EQ(sharedText, "PELMAR tax report - " + today() + " active date");
+}
+
+// The export folder cannot be made (a file holds its name): each export says
+// so and shares nothing; with the name free again both export.
+TEST_F(ReportsDayCloseTest, ExportsThatCannotBeWrittenSaySoAndShareNothing)
+{
+    QStringList shared;
+    setShareFilesHandler([&](const QStringList& paths, const QString&) { shared = paths; });
+    const std::filesystem::path folder =
+        private_export_folder::privateExportFolder(BillingBackupService::temporaryDirectory());
+    const struct
+    {
+        ReportFocus focus;
+        const char* button;
+        const char* message;
+        int files;
+    } exports[] = {
+        {ReportFocus::overview, "reportExportButton", "Failed to export reports.", 9},
+        {ReportFocus::accounting, "exportTaxReportButton", "Failed to export tax report.", 3},
+    };
+    for (const auto& e : exports) {
+        SCOPED_TRACE(e.button);
+        section().setReportFocus(e.focus);
+        std::filesystem::remove_all(folder);
+        pelmar_test::writeFile(folder, "another program's file");
+        shared.clear();
+        clickButton(&section(), e.button);
+        EXPECT_EQ(currentSnackBarText(screen_.get()), e.message);
+        EXPECT_TRUE(shared.isEmpty());
+        EXPECT_EQ(pelmar_test::readFile(folder), "another program's file");
+
+        std::filesystem::remove(folder);
+        showSnackBar(screen_.get(), QString());
+        clickButton(&section(), e.button);
+        EXPECT_EQ(shared.size(), e.files);
+        EXPECT_EQ(currentSnackBarText(screen_.get()), "");
+    }
+}
+
+// An expense, a day close or a shift start whose save the store refuses (a
+// full disk) says it was not saved, never that it was, and the store keeps
+// what it held; with the store taking writes again the same step saves.
+TEST_F(ReportsDayCloseTest, ASaveTheStoreRefusesNeverReadsAsDone)
+{
+    const struct
+    {
+        const char* table;
+        ReportFocus focus;
+        const char* dialog;
+        std::function<void(QWidget*)> fill;
+        const char* button;
+        QString done;
+        std::function<std::size_t(const BillingStoreSnapshot&)> count;
+    } steps[] = {
+        // The day close comes last: once it is stored the day takes nothing more.
+        {"billing_expenses", ReportFocus::accounting, "expenseDialog",
+         [](QWidget* dialog) {
+             typeInto(dialog, "expenseAmountField", "40");
+             clickButton(dialog, "expenseSaveButton");
+         },
+         "addExpenseButton", "Expense saved.", [](const BillingStoreSnapshot& s) { return s.expenses->size(); }},
+        {"billing_staff_shifts", ReportFocus::staff, "startShiftDialog",
+         [](QWidget* dialog) {
+             typeInto(dialog, "staffNameField", "Asha");
+             clickButton(dialog, "startShiftSaveButton");
+         },
+         "startStaffShiftButton", "Asha shift started.",
+         [](const BillingStoreSnapshot& s) { return s.staffShifts->size(); }},
+        {"billing_day_closes", ReportFocus::overview, "dayCloseDialog",
+         [](QWidget* dialog) { clickButton(dialog, "dayCloseSaveButton"); }, "dayCloseButton",
+         "Day closed for " + today() + ".", [](const BillingStoreSnapshot& s) { return s.dayCloses->size(); }},
+    };
+    for (const auto& step : steps) {
+        SCOPED_TRACE(step.table);
+        const std::string trigger = std::string("refuse_") + step.table;
+        pelmar_test::execSqlOn(databaseFile(), "CREATE TRIGGER " + trigger + " BEFORE INSERT ON " + step.table +
+                                                   " BEGIN SELECT RAISE(ABORT, 'database or disk is full'); END;");
+        const auto run = [&] {
+            section().setReportFocus(step.focus);
+            showSnackBar(screen_.get(), QString());
+            whenShown(step.dialog, step.fill);
+            clickButton(&section(), step.button);
+            waitIdle();
+        };
+        run();
+        EXPECT_TRUE(pelmar_test::waitUntil([&] { return !currentSnackBarText(screen_.get()).isEmpty(); }));
+        pelmar_test::settle();
+        EXPECT_NE(currentSnackBarText(screen_.get()), step.done);
+        EXPECT_TRUE(currentSnackBarText(screen_.get()).contains("not saved")) << currentSnackBarText(screen_.get()).toStdString();
+        EXPECT_EQ(step.count(screen_->store()), 0u);
+        EXPECT_EQ(step.count(BillingStoreService::load()), 0u);
+
+        pelmar_test::execSqlOn(databaseFile(), "DROP TRIGGER " + trigger);
+        run();
+        waitForSnackBar(step.done);
+        EXPECT_EQ(step.count(BillingStoreService::load()), 1u);
+    }
 }
 
 TEST_F(ReportsDayCloseTest, BoardsOfTheServices)

@@ -17,8 +17,10 @@
 #include "support/dialog_driver.h"
 #include "support/failing_write.h"
 #include "support/escpos_decoder.h"
+#include "support/failing_write.h"
 #include "support/recording_print_service.h"
 #include "support/wait_until.h"
+#include "support/window_sizes.h"
 
 #include <QAbstractButton>
 #include <QComboBox>
@@ -282,6 +284,49 @@ TEST_F(PrinterSettingsSheetTest, ASaveThatCannotBeWrittenSaysSoAndKeepsTheEdits)
     EXPECT_EQ(child<QLineEdit>(section, "shopNameField")->text(), "Velno");
 }
 
+// Every road by which the sheet stores its settings says plainly when the
+// preference file cannot be written, and the dashboard keeps printing with
+// what is stored; with the file free again the same step stores.
+TEST_F(PrinterSettingsSheetTest, EveryStoreOfTheSheetSaysWhenItsWriteFails)
+{
+    const std::string layout = R"({"pageWidth":384,"pageHeight":540,"elements":[{"type":"line"}]})";
+    setPrinterDesignerLauncher([&](QWidget*, const DesignerOptions&) { return std::optional<std::string>(layout); });
+    const struct
+    {
+        const char* name;
+        std::function<void(PrinterSection*)> step;
+        std::string_view key;
+        std::string value;
+    } roads[] = {
+        {"Save Template", [](PrinterSection* s) {
+             child<QLineEdit>(s, "shopNameField")->setText("Velno");
+             press(s, "saveTemplateButton");
+         }, "billingPrinterShopName", "Velno"},
+        {"paper size", [](PrinterSection* s) { choose(s, "paperSizeCombo", "80mm"); }, "billingPrinterPaperSize", "80mm"},
+        {"designed layout", [](PrinterSection* s) { press(s, "kotDesignerButton"); }, "billingPrinterKotTemplate", layout},
+    };
+    for (const auto& road : roads) {
+        SCOPED_TRACE(road.name);
+        PrinterSection* section = openSheet();
+        const BillingPrinterSettings before = screen_->printerSettings();
+        const std::optional<std::string> storedBefore = stored(road.key);
+        {
+            const pelmar_test::FolderInPlace blocked(dir_.file("prefs.json"));
+            road.step(section);
+            EXPECT_TRUE(pelmar_test::waitUntil([&] {
+                return currentSnackBarText(screen_.get()) == QString::fromUtf8(printer_settings::kSettingsNotSavedMessage);
+            })) << currentSnackBarText(screen_.get()).toStdString();
+            EXPECT_EQ(screen_->printerSettings(), before);
+            EXPECT_EQ(stored(road.key), storedBefore);
+        }
+        showSnackBar(screen_.get(), QString());
+        road.step(section);
+        EXPECT_TRUE(pelmar_test::waitUntil([&] { return currentSnackBarText(screen_.get()) == "Printer settings saved"; }));
+        EXPECT_EQ(stored(road.key), road.value);
+        closeSheet();
+    }
+}
+
 TEST_F(PrinterSettingsSheetTest, ProtectedChangesAskForThePermission)
 {
     open();
@@ -426,6 +471,46 @@ TEST_F(PrinterSettingsSheetTest, APickedLogoIsCopiedOnlyBySave)
     EXPECT_EQ(labelText(section, "logoNameLabel"), "bill-logo.png");
 }
 
+// A new logo is copied over the one every receipt prints before the settings
+// are written; when they cannot be, the old picture is put back, so the
+// receipts never take up a logo the sheet says was not saved.
+TEST_F(PrinterSettingsSheetTest, ALogoWhoseSettingsCannotBeWrittenLeavesTheOldLogoPrinting)
+{
+    const std::filesystem::path live = dir_.file("print-assets") / "bill-logo.png";
+    std::filesystem::create_directories(live.parent_path());
+    savePicture(live, "PNG", Qt::blue);
+    const std::string oldBytes = fileBytes(live);
+    ASSERT_TRUE(PreferenceStore::instance()->setString("billingPrinterLogoPath", live.string()));
+    ASSERT_TRUE(PreferenceStore::instance()->setBool("billingPrinterLogoEnabled", true));
+    savePicture(dir_.file("new-logo.png"), "PNG", Qt::green);
+    // Another extension: no copy stood under its name before.
+    savePicture(dir_.file("new-logo.bmp"), "BMP", Qt::yellow);
+    const std::filesystem::path otherCopy = dir_.file("print-assets") / "bill-logo.bmp";
+
+    PrinterSection* section = openSheet();
+    const BillingPrinterSettings before = screen_->printerSettings();
+    for (const char* picked : {"new-logo.png", "new-logo.bmp"}) {
+        SCOPED_TRACE(picked);
+        PrinterSection::setLogoFileChooser([&](QWidget*) { return QString::fromStdString(dir_.file(picked).string()); });
+        press(section, "chooseLogoButton");
+        {
+            const pelmar_test::FolderInPlace blocked(dir_.file("prefs.json"));
+            press(section, "saveTemplateButton");
+        }
+        EXPECT_EQ(currentSnackBarText(screen_.get()).toStdString(), printer_settings::kSettingsNotSavedMessage);
+        EXPECT_EQ(fileBytes(live), oldBytes);
+        EXPECT_FALSE(std::filesystem::exists(otherCopy));
+        EXPECT_EQ(screen_->printerSettings(), before);
+        EXPECT_TRUE(section->state().pendingLogo.has_value()) << "the pick waits for the next save";
+    }
+
+    // Control: with the file free again the pick is stored.
+    press(section, "saveTemplateButton");
+    EXPECT_EQ(currentSnackBarText(screen_.get()), "Printer settings saved");
+    EXPECT_EQ(fileBytes(otherCopy), fileBytes(dir_.file("new-logo.bmp")));
+    EXPECT_EQ(stored("billingPrinterLogoPath"), otherCopy.string());
+}
+
 TEST_F(PrinterSettingsSheetTest, ChoosingFromTheInstalledListAsksThePermission)
 {
     open();
@@ -452,6 +537,34 @@ TEST_F(PrinterSettingsSheetTest, ChoosingFromTheInstalledListAsksThePermission)
     emit list->activated(office);
     EXPECT_EQ(stored(WindowsPrintService::kSelectedPrinterKey), "Office");
     EXPECT_EQ(currentOverlayMessage(), "Windows printer saved.");
+}
+
+// A printer chosen from the installed list whose choice cannot be written:
+// the sheet says so and the list shows the printer that is stored and in use.
+TEST_F(PrinterSettingsSheetTest, AListChoiceThatCannotBeWrittenShowsTheStoredPrinterAgain)
+{
+    printer_->printers = {"Office", "POS-58"};
+    ASSERT_TRUE(WindowsPrintService::saveSelectedPrinterName("POS-58"));
+    PrinterSection* section = openSheet();
+    auto* list = child<QComboBox>(section, "installedPrinterCombo");
+    const int office = list->findText("Office");
+    ASSERT_GE(office, 0);
+    {
+        const pelmar_test::FolderInPlace blocked(dir_.file("prefs.json"));
+        list->setCurrentIndex(office);
+        emit list->activated(office);
+    }
+    EXPECT_EQ(currentOverlayMessage(), "Windows printer could not be saved.");
+    EXPECT_EQ(stored(WindowsPrintService::kSelectedPrinterKey), "POS-58");
+    EXPECT_EQ(list->currentText(), "POS-58");
+    EXPECT_EQ(labelText(section, "printerNameLabel"), "POS-58");
+
+    // Control: with the file free the same choice is stored.
+    list->setCurrentIndex(office);
+    emit list->activated(office);
+    EXPECT_EQ(currentOverlayMessage(), "Windows printer saved.");
+    EXPECT_EQ(stored(WindowsPrintService::kSelectedPrinterKey), "Office");
+    EXPECT_EQ(list->currentText(), "Office");
 }
 
 TEST_F(PrinterSettingsSheetTest, SlidersAndThePaymentLinkPreview)
@@ -799,6 +912,23 @@ TEST_F(PrinterSettingsSheetTest, Screenshots)
                                     .arg(QString::fromUtf8(folder), QString::fromLatin1(card),
                                          light ? QStringLiteral("light") : QStringLiteral("dark")));
         }
+        closeSheet();
+    }
+    // A save whose write fails, with a long shop name in Devanagari, at the
+    // shop's screen sizes.
+    AppearanceService::instance().setLightMode(false);
+    for (const pelmar_test::ShopScreen& size : pelmar_test::kShopScreens) {
+        screen_->resize(size.width, size.availableHeight);
+        PrinterSection* section = openSheet();
+        child<QLineEdit>(section, "shopNameField")
+            ->setText(QStringLiteral("श्री गणेश मिष्ठान्न भंडार एवं नमकीन केंद्र, पुराना बाज़ार"));
+        {
+            const pelmar_test::FolderInPlace blocked(dir_.file("prefs.json"));
+            press(section, "saveTemplateButton");
+        }
+        QTest::qWait(50);
+        sheet_->window()->grab().save(QStringLiteral("%1/printer_sheet_not_saved_%2.png")
+                                          .arg(QString::fromUtf8(folder), QString::fromLatin1(size.name)));
         closeSheet();
     }
 }

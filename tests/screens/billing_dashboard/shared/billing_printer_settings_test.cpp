@@ -1,10 +1,14 @@
 #include "screens/billing_dashboard/shared/logic/billing_printer_settings.h"
 #include "services/preferences/preference_store.h"
 #include "services/printer_service/printer_setting_keys.h"
+#include "support/failing_write.h"
 #include "support/temp_dir.h"
+#include "utils/atomic_file.h"
 
 #include <gtest/gtest.h>
 
+#include <cstdio>
+#include <optional>
 #include <thread>
 
 namespace billing_printer_settings_test {
@@ -93,7 +97,7 @@ TEST_F(BillingPrinterSettingsTest, NothingStoredLoadsTheDefaultsWithTheStoreAsPa
 TEST_F(BillingPrinterSettingsTest, AllFortyTwoKeysRoundTrip)
 {
     const BillingPrinterSettings edited = editedSettings();
-    edited.save();
+    ASSERT_TRUE(edited.save());
     EXPECT_EQ(store()->keys().size(), 42u);
     for (std::string_view key : keys::all)
         EXPECT_TRUE(store()->containsKey(key)) << key;
@@ -213,7 +217,7 @@ TEST_F(BillingPrinterSettingsTest, SaveNormalisesEachField)
     s.windowsFontSize = 3.0;
     s.marginTop = -9;
     s.shopName = "  Velno ";
-    s.save();
+    ASSERT_TRUE(s.save());
     EXPECT_EQ(store()->getString(keys::payeeName), "PELMAR");
     EXPECT_EQ(store()->getString(keys::footerText), "Thank you");
     EXPECT_EQ(store()->getString(keys::customReceiptTemplate), BillingPrintProfile::defaultCustomReceiptTemplate());
@@ -236,14 +240,14 @@ TEST_F(BillingPrinterSettingsTest, OverlappingSavesLandInTheOrderStarted)
             BillingPrinterSettings s;
             s.shopName = "A";
             s.marginLeft = 1;
-            s.save();
+            EXPECT_TRUE(s.save());
         });
         first.join();
         std::thread second([] {
             BillingPrinterSettings s;
             s.shopName = "B";
             s.marginLeft = 2;
-            s.save();
+            EXPECT_TRUE(s.save());
         });
         second.join();
     }
@@ -258,12 +262,67 @@ TEST_F(BillingPrinterSettingsTest, OverlappingSavesLandInTheOrderStarted)
             BillingPrinterSettings s;
             s.shopName = "Shop " + std::to_string(i);
             s.marginLeft = i;
-            s.save();
+            EXPECT_TRUE(s.save());
         });
     for (std::thread& t : racing)
         t.join();
     const BillingPrinterSettings raced = BillingPrinterSettings::load(std::nullopt);
     EXPECT_EQ(raced.shopName, "Shop " + std::to_string(raced.marginLeft));
+}
+
+// Makes the writes of the preference file fail from the `failFrom`-th on
+// (the first is 1), the way a shop meets it: once that write has begun, the
+// file's name is taken by a folder. Each write asks the writer's name source
+// once, so that is where the count is kept.
+class WritesFailFrom
+{
+public:
+    WritesFailFrom(std::filesystem::path file, int failFrom) : file_(std::move(file)), failFrom_(failFrom)
+    {
+        atomic_file::detail::setTemporarySuffixSourceForTesting([this] {
+            if (++writes_ == failFrom_)
+                folder_.emplace(file_);
+            char suffix[17];
+            std::snprintf(suffix, sizeof suffix, "%016x", writes_);
+            return std::string(suffix);
+        });
+    }
+    ~WritesFailFrom() { atomic_file::detail::setTemporarySuffixSourceForTesting({}); }
+
+private:
+    std::filesystem::path file_;
+    int failFrom_;
+    int writes_ = 0;
+    std::optional<pelmar_test::FolderInPlace> folder_;
+};
+
+// A save is one write: when the file cannot be written at its first write or
+// at any later one, every key keeps its old value, never half of a setting
+// new; and the save says whether it stored.
+TEST_F(BillingPrinterSettingsTest, ASaveCutShortByAFailedWriteLeavesTheOldSettingsWhole)
+{
+    const BillingPrinterSettings edited = editedSettings();
+    ASSERT_TRUE(edited.save());
+    const BillingPrinterSettings editedAsLoaded = BillingPrinterSettings::load(std::nullopt);
+    BillingPrinterSettings old;
+    old.shopName = "Old Shop";
+    old.marginLeft = 30;
+    for (const int failFrom : {1, 2, 21, 42}) {
+        SCOPED_TRACE(failFrom);
+        ASSERT_TRUE(old.save());
+        const BillingPrinterSettings oldAsLoaded = BillingPrinterSettings::load(std::nullopt);
+        bool stored = false;
+        {
+            const WritesFailFrom failing(file(), failFrom);
+            stored = edited.save();
+        }
+        EXPECT_EQ(stored, failFrom > 1);
+        EXPECT_EQ(BillingPrinterSettings::load(std::nullopt), stored ? editedAsLoaded : oldAsLoaded);
+    }
+    // Control: with the name free again the same save is stored.
+    ASSERT_TRUE(edited.save());
+    store()->reload();
+    EXPECT_EQ(BillingPrinterSettings::load(std::nullopt), editedAsLoaded);
 }
 
 TEST_F(BillingPrinterSettingsTest, PrintProfileCopiesAllButTheUpiFields)

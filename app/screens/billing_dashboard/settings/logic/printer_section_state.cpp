@@ -6,10 +6,14 @@
 #include "models/billing_formatters.h"
 #include "utils/decimal_text.h"
 #include "utils/text_utils.h"
+#include "utils/atomic_file.h"
 #include "utils/utf8_path.h"
 
 #include <algorithm>
 #include <cmath>
+#include <exception>
+#include <fstream>
+#include <iterator>
 #include <system_error>
 
 namespace printer_settings {
@@ -299,6 +303,78 @@ LogoCopyResult copyPrintLogo(const std::filesystem::path& chosen, const std::fil
                              const picture_files::PictureCheck& isPicture)
 {
     return placePrintLogo(chosen, supportFolder, isPicture, true);
+}
+
+namespace {
+
+// What stood under a file's name before a copy replaced it.
+struct FileBefore
+{
+    bool existed = false;
+    std::string bytes;
+};
+
+std::optional<FileBefore> readFileBefore(const std::filesystem::path& path)
+{
+    std::error_code error;
+    if (!std::filesystem::exists(path, error) && !error)
+        return FileBefore{};
+    std::ifstream in(path, std::ios::binary);
+    if (!in.is_open())
+        return std::nullopt;
+    FileBefore before{true, std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>())};
+    if (in.bad())
+        return std::nullopt;
+    return before;
+}
+
+// Empty when the file is as it was, else why not.
+std::string putFileBack(const std::filesystem::path& path, const FileBefore& before)
+{
+    try {
+        if (before.existed)
+            atomic_file::writeFileAtomically(path, before.bytes);
+        else
+            std::filesystem::remove(path);
+    } catch (const std::exception& failure) {
+        return failure.what();
+    }
+    return {};
+}
+
+} // namespace
+
+PrinterSettingsStoreResult storePrinterSettings(const PrinterSettingsChange& change,
+                                                const std::filesystem::path& supportFolder,
+                                                const picture_files::PictureCheck& isPicture)
+{
+    BillingPrinterSettings settings = change.settings;
+    std::optional<std::filesystem::path> logo;
+    FileBefore logoBefore;
+    if (change.newLogo) {
+        const LogoCopyResult planned = checkPrintLogo(*change.newLogo, supportFolder, isPicture);
+        if (!planned.copy)
+            return {false, settings, planned.message};
+        // The logo on every receipt is replaced in place; a save that then
+        // fails must leave the old one printing.
+        const std::optional<FileBefore> before = readFileBefore(*planned.copy);
+        if (!before)
+            return {false, settings, "Logo could not be saved: the current logo could not be read"};
+        const LogoCopyResult copied = copyPrintLogo(*change.newLogo, supportFolder, isPicture);
+        if (!copied.copy)
+            return {false, settings, copied.message};
+        logo = *copied.copy;
+        logoBefore = *before;
+        settings.logoPath = utf8_path::utf8FromPath(*logo);
+    }
+    if (settings.save())
+        return {true, settings, {}};
+    std::string message(kSettingsNotSavedMessage);
+    if (logo) {
+        if (const std::string failure = putFileBack(*logo, logoBefore); !failure.empty())
+            message += " The old logo could not be put back: " + failure;
+    }
+    return {false, change.settings, message};
 }
 
 bool printerSettingsChangeNeedsAdmin(const BillingPrinterSettings& a, const BillingPrinterSettings& b)

@@ -22,6 +22,8 @@ inline constexpr std::string_view kNoScanMessage = "No barcode received. Check s
 inline constexpr std::string_view kInvalidUpiMessage = "Enter a valid UPI ID before enabling estimate QR.";
 inline constexpr std::string_view kTestPageJobName = "Pelmar Layout Test";
 inline constexpr std::string_view kUnsupportedLogoMessage = "Choose a PNG, JPG, JPEG, or BMP logo.";
+inline constexpr std::string_view kSettingsNotSavedMessage =
+    "Printer settings not saved: the settings file could not be written.";
 
 // What the sheet hands over to be stored: every control as a settings
 // value, and a logo picked since the last save, which the save copies into
@@ -134,12 +136,30 @@ struct LogoCopyResult
 // the four picture extensions and `isPicture` decodes it. Copies nothing;
 // `copy` is where the copy would go, the message "Print logo selected." or
 // why the file is refused.
-LogoCopyResult checkPrintLogo(const std::filesystem::path& chosen, const std::filesystem::path& supportFolder,
-                              const picture_files::PictureCheck& isPicture);
+[[nodiscard]] LogoCopyResult checkPrintLogo(const std::filesystem::path& chosen,
+                                            const std::filesystem::path& supportFolder,
+                                            const picture_files::PictureCheck& isPicture);
 // The same checks, then the copy into the program's own folder, replacing an
 // earlier copy of the same extension.
-LogoCopyResult copyPrintLogo(const std::filesystem::path& chosen, const std::filesystem::path& supportFolder,
-                             const picture_files::PictureCheck& isPicture);
+[[nodiscard]] LogoCopyResult copyPrintLogo(const std::filesystem::path& chosen,
+                                           const std::filesystem::path& supportFolder,
+                                           const picture_files::PictureCheck& isPicture);
+
+// What a save from the sheet did: the settings as stored, or why nothing
+// was.
+struct PrinterSettingsStoreResult
+{
+    bool stored = false;
+    BillingPrinterSettings settings;
+    std::string message;
+};
+// Stores a change the permission check let through. A picked logo is copied
+// over print-assets/bill-logo.<ext> first and the settings name that copy;
+// then all 42 settings go in one write. When that write fails the logo file
+// is put back as it stood, so what prints is always what is stored.
+[[nodiscard]] PrinterSettingsStoreResult storePrinterSettings(const PrinterSettingsChange& change,
+                                                              const std::filesystem::path& supportFolder,
+                                                              const picture_files::PictureCheck& isPicture);
 
 
 // Whether storing `next` over `current` changes a setting that needs the

@@ -12,9 +12,11 @@
 #include <span>
 #include <cmath>
 #include <condition_variable>
+#include <cstdint>
 #include <cstdio>
 #include <mutex>
-#include <stdexcept>
+#include <utility>
+#include <vector>
 
 namespace {
 
@@ -83,27 +85,22 @@ private:
     PreferenceStore& store_;
 };
 
+// Gathers the 42 normalised values, so the save stores them in one write.
 class SettingsWriter
 {
 public:
-    explicit SettingsWriter(PreferenceStore& store) : store_(store) {}
-
-    void text(std::string_view key, const std::string& value) { check(store_.setString(key, value), key); }
-    void flag(std::string_view key, bool value) { check(store_.setBool(key, value), key); }
+    void text(std::string_view key, const std::string& value) { entries_.emplace_back(key, value); }
+    void flag(std::string_view key, bool value) { entries_.emplace_back(key, value); }
     void wholeNumber(std::string_view key, int value, int low, int high)
     {
-        check(store_.setInt(key, std::clamp(value, low, high)), key);
+        entries_.emplace_back(key, std::int64_t(std::clamp(value, low, high)));
     }
-    void decimal(std::string_view key, double value) { check(store_.setDouble(key, value), key); }
+    void decimal(std::string_view key, double value) { entries_.emplace_back(key, value); }
+
+    const std::vector<std::pair<std::string_view, BillingJson>>& entries() const { return entries_; }
 
 private:
-    static void check(bool written, std::string_view key)
-    {
-        if (!written)
-            throw std::runtime_error("Printer setting " + std::string(key) + " could not be saved.");
-    }
-
-    PreferenceStore& store_;
+    std::vector<std::pair<std::string_view, BillingJson>> entries_;
 };
 
 // Saves are served strictly in the order they were started: each takes a
@@ -234,10 +231,10 @@ BillingPrinterSettings BillingPrinterSettings::load(const std::optional<std::str
     return settings;
 }
 
-void BillingPrinterSettings::save() const
+bool BillingPrinterSettings::save() const
 {
     const SaveQueue::Turn turn(saveQueue());
-    SettingsWriter write(*PreferenceStore::instance());
+    SettingsWriter write;
     write.text(keys::upiId, text_utils::trim(upiId));
     const std::string payee = text_utils::trim(payeeName);
     write.text(keys::payeeName, payee.empty() ? std::string(kPayeeFallback) : payee);
@@ -282,6 +279,9 @@ void BillingPrinterSettings::save() const
     write.wholeNumber(keys::marginRight, marginRight, 0, 80);
     write.wholeNumber(keys::marginTop, marginTop, 0, 80);
     write.wholeNumber(keys::marginBottom, marginBottom, 0, 80);
+    // One write for all 42 keys: a failure leaves every one of them as it
+    // was, never a setting of which half is new.
+    return PreferenceStore::instance()->setValues(write.entries());
 }
 
 BillingPrintProfile BillingPrinterSettings::printProfile() const

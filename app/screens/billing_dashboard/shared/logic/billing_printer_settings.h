@@ -30,11 +30,11 @@ struct BillingPrinterSettings : BillingPrintProfile
     // numeric text reads as that number. Writes nothing.
     static BillingPrinterSettings load(const std::optional<std::string>& storeName);
 
-    // Writes all 42 keys, each normalised by its rule. Saves run one at a
-    // time in the order they were started, so the last edit wins. Throws
-    // std::runtime_error when a write fails (keys written before it keep
-    // their new values).
-    void save() const;
+    // Writes all 42 keys, each normalised by its rule, in one write: all of
+    // them are stored, or none. Saves run one at a time in the order they
+    // were started, so the last edit wins. False when the preference file
+    // could not be written; every key then keeps its old value.
+    [[nodiscard]] bool save() const;
 
     BillingPrintProfile printProfile() const;
     // "upi://pay?pa=...&pn=...&am=...&cu=INR&tn=...", every value encoded.
