@@ -6,6 +6,7 @@
 #include <condition_variable>
 #include <cstddef>
 #include <cstdint>
+#include <filesystem>
 #include <functional>
 #include <future>
 #include <mutex>
@@ -59,6 +60,32 @@ struct BillingFinishedRestore
     // The restore had found no database file, yet one was in its place when
     // the swap was finished: that file is the one kept.
     bool foundInPlace = false;
+};
+
+// Something a restore into a new database file found under the name of that
+// file or of one of its journals ("pelmar_billing_restored.db-wal") and set
+// aside whole before it went on: a folder, which no restore removes, or a
+// file that could not be removed (held by another program, a read-only
+// attribute).
+struct BillingKeptRestoreLeftover
+{
+    // The name it was found under, without folders.
+    std::string foundUnder;
+    // The full path it was kept at.
+    std::string keptAt;
+    bool folder = true;
+
+    bool operator==(const BillingKeptRestoreLeftover&) const = default;
+};
+
+// A restore into a new database file stopped before it wrote anything: a
+// file lies under the name of its new file or of one of that file's
+// journals and could neither be removed nor set aside. Its message names
+// the file and is meant for the user as it is.
+class BillingRestoreBlocked : public std::runtime_error
+{
+public:
+    BillingRestoreBlocked(const std::string& path, const std::string& reason);
 };
 
 class BillingStoreService
@@ -131,12 +158,16 @@ public:
     // left where it was. Given once, to the first call after that open.
     static std::optional<std::string> takeKeptRestoreNote();
 
-    // Folders a restore into a new database file found under the names of
-    // that file or its journals ("pelmar_billing_restored.db" ...): each
-    // was set aside whole, under its name with "_kept_" and a time stamp
-    // added, before the restore went on. The paths they were kept at, given
-    // once, to the first call after that restore.
-    static std::vector<std::string> takeKeptRestoreFolders();
+    // What a restore into a new database file found under the names of
+    // that file or its journals ("pelmar_billing_restored.db" ...) and set
+    // aside whole, under its name with "_kept_" and a time stamp added,
+    // before it went on: every folder, and a file that could not be removed.
+    // Given once, to the first call after that restore. A file that could
+    // be neither removed nor set aside stops the restore before it writes
+    // anything (BillingRestoreBlocked). Outside a restore such leftovers are
+    // no concern of the store's: an open removes what it can and leaves the
+    // rest where it is.
+    static std::vector<BillingKeptRestoreLeftover> takeKeptRestoreLeftovers();
 
     // SQLite's check of every page of the store's file, for a file the last
     // load found too large to check before it returned: started on a worker
@@ -219,6 +250,14 @@ void setFlushObserverForTesting(std::function<void(std::string_view table, std::
 // that was stopped part-way, once the step is done; an empty function stops
 // it. A test stops the process there, or throws to fail the step.
 void setRestoreStepObserverForTesting(std::function<void(std::string_view step)> observer);
+// Makes the store's removals and moves of files beside the database (a
+// restore's files, its note, the files it sets aside) fail for the names
+// `held` answers true for, as they fail for a file another program holds
+// open (on Windows an antivirus scan or a sync client holds a file for
+// seconds) or, for a removal, one with the read-only attribute. `operation`
+// is "remove" or "move". An empty function stops it; resetForTesting
+// removes it.
+void setHeldFilesForTesting(std::function<bool(std::string_view operation, const std::filesystem::path& path)> held);
 // What the store's check of the database file at `path` finds wrong with it,
 // on a connection of its own; none when nothing.
 std::optional<std::string> checkDatabaseFile(const std::string& path);

@@ -271,7 +271,7 @@ void BillingDashboardScreen::restoreChosenBackup()
                                   : std::nullopt;
                 showRestoredMessage(
                     QStringLiteral("Restored ") + fileName + QStringLiteral("."),
-                    detail::keptFilesText(replaced, restored.keptRestoreNote, restored.keptRestoreFolders));
+                    detail::keptFilesText(replaced, restored.keptRestoreNote, restored.keptRestoreLeftovers));
                 // Once the pages the old store was shown in have gone.
                 QTimer::singleShot(0, this, [] { returnFreeHeapMemory(); });
             },
@@ -281,6 +281,11 @@ void BillingDashboardScreen::restoreChosenBackup()
                     std::rethrow_exception(error);
                 } catch (const BillingRestoreRefused& refused) {
                     showSnackBar(this, QString::fromUtf8(refused.what()));
+                    return;
+                } catch (const BillingRestoreBlocked& blocked) {
+                    // The file in the way is named whole, so the message
+                    // stays long enough to read its path.
+                    showRestoredMessage({}, {QString::fromUtf8(blocked.what())});
                     return;
                 } catch (const std::exception& exception) {
                     qWarning().noquote() << "Billing backup restore failed:" << exception.what();
