@@ -1329,11 +1329,37 @@ SqlDatabase& openSettledDatabase()
     return *shared.database;
 }
 
+// Where a file the store holds open may be removed or renamed by another
+// program (not on Windows), the connection goes on writing into it after it
+// has left the store's name: into a file no one opens again. The file SQLite
+// has open, or a journal name taken by anything but a file (a folder, after
+// which SQLite could not open the store again), is named here; none while
+// all is in place.
+std::optional<std::string> displacedStoreFile(SqlDatabase& db)
+{
+    if (db.fileHasMoved())
+        return db.path();
+    for (const std::string_view suffix : {"-wal", "-shm"}) {
+        const fs::path journal = withSuffix(pathFromUtf8(db.path()), suffix);
+        std::error_code error;
+        const fs::file_type type = fs::symlink_status(journal, error).type();
+        if (type != fs::file_type::not_found && type != fs::file_type::regular)
+            return utf8FromPath(journal);
+    }
+    return std::nullopt;
+}
+
+// The store's connection for a write: a write into files that have left the
+// store's names would be reported saved while nothing is stored, so it fails
+// instead, and keeps failing until they are back.
 SqlDatabase& openDatabase()
 {
     if (!databaseIsOpen())
         finishInterruptedRestore(pathFromUtf8(databaseFilePath()));
-    return openSettledDatabase();
+    SqlDatabase& db = openSettledDatabase();
+    if (const std::optional<std::string> file = displacedStoreFile(db))
+        throw std::runtime_error("the database file " + *file + " was moved or replaced while it was open");
+    return db;
 }
 
 // ---------------------------------------------------------------------------
@@ -3079,6 +3105,10 @@ BillingStoreSnapshot BillingStoreService::load()
     // A load looks at the file afresh: what an earlier check would find
     // counts no more.
     stopFileCheck();
+    // A load reads what is at the store's name: a connection to a file that
+    // has left it is let go.
+    if (databaseIsOpen() && displacedStoreFile(*state().database))
+        closeDatabase(false);
     // A restore stopped part-way may have moved the file: it is finished
     // before the file is looked at.
     if (!databaseIsOpen())
