@@ -3224,7 +3224,9 @@ std::optional<std::string> BillingStoreService::saveIntoNewDatabase(const Billin
             try {
                 if (aside)
                     moveDatabaseFiles(*aside, files.database, "moved back");
-                if (fs::exists(files.note))
+                // A folder under the note's name is none of this restore's
+                // (the note could not be written there): it stays.
+                if (isPlainFile(files.note))
                     removeRestoreNote(files);
                 removeDatabaseFiles(files.restored);
             } catch (...) {

@@ -18,6 +18,7 @@
 #include "support/damaged_pages.h"
 #include "support/database_file_set.h"
 #include "support/dialog_driver.h"
+#include "support/failing_write.h"
 #include "support/temp_dir.h"
 #include "support/unopenable_database.h"
 #include "support/wait_until.h"
@@ -1729,6 +1730,47 @@ TEST_F(BillingDashboardScreenTest, AFolderUnderTheRestoredFileNameIsKeptAsideAnd
         QThreadPool::globalInstance()->waitForDone();
         store_detail::resetForTesting();
     }
+}
+
+// A restore from the recovery screen whose swap note cannot be written (its
+// name taken by a folder once the new file is whole): the damaged files stay
+// where they were, nothing of the restore is left beside them, the folder is
+// not touched, and the shop is told the restore failed. Once the name is
+// free, the restore works.
+TEST_F(BillingDashboardScreenTest, ARestoreWhoseSwapCannotBeNotedKeepsTheOldFilesAndLeavesNothingBehind)
+{
+    const fs::path backup = BillingBackupService::createManualBackup(seedStore());
+    saveSeed(BillingStoreSnapshot::empty().copyWith({.products = makeRecordList<BillingProduct>({product("x", "Old")})}));
+    execSql(databaseFile(), "UPDATE billing_products SET payload = '{' WHERE id = 'x'");
+    const std::string unreadable = pelmar_test::readFile(databaseFile());
+    BillingDashboardScreen& screen = open();
+    ASSERT_TRUE(screen.isShowingRecovery());
+
+    std::shared_ptr<pelmar_test::FolderInPlace> folder;
+    store_detail::setRestoreStepObserverForTesting([&](std::string_view step) {
+        if (step == "restored file written")
+            folder = std::make_shared<pelmar_test::FolderInPlace>(databases() / kRestoreNote);
+    });
+    restoreFromRecoveryScreen(screen, backup);
+    store_detail::setRestoreStepObserverForTesting({});
+    ASSERT_NE(folder, nullptr);
+    EXPECT_EQ(currentSnackBarText(&screen), "Failed to restore backup file.");
+    EXPECT_TRUE(pelmar_test::readFile(databaseFile()) == unreadable) << "the store's file changed";
+    EXPECT_TRUE(keptDatabases(databases()).empty());
+    EXPECT_FALSE(fs::exists(fs::symlink_status(databases() / kRestoredFile))) << "the restore's file was left behind";
+    EXPECT_TRUE(fs::exists(folder->path() / "held by another program"));
+
+    folder->release();
+    showSnackBar(&screen, QString());
+    restoreFromRecoveryScreen(screen, backup);
+    const std::vector<fs::path> copies = keptDatabases(databases());
+    ASSERT_EQ(copies.size(), 1u);
+    EXPECT_EQ(currentSnackBarText(&screen).toStdString(),
+              "Restored " + backup.filename().string() + ". The database that could not be read was kept at " +
+                  copies.front().string() + ".");
+    child<QPushButton>(&screen, "retryLoadButton")->click();
+    EXPECT_TRUE(pelmar_test::waitUntil([&] { return screen.isStoreReady(); }));
+    EXPECT_EQ(productNames(screen.store()), (std::vector<std::string>{"Masala Tea", "Samosa"}));
 }
 
 // --- A file under those names that cannot be removed ---------------------------
