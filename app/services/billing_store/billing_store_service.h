@@ -108,7 +108,7 @@ public:
     // so that no number is given twice; none when numbering cannot go on
     // from there (a bill, or that number, is the largest integer, which has
     // no next). A restore keeps this number, or is refused.
-    static std::optional<std::int64_t> continuedNextBillNumber(const BillingStoreSnapshot& snapshot);
+    [[nodiscard]] static std::optional<std::int64_t> continuedNextBillNumber(const BillingStoreSnapshot& snapshot);
 
     // The whole store. Products, parties and drafts come back in the order
     // they were saved, every other list newest first. Raises
@@ -144,19 +144,19 @@ public:
     // part-way has the next open of the store leave either the present files
     // where they were or the whole new store in their place. Gives the path
     // the old file was kept at; none when there was no file.
-    static std::optional<std::string> saveIntoNewDatabase(const BillingStoreSnapshot& snapshot,
-                                                           const BillingDateTime& now);
+    [[nodiscard]] static std::optional<std::string> saveIntoNewDatabase(const BillingStoreSnapshot& snapshot,
+                                                                         const BillingDateTime& now);
 
     // A restore into a new database file that a stopped process had left
     // part-way and an open of the store has since finished: given once, to
     // the first call after that open; none otherwise.
-    static std::optional<BillingFinishedRestore> takeFinishedRestore();
+    [[nodiscard]] static std::optional<BillingFinishedRestore> takeFinishedRestore();
 
     // A restore note beside the store that the last open could not use (it
     // names no file of a restore's own, or the restored file beside it is no
     // file of its own): the path it was kept at, with every database file
     // left where it was. Given once, to the first call after that open.
-    static std::optional<std::string> takeKeptRestoreNote();
+    [[nodiscard]] static std::optional<std::string> takeKeptRestoreNote();
 
     // What a restore into a new database file found under the names of
     // that file or its journals ("pelmar_billing_restored.db" ...) and set
@@ -167,7 +167,7 @@ public:
     // anything (BillingRestoreBlocked). Outside a restore such leftovers are
     // no concern of the store's: an open removes what it can and leaves the
     // rest where it is.
-    static std::vector<BillingKeptRestoreLeftover> takeKeptRestoreLeftovers();
+    [[nodiscard]] static std::vector<BillingKeptRestoreLeftover> takeKeptRestoreLeftovers();
 
     // SQLite's check of every page of the store's file, for a file the last
     // load found too large to check before it returned: started on a worker
