@@ -493,6 +493,40 @@ TEST_F(BackupSheetTest, Screenshots)
         waitIdle();
         ASSERT_TRUE(pelmar_test::waitUntil([&] { return !QGuiApplication::overrideCursor(); }));
     }
+
+    // The recovery screen's restore with a file in its way that another
+    // program holds, then once it can only be moved: what the shop reads.
+    for (const QSize size : {QSize(1024, 768), QSize(1366, 768), QSize(1920, 1080)}) {
+        closeScreen();
+        billing_store_service::detail::resetForTesting();
+        fs::remove_all(dir_.file("databases"));
+        fs::create_directories(dir_.file("databases"));
+        seed(sampleStore());
+        pelmar_test::execSqlOn(databaseFile(), "UPDATE billing_products SET payload = '{' WHERE id = 'p1'");
+        const fs::path leftover = dir_.file("databases") / "pelmar_billing_restored.db-wal";
+        pelmar_test::writeFile(leftover, "left by a restore that was stopped");
+        const auto holdAgainst = [leftover](bool move) {
+            billing_store_service::detail::setHeldFilesForTesting(
+                [leftover, move](std::string_view operation, const fs::path& path) {
+                    return path == leftover && (operation == "remove" || move);
+                });
+        };
+        holdAgainst(true);
+        open(size.width(), size.height());
+        ASSERT_TRUE(screen_->isShowingRecovery());
+        restoreThroughTheSheet(backup);
+        EXPECT_TRUE(snack().startsWith(QStringLiteral("Backup not restored: ")));
+        pelmar_test::settle();
+        EXPECT_TRUE(screen_->grab().save(
+            folder + QStringLiteral("/restore_blocked_%1x%2.png").arg(size.width()).arg(size.height())));
+        holdAgainst(false);
+        restoreThroughTheSheet(backup);
+        EXPECT_TRUE(snack().contains(QStringLiteral("that could not be removed was kept at")));
+        pelmar_test::settle();
+        EXPECT_TRUE(screen_->grab().save(
+            folder + QStringLiteral("/restore_kept_file_%1x%2.png").arg(size.width()).arg(size.height())));
+        billing_store_service::detail::setHeldFilesForTesting({});
+    }
 }
 
 // What is asked of the dashboard while a restore's work is held.
