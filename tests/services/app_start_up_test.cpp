@@ -275,7 +275,8 @@ TEST_F(AppStartUpTest, AStartThatCannotWriteItsFilesStopsWithAMessageNamingThem)
         writeFile(legacyFile(), R"({"flutter.storeId":"s1"})");
         row.arrange(roaming(), local());
 #ifndef _WIN32
-        const pelmar_test::ChildEnd end = pelmar_test::runInChildProcess([] { _exit(app_main::runStartUp().ok ? 0 : 3); });
+        const pelmar_test::ChildEnd end =
+            pelmar_test::runInChildProcess([] { _exit(app_main::runStartUp().ok ? 0 : 3); });
         EXPECT_TRUE(end.exited && end.exitCode == 3) << end.describe();
 #endif
         const app_main::StartUpResult result = app_main::runStartUp();

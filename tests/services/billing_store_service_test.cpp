@@ -884,6 +884,9 @@ struct DisplacedFileCase
 // file, and keeps failing until the files are back; then it is stored.
 TEST_F(BillingStoreServiceTest, AWriteIntoFilesThatLeftTheStoresNamesFailsAndSaysSo)
 {
+#ifdef _WIN32
+    GTEST_SKIP() << "an open file keeps its name on Windows";
+#endif
     const auto products = [](std::vector<std::string> ids) {
         std::vector<BillingRecordPtr<BillingProduct>> list;
         for (const std::string& id : ids)

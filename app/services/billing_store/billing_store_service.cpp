@@ -1059,7 +1059,8 @@ fs::path keepUnusableNote(const RestoreFiles& files)
 // notes it for the restore's message.
 void keepLeftoverAside(const fs::path& path, bool folder)
 {
-    const std::string base = utf8FromPath(path) + std::string(kKeptLeftoverInfix) + BillingDateTime::now().toFileStamp();
+    const std::string base =
+        utf8FromPath(path) + std::string(kKeptLeftoverInfix) + BillingDateTime::now().toFileStamp();
     const fs::path kept = firstFreeName(base, "", [](const fs::path& candidate) { return nameTaken(candidate); });
     moveName(path, kept);
     restoreStep(fileStep(folder ? "folder kept aside" : "file kept aside", path));

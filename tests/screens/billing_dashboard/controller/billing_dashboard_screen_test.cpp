@@ -1740,7 +1740,8 @@ TEST_F(BillingDashboardScreenTest, AFolderUnderTheRestoredFileNameIsKeptAsideAnd
 TEST_F(BillingDashboardScreenTest, ARestoreWhoseSwapCannotBeNotedKeepsTheOldFilesAndLeavesNothingBehind)
 {
     const fs::path backup = BillingBackupService::createManualBackup(seedStore());
-    saveSeed(BillingStoreSnapshot::empty().copyWith({.products = makeRecordList<BillingProduct>({product("x", "Old")})}));
+    saveSeed(
+        BillingStoreSnapshot::empty().copyWith({.products = makeRecordList<BillingProduct>({product("x", "Old")})}));
     execSql(databaseFile(), "UPDATE billing_products SET payload = '{' WHERE id = 'x'");
     const std::string unreadable = pelmar_test::readFile(databaseFile());
     BillingDashboardScreen& screen = open();
