@@ -143,13 +143,29 @@ void removeOldExportFiles()
 
 StartUpResult runStartUp()
 {
+    const auto foldersFailed = [](const std::exception& error) {
+        return StartUpResult{false, QStringLiteral("Pelmar Billing could not prepare its data folders.\n\n%1")
+                                        .arg(QString::fromStdString(error.what()))};
+    };
     try {
         initializeDesktopDatabaseFactory();
         // The session tokens are sealed with a key kept beside the data.
         TokenProtection::setKeyFolder(std::filesystem::path(desktopAppDataDirectory()));
         const QString documents = QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
         BillingBackupService::setDocumentsDirectory(std::filesystem::path(documents.toStdString()));
+    } catch (const std::exception& error) {
+        return foldersFailed(error);
+    }
+    try {
         migrateWindowsSharedPreferencesIfNeeded();
+    } catch (const std::exception& error) {
+        // The merge writes the current file whole or not at all, so the
+        // shop's settings are as they were; the next start tries again.
+        return {false, QStringLiteral("Pelmar Billing could not merge the settings of its older version into %1. "
+                                      "Your settings were not changed.\n\n%2")
+                           .arg(QString::fromStdString(preferenceFilePath()), QString::fromStdString(error.what()))};
+    }
+    try {
         PreferenceStore::setInstancePath(preferenceFilePath());
         removeStaleTemporaryFiles();
         removeOldExportFiles();
@@ -161,8 +177,7 @@ StartUpResult runStartUp()
         AppearanceService::instance().load();
         return {true};
     } catch (const std::exception& error) {
-        return {false, QStringLiteral("Pelmar Billing could not prepare its data folders.\n\n%1")
-                           .arg(QString::fromStdString(error.what()))};
+        return foldersFailed(error);
     }
 }
 

@@ -58,7 +58,7 @@ void copyAside(const fs::path& current, const std::string& backupBase, std::stri
     for (int attempt = 2; fs::exists(backup, error) && !error; ++attempt)
         backup = pathFromUtf8(backupBase + "-" + std::to_string(attempt));
     if (error || !fs::copy_file(current, backup, fs::copy_options::none, error) || error)
-        fail("cannot copy the preference file to", backup, error);
+        fail("cannot copy the preference file " + utf8FromPath(current) + " to", backup, error);
     backupPath = utf8FromPath(backup);
 }
 

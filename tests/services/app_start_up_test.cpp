@@ -6,6 +6,7 @@
 #include "services/preferences/preference_store.h"
 #include "services/shell/appearance_service.h"
 #include "services/sql/sql_database.h"
+#include "support/failing_write.h"
 #include "support/temp_dir.h"
 #include "utils/private_export_folder.h"
 
@@ -17,6 +18,7 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <functional>
 #include <filesystem>
 #include <memory>
 #include <optional>
@@ -224,20 +226,70 @@ TEST_F(AppStartUpTest, StartUpRemovesWeekOldExportsAndBackupsFromTheTemporaryFol
     EXPECT_TRUE(fs::exists(other));
 }
 
-TEST_F(AppStartUpTest, ADatabasesFolderThatCannotBeMadeStopsStartUp)
+struct StoppedStartCase
 {
-    writeFile(local(), "a file where the folder should be");
-    const app_main::StartUpResult result = app_main::runStartUp();
-    EXPECT_FALSE(result.ok);
-    EXPECT_FALSE(result.message.isEmpty());
-}
+    const char* name;
+    // Puts the failure in place, under the test's roaming and local folders.
+    std::function<void(const fs::path& roaming, const fs::path& local)> arrange;
+    // The message's first paragraph; "%1" stands for the current preference
+    // file.
+    std::string lead;
+    // A path the message's detail names.
+    std::function<fs::path(const fs::path& roaming, const fs::path& local)> named;
+};
 
-TEST_F(AppStartUpTest, AMergeThatCannotBeWrittenStopsStartUpAndChangesNothing)
+// A start-up whose file work fails the way a shop meets it stops before any
+// screen with a message that says what failed and names the file or folder,
+// never ends in a crash, and leaves the settings files as they were.
+TEST_F(AppStartUpTest, AStartThatCannotWriteItsFilesStopsWithAMessageNamingThem)
 {
-    writeFile(legacyFile(), R"({"flutter.storeId":"s1"})");
-    writeFile(roaming() / "Pelmar", "a file where the folder should be");
-    EXPECT_FALSE(app_main::runStartUp().ok);
-    EXPECT_EQ(readFile(legacyFile()), R"({"flutter.storeId":"s1"})");
+    const std::string folders = "Pelmar Billing could not prepare its data folders.";
+    const std::string settings = "Pelmar Billing could not merge the settings of its older version into %1. Your "
+                                 "settings were not changed.";
+    const StoppedStartCase cases[] = {
+        {"the data folder's name taken by a file",
+         [](const fs::path&, const fs::path& local) {
+             writeFile(local / "Pelmar Billing", "a file where the folder should be");
+         },
+         folders, [](const fs::path&, const fs::path& local) { return local / "Pelmar Billing" / "databases"; }},
+        {"the settings folder's name taken by a file",
+         [](const fs::path& roaming, const fs::path&) {
+             writeFile(roaming / "Pelmar", "a file where the folder should be");
+         },
+         settings, [](const fs::path& roaming, const fs::path&) { return roaming / "Pelmar" / "Pelmar Billing"; }},
+        {"the settings file's name taken by a folder, so its backup copy cannot be made",
+         [](const fs::path& roaming, const fs::path&) {
+             const fs::path current = roaming / "Pelmar" / "Pelmar Billing" / "shared_preferences.json";
+             fs::create_directories(current);
+             writeFile(current / "held by another program", "x");
+         },
+         settings,
+         [](const fs::path& roaming, const fs::path&) {
+             return roaming / "Pelmar" / "Pelmar Billing" / "shared_preferences.json";
+         }},
+    };
+    for (const StoppedStartCase& row : cases) {
+        SCOPED_TRACE(row.name);
+        fs::remove_all(roaming());
+        fs::remove_all(local());
+        writeFile(legacyFile(), R"({"flutter.storeId":"s1"})");
+        row.arrange(roaming(), local());
+#ifndef _WIN32
+        const pelmar_test::ChildEnd end =
+            pelmar_test::runInChildProcess([] { _exit(app_main::runStartUp().ok ? 0 : 3); });
+        EXPECT_TRUE(end.exited && end.exitCode == 3) << end.describe();
+#endif
+        const app_main::StartUpResult result = app_main::runStartUp();
+        EXPECT_FALSE(result.ok);
+        const std::string message = result.message.toStdString();
+        std::string lead = row.lead;
+        if (const std::size_t at = lead.find("%1"); at != std::string::npos)
+            lead.replace(at, 2, currentFile().string());
+        EXPECT_TRUE(message.starts_with(lead + "\n\n")) << message;
+        EXPECT_NE(message.find(row.named(roaming(), local()).string()), std::string::npos) << message;
+        EXPECT_EQ(readFile(legacyFile()), R"({"flutter.storeId":"s1"})");
+        EXPECT_TRUE(backupCopies(currentFile()).empty());
+    }
 }
 
 // ---- reading and comparing preference files ----

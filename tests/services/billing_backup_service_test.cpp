@@ -210,8 +210,9 @@ TEST_F(BillingBackupServiceTest, ManualBackupFileNameAndContents)
 
 TEST_F(BillingBackupServiceTest, ManualBackupReplacesAFileOfTheSameSecond)
 {
-    BillingBackupService::createManualBackup(sampleSnapshot());
+    const fs::path first = BillingBackupService::createManualBackup(sampleSnapshot());
     const fs::path file = BillingBackupService::createManualBackup(BillingStoreSnapshot::empty());
+    EXPECT_EQ(file, first);
     EXPECT_EQ(fileNames(temporary()), std::vector<std::string>{file.filename().string()});
     EXPECT_EQ(BillingBackupService::previewFile(file).get().summary.products, 0);
 }

@@ -294,7 +294,8 @@ std::map<fs::path, DatabaseFileSet> keptAside(const fs::path& folder)
     detail::setFlushObserverForTesting([&](std::string_view, std::size_t) { step(); });
     int code = 0;
     try {
-        BillingStoreService::saveIntoNewDatabase(backup, BillingDateTime::local(2025, 3, 1, 9, 5));
+        // Where the old files went is no concern of a process about to end.
+        (void)BillingStoreService::saveIntoNewDatabase(backup, BillingDateTime::local(2025, 3, 1, 9, 5));
     } catch (...) {
         code = 2;
     }

@@ -3,6 +3,7 @@
 #include "services/preferences/preference_store.h"
 #include "services/sql/sql_database.h"
 #include "support/billing_store_folder.h"
+#include "support/failing_write.h"
 #include "support/hang_limit.h"
 #include "support/temp_dir.h"
 #include "support/unopenable_database.h"
@@ -865,6 +866,96 @@ TEST_P(BillingStoreSaveTest, AFailedSaveChangesNothingAndForgetsWhatItQueued)
     BillingStoreService::save(loaded.copyWith({.bills = bills}));
     detail::resetForTesting();
     EXPECT_EQ(BillingStoreService::load().bills->at(0)->total, 999);
+}
+
+struct DisplacedFileCase
+{
+    const char* name;
+    // Takes the store's files from their names after the load; gives back a
+    // step that puts them back, or none when they are gone.
+    std::function<std::function<void()>(const fs::path& database)> displace;
+};
+
+// Where another program may remove or rename a file the store holds open
+// (not on Windows), the store's connection would go on writing into files
+// that have left the store's names, and report a save that nothing holds:
+// the database file's name taken by a folder, its -wal or -shm name, or the
+// whole databases folder replaced. Every write fails instead, naming the
+// file, and keeps failing until the files are back; then it is stored.
+TEST_F(BillingStoreServiceTest, AWriteIntoFilesThatLeftTheStoresNamesFailsAndSaysSo)
+{
+#ifdef _WIN32
+    GTEST_SKIP() << "an open file keeps its name on Windows";
+#endif
+    const auto products = [](std::vector<std::string> ids) {
+        std::vector<BillingRecordPtr<BillingProduct>> list;
+        for (const std::string& id : ids)
+            list.push_back(makeProduct(id));
+        return BillingStoreSnapshot::empty().copyWith({.products = makeRecordList(std::move(list))});
+    };
+    const auto folderInPlace = [](std::string suffix) {
+        return [suffix](const fs::path& database) -> std::function<void()> {
+            auto folder = std::make_shared<pelmar_test::FolderInPlace>(database.string() + suffix);
+            if (suffix.empty())
+                return nullptr;
+            return [folder] { folder->release(); };
+        };
+    };
+    const DisplacedFileCase cases[] = {
+        {"nothing displaced", [](const fs::path&) -> std::function<void()> { return [] {}; }},
+        {"the database file's name taken by a folder", folderInPlace("")},
+        {"its -wal name taken by a folder", folderInPlace("-wal")},
+        {"its -shm name taken by a folder", folderInPlace("-shm")},
+        {"the databases folder replaced by an empty one",
+         [](const fs::path& database) -> std::function<void()> {
+             const fs::path folder = database.parent_path();
+             const fs::path moved = folder.string() + "_moved";
+             fs::rename(folder, moved);
+             fs::create_directories(folder);
+             return [folder, moved] {
+                 fs::remove_all(folder);
+                 fs::rename(moved, folder);
+             };
+         }},
+    };
+    for (const DisplacedFileCase& row : cases) {
+        SCOPED_TRACE(row.name);
+        detail::resetForTesting();
+        for (const auto& entry : fs::directory_iterator(dir_.path()))
+            fs::remove_all(entry.path());
+        BillingStoreService::save(products({"p0"}));
+        ASSERT_EQ(idsOf(BillingStoreService::load().products), std::vector<std::string>{"p0"});
+        const std::string displacedName =
+            std::string(row.name).find("-wal") != std::string::npos   ? databaseFile().string() + "-wal"
+            : std::string(row.name).find("-shm") != std::string::npos ? databaseFile().string() + "-shm"
+                                                                      : databaseFile().string();
+        const std::function<void()> putBack = row.displace(databaseFile());
+        const bool displaced = std::string(row.name) != "nothing displaced";
+
+        for (int attempt = 0; attempt < 2; ++attempt) {
+            try {
+                if (attempt == 0)
+                    BillingStoreService::save(products({"p0", "p1"}));
+                else
+                    BillingStoreService::saveDraftsAndKotLogs(makeRecordList<BillingDraft>(),
+                                                              makeRecordList<BillingKotCancelLog>());
+                EXPECT_FALSE(displaced) << "a write into files that left the store's names passed for saved";
+            } catch (const std::runtime_error& error) {
+                EXPECT_TRUE(displaced) << error.what();
+                EXPECT_EQ(std::string(error.what()),
+                          "the database file " + displacedName + " was moved or replaced while it was open");
+            }
+        }
+        if (!putBack) {
+            // Gone for good: a load reads what is at the store's name now.
+            EXPECT_TRUE(BillingStoreService::load().products->empty());
+            continue;
+        }
+        putBack();
+        BillingStoreService::save(products({"p0", "p2"}));
+        detail::resetForTesting();
+        EXPECT_EQ(idsOf(BillingStoreService::load().products), (std::vector<std::string>{"p0", "p2"}));
+    }
 }
 
 // A save that writes every row anew (a restored backup: the same rows, each

@@ -118,8 +118,8 @@ public:
 
     // Each returns the written file and raises any failure to create the folder
     // or write the file (std::filesystem::filesystem_error, std::runtime_error).
-    static std::filesystem::path createManualBackup(const BillingStoreSnapshot& snapshot);
-    static std::filesystem::path createRestoreSafetyBackup(const BillingStoreSnapshot& snapshot);
+    [[nodiscard]] static std::filesystem::path createManualBackup(const BillingStoreSnapshot& snapshot);
+    [[nodiscard]] static std::filesystem::path createRestoreSafetyBackup(const BillingStoreSnapshot& snapshot);
 
     // Keeps a restore-safety backup of `current`, then hands the backup's data
     // to `save` (the store's save), its next bill number continued above

@@ -252,9 +252,10 @@ struct StoreState
     std::optional<BillingFinishedRestore> finishedRestore;
     // A restore note the last open could not use: where it was kept.
     std::optional<std::string> keptRestoreNote;
-    // Folders a restore found under its new file's names: where they were
-    // kept.
-    std::vector<std::string> keptRestoreFolders;
+    // What a restore found under its new file's names and set aside.
+    std::vector<BillingKeptRestoreLeftover> keptRestoreLeftovers;
+    // Names whose removal or move tests make fail.
+    std::function<bool(std::string_view, const fs::path&)> heldFiles;
     // SQLite's check of the file's pages, running on a worker or ended (a
     // failed one stays, so that every write is refused); none once passed.
     std::shared_ptr<FileCheck> fileCheck;
@@ -859,9 +860,9 @@ std::string fileStep(std::string_view step, const fs::path& file)
 // A note the open cannot use is kept under this name and a time stamp, never
 // deleted: it may tell whoever looks into the folder what went wrong.
 constexpr std::string_view kKeptNotePrefix = "pelmar_billing_restore_swap_kept_";
-// A folder in a restore's way is kept under its own name with this and a
-// time stamp added.
-constexpr std::string_view kKeptFolderInfix = "_kept_";
+// What a restore sets aside from its way (a folder, a file that cannot be
+// removed) is kept under its own name with this and a time stamp added.
+constexpr std::string_view kKeptLeftoverInfix = "_kept_";
 // Longer than any name a restore notes.
 constexpr std::uintmax_t kRestoreNoteSizeLimit = 128;
 
@@ -879,6 +880,31 @@ struct RestoreFiles
     fs::path restored;
     fs::path note;
 };
+
+// Whether a test makes the operation on the name fail as for a held file.
+bool heldForTesting(std::string_view operation, const fs::path& path)
+{
+    const auto& held = state().heldFiles;
+    return held && held(operation, path);
+}
+
+// Removes the name (a file, a link, an empty folder); false when nothing was
+// there. Raises what stops it, naming the path.
+bool removeName(const fs::path& path)
+{
+    std::error_code error;
+    if (heldForTesting("remove", path) && fs::exists(fs::symlink_status(path, error)))
+        throw fs::filesystem_error("cannot remove", path, std::make_error_code(std::errc::device_or_resource_busy));
+    return fs::remove(path);
+}
+
+// Moves a name to one where nothing is (atomic_file::renameDurablyWithoutReplacing).
+void moveName(const fs::path& from, const fs::path& to)
+{
+    if (heldForTesting("move", from))
+        throw fs::filesystem_error("cannot move", from, to, std::make_error_code(std::errc::device_or_resource_busy));
+    atomic_file::renameDurablyWithoutReplacing(from, to);
+}
 
 // Whether anything lies under the name: a file, a folder or a link, even a
 // link to nothing.
@@ -907,28 +933,13 @@ bool databaseFilesExist(const fs::path& file)
                        [&file](std::string_view suffix) { return nameTaken(withSuffix(file, suffix)); });
 }
 
-// What a removal of database files takes: every name (an empty folder too),
-// or only files and links, leaving a folder, which is no restore's, and a
-// name that cannot be looked at as they are.
-enum class Removal
-{
-    Everything,
-    FilesAndLinks,
-};
-
 // Removes a database file and its journals, the file last: while it is
 // there, its journals may be too. A link goes, never what it points at.
-void removeDatabaseFiles(const fs::path& file, Removal removal = Removal::Everything)
+void removeDatabaseFiles(const fs::path& file)
 {
     for (const std::string_view suffix : {"-wal", "-shm", "-journal", ""}) {
         const fs::path path = withSuffix(file, suffix);
-        if (removal == Removal::FilesAndLinks) {
-            std::error_code error;
-            const fs::file_type type = fs::symlink_status(path, error).type();
-            if (error || (type != fs::file_type::regular && type != fs::file_type::symlink))
-                continue;
-        }
-        if (fs::remove(path))
+        if (removeName(path))
             restoreStep(fileStep("removed", path));
     }
 }
@@ -942,7 +953,7 @@ void moveDatabaseFiles(const fs::path& from, const fs::path& to, std::string_vie
         const fs::path source = withSuffix(from, suffix);
         if (!nameTaken(source))
             continue;
-        atomic_file::renameDurablyWithoutReplacing(source, withSuffix(to, suffix));
+        moveName(source, withSuffix(to, suffix));
         restoreStep(fileStep(step, source));
     }
 }
@@ -1027,7 +1038,7 @@ bool asideFreeForTheRest(const fs::path& database, const fs::path& aside)
 
 void removeRestoreNote(const RestoreFiles& files)
 {
-    fs::remove(files.note);
+    removeName(files.note);
     atomic_file::flushFolder(files.note.parent_path());
     restoreStep("swap note removed");
 }
@@ -1038,39 +1049,119 @@ fs::path keepUnusableNote(const RestoreFiles& files)
     const std::string base =
         utf8FromPath(files.note.parent_path() / pathFromUtf8(kKeptNotePrefix)) + BillingDateTime::now().toFileStamp();
     const fs::path kept = firstFreeName(base, "", [](const fs::path& candidate) { return nameTaken(candidate); });
-    atomic_file::renameDurablyWithoutReplacing(files.note, kept);
+    moveName(files.note, kept);
     restoreStep("note kept aside");
     return kept;
 }
 
-// A folder under a name of the restored file or of its journals was put
-// there by no restore and may hold what someone wants back (a store copied
-// there by hand): it is set aside whole under a free name of its own,
-// "<name>_kept_<yyyymmdd_hhmmss>", never removed, so that the restore can
-// write its file.
-void keepFoldersAside(const RestoreFiles& files)
+// Sets what lies under a name of the restored file or of its journals aside
+// whole under a free name of its own, "<name>_kept_<yyyymmdd_hhmmss>", and
+// notes it for the restore's message.
+void keepLeftoverAside(const fs::path& path, bool folder)
 {
-    for (const std::string_view suffix : kDatabaseFileSuffixes) {
+    const std::string base =
+        utf8FromPath(path) + std::string(kKeptLeftoverInfix) + BillingDateTime::now().toFileStamp();
+    const fs::path kept = firstFreeName(base, "", [](const fs::path& candidate) { return nameTaken(candidate); });
+    moveName(path, kept);
+    restoreStep(fileStep(folder ? "folder kept aside" : "file kept aside", path));
+    std::clog << "Billing store: " << (folder ? "a folder" : "a file that could not be removed") << " in the way of "
+              << "the restored database was kept at " << utf8FromPath(kept) << "\n";
+    state().keptRestoreLeftovers.push_back(
+        {.foundUnder = utf8FromPath(path.filename()), .keptAt = utf8FromPath(kept), .folder = folder});
+}
+
+// Before a restore writes its new file, nothing may lie under the file's
+// names: SQLite would open a file there as the new store, or play a journal
+// there into it. A folder there was put there by no restore and may hold
+// what someone wants back (a store copied there by hand): it is set aside
+// whole, never removed. Files and links go, journals first; a file that
+// cannot be removed (held by another program, a read-only attribute) is set
+// aside whole as well. What can be neither removed nor set aside stops the
+// restore before it writes anything, naming it.
+void clearRestoredFileNames(const RestoreFiles& files)
+{
+    for (const std::string_view suffix : {"-wal", "-shm", "-journal", ""}) {
+        const fs::path path = withSuffix(files.restored, suffix);
+        if (!nameTaken(path))
+            continue;
+        std::error_code error;
+        const bool folder = fs::symlink_status(path, error).type() == fs::file_type::directory;
+        std::string reason;
+        if (!folder) {
+            try {
+                removeName(path);
+                restoreStep(fileStep("removed", path));
+                continue;
+            } catch (const fs::filesystem_error& removal) {
+                reason = removal.code().message();
+            }
+        }
+        try {
+            keepLeftoverAside(path, folder);
+        } catch (const fs::filesystem_error& move) {
+            throw BillingRestoreBlocked(utf8FromPath(path), reason.empty() ? move.code().message() : reason);
+        }
+    }
+}
+
+// What a restore left under its new file's names with no note to send it
+// anywhere is thrown away: files and links, never a folder, which is no
+// restore's. Nothing rests on them, so what cannot be removed (held by
+// another program) is left where it is, and the store opens all the same;
+// a restore later sets it aside or says it is in its way.
+void removeLeftoversIfPossible(const RestoreFiles& files)
+{
+    for (const std::string_view suffix : {"-wal", "-shm", "-journal", ""}) {
         const fs::path path = withSuffix(files.restored, suffix);
         std::error_code error;
-        if (fs::symlink_status(path, error).type() != fs::file_type::directory)
+        const fs::file_type type = fs::symlink_status(path, error).type();
+        if (error || (type != fs::file_type::regular && type != fs::file_type::symlink))
             continue;
-        const std::string base =
-            utf8FromPath(path) + std::string(kKeptFolderInfix) + BillingDateTime::now().toFileStamp();
-        const fs::path kept = firstFreeName(base, "", [](const fs::path& candidate) { return nameTaken(candidate); });
-        atomic_file::renameDurablyWithoutReplacing(path, kept);
-        restoreStep(fileStep("folder kept aside", path));
-        std::clog << "Billing store: a folder in the way of the restored database was kept at " << utf8FromPath(kept)
-                  << "\n";
-        state().keptRestoreFolders.push_back(utf8FromPath(kept));
+        try {
+            if (removeName(path))
+                restoreStep(fileStep("removed", path));
+        } catch (const fs::filesystem_error& failure) {
+            std::clog << "Billing store: a leftover of a restore was left where it is: " << failure.what() << "\n";
+        }
     }
 }
 
 // The restored file goes only where no file is: the old ones have gone aside.
 void putRestoredFileInPlace(const RestoreFiles& files)
 {
-    atomic_file::renameDurablyWithoutReplacing(files.restored, files.database);
+    moveName(files.restored, files.database);
     restoreStep("restored file in place");
+}
+
+// Whether the files at the store's name are as the swap a note tells of
+// left them once its restored file was in place: a store file of its own,
+// written whole and closed, with no journal beside it; and under the noted
+// name, if the old files went there, no link or folder. Anything else (a
+// store with its -wal file, no store at all) was not put there by that swap:
+// the note is left over from something else, and what it names is not
+// where this store's old files went.
+bool restoredFileLooksPutInPlace(const RestoreFiles& files, const RestoreNote& note)
+{
+    if (!isPlainFile(files.database))
+        return false;
+    for (const std::string_view suffix : {"-journal", "-wal", "-shm"})
+        if (nameTaken(withSuffix(files.database, suffix)))
+            return false;
+    return !note.aside || !nameTaken(*note.aside) || isPlainFile(*note.aside);
+}
+
+// Runs a step on a note that nothing rests on any more; one that cannot be
+// done (the note held by another program) leaves the note where it is.
+template <class Step>
+bool noteStepIfPossible(Step&& step)
+{
+    try {
+        step();
+        return true;
+    } catch (const fs::filesystem_error& failure) {
+        std::clog << "Billing store: a restore note was left where it is: " << failure.what() << "\n";
+        return false;
+    }
 }
 
 void finishNotedRestore(const RestoreFiles& files)
@@ -1079,13 +1170,17 @@ void finishNotedRestore(const RestoreFiles& files)
     const bool restoredFileThere = nameTaken(files.restored);
     // A restored file that is a link or a folder is no file of the restore's
     // own: put in place, it would make the store a file somewhere else.
-    if (!note.usable || (restoredFileThere && !isPlainFile(files.restored))) {
-        const fs::path kept = keepUnusableNote(files);
-        std::clog << "Billing store: the restore note could not be used and was kept at " << utf8FromPath(kept)
-                  << "; no database file was moved\n";
-        state().keptRestoreNote = utf8FromPath(kept);
+    if (!note.usable || (restoredFileThere && !isPlainFile(files.restored))
+        || (!restoredFileThere && !restoredFileLooksPutInPlace(files, note))) {
+        std::optional<fs::path> kept;
+        noteStepIfPossible([&] { kept = keepUnusableNote(files); });
+        if (kept) {
+            std::clog << "Billing store: the restore note could not be used and was kept at " << utf8FromPath(*kept)
+                      << "; no database file was moved\n";
+            state().keptRestoreNote = utf8FromPath(*kept);
+        }
         // What no note sends anywhere is thrown away.
-        removeDatabaseFiles(files.restored, Removal::FilesAndLinks);
+        removeLeftoversIfPossible(files);
         return;
     }
     BillingFinishedRestore finished;
@@ -1108,7 +1203,10 @@ void finishNotedRestore(const RestoreFiles& files)
     }
     // Without a restored file the swap had put it in place already; the note
     // still tells where the old files went, and nothing more rests on it.
-    removeRestoreNote(files);
+    if (restoredFileThere)
+        removeRestoreNote(files);
+    else
+        noteStepIfPossible([&] { removeRestoreNote(files); });
     // The shop never saw the restore's own message, so it hears of the file
     // it replaced now; journals alone were kept, but are no store.
     if (aside && nameTaken(*aside))
@@ -1133,7 +1231,7 @@ void finishInterruptedRestore(const fs::path& database)
             finishNotedRestore(files);
         else
             // A restored file being written when its restore stopped.
-            removeDatabaseFiles(files.restored, Removal::FilesAndLinks);
+            removeLeftoversIfPossible(files);
     } catch (const fs::filesystem_error&) {
         throw;
     } catch (const std::exception& error) {
@@ -1232,11 +1330,37 @@ SqlDatabase& openSettledDatabase()
     return *shared.database;
 }
 
+// Where a file the store holds open may be removed or renamed by another
+// program (not on Windows), the connection goes on writing into it after it
+// has left the store's name: into a file no one opens again. The file SQLite
+// has open, or a journal name taken by anything but a file (a folder, after
+// which SQLite could not open the store again), is named here; none while
+// all is in place.
+std::optional<std::string> displacedStoreFile(SqlDatabase& db)
+{
+    if (db.fileHasMoved())
+        return db.path();
+    for (const std::string_view suffix : {"-wal", "-shm"}) {
+        const fs::path journal = withSuffix(pathFromUtf8(db.path()), suffix);
+        std::error_code error;
+        const fs::file_type type = fs::symlink_status(journal, error).type();
+        if (type != fs::file_type::not_found && type != fs::file_type::regular)
+            return utf8FromPath(journal);
+    }
+    return std::nullopt;
+}
+
+// The store's connection for a write: a write into files that have left the
+// store's names would be reported saved while nothing is stored, so it fails
+// instead, and keeps failing until they are back.
 SqlDatabase& openDatabase()
 {
     if (!databaseIsOpen())
         finishInterruptedRestore(pathFromUtf8(databaseFilePath()));
-    return openSettledDatabase();
+    SqlDatabase& db = openSettledDatabase();
+    if (const std::optional<std::string> file = displacedStoreFile(db))
+        throw std::runtime_error("the database file " + *file + " was moved or replaced while it was open");
+    return db;
 }
 
 // ---------------------------------------------------------------------------
@@ -2953,6 +3077,12 @@ BillingStoreLoadException::BillingStoreLoadException(std::string databasePath, s
 {
 }
 
+BillingRestoreBlocked::BillingRestoreBlocked(const std::string& path, const std::string& reason)
+    : std::runtime_error("Backup not restored: " + path + " is in the way and could not be removed or moved aside (" +
+                         reason + "). Close any program that may be using it, or delete it, then restore again.")
+{
+}
+
 std::string BillingStoreService::newId()
 {
     return billing_record_id::newId();
@@ -2976,6 +3106,10 @@ BillingStoreSnapshot BillingStoreService::load()
     // A load looks at the file afresh: what an earlier check would find
     // counts no more.
     stopFileCheck();
+    // A load reads what is at the store's name: a connection to a file that
+    // has left it is let go.
+    if (databaseIsOpen() && displacedStoreFile(*state().database))
+        closeDatabase(false);
     // A restore stopped part-way may have moved the file: it is finished
     // before the file is looked at.
     if (!databaseIsOpen())
@@ -3057,8 +3191,7 @@ std::optional<std::string> BillingStoreService::saveIntoNewDatabase(const Billin
     // is whole on the disk beside them.
     closeDatabase(true);
     finishInterruptedRestore(files.database);
-    keepFoldersAside(files);
-    removeDatabaseFiles(files.restored);
+    clearRestoredFileNames(files);
     try {
         writeRestoredFile(files.restored, snapshot);
     } catch (...) {
@@ -3092,7 +3225,9 @@ std::optional<std::string> BillingStoreService::saveIntoNewDatabase(const Billin
             try {
                 if (aside)
                     moveDatabaseFiles(*aside, files.database, "moved back");
-                if (fs::exists(files.note))
+                // A folder under the note's name is none of this restore's
+                // (the note could not be written there): it stays.
+                if (isPlainFile(files.note))
                     removeRestoreNote(files);
                 removeDatabaseFiles(files.restored);
             } catch (...) {
@@ -3129,10 +3264,10 @@ std::optional<std::string> BillingStoreService::takeKeptRestoreNote()
     return std::exchange(state().keptRestoreNote, std::nullopt);
 }
 
-std::vector<std::string> BillingStoreService::takeKeptRestoreFolders()
+std::vector<BillingKeptRestoreLeftover> BillingStoreService::takeKeptRestoreLeftovers()
 {
     StoreLockGuard guard(storeLock());
-    return std::exchange(state().keptRestoreFolders, {});
+    return std::exchange(state().keptRestoreLeftovers, {});
 }
 
 std::shared_future<void> BillingStoreService::fileCheck()
@@ -3231,7 +3366,8 @@ void resetForTesting()
     state().mark.reset();
     state().finishedRestore.reset();
     state().keptRestoreNote.reset();
-    state().keptRestoreFolders.clear();
+    state().keptRestoreLeftovers.clear();
+    state().heldFiles = nullptr;
     state().fileCheckInLoadLimit = kFileCheckInLoadLimit;
     state().fileCheckGate = nullptr;
 }
@@ -3280,6 +3416,12 @@ void setRestoreStepObserverForTesting(std::function<void(std::string_view step)>
 {
     StoreLockGuard guard(storeLock());
     state().restoreStepObserver = std::move(observer);
+}
+
+void setHeldFilesForTesting(std::function<bool(std::string_view operation, const fs::path& path)> held)
+{
+    StoreLockGuard guard(storeLock());
+    state().heldFiles = std::move(held);
 }
 
 } // namespace billing_store_service::detail

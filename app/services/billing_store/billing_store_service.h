@@ -6,6 +6,7 @@
 #include <condition_variable>
 #include <cstddef>
 #include <cstdint>
+#include <filesystem>
 #include <functional>
 #include <future>
 #include <mutex>
@@ -61,6 +62,32 @@ struct BillingFinishedRestore
     bool foundInPlace = false;
 };
 
+// Something a restore into a new database file found under the name of that
+// file or of one of its journals ("pelmar_billing_restored.db-wal") and set
+// aside whole before it went on: a folder, which no restore removes, or a
+// file that could not be removed (held by another program, a read-only
+// attribute).
+struct BillingKeptRestoreLeftover
+{
+    // The name it was found under, without folders.
+    std::string foundUnder;
+    // The full path it was kept at.
+    std::string keptAt;
+    bool folder = true;
+
+    bool operator==(const BillingKeptRestoreLeftover&) const = default;
+};
+
+// A restore into a new database file stopped before it wrote anything: a
+// file lies under the name of its new file or of one of that file's
+// journals and could neither be removed nor set aside. Its message names
+// the file and is meant for the user as it is.
+class BillingRestoreBlocked : public std::runtime_error
+{
+public:
+    BillingRestoreBlocked(const std::string& path, const std::string& reason);
+};
+
 class BillingStoreService
 {
 public:
@@ -81,7 +108,7 @@ public:
     // so that no number is given twice; none when numbering cannot go on
     // from there (a bill, or that number, is the largest integer, which has
     // no next). A restore keeps this number, or is refused.
-    static std::optional<std::int64_t> continuedNextBillNumber(const BillingStoreSnapshot& snapshot);
+    [[nodiscard]] static std::optional<std::int64_t> continuedNextBillNumber(const BillingStoreSnapshot& snapshot);
 
     // The whole store. Products, parties and drafts come back in the order
     // they were saved, every other list newest first. Raises
@@ -117,26 +144,30 @@ public:
     // part-way has the next open of the store leave either the present files
     // where they were or the whole new store in their place. Gives the path
     // the old file was kept at; none when there was no file.
-    static std::optional<std::string> saveIntoNewDatabase(const BillingStoreSnapshot& snapshot,
-                                                           const BillingDateTime& now);
+    [[nodiscard]] static std::optional<std::string> saveIntoNewDatabase(const BillingStoreSnapshot& snapshot,
+                                                                         const BillingDateTime& now);
 
     // A restore into a new database file that a stopped process had left
     // part-way and an open of the store has since finished: given once, to
     // the first call after that open; none otherwise.
-    static std::optional<BillingFinishedRestore> takeFinishedRestore();
+    [[nodiscard]] static std::optional<BillingFinishedRestore> takeFinishedRestore();
 
     // A restore note beside the store that the last open could not use (it
     // names no file of a restore's own, or the restored file beside it is no
     // file of its own): the path it was kept at, with every database file
     // left where it was. Given once, to the first call after that open.
-    static std::optional<std::string> takeKeptRestoreNote();
+    [[nodiscard]] static std::optional<std::string> takeKeptRestoreNote();
 
-    // Folders a restore into a new database file found under the names of
-    // that file or its journals ("pelmar_billing_restored.db" ...): each
-    // was set aside whole, under its name with "_kept_" and a time stamp
-    // added, before the restore went on. The paths they were kept at, given
-    // once, to the first call after that restore.
-    static std::vector<std::string> takeKeptRestoreFolders();
+    // What a restore into a new database file found under the names of
+    // that file or its journals ("pelmar_billing_restored.db" ...) and set
+    // aside whole, under its name with "_kept_" and a time stamp added,
+    // before it went on: every folder, and a file that could not be removed.
+    // Given once, to the first call after that restore. A file that could
+    // be neither removed nor set aside stops the restore before it writes
+    // anything (BillingRestoreBlocked). Outside a restore such leftovers are
+    // no concern of the store's: an open removes what it can and leaves the
+    // rest where it is.
+    [[nodiscard]] static std::vector<BillingKeptRestoreLeftover> takeKeptRestoreLeftovers();
 
     // SQLite's check of every page of the store's file, for a file the last
     // load found too large to check before it returned: started on a worker
@@ -219,6 +250,14 @@ void setFlushObserverForTesting(std::function<void(std::string_view table, std::
 // that was stopped part-way, once the step is done; an empty function stops
 // it. A test stops the process there, or throws to fail the step.
 void setRestoreStepObserverForTesting(std::function<void(std::string_view step)> observer);
+// Makes the store's removals and moves of files beside the database (a
+// restore's files, its note, the files it sets aside) fail for the names
+// `held` answers true for, as they fail for a file another program holds
+// open (on Windows an antivirus scan or a sync client holds a file for
+// seconds) or, for a removal, one with the read-only attribute. `operation`
+// is "remove" or "move". An empty function stops it; resetForTesting
+// removes it.
+void setHeldFilesForTesting(std::function<bool(std::string_view operation, const std::filesystem::path& path)> held);
 // What the store's check of the database file at `path` finds wrong with it,
 // on a connection of its own; none when nothing.
 std::optional<std::string> checkDatabaseFile(const std::string& path);

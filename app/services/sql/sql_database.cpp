@@ -369,6 +369,13 @@ std::int64_t SqlDatabase::dataVersion() const
     return std::int64_t(version);
 }
 
+bool SqlDatabase::fileHasMoved() const
+{
+    int moved = 0;
+    // A file system SQLite cannot ask answers SQLITE_NOTFOUND: not moved.
+    return sqlite3_file_control(connection(), "main", SQLITE_FCNTL_HAS_MOVED, &moved) == SQLITE_OK && moved != 0;
+}
+
 bool SqlDatabase::inTransaction() const
 {
     return db_ && sqlite3_get_autocommit(db_) == 0;

@@ -167,6 +167,11 @@ public:
     // and without starting a transaction, so a value read after a commit
     // holds until someone commits again.
     std::int64_t dataVersion() const;
+    // Whether the file this connection has open has left its name since it
+    // was opened (removed, or renamed with another file or a folder put in
+    // its place): SQLite's own check. Never on Windows, where an open file
+    // cannot be removed or renamed.
+    bool fileHasMoved() const;
 
     SqlStatementCounts statementCounts() const { return counts_; }
     void resetStatementCounts() { counts_ = {}; }

@@ -148,7 +148,7 @@ DashboardLoadedStore restoreStoreForDashboard(const BillingStoreSnapshot& curren
     // A restore note the restore could not use was kept before it went on,
     // and so was a folder in its way.
     restored.keptRestoreNote = BillingStoreService::takeKeptRestoreNote();
-    restored.keptRestoreFolders = BillingStoreService::takeKeptRestoreFolders();
+    restored.keptRestoreLeftovers = BillingStoreService::takeKeptRestoreLeftovers();
     return restored;
 }
 
@@ -159,7 +159,7 @@ void setActiveDateResolvedThisRun(bool resolved)
 
 QStringList keptFilesText(const std::optional<BillingFinishedRestore>& finishedRestore,
                           const std::optional<std::string>& keptRestoreNote,
-                          const std::vector<std::string>& keptRestoreFolders)
+                          const std::vector<BillingKeptRestoreLeftover>& keptRestoreLeftovers)
 {
     QStringList kept;
     if (finishedRestore && finishedRestore->keptDatabasePath) {
@@ -177,9 +177,11 @@ QStringList keptFilesText(const std::optional<BillingFinishedRestore>& finishedR
             sentence += QStringLiteral(" No database file was moved.");
         kept << sentence;
     }
-    for (const std::string& folder : keptRestoreFolders)
-        kept << QStringLiteral("A folder found under the restored database's name was kept at %1.")
-                    .arg(QString::fromStdString(folder));
+    for (const BillingKeptRestoreLeftover& leftover : keptRestoreLeftovers)
+        kept << (leftover.folder ? QStringLiteral("A folder found under the name %1 was kept at %2.")
+                                 : QStringLiteral("A file found under the name %1 that could not be removed was kept "
+                                                  "at %2."))
+                    .arg(QString::fromStdString(leftover.foundUnder), QString::fromStdString(leftover.keptAt));
     return kept;
 }
 

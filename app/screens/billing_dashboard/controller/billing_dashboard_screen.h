@@ -595,10 +595,11 @@ void setBackupWorkGateForTesting(std::function<void(std::string_view work)> gate
 
 // What an open of the store (or a restore) kept aside, a sentence for each:
 // where a finished restore kept the database it replaced, where a restore
-// note that could not be used was kept, and where each folder a restore
-// found in the way of its new file was kept. Empty when nothing was.
+// note that could not be used was kept, and where each folder or file a
+// restore found in the way of its new file was kept, under the name it was
+// found under. Empty when nothing was.
 QStringList keptFilesText(const std::optional<BillingFinishedRestore>& finishedRestore,
                           const std::optional<std::string>& keptRestoreNote,
-                          const std::vector<std::string>& keptRestoreFolders = {});
+                          const std::vector<BillingKeptRestoreLeftover>& keptRestoreLeftovers = {});
 
 } // namespace billing_dashboard_screen::detail

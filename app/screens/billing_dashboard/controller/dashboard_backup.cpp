@@ -271,7 +271,7 @@ void BillingDashboardScreen::restoreChosenBackup()
                     *keptDatabase ? std::optional(BillingFinishedRestore{.keptDatabasePath = *keptDatabase})
                                   : std::nullopt;
                 QStringList notes =
-                    detail::keptFilesText(replaced, restored.keptRestoreNote, restored.keptRestoreFolders);
+                    detail::keptFilesText(replaced, restored.keptRestoreNote, restored.keptRestoreLeftovers);
                 if (!restored.activeDateStored)
                     notes << QString::fromStdString(billingDateNotStoredMessage(activeBillingDate_));
                 showRestoredMessage(QStringLiteral("Restored ") + fileName + QStringLiteral("."), notes);
@@ -284,6 +284,11 @@ void BillingDashboardScreen::restoreChosenBackup()
                     std::rethrow_exception(error);
                 } catch (const BillingRestoreRefused& refused) {
                     showSnackBar(this, QString::fromUtf8(refused.what()));
+                    return;
+                } catch (const BillingRestoreBlocked& blocked) {
+                    // The file in the way is named whole, so the message
+                    // stays long enough to read its path.
+                    showRestoredMessage({}, {QString::fromUtf8(blocked.what())});
                     return;
                 } catch (const std::exception& exception) {
                     qWarning().noquote() << "Billing backup restore failed:" << exception.what();

@@ -43,9 +43,9 @@ struct DashboardLoadedStore
     std::optional<BillingFinishedRestore> finishedRestore;
     // A restore note this read could not use: the path it was kept at.
     std::optional<std::string> keptRestoreNote;
-    // Folders a restore found in the way of its new database file: the
-    // paths they were kept at.
-    std::vector<std::string> keptRestoreFolders;
+    // What a restore found in the way of its new database file and set
+    // aside.
+    std::vector<BillingKeptRestoreLeftover> keptRestoreLeftovers;
     // SQLite's check of the store's file, still running for a large file
     // (BillingStoreService::fileCheck).
     std::shared_future<void> fileCheck;

@@ -18,6 +18,7 @@
 #include "support/damaged_pages.h"
 #include "support/database_file_set.h"
 #include "support/dialog_driver.h"
+#include "support/failing_write.h"
 #include "support/temp_dir.h"
 #include "support/unopenable_database.h"
 #include "support/wait_until.h"
@@ -1297,6 +1298,11 @@ struct LeftoverCase
     } outcome;
     bool noteIsALinkOutside = false;
     bool restoredFileIsALinkOutside = false;
+    // No restored file beside the store: the swap had put it in place, or
+    // the note is left over from something else.
+    bool restoredFileGone = false;
+    // The name the note holds is a link to a file outside the folder.
+    bool notedNameIsALinkOutside = false;
 };
 
 std::vector<LeftoverCase> leftoverCases(const fs::path& outsideCopy)
@@ -1315,15 +1321,22 @@ std::vector<LeftoverCase> leftoverCases(const fs::path& outsideCopy)
         {"a note that is a link to a file outside", "", Outcome::NoteKeptAside, true},
         {"a restored file that is a link to a database outside", kFreeCopyName, Outcome::NoteKeptAside, false, true},
         {"a restored file that is no database", kFreeCopyName, Outcome::RestoredFileIsNoDatabase},
+        // The store beside the note, with its -wal file, is no restored file
+        // put in place: the copy the note names holds none of its files.
+        {"a note naming an earlier restore's kept copy, with no restored file", kEarlierCopy, Outcome::NoteKeptAside,
+         false, false, true},
+        {"a note naming a link, with no restored file", kFreeCopyName, Outcome::NoteKeptAside, false, false, true,
+         true},
     };
 }
 
-// Leftovers of a restore stopped part-way, each with the restored file beside
-// the store and an earlier restore's copy (with its -wal file) in the folder:
-// no open moves a file onto another, none moves or changes a file outside
-// the store's folder, a note it cannot use is kept aside and named, and the
-// shop is never locked out: the store opens, or the recovery screen (which
-// names the files and what was kept) restores it.
+// Leftovers of a restore stopped part-way, mostly with the restored file
+// beside the store, and an earlier restore's copy (with its -wal file) in the
+// folder: no open moves a file onto another, none moves or changes a file
+// outside the store's folder, a note it cannot use is kept aside and named
+// (never the copy or link it names, which holds none of the store's files),
+// and the shop is never locked out: the store opens, or the recovery screen
+// (which names the files and what was kept) restores it.
 TEST_F(BillingDashboardScreenTest, LeftoversOfAStoppedRestoreNeverReplaceAFileNorLockTheShopOut)
 {
     const fs::path backupFile = BillingBackupService::createManualBackup(seedStore());
@@ -1386,11 +1399,13 @@ TEST_F(BillingDashboardScreenTest, LeftoversOfAStoppedRestoreNeverReplaceAFileNo
                 fs::create_symlink(outsideCopy, databases() / kRestoreNote);
             else
                 pelmar_test::writeFile(databases() / kRestoreNote, row.note);
+            if (row.notedNameIsALinkOutside)
+                fs::create_symlink(outsideCopy, databases() / row.note);
             if (row.restoredFileIsALinkOutside)
                 fs::create_symlink(outside / "outside.db", databases() / kRestoredFile);
             else if (row.outcome == Outcome::RestoredFileIsNoDatabase)
                 pelmar_test::writeFile(databases() / kRestoredFile, "bills: Masala Tea x2 -- this is not a database");
-            else
+            else if (!row.restoredFileGone)
                 pelmar_test::writeFile(databases() / kRestoredFile, restoredBytes);
             const std::map<fs::path, std::string> outsideBefore = folderContent(outside);
 
@@ -1402,6 +1417,10 @@ TEST_F(BillingDashboardScreenTest, LeftoversOfAStoppedRestoreNeverReplaceAFileNo
             EXPECT_FALSE(fs::exists(fs::symlink_status(databases() / kRestoredFile)));
             std::vector<fs::path> kept = keptDatabases(databases());
             std::erase(kept, databases() / kEarlierCopy);
+            if (row.notedNameIsALinkOutside) {
+                EXPECT_EQ(fs::read_symlink(databases() / row.note), outsideCopy);
+                std::erase(kept, databases() / row.note);
+            }
             const std::vector<fs::path> keptNotes =
                 entriesStartingWith(databases(), std::string(kRestoreNote) + "_kept_");
 
@@ -1474,7 +1493,7 @@ TEST_F(BillingDashboardScreenTest, LeftoversOfAStoppedRestoreNeverReplaceAFileNo
             store_detail::resetForTesting();
         }
     }
-    EXPECT_EQ(rows, 17);
+    EXPECT_EQ(rows, 21);
 }
 
 // A failure on the way to the store (here while an open finishes a restore
@@ -1668,38 +1687,224 @@ TEST_F(BillingDashboardScreenTest, ARestoreWhoseBillNumbersCannotGoOnSaysSoAndCh
 // --- A folder where a restore writes its new file -------------------------------
 
 // A folder (holding a store) under the name the recovery screen's restore
-// writes its new file to is kept aside whole under a name of its own, and
-// the restore goes on and says where it went.
+// writes its new file to, or one of that file's journals, is kept aside whole
+// under a name of its own, and the restore goes on and says what it was found
+// under and where it went.
 TEST_F(BillingDashboardScreenTest, AFolderUnderTheRestoredFileNameIsKeptAsideAndTheRestoreGoesOn)
 {
     const fs::path backup = BillingBackupService::createManualBackup(seedStore());
-    saveSeed(BillingStoreSnapshot::empty().copyWith({.products = makeRecordList<BillingProduct>({product("x", "Old")})}));
-    const std::string storeBytes = pelmar_test::readFile(databaseFile());
+    for (const std::string suffix : {"", "-wal", "-shm", "-journal"}) {
+        SCOPED_TRACE("a folder under " + std::string(kRestoredFile) + suffix);
+        for (const auto& entry : fs::directory_iterator(databases()))
+            fs::remove_all(entry.path());
+        saveSeed(
+            BillingStoreSnapshot::empty().copyWith({.products = makeRecordList<BillingProduct>({product("x", "Old")})}));
+        const std::string storeBytes = pelmar_test::readFile(databaseFile());
+        execSql(databaseFile(), "UPDATE billing_products SET payload = '{' WHERE id = 'x'");
+        const fs::path name = databases() / (kRestoredFile + suffix);
+        fs::create_directories(name);
+        pelmar_test::writeFile(name / "pelmar_billing.db", storeBytes);
+        BillingDashboardScreen& screen = open();
+        ASSERT_TRUE(screen.isShowingRecovery());
+        EXPECT_TRUE(fs::is_directory(name));
+
+        restoreFromRecoveryScreen(screen, backup);
+        const std::vector<fs::path> folders = entriesStartingWith(databases(), name.filename().string() + "_kept_");
+        ASSERT_EQ(folders.size(), 1u);
+        EXPECT_TRUE(fs::is_directory(folders.front()));
+        EXPECT_TRUE(folderContent(folders.front()) ==
+                    (std::map<fs::path, std::string>{{folders.front() / "pelmar_billing.db", storeBytes}}))
+            << "the folder kept aside is not whole";
+        EXPECT_FALSE(fs::exists(fs::symlink_status(name)));
+        const std::vector<fs::path> copies = keptDatabases(databases());
+        ASSERT_EQ(copies.size(), 1u);
+        EXPECT_EQ(currentSnackBarText(&screen).toStdString(),
+                  "Restored " + backup.filename().string() + ". The database that could not be read was kept at " +
+                      copies.front().string() + ". A folder found under the name " + name.filename().string() +
+                      " was kept at " + folders.front().string() + ".");
+
+        child<QPushButton>(&screen, "retryLoadButton")->click();
+        EXPECT_TRUE(pelmar_test::waitUntil([&] { return screen.isStoreReady(); }));
+        EXPECT_EQ(productNames(screen.store()), (std::vector<std::string>{"Masala Tea", "Samosa"}));
+        screen_.reset();
+        QThreadPool::globalInstance()->waitForDone();
+        store_detail::resetForTesting();
+    }
+}
+
+// A restore from the recovery screen whose swap note cannot be written (its
+// name taken by a folder once the new file is whole): the damaged files stay
+// where they were, nothing of the restore is left beside them, the folder is
+// not touched, and the shop is told the restore failed. Once the name is
+// free, the restore works.
+TEST_F(BillingDashboardScreenTest, ARestoreWhoseSwapCannotBeNotedKeepsTheOldFilesAndLeavesNothingBehind)
+{
+    const fs::path backup = BillingBackupService::createManualBackup(seedStore());
+    saveSeed(
+        BillingStoreSnapshot::empty().copyWith({.products = makeRecordList<BillingProduct>({product("x", "Old")})}));
     execSql(databaseFile(), "UPDATE billing_products SET payload = '{' WHERE id = 'x'");
-    fs::create_directories(databases() / kRestoredFile);
-    pelmar_test::writeFile(databases() / kRestoredFile / "pelmar_billing.db", storeBytes);
+    const std::string unreadable = pelmar_test::readFile(databaseFile());
     BillingDashboardScreen& screen = open();
     ASSERT_TRUE(screen.isShowingRecovery());
-    EXPECT_TRUE(fs::is_directory(databases() / kRestoredFile));
 
+    std::shared_ptr<pelmar_test::FolderInPlace> folder;
+    store_detail::setRestoreStepObserverForTesting([&](std::string_view step) {
+        if (step == "restored file written")
+            folder = std::make_shared<pelmar_test::FolderInPlace>(databases() / kRestoreNote);
+    });
     restoreFromRecoveryScreen(screen, backup);
-    const std::vector<fs::path> folders = entriesStartingWith(databases(), std::string(kRestoredFile) + "_kept_");
-    ASSERT_EQ(folders.size(), 1u);
-    EXPECT_TRUE(fs::is_directory(folders.front()));
-    EXPECT_TRUE(folderContent(folders.front()) ==
-                (std::map<fs::path, std::string>{{folders.front() / "pelmar_billing.db", storeBytes}}))
-        << "the folder kept aside is not whole";
-    EXPECT_FALSE(fs::exists(fs::symlink_status(databases() / kRestoredFile)));
+    store_detail::setRestoreStepObserverForTesting({});
+    ASSERT_NE(folder, nullptr);
+    EXPECT_EQ(currentSnackBarText(&screen), "Failed to restore backup file.");
+    EXPECT_TRUE(pelmar_test::readFile(databaseFile()) == unreadable) << "the store's file changed";
+    EXPECT_TRUE(keptDatabases(databases()).empty());
+    EXPECT_FALSE(fs::exists(fs::symlink_status(databases() / kRestoredFile))) << "the restore's file was left behind";
+    EXPECT_TRUE(fs::exists(folder->path() / "held by another program"));
+
+    folder->release();
+    showSnackBar(&screen, QString());
+    restoreFromRecoveryScreen(screen, backup);
     const std::vector<fs::path> copies = keptDatabases(databases());
     ASSERT_EQ(copies.size(), 1u);
     EXPECT_EQ(currentSnackBarText(&screen).toStdString(),
               "Restored " + backup.filename().string() + ". The database that could not be read was kept at " +
-                  copies.front().string() + ". A folder found under the restored database's name was kept at " +
-                  folders.front().string() + ".");
-
+                  copies.front().string() + ".");
     child<QPushButton>(&screen, "retryLoadButton")->click();
     EXPECT_TRUE(pelmar_test::waitUntil([&] { return screen.isStoreReady(); }));
     EXPECT_EQ(productNames(screen.store()), (std::vector<std::string>{"Masala Tea", "Samosa"}));
+}
+
+// --- A file under those names that cannot be removed ---------------------------
+
+// How a file beside the store is held, as a shop meets it: with the
+// read-only attribute it cannot be removed but can be moved; open in another
+// program (an antivirus scan, a sync client) it can be neither.
+enum class Hold
+{
+    AgainstRemoval,
+    AgainstRemovalAndMove,
+};
+
+// A file a stopped restore left under the name of its new file, or of one of
+// that file's journals, that cannot be removed: a sound store opens all the
+// same and leaves it where it is; the recovery screen's restore over an
+// unreadable store sets it aside and goes on, naming it, or, when it cannot
+// be moved either, says plainly that it is in the way and changes nothing;
+// once it is let go, the restore works.
+TEST_F(BillingDashboardScreenTest, AFileUnderTheRestoredFileNameThatCannotBeRemovedNeverLocksTheShopOut)
+{
+    const fs::path backup = BillingBackupService::createManualBackup(seedStore());
+    const std::string leftoverBytes = "left by a restore that was stopped";
+    for (const std::string suffix : {"", "-wal", "-shm", "-journal"}) {
+        for (const Hold hold : {Hold::AgainstRemoval, Hold::AgainstRemovalAndMove}) {
+            const fs::path leftover = databases() / (kRestoredFile + suffix);
+            SCOPED_TRACE(leftover.filename().string() +
+                         (hold == Hold::AgainstRemoval ? ", held against removal" : ", held against removal and move"));
+            for (const auto& entry : fs::directory_iterator(databases()))
+                fs::remove_all(entry.path());
+            saveSeed(BillingStoreSnapshot::empty().copyWith(
+                {.products = makeRecordList<BillingProduct>({product("x", "Old"), product("y", "Kept")})}));
+            pelmar_test::writeFile(leftover, leftoverBytes);
+            store_detail::setHeldFilesForTesting([leftover, hold](std::string_view operation, const fs::path& path) {
+                return path == leftover && (operation == "remove" || hold == Hold::AgainstRemovalAndMove);
+            });
+
+            {
+                BillingDashboardScreen& screen = open();
+                ASSERT_TRUE(screen.isStoreReady());
+                EXPECT_EQ(productNames(screen.store()), (std::vector<std::string>{"Old", "Kept"}));
+                EXPECT_EQ(currentSnackBarText(&screen), QString());
+                EXPECT_EQ(pelmar_test::readFile(leftover), leftoverBytes);
+                waitFor(screen.saveBillingStore(addProduct("p9", "Coffee")));
+                screen_.reset();
+                QThreadPool::globalInstance()->waitForDone();
+                store_detail::resetForTesting();
+            }
+
+            execSql(databaseFile(), "UPDATE billing_products SET payload = '{' WHERE id = 'x'");
+            const std::string unreadable = pelmar_test::readFile(databaseFile());
+            store_detail::setHeldFilesForTesting([leftover, hold](std::string_view operation, const fs::path& path) {
+                return path == leftover && (operation == "remove" || hold == Hold::AgainstRemovalAndMove);
+            });
+            BillingDashboardScreen& screen = open();
+            ASSERT_TRUE(screen.isShowingRecovery());
+            restoreFromRecoveryScreen(screen, backup);
+            if (hold == Hold::AgainstRemovalAndMove) {
+                EXPECT_EQ(currentSnackBarText(&screen).toStdString(),
+                          "Backup not restored: " + leftover.string() +
+                              " is in the way and could not be removed or moved aside (Device or resource busy). "
+                              "Close any program that may be using it, or delete it, then restore again.");
+                EXPECT_TRUE(pelmar_test::readFile(databaseFile()) == unreadable) << "the store's file changed";
+                EXPECT_TRUE(keptDatabases(databases()).empty());
+                EXPECT_EQ(pelmar_test::readFile(leftover), leftoverBytes);
+                // Let go, it is no longer in the way.
+                store_detail::setHeldFilesForTesting({});
+                showSnackBar(&screen, QString());
+                restoreFromRecoveryScreen(screen, backup);
+                EXPECT_FALSE(fs::exists(fs::symlink_status(leftover)));
+                const std::vector<fs::path> copies = keptDatabases(databases());
+                ASSERT_EQ(copies.size(), 1u);
+                EXPECT_EQ(currentSnackBarText(&screen).toStdString(),
+                          "Restored " + backup.filename().string() +
+                              ". The database that could not be read was kept at " + copies.front().string() + ".");
+            } else {
+                const std::vector<fs::path> keptLeftovers =
+                    entriesStartingWith(databases(), leftover.filename().string() + "_kept_");
+                ASSERT_EQ(keptLeftovers.size(), 1u);
+                EXPECT_EQ(pelmar_test::readFile(keptLeftovers.front()), leftoverBytes);
+                EXPECT_FALSE(fs::exists(fs::symlink_status(leftover)));
+                const std::vector<fs::path> copies = keptDatabases(databases());
+                ASSERT_EQ(copies.size(), 1u);
+                EXPECT_TRUE(pelmar_test::readFile(copies.front()) == unreadable) << "the file kept is not the store's";
+                EXPECT_EQ(currentSnackBarText(&screen).toStdString(),
+                          "Restored " + backup.filename().string() +
+                              ". The database that could not be read was kept at " + copies.front().string() +
+                              ". A file found under the name " + leftover.filename().string() +
+                              " that could not be removed was kept at " + keptLeftovers.front().string() + ".");
+            }
+            child<QPushButton>(&screen, "retryLoadButton")->click();
+            EXPECT_TRUE(pelmar_test::waitUntil([&] { return screen.isStoreReady(); }));
+            EXPECT_EQ(productNames(screen.store()), (std::vector<std::string>{"Masala Tea", "Samosa"}));
+            screen_.reset();
+            QThreadPool::globalInstance()->waitForDone();
+            store_detail::resetForTesting();
+        }
+    }
+}
+
+// A restore note nothing rests on any more (its restored file is in place,
+// or the note names nothing a restore writes) that another program holds:
+// the store opens all the same, the note is left where it is, and a note
+// that was used tells where the old files went.
+TEST_F(BillingDashboardScreenTest, ARestoreNoteThatCannotBeRemovedNeverLocksTheShopOut)
+{
+    const pelmar_test::DatabaseFileSet oldFiles = {{"", "the store the restore replaced"}};
+    for (const bool usable : {true, false}) {
+        SCOPED_TRACE(usable ? "a note naming the old files' copy" : "a note naming a file one folder up");
+        for (const auto& entry : fs::directory_iterator(databases()))
+            fs::remove_all(entry.path());
+        saveSeed();
+        pelmar_test::writeDatabaseFileSet(databases() / kFreeCopyName, oldFiles);
+        const std::string note = usable ? std::string(kFreeCopyName) : std::string("../") + kFreeCopyName;
+        pelmar_test::writeFile(databases() / kRestoreNote, note);
+        store_detail::setHeldFilesForTesting(
+            [this](std::string_view, const fs::path& path) { return path == databases() / kRestoreNote; });
+
+        BillingDashboardScreen& screen = open();
+        ASSERT_TRUE(screen.isStoreReady());
+        EXPECT_EQ(productNames(screen.store()), (std::vector<std::string>{"Masala Tea", "Samosa"}));
+        EXPECT_EQ(pelmar_test::readFile(databases() / kRestoreNote), note);
+        EXPECT_TRUE(pelmar_test::readDatabaseFileSet(databases() / kFreeCopyName) == oldFiles);
+        EXPECT_EQ(currentSnackBarText(&screen).toStdString(),
+                  usable ? "A backup restore that was stopped part-way has been finished. The database that could "
+                           "not be read was kept at " +
+                               (databases() / kFreeCopyName).string() + "."
+                         : std::string());
+        waitFor(screen.saveBillingStore(addProduct("p9", "Coffee")));
+        screen_.reset();
+        QThreadPool::globalInstance()->waitForDone();
+        store_detail::resetForTesting();
+    }
 }
 
 // --- Pages damaged below the reads -----------------------------------------------

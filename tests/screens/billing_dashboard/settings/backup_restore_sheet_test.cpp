@@ -5,6 +5,7 @@
 #include "screens/billing_dashboard/shared/backup_restore_widgets.h"
 #include "support/dashboard_fixture.h"
 #include "support/dialog_driver.h"
+#include "support/failing_write.h"
 #include "support/release_gate.h"
 #include "support/wait_until.h"
 
@@ -109,6 +110,33 @@ protected:
     {
         setShareFilesHandler({});
         DashboardFixture::TearDown();
+        billing_backup_service::detail::setClockForTesting({});
+    }
+
+    fs::path backupsFolder() const { return dir_.file("documents") / "pelmar_billing_backups"; }
+
+    // Restores `file` through the sheet's file dialog and preview, and waits
+    // for what the dashboard says of it.
+    void restoreThroughTheSheet(const fs::path& file)
+    {
+        bool previewSeen = false;
+        pelmar_test::whenShown("restoreFileDialog", [&](QWidget* dialog) {
+            auto* name = dialog->findChild<QLineEdit*>("fileNameEdit");
+            ASSERT_NE(name, nullptr);
+            name->setText(QString::fromStdString(file.string()));
+            static_cast<QDialog*>(dialog)->accept();
+            pelmar_test::whenShown("backupRestorePreviewDialog", [&](QWidget* previewDialog) {
+                previewSeen = true;
+                previewDialog->findChild<QPushButton*>("restorePreviewRestoreButton")->click();
+            });
+        });
+        showSnackBar(screen_.get(), QString());
+        BackupRestoreSheet* sheet = openSheet();
+        ASSERT_NE(sheet, nullptr);
+        sheet->findChild<QPushButton*>("restoreBackupButton")->click();
+        ASSERT_TRUE(pelmar_test::waitUntil([&] { return !snack().isEmpty(); }));
+        EXPECT_TRUE(previewSeen);
+        waitIdle();
     }
 
     // Opens the sheet from the dashboard and waits for its auto-backup lookup.
@@ -235,6 +263,99 @@ TEST_F(BackupSheetTest, ManualBackupAskedTwiceIsWrittenOnce)
     EXPECT_TRUE(manual->isEnabled());
     EXPECT_TRUE(restore->isEnabled());
     sheet->reject();
+}
+
+// A manual backup whose file name is taken (a folder there, as a sync client
+// or another program leaves one): the sheet says the backup failed, shares
+// nothing and is ready again; once the name is free the backup is made.
+TEST_F(BackupSheetTest, AManualBackupWhoseFileCannotBeWrittenSaysSoAndSharesNothing)
+{
+    seed(sampleStore());
+    open();
+    QThreadPool::globalInstance()->waitForDone();
+    const BillingDateTime at = BillingDateTime::local(2025, 3, 5, 14, 7, 9);
+    billing_backup_service::detail::setClockForTesting([at] { return at; });
+    pelmar_test::FolderInPlace taken(dir_.file("temporary") / "pelmar_billing_backup_20250305_140709.json");
+    BackupRestoreSheet* sheet = openSheet();
+    ASSERT_NE(sheet, nullptr);
+    auto* manual = sheet->findChild<QPushButton*>("manualBackupButton");
+    manual->click();
+    ASSERT_TRUE(pelmar_test::waitUntil([&] { return snack() == "Failed to create backup file."; }));
+    pelmar_test::settle();
+    EXPECT_TRUE(shared_.empty());
+    EXPECT_FALSE(sheet->findChild<QLabel*>("backupBusyStatus")->isVisible());
+    EXPECT_TRUE(manual->isEnabled());
+    EXPECT_TRUE(sheet->findChild<QPushButton*>("restoreBackupButton")->isEnabled());
+    EXPECT_TRUE(fs::is_directory(taken.path()));
+
+    taken.release();
+    manual->click();
+    ASSERT_TRUE(pelmar_test::waitUntil([&] { return snack() == "Backup file created."; }));
+    ASSERT_EQ(shared_.size(), 1u);
+    EXPECT_EQ(shared_[0].paths, QStringList{QString::fromStdString(taken.path().string())});
+    sheet->reject();
+}
+
+// A restore whose safety backup of the present store cannot be written (the
+// backups folder's name taken by a file) does not go on: the store stays as
+// it was, in memory and in the file, and the shop is told the restore
+// failed. With the folder back, the same file is restored.
+TEST_F(BackupSheetTest, ARestoreWhoseSafetyBackupCannotBeWrittenChangesNothing)
+{
+    seed(sampleStore());
+    BillingDashboardScreen& screen = open();
+    QThreadPool::globalInstance()->waitForDone();
+    const fs::path backup = BillingBackupService::createManualBackup(
+        BillingStoreSnapshot::empty().copyWith({.products = makeRecordList<BillingProduct>({product("p9", "Salt")})}));
+    fs::remove_all(backupsFolder());
+    pelmar_test::writeFile(backupsFolder(), "a file where the backups folder should be");
+
+    restoreThroughTheSheet(backup);
+    EXPECT_EQ(snack(), "Failed to restore backup file.");
+    EXPECT_EQ(screen.store().products->size(), 2u);
+    EXPECT_EQ(screen.store().bills->size(), 3u);
+    const BillingStoreSnapshot stored = BillingStoreService::load();
+    EXPECT_EQ(stored.products->size(), 2u);
+    EXPECT_EQ(stored.bills->size(), 3u);
+    EXPECT_TRUE(fs::is_regular_file(backupsFolder()));
+
+    fs::remove(backupsFolder());
+    restoreThroughTheSheet(backup);
+    EXPECT_EQ(snack().toStdString(), "Restored " + backup.filename().string() + ".");
+    EXPECT_EQ(screen.store().products->size(), 1u);
+    bool safety = false;
+    for (const auto& entry : fs::directory_iterator(backupsFolder()))
+        safety |= entry.path().filename().string().starts_with("pelmar_restore_safety_");
+    EXPECT_TRUE(safety);
+    EXPECT_EQ(reloadFromFile().products->size(), 1u);
+}
+
+// The day's automatic backup whose file name is taken: best effort, it fails
+// quietly; nothing says a backup was made (the sheet shows none, and none is
+// recorded), and the program goes on. The next save, once the name is
+// free, makes it.
+TEST_F(BackupSheetTest, ADailyBackupThatCannotBeWrittenIsNeverReportedMade)
+{
+    seed(sampleStore());
+    const BillingDateTime at = BillingDateTime::local(2025, 3, 5, 14, 7, 9);
+    billing_backup_service::detail::setClockForTesting([at] { return at; });
+    pelmar_test::FolderInPlace taken(backupsFolder() / "pelmar_auto_backup_20250305.json");
+    BillingDashboardScreen& screen = open();
+    QThreadPool::globalInstance()->waitForDone();
+    EXPECT_FALSE(PreferenceStore::instance()->getString("billingAutoBackupLastDate").has_value());
+    EXPECT_FALSE(BillingBackupService::latestAutoBackupFile().has_value());
+    BackupRestoreSheet* sheet = openSheet();
+    ASSERT_NE(sheet, nullptr);
+    EXPECT_EQ(sheet->autoBackupPanel()->statusText(), "No auto backup yet");
+    EXPECT_FALSE(sheet->autoBackupPanel()->shareButton()->isEnabled());
+    sheet->reject();
+
+    taken.release();
+    screen.upsertProduct(*product("p3", "Salt"));
+    waitIdle();
+    QThreadPool::globalInstance()->waitForDone();
+    EXPECT_EQ(BillingBackupService::latestAutoBackupFile(), std::optional<fs::path>(taken.path()));
+    EXPECT_EQ(PreferenceStore::instance()->getString("billingAutoBackupLastDate"), "20250305");
 }
 
 TEST_F(BackupSheetTest, ClosingTheProgramStopsTheDailyBackup)
@@ -371,6 +492,40 @@ TEST_F(BackupSheetTest, Screenshots)
         held.release();
         waitIdle();
         ASSERT_TRUE(pelmar_test::waitUntil([&] { return !QGuiApplication::overrideCursor(); }));
+    }
+
+    // The recovery screen's restore with a file in its way that another
+    // program holds, then once it can only be moved: what the shop reads.
+    for (const QSize size : {QSize(1024, 768), QSize(1366, 768), QSize(1920, 1080)}) {
+        closeScreen();
+        billing_store_service::detail::resetForTesting();
+        fs::remove_all(dir_.file("databases"));
+        fs::create_directories(dir_.file("databases"));
+        seed(sampleStore());
+        pelmar_test::execSqlOn(databaseFile(), "UPDATE billing_products SET payload = '{' WHERE id = 'p1'");
+        const fs::path leftover = dir_.file("databases") / "pelmar_billing_restored.db-wal";
+        pelmar_test::writeFile(leftover, "left by a restore that was stopped");
+        const auto holdAgainst = [leftover](bool move) {
+            billing_store_service::detail::setHeldFilesForTesting(
+                [leftover, move](std::string_view operation, const fs::path& path) {
+                    return path == leftover && (operation == "remove" || move);
+                });
+        };
+        holdAgainst(true);
+        open(size.width(), size.height());
+        ASSERT_TRUE(screen_->isShowingRecovery());
+        restoreThroughTheSheet(backup);
+        EXPECT_TRUE(snack().startsWith(QStringLiteral("Backup not restored: ")));
+        pelmar_test::settle();
+        EXPECT_TRUE(screen_->grab().save(
+            folder + QStringLiteral("/restore_blocked_%1x%2.png").arg(size.width()).arg(size.height())));
+        holdAgainst(false);
+        restoreThroughTheSheet(backup);
+        EXPECT_TRUE(snack().contains(QStringLiteral("that could not be removed was kept at")));
+        pelmar_test::settle();
+        EXPECT_TRUE(screen_->grab().save(
+            folder + QStringLiteral("/restore_kept_file_%1x%2.png").arg(size.width()).arg(size.height())));
+        billing_store_service::detail::setHeldFilesForTesting({});
     }
 }
 
