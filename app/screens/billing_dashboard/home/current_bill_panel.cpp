@@ -8,6 +8,7 @@
 #include "screens/billing_dashboard/shared/dashboard_theme.h"
 #include "screens/billing_dashboard/shared/logic/slot_operations_logic.h"
 #include "models/billing_formatters.h"
+#include "services/shell/appearance_service.h"
 #include "models/stock_quantity.h"
 
 #include <QApplication>
@@ -70,39 +71,23 @@ BillItemTile::BillItemTile(const billing_home::BillItem& line, bool transferMode
     setProperty("billTile", true);
     // The - and + take their own clicks; a click anywhere else is the tile's.
     TapTarget::attach(this, [this] { emit tapped(); });
-    auto* row = new QHBoxLayout(this);
-    row->setContentsMargins(10, desktopLayout ? 6 : 8, 6, desktopLayout ? 6 : 8);
-    row->setSpacing(6);
-    auto* text = new QVBoxLayout;
-    text->setSpacing(1);
+    row_ = new QHBoxLayout(this);
+    row_->setSpacing(6);
+    texts_ = new QVBoxLayout;
+    texts_->setSpacing(1);
     // The name takes the room the amount and the buttons leave: two lines,
     // the second cut with an ellipsis, however long the name typed.
-    auto* name = ElidedLabel::make(QString::fromStdString(line.productName()), QStringLiteral("billItemName"), this,
-                                   true, 2);
-    const QFont bold = name->font();
-    text->addWidget(name);
-    const QString detail = transferMode
-        ? QStringLiteral("Transfer Qty ") + qty(line.quantity())
-        : QStringLiteral("Qty ") + qty(line.quantity()) + QStringLiteral(" x Rs ")
-            + QString::fromStdString(billing_formatters::formatTwoDecimals(line.rate()));
-    text->addWidget(ElidedLabel::make(detail, QStringLiteral("billItemDetail"), this));
-    if (line.quantityChanges().size() >= 2)
-        text->addWidget(ElidedLabel::make(QString::fromStdString(line.quantityExpression()),
-                                          QStringLiteral("billItemHistory"), this));
-    if (line.kotEnabled() || line.tokenEnabled()) {
-        auto* status = ElidedLabel::make(billItemPrintStatus(line), QStringLiteral("billItemPrintStatus"), this);
-        status->setStyleSheet(QStringLiteral("color: %1;").arg(cssColor(billItemPrintStatusColor(line))));
-        text->addWidget(status);
-    }
-    row->addLayout(text, 1);
+    name_ = ElidedLabel::make(QString(), QStringLiteral("billItemName"), this, true, 2);
+    texts_->addWidget(name_);
+    detail_ = ElidedLabel::make(QString(), QStringLiteral("billItemDetail"), this);
+    texts_->addWidget(detail_);
+    row_->addLayout(texts_, 1);
     // A seven-digit amount takes a smaller type rather than lose a digit.
-    auto* amount = new FittedLabel(transferMode ? QStringLiteral("Qty ") + qty(line.quantity()) : rupees(line.total()),
-                                   this);
-    amount->setObjectName("billItemAmount");
-    amount->setFont(bold);
-    amount->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
-    amount->setFixedWidth(desktopLayout ? 108 : 70);
-    row->addWidget(amount);
+    amount_ = new FittedLabel(QString(), this);
+    amount_->setObjectName("billItemAmount");
+    amount_->setFont(name_->font());
+    amount_->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+    row_->addWidget(amount_);
     const auto stepButton = [this](const char* name, const QString& glyph, const QString& tip) {
         auto* button = new QToolButton(this);
         button->setObjectName(QString::fromUtf8(name));
@@ -115,12 +100,65 @@ BillItemTile::BillItemTile(const billing_home::BillItem& line, bool transferMode
     };
     auto* minus = stepButton("billItemDecrease", QStringLiteral("\u2212"), QStringLiteral("Decrease quantity"));
     auto* plus = stepButton("billItemIncrease", QStringLiteral("+"), QStringLiteral("Increase quantity"));
-    row->addWidget(minus);
-    row->addWidget(plus);
+    row_->addWidget(minus);
+    row_->addWidget(plus);
     connect(minus, &QToolButton::clicked, this, &BillItemTile::decreaseRequested);
     connect(plus, &QToolButton::clicked, this, &BillItemTile::increaseRequested);
     decrease_ = minus;
     increase_ = plus;
+    setLine(line, transferMode, desktopLayout);
+}
+
+void BillItemTile::setLine(const billing_home::BillItem& line, bool transferMode, bool desktopLayout)
+{
+    // A label's text set again unchanged costs nothing; its tooltip is the
+    // whole text.
+    const auto show = [](QLabel* label, const QString& text) {
+        if (label->text() == text)
+            return;
+        label->setText(text);
+        label->setToolTip(text);
+    };
+    const QMargins margins(10, desktopLayout ? 6 : 8, 6, desktopLayout ? 6 : 8);
+    if (row_->contentsMargins() != margins)
+        row_->setContentsMargins(margins);
+    show(name_, QString::fromStdString(line.productName()));
+    show(detail_, transferMode ? QStringLiteral("Transfer Qty ") + qty(line.quantity())
+                               : QStringLiteral("Qty ") + qty(line.quantity()) + QStringLiteral(" x Rs ")
+                                     + QString::fromStdString(billing_formatters::formatTwoDecimals(line.rate())));
+
+    const bool withHistory = line.quantityChanges().size() >= 2;
+    if (withHistory && !history_) {
+        history_ = ElidedLabel::make(QString(), QStringLiteral("billItemHistory"), this);
+        texts_->insertWidget(2, history_);
+    }
+    if (history_) {
+        if (withHistory)
+            show(history_, QString::fromStdString(line.quantityExpression()));
+        history_->setVisible(withHistory);
+    }
+
+    const bool withStatus = line.kotEnabled() || line.tokenEnabled();
+    if (withStatus && !status_) {
+        status_ = ElidedLabel::make(QString(), QStringLiteral("billItemPrintStatus"), this);
+        texts_->addWidget(status_);
+    }
+    if (status_) {
+        if (withStatus) {
+            show(status_, billItemPrintStatus(line));
+            const QColor color = billItemPrintStatusColor(line);
+            if (color != statusColor_) {
+                statusColor_ = color;
+                status_->setStyleSheet(QStringLiteral("color: %1;").arg(cssColor(color)));
+            }
+        }
+        status_->setVisible(withStatus);
+    }
+
+    amount_->setText(transferMode ? QStringLiteral("Qty ") + qty(line.quantity()) : rupees(line.total()));
+    const int amountWidth = desktopLayout ? 108 : 70;
+    if (amount_->minimumWidth() != amountWidth || amount_->maximumWidth() != amountWidth)
+        amount_->setFixedWidth(amountWidth);
 }
 
 // --- Panel -------------------------------------------------------------------------
@@ -193,8 +231,11 @@ CurrentBillPanel::CurrentBillPanel(QWidget* parent) : QFrame(parent)
     list_ = new QVBoxLayout(listHost_);
     list_->setContentsMargins(0, 0, 0, 0);
     list_->setSpacing(6);
+    // The lines stand above it, at the top of the list.
+    list_->addStretch(1);
     scroll_->setWidget(listHost_);
     column->addWidget(scroll_, 1);
+    connect(&AppearanceService::instance(), &AppearanceService::changed, this, &CurrentBillPanel::applyColors);
     applyColors();
 }
 
@@ -212,8 +253,8 @@ void CurrentBillPanel::setInputs(const Inputs& inputs)
     badge_->setText(inputs.transferMode ? QStringLiteral("%1 items").arg(inputs.itemCount) : rupees(inputs.total));
     tableHeader_->setVisible(desktop_ && !inputs.lines.empty());
 
-    // Where the keys stand on the list, by place, to stand there again on
-    // the list built anew: the line stepped keeps its - or +.
+    // Where the keys stand on the list, by place, to stand there again when
+    // lines come or go: the line stepped keeps its - or +.
     const QList<QWidget*> oldItems = keys_->items();
     const int focusedPlace = int(oldItems.indexOf(QApplication::focusWidget()));
     if (inputs.slotLabel != keySlot_) {
@@ -223,48 +264,50 @@ void CurrentBillPanel::setInputs(const Inputs& inputs)
         keyPlace_ = int(oldItems.indexOf(keys_->current()));
     }
 
-    // A tile's own tap or step button may be what rebuilds the list: the old
-    // tiles go once that event has returned, and after the keys have moved
-    // on to the new ones.
-    QList<QWidget*> old;
-    while (QLayoutItem* item = list_->takeAt(0)) {
-        if (QWidget* widget = item->widget())
-            old.append(widget);
-        delete item;
-    }
-    tiles_.clear();
-    emptyIcon_ = nullptr;
-    QList<QWidget*> items;
+    // A tile's own tap or step button may be what changes the list: the
+    // tiles that go are taken away once that event has returned, and after
+    // the keys have moved on.
+    QList<QWidget*> gone;
+    const auto takeAway = [this, &gone](QWidget* widget) {
+        list_->removeWidget(widget);
+        gone.append(widget);
+    };
     if (inputs.lines.empty()) {
-        emptyIcon_ = new QLabel(listHost_);
-        emptyIcon_->setObjectName("emptyBillIcon");
-        emptyIcon_->setAlignment(Qt::AlignHCenter | Qt::AlignBottom);
-        emptyIcon_->setMinimumHeight(40);
-        list_->addWidget(emptyIcon_);
-        auto* empty = new QLabel(QStringLiteral("No items in this %1 yet. Choose a %1 above, then add products here.")
-                                     .arg(inputs.slotTerm),
-                                 listHost_);
-        empty->setObjectName("emptyBillState");
-        empty->setAlignment(Qt::AlignHCenter | Qt::AlignTop);
-        empty->setWordWrap(true);
-        empty->setMinimumHeight(80);
-        list_->addWidget(empty);
+        for (BillItemTile* tile : tiles_)
+            takeAway(tile);
+        tiles_.clear();
+        showEmptyState(inputs.slotTerm);
     } else {
+        if (emptyIcon_) {
+            takeAway(emptyIcon_);
+            takeAway(emptyText_);
+            emptyIcon_ = nullptr;
+            emptyText_ = nullptr;
+        }
+        while (tiles_.size() > inputs.lines.size()) {
+            takeAway(tiles_.back());
+            tiles_.pop_back();
+        }
         for (std::size_t i = 0; i < inputs.lines.size(); ++i) {
+            if (i < tiles_.size()) {
+                tiles_[i]->setLine(inputs.lines[i], inputs.transferMode, desktop_);
+                continue;
+            }
             auto* tile = new BillItemTile(inputs.lines[i], inputs.transferMode, desktop_, listHost_);
             tile->setObjectName(QStringLiteral("billItemTile%1").arg(i));
             const int index = int(i);
             connect(tile, &BillItemTile::tapped, this, [this, index] { emit lineTapped(index); });
             connect(tile, &BillItemTile::decreaseRequested, this, [this, index] { emit lineStepRequested(index, -1); });
             connect(tile, &BillItemTile::increaseRequested, this, [this, index] { emit lineStepRequested(index, 1); });
-            list_->addWidget(tile);
+            // Before the stretch that keeps the lines at the top.
+            list_->insertWidget(int(i), tile);
             tile->show();
             tiles_.push_back(tile);
-            items << tile << tile->decreaseButton() << tile->increaseButton();
         }
     }
-    list_->addStretch(1);
-    applyColors();
+    QList<QWidget*> items;
+    for (BillItemTile* tile : tiles_)
+        items << tile << tile->decreaseButton() << tile->increaseButton();
 
     // The same line (the last, when lines went) and the same part of it.
     const auto samePlace = [&items](int place) -> QWidget* {
@@ -283,10 +326,34 @@ void CurrentBillPanel::setInputs(const Inputs& inputs)
             emit keysLeftEmptyList();
         }
     }
-    for (QWidget* widget : old) {
+    for (QWidget* widget : gone) {
         widget->hide();
         widget->deleteLater();
     }
+}
+
+void CurrentBillPanel::showEmptyState(const QString& slotTerm)
+{
+    const QString words =
+        QStringLiteral("No items in this %1 yet. Choose a %1 above, then add products here.").arg(slotTerm);
+    if (emptyIcon_) {
+        emptyText_->setText(words);
+        return;
+    }
+    emptyIcon_ = new QLabel(listHost_);
+    emptyIcon_->setObjectName("emptyBillIcon");
+    emptyIcon_->setAlignment(Qt::AlignHCenter | Qt::AlignBottom);
+    emptyIcon_->setMinimumHeight(40);
+    emptyIcon_->setPixmap(lineIconPixmap(LineIcon::List, dashboardColors().mutedText, 28));
+    list_->insertWidget(0, emptyIcon_);
+    emptyText_ = new QLabel(words, listHost_);
+    emptyText_->setObjectName("emptyBillState");
+    emptyText_->setAlignment(Qt::AlignHCenter | Qt::AlignTop);
+    emptyText_->setWordWrap(true);
+    emptyText_->setMinimumHeight(80);
+    list_->insertWidget(1, emptyText_);
+    emptyIcon_->show();
+    emptyText_->show();
 }
 
 QList<QWidget*> CurrentBillPanel::keyItems() const

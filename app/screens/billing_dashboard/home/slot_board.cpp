@@ -236,10 +236,14 @@ void SlotBoard::buildCompact()
 void SlotBoard::applyCardStyle()
 {
     const QString bottomRight = isPathMode() ? QStringLiteral("0px") : QStringLiteral("14px");
-    card_->setStyleSheet(QStringLiteral("#slotBoardCard { background: qlineargradient(x1:0, y1:0, x2:1, y2:1,"
+    const QString sheet = QStringLiteral("#slotBoardCard { background: qlineargradient(x1:0, y1:0, x2:1, y2:1,"
                                         " stop:0 %1, stop:1 %2); border-radius: 14px;"
                                         " border-bottom-right-radius: %3; }")
-                             .arg(boardGreenTop().name(), boardGreenBottom().name(), bottomRight));
+                              .arg(boardGreenTop().name(), boardGreenBottom().name(), bottomRight);
+    // The board is stated on every refresh of the page: a style sheet set
+    // again, even unchanged, restyles every tile of the card.
+    if (card_->styleSheet() != sheet)
+        card_->setStyleSheet(sheet);
 }
 
 void SlotBoard::updateCompact()
