@@ -283,7 +283,7 @@ BillingDateTime BillingDashboardScreen::activeDateTimeNow() const
 
 int BillingDashboardScreen::alertCount() const
 {
-    return int(billing_dashboard::billingAlerts(*store().products, drafts_).size());
+    return alertCount_.count(store().products, drafts_);
 }
 
 // --- Loads -------------------------------------------------------------------
