@@ -1,6 +1,6 @@
 // Every key of the billing home, at a busy shop's size and on a new shop's:
-// the real dashboard, offscreen at 1366x768 with the program's theme and key
-// rules, on stores of 20 bills (20 products), 100,000 bills (20,000
+// the real dashboard, offscreen at 1366x768 (or the size asked for) with the
+// program's theme and key rules, on stores of 20 bills (20 products), 100,000 bills (20,000
 // products) and 550,000 bills (50,000 products). Each key is sent as the
 // window system sends it (the shortcut check, the press, the release) to
 // whatever has the focus, and timed as the UI thread's own CPU time from the
@@ -13,6 +13,7 @@
 // until the scanned line shows.
 //
 //   build/bench/billing_home_keys_bench [--presses=100] [--stores=20,100000,550000]
+//                                       [--window=1366x768]
 //
 // Each store runs in a child process of its own; its file is built once
 // and cached (see store_files.h), the rest goes into temporary folders,
@@ -56,6 +57,10 @@ namespace fs = std::filesystem;
 using namespace pelmar_bench;
 
 namespace {
+
+// The window the dashboard opens in; 1366x768 shows the wide layout,
+// 1024x768 the narrow one.
+QSize windowSize(1366, 768);
 
 struct StoreSize
 {
@@ -234,7 +239,7 @@ std::unique_ptr<BillingDashboardScreen> openDashboard(const fs::path& folder)
         std::string(BillingBackupService::kAutoBackupLastDateKey),
         billing_backup_service::detail::dateKey(BillingDateTime::now()));
     auto screen = std::make_unique<BillingDashboardScreen>();
-    screen->resize(1366, 768);
+    screen->resize(windowSize);
     screen->show();
     screen->activateWindow();
     if (!waitFor([&] { return screen->isStoreReady() || screen->isShowingRecovery(); }) || !screen->isStoreReady())
@@ -250,10 +255,11 @@ void measureStore(const StoreSize& size, int presses, StoreFigures& figures)
     std::unique_ptr<BillingDashboardScreen> screen = openDashboard(folder);
     ringUpOpenBills(*screen);
     auto* home = screen->findChild<BillingHomePage*>();
-    if (!home || home->currentLayout() != BillingHomeLayout::Wide) {
-        std::fprintf(stderr, "the billing home is not shown in its wide layout\n");
+    if (!home) {
+        std::fprintf(stderr, "the billing home is not shown\n");
         std::exit(4);
     }
+    const bool wide = home->currentLayout() == BillingHomeLayout::Wide;
     QLineEdit* product = home->entryCard()->productField();
     const auto productFocused = [&] {
         product->setFocus(Qt::OtherFocusReason);
@@ -296,7 +302,8 @@ void measureStore(const StoreSize& size, int presses, StoreFigures& figures)
     // Enter on the tile of another slot, back and forth between slots 1
     // and 2: the slot switches and the entry takes the keys.
     const auto tileOf = [&](int slot) {
-        return screen->findChild<QWidget*>(QStringLiteral("desktopSlotTile_%1").arg(slot));
+        return screen->findChild<QWidget*>((wide ? QStringLiteral("desktopSlotTile_%1") : QStringLiteral("slotTile_%1"))
+                                               .arg(slot));
     };
     for (int n = 0; n < presses; ++n) {
         const int target = screen->selectedSlot() == 1 ? 2 : 1;
@@ -438,6 +445,10 @@ int main(int argc, char** argv)
             presses = std::max(1, std::atoi(argv[i] + 10));
         else if (std::strncmp(argv[i], "--stores=", 9) == 0)
             stores = parseStores(argv[i] + 9);
+        else if (std::strncmp(argv[i], "--window=", 9) == 0) {
+            const char* height = std::strchr(argv[i], 'x');
+            windowSize = QSize(std::atoi(argv[i] + 9), height ? std::atoi(height + 1) : 768);
+        }
     }
     // The store files first, so that no child builds one while measured.
     for (const StoreSize& size : stores)
@@ -450,7 +461,8 @@ int main(int argc, char** argv)
         results.push_back(inChild(size, presses));
     }
 
-    std::printf("\nUI-thread CPU per key in ms, median / p95, %d presses each, 1366x768 wide layout\n\n", presses);
+    std::printf("\nUI-thread CPU per key in ms, median / p95, %d presses each, window %dx%d\n\n", presses,
+                windowSize.width(), windowSize.height());
     std::printf("| %-28s |", "key");
     for (const StoreSize& size : stores)
         std::printf(" %-27s |", storeTitle(size).c_str());

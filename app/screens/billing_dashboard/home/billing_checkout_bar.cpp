@@ -340,9 +340,9 @@ void BillingCheckoutBar::setInputs(const BillingCheckoutBarInputs& inputs)
 {
     // The home states the bar on every refresh; a key that changed nothing
     // here (the entry quantity, the scanner mode) redraws nothing here. The
-    // colours follow the appearance on their own.
-    // The fields may hold what was typed since: the home's text is put back
-    // in them whatever else stayed.
+    // colours follow the appearance on their own. The fields may hold what
+    // was typed since: the home's text is put back in them whatever else
+    // stayed.
     if (hasInputs_ && inputs == inputs_ && wideDiscount_->text() == inputs.discountText
         && compactDiscount_->text() == inputs.discountText)
         return;

@@ -231,6 +231,18 @@ CurrentBillPanel::CurrentBillPanel(QWidget* parent) : QFrame(parent)
     list_ = new QVBoxLayout(listHost_);
     list_->setContentsMargins(0, 0, 0, 0);
     list_->setSpacing(6);
+    // While the bill is empty: a picture over the words.
+    emptyIcon_ = new QLabel(listHost_);
+    emptyIcon_->setObjectName("emptyBillIcon");
+    emptyIcon_->setAlignment(Qt::AlignHCenter | Qt::AlignBottom);
+    emptyIcon_->setMinimumHeight(40);
+    list_->addWidget(emptyIcon_);
+    emptyText_ = new QLabel(listHost_);
+    emptyText_->setObjectName("emptyBillState");
+    emptyText_->setAlignment(Qt::AlignHCenter | Qt::AlignTop);
+    emptyText_->setWordWrap(true);
+    emptyText_->setMinimumHeight(80);
+    list_->addWidget(emptyText_);
     // The lines stand above it, at the top of the list.
     list_->addStretch(1);
     scroll_->setWidget(listHost_);
@@ -264,50 +276,48 @@ void CurrentBillPanel::setInputs(const Inputs& inputs)
         keyPlace_ = int(oldItems.indexOf(keys_->current()));
     }
 
-    // A tile's own tap or step button may be what changes the list: the
-    // tiles that go are taken away once that event has returned, and after
-    // the keys have moved on.
-    QList<QWidget*> gone;
-    const auto takeAway = [this, &gone](QWidget* widget) {
-        list_->removeWidget(widget);
-        gone.append(widget);
-    };
-    if (inputs.lines.empty()) {
-        for (BillItemTile* tile : tiles_)
-            takeAway(tile);
-        tiles_.clear();
-        showEmptyState(inputs.slotTerm);
-    } else {
-        if (emptyIcon_) {
-            takeAway(emptyIcon_);
-            takeAway(emptyText_);
-            emptyIcon_ = nullptr;
-            emptyText_ = nullptr;
+    // A bill of fewer lines hides the tiles it does not need; a bill of more
+    // shows them again with its lines, so switching between two bills makes
+    // no tile. A tile keeps its place, and so the index its signals carry.
+    const std::size_t count = inputs.lines.size();
+    // Each line shown or hidden would lay the list out again at once: the
+    // list is laid out once, when all of them are.
+    list_->setEnabled(false);
+    const QString emptyWords =
+        QStringLiteral("No items in this %1 yet. Choose a %1 above, then add products here.").arg(inputs.slotTerm);
+    emptyText_->setText(emptyWords);
+    for (std::size_t i = 0; i < count; ++i) {
+        if (i < tiles_.size()) {
+            tiles_[i]->setLine(inputs.lines[i], inputs.transferMode, desktop_);
+            continue;
         }
-        while (tiles_.size() > inputs.lines.size()) {
-            takeAway(tiles_.back());
-            tiles_.pop_back();
-        }
-        for (std::size_t i = 0; i < inputs.lines.size(); ++i) {
-            if (i < tiles_.size()) {
-                tiles_[i]->setLine(inputs.lines[i], inputs.transferMode, desktop_);
-                continue;
-            }
-            auto* tile = new BillItemTile(inputs.lines[i], inputs.transferMode, desktop_, listHost_);
-            tile->setObjectName(QStringLiteral("billItemTile%1").arg(i));
-            const int index = int(i);
-            connect(tile, &BillItemTile::tapped, this, [this, index] { emit lineTapped(index); });
-            connect(tile, &BillItemTile::decreaseRequested, this, [this, index] { emit lineStepRequested(index, -1); });
-            connect(tile, &BillItemTile::increaseRequested, this, [this, index] { emit lineStepRequested(index, 1); });
-            // Before the stretch that keeps the lines at the top.
-            list_->insertWidget(int(i), tile);
-            tile->show();
-            tiles_.push_back(tile);
-        }
+        auto* tile = new BillItemTile(inputs.lines[i], inputs.transferMode, desktop_, listHost_);
+        tile->setObjectName(QStringLiteral("billItemTile%1").arg(i));
+        const int index = int(i);
+        connect(tile, &BillItemTile::tapped, this, [this, index] { emit lineTapped(index); });
+        connect(tile, &BillItemTile::decreaseRequested, this, [this, index] { emit lineStepRequested(index, -1); });
+        connect(tile, &BillItemTile::increaseRequested, this, [this, index] { emit lineStepRequested(index, 1); });
+        // After the empty state, before the stretch that keeps the lines at
+        // the top.
+        list_->insertWidget(int(i) + 2, tile);
+        tiles_.push_back(tile);
     }
+    // The tiles going are hidden once the keys have moved on from them.
+    std::vector<BillItemTile*> going;
+    for (std::size_t i = 0; i < tiles_.size(); ++i) {
+        if (i < count && i >= shown_)
+            tiles_[i]->show();
+        else if (i >= count && i < shown_)
+            going.push_back(tiles_[i]);
+    }
+    shown_ = count;
+    emptyIcon_->setVisible(count == 0);
+    emptyText_->setVisible(count == 0);
+    list_->setEnabled(true);
+    list_->activate();
     QList<QWidget*> items;
-    for (BillItemTile* tile : tiles_)
-        items << tile << tile->decreaseButton() << tile->increaseButton();
+    for (std::size_t i = 0; i < shown_; ++i)
+        items << tiles_[i] << tiles_[i]->decreaseButton() << tiles_[i]->increaseButton();
 
     // The same line (the last, when lines went) and the same part of it.
     const auto samePlace = [&items](int place) -> QWidget* {
@@ -320,40 +330,22 @@ void CurrentBillPanel::setInputs(const Inputs& inputs)
     keys_->setItems(items, current);
     if (focusedPlace >= 0) {
         if (current) {
-            list_->activate();
             keys_->focusItem(current);
         } else {
             emit keysLeftEmptyList();
         }
     }
-    for (QWidget* widget : gone) {
-        widget->hide();
-        widget->deleteLater();
-    }
+    list_->setEnabled(false);
+    for (BillItemTile* tile : going)
+        tile->hide();
+    list_->setEnabled(true);
+    if (!going.empty())
+        list_->activate();
 }
 
-void CurrentBillPanel::showEmptyState(const QString& slotTerm)
+std::vector<BillItemTile*> CurrentBillPanel::tiles() const
 {
-    const QString words =
-        QStringLiteral("No items in this %1 yet. Choose a %1 above, then add products here.").arg(slotTerm);
-    if (emptyIcon_) {
-        emptyText_->setText(words);
-        return;
-    }
-    emptyIcon_ = new QLabel(listHost_);
-    emptyIcon_->setObjectName("emptyBillIcon");
-    emptyIcon_->setAlignment(Qt::AlignHCenter | Qt::AlignBottom);
-    emptyIcon_->setMinimumHeight(40);
-    emptyIcon_->setPixmap(lineIconPixmap(LineIcon::List, dashboardColors().mutedText, 28));
-    list_->insertWidget(0, emptyIcon_);
-    emptyText_ = new QLabel(words, listHost_);
-    emptyText_->setObjectName("emptyBillState");
-    emptyText_->setAlignment(Qt::AlignHCenter | Qt::AlignTop);
-    emptyText_->setWordWrap(true);
-    emptyText_->setMinimumHeight(80);
-    list_->insertWidget(1, emptyText_);
-    emptyIcon_->show();
-    emptyText_->show();
+    return {tiles_.begin(), tiles_.begin() + std::ptrdiff_t(shown_)};
 }
 
 QList<QWidget*> CurrentBillPanel::keyItems() const
@@ -379,8 +371,7 @@ void CurrentBillPanel::applyColors()
                            cssColor(colors.mutedText), cssColor(colors.surfaceAlt), cssColor(colors.accentStrong),
                            cssColor(colors.surfaceAlt), cssColor(colors.slotBorder)));
     icon_->setPixmap(lineIconPixmap(LineIcon::List, colors.accentStrong, 20));
-    if (emptyIcon_)
-        emptyIcon_->setPixmap(lineIconPixmap(LineIcon::List, colors.mutedText, 28));
+    emptyIcon_->setPixmap(lineIconPixmap(LineIcon::List, colors.mutedText, 28));
 }
 
 } // namespace billing_dashboard_screen

@@ -71,7 +71,7 @@ private:
 //
 // The lines are one Tab stop, laid out for the keys as a grid of three
 // columns: Up and Down move from line to line, Left and Right to a line's -
-// and + and on. Each line keeps its tile as the bill changes, which shows
+// and + and on. Each place keeps its tile as the bill changes, which shows
 // what changed; the same line and button keep the focus (or the Tab stop),
 // and when lines go the keys move to the line now at their place.
 class CurrentBillPanel : public QFrame
@@ -93,7 +93,8 @@ public:
         bool saving = false;
     };
     void setInputs(const Inputs& inputs);
-    std::vector<BillItemTile*> tiles() const { return tiles_; }
+    // The tiles of the bill's lines, in order.
+    std::vector<BillItemTile*> tiles() const;
     // Each line's tile, - and +, in order.
     QList<QWidget*> keyItems() const;
 
@@ -107,14 +108,13 @@ private:
     // Follows the appearance; the panel's style sheet reaches every tile
     // made later.
     void applyColors();
-    void showEmptyState(const QString& slotTerm);
 
     QWidget* header_;
     QLabel* icon_;
-    // The picture over the empty bill's words and the words, while the bill
-    // is empty.
-    QLabel* emptyIcon_ = nullptr;
-    QLabel* emptyText_ = nullptr;
+    // The picture over the empty bill's words and the words, shown while
+    // the bill is empty.
+    QLabel* emptyIcon_;
+    QLabel* emptyText_;
     QLabel* title_;
     QLabel* counts_;
     QLabel* badge_;
@@ -123,7 +123,10 @@ private:
     QScrollArea* scroll_;
     QWidget* listHost_;
     QVBoxLayout* list_;
+    // Every tile made, the first shown_ showing the lines; the others wait,
+    // hidden, for a bill of more lines.
     std::vector<BillItemTile*> tiles_;
+    std::size_t shown_ = 0;
     bool desktop_ = true;
     KeyGroup* keys_;
     // The list's Tab stop by place (line * 3 + part), kept over rebuilds of
