@@ -859,11 +859,12 @@ private:
     QWidget* window_;
 };
 
-// A key that changes the entry quantity, or one figure of a line, redraws
-// that: no control of the dashboard is restyled or made anew, neither by the
-// key nor by the rebuild when the open bills' save lands, so a held key
-// costs the same at a busy shop's size.
-TEST_F(BillingHomePageTest, KeysThatChangeAFigureRestyleAndMakeNothing)
+// A key that changes the entry quantity or one figure of a line redraws
+// that, and a switch between two open bills redraws the bill: no control of
+// the dashboard is restyled or made anew, neither by the key nor by the
+// rebuild when the open bills' save lands, so a held key costs the same at a
+// busy shop's size.
+TEST_F(BillingHomePageTest, KeysThatChangeAFigureOrTheBillRestyleAndMakeNothing)
 {
     // Lines already stepped once: their history line is shown.
     const BillItem coffee = BillItem({.productId = "coffee", .productName = "Coffee", .quantity = 19, .rate = 30})
@@ -888,6 +889,16 @@ TEST_F(BillingHomePageTest, KeysThatChangeAFigureRestyleAndMakeNothing)
         {"Alt+Down", [this] { field()->setFocus(); settle(); press(Qt::Key_Down, Qt::AltModifier); }},
         {"+ of a line", [&] { onLine(0, true); }},
         {"- of a line", [&] { onLine(1, false); }},
+        {"Enter on the tile of another open bill",
+         [this] {
+             const int other = screen_->selectedSlot() == 1 ? 4 : 1;
+             screen_->findChild<QWidget*>(QStringLiteral("desktopSlotTile_%1").arg(other))
+                 ->setFocus(Qt::TabFocusReason);
+             settle();
+             press(Qt::Key_Return);
+             ASSERT_TRUE(pelmar_test::waitUntil([&] { return field()->hasFocus(); }));
+             ASSERT_EQ(screen_->selectedSlot(), other);
+         }},
     };
     for (const Case& c : cases) {
         for (int repeat = 0; repeat < 3; ++repeat) {
