@@ -1246,4 +1246,85 @@ TEST_F(BillingHomePageTest, Screenshots)
     }
 }
 
+// The billing home through the keys that redraw only what they changed,
+// grabbed for the eye when PELMAR_HOME_SCREENSHOTS names a folder (run it
+// under Xvfb): long names, Devanagari and eight-digit totals, in both
+// appearances, after Alt+Up, a line's + and a line taken away by its -, a
+// switch to another bill and back, Ctrl+M, and a switch of the appearance.
+// The page alone is grabbed: the app bar's clock would differ between runs.
+TEST_F(BillingHomePageTest, KeysScreenshots)
+{
+    const QByteArray folder = qgetenv("PELMAR_HOME_SCREENSHOTS");
+    if (folder.isEmpty())
+        GTEST_SKIP() << "set PELMAR_HOME_SCREENSHOTS to write screenshots";
+    std::filesystem::create_directories(folder.toStdString());
+    // A caret that blinks would differ between two grabs of the same page.
+    QApplication::setCursorFlashTime(0);
+    const std::string hindi = hindiName().toStdString();
+    const std::string longName = kLongName.toStdString();
+    const BillItem coffee = BillItem({.productId = "coffee", .productName = "Coffee", .quantity = 2, .rate = 30})
+                                .applyQuantityChange(1, "step")
+                                .value();
+    const QSize sizes[] = {QSize(1024, 768), QSize(1366, 768), QSize(1920, 1080)};
+    for (const QSize& size : sizes) {
+        for (const bool light : {true, false}) {
+            seedStore({storedDraft(2, {BillItem({.productId = "rice", .productName = longName, .quantity = 9,
+                                                 .rate = 1234567.5}),
+                                       BillItem({.productId = "hindi", .productName = hindi, .quantity = 2, .rate = 80}),
+                                       BillItem({.productId = "dosa", .productName = "Masala Dosa", .quantity = 2,
+                                                 .rate = 60, .kotEnabled = true, .kotPrintedQuantity = 1}),
+                                       coffee}),
+                       storedDraft(5, {BillItem({.productId = "hindi", .productName = hindi, .quantity = 999,
+                                                 .rate = 99999})}),
+                       storedDraft(9, {teaLine(6)})});
+            AppearanceService::instance().setLightMode(light);
+            app_main::applyPelmarTheme(light);
+            openHome(size.width(), size.height());
+            screen_->selectSlot(2);
+            settle();
+            field()->setFocus();
+            settle();
+            const QString name = QStringLiteral("%1/keys_%2x%3_%4")
+                                     .arg(QString::fromUtf8(folder))
+                                     .arg(size.width())
+                                     .arg(size.height())
+                                     .arg(light ? QStringLiteral("light") : QStringLiteral("dark"));
+            const auto shot = [&](const char* step) {
+                // The slot tiles' change of look runs for 160 ms.
+                QTest::qWait(400);
+                settle();
+                EXPECT_TRUE(home_->grab().save(name + "_" + step + ".png")) << step;
+            };
+            shot("1_open");
+            for (int n = 0; n < 3; ++n)
+                press(Qt::Key_Up, Qt::AltModifier);
+            shot("2_altup");
+            home_->billPanel()->tiles().at(1)->increaseButton()->setFocus(Qt::TabFocusReason);
+            press(Qt::Key_Space);
+            shot("3_lineplus");
+            for (int n = 0; n < 3; ++n) {
+                home_->billPanel()->tiles().at(3)->decreaseButton()->setFocus(Qt::TabFocusReason);
+                press(Qt::Key_Space);
+            }
+            shot("4_lineremoved");
+            const QString prefix = size.width() >= BillingHomePage::kWideMinWidth ? QStringLiteral("desktopSlotTile_")
+                                                                                 : QStringLiteral("slotTile_");
+            screen_->findChild<QWidget*>(prefix + "5")->setFocus(Qt::TabFocusReason);
+            press(Qt::Key_Return);
+            ASSERT_TRUE(pelmar_test::waitUntil([&] { return screen_->selectedSlot() == 5 && field()->hasFocus(); }));
+            shot("5_otherbill");
+            screen_->findChild<QWidget*>(prefix + "2")->setFocus(Qt::TabFocusReason);
+            press(Qt::Key_Return);
+            ASSERT_TRUE(pelmar_test::waitUntil([&] { return screen_->selectedSlot() == 2 && field()->hasFocus(); }));
+            shot("6_back");
+            press(Qt::Key_M, Qt::ControlModifier);
+            shot("7_scanoff");
+            AppearanceService::instance().toggle();
+            app_main::applyPelmarTheme(!light);
+            shot("8_appearance");
+            closeScreen();
+        }
+    }
+}
+
 } // namespace billing_home_page_test
