@@ -13,7 +13,7 @@
 // until the scanned line shows.
 //
 //   build/bench/billing_home_keys_bench [--presses=100] [--stores=20,100000,550000]
-//                                       [--window=1366x768]
+//                                       [--window=1366x768] [--reverse-l]
 //
 // Each store runs in a child process of its own; its file is built once
 // and cached (see store_files.h), the rest goes into temporary folders,
@@ -59,8 +59,10 @@ using namespace pelmar_bench;
 namespace {
 
 // The window the dashboard opens in; 1366x768 shows the wide layout,
-// 1024x768 the narrow one.
+// 1024x768 the narrow one, or with the slots as a reverse L the path and
+// its rail.
 QSize windowSize(1366, 768);
+bool reverseL = false;
 
 struct StoreSize
 {
@@ -234,6 +236,7 @@ std::unique_ptr<BillingDashboardScreen> openDashboard(const fs::path& folder)
     BillingBackupService::setDocumentsDirectory(folder / "documents");
     BillingBackupService::setTemporaryDirectory(folder / "temporary");
     PreferenceStore::instance()->setBool("billingGuideToggleIntroShown", true);
+    PreferenceStore::instance()->setBool("billingVerticalSlots", reverseL);
     // Today's backup counts as made: its writing is not what is measured.
     PreferenceStore::instance()->setString(
         std::string(BillingBackupService::kAutoBackupLastDateKey),
@@ -301,9 +304,14 @@ void measureStore(const StoreSize& size, int presses, StoreFigures& figures)
 
     // Enter on the tile of another slot, back and forth between slots 1
     // and 2: the slot switches and the entry takes the keys.
-    const auto tileOf = [&](int slot) {
-        return screen->findChild<QWidget*>((wide ? QStringLiteral("desktopSlotTile_%1") : QStringLiteral("slotTile_%1"))
-                                               .arg(slot));
+    // The tile shown: the strip a reverse L does not show keeps its own.
+    const auto tileOf = [&](int slot) -> QWidget* {
+        const QString name = (wide ? QStringLiteral("desktopSlotTile_%1") : QStringLiteral("slotTile_%1")).arg(slot);
+        for (QWidget* tile : screen->findChildren<QWidget*>(name))
+            if (tile->isVisible())
+                return tile;
+        std::fprintf(stderr, "no tile of slot %d is shown\n", slot);
+        std::exit(7);
     };
     for (int n = 0; n < presses; ++n) {
         const int target = screen->selectedSlot() == 1 ? 2 : 1;
@@ -445,6 +453,8 @@ int main(int argc, char** argv)
             presses = std::max(1, std::atoi(argv[i] + 10));
         else if (std::strncmp(argv[i], "--stores=", 9) == 0)
             stores = parseStores(argv[i] + 9);
+        else if (std::strcmp(argv[i], "--reverse-l") == 0)
+            reverseL = true;
         else if (std::strncmp(argv[i], "--window=", 9) == 0) {
             const char* height = std::strchr(argv[i], 'x');
             windowSize = QSize(std::atoi(argv[i] + 9), height ? std::atoi(height + 1) : 768);
@@ -461,8 +471,8 @@ int main(int argc, char** argv)
         results.push_back(inChild(size, presses));
     }
 
-    std::printf("\nUI-thread CPU per key in ms, median / p95, %d presses each, window %dx%d\n\n", presses,
-                windowSize.width(), windowSize.height());
+    std::printf("\nUI-thread CPU per key in ms, median / p95, %d presses each, window %dx%d%s\n\n", presses,
+                windowSize.width(), windowSize.height(), reverseL ? ", slots as a reverse L" : "");
     std::printf("| %-28s |", "key");
     for (const StoreSize& size : stores)
         std::printf(" %-27s |", storeTitle(size).c_str());

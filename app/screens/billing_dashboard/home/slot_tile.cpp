@@ -156,6 +156,9 @@ void SlotTile::setSlot(int slot, const QString& label, bool selected, const bill
 
 void SlotTile::setOpacity(qreal opacity)
 {
+    // The path states every tile's opacity on each refresh of the page.
+    if (opacity == opacity_)
+        return;
     opacity_ = opacity;
     update();
 }
