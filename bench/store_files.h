@@ -1,8 +1,8 @@
 #pragma once
 
-// Store files at a busy shop's scale for the benchmarks: 20,000 products and
-// any number of paid bills of five lines, about 1,500 a day. A store file
-// takes long to build, so each size is built once into
+// Store files at a busy shop's scale for the benchmarks: 20,000 products (or
+// any other number) and any number of paid bills of five lines, about 1,500
+// a day. A store file takes long to build, so each size is built once into
 // $TMPDIR/pelmar-store-bench-cache and copied into a fresh folder per run.
 
 #include "services/billing_store/billing_store_service.h"
@@ -49,7 +49,8 @@ inline BillingRecordPtr<BillingProduct> makeStoreProduct(int index)
     return std::make_shared<const BillingProduct>(product);
 }
 
-inline BillingRecordPtr<BillingBill> makeStoreBill(int number, BillingDateTime createdAt)
+inline BillingRecordPtr<BillingBill> makeStoreBill(int number, BillingDateTime createdAt,
+                                                   int products = kStoreProducts)
 {
     BillingBill bill;
     bill.id = BillingStoreService::newId();
@@ -59,7 +60,7 @@ inline BillingRecordPtr<BillingBill> makeStoreBill(int number, BillingDateTime c
     bill.status = "paid";
     double subtotal = 0;
     for (int line = 0; line < kStoredBillLines; ++line) {
-        const int productIndex = (number * 7 + line * 131) % kStoreProducts;
+        const int productIndex = (number * 7 + line * 131) % products;
         BillingBillItem item;
         item.productId = storeProductId(productIndex);
         item.productName = "Product " + std::to_string(productIndex);
@@ -91,11 +92,15 @@ inline void useStoreFolder(const std::filesystem::path& folder)
     PreferenceStore::setInstancePath((folder / "shared_preferences.json").string());
 }
 
-// The cached store file of `bills` bills, built when missing.
-inline std::filesystem::path cachedStoreFile(int bills)
+// The cached store file of `bills` bills over `productCount` products, built
+// when missing.
+inline std::filesystem::path cachedStoreFile(int bills, int productCount = kStoreProducts)
 {
     namespace fs = std::filesystem;
-    const fs::path cache = fs::temp_directory_path() / "pelmar-store-bench-cache" / std::to_string(bills);
+    const std::string name = productCount == kStoreProducts
+        ? std::to_string(bills)
+        : std::to_string(bills) + "-" + std::to_string(productCount) + "-products";
+    const fs::path cache = fs::temp_directory_path() / "pelmar-store-bench-cache" / name;
     if (fs::exists(cache / "pelmar_billing.db") && fs::exists(cache / "complete"))
         return cache;
     fs::remove_all(cache);
@@ -103,14 +108,15 @@ inline std::filesystem::path cachedStoreFile(int bills)
     useStoreFolder(cache);
 
     std::vector<BillingRecordPtr<BillingProduct>> products;
-    products.reserve(kStoreProducts);
-    for (int i = 0; i < kStoreProducts; ++i)
+    products.reserve(std::size_t(productCount));
+    for (int i = 0; i < productCount; ++i)
         products.push_back(makeStoreProduct(i));
     std::vector<BillingRecordPtr<BillingBill>> list;
     list.reserve(std::size_t(bills));
     const BillingDateTime first = BillingDateTime::local(2022, 1, 1, 9);
     for (int number = bills; number >= 1; --number)
-        list.push_back(makeStoreBill(number, first.addMicroseconds(std::int64_t(number) * 57'600'000)));
+        list.push_back(
+            makeStoreBill(number, first.addMicroseconds(std::int64_t(number) * 57'600'000), productCount));
     const auto start = std::chrono::steady_clock::now();
     BillingStoreService::save(BillingStoreSnapshot::empty().copyWith({
         .products = makeRecordList(std::move(products)),
@@ -119,16 +125,17 @@ inline std::filesystem::path cachedStoreFile(int bills)
     }));
     billing_store_service::detail::resetForTesting();
     std::ofstream(cache / "complete") << "built\n";
-    std::printf("built the %d-bill store once in %.0f ms (%s)\n", bills, millisecondsSince(start),
-                cache.string().c_str());
+    std::printf("built the %d-bill store of %d products once in %.0f ms (%s)\n", bills, productCount,
+                millisecondsSince(start), cache.string().c_str());
     return cache;
 }
 
-// A fresh folder holding a copy of the store file of `bills` bills.
-inline std::filesystem::path copiedStoreFile(int bills)
+// A fresh folder holding a copy of the store file of `bills` bills over
+// `productCount` products.
+inline std::filesystem::path copiedStoreFile(int bills, int productCount = kStoreProducts)
 {
     namespace fs = std::filesystem;
-    const fs::path cache = cachedStoreFile(bills);
+    const fs::path cache = cachedStoreFile(bills, productCount);
     const fs::path folder = makeTemporaryFolder("pelmar-store-bench-");
     for (const char* name : {"pelmar_billing.db", "pelmar_billing.db-wal", "shared_preferences.json"})
         if (fs::exists(cache / name))

@@ -292,7 +292,7 @@ BillingDateTime BillingDashboardScreen::activeDateTimeNow() const
 
 int BillingDashboardScreen::alertCount() const
 {
-    return int(billing_dashboard::billingAlerts(*store().products, drafts_).size());
+    return alertCount_.count(store().products, drafts_);
 }
 
 // --- Loads -------------------------------------------------------------------
@@ -633,7 +633,10 @@ void BillingDashboardScreen::rebuild()
     const bool recoveryShown = views_->currentWidget() == recovery_;
     views_->setCurrentWidget(isShowingRecovery() ? static_cast<QWidget*>(recovery_) : shell_);
     shell_->rebuild();
-    recovery_->rebuild();
+    // Laid out only while it shows: the dashboard is rebuilt after every
+    // save of the open bills, and the switch to it rebuilds it first.
+    if (isShowingRecovery())
+        recovery_->rebuild();
     updateWorkOverlay();
     // The switch would hand the keys to the back button, and the next
     // scan's Enter would leave billing mode with the recovery screen.

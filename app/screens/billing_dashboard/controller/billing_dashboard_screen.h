@@ -15,6 +15,7 @@
 #include "screens/billing_dashboard/shared/logic/billing_printer_settings.h"
 #include "screens/billing_dashboard/shared/logic/slot_sections.h"
 #include "screens/billing_dashboard/shared/logic/staff_permissions.h"
+#include "screens/billing_dashboard/shared/logic/stock_alerts.h"
 #include "screens/billing_dashboard/home/billing_home_controller.h"
 #include "screens/billing_dashboard/shared/logic/bill_draft.h"
 #include "screens/billing_dashboard/shared/logic/checkout.h"
@@ -472,6 +473,9 @@ private:
     DashboardStoreQueue* storeQueue_;
 
     billing_home::BillDraftMap drafts_;
+    // The low-stock warnings counted on every build: the catalogue is
+    // weighed once per list.
+    mutable billing_dashboard::BillingAlertCount alertCount_;
     std::string printerStoreName_;
     BillingPrinterSettings printerSettings_ = BillingPrinterSettings::defaults();
     BillingDateTime activeBillingDate_;

@@ -263,33 +263,39 @@ void DashboardShell::updateAppBar(bool desktop, int alerts)
     compactTitle_->setVisible(!desktop);
     desktopTitle_->setVisible(desktop);
     topBar_->setVisible(desktop);
-    desktopIcon_->setPixmap(dashboardIconPixmap(DashboardIcon::PointOfSale, colors.accentStrong, 24));
-    backButton_->setIcon(dashboardIconSet(DashboardIcon::ArrowBack, colors.text, kActionIconSize));
-    versionBadge_->applyColors();
-
     const bool guide = dashboard_.guideMode();
-    guideButton_->setIcon(dashboardIconSet(guide ? DashboardIcon::HelpFilled : DashboardIcon::Help,
-                                           guide ? colors.accentStrong : colors.text, kActionIconSize));
-    guideButton_->setToolTip(guide ? QStringLiteral("Turn Guide Mode off") : QStringLiteral("Turn Guide Mode on"));
-    alertsButton_->setCount(alerts);
-    printerButton_->setIcon(dashboardIconSet(DashboardIcon::Printer, colors.text, kActionIconSize));
-    printerButton_->setVisible(!desktop);
-    backupButton_->setIcon(dashboardIconSet(DashboardIcon::Backup, colors.text, kActionIconSize));
-    backupButton_->setVisible(!desktop);
     const bool admin = dashboard_.staffAccess().adminEnabled();
-    adminButton_->setIcon(dashboardIconSet(admin ? DashboardIcon::AdminFilled : DashboardIcon::Admin,
-                                           admin ? colors.accentStrong : colors.text, kActionIconSize));
-    adminButton_->setToolTip(admin ? QStringLiteral("Admin control on") : QStringLiteral("Admin control"));
-
     const BillingDateTime& date = dashboard_.activeBillingDate();
     const bool closed = dashboard_.isBusinessDateClosed(date);
-    dateButton_->setIcon(dashboardIconSet(closed ? DashboardIcon::CalendarOff : DashboardIcon::Calendar,
-                                          closed ? QColor(0xD8, 0x45, 0x2F) : colors.text, kActionIconSize));
+    // The dashboard is rebuilt after every save of the open bills: the icons
+    // are drawn again only when what they show changed.
+    const AppBarLook look{colors.light, guide, admin, closed};
+    if (look != appBarLook_) {
+        appBarLook_ = look;
+        desktopIcon_->setPixmap(dashboardIconPixmap(DashboardIcon::PointOfSale, colors.accentStrong, 24));
+        backButton_->setIcon(dashboardIconSet(DashboardIcon::ArrowBack, colors.text, kActionIconSize));
+        guideButton_->setIcon(dashboardIconSet(guide ? DashboardIcon::HelpFilled : DashboardIcon::Help,
+                                               guide ? colors.accentStrong : colors.text, kActionIconSize));
+        printerButton_->setIcon(dashboardIconSet(DashboardIcon::Printer, colors.text, kActionIconSize));
+        backupButton_->setIcon(dashboardIconSet(DashboardIcon::Backup, colors.text, kActionIconSize));
+        adminButton_->setIcon(dashboardIconSet(admin ? DashboardIcon::AdminFilled : DashboardIcon::Admin,
+                                               admin ? colors.accentStrong : colors.text, kActionIconSize));
+        dateButton_->setIcon(dashboardIconSet(closed ? DashboardIcon::CalendarOff : DashboardIcon::Calendar,
+                                              closed ? QColor(0xD8, 0x45, 0x2F) : colors.text, kActionIconSize));
+        slotSettingsButton_->setIcon(dashboardIconSet(DashboardIcon::Tune, colors.text, kActionIconSize));
+    }
+    versionBadge_->applyColors();
+
+    guideButton_->setToolTip(guide ? QStringLiteral("Turn Guide Mode off") : QStringLiteral("Turn Guide Mode on"));
+    alertsButton_->setCount(alerts);
+    printerButton_->setVisible(!desktop);
+    backupButton_->setVisible(!desktop);
+    adminButton_->setToolTip(admin ? QStringLiteral("Admin control on") : QStringLiteral("Admin control"));
+
     dateButton_->setToolTip(QStringLiteral("Billing date: ")
                             + QString::fromStdString(billing_formatters::formatDateOnly(date))
                             + (closed ? QStringLiteral(" (closed)") : QString()));
     dateButton_->setVisible(!desktop);
-    slotSettingsButton_->setIcon(dashboardIconSet(DashboardIcon::Tune, colors.text, kActionIconSize));
     slotSettingsButton_->setVisible(!desktop && homeOpen);
 
     if (desktop) {

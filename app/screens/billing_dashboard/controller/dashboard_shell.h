@@ -3,6 +3,7 @@
 #include <QFrame>
 #include <QWidget>
 
+#include <optional>
 #include <vector>
 
 class BillingDashboardScreen;
@@ -77,4 +78,16 @@ private:
     std::vector<QToolButton*> navButtons_;
 
     DashboardShortcuts* shortcuts_;
+
+    // What the app bar's icons were last drawn for.
+    struct AppBarLook
+    {
+        bool light = false;
+        bool guide = false;
+        bool admin = false;
+        bool dateClosed = false;
+
+        bool operator==(const AppBarLook&) const = default;
+    };
+    std::optional<AppBarLook> appBarLook_;
 };

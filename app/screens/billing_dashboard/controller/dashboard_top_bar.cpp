@@ -94,9 +94,14 @@ DesktopVersionBadge::DesktopVersionBadge(QWidget* parent) : QLabel(dashboardVers
 void DesktopVersionBadge::applyColors()
 {
     const DashboardColors colors = dashboardColors();
-    setStyleSheet(QStringLiteral("QLabel { color: %1; background-color: %2; border: 1px solid %3;"
-                                 " border-radius: 9px; padding: 0px 8px; }")
-                      .arg(cssColor(colors.mutedText), cssColor(colors.surfaceAlt), cssColor(colors.sectionBorder)));
+    const QString sheet = QStringLiteral("QLabel { color: %1; background-color: %2; border: 1px solid %3;"
+                                         " border-radius: 9px; padding: 0px 8px; }")
+                              .arg(cssColor(colors.mutedText), cssColor(colors.surfaceAlt),
+                                   cssColor(colors.sectionBorder));
+    // Asked on every rebuild of the dashboard: a style sheet set again, even
+    // unchanged, restyles the badge.
+    if (sheet != styleSheet())
+        setStyleSheet(sheet);
 }
 
 QIcon navIconWithLogDot(DashboardIcon icon, const QColor& color, bool selected, bool logDot, int size)
@@ -177,17 +182,27 @@ void DesktopBillingTopBar::update(const std::vector<DesktopNavItem>& items, int 
                                   const BillingDateTime& businessDate, bool dateClosed, bool lightMode,
                                   bool slotSettingsOffered)
 {
+    // The dashboard is rebuilt after every save of the open bills; the menus
+    // are made again only when what they show changed.
+    const bool changed = items != items_ || openPage != openPage_ || lightMode != lightMode_
+                         || slotSettingsOffered != slotSettingsOffered_;
     items_ = items;
     openPage_ = openPage;
     lightMode_ = lightMode;
     slotSettingsOffered_ = slotSettingsOffered;
     dateChip_->setBusinessDate(businessDate, dateClosed);
     applyColors();
+    pageMenuStale_ |= changed;
+    toolsMenuStale_ |= changed;
     // A menu the user is looking at is left alone; it is rebuilt next time.
-    if (!pageMenu_->isVisible())
+    if (pageMenuStale_ && !pageMenu_->isVisible()) {
+        pageMenuStale_ = false;
         rebuildPageMenu();
-    if (!toolsMenu_->isVisible())
+    }
+    if (toolsMenuStale_ && !toolsMenu_->isVisible()) {
+        toolsMenuStale_ = false;
         rebuildToolsMenu();
+    }
 }
 
 void DesktopBillingTopBar::rebuildPageMenu()

@@ -43,6 +43,8 @@ struct DesktopNavItem
     QString label;
     billing_dashboard_screen::DashboardIcon icon = billing_dashboard_screen::DashboardIcon::Home;
     bool logDot = false;
+
+    bool operator==(const DesktopNavItem&) const = default;
 };
 
 // The desktop tools, in menu order.
@@ -90,6 +92,9 @@ private:
     int openPage_ = 0;
     bool lightMode_ = false;
     bool slotSettingsOffered_ = false;
+    // A menu is made again when what it shows changed.
+    bool pageMenuStale_ = true;
+    bool toolsMenuStale_ = true;
 
     billing_dashboard_screen::BusinessDateChip* dateChip_;
     QToolButton* pageMenuButton_;

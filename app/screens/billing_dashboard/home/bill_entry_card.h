@@ -27,7 +27,7 @@ class ScanModeToggle;
 // What the billing home hands the entry card on every rebuild.
 struct BillEntryCardInputs
 {
-    billing_home::ProductList products;
+    billing_home::SharedProductList products;
     billing_home::ProductList popularProducts;
     int entryQuantity = 1;
     bool transferMode = false;

@@ -338,6 +338,15 @@ QWidget* BillingCheckoutBar::buildTransfer()
 
 void BillingCheckoutBar::setInputs(const BillingCheckoutBarInputs& inputs)
 {
+    // The home states the bar on every refresh; a key that changed nothing
+    // here (the entry quantity, the scanner mode) redraws nothing here. The
+    // colours follow the appearance on their own. The fields may hold what
+    // was typed since: the home's text is put back in them whatever else
+    // stayed.
+    if (hasInputs_ && inputs == inputs_ && wideDiscount_->text() == inputs.discountText
+        && compactDiscount_->text() == inputs.discountText)
+        return;
+    hasInputs_ = true;
     inputs_ = inputs;
     placeLayout();
     const bool kot = businessPresetUsesKot(inputs.businessPreset);
@@ -370,14 +379,17 @@ void BillingCheckoutBar::styleChips()
         chip->setProperty("selected", selected);
         // No padding: the application's button padding alone is wider than
         // the chip and would leave its text no room at all.
-        chip->setStyleSheet(selected ? QStringLiteral("QPushButton { background: %1; color: white; border: none;"
+        const QString sheet = selected ? QStringLiteral("QPushButton { background: %1; color: white; border: none;"
                                                       " border-radius: 6px; font-weight: bold; padding: 0px;"
                                                       " min-height: 0px; }")
                                            .arg(cssColor(colors.accentStrong))
                                      : QStringLiteral("QPushButton { background: transparent; color: %1;"
                                                       " border: 1px solid %2; border-radius: 6px; font-weight: bold;"
                                                       " padding: 0px; min-height: 0px; }")
-                                           .arg(cssColor(colors.text), cssColor(colors.slotBorder)));
+                                           .arg(cssColor(colors.text), cssColor(colors.slotBorder));
+        // A style sheet set again, even unchanged, restyles the chip.
+        if (chip->styleSheet() != sheet)
+            chip->setStyleSheet(sheet);
     }
 }
 

@@ -39,6 +39,8 @@ struct BillingCheckoutBarInputs
     bool guideMode = false;
     // The window's logical width, which picks the layout.
     int windowWidth = 1366;
+
+    bool operator==(const BillingCheckoutBarInputs&) const = default;
 };
 
 struct BillingCheckoutBarActions
@@ -153,6 +155,7 @@ private:
 
     BillingCheckoutBarActions actions_;
     BillingCheckoutBarInputs inputs_;
+    bool hasInputs_ = false;
     CheckoutBarLayout layout_ = CheckoutBarLayout::Wide;
     QStackedLayout* stack_;
     QWidget* wide_;

@@ -195,7 +195,16 @@ void BillingHomePage::buildInputs()
     in.businessDate = dashboard_.activeBillingDate();
     in.businessDateClosed = dashboard_.isBusinessDateClosed(dashboard_.activeBillingDate());
     in.drafts = dashboard_.drafts();
-    in.products = dashboard_.store().products->toVector();
+    // The catalogue is read out of the store once per change of its list:
+    // a key of the page copies none of it.
+    const BillingRecordList<BillingProduct>& products = dashboard_.store().products;
+    if (!productsRead_ || products != productsSource_) {
+        productsRead_ = true;
+        productsSource_ = products;
+        in.products = products ? products->toVector() : billing_home::ProductList();
+    } else {
+        in.products = inputs_.products;
+    }
     in.popularProducts = dashboard_.index().popularProducts();
     in.businessPreset = dashboard_.businessPreset();
     inputs_ = std::move(in);
@@ -304,6 +313,15 @@ void BillingHomePage::placeTabRoad()
     road += compactBoard_->keyItems();
     road += desktopBoard_->keyItems();
     road += card_->toolStops();
+    // Laid again only when a stop came or went; a stop deleted meanwhile
+    // reads as null, so a new control at its address is never taken for it.
+    QList<QPointer<QWidget>> next;
+    next.reserve(road.size());
+    for (QWidget* stop : road)
+        next.append(stop);
+    if (next == tabRoad_)
+        return;
+    tabRoad_ = next;
     chainTabRoad(road);
 }
 

@@ -148,6 +148,11 @@ private:
     BillingHomeLayout layout_ = BillingHomeLayout::Wide;
     bool placed_ = false;
     std::optional<int> lastSelectedSlot_;
+    // The store's product list the inputs' catalogue was read from.
+    BillingRecordList<BillingProduct> productsSource_;
+    bool productsRead_ = false;
+    // The Tab road last laid.
+    QList<QPointer<QWidget>> tabRoad_;
 
     QBoxLayout* column_;
     QGridLayout* main_;

@@ -8,6 +8,7 @@
 #include "screens/billing_dashboard/shared/dashboard_theme.h"
 #include "screens/billing_dashboard/shared/logic/slot_operations_logic.h"
 #include "models/billing_formatters.h"
+#include "services/shell/appearance_service.h"
 #include "models/stock_quantity.h"
 
 #include <QApplication>
@@ -70,39 +71,23 @@ BillItemTile::BillItemTile(const billing_home::BillItem& line, bool transferMode
     setProperty("billTile", true);
     // The - and + take their own clicks; a click anywhere else is the tile's.
     TapTarget::attach(this, [this] { emit tapped(); });
-    auto* row = new QHBoxLayout(this);
-    row->setContentsMargins(10, desktopLayout ? 6 : 8, 6, desktopLayout ? 6 : 8);
-    row->setSpacing(6);
-    auto* text = new QVBoxLayout;
-    text->setSpacing(1);
+    row_ = new QHBoxLayout(this);
+    row_->setSpacing(6);
+    texts_ = new QVBoxLayout;
+    texts_->setSpacing(1);
     // The name takes the room the amount and the buttons leave: two lines,
     // the second cut with an ellipsis, however long the name typed.
-    auto* name = ElidedLabel::make(QString::fromStdString(line.productName()), QStringLiteral("billItemName"), this,
-                                   true, 2);
-    const QFont bold = name->font();
-    text->addWidget(name);
-    const QString detail = transferMode
-        ? QStringLiteral("Transfer Qty ") + qty(line.quantity())
-        : QStringLiteral("Qty ") + qty(line.quantity()) + QStringLiteral(" x Rs ")
-            + QString::fromStdString(billing_formatters::formatTwoDecimals(line.rate()));
-    text->addWidget(ElidedLabel::make(detail, QStringLiteral("billItemDetail"), this));
-    if (line.quantityChanges().size() >= 2)
-        text->addWidget(ElidedLabel::make(QString::fromStdString(line.quantityExpression()),
-                                          QStringLiteral("billItemHistory"), this));
-    if (line.kotEnabled() || line.tokenEnabled()) {
-        auto* status = ElidedLabel::make(billItemPrintStatus(line), QStringLiteral("billItemPrintStatus"), this);
-        status->setStyleSheet(QStringLiteral("color: %1;").arg(cssColor(billItemPrintStatusColor(line))));
-        text->addWidget(status);
-    }
-    row->addLayout(text, 1);
+    name_ = ElidedLabel::make(QString(), QStringLiteral("billItemName"), this, true, 2);
+    texts_->addWidget(name_);
+    detail_ = ElidedLabel::make(QString(), QStringLiteral("billItemDetail"), this);
+    texts_->addWidget(detail_);
+    row_->addLayout(texts_, 1);
     // A seven-digit amount takes a smaller type rather than lose a digit.
-    auto* amount = new FittedLabel(transferMode ? QStringLiteral("Qty ") + qty(line.quantity()) : rupees(line.total()),
-                                   this);
-    amount->setObjectName("billItemAmount");
-    amount->setFont(bold);
-    amount->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
-    amount->setFixedWidth(desktopLayout ? 108 : 70);
-    row->addWidget(amount);
+    amount_ = new FittedLabel(QString(), this);
+    amount_->setObjectName("billItemAmount");
+    amount_->setFont(name_->font());
+    amount_->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+    row_->addWidget(amount_);
     const auto stepButton = [this](const char* name, const QString& glyph, const QString& tip) {
         auto* button = new QToolButton(this);
         button->setObjectName(QString::fromUtf8(name));
@@ -115,12 +100,65 @@ BillItemTile::BillItemTile(const billing_home::BillItem& line, bool transferMode
     };
     auto* minus = stepButton("billItemDecrease", QStringLiteral("\u2212"), QStringLiteral("Decrease quantity"));
     auto* plus = stepButton("billItemIncrease", QStringLiteral("+"), QStringLiteral("Increase quantity"));
-    row->addWidget(minus);
-    row->addWidget(plus);
+    row_->addWidget(minus);
+    row_->addWidget(plus);
     connect(minus, &QToolButton::clicked, this, &BillItemTile::decreaseRequested);
     connect(plus, &QToolButton::clicked, this, &BillItemTile::increaseRequested);
     decrease_ = minus;
     increase_ = plus;
+    setLine(line, transferMode, desktopLayout);
+}
+
+void BillItemTile::setLine(const billing_home::BillItem& line, bool transferMode, bool desktopLayout)
+{
+    // A label's text set again unchanged costs nothing; its tooltip is the
+    // whole text.
+    const auto show = [](QLabel* label, const QString& text) {
+        if (label->text() == text)
+            return;
+        label->setText(text);
+        label->setToolTip(text);
+    };
+    const QMargins margins(10, desktopLayout ? 6 : 8, 6, desktopLayout ? 6 : 8);
+    if (row_->contentsMargins() != margins)
+        row_->setContentsMargins(margins);
+    show(name_, QString::fromStdString(line.productName()));
+    show(detail_, transferMode ? QStringLiteral("Transfer Qty ") + qty(line.quantity())
+                               : QStringLiteral("Qty ") + qty(line.quantity()) + QStringLiteral(" x Rs ")
+                                     + QString::fromStdString(billing_formatters::formatTwoDecimals(line.rate())));
+
+    const bool withHistory = line.quantityChanges().size() >= 2;
+    if (withHistory && !history_) {
+        history_ = ElidedLabel::make(QString(), QStringLiteral("billItemHistory"), this);
+        texts_->insertWidget(2, history_);
+    }
+    if (history_) {
+        if (withHistory)
+            show(history_, QString::fromStdString(line.quantityExpression()));
+        history_->setVisible(withHistory);
+    }
+
+    const bool withStatus = line.kotEnabled() || line.tokenEnabled();
+    if (withStatus && !status_) {
+        status_ = ElidedLabel::make(QString(), QStringLiteral("billItemPrintStatus"), this);
+        texts_->addWidget(status_);
+    }
+    if (status_) {
+        if (withStatus) {
+            show(status_, billItemPrintStatus(line));
+            const QColor color = billItemPrintStatusColor(line);
+            if (color != statusColor_) {
+                statusColor_ = color;
+                status_->setStyleSheet(QStringLiteral("color: %1;").arg(cssColor(color)));
+            }
+        }
+        status_->setVisible(withStatus);
+    }
+
+    amount_->setText(transferMode ? QStringLiteral("Qty ") + qty(line.quantity()) : rupees(line.total()));
+    const int amountWidth = desktopLayout ? 108 : 70;
+    if (amount_->minimumWidth() != amountWidth || amount_->maximumWidth() != amountWidth)
+        amount_->setFixedWidth(amountWidth);
 }
 
 // --- Panel -------------------------------------------------------------------------
@@ -193,8 +231,23 @@ CurrentBillPanel::CurrentBillPanel(QWidget* parent) : QFrame(parent)
     list_ = new QVBoxLayout(listHost_);
     list_->setContentsMargins(0, 0, 0, 0);
     list_->setSpacing(6);
+    // While the bill is empty: a picture over the words.
+    emptyIcon_ = new QLabel(listHost_);
+    emptyIcon_->setObjectName("emptyBillIcon");
+    emptyIcon_->setAlignment(Qt::AlignHCenter | Qt::AlignBottom);
+    emptyIcon_->setMinimumHeight(40);
+    list_->addWidget(emptyIcon_);
+    emptyText_ = new QLabel(listHost_);
+    emptyText_->setObjectName("emptyBillState");
+    emptyText_->setAlignment(Qt::AlignHCenter | Qt::AlignTop);
+    emptyText_->setWordWrap(true);
+    emptyText_->setMinimumHeight(80);
+    list_->addWidget(emptyText_);
+    // The lines stand above it, at the top of the list.
+    list_->addStretch(1);
     scroll_->setWidget(listHost_);
     column->addWidget(scroll_, 1);
+    connect(&AppearanceService::instance(), &AppearanceService::changed, this, &CurrentBillPanel::applyColors);
     applyColors();
 }
 
@@ -212,8 +265,8 @@ void CurrentBillPanel::setInputs(const Inputs& inputs)
     badge_->setText(inputs.transferMode ? QStringLiteral("%1 items").arg(inputs.itemCount) : rupees(inputs.total));
     tableHeader_->setVisible(desktop_ && !inputs.lines.empty());
 
-    // Where the keys stand on the list, by place, to stand there again on
-    // the list built anew: the line stepped keeps its - or +.
+    // Where the keys stand on the list, by place, to stand there again when
+    // lines come or go: the line stepped keeps its - or +.
     const QList<QWidget*> oldItems = keys_->items();
     const int focusedPlace = int(oldItems.indexOf(QApplication::focusWidget()));
     if (inputs.slotLabel != keySlot_) {
@@ -223,48 +276,48 @@ void CurrentBillPanel::setInputs(const Inputs& inputs)
         keyPlace_ = int(oldItems.indexOf(keys_->current()));
     }
 
-    // A tile's own tap or step button may be what rebuilds the list: the old
-    // tiles go once that event has returned, and after the keys have moved
-    // on to the new ones.
-    QList<QWidget*> old;
-    while (QLayoutItem* item = list_->takeAt(0)) {
-        if (QWidget* widget = item->widget())
-            old.append(widget);
-        delete item;
-    }
-    tiles_.clear();
-    emptyIcon_ = nullptr;
-    QList<QWidget*> items;
-    if (inputs.lines.empty()) {
-        emptyIcon_ = new QLabel(listHost_);
-        emptyIcon_->setObjectName("emptyBillIcon");
-        emptyIcon_->setAlignment(Qt::AlignHCenter | Qt::AlignBottom);
-        emptyIcon_->setMinimumHeight(40);
-        list_->addWidget(emptyIcon_);
-        auto* empty = new QLabel(QStringLiteral("No items in this %1 yet. Choose a %1 above, then add products here.")
-                                     .arg(inputs.slotTerm),
-                                 listHost_);
-        empty->setObjectName("emptyBillState");
-        empty->setAlignment(Qt::AlignHCenter | Qt::AlignTop);
-        empty->setWordWrap(true);
-        empty->setMinimumHeight(80);
-        list_->addWidget(empty);
-    } else {
-        for (std::size_t i = 0; i < inputs.lines.size(); ++i) {
-            auto* tile = new BillItemTile(inputs.lines[i], inputs.transferMode, desktop_, listHost_);
-            tile->setObjectName(QStringLiteral("billItemTile%1").arg(i));
-            const int index = int(i);
-            connect(tile, &BillItemTile::tapped, this, [this, index] { emit lineTapped(index); });
-            connect(tile, &BillItemTile::decreaseRequested, this, [this, index] { emit lineStepRequested(index, -1); });
-            connect(tile, &BillItemTile::increaseRequested, this, [this, index] { emit lineStepRequested(index, 1); });
-            list_->addWidget(tile);
-            tile->show();
-            tiles_.push_back(tile);
-            items << tile << tile->decreaseButton() << tile->increaseButton();
+    // A bill of fewer lines hides the tiles it does not need; a bill of more
+    // shows them again with its lines, so switching between two bills makes
+    // no tile. A tile keeps its place, and so the index its signals carry.
+    const std::size_t count = inputs.lines.size();
+    // Each line shown or hidden would lay the list out again at once: the
+    // list is laid out once, when all of them are.
+    list_->setEnabled(false);
+    const QString emptyWords =
+        QStringLiteral("No items in this %1 yet. Choose a %1 above, then add products here.").arg(inputs.slotTerm);
+    emptyText_->setText(emptyWords);
+    for (std::size_t i = 0; i < count; ++i) {
+        if (i < tiles_.size()) {
+            tiles_[i]->setLine(inputs.lines[i], inputs.transferMode, desktop_);
+            continue;
         }
+        auto* tile = new BillItemTile(inputs.lines[i], inputs.transferMode, desktop_, listHost_);
+        tile->setObjectName(QStringLiteral("billItemTile%1").arg(i));
+        const int index = int(i);
+        connect(tile, &BillItemTile::tapped, this, [this, index] { emit lineTapped(index); });
+        connect(tile, &BillItemTile::decreaseRequested, this, [this, index] { emit lineStepRequested(index, -1); });
+        connect(tile, &BillItemTile::increaseRequested, this, [this, index] { emit lineStepRequested(index, 1); });
+        // After the empty state, before the stretch that keeps the lines at
+        // the top.
+        list_->insertWidget(int(i) + 2, tile);
+        tiles_.push_back(tile);
     }
-    list_->addStretch(1);
-    applyColors();
+    // The tiles going are hidden once the keys have moved on from them.
+    std::vector<BillItemTile*> going;
+    for (std::size_t i = 0; i < tiles_.size(); ++i) {
+        if (i < count && i >= shown_)
+            tiles_[i]->show();
+        else if (i >= count && i < shown_)
+            going.push_back(tiles_[i]);
+    }
+    shown_ = count;
+    emptyIcon_->setVisible(count == 0);
+    emptyText_->setVisible(count == 0);
+    list_->setEnabled(true);
+    list_->activate();
+    QList<QWidget*> items;
+    for (std::size_t i = 0; i < shown_; ++i)
+        items << tiles_[i] << tiles_[i]->decreaseButton() << tiles_[i]->increaseButton();
 
     // The same line (the last, when lines went) and the same part of it.
     const auto samePlace = [&items](int place) -> QWidget* {
@@ -277,16 +330,22 @@ void CurrentBillPanel::setInputs(const Inputs& inputs)
     keys_->setItems(items, current);
     if (focusedPlace >= 0) {
         if (current) {
-            list_->activate();
             keys_->focusItem(current);
         } else {
             emit keysLeftEmptyList();
         }
     }
-    for (QWidget* widget : old) {
-        widget->hide();
-        widget->deleteLater();
-    }
+    list_->setEnabled(false);
+    for (BillItemTile* tile : going)
+        tile->hide();
+    list_->setEnabled(true);
+    if (!going.empty())
+        list_->activate();
+}
+
+std::vector<BillItemTile*> CurrentBillPanel::tiles() const
+{
+    return {tiles_.begin(), tiles_.begin() + std::ptrdiff_t(shown_)};
 }
 
 QList<QWidget*> CurrentBillPanel::keyItems() const
@@ -312,8 +371,7 @@ void CurrentBillPanel::applyColors()
                            cssColor(colors.mutedText), cssColor(colors.surfaceAlt), cssColor(colors.accentStrong),
                            cssColor(colors.surfaceAlt), cssColor(colors.slotBorder)));
     icon_->setPixmap(lineIconPixmap(LineIcon::List, colors.accentStrong, 20));
-    if (emptyIcon_)
-        emptyIcon_->setPixmap(lineIconPixmap(LineIcon::List, colors.mutedText, 28));
+    emptyIcon_->setPixmap(lineIconPixmap(LineIcon::List, colors.mutedText, 28));
 }
 
 } // namespace billing_dashboard_screen

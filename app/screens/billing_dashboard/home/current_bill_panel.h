@@ -2,13 +2,17 @@
 
 #include "screens/billing_dashboard/shared/logic/bill_draft.h"
 
+#include <QColor>
 #include <QFrame>
 #include <QList>
 
 #include <optional>
 #include <vector>
 
+class ElidedLabel;
+class FittedLabel;
 class KeyGroup;
+class QHBoxLayout;
 class QLabel;
 class QScrollArea;
 class QVBoxLayout;
@@ -32,6 +36,10 @@ class BillItemTile : public QFrame
 public:
     BillItemTile(const billing_home::BillItem& line, bool transferMode, bool desktopLayout, QWidget* parent = nullptr);
 
+    // Shows `line` in this tile: a step of a held + redraws its figures, not
+    // the tile.
+    void setLine(const billing_home::BillItem& line, bool transferMode, bool desktopLayout);
+
     QWidget* decreaseButton() const { return decrease_; }
     QWidget* increaseButton() const { return increase_; }
 
@@ -41,6 +49,15 @@ signals:
     void increaseRequested();
 
 private:
+    QHBoxLayout* row_;
+    QVBoxLayout* texts_;
+    ElidedLabel* name_;
+    ElidedLabel* detail_;
+    // Made when a line first needs them, hidden while it does not.
+    ElidedLabel* history_ = nullptr;
+    ElidedLabel* status_ = nullptr;
+    QColor statusColor_;
+    FittedLabel* amount_;
     QWidget* decrease_;
     QWidget* increase_;
 };
@@ -54,8 +71,9 @@ private:
 //
 // The lines are one Tab stop, laid out for the keys as a grid of three
 // columns: Up and Down move from line to line, Left and Right to a line's -
-// and + and on. The list is built anew with every change of the bill; the
-// same line and button keep the focus (or the Tab stop) across it.
+// and + and on. Each place keeps its tile as the bill changes, which shows
+// what changed; the same line and button keep the focus (or the Tab stop),
+// and when lines go the keys move to the line now at their place.
 class CurrentBillPanel : public QFrame
 {
     Q_OBJECT
@@ -75,7 +93,8 @@ public:
         bool saving = false;
     };
     void setInputs(const Inputs& inputs);
-    std::vector<BillItemTile*> tiles() const { return tiles_; }
+    // The tiles of the bill's lines, in order.
+    std::vector<BillItemTile*> tiles() const;
     // Each line's tile, - and +, in order.
     QList<QWidget*> keyItems() const;
 
@@ -86,12 +105,16 @@ signals:
     void keysLeftEmptyList();
 
 private:
+    // Follows the appearance; the panel's style sheet reaches every tile
+    // made later.
     void applyColors();
 
     QWidget* header_;
     QLabel* icon_;
-    // The picture over the empty bill's words, while the bill is empty.
-    QLabel* emptyIcon_ = nullptr;
+    // The picture over the empty bill's words and the words, shown while
+    // the bill is empty.
+    QLabel* emptyIcon_;
+    QLabel* emptyText_;
     QLabel* title_;
     QLabel* counts_;
     QLabel* badge_;
@@ -100,7 +123,10 @@ private:
     QScrollArea* scroll_;
     QWidget* listHost_;
     QVBoxLayout* list_;
+    // Every tile made, the first shown_ showing the lines; the others wait,
+    // hidden, for a bill of more lines.
     std::vector<BillItemTile*> tiles_;
+    std::size_t shown_ = 0;
     bool desktop_ = true;
     KeyGroup* keys_;
     // The list's Tab stop by place (line * 3 + part), kept over rebuilds of

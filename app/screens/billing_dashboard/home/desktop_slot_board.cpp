@@ -117,24 +117,34 @@ QFrame* makeMetric(QWidget* parent, const char* objectName)
     return metric;
 }
 
-void setMetric(QFrame* metric, const QString& label, const QString& value, const QColor& color)
+// True when the metric changed. The board states its figures on every
+// refresh of the page, mostly unchanged: a style sheet set again restyles
+// the metric and its labels.
+bool setMetric(QFrame* metric, const QString& label, const QString& value, const QColor& color)
 {
+    if (metric->property("metricLabel").toString() == label && metric->property("metricValue").toString() == value
+        && metric->property("metricColor").value<QColor>() == color)
+        return false;
     metric->setProperty("metricLabel", label);
     metric->setProperty("metricValue", value);
-    QColor tint = color;
-    tint.setAlphaF(0.12);
-    metric->setStyleSheet(QStringLiteral("#%1 { background-color: rgba(%2, %3, %4, 0.12); border: 1px solid %5;"
-                                         " border-radius: 10px; }"
-                                         "#%1 QLabel { background: transparent; color: %5; }"
-                                         "#metricLabelText { font-size: 11px; }"
-                                         "#metricValueText { font-size: 15px; font-weight: bold; }")
-                              .arg(metric->objectName())
-                              .arg(tint.red())
-                              .arg(tint.green())
-                              .arg(tint.blue())
-                              .arg(cssColor(color)));
+    if (metric->property("metricColor").value<QColor>() != color) {
+        metric->setProperty("metricColor", color);
+        QColor tint = color;
+        tint.setAlphaF(0.12);
+        metric->setStyleSheet(QStringLiteral("#%1 { background-color: rgba(%2, %3, %4, 0.12); border: 1px solid %5;"
+                                             " border-radius: 10px; }"
+                                             "#%1 QLabel { background: transparent; color: %5; }"
+                                             "#metricLabelText { font-size: 11px; }"
+                                             "#metricValueText { font-size: 15px; font-weight: bold; }")
+                                  .arg(metric->objectName())
+                                  .arg(tint.red())
+                                  .arg(tint.green())
+                                  .arg(tint.blue())
+                                  .arg(cssColor(color)));
+    }
     metric->findChild<QLabel*>("metricLabelText")->setText(label);
     metric->findChild<QLabel*>("metricValueText")->setText(value);
+    return true;
 }
 
 } // namespace
@@ -561,30 +571,42 @@ void DesktopSlotBoard::updateTopRow()
     const QString plural = qs(businessPresetSlotTermPlural(preset));
     const QString capitalised = qs(capitalizeFirst(businessPresetSlotTermPlural(preset)));
     const QString date = qs(billing_formatters::formatDateOnly(inputs_.businessDate));
-    titleText_ = capitalised + QStringLiteral(" Selection");
-    subtitleText_ = inputs_.dateClosed ? date + QStringLiteral(" - billing date closed")
-                                       : date + QStringLiteral(" - ") + plural;
-    title_->setToolTip(titleText_);
-    subtitle_->setToolTip(subtitleText_);
-    title_->setText(elided(title_, titleText_));
-    subtitle_->setText(elided(subtitle_, subtitleText_));
+    const QString title = capitalised + QStringLiteral(" Selection");
+    const QString subtitle = inputs_.dateClosed ? date + QStringLiteral(" - billing date closed")
+                                                : date + QStringLiteral(" - ") + plural;
+    if (title != titleText_) {
+        titleText_ = title;
+        title_->setToolTip(titleText_);
+        title_->setText(elided(title_, titleText_));
+    }
+    if (subtitle != subtitleText_) {
+        subtitleText_ = subtitle;
+        subtitle_->setToolTip(subtitleText_);
+        subtitle_->setText(elided(subtitle_, subtitleText_));
+    }
 
+    // The row is measured again only when a figure in it changed.
+    bool changed = closedMetric_->isVisibleTo(figuresRow_) != inputs_.dateClosed
+        || estimateMetric_->isVisibleTo(figuresRow_) != (inputs_.estimateCount > 0);
     closedMetric_->setVisible(inputs_.dateClosed);
-    setMetric(closedMetric_, QStringLiteral("Date"), QStringLiteral("Closed"), QColor::fromRgb(0xFFD8452F));
+    changed |= setMetric(closedMetric_, QStringLiteral("Date"), QStringLiteral("Closed"), QColor::fromRgb(0xFFD8452F));
     if (inputs_.activeCount < 1)
-        setMetric(activeMetric_, QStringLiteral("No Active"), QString::number(inputs_.activeCount),
-                  QColor::fromRgb(0xFF64748B));
+        changed |= setMetric(activeMetric_, QStringLiteral("No Active"), QString::number(inputs_.activeCount),
+                             QColor::fromRgb(0xFF64748B));
     else
-        setMetric(activeMetric_, QStringLiteral("Active ") + capitalised, QString::number(inputs_.activeCount),
-                  QColor::fromRgb(0xFF22C55E));
+        changed |= setMetric(activeMetric_, QStringLiteral("Active ") + capitalised,
+                             QString::number(inputs_.activeCount), QColor::fromRgb(0xFF22C55E));
     estimateMetric_->setVisible(inputs_.estimateCount > 0);
-    setMetric(estimateMetric_, QStringLiteral("Estimated"), QString::number(inputs_.estimateCount),
-              QColor::fromRgb(0xFFF59E0B));
+    changed |= setMetric(estimateMetric_, QStringLiteral("Estimated"), QString::number(inputs_.estimateCount),
+                         QColor::fromRgb(0xFFF59E0B));
 
     const auto found = inputs_.drafts.find(kTransferSlot);
     static_cast<DesktopSlotTile*>(transferTile_)
         ->setSlot(kTransferSlot, qs(businessPresetTransferLabel(preset)), inputs_.selectedSlot == kTransferSlot,
                   found == inputs_.drafts.end() ? nullptr : &found->second);
+    if (!changed && figuresPlaced_)
+        return;
+    figuresPlaced_ = true;
     figuresRow_->adjustSize();
     figures_->updateGeometry();
 }

@@ -116,6 +116,8 @@ private:
     QLabel* subtitle_;
     QString titleText_;
     QString subtitleText_;
+    // The figures row has been measured once.
+    bool figuresPlaced_ = false;
     DesktopWheelScrollArea* figures_;
     QWidget* figuresRow_;
     QHBoxLayout* figuresLayout_;

@@ -38,8 +38,13 @@ void DesktopSlotTile::setSlot(int slot, const QString& label, bool selected, con
     const bool animate =
         initialised_ && isVisible() && slot == slot_ && (state != state_ || selected != selected_);
     const bool changed = !initialised_ || slot != slot_ || state != state_ || selected != selected_;
+    // The board hands every tile its slot on each refresh of the page; a
+    // tile that shows the same is not drawn again.
+    if (!changed && label == label_ && second == second_)
+        return;
+    if (!initialised_ || slot != slot_)
+        setObjectName(QStringLiteral("desktopSlotTile_%1").arg(slot));
     slot_ = slot;
-    setObjectName(QStringLiteral("desktopSlotTile_%1").arg(slot));
     setProperty("tileLabel", label);
     setProperty("secondLine", second);
     setToolTip(label);

@@ -236,10 +236,14 @@ void SlotBoard::buildCompact()
 void SlotBoard::applyCardStyle()
 {
     const QString bottomRight = isPathMode() ? QStringLiteral("0px") : QStringLiteral("14px");
-    card_->setStyleSheet(QStringLiteral("#slotBoardCard { background: qlineargradient(x1:0, y1:0, x2:1, y2:1,"
+    const QString sheet = QStringLiteral("#slotBoardCard { background: qlineargradient(x1:0, y1:0, x2:1, y2:1,"
                                         " stop:0 %1, stop:1 %2); border-radius: 14px;"
                                         " border-bottom-right-radius: %3; }")
-                             .arg(boardGreenTop().name(), boardGreenBottom().name(), bottomRight));
+                              .arg(boardGreenTop().name(), boardGreenBottom().name(), bottomRight);
+    // The board is stated on every refresh of the page: a style sheet set
+    // again, even unchanged, restyles every tile of the card.
+    if (card_->styleSheet() != sheet)
+        card_->setStyleSheet(sheet);
 }
 
 void SlotBoard::updateCompact()
@@ -248,18 +252,25 @@ void SlotBoard::updateCompact()
     const bool pathMode = isPathMode();
     applyCardStyle();
 
-    fullDateText_ = qs(billing_formatters::formatDateOnly(inputs_.businessDate));
-    date_->setToolTip(fullDateText_);
-    date_->setText(date_->fontMetrics().elidedText(fullDateText_, Qt::ElideRight, std::max(date_->width(), 1)));
+    // Cut to the label's width again only when the text changed; a change
+    // of the width cuts it again on its own (eventFilter).
+    const QString dateText = qs(billing_formatters::formatDateOnly(inputs_.businessDate));
+    if (dateText != fullDateText_ || date_->text().isEmpty()) {
+        fullDateText_ = dateText;
+        date_->setToolTip(fullDateText_);
+        date_->setText(date_->fontMetrics().elidedText(fullDateText_, Qt::ElideRight, std::max(date_->width(), 1)));
+    }
     closedBadge_->setVisible(inputs_.dateClosed);
     openTotal_->setText(QStringLiteral("Rs ") + qs(wholeRupeesText(inputs_.openTotal)));
     activeBadge_->setText(QStringLiteral("%1 active").arg(inputs_.activeCount));
     estimateBadge_->setText(QStringLiteral("%1 estimate").arg(inputs_.estimateCount));
     estimateBadge_->setVisible(inputs_.estimateCount > 0);
     const QString hint = qs(slotBoardHintText(preset, pathMode));
-    hint_->setToolTip(hint);
-    hint_->setText(hint_->fontMetrics().elidedText(hint, Qt::ElideRight, std::max(hint_->width(), 1)));
-    hint_->setProperty("fullText", hint);
+    if (hint != hint_->property("fullText").toString() || hint_->text().isEmpty()) {
+        hint_->setToolTip(hint);
+        hint_->setText(hint_->fontMetrics().elidedText(hint, Qt::ElideRight, std::max(hint_->width(), 1)));
+        hint_->setProperty("fullText", hint);
+    }
 
     strip_->setVisible(!pathMode);
     path_->setVisible(pathMode);

@@ -124,8 +124,13 @@ void SlotTile::setSlot(int slot, const QString& label, bool selected, const bill
     const bool animate =
         initialised_ && isVisible() && slot == slot_ && (state != state_ || selected != selected_);
 
+    // The board hands every tile its slot on each refresh of the page; a
+    // tile that shows the same is not drawn again.
+    if (!lookChanged && label == label_ && second == secondLine_)
+        return;
+    if (!initialised_ || slot != slot_)
+        setObjectName(QStringLiteral("slotTile_%1").arg(slot));
     slot_ = slot;
-    setObjectName(QStringLiteral("slotTile_%1").arg(slot));
     label_ = label;
     secondLine_ = second;
     largeLabel_ = slot == kTransferSlot || label == QString::number(slot);
@@ -151,6 +156,9 @@ void SlotTile::setSlot(int slot, const QString& label, bool selected, const bill
 
 void SlotTile::setOpacity(qreal opacity)
 {
+    // The path states every tile's opacity on each refresh of the page.
+    if (opacity == opacity_)
+        return;
     opacity_ = opacity;
     update();
 }

@@ -12,6 +12,7 @@
 #include "screens/billing_dashboard/home/entry_card_controls.h"
 #include "screens/billing_dashboard/home/product_suggestion_strip.h"
 #include "screens/billing_dashboard/home/slot_side_rail.h"
+#include "screens/billing_dashboard/shared/dashboard_theme.h"
 #include "support/dashboard_fixture.h"
 #include "support/dialog_driver.h"
 #include "support/held_key.h"
@@ -19,7 +20,9 @@
 #include "support/keyboard_driver.h"
 #include "support/wait_until.h"
 
+#include <QAction>
 #include <QApplication>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -29,7 +32,9 @@
 
 #include <filesystem>
 #include <functional>
+#include <ostream>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace billing_home_page_test {
@@ -721,6 +726,260 @@ TEST_F(BillingHomePageTest, CheckoutBarFiguresAndDiscountFollowTheSlot)
     EXPECT_DOUBLE_EQ(screen_->drafts().at(4).discountValue, 0);
 }
 
+// --- Redrawing what a key changed ---------------------------------------------------------
+
+// A line's text as shown, "-" when its label is not shown.
+QString shownText(const QWidget* tile, const char* name)
+{
+    const auto* label = tile->findChild<QLabel*>(QString::fromLatin1(name));
+    return label && label->isVisibleTo(tile) ? label->text() : QStringLiteral("-");
+}
+
+struct ShownLine
+{
+    QString name;
+    QString detail;
+    QString amount;
+    QString history;
+    QString printStatus;
+
+    bool operator==(const ShownLine&) const = default;
+};
+
+void PrintTo(const ShownLine& line, std::ostream* out)
+{
+    *out << "{" << line.name.toStdString() << " | " << line.detail.toStdString() << " | "
+         << line.amount.toStdString() << " | " << line.history.toStdString() << " | "
+         << line.printStatus.toStdString() << "}";
+}
+
+std::vector<ShownLine> shownLines(const CurrentBillPanel* panel)
+{
+    std::vector<ShownLine> lines;
+    for (const BillItemTile* tile : panel->tiles())
+        lines.push_back({shownText(tile, "billItemName"), shownText(tile, "billItemDetail"),
+                         shownText(tile, "billItemAmount"), shownText(tile, "billItemHistory"),
+                         shownText(tile, "billItemPrintStatus")});
+    return lines;
+}
+
+// The + and - of the lines, pressed from the keyboard, show each line's new
+// figures, its history and its print state at its place, and the totals
+// follow; when a line goes, each place below it shows the line that moved up,
+// whole: a kitchen line's print state comes with it, and a plain line shows
+// none.
+TEST_F(BillingHomePageTest, LineStepsShowEachLineWholeAtItsPlace)
+{
+    const std::string hindi = hindiName().toStdString();
+    seedStore({storedDraft(1, {teaLine(3),
+                               BillItem({.productId = "dosa", .productName = "Masala Dosa", .quantity = 2, .rate = 60,
+                                         .kotEnabled = true, .kotPrintedQuantity = 1}),
+                               BillItem({.productId = "coffee", .productName = "Coffee", .quantity = 1, .rate = 30}),
+                               BillItem({.productId = "hindi", .productName = hindi, .quantity = 4, .rate = 20})})});
+    openHome();
+    const QString devanagari = QString::fromStdString(hindi);
+    const ShownLine dosa{"Masala Dosa", "Qty 2 x Rs 60.00", "Rs 120", "-", "KOT pending 1"};
+    const ShownLine samosa{devanagari, "Qty 4 x Rs 20.00", "Rs 80", "-", "-"};
+    struct Step
+    {
+        const char* name;
+        int line;
+        bool increase;
+        int presses;
+        std::vector<ShownLine> shown;
+        QString total;
+    };
+    const std::vector<Step> steps = {
+        {"+ on the first line",
+         0,
+         true,
+         1,
+         {{"Tea", "Qty 4 x Rs 45.00", "Rs 180", "3+1=4", "-"},
+          dosa,
+          {"Coffee", "Qty 1 x Rs 30.00", "Rs 30", "-", "-"},
+          samosa},
+         "Rs 410"},
+        {"- takes the third line away",
+         2,
+         false,
+         1,
+         {{"Tea", "Qty 4 x Rs 45.00", "Rs 180", "3+1=4", "-"}, dosa, samosa},
+         "Rs 380"},
+        {"- on the first line",
+         0,
+         false,
+         1,
+         {{"Tea", "Qty 3 x Rs 45.00", "Rs 135", "3+1-1=3", "-"}, dosa, samosa},
+         "Rs 335"},
+        {"the first line taken away by its -", 0, false, 3, {dosa, samosa}, "Rs 200"},
+    };
+    for (const Step& step : steps) {
+        SCOPED_TRACE(step.name);
+        for (int n = 0; n < step.presses; ++n) {
+            const auto tiles = home_->billPanel()->tiles();
+            ASSERT_LT(std::size_t(step.line), tiles.size());
+            BillItemTile* tile = tiles[std::size_t(step.line)];
+            (step.increase ? tile->increaseButton() : tile->decreaseButton())->setFocus(Qt::TabFocusReason);
+            press(Qt::Key_Space);
+        }
+        EXPECT_EQ(shownLines(home_->billPanel()), step.shown);
+        settle();
+        EXPECT_EQ(shownLines(home_->billPanel()), step.shown) << "once the open bills are saved";
+        EXPECT_EQ(home_->checkoutBar()->figure("Total"), step.total);
+        EXPECT_EQ(home_->billPanel()->findChild<QLabel*>("currentBillBadge")->text(), step.total);
+        EXPECT_EQ(screen_->findChild<QWidget*>("desktopSlotTile_1")->property("secondLine").toString(), step.total);
+    }
+    EXPECT_EQ(home_->billPanel()->tiles().size(), 2u);
+}
+
+// Counts, inside a window, the widgets restyled and the widgets made.
+class RedrawCounter : public QObject
+{
+public:
+    explicit RedrawCounter(QWidget* window) : window_(window) { qApp->installEventFilter(this); }
+    ~RedrawCounter() override { qApp->removeEventFilter(this); }
+
+    int restyled = 0;
+    int made = 0;
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        auto* widget = qobject_cast<QWidget*>(watched);
+        if (widget && (widget == window_ || window_->isAncestorOf(widget))) {
+            if (event->type() == QEvent::StyleChange)
+                ++restyled;
+            else if (event->type() == QEvent::ChildAdded && static_cast<QChildEvent*>(event)->child()->isWidgetType())
+                ++made;
+        }
+        return false;
+    }
+
+private:
+    QWidget* window_;
+};
+
+// A key that changes the entry quantity or one figure of a line redraws
+// that, and a switch between two open bills redraws the bill: no control of
+// the dashboard is restyled or made anew, neither by the key nor by the
+// rebuild when the open bills' save lands, so a held key costs the same at a
+// busy shop's size.
+TEST_F(BillingHomePageTest, KeysThatChangeAFigureOrTheBillRestyleAndMakeNothing)
+{
+    // Lines already stepped once: their history line is shown.
+    const BillItem coffee = BillItem({.productId = "coffee", .productName = "Coffee", .quantity = 19, .rate = 30})
+                                .applyQuantityChange(1, "step")
+                                .value();
+    seedStore({storedDraft(1, {teaLine(3).applyQuantityChange(1, "step").value(), coffee}),
+               storedDraft(4, {teaLine(2)})});
+    openHome();
+    struct Case
+    {
+        const char* name;
+        std::function<void()> press;
+    };
+    const auto onLine = [this](int line, bool increase) {
+        BillItemTile* tile = home_->billPanel()->tiles().at(std::size_t(line));
+        (increase ? tile->increaseButton() : tile->decreaseButton())->setFocus(Qt::TabFocusReason);
+        settle();
+        press(Qt::Key_Space);
+    };
+    const std::vector<Case> cases = {
+        {"Alt+Up", [this] { field()->setFocus(); settle(); press(Qt::Key_Up, Qt::AltModifier); }},
+        {"Alt+Down", [this] { field()->setFocus(); settle(); press(Qt::Key_Down, Qt::AltModifier); }},
+        {"+ of a line", [&] { onLine(0, true); }},
+        {"- of a line", [&] { onLine(1, false); }},
+        {"Enter on the tile of another open bill",
+         [this] {
+             const int other = screen_->selectedSlot() == 1 ? 4 : 1;
+             screen_->findChild<QWidget*>(QStringLiteral("desktopSlotTile_%1").arg(other))
+                 ->setFocus(Qt::TabFocusReason);
+             settle();
+             press(Qt::Key_Return);
+             ASSERT_TRUE(pelmar_test::waitUntil([&] { return field()->hasFocus(); }));
+             ASSERT_EQ(screen_->selectedSlot(), other);
+         }},
+    };
+    for (const Case& c : cases) {
+        for (int repeat = 0; repeat < 3; ++repeat) {
+            c.press();
+            RedrawCounter counter(screen_.get());
+            c.press();
+            settle();
+            EXPECT_EQ(counter.restyled, 0) << c.name;
+            EXPECT_EQ(counter.made, 0) << c.name;
+        }
+    }
+    EXPECT_EQ(home_->state().entryQuantity, 1);
+    EXPECT_EQ(quantityIn(1, "Tea"), 4 + 6);
+    EXPECT_EQ(quantityIn(1, "Coffee"), 20 - 6);
+}
+
+// A held Alt+Up whose repeats came faster than the page could take them,
+// queued with a scanned barcode behind them: every press counts, then the
+// scan adds that many at once and the line shows, the entry ready again.
+TEST_F(BillingHomePageTest, HeldAltUpQueuedBeforeAScanCountsEveryPressThenShowsTheScan)
+{
+    seedStore({storedDraft(1, {teaLine(1)})});
+    openHome();
+    constexpr int kPresses = 40;
+    for (int n = 0; n < kPresses; ++n) {
+        QCoreApplication::postEvent(field(), new QKeyEvent(QEvent::KeyPress, Qt::Key_Up, Qt::AltModifier, QString(),
+                                                           n > 0));
+        QCoreApplication::postEvent(field(), new QKeyEvent(QEvent::KeyRelease, Qt::Key_Up, Qt::AltModifier, QString(),
+                                                           n > 0));
+    }
+    for (const QChar digit : QStringLiteral("8901002")) {
+        const int key = Qt::Key_0 + (digit.unicode() - '0');
+        QCoreApplication::postEvent(field(), new QKeyEvent(QEvent::KeyPress, key, Qt::NoModifier, digit));
+        QCoreApplication::postEvent(field(), new QKeyEvent(QEvent::KeyRelease, key, Qt::NoModifier, digit));
+    }
+    QCoreApplication::postEvent(field(), new QKeyEvent(QEvent::KeyPress, Qt::Key_Return, Qt::NoModifier));
+    QCoreApplication::postEvent(field(), new QKeyEvent(QEvent::KeyRelease, Qt::Key_Return, Qt::NoModifier));
+    ASSERT_TRUE(pelmar_test::waitUntil([&] { return quantityIn(1, "Coffee") > 0; }));
+    EXPECT_EQ(quantityIn(1, "Coffee"), 1 + kPresses);
+    ASSERT_EQ(home_->billPanel()->tiles().size(), 2u);
+    EXPECT_EQ(shownLines(home_->billPanel()).back(),
+              (ShownLine{"Coffee", QStringLiteral("Qty %1 x Rs 30.00").arg(1 + kPresses),
+                         QStringLiteral("Rs %1").arg(30 * (1 + kPresses)), "-", "-"}));
+    EXPECT_EQ(home_->state().entryQuantity, 1);
+    EXPECT_EQ(home_->entryCard()->quantityField()->text(), "1");
+    EXPECT_TRUE(field()->text().isEmpty());
+    settle();
+    const BillingStoreSnapshot stored = reloadFromFile();
+    ASSERT_EQ(stored.drafts->size(), 1u);
+    ASSERT_EQ((*stored.drafts)[0]->items.size(), 2u);
+    EXPECT_DOUBLE_EQ((*stored.drafts)[0]->items[1].quantity, 1 + kPresses);
+}
+
+// The panel takes its colours from the appearance when it changes, on its
+// own: its surface and its lines' fill follow a switch from the tools menu,
+// both ways.
+TEST_F(BillingHomePageTest, BillPanelColoursFollowTheAppearance)
+{
+    seedStore({storedDraft(1, {teaLine(3)})});
+    openHome();
+    const auto surfaces = [this] {
+        CurrentBillPanel* panel = home_->billPanel();
+        const QImage whole = panel->grab().toImage();
+        BillItemTile* tile = panel->tiles().front();
+        const QImage line = tile->grab().toImage();
+        return std::pair{whole.pixelColor(whole.width() / 2, whole.height() - 8),
+                         line.pixelColor(line.width() / 2, 3)};
+    };
+    for (const bool light : {true, false}) {
+        QAction* toggle = screen_->findChild<QAction*>("toolsAppearanceAction");
+        ASSERT_NE(toggle, nullptr);
+        toggle->trigger();
+        ASSERT_TRUE(pelmar_test::waitUntil([&] { return AppearanceService::instance().isLightMode() == light; }));
+        settle();
+        const DashboardColors colors = dashboardColorsFor(light);
+        const auto [panel, line] = surfaces();
+        EXPECT_EQ(panel, colors.surface) << (light ? "light" : "dark");
+        EXPECT_EQ(line, colors.surfaceAlt) << (light ? "light" : "dark");
+    }
+}
+
 // --- Screenshots ---------------------------------------------------------------------------
 
 // --- Keys on the slots, the bill's lines and the product grid --------------------------
@@ -982,6 +1241,87 @@ TEST_F(BillingHomePageTest, Screenshots)
             QTest::qWait(1500);
             EXPECT_TRUE(screen_->grab().save(name + "_grid.png"));
             press(Qt::Key_Escape);
+            closeScreen();
+        }
+    }
+}
+
+// The billing home through the keys that redraw only what they changed,
+// grabbed for the eye when PELMAR_HOME_SCREENSHOTS names a folder (run it
+// under Xvfb): long names, Devanagari and eight-digit totals, in both
+// appearances, after Alt+Up, a line's + and a line taken away by its -, a
+// switch to another bill and back, Ctrl+M, and a switch of the appearance.
+// The page alone is grabbed: the app bar's clock would differ between runs.
+TEST_F(BillingHomePageTest, KeysScreenshots)
+{
+    const QByteArray folder = qgetenv("PELMAR_HOME_SCREENSHOTS");
+    if (folder.isEmpty())
+        GTEST_SKIP() << "set PELMAR_HOME_SCREENSHOTS to write screenshots";
+    std::filesystem::create_directories(folder.toStdString());
+    // A caret that blinks would differ between two grabs of the same page.
+    QApplication::setCursorFlashTime(0);
+    const std::string hindi = hindiName().toStdString();
+    const std::string longName = kLongName.toStdString();
+    const BillItem coffee = BillItem({.productId = "coffee", .productName = "Coffee", .quantity = 2, .rate = 30})
+                                .applyQuantityChange(1, "step")
+                                .value();
+    const QSize sizes[] = {QSize(1024, 768), QSize(1366, 768), QSize(1920, 1080)};
+    for (const QSize& size : sizes) {
+        for (const bool light : {true, false}) {
+            seedStore({storedDraft(2, {BillItem({.productId = "rice", .productName = longName, .quantity = 9,
+                                                 .rate = 1234567.5}),
+                                       BillItem({.productId = "hindi", .productName = hindi, .quantity = 2, .rate = 80}),
+                                       BillItem({.productId = "dosa", .productName = "Masala Dosa", .quantity = 2,
+                                                 .rate = 60, .kotEnabled = true, .kotPrintedQuantity = 1}),
+                                       coffee}),
+                       storedDraft(5, {BillItem({.productId = "hindi", .productName = hindi, .quantity = 999,
+                                                 .rate = 99999})}),
+                       storedDraft(9, {teaLine(6)})});
+            AppearanceService::instance().setLightMode(light);
+            app_main::applyPelmarTheme(light);
+            openHome(size.width(), size.height());
+            screen_->selectSlot(2);
+            settle();
+            field()->setFocus();
+            settle();
+            const QString name = QStringLiteral("%1/keys_%2x%3_%4")
+                                     .arg(QString::fromUtf8(folder))
+                                     .arg(size.width())
+                                     .arg(size.height())
+                                     .arg(light ? QStringLiteral("light") : QStringLiteral("dark"));
+            const auto shot = [&](const char* step) {
+                // The slot tiles' change of look runs for 160 ms.
+                QTest::qWait(400);
+                settle();
+                EXPECT_TRUE(home_->grab().save(name + "_" + step + ".png")) << step;
+            };
+            shot("1_open");
+            for (int n = 0; n < 3; ++n)
+                press(Qt::Key_Up, Qt::AltModifier);
+            shot("2_altup");
+            home_->billPanel()->tiles().at(1)->increaseButton()->setFocus(Qt::TabFocusReason);
+            press(Qt::Key_Space);
+            shot("3_lineplus");
+            for (int n = 0; n < 3; ++n) {
+                home_->billPanel()->tiles().at(3)->decreaseButton()->setFocus(Qt::TabFocusReason);
+                press(Qt::Key_Space);
+            }
+            shot("4_lineremoved");
+            const QString prefix = size.width() >= BillingHomePage::kWideMinWidth ? QStringLiteral("desktopSlotTile_")
+                                                                                 : QStringLiteral("slotTile_");
+            screen_->findChild<QWidget*>(prefix + "5")->setFocus(Qt::TabFocusReason);
+            press(Qt::Key_Return);
+            ASSERT_TRUE(pelmar_test::waitUntil([&] { return screen_->selectedSlot() == 5 && field()->hasFocus(); }));
+            shot("5_otherbill");
+            screen_->findChild<QWidget*>(prefix + "2")->setFocus(Qt::TabFocusReason);
+            press(Qt::Key_Return);
+            ASSERT_TRUE(pelmar_test::waitUntil([&] { return screen_->selectedSlot() == 2 && field()->hasFocus(); }));
+            shot("6_back");
+            press(Qt::Key_M, Qt::ControlModifier);
+            shot("7_scanoff");
+            AppearanceService::instance().toggle();
+            app_main::applyPelmarTheme(!light);
+            shot("8_appearance");
             closeScreen();
         }
     }

@@ -222,4 +222,70 @@ TEST(StockAlerts, PendingTransferNeedsLines)
     EXPECT_TRUE(pendingCounterDeductionByProduct(products, drafts).empty());
 }
 
+// The count the dashboard shows on every build, one counter kept over a
+// run of edits and catalogue changes as the dashboard keeps it: at each step
+// the number of warnings billingAlerts gives.
+TEST(StockAlerts, CountFollowsEveryEditAsTheWarningsDo)
+{
+    const BillingProduct tea = stockProduct("tea", "Tea", 10, 5, 4, 2);
+    const BillingProduct sugar = stockProduct("sugar", "Sugar", 4, 5, 1, 3);
+    BillingProduct pack = stockProduct("oil-pack", "Oil Can", 3, 3);
+    pack.unit = "kg";
+    pack.packUnit = "kg";
+    pack.packSize = 5;
+    BillingProduct loose = stockProduct("oil-loose", "Loose Oil", 0, 5, 0, 5);
+    loose.unit = "gram";
+    loose.stockMode = "loose";
+    loose.stockSourceProductId = "oil-pack";
+    loose.stockDeductionQuantity = 2500;
+    // Two products under one id: both weigh what is open under it.
+    const BillingProduct twinA = stockProduct("twin", "Twin A", 6, 5);
+    const BillingProduct twinB = stockProduct("twin", "Twin B", 5, 3);
+    const BillingProduct plenty = stockProduct("rice", "Rice", 100, 5, 100, 5);
+    // One list object per catalogue, as the store hands it on until it
+    // changes.
+    const auto catalogue = makeRecordList(listOf({tea, sugar, pack, loose, twinA, twinB, plenty}));
+    BillingProduct restocked = sugar;
+    restocked.counterStock = 50;
+    restocked.godownStock = 50;
+    const auto restockedCatalogue = makeRecordList(listOf({tea, restocked, pack, loose, twinA, twinB, plenty}));
+
+    struct Step
+    {
+        const char* name;
+        std::function<void(BillDraftMap&)> edit;
+        // The catalogue list after the step.
+        const BillingRecordList<BillingProduct>* products;
+    };
+    const std::vector<Step> steps = {
+        {"nothing open", [](BillDraftMap&) {}, &catalogue},
+        {"a bill takes tea below its minimum", [&](BillDraftMap& d) { addLine(d, 1, lineOf(tea, 6)); }, &catalogue},
+        {"another bill adds to it", [&](BillDraftMap& d) { addLine(d, 2, lineOf(tea, 1)); }, &catalogue},
+        {"the first bill steps down", [](BillDraftMap& d) { d.find(1)->second.changeQuantity(0, -5); }, &catalogue},
+        {"a loose sale counts against its pack",
+         [&](BillDraftMap& d) { addLine(d, 3, BillItem({.productId = "oil-loose", .stockSourceProductId = "oil-pack",
+                                                        .productName = "Loose Oil", .unit = "gram", .quantity = 1,
+                                                        .rate = 10})); },
+         &catalogue},
+        {"the twins' id on a bill", [&](BillDraftMap& d) { addLine(d, 4, lineOf(twinA, 2)); }, &catalogue},
+        {"a typed line found by name and unit",
+         [&](BillDraftMap& d) { addLine(d, 5, BillItem({.productName = " RICE ", .unit = "pcs", .quantity = 99,
+                                                        .rate = 5})); },
+         &catalogue},
+        {"the transfer raises the counter and lowers the godown",
+         [&](BillDraftMap& d) { addLine(d, 0, lineOf(tea, 3)); }, &catalogue},
+        {"the transfer and a bill move one product", [&](BillDraftMap& d) { addLine(d, 0, lineOf(sugar, 1)); },
+         &catalogue},
+        {"a new catalogue list", [](BillDraftMap&) {}, &restockedCatalogue},
+        {"every bill closed", [](BillDraftMap& d) { d.clear(); }, &restockedCatalogue},
+    };
+    BillingAlertCount counter;
+    BillDraftMap drafts;
+    for (const Step& step : steps) {
+        step.edit(drafts);
+        EXPECT_EQ(counter.count(*step.products, drafts), int(billingAlerts(**step.products, drafts).size()))
+            << step.name;
+    }
+}
+
 } // namespace stock_alerts_test

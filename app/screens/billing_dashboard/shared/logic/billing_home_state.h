@@ -8,6 +8,7 @@
 
 #include "screens/billing_dashboard/shared/logic/slot_sections.h"
 #include "screens/billing_dashboard/shared/logic/bill_draft.h"
+#include "screens/billing_dashboard/shared/logic/shared_product_list.h"
 #include "models/billing_catalogue_records.h"
 #include "models/billing_date_time.h"
 #include "services/billing_store/billing_store_snapshot.h"
@@ -57,7 +58,7 @@ struct BillingHomeInputs
     bool businessDateClosed = false;
     BillDraftMap drafts;
     // The whole catalogue in store order.
-    std::vector<BillingRecordPtr<BillingProduct>> products;
+    SharedProductList products;
     // The best sellers: at most 8, most sold first.
     std::vector<BillingRecordPtr<BillingProduct>> popularProducts;
     std::string businessPreset = "general";

@@ -7,6 +7,7 @@
 
 #include "screens/billing_dashboard/shared/logic/bill_draft.h"
 #include "screens/billing_dashboard/shared/logic/billing_home_state.h"
+#include "screens/billing_dashboard/shared/logic/shared_product_list.h"
 #include "models/billing_catalogue_records.h"
 #include "services/billing_store/billing_store_snapshot.h"
 #include "utils/fuzzy_search_index.h"
@@ -22,8 +23,6 @@
 #include <vector>
 
 namespace billing_home {
-
-using ProductList = std::vector<BillingRecordPtr<BillingProduct>>;
 
 // The product text read as "3 x tea": up to three digits, an x or an
 // asterisk, then the name. Anything else is a name with quantity 1.

@@ -8,14 +8,11 @@
 
 namespace billing_dashboard {
 
-namespace {
-
 using billing_home::BillDraft;
 using billing_home::BillDraftMap;
 using billing_home::BillItem;
-using ProductList = std::vector<BillingRecordPtr<BillingProduct>>;
 
-constexpr int kTransferSlot = 0;
+namespace stock_alerts_detail {
 
 // Draft lines carry the product's id, name and unit like stored lines.
 class DraftProductLookup : public ProductLineLookup
@@ -29,6 +26,15 @@ public:
         return find(line.productId(), line.productName(), line.unit());
     }
 };
+
+} // namespace stock_alerts_detail
+
+namespace {
+
+using stock_alerts_detail::DraftProductLookup;
+using ProductList = std::vector<BillingRecordPtr<BillingProduct>>;
+
+constexpr int kTransferSlot = 0;
 
 StockQuantityById pendingCounterDeduction(const DraftProductLookup& lookup, const BillDraftMap& drafts)
 {
@@ -67,6 +73,36 @@ double quantityOr0(const StockQuantityById& quantities, const std::string& id)
     return found == quantities.end() ? 0 : found->second;
 }
 
+// The stock a product shows once the open bills (pending) and the open
+// transfer are counted, and whether that warns.
+double effectiveCounterStock(const BillingProduct& product, double pending, double transfer)
+{
+    return product.counterStock - pending + transfer;
+}
+
+double effectiveGodownStock(const BillingProduct& product, double transfer)
+{
+    return product.godownStock - transfer;
+}
+
+bool counterWarns(const BillingProduct& product, double effective)
+{
+    return product.counterMinimumStock > 0 && effective < product.counterMinimumStock;
+}
+
+bool godownWarns(const BillingProduct& product, double effective)
+{
+    return product.godownMinimumStock > 0 && effective < product.godownMinimumStock;
+}
+
+int warningsOf(const BillingProduct& product, double pending, double transfer)
+{
+    if (!stock_quantity::isStockManagedProduct(product))
+        return 0;
+    return int(counterWarns(product, effectiveCounterStock(product, pending, transfer)))
+           + int(godownWarns(product, effectiveGodownStock(product, transfer)));
+}
+
 } // namespace
 
 StockQuantityById pendingCounterDeductionByProduct(BillingRecordSpan<BillingProduct> products, const BillDraftMap& drafts)
@@ -102,45 +138,91 @@ std::vector<BillingAlert> billingAlerts(BillingRecordSpan<BillingProduct> produc
             return stock_quantity::formatMeasuredStockQty(product.packUnit, product.packSize, quantity);
         };
 
-        if (product.counterMinimumStock > 0) {
-            const double effective = product.counterStock - pending + transfer;
-            if (effective < product.counterMinimumStock) {
-                std::string hint;
-                if (pending > 0)
-                    hint = "Includes " + qty(pending) + " in active unsaved bills.";
-                else if (transfer > 0)
-                    hint = "Includes " + qty(transfer) + " pending GTC transfer to counter.";
-                else
-                    hint = "Add purchase stock or transfer from godown.";
-                alerts.push_back({
-                    .folder = std::string(kCounterAlertFolder),
-                    .title = product.name + " counter stock low",
-                    .detail = "Counter " + qty(effective) + " / Min " + qty(product.counterMinimumStock),
-                    .hint = std::move(hint),
-                    .icon = BillingAlertIcon::warning,
-                    .colorArgb = kCounterAlertColor,
-                });
-            }
+        if (const double effective = effectiveCounterStock(product, pending, transfer);
+            counterWarns(product, effective)) {
+            std::string hint;
+            if (pending > 0)
+                hint = "Includes " + qty(pending) + " in active unsaved bills.";
+            else if (transfer > 0)
+                hint = "Includes " + qty(transfer) + " pending GTC transfer to counter.";
+            else
+                hint = "Add purchase stock or transfer from godown.";
+            alerts.push_back({
+                .folder = std::string(kCounterAlertFolder),
+                .title = product.name + " counter stock low",
+                .detail = "Counter " + qty(effective) + " / Min " + qty(product.counterMinimumStock),
+                .hint = std::move(hint),
+                .icon = BillingAlertIcon::warning,
+                .colorArgb = kCounterAlertColor,
+            });
         }
 
-        if (product.godownMinimumStock > 0) {
-            const double effective = product.godownStock - transfer;
-            if (effective < product.godownMinimumStock) {
-                alerts.push_back({
-                    .folder = std::string(kGodownAlertFolder),
-                    .title = product.name + " godown stock low",
-                    .detail = "Godown " + qty(effective) + " / Min " + qty(product.godownMinimumStock),
-                    .hint = transfer > 0 ? "Includes " + qty(transfer) + " pending GTC transfer out."
-                                         : std::string("Add purchase stock to godown."),
-                    .icon = BillingAlertIcon::warehouse,
-                    .colorArgb = kGodownAlertColor,
-                });
-            }
+        if (const double effective = effectiveGodownStock(product, transfer); godownWarns(product, effective)) {
+            alerts.push_back({
+                .folder = std::string(kGodownAlertFolder),
+                .title = product.name + " godown stock low",
+                .detail = "Godown " + qty(effective) + " / Min " + qty(product.godownMinimumStock),
+                .hint = transfer > 0 ? "Includes " + qty(transfer) + " pending GTC transfer out."
+                                     : std::string("Add purchase stock to godown."),
+                .icon = BillingAlertIcon::warehouse,
+                .colorArgb = kGodownAlertColor,
+            });
         }
     }
     std::stable_sort(alerts.begin(), alerts.end(),
                      [](const BillingAlert& a, const BillingAlert& b) { return a.title < b.title; });
     return alerts;
+}
+
+struct BillingAlertCount::Catalogue
+{
+    explicit Catalogue(BillingRecordSpan<BillingProduct> products) : lookup(products)
+    {
+        for (const BillingRecordPtr<BillingProduct>& product : products) {
+            const int quiet = warningsOf(*product, 0, 0);
+            quietCount += quiet;
+            if (stock_quantity::isStockManagedProduct(*product)
+                && (product->counterMinimumStock > 0 || product->godownMinimumStock > 0))
+                mayWarnById[product->id].push_back(product.get());
+        }
+    }
+
+    stock_alerts_detail::DraftProductLookup lookup;
+    // The warnings with nothing open.
+    int quietCount = 0;
+    // The products that can warn, by id (ids may repeat).
+    std::unordered_map<std::string, std::vector<const BillingProduct*>> mayWarnById;
+};
+
+BillingAlertCount::BillingAlertCount() = default;
+BillingAlertCount::~BillingAlertCount() = default;
+
+int BillingAlertCount::count(const BillingRecordList<BillingProduct>& products, const BillDraftMap& drafts)
+{
+    if (!catalogue_ || products != products_) {
+        products_ = products;
+        catalogue_ = std::make_unique<const Catalogue>(products ? BillingRecordSpan<BillingProduct>(*products)
+                                                                : BillingRecordSpan<BillingProduct>());
+    }
+    const StockQuantityById pending = pendingCounterDeduction(catalogue_->lookup, drafts);
+    const StockQuantityById transfer = pendingGtcQuantity(catalogue_->lookup, drafts);
+    // Only a product something open moves can warn otherwise than with
+    // nothing open.
+    int count = catalogue_->quietCount;
+    const auto weigh = [&](const std::string& id) {
+        const auto found = catalogue_->mayWarnById.find(id);
+        if (found == catalogue_->mayWarnById.end())
+            return;
+        for (const BillingProduct* product : found->second)
+            count += warningsOf(*product, quantityOr0(pending, id), quantityOr0(transfer, id))
+                     - warningsOf(*product, 0, 0);
+    };
+    for (const auto& [id, quantity] : pending)
+        weigh(id);
+    for (const auto& [id, quantity] : transfer)
+        if (!pending.contains(id))
+            weigh(id);
+    return count;
 }
 
 } // namespace billing_dashboard

@@ -5,6 +5,7 @@
 #include "services/billing_store/billing_store_snapshot.h"
 
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <unordered_map>
 #include <vector>
@@ -56,5 +57,29 @@ StockQuantityById pendingGtcQuantityByProduct(BillingRecordSpan<BillingProduct> 
 // on every dashboard build; linear in products and draft lines.
 std::vector<BillingAlert> billingAlerts(BillingRecordSpan<BillingProduct> products,
                                         const billing_home::BillDraftMap& drafts);
+
+// The number of warnings billingAlerts gives, for a dashboard that shows it
+// on every build, after every step of a line: the products are weighed once
+// per catalogue list, and then each count weighs only the products the open
+// bills and the open transfer move.
+class BillingAlertCount
+{
+public:
+    BillingAlertCount();
+    ~BillingAlertCount();
+    BillingAlertCount(const BillingAlertCount&) = delete;
+    BillingAlertCount& operator=(const BillingAlertCount&) = delete;
+
+    // billingAlerts(*products, drafts).size().
+    int count(const BillingRecordList<BillingProduct>& products, const billing_home::BillDraftMap& drafts);
+
+private:
+    struct Catalogue;
+
+    // The list weighed, kept so that its records outlive what points into
+    // them.
+    BillingRecordList<BillingProduct> products_;
+    std::unique_ptr<const Catalogue> catalogue_;
+};
 
 } // namespace billing_dashboard

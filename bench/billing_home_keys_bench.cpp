@@ -1,0 +1,496 @@
+// Every key of the billing home, at a busy shop's size and on a new shop's:
+// the real dashboard, offscreen at 1366x768 (or the size asked for) with the
+// program's theme and key rules, on stores of 20 bills (20 products), 100,000 bills (20,000
+// products) and 550,000 bills (50,000 products). Each key is sent as the
+// window system sends it (the shortcut check, the press, the release) to
+// whatever has the focus, and timed as the UI thread's own CPU time from the
+// press until the events it caused are handled: the redraw, the draft save's
+// rebuild when that save lands, the suggestions when their search lands. So
+// a loaded machine, which delays the thread, does not blur the figures.
+//
+// Last, a held key that came faster than it was drawn: a burst of Alt+Up
+// presses waiting in the queue with a scanned barcode behind them, timed
+// until the scanned line shows.
+//
+//   build/bench/billing_home_keys_bench [--presses=100] [--stores=20,100000,550000]
+//                                       [--window=1366x768] [--reverse-l]
+//
+// Each store runs in a child process of its own; its file is built once
+// and cached (see store_files.h), the rest goes into temporary folders,
+// removed at the end. Linux only (it reads the thread's CPU clock and
+// forks).
+
+#include "components/key_rules.h"
+#include "components/scroll_wheel_guard.h"
+#include "components/theme/app_theme.h"
+#include "screens/billing_dashboard/controller/billing_dashboard_screen.h"
+#include "screens/billing_dashboard/home/bill_entry_card.h"
+#include "screens/billing_dashboard/home/billing_home_page.h"
+#include "screens/billing_dashboard/home/current_bill_panel.h"
+#include "screens/billing_dashboard/shared/logic/item_entry.h"
+#include "services/billing_store/billing_backup_service.h"
+
+#include "store_files.h"
+
+#include <QAbstractEventDispatcher>
+#include <QApplication>
+#include <QKeyEvent>
+#include <QLineEdit>
+#include <QThreadPool>
+
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+#include <cstring>
+#include <ctime>
+#include <filesystem>
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+// The shortcut check a window system's key press goes through first (QtGui).
+Q_GUI_EXPORT bool qt_sendShortcutOverrideEvent(QObject* o, ulong timestamp, int k, Qt::KeyboardModifiers mods,
+                                               const QString& text, bool autorep, ushort count);
+
+namespace fs = std::filesystem;
+using namespace pelmar_bench;
+
+namespace {
+
+// The window the dashboard opens in; 1366x768 shows the wide layout,
+// 1024x768 the narrow one, or with the slots as a reverse L the path and
+// its rail.
+QSize windowSize(1366, 768);
+bool reverseL = false;
+
+struct StoreSize
+{
+    int bills;
+    int products;
+};
+
+enum KeyKind
+{
+    kAltUp,
+    kAltDown,
+    kCtrlM,
+    kLinePlus,
+    kLineMinus,
+    kSlotEnter,
+    kSlotArrow,
+    kTypedCharacter,
+    kKeyKinds
+};
+
+const char* const kKeyNames[kKeyKinds] = {
+    "Alt+Up (entry quantity)", "Alt+Down (entry quantity)", "Ctrl+M (scanner mode)", "+ of a bill line",
+    "- of a bill line",        "Enter on a slot tile",      "Arrow between slot tiles", "character in product field",
+};
+
+struct KeyFigure
+{
+    double median = 0;
+    double p95 = 0;
+    int samples = 0;
+};
+
+// What a child hands back: plain figures, copied through a pipe.
+struct StoreFigures
+{
+    KeyFigure keys[kKeyKinds];
+    int burstPresses = 0;
+    double burstCpu = 0;
+    double burstWall = 0;
+    bool burstApplied = false;
+};
+
+double threadCpuMs()
+{
+    timespec now{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
+    return double(now.tv_sec) * 1e3 + double(now.tv_nsec) / 1e6;
+}
+
+KeyFigure figureOf(std::vector<double> samples)
+{
+    KeyFigure figure;
+    figure.samples = int(samples.size());
+    if (samples.empty())
+        return figure;
+    std::sort(samples.begin(), samples.end());
+    figure.median = median(samples);
+    const std::size_t at = std::size_t(std::ceil(0.95 * double(samples.size()))) - 1;
+    figure.p95 = samples[std::min(at, samples.size() - 1)];
+    return figure;
+}
+
+// Handles what is waiting, and what that posts in turn, until nothing is
+// left; timers not yet due stay for later.
+void handlePending()
+{
+    for (int quiet = 0; quiet < 3;) {
+        const bool handled = QAbstractEventDispatcher::instance()->processEvents(QEventLoop::AllEvents);
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        quiet = handled ? 0 : quiet + 1;
+    }
+}
+
+// Handles the events a key caused until `done` holds, sleeping (not
+// spinning) while work on other threads is under way.
+void finishKey(const std::function<bool()>& done)
+{
+    handlePending();
+    while (!done()) {
+        QAbstractEventDispatcher::instance()->processEvents(QEventLoop::WaitForMoreEvents);
+        handlePending();
+    }
+}
+
+void send(QWidget* widget, QEvent::Type type, int key, Qt::KeyboardModifiers modifiers, const QString& text)
+{
+    QKeyEvent event(type, key, modifiers, text);
+    QApplication::sendEvent(widget, &event);
+}
+
+// A key as the window system sends it, to whatever has the focus.
+void pressKey(int key, Qt::KeyboardModifiers modifiers = Qt::NoModifier, const QString& text = {})
+{
+    QWidget* target = QApplication::focusWidget();
+    if (!target) {
+        std::fprintf(stderr, "no widget has the focus\n");
+        std::exit(5);
+    }
+    if (!qt_sendShortcutOverrideEvent(target, 0, key, modifiers, text, false, 1))
+        send(target, QEvent::KeyPress, key, modifiers, text);
+    if (QWidget* now = QApplication::focusWidget())
+        send(now, QEvent::KeyRelease, key, modifiers, text);
+}
+
+// The UI thread's CPU time for one key and what it caused.
+double timedKey(const std::function<void()>& press, const std::function<bool()>& done)
+{
+    const double start = threadCpuMs();
+    press();
+    finishKey(done);
+    return threadCpuMs() - start;
+}
+
+bool waitFor(const std::function<bool()>& done)
+{
+    const auto start = std::chrono::steady_clock::now();
+    while (!done()) {
+        if (std::chrono::steady_clock::now() - start > std::chrono::minutes(10))
+            return false;
+        QApplication::processEvents(QEventLoop::AllEvents, 10);
+        QThreadPool::globalInstance()->waitForDone(10);
+    }
+    return true;
+}
+
+// Everything the dashboard started has ended.
+void settle(BillingDashboardScreen& screen)
+{
+    if (!waitFor([&] { return screen.isStoreIdle(); }))
+        std::exit(2);
+    if (const std::shared_future<void> check = BillingStoreService::fileCheck(); check.valid())
+        check.wait();
+    for (int round = 0; round < 3; ++round) {
+        QThreadPool::globalInstance()->waitForDone();
+        handlePending();
+    }
+}
+
+BillingRecordPtr<BillingProduct> productNamed(const BillingDashboardScreen& screen, int index)
+{
+    const std::string id = storeProductId(index);
+    for (const auto& product : *screen.store().products)
+        if (product->id == id)
+            return product;
+    std::fprintf(stderr, "the store has no %s\n", id.c_str());
+    std::exit(6);
+}
+
+// Slot 1 with five lines, slot 2 with three and slot 3 with two, as a busy
+// counter holds them.
+void ringUpOpenBills(BillingDashboardScreen& screen)
+{
+    int next = 1;
+    for (const auto& [slot, lines] : std::vector<std::pair<int, int>>{{3, 2}, {2, 3}, {1, 5}}) {
+        screen.selectSlot(slot);
+        for (int line = 0; line < lines; ++line) {
+            const auto product = productNamed(screen, next++);
+            screen.addItemToSelectedSlot(
+                billing_home::buildEntryLine(product.get(), product->name, 1, product->salePrice, {}),
+                billing_home::kManualQuantitySource);
+        }
+        settle(screen);
+    }
+}
+
+std::unique_ptr<BillingDashboardScreen> openDashboard(const fs::path& folder)
+{
+    useStoreFolder(folder);
+    fs::create_directories(folder / "documents");
+    fs::create_directories(folder / "temporary");
+    BillingBackupService::setDocumentsDirectory(folder / "documents");
+    BillingBackupService::setTemporaryDirectory(folder / "temporary");
+    PreferenceStore::instance()->setBool("billingGuideToggleIntroShown", true);
+    PreferenceStore::instance()->setBool("billingVerticalSlots", reverseL);
+    // Today's backup counts as made: its writing is not what is measured.
+    PreferenceStore::instance()->setString(
+        std::string(BillingBackupService::kAutoBackupLastDateKey),
+        billing_backup_service::detail::dateKey(BillingDateTime::now()));
+    auto screen = std::make_unique<BillingDashboardScreen>();
+    screen->resize(windowSize);
+    screen->show();
+    screen->activateWindow();
+    if (!waitFor([&] { return screen->isStoreReady() || screen->isShowingRecovery(); }) || !screen->isStoreReady())
+        std::exit(3);
+    settle(*screen);
+    waitFor([&] { return QApplication::activeWindow() == screen.get(); });
+    return screen;
+}
+
+void measureStore(const StoreSize& size, int presses, StoreFigures& figures)
+{
+    const fs::path folder = copiedStoreFile(size.bills, size.products);
+    std::unique_ptr<BillingDashboardScreen> screen = openDashboard(folder);
+    ringUpOpenBills(*screen);
+    auto* home = screen->findChild<BillingHomePage*>();
+    if (!home) {
+        std::fprintf(stderr, "the billing home is not shown\n");
+        std::exit(4);
+    }
+    const bool wide = home->currentLayout() == BillingHomeLayout::Wide;
+    QLineEdit* product = home->entryCard()->productField();
+    const auto productFocused = [&] {
+        product->setFocus(Qt::OtherFocusReason);
+        handlePending();
+    };
+    const auto always = [] { return true; };
+    std::vector<double> samples[kKeyKinds];
+
+    productFocused();
+    for (int n = 0; n < presses; ++n)
+        samples[kAltUp].push_back(timedKey([] { pressKey(Qt::Key_Up, Qt::AltModifier); }, always));
+    for (int n = 0; n < presses; ++n)
+        samples[kAltDown].push_back(timedKey([] { pressKey(Qt::Key_Down, Qt::AltModifier); }, always));
+    for (int n = 0; n < presses; ++n)
+        samples[kCtrlM].push_back(timedKey([] { pressKey(Qt::Key_M, Qt::ControlModifier); },
+                                           [&] { return product->hasFocus(); }));
+
+    // A line's + and -, from the keys on them: the step, then the rebuild
+    // when the drafts save lands.
+    const auto onLineButton = [&](bool increase) {
+        const auto tiles = home->billPanel()->tiles();
+        QWidget* button = increase ? tiles.front()->increaseButton() : tiles.front()->decreaseButton();
+        if (QApplication::focusWidget() != button) {
+            button->setFocus(Qt::TabFocusReason);
+            handlePending();
+        }
+    };
+    const auto saved = [&] { return screen->isStoreIdle(); };
+    for (int n = 0; n < presses; ++n) {
+        onLineButton(true);
+        samples[kLinePlus].push_back(timedKey([] { pressKey(Qt::Key_Space, Qt::NoModifier, QStringLiteral(" ")); },
+                                              saved));
+    }
+    for (int n = 0; n < presses; ++n) {
+        onLineButton(false);
+        samples[kLineMinus].push_back(timedKey([] { pressKey(Qt::Key_Space, Qt::NoModifier, QStringLiteral(" ")); },
+                                               saved));
+    }
+
+    // Enter on the tile of another slot, back and forth between slots 1
+    // and 2: the slot switches and the entry takes the keys.
+    // The tile shown: the strip a reverse L does not show keeps its own.
+    const auto tileOf = [&](int slot) -> QWidget* {
+        const QString name = (wide ? QStringLiteral("desktopSlotTile_%1") : QStringLiteral("slotTile_%1")).arg(slot);
+        for (QWidget* tile : screen->findChildren<QWidget*>(name))
+            if (tile->isVisible())
+                return tile;
+        std::fprintf(stderr, "no tile of slot %d is shown\n", slot);
+        std::exit(7);
+    };
+    for (int n = 0; n < presses; ++n) {
+        const int target = screen->selectedSlot() == 1 ? 2 : 1;
+        tileOf(target)->setFocus(Qt::TabFocusReason);
+        handlePending();
+        samples[kSlotEnter].push_back(timedKey([] { pressKey(Qt::Key_Return); }, [&] {
+            return screen->selectedSlot() == target && product->hasFocus();
+        }));
+    }
+    // The arrows between tiles, right and back.
+    tileOf(1)->setFocus(Qt::TabFocusReason);
+    handlePending();
+    for (int n = 0; n < presses; ++n)
+        samples[kSlotArrow].push_back(timedKey([n] { pressKey(n % 2 ? Qt::Key_Left : Qt::Key_Right); }, always));
+
+    // Names and barcodes typed a character at a time, each until its
+    // suggestions are current.
+    productFocused();
+    const QString words[] = {QStringLiteral("product 1234"), QStringLiteral("prodct 77"), QStringLiteral("8900000000123"),
+                             QStringLiteral("category 12")};
+    for (int n = 0, word = 0; n < presses; ++word) {
+        product->clear();
+        handlePending();
+        for (QChar character : words[word % 4]) {
+            if (n++ >= presses)
+                break;
+            const int key = character.isLetter() ? Qt::Key_A + (character.toUpper().unicode() - 'A')
+                : character.isDigit()            ? Qt::Key_0 + (character.unicode() - '0')
+                                                 : Qt::Key_Space;
+            samples[kTypedCharacter].push_back(timedKey([key, character] { pressKey(key, Qt::NoModifier, character); },
+                                                        [&] { return home->entryCard()->matchesAreCurrent(); }));
+        }
+    }
+    product->clear();
+    handlePending();
+    for (int kind = 0; kind < kKeyKinds; ++kind)
+        figures.keys[kind] = figureOf(samples[kind]);
+
+    // A held Alt+Up whose repeats came faster than they were drawn, then a
+    // scanned barcode: every press waits in the queue at once.
+    const int before = home->state().entryQuantity;
+    // A product not on the bill yet.
+    const auto scanned = productNamed(*screen, 11);
+    const QString code = QString::fromStdString(scanned->barcode);
+    const int burst = std::min(presses * 3, 990);
+    for (int n = 0; n < burst; ++n) {
+        QCoreApplication::postEvent(product, new QKeyEvent(QEvent::KeyPress, Qt::Key_Up, Qt::AltModifier));
+        QCoreApplication::postEvent(product, new QKeyEvent(QEvent::KeyRelease, Qt::Key_Up, Qt::AltModifier));
+    }
+    for (QChar digit : code) {
+        const int key = Qt::Key_0 + (digit.unicode() - '0');
+        QCoreApplication::postEvent(product, new QKeyEvent(QEvent::KeyPress, key, Qt::NoModifier, digit));
+        QCoreApplication::postEvent(product, new QKeyEvent(QEvent::KeyRelease, key, Qt::NoModifier, digit));
+    }
+    QCoreApplication::postEvent(product, new QKeyEvent(QEvent::KeyPress, Qt::Key_Return, Qt::NoModifier));
+    QCoreApplication::postEvent(product, new QKeyEvent(QEvent::KeyRelease, Qt::Key_Return, Qt::NoModifier));
+    const auto wallStart = std::chrono::steady_clock::now();
+    const double cpuStart = threadCpuMs();
+    const auto shown = [&] {
+        for (const auto* tile : home->billPanel()->tiles())
+            if (const auto* name = tile->findChild<QWidget*>("billItemName");
+                name && name->property("text").toString() == QString::fromStdString(scanned->name))
+                return true;
+        return false;
+    };
+    finishKey(shown);
+    figures.burstCpu = threadCpuMs() - cpuStart;
+    figures.burstWall = millisecondsSince(wallStart);
+    figures.burstPresses = burst;
+    const auto line = screen->drafts().find(screen->selectedSlot());
+    figures.burstApplied = false;
+    if (line != screen->drafts().end())
+        for (const auto& item : line->second.items) {
+            if (item.productName() == scanned->name && item.quantity() == std::min(before + burst, 999))
+                figures.burstApplied = true;
+        }
+    settle(*screen);
+    screen.reset();
+    QThreadPool::globalInstance()->waitForDone();
+    fs::remove_all(folder);
+}
+
+// The offscreen platform's note on every window's size hints says nothing
+// here.
+void quietPlatformNotes(QtMsgType type, const QMessageLogContext& context, const QString& message)
+{
+    if (message.contains(QStringLiteral("propagateSizeHints")))
+        return;
+    std::fprintf(stderr, "%s\n", qPrintable(qFormatLogMessage(type, context, message)));
+}
+
+StoreFigures inChild(const StoreSize& size, int presses)
+{
+    return figuresFromChild<StoreFigures>([&] {
+        int argc = 1;
+        char name[] = "billing_home_keys_bench";
+        char* argv[] = {name, nullptr};
+        StoreFigures figures;
+        qInstallMessageHandler(quietPlatformNotes);
+        {
+            QApplication application(argc, argv);
+            installScrollWheelGuard();
+            installKeyRules();
+            app_main::applyPelmarTheme(true);
+            measureStore(size, presses, figures);
+        }
+        return figures;
+    });
+}
+
+std::vector<StoreSize> parseStores(const char* text)
+{
+    std::vector<StoreSize> stores;
+    for (const char* at = text; *at;) {
+        const int bills = std::atoi(at);
+        stores.push_back({bills, bills <= 20 ? 20 : bills > 100'000 ? 50'000 : kStoreProducts});
+        const char* comma = std::strchr(at, ',');
+        if (!comma)
+            break;
+        at = comma + 1;
+    }
+    return stores;
+}
+
+std::string storeTitle(const StoreSize& size)
+{
+    return std::to_string(size.bills) + " bills, " + std::to_string(size.products) + " products";
+}
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    qputenv("QT_QPA_PLATFORM", "offscreen");
+    int presses = 100;
+    std::vector<StoreSize> stores{{20, 20}, {100'000, 20'000}, {550'000, 50'000}};
+    for (int i = 1; i < argc; ++i) {
+        if (std::strncmp(argv[i], "--presses=", 10) == 0)
+            presses = std::max(1, std::atoi(argv[i] + 10));
+        else if (std::strncmp(argv[i], "--stores=", 9) == 0)
+            stores = parseStores(argv[i] + 9);
+        else if (std::strcmp(argv[i], "--reverse-l") == 0)
+            reverseL = true;
+        else if (std::strncmp(argv[i], "--window=", 9) == 0) {
+            const char* height = std::strchr(argv[i], 'x');
+            windowSize = QSize(std::atoi(argv[i] + 9), height ? std::atoi(height + 1) : 768);
+        }
+    }
+    // The store files first, so that no child builds one while measured.
+    for (const StoreSize& size : stores)
+        cachedStoreFile(size.bills, size.products);
+
+    std::vector<StoreFigures> results;
+    for (const StoreSize& size : stores) {
+        std::printf("measuring %s ...\n", storeTitle(size).c_str());
+        std::fflush(stdout);
+        results.push_back(inChild(size, presses));
+    }
+
+    std::printf("\nUI-thread CPU per key in ms, median / p95, %d presses each, window %dx%d%s\n\n", presses,
+                windowSize.width(), windowSize.height(), reverseL ? ", slots as a reverse L" : "");
+    std::printf("| %-28s |", "key");
+    for (const StoreSize& size : stores)
+        std::printf(" %-27s |", storeTitle(size).c_str());
+    std::printf("\n|%s|", std::string(30, '-').c_str());
+    for (std::size_t i = 0; i < stores.size(); ++i)
+        std::printf("%s|", std::string(29, '-').c_str());
+    std::printf("\n");
+    for (int kind = 0; kind < kKeyKinds; ++kind) {
+        std::printf("| %-28s |", kKeyNames[kind]);
+        for (const StoreFigures& figures : results)
+            std::printf(" %11.2f / %11.2f |", figures.keys[kind].median, figures.keys[kind].p95);
+        std::printf("\n");
+    }
+    std::printf("\nA burst of held Alt+Up presses queued at once, then a scanned barcode and Enter: until the "
+                "scanned line shows\n\n");
+    for (std::size_t i = 0; i < stores.size(); ++i)
+        std::printf("  %-30s %4d presses: UI-thread CPU %9.1f ms, wall %9.1f ms, every press applied: %s\n",
+                    storeTitle(stores[i]).c_str(), results[i].burstPresses, results[i].burstCpu,
+                    results[i].burstWall, results[i].burstApplied ? "yes" : "NO");
+    return 0;
+}
