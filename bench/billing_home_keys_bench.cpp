@@ -46,6 +46,7 @@
 #include <filesystem>
 #include <functional>
 #include <memory>
+#include <stdexcept>
 #include <string>
 #include <vector>
 
@@ -235,12 +236,13 @@ std::unique_ptr<BillingDashboardScreen> openDashboard(const fs::path& folder)
     fs::create_directories(folder / "temporary");
     BillingBackupService::setDocumentsDirectory(folder / "documents");
     BillingBackupService::setTemporaryDirectory(folder / "temporary");
-    PreferenceStore::instance()->setBool("billingGuideToggleIntroShown", true);
-    PreferenceStore::instance()->setBool("billingVerticalSlots", reverseL);
     // Today's backup counts as made: its writing is not what is measured.
-    PreferenceStore::instance()->setString(
-        std::string(BillingBackupService::kAutoBackupLastDateKey),
-        billing_backup_service::detail::dateKey(BillingDateTime::now()));
+    if (!PreferenceStore::instance()->setValues(
+            {{"billingGuideToggleIntroShown", true},
+             {"billingVerticalSlots", reverseL},
+             {BillingBackupService::kAutoBackupLastDateKey,
+              billing_backup_service::detail::dateKey(BillingDateTime::now())}}))
+        throw std::runtime_error("the preference file could not be written");
     auto screen = std::make_unique<BillingDashboardScreen>();
     screen->resize(windowSize);
     screen->show();
