@@ -36,8 +36,11 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const fs::path preferences = folder / "shared_preferences.json";
     PreferenceStore::setInstancePath(preferences.string());
     PreferenceStore::instance()->reload();
-    PreferenceStore::instance()->setString(BillingStoreService::kLegacyStoreKey,
-                                           std::string(fuzz_support::text(data, size)));
+    // Without the legacy text in place nothing would be migrated: a scratch
+    // folder that takes no file is a broken fuzz run, not an input to skip.
+    if (!PreferenceStore::instance()->setString(BillingStoreService::kLegacyStoreKey,
+                                                std::string(fuzz_support::text(data, size))))
+        std::abort();
 
     BillingStoreSnapshot loaded;
     try {

@@ -34,8 +34,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         (void)store.getStringList(key);
     }
     (void)store.getString("billingStoreV1");
-    store.setString("fuzzKey", "value");
-    store.remove("fuzzKey");
+    // Whether the writes land is not what is fuzzed, only that a store read
+    // from any file survives them.
+    (void)store.setString("fuzzKey", "value");
+    (void)store.remove("fuzzKey");
     store.reload();
     (void)store.keys();
     return 0;

@@ -83,7 +83,7 @@ protected:
 
 TEST_F(SpoolerRoadTest, AnEscPosReceiptArrivesByteForByte)
 {
-    WindowsPrintService::saveSelectedPrinterName(queue_);
+    ASSERT_TRUE(WindowsPrintService::saveSelectedPrinterName(queue_));
     expectReceiptArrivesByteForByte(printer_, [&] { return newJobs(1); });
 }
 
