@@ -290,10 +290,7 @@ TEST_F(DashboardSaveHooksTest, AChangeTheStoreCannotWriteIsSaidNotSavedAndNotSho
         "the database file " + databaseFile().string() + " was moved or replaced while it was open";
     for (const SaveHookCase& row : saveHookCases()) {
         SCOPED_TRACE(row.name);
-        closeScreen();
-        billing_store_service::detail::resetForTesting();
-        fs::remove_all(databases());
-        fs::create_directories(databases());
+        removeStore();
         seed(shop(row.withOpenShift));
         BillingDashboardScreen& screen = open();
         ASSERT_TRUE(screen.isStoreReady());

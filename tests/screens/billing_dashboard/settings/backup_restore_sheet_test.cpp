@@ -497,10 +497,7 @@ TEST_F(BackupSheetTest, Screenshots)
     // The recovery screen's restore with a file in its way that another
     // program holds, then once it can only be moved: what the shop reads.
     for (const QSize size : {QSize(1024, 768), QSize(1366, 768), QSize(1920, 1080)}) {
-        closeScreen();
-        billing_store_service::detail::resetForTesting();
-        fs::remove_all(dir_.file("databases"));
-        fs::create_directories(dir_.file("databases"));
+        removeStore();
         seed(sampleStore());
         pelmar_test::execSqlOn(databaseFile(), "UPDATE billing_products SET payload = '{' WHERE id = 'p1'");
         const fs::path leftover = dir_.file("databases") / "pelmar_billing_restored.db-wal";
