@@ -213,24 +213,8 @@ TEST_F(BackupSheetTest, ManualBackupIsSharedAndRestoresTheStore)
     screen.upsertProduct(*product("p3", "Salt"));
     waitIdle();
     ASSERT_EQ(screen.store().products->size(), 3u);
-    bool previewSeen = false;
-    pelmar_test::whenShown("restoreFileDialog", [&](QWidget* dialog) {
-        auto* name = dialog->findChild<QLineEdit*>("fileNameEdit");
-        ASSERT_NE(name, nullptr);
-        name->setText(QString::fromStdString(file.string()));
-        static_cast<QDialog*>(dialog)->accept();
-        pelmar_test::whenShown("backupRestorePreviewDialog", [&](QWidget* previewDialog) {
-            previewSeen = true;
-            previewDialog->findChild<QPushButton*>("restorePreviewRestoreButton")->click();
-        });
-    });
-    BackupRestoreSheet* second = openSheet();
-    ASSERT_NE(second, nullptr);
-    second->findChild<QPushButton*>("restoreBackupButton")->click();
-    const QString restored = QStringLiteral("Restored %1.").arg(QString::fromStdString(file.filename().string()));
-    ASSERT_TRUE(pelmar_test::waitUntil([&] { return snack() == restored; }));
-    EXPECT_TRUE(previewSeen);
-    waitIdle();
+    restoreThroughTheSheet(file);
+    ASSERT_EQ(snack(), QStringLiteral("Restored %1.").arg(QString::fromStdString(file.filename().string())));
     EXPECT_EQ(screen.store().products->size(), 2u);
     EXPECT_EQ(reloadFromFile().products->size(), 2u);
 }
