@@ -30,7 +30,7 @@
 #include "screens/billing_dashboard/shared/logic/item_entry.h"
 #include "services/billing_store/billing_backup_service.h"
 
-#include "store_files.h"
+#include "dashboard_support.h"
 
 #include <QAbstractEventDispatcher>
 #include <QApplication>
@@ -126,17 +126,6 @@ KeyFigure figureOf(std::vector<double> samples)
     return figure;
 }
 
-// Handles what is waiting, and what that posts in turn, until nothing is
-// left; timers not yet due stay for later.
-void handlePending()
-{
-    for (int quiet = 0; quiet < 3;) {
-        const bool handled = QAbstractEventDispatcher::instance()->processEvents(QEventLoop::AllEvents);
-        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-        quiet = handled ? 0 : quiet + 1;
-    }
-}
-
 // Handles the events a key caused until `done` holds, sleeping (not
 // spinning) while work on other threads is under way.
 void finishKey(const std::function<bool()>& done)
@@ -177,31 +166,6 @@ double timedKey(const std::function<void()>& press, const std::function<bool()>&
     return threadCpuMs() - start;
 }
 
-bool waitFor(const std::function<bool()>& done)
-{
-    const auto start = std::chrono::steady_clock::now();
-    while (!done()) {
-        if (std::chrono::steady_clock::now() - start > std::chrono::minutes(10))
-            return false;
-        QApplication::processEvents(QEventLoop::AllEvents, 10);
-        QThreadPool::globalInstance()->waitForDone(10);
-    }
-    return true;
-}
-
-// Everything the dashboard started has ended.
-void settle(BillingDashboardScreen& screen)
-{
-    if (!waitFor([&] { return screen.isStoreIdle(); }))
-        std::exit(2);
-    if (const std::shared_future<void> check = BillingStoreService::fileCheck(); check.valid())
-        check.wait();
-    for (int round = 0; round < 3; ++round) {
-        QThreadPool::globalInstance()->waitForDone();
-        handlePending();
-    }
-}
-
 BillingRecordPtr<BillingProduct> productNamed(const BillingDashboardScreen& screen, int index)
 {
     const std::string id = storeProductId(index);
@@ -229,35 +193,22 @@ void ringUpOpenBills(BillingDashboardScreen& screen)
     }
 }
 
-std::unique_ptr<BillingDashboardScreen> openDashboard(const fs::path& folder)
+std::unique_ptr<BillingDashboardScreen> openActiveDashboard(const fs::path& folder)
 {
-    useStoreFolder(folder);
-    fs::create_directories(folder / "documents");
-    fs::create_directories(folder / "temporary");
-    BillingBackupService::setDocumentsDirectory(folder / "documents");
-    BillingBackupService::setTemporaryDirectory(folder / "temporary");
     // Today's backup counts as made: its writing is not what is measured.
-    if (!PreferenceStore::instance()->setValues(
-            {{"billingGuideToggleIntroShown", true},
-             {"billingVerticalSlots", reverseL},
-             {BillingBackupService::kAutoBackupLastDateKey,
-              billing_backup_service::detail::dateKey(BillingDateTime::now())}}))
-        throw std::runtime_error("the preference file could not be written");
-    auto screen = std::make_unique<BillingDashboardScreen>();
-    screen->resize(windowSize);
-    screen->show();
+    auto screen = openDashboard(folder, windowSize,
+                                {{"billingVerticalSlots", reverseL},
+                                 {BillingBackupService::kAutoBackupLastDateKey,
+                                  billing_backup_service::detail::dateKey(BillingDateTime::now())}});
     screen->activateWindow();
-    if (!waitFor([&] { return screen->isStoreReady() || screen->isShowingRecovery(); }) || !screen->isStoreReady())
-        std::exit(3);
-    settle(*screen);
-    waitFor([&] { return QApplication::activeWindow() == screen.get(); });
+    waitUntil([&] { return QApplication::activeWindow() == screen.get(); });
     return screen;
 }
 
 void measureStore(const StoreSize& size, int presses, StoreFigures& figures)
 {
     const fs::path folder = copiedStoreFile(size.bills, size.products);
-    std::unique_ptr<BillingDashboardScreen> screen = openDashboard(folder);
+    std::unique_ptr<BillingDashboardScreen> screen = openActiveDashboard(folder);
     ringUpOpenBills(*screen);
     auto* home = screen->findChild<BillingHomePage*>();
     if (!home) {

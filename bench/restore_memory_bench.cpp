@@ -20,7 +20,7 @@
 #include "services/billing_store/billing_backup_service.h"
 #include "utils/free_heap_memory.h"
 
-#include "store_files.h"
+#include "dashboard_support.h"
 
 #include <QApplication>
 #include <QDialog>
@@ -85,35 +85,6 @@ Figure readTrimmedFigure()
     return readFigure();
 }
 
-// Runs the event loop until `done` holds; false when it never did within
-// ten minutes.
-bool waitUntil(const std::function<bool()>& done)
-{
-    const auto start = std::chrono::steady_clock::now();
-    while (!done()) {
-        if (std::chrono::steady_clock::now() - start > std::chrono::minutes(10))
-            return false;
-        QApplication::processEvents(QEventLoop::AllEvents, 10);
-        QThreadPool::globalInstance()->waitForDone(10);
-    }
-    return true;
-}
-
-// Everything the dashboard started has ended: its store work, the file
-// check, the daily backup and the events they posted.
-void settle(BillingDashboardScreen& screen)
-{
-    if (!waitUntil([&] { return screen.isStoreIdle(); }))
-        std::exit(2);
-    if (const std::shared_future<void> check = BillingStoreService::fileCheck(); check.valid())
-        check.wait();
-    for (int round = 0; round < 3; ++round) {
-        QThreadPool::globalInstance()->waitForDone();
-        QApplication::processEvents();
-        QApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-    }
-}
-
 // Runs `drive` on the top-level widget named `objectName` once it shows
 // (the dialogs run their own event loops).
 void whenShown(const QString& objectName, std::function<void(QWidget*)> drive)
@@ -127,31 +98,6 @@ void whenShown(const QString& objectName, std::function<void(QWidget*)> drive)
         }
         whenShown(objectName, drive);
     });
-}
-
-// The store and preferences of `folder`, backups beside them.
-void useShopFolder(const fs::path& folder)
-{
-    useStoreFolder(folder);
-    fs::create_directories(folder / "documents");
-    fs::create_directories(folder / "temporary");
-    BillingBackupService::setDocumentsDirectory(folder / "documents");
-    BillingBackupService::setTemporaryDirectory(folder / "temporary");
-    if (!PreferenceStore::instance()->setBool("billingGuideToggleIntroShown", true))
-        throw std::runtime_error("the preference file could not be written");
-}
-
-// Opens the dashboard on the store of `folder` as the program starts.
-std::unique_ptr<BillingDashboardScreen> openDashboard(const fs::path& folder)
-{
-    useShopFolder(folder);
-    auto screen = std::make_unique<BillingDashboardScreen>();
-    screen->resize(1366, 768);
-    screen->show();
-    if (!waitUntil([&] { return screen->isStoreReady() || screen->isShowingRecovery(); }) || !screen->isStoreReady())
-        std::exit(3);
-    settle(*screen);
-    return screen;
 }
 
 // The backup sheet's restore of `backup`, through its file dialog and the

@@ -123,6 +123,16 @@ protected:
         QThreadPool::globalInstance()->waitForDone();
     }
 
+    // The screen closed and the store's files removed, so that the next seed
+    // makes a store of its own (a table's next row starts afresh).
+    void removeStore()
+    {
+        closeScreen();
+        billing_store_service::detail::resetForTesting();
+        std::filesystem::remove_all(dir_.file("databases"));
+        std::filesystem::create_directories(dir_.file("databases"));
+    }
+
     // The store as a new start reads it from the database file.
     BillingStoreSnapshot reloadFromFile()
     {

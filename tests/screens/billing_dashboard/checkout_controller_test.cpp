@@ -377,10 +377,7 @@ TEST_F(CheckoutControllerTest, FailedCheckoutKeepsDraftStockAndNumberAndSaysSo)
     };
     for (const FailedCheckoutCase& row : cases) {
         SCOPED_TRACE(row.name);
-        closeScreen();
-        billing_store_service::detail::resetForTesting();
-        std::filesystem::remove_all(dir_.file("databases"));
-        std::filesystem::create_directories(dir_.file("databases"));
+        removeStore();
         seedStore({storedDraft(1, {penLine(10)})}, {pen()}, row.nextBillNumber);
         if (!row.sql.empty())
             pelmar_test::execSqlOn(databaseFile(), row.sql);

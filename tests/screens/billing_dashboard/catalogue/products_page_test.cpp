@@ -35,6 +35,7 @@
 
 #include <algorithm>
 #include <filesystem>
+#include <functional>
 #include <map>
 
 namespace products_page_test {
@@ -75,6 +76,24 @@ protected:
     ProductsSection* section() const { return screen_->findChild<ProductsSection*>("productsSection"); }
 
     QString snack() const { return currentSnackBarText(screen_.get()); }
+
+    // Imports `file` as the shop does: Yes on the replace confirmation (which
+    // `onConfirm` looks at first), then the file typed into the file dialog.
+    void importThroughTheDialogs(ProductsSection& page, const QString& file,
+                                 const std::function<void(QWidget*)>& onConfirm = {})
+    {
+        whenShown("confirmDialog", [file, onConfirm](QWidget* dialog) {
+            if (onConfirm)
+                onConfirm(dialog);
+            dialog->findChild<QPushButton*>("confirmYesButton")->click();
+            whenShown("importProductsFileDialog", [file](QWidget* files) {
+                files->findChild<QLineEdit*>("fileNameEdit")->setText(file);
+                static_cast<QDialog*>(files)->accept();
+            });
+        });
+        page.importProducts();
+        waitIdle();
+    }
 };
 
 BillingJson stock(const std::string& id, const std::string& name, const std::string& barcode = "",
@@ -415,17 +434,10 @@ TEST_F(ProductsPageTest, ExportThenImportRestoresTheSameCatalogue)
     // The catalogue changes, then the file brings it back.
     screen_->deleteProduct("a");
     waitIdle();
-    whenShown("confirmDialog", [&](QWidget* dialog) {
+    importThroughTheDialogs(page, shared.front(), [](QWidget* dialog) {
         EXPECT_TRUE(dialog->findChild<QLabel*>("confirmMessage")->text().startsWith(
             "This will replace all 2 current billing products"));
-        dialog->findChild<QPushButton*>("confirmYesButton")->click();
-        whenShown("importProductsFileDialog", [&](QWidget* files) {
-            files->findChild<QLineEdit*>("fileNameEdit")->setText(shared.front());
-            static_cast<QDialog*>(files)->accept();
-        });
     });
-    page.importProducts();
-    waitIdle();
     EXPECT_TRUE(pelmar_test::waitUntil([&] { return snack() == "Imported 3 products."; }));
     std::vector<BillingJson> after;
     for (const auto& product : *screen_->store().products)
@@ -449,15 +461,7 @@ TEST_F(ProductsPageTest, InvalidImportChangesNothingAndSaysSo)
         SCOPED_TRACE(c.content);
         const fs::path file = dir_.file("import.json");
         pelmar_test::writeFile(file, c.content);
-        whenShown("confirmDialog", [&](QWidget* dialog) {
-            dialog->findChild<QPushButton*>("confirmYesButton")->click();
-            whenShown("importProductsFileDialog", [&](QWidget* files) {
-                files->findChild<QLineEdit*>("fileNameEdit")->setText(QString::fromStdString(file.string()));
-                static_cast<QDialog*>(files)->accept();
-            });
-        });
-        page.importProducts();
-        waitIdle();
+        importThroughTheDialogs(page, QString::fromStdString(file.string()));
         EXPECT_EQ(snack(), c.message);
         EXPECT_EQ(names(*screen_->store().products), (std::vector<std::string>{"Tea"}));
         EXPECT_TRUE(screen_->store().productLogs->empty());
@@ -493,17 +497,7 @@ TEST_F(ProductsPageTest, AnImportWhoseSaveFailsKeepsTheCatalogueAndSaysSo)
     ProductsSection& page = open(products({stock("a", "Tea")}));
     const fs::path file = dir_.file("import.json");
     pelmar_test::writeFile(file, R"([{"id": "n1", "name": "Coffee"}, {"id": "n2", "name": "Samosa"}])");
-    const auto importFile = [&] {
-        whenShown("confirmDialog", [&](QWidget* dialog) {
-            dialog->findChild<QPushButton*>("confirmYesButton")->click();
-            whenShown("importProductsFileDialog", [&](QWidget* files) {
-                files->findChild<QLineEdit*>("fileNameEdit")->setText(QString::fromStdString(file.string()));
-                static_cast<QDialog*>(files)->accept();
-            });
-        });
-        page.importProducts();
-        waitIdle();
-    };
+    const auto importFile = [&] { importThroughTheDialogs(page, QString::fromStdString(file.string())); };
     pelmar_test::execSqlOn(databaseFile(), "CREATE TRIGGER refuse_products BEFORE INSERT ON billing_products "
                                            "BEGIN SELECT RAISE(ABORT, 'disk is full'); END;");
     importFile();

@@ -183,6 +183,12 @@ protected:
 
     void TearDown() override
     {
+        closeScreen();
+    }
+
+    // The screen closed, its work ended, and nothing of its store kept open.
+    void closeScreen()
+    {
         screen_.reset();
         QThreadPool::globalInstance()->waitForDone();
         store_detail::resetForTesting();
@@ -190,6 +196,13 @@ protected:
 
     fs::path databases() const { return dir_.file("databases"); }
     fs::path databaseFile() const { return databases() / "pelmar_billing.db"; }
+
+    // The databases folder emptied, for a table's next row.
+    void emptyDatabases()
+    {
+        for (const auto& entry : fs::directory_iterator(databases()))
+            fs::remove_all(entry.path());
+    }
 
     void saveSeed(const BillingStoreSnapshot& snapshot = seedStore())
     {
@@ -1024,6 +1037,23 @@ void restoreFromRecoveryScreen(BillingDashboardScreen& screen, const fs::path& b
     EXPECT_TRUE(screen.isShowingRecovery());
 }
 
+// The recovery screen's retry, after a restore of the backup of seedStore(),
+// opens on that store.
+void retryOpensTheRestoredStore(BillingDashboardScreen& screen)
+{
+    child<QPushButton>(&screen, "retryLoadButton")->click();
+    EXPECT_TRUE(pelmar_test::waitUntil([&] { return screen.isStoreReady(); }));
+    EXPECT_EQ(productNames(screen.store()), (std::vector<std::string>{"Masala Tea", "Samosa"}));
+}
+
+// What the recovery screen's restore of `backup` says once it has kept the
+// database that could not be read at `copy`; `more` follows it.
+std::string restoredSaying(const fs::path& backup, const fs::path& copy, const std::string& more = "")
+{
+    return "Restored " + backup.filename().string() + ". The database that could not be read was kept at " +
+           copy.string() + "." + more;
+}
+
 // The database files kept aside beside the store's own.
 std::vector<fs::path> keptDatabases(const fs::path& folder)
 {
@@ -1071,9 +1101,7 @@ TEST_F(BillingDashboardScreenTest, RestoreOverAnUnreadableStoreKeepsTheOldFileAs
     sqlite3_finalize(statement);
     sqlite3_close(db);
 
-    child<QPushButton>(&screen, "retryLoadButton")->click();
-    EXPECT_TRUE(pelmar_test::waitUntil([&] { return screen.isStoreReady(); }));
-    EXPECT_EQ(productNames(screen.store()), (std::vector<std::string>{"Masala Tea", "Samosa"}));
+    retryOpensTheRestoredStore(screen);
     EXPECT_EQ(screen.drafts().count(3), 1u);
 }
 
@@ -1095,9 +1123,7 @@ TEST_P(UnopenableStoreTest, RestoreWritesTheBackupIntoANewFileAndKeepsTheOldOneA
     const std::vector<fs::path> kept = keptDatabases(databases());
     ASSERT_EQ(kept.size(), 1u);
     EXPECT_EQ(pelmar_test::readFile(kept.front()), unreadableBytes);
-    EXPECT_EQ(currentSnackBarText(&screen),
-              QStringLiteral("Restored %1. The database that could not be read was kept at %2.")
-                  .arg(QString::fromStdString(backup.filename().string()), QString::fromStdString(kept.front().string())));
+    EXPECT_EQ(currentSnackBarText(&screen).toStdString(), restoredSaying(backup, kept.front()));
 
     child<QPushButton>(&screen, "retryLoadButton")->click();
     EXPECT_TRUE(pelmar_test::waitUntil([&] { return screen.isStoreReady(); }));
@@ -1188,8 +1214,7 @@ TEST_F(BillingDashboardScreenTest, ARestoreKilledAtAnyStepOpensOnTheRecoveryScre
     int finishedAtStart = 0;
     for (int killAt = 1;; ++killAt) {
         SCOPED_TRACE("kill at step " + std::to_string(killAt));
-        for (const auto& entry : fs::directory_iterator(databases()))
-            fs::remove(entry.path());
+        emptyDatabases();
         pelmar_test::writeDatabaseFileSet(databaseFile(), damaged);
         // Nothing of this process's store may cross the fork.
         store_detail::resetForTesting();
@@ -1236,9 +1261,7 @@ TEST_F(BillingDashboardScreenTest, ARestoreKilledAtAnyStepOpensOnTheRecoveryScre
             }
         }
         EXPECT_FALSE(screen.isShowingRecovery() && swapNoted);
-        screen_.reset();
-        QThreadPool::globalInstance()->waitForDone();
-        store_detail::resetForTesting();
+        closeScreen();
         if (finished || HasFatalFailure())
             break;
     }
@@ -1362,8 +1385,7 @@ TEST_F(BillingDashboardScreenTest, LeftoversOfAStoppedRestoreNeverReplaceAFileNo
                                                                                   "payload = '{' WHERE id = 'x'"
                                                                   : lastCommits);
         (unreadable ? unreadableStore : readableStore) = pelmar_test::readDatabaseFileSet(databaseFile());
-        for (const auto& entry : fs::directory_iterator(databases()))
-            fs::remove(entry.path());
+        emptyDatabases();
     }
     ASSERT_TRUE(unreadableStore.contains("-wal") && readableStore.contains("-wal"));
     const pelmar_test::DatabaseFileSet earlierCopy = {{"", "an earlier restore's copy"}, {"-wal", "and its -wal"}};
@@ -1387,8 +1409,7 @@ TEST_F(BillingDashboardScreenTest, LeftoversOfAStoppedRestoreNeverReplaceAFileNo
             SCOPED_TRACE(std::string(row.name) + (unreadable ? ", over an unreadable store" : ", over a good store"));
             ++rows;
             const pelmar_test::DatabaseFileSet& store = unreadable ? unreadableStore : readableStore;
-            for (const auto& entry : fs::directory_iterator(databases()))
-                fs::remove(entry.path());
+            emptyDatabases();
             fs::remove_all(outside);
             fs::create_directories(outside);
             pelmar_test::writeFile(outsideCopy, "a file outside the store's folder");
@@ -1440,9 +1461,7 @@ TEST_F(BillingDashboardScreenTest, LeftoversOfAStoppedRestoreNeverReplaceAFileNo
                     ASSERT_TRUE(screen.isStoreReady());
                     EXPECT_EQ(productNames(screen.store()), (std::vector<std::string>{"Old", "Kept", "New"}));
                     EXPECT_EQ(currentSnackBarText(&screen), noteKept(keptNotes.front()));
-                    screen_.reset();
-                    QThreadPool::globalInstance()->waitForDone();
-                    store_detail::resetForTesting();
+                    closeScreen();
                     continue;
                 }
                 ASSERT_TRUE(screen.isShowingRecovery());
@@ -1471,9 +1490,7 @@ TEST_F(BillingDashboardScreenTest, LeftoversOfAStoppedRestoreNeverReplaceAFileNo
                                        ? QStringLiteral("The database file found in its place was kept at %1.")
                                              .arg(QString::fromStdString(kept.front().string()))
                                        : lastRestoreKept(kept.front())));
-                    screen_.reset();
-                    QThreadPool::globalInstance()->waitForDone();
-                    store_detail::resetForTesting();
+                    closeScreen();
                     continue;
                 }
             }
@@ -1484,13 +1501,9 @@ TEST_F(BillingDashboardScreenTest, LeftoversOfAStoppedRestoreNeverReplaceAFileNo
             EXPECT_TRUE(currentSnackBarText(&screen).startsWith(restored + QStringLiteral(" The database that could "
                                                                                           "not be read was kept at ")))
                 << currentSnackBarText(&screen).toStdString();
-            child<QPushButton>(&screen, "retryLoadButton")->click();
-            EXPECT_TRUE(pelmar_test::waitUntil([&] { return screen.isStoreReady(); }));
-            EXPECT_EQ(productNames(screen.store()), (std::vector<std::string>{"Masala Tea", "Samosa"}));
+            retryOpensTheRestoredStore(screen);
             EXPECT_TRUE(folderContent(outside) == outsideBefore) << "a file outside the store's folder changed";
-            screen_.reset();
-            QThreadPool::globalInstance()->waitForDone();
-            store_detail::resetForTesting();
+            closeScreen();
         }
     }
     EXPECT_EQ(rows, 21);
@@ -1519,9 +1532,7 @@ TEST_F(BillingDashboardScreenTest, ALoadStoppedByAnotherFileNamesThatFile)
     EXPECT_EQ(child<QLabel>(&screen, "recoveryConcernedFilePath")->text().toStdString(),
               (databases() / kRestoreNote).string());
     // The note still holds the swap: the next start finishes it.
-    screen_.reset();
-    QThreadPool::globalInstance()->waitForDone();
-    store_detail::resetForTesting();
+    closeScreen();
     BillingDashboardScreen& again = open();
     ASSERT_TRUE(again.isStoreReady());
     EXPECT_EQ(productNames(again.store()), (std::vector<std::string>{"Masala Tea", "Samosa"}));
@@ -1607,8 +1618,7 @@ TEST_F(BillingDashboardScreenTest, ARestoredBackupNeverRepeatsABillNumber)
     for (const bool intoNewFile : {false, true}) {
         for (const RestoredNumbersCase& row : restoredNumbersCases()) {
             SCOPED_TRACE(std::string(row.name) + (intoNewFile ? ", into a new file" : ", over the loaded store"));
-            for (const auto& entry : fs::directory_iterator(databases()))
-                fs::remove_all(entry.path());
+            emptyDatabases();
             fs::remove_all(dir_.file("documents"));
             saveSeed();
             const BillingStoreSnapshot current = BillingStoreService::load();
@@ -1676,9 +1686,7 @@ TEST_F(BillingDashboardScreenTest, ARestoreWhoseBillNumbersCannotGoOnSaysSoAndCh
 
     restoreFromRecoveryScreen(screen, backup);
     EXPECT_EQ(currentSnackBarText(&screen).toStdString(), kNumbersCannotGoOn);
-    screen_.reset();
-    QThreadPool::globalInstance()->waitForDone();
-    store_detail::resetForTesting();
+    closeScreen();
     EXPECT_TRUE(pelmar_test::readDatabaseFileSet(databaseFile()) == unreadable) << "the store's files changed";
     EXPECT_TRUE(keptDatabases(databases()).empty());
     EXPECT_TRUE(safetyBackups(dir_.file("documents")).empty());
@@ -1695,8 +1703,7 @@ TEST_F(BillingDashboardScreenTest, AFolderUnderTheRestoredFileNameIsKeptAsideAnd
     const fs::path backup = BillingBackupService::createManualBackup(seedStore());
     for (const std::string suffix : {"", "-wal", "-shm", "-journal"}) {
         SCOPED_TRACE("a folder under " + std::string(kRestoredFile) + suffix);
-        for (const auto& entry : fs::directory_iterator(databases()))
-            fs::remove_all(entry.path());
+        emptyDatabases();
         saveSeed(
             BillingStoreSnapshot::empty().copyWith({.products = makeRecordList<BillingProduct>({product("x", "Old")})}));
         const std::string storeBytes = pelmar_test::readFile(databaseFile());
@@ -1719,16 +1726,12 @@ TEST_F(BillingDashboardScreenTest, AFolderUnderTheRestoredFileNameIsKeptAsideAnd
         const std::vector<fs::path> copies = keptDatabases(databases());
         ASSERT_EQ(copies.size(), 1u);
         EXPECT_EQ(currentSnackBarText(&screen).toStdString(),
-                  "Restored " + backup.filename().string() + ". The database that could not be read was kept at " +
-                      copies.front().string() + ". A folder found under the name " + name.filename().string() +
-                      " was kept at " + folders.front().string() + ".");
+                  restoredSaying(backup, copies.front(),
+                                 " A folder found under the name " + name.filename().string() + " was kept at " +
+                                     folders.front().string() + "."));
 
-        child<QPushButton>(&screen, "retryLoadButton")->click();
-        EXPECT_TRUE(pelmar_test::waitUntil([&] { return screen.isStoreReady(); }));
-        EXPECT_EQ(productNames(screen.store()), (std::vector<std::string>{"Masala Tea", "Samosa"}));
-        screen_.reset();
-        QThreadPool::globalInstance()->waitForDone();
-        store_detail::resetForTesting();
+        retryOpensTheRestoredStore(screen);
+        closeScreen();
     }
 }
 
@@ -1766,12 +1769,8 @@ TEST_F(BillingDashboardScreenTest, ARestoreWhoseSwapCannotBeNotedKeepsTheOldFile
     restoreFromRecoveryScreen(screen, backup);
     const std::vector<fs::path> copies = keptDatabases(databases());
     ASSERT_EQ(copies.size(), 1u);
-    EXPECT_EQ(currentSnackBarText(&screen).toStdString(),
-              "Restored " + backup.filename().string() + ". The database that could not be read was kept at " +
-                  copies.front().string() + ".");
-    child<QPushButton>(&screen, "retryLoadButton")->click();
-    EXPECT_TRUE(pelmar_test::waitUntil([&] { return screen.isStoreReady(); }));
-    EXPECT_EQ(productNames(screen.store()), (std::vector<std::string>{"Masala Tea", "Samosa"}));
+    EXPECT_EQ(currentSnackBarText(&screen).toStdString(), restoredSaying(backup, copies.front()));
+    retryOpensTheRestoredStore(screen);
 }
 
 // --- A file under those names that cannot be removed ---------------------------
@@ -1800,8 +1799,7 @@ TEST_F(BillingDashboardScreenTest, AFileUnderTheRestoredFileNameThatCannotBeRemo
             const fs::path leftover = databases() / (kRestoredFile + suffix);
             SCOPED_TRACE(leftover.filename().string() +
                          (hold == Hold::AgainstRemoval ? ", held against removal" : ", held against removal and move"));
-            for (const auto& entry : fs::directory_iterator(databases()))
-                fs::remove_all(entry.path());
+            emptyDatabases();
             saveSeed(BillingStoreSnapshot::empty().copyWith(
                 {.products = makeRecordList<BillingProduct>({product("x", "Old"), product("y", "Kept")})}));
             pelmar_test::writeFile(leftover, leftoverBytes);
@@ -1816,9 +1814,7 @@ TEST_F(BillingDashboardScreenTest, AFileUnderTheRestoredFileNameThatCannotBeRemo
                 EXPECT_EQ(currentSnackBarText(&screen), QString());
                 EXPECT_EQ(pelmar_test::readFile(leftover), leftoverBytes);
                 waitFor(screen.saveBillingStore(addProduct("p9", "Coffee")));
-                screen_.reset();
-                QThreadPool::globalInstance()->waitForDone();
-                store_detail::resetForTesting();
+                closeScreen();
             }
 
             execSql(databaseFile(), "UPDATE billing_products SET payload = '{' WHERE id = 'x'");
@@ -1844,9 +1840,7 @@ TEST_F(BillingDashboardScreenTest, AFileUnderTheRestoredFileNameThatCannotBeRemo
                 EXPECT_FALSE(fs::exists(fs::symlink_status(leftover)));
                 const std::vector<fs::path> copies = keptDatabases(databases());
                 ASSERT_EQ(copies.size(), 1u);
-                EXPECT_EQ(currentSnackBarText(&screen).toStdString(),
-                          "Restored " + backup.filename().string() +
-                              ". The database that could not be read was kept at " + copies.front().string() + ".");
+                EXPECT_EQ(currentSnackBarText(&screen).toStdString(), restoredSaying(backup, copies.front()));
             } else {
                 const std::vector<fs::path> keptLeftovers =
                     entriesStartingWith(databases(), leftover.filename().string() + "_kept_");
@@ -1857,17 +1851,13 @@ TEST_F(BillingDashboardScreenTest, AFileUnderTheRestoredFileNameThatCannotBeRemo
                 ASSERT_EQ(copies.size(), 1u);
                 EXPECT_TRUE(pelmar_test::readFile(copies.front()) == unreadable) << "the file kept is not the store's";
                 EXPECT_EQ(currentSnackBarText(&screen).toStdString(),
-                          "Restored " + backup.filename().string() +
-                              ". The database that could not be read was kept at " + copies.front().string() +
-                              ". A file found under the name " + leftover.filename().string() +
-                              " that could not be removed was kept at " + keptLeftovers.front().string() + ".");
+                          restoredSaying(backup, copies.front(),
+                                         " A file found under the name " + leftover.filename().string() +
+                                             " that could not be removed was kept at " +
+                                             keptLeftovers.front().string() + "."));
             }
-            child<QPushButton>(&screen, "retryLoadButton")->click();
-            EXPECT_TRUE(pelmar_test::waitUntil([&] { return screen.isStoreReady(); }));
-            EXPECT_EQ(productNames(screen.store()), (std::vector<std::string>{"Masala Tea", "Samosa"}));
-            screen_.reset();
-            QThreadPool::globalInstance()->waitForDone();
-            store_detail::resetForTesting();
+            retryOpensTheRestoredStore(screen);
+            closeScreen();
         }
     }
 }
@@ -1881,8 +1871,7 @@ TEST_F(BillingDashboardScreenTest, ARestoreNoteThatCannotBeRemovedNeverLocksTheS
     const pelmar_test::DatabaseFileSet oldFiles = {{"", "the store the restore replaced"}};
     for (const bool usable : {true, false}) {
         SCOPED_TRACE(usable ? "a note naming the old files' copy" : "a note naming a file one folder up");
-        for (const auto& entry : fs::directory_iterator(databases()))
-            fs::remove_all(entry.path());
+        emptyDatabases();
         saveSeed();
         pelmar_test::writeDatabaseFileSet(databases() / kFreeCopyName, oldFiles);
         const std::string note = usable ? std::string(kFreeCopyName) : std::string("../") + kFreeCopyName;
@@ -1901,9 +1890,7 @@ TEST_F(BillingDashboardScreenTest, ARestoreNoteThatCannotBeRemovedNeverLocksTheS
                                (databases() / kFreeCopyName).string() + "."
                          : std::string());
         waitFor(screen.saveBillingStore(addProduct("p9", "Coffee")));
-        screen_.reset();
-        QThreadPool::globalInstance()->waitForDone();
-        store_detail::resetForTesting();
+        closeScreen();
     }
 }
 
@@ -1920,8 +1907,7 @@ TEST_F(BillingDashboardScreenTest, PagesDamagedBelowTheReadsShowTheRecoveryScree
     for (const bool onWorker : {false, true}) {
         for (const pelmar_test::DamagedPagesCase& row : cases) {
             SCOPED_TRACE(std::string(row.name) + (onWorker ? ", checked on a worker" : ", checked by the load"));
-            for (const auto& entry : fs::directory_iterator(databases()))
-                fs::remove(entry.path());
+            emptyDatabases();
             saveSeed(pelmar_test::storeWithTwentyBills());
             row.damage(databaseFile());
             const std::string damaged = pelmar_test::readFile(databaseFile());
@@ -1937,9 +1923,7 @@ TEST_F(BillingDashboardScreenTest, PagesDamagedBelowTheReadsShowTheRecoveryScree
                           databaseFile().string());
                 // A change meanwhile is not saved either.
                 EXPECT_TRUE(failed(screen.saveBillingStore(addProduct("p9", "Coffee"))));
-                screen_.reset();
-                QThreadPool::globalInstance()->waitForDone();
-                store_detail::resetForTesting();
+                closeScreen();
                 EXPECT_TRUE(pelmar_test::readFile(databaseFile()) == damaged) << "the damaged file was written";
                 continue;
             }
@@ -1947,9 +1931,7 @@ TEST_F(BillingDashboardScreenTest, PagesDamagedBelowTheReadsShowTheRecoveryScree
             EXPECT_EQ(screen.store().bills->size(), 20u);
             waitFor(screen.saveBillingStore(addProduct("p9", "Coffee")));
             EXPECT_FALSE(screen.isShowingRecovery());
-            screen_.reset();
-            QThreadPool::globalInstance()->waitForDone();
-            store_detail::resetForTesting();
+            closeScreen();
             const BillingStoreSnapshot again = BillingStoreService::load();
             EXPECT_EQ(again.bills->size(), 20u);
             EXPECT_EQ(again.products->size(), 4u);

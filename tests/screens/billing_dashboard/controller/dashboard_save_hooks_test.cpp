@@ -2,6 +2,7 @@
 #include "screens/billing_dashboard/controller/billing_dashboard_screen.h"
 #include "services/billing_store/billing_store_service.h"
 #include "support/dashboard_fixture.h"
+#include "support/record_lists.h"
 #include "support/wait_until.h"
 
 #include <QFuture>
@@ -19,12 +20,7 @@ namespace dashboard_save_hooks_test {
 namespace {
 
 namespace fs = std::filesystem;
-
-template <class T>
-BillingRecordPtr<T> record(T value)
-{
-    return std::make_shared<const T>(std::move(value));
-}
+using pelmar_test::listOf;
 
 BillingProduct tea()
 {
@@ -111,14 +107,14 @@ BillingStaffShift shift(const std::string& id)
 BillingStoreSnapshot shop(bool withOpenShift)
 {
     BillingStoreSnapshot::Changes changes;
-    changes.products = makeRecordList<BillingProduct>({record(tea())});
-    changes.parties = makeRecordList<BillingParty>(
-        {record(party("s1", "Ravi Traders", "supplier")), record(party("b1", "Asha Devi", "borrower"))});
-    changes.bills = makeRecordList<BillingBill>({record(creditBill()), record(paidBill())});
-    changes.purchases = makeRecordList<BillingPurchase>({record(purchase("pu1"))});
-    changes.expenses = makeRecordList<BillingExpense>({record(expense("e1"))});
+    changes.products = listOf<BillingProduct>({tea()});
+    changes.parties =
+        listOf<BillingParty>({party("s1", "Ravi Traders", "supplier"), party("b1", "Asha Devi", "borrower")});
+    changes.bills = listOf<BillingBill>({creditBill(), paidBill()});
+    changes.purchases = listOf<BillingPurchase>({purchase("pu1")});
+    changes.expenses = listOf<BillingExpense>({expense("e1")});
     if (withOpenShift)
-        changes.staffShifts = makeRecordList<BillingStaffShift>({record(shift("sh1"))});
+        changes.staffShifts = listOf<BillingStaffShift>({shift("sh1")});
     changes.nextBillNumber = 41;
     return BillingStoreSnapshot::empty().copyWith(changes);
 }
@@ -135,6 +131,24 @@ bool any(const List& list, Test test)
     return std::any_of(list->begin(), list->end(), [&](const auto& item) { return test(*item); });
 }
 
+using SnapshotTest = std::function<bool(const BillingStoreSnapshot&)>;
+
+// The snapshot's list `list` holds a record of `id`.
+template <class List>
+SnapshotTest holdsId(List BillingStoreSnapshot::*list, std::string id)
+{
+    return [list, id](const BillingStoreSnapshot& s) {
+        return any(s.*list, [&](const auto& record) { return record.id == id; });
+    };
+}
+
+// The snapshot's list `list` holds a record at all.
+template <class List>
+SnapshotTest holdsAny(List BillingStoreSnapshot::*list)
+{
+    return [list](const BillingStoreSnapshot& s) { return !(s.*list)->empty(); };
+}
+
 struct SaveHookCase
 {
     const char* name;
@@ -144,17 +158,17 @@ struct SaveHookCase
     // reason.
     QString notSaved;
     // Whether a snapshot holds the change.
-    std::function<bool(const BillingStoreSnapshot&)> holdsChange;
+    SnapshotTest holdsChange;
     bool withOpenShift = false;
 };
 
 std::vector<SaveHookCase> saveHookCases()
 {
     const QString generic = QStringLiteral("Billing data could not be saved. The last saved data is kept.");
+    using Snapshot = BillingStoreSnapshot;
     return {
         {"a purchase", [](BillingDashboardScreen& s) { return s.savePurchase(purchase("pu2")); },
-         QStringLiteral("Purchase not saved: %1"),
-         [](const BillingStoreSnapshot& s) { return any(s.purchases, [](const auto& p) { return p.id == "pu2"; }); }},
+         QStringLiteral("Purchase not saved: %1"), holdsId(&Snapshot::purchases, "pu2")},
         {"a purchase return",
          [](BillingDashboardScreen& s) {
              BillingPurchaseReturn back;
@@ -170,8 +184,7 @@ std::vector<SaveHookCase> saveHookCases()
              back.items.push_back(item);
              return s.savePurchaseReturn(back);
          },
-         QStringLiteral("Purchase return not saved: %1"),
-         [](const BillingStoreSnapshot& s) { return !s.purchaseReturns->empty(); }},
+         QStringLiteral("Purchase return not saved: %1"), holdsAny(&Snapshot::purchaseReturns)},
         {"a supplier payment",
          [](BillingDashboardScreen& s) {
              BillingSupplierPayment payment;
@@ -181,8 +194,7 @@ std::vector<SaveHookCase> saveHookCases()
              payment.amount = 100;
              return s.saveSupplierPayment(payment);
          },
-         QStringLiteral("Supplier payment not saved: %1"),
-         [](const BillingStoreSnapshot& s) { return !s.supplierPayments->empty(); }},
+         QStringLiteral("Supplier payment not saved: %1"), holdsAny(&Snapshot::supplierPayments)},
         {"a collection from a borrower",
          [](BillingDashboardScreen& s) {
              BillingCollection collection;
@@ -192,15 +204,13 @@ std::vector<SaveHookCase> saveHookCases()
              collection.amount = 50;
              return s.saveCollection(collection);
          },
-         QStringLiteral("Collection not saved: %1"),
-         [](const BillingStoreSnapshot& s) { return !s.collections->empty(); }},
+         QStringLiteral("Collection not saved: %1"), holdsAny(&Snapshot::collections)},
         {"a new party",
          [](BillingDashboardScreen& s) { return asSaved(s.upsertParty(party("s2", "Gupta Dairy", "supplier"))); },
-         QStringLiteral("Party not saved: %1"),
-         [](const BillingStoreSnapshot& s) { return any(s.parties, [](const auto& p) { return p.id == "s2"; }); }},
+         QStringLiteral("Party not saved: %1"), holdsId(&Snapshot::parties, "s2")},
         {"a party deleted", [](BillingDashboardScreen& s) { return asSaved(s.deleteParty("s1")); },
          QStringLiteral("Party not saved: %1"),
-         [](const BillingStoreSnapshot& s) { return !any(s.parties, [](const auto& p) { return p.id == "s1"; }); }},
+         [](const Snapshot& s) { return !any(s.parties, [](const auto& p) { return p.id == "s1"; }); }},
         {"a day close",
          [](BillingDashboardScreen& s) {
              BillingDayClose close;
@@ -208,17 +218,13 @@ std::vector<SaveHookCase> saveHookCases()
              close.countedCash = 900;
              return asSaved(s.saveDayClose(close));
          },
-         QStringLiteral("Day close not saved: %1"),
-         [](const BillingStoreSnapshot& s) { return !s.dayCloses->empty(); }},
+         QStringLiteral("Day close not saved: %1"), holdsAny(&Snapshot::dayCloses)},
         {"an expense", [](BillingDashboardScreen& s) { return s.saveExpense(expense("e2")); },
-         QStringLiteral("Expense not saved: %1"),
-         [](const BillingStoreSnapshot& s) { return any(s.expenses, [](const auto& e) { return e.id == "e2"; }); }},
+         QStringLiteral("Expense not saved: %1"), holdsId(&Snapshot::expenses, "e2")},
         {"an expense deleted", [](BillingDashboardScreen& s) { return s.deleteExpense(expense("e1")); },
-         QStringLiteral("Expense not saved: %1"),
-         [](const BillingStoreSnapshot& s) { return s.expenses->empty(); }},
+         QStringLiteral("Expense not saved: %1"), [](const Snapshot& s) { return s.expenses->empty(); }},
         {"a staff shift started", [](BillingDashboardScreen& s) { return s.startStaffShift(shift("sh2")); },
-         QStringLiteral("Staff shift not saved: %1"),
-         [](const BillingStoreSnapshot& s) { return !s.staffShifts->empty(); }},
+         QStringLiteral("Staff shift not saved: %1"), holdsAny(&Snapshot::staffShifts)},
         {"a staff shift closed",
          [](BillingDashboardScreen& s) {
              BillingStaffShift closing = shift("sh1");
@@ -227,7 +233,7 @@ std::vector<SaveHookCase> saveHookCases()
              return s.closeStaffShift(closing);
          },
          QStringLiteral("Staff shift not saved: %1"),
-         [](const BillingStoreSnapshot& s) {
+         [](const Snapshot& s) {
              return any(s.staffShifts, [](const auto& shift) { return shift.closedAt.has_value(); });
          },
          true},
@@ -239,7 +245,7 @@ std::vector<SaveHookCase> saveHookCases()
              return s.updateBill(swapped);
          },
          QStringLiteral("Bill not saved: %1"),
-         [](const BillingStoreSnapshot& s) { return any(s.bills, [](const auto& b) { return b.upiPaid == 60; }); }},
+         [](const Snapshot& s) { return any(s.bills, [](const auto& b) { return b.upiPaid == 60; }); }},
         {"a new product",
          [](BillingDashboardScreen& s) {
              BillingProduct samosa = tea();
@@ -247,19 +253,17 @@ std::vector<SaveHookCase> saveHookCases()
              samosa.name = "Samosa";
              return asSaved(s.upsertProduct(samosa));
          },
-         generic,
-         [](const BillingStoreSnapshot& s) { return any(s.products, [](const auto& p) { return p.id == "p2"; }); }},
+         generic, holdsId(&Snapshot::products, "p2")},
         {"a product deleted", [](BillingDashboardScreen& s) { return asSaved(s.deleteProduct("p1")); }, generic,
-         [](const BillingStoreSnapshot& s) { return s.products->empty(); }},
+         [](const Snapshot& s) { return s.products->empty(); }},
         {"a product list imported",
          [](BillingDashboardScreen& s) {
              BillingProduct coffee = tea();
              coffee.id = "p3";
              coffee.name = "Filter Coffee";
-             return asSaved(s.replaceBillingProducts({record(coffee)}));
+             return asSaved(s.replaceBillingProducts({std::make_shared<const BillingProduct>(coffee)}));
          },
-         generic,
-         [](const BillingStoreSnapshot& s) { return any(s.products, [](const auto& p) { return p.id == "p3"; }); }},
+         generic, holdsId(&Snapshot::products, "p3")},
         {"an open bill's new line",
          [](BillingDashboardScreen& s) {
              s.selectSlot(2);
@@ -267,8 +271,7 @@ std::vector<SaveHookCase> saveHookCases()
                  billing_home::BillItem({.productId = "p1", .productName = "Masala Tea", .quantity = 1, .rate = 20}),
                  "manual"));
          },
-         QStringLiteral("Open bills not saved: %1"),
-         [](const BillingStoreSnapshot& s) { return !s.drafts->empty(); }},
+         QStringLiteral("Open bills not saved: %1"), holdsAny(&Snapshot::drafts)},
     };
 }
 
@@ -290,10 +293,7 @@ TEST_F(DashboardSaveHooksTest, AChangeTheStoreCannotWriteIsSaidNotSavedAndNotSho
         "the database file " + databaseFile().string() + " was moved or replaced while it was open";
     for (const SaveHookCase& row : saveHookCases()) {
         SCOPED_TRACE(row.name);
-        closeScreen();
-        billing_store_service::detail::resetForTesting();
-        fs::remove_all(databases());
-        fs::create_directories(databases());
+        removeStore();
         seed(shop(row.withOpenShift));
         BillingDashboardScreen& screen = open();
         ASSERT_TRUE(screen.isStoreReady());

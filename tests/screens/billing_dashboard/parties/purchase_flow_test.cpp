@@ -80,6 +80,22 @@ BillingStoreSnapshot storeWithCreditPurchase()
     return seededStore().copyWith(changes);
 }
 
+// `store` with Meena (b1) owing 300 on an unpaid bill #1.
+BillingStoreSnapshot withMeenasCreditBill(const BillingStoreSnapshot& store)
+{
+    BillingStoreSnapshot::Changes changes;
+    BillingBill bill;
+    bill.id = "bill-1";
+    bill.billNumber = 1;
+    bill.status = "unpaid";
+    bill.total = 300;
+    bill.subtotal = 300;
+    bill.partyId = "b1";
+    bill.partyName = "Meena";
+    changes.bills = makeRecordList<BillingBill>({std::make_shared<const BillingBill>(bill)});
+    return store.copyWith(changes);
+}
+
 template <class T>
 T* topLevel(const char* name)
 {
@@ -358,18 +374,7 @@ TEST_F(PurchaseFlowTest, SupplierPaymentAndBorrowerEditAreStored)
 
 TEST_F(PurchaseFlowTest, PartiesPageAddsASupplierAndTheListDeletesABorrower)
 {
-    BillingStoreSnapshot store = seededStore();
-    BillingStoreSnapshot::Changes changes;
-    BillingBill bill;
-    bill.id = "bill-1";
-    bill.billNumber = 1;
-    bill.status = "unpaid";
-    bill.total = 300;
-    bill.subtotal = 300;
-    bill.partyId = "b1";
-    bill.partyName = "Meena";
-    changes.bills = makeRecordList<BillingBill>({std::make_shared<const BillingBill>(bill)});
-    seed(store.copyWith(changes));
+    seed(withMeenasCreditBill(seededStore()));
     BillingDashboardScreen& screen = open();
     screen.selectBottomIndex(2);
     QWidget* page = screen.findChild<QWidget*>("dashboardPage2");
@@ -412,17 +417,7 @@ TEST_F(PurchaseFlowTest, PartiesPageAddsASupplierAndTheListDeletesABorrower)
 // adds the same supplier twice because the count still showed the old one.
 TEST_F(PurchaseFlowTest, PartiesPageCardsFollowEachSaveAtOnce)
 {
-    BillingStoreSnapshot::Changes changes;
-    BillingBill bill;
-    bill.id = "bill-1";
-    bill.billNumber = 1;
-    bill.status = "unpaid";
-    bill.total = 300;
-    bill.subtotal = 300;
-    bill.partyId = "b1";
-    bill.partyName = "Meena";
-    changes.bills = makeRecordList<BillingBill>({std::make_shared<const BillingBill>(bill)});
-    seed(storeWithCreditPurchase().copyWith(changes));
+    seed(withMeenasCreditBill(storeWithCreditPurchase()));
     BillingDashboardScreen& screen = open();
     screen.selectBottomIndex(2);
     QWidget* page = screen.findChild<QWidget*>("dashboardPage2");

@@ -213,24 +213,8 @@ TEST_F(BackupSheetTest, ManualBackupIsSharedAndRestoresTheStore)
     screen.upsertProduct(*product("p3", "Salt"));
     waitIdle();
     ASSERT_EQ(screen.store().products->size(), 3u);
-    bool previewSeen = false;
-    pelmar_test::whenShown("restoreFileDialog", [&](QWidget* dialog) {
-        auto* name = dialog->findChild<QLineEdit*>("fileNameEdit");
-        ASSERT_NE(name, nullptr);
-        name->setText(QString::fromStdString(file.string()));
-        static_cast<QDialog*>(dialog)->accept();
-        pelmar_test::whenShown("backupRestorePreviewDialog", [&](QWidget* previewDialog) {
-            previewSeen = true;
-            previewDialog->findChild<QPushButton*>("restorePreviewRestoreButton")->click();
-        });
-    });
-    BackupRestoreSheet* second = openSheet();
-    ASSERT_NE(second, nullptr);
-    second->findChild<QPushButton*>("restoreBackupButton")->click();
-    const QString restored = QStringLiteral("Restored %1.").arg(QString::fromStdString(file.filename().string()));
-    ASSERT_TRUE(pelmar_test::waitUntil([&] { return snack() == restored; }));
-    EXPECT_TRUE(previewSeen);
-    waitIdle();
+    restoreThroughTheSheet(file);
+    ASSERT_EQ(snack(), QStringLiteral("Restored %1.").arg(QString::fromStdString(file.filename().string())));
     EXPECT_EQ(screen.store().products->size(), 2u);
     EXPECT_EQ(reloadFromFile().products->size(), 2u);
 }
@@ -497,10 +481,7 @@ TEST_F(BackupSheetTest, Screenshots)
     // The recovery screen's restore with a file in its way that another
     // program holds, then once it can only be moved: what the shop reads.
     for (const QSize size : {QSize(1024, 768), QSize(1366, 768), QSize(1920, 1080)}) {
-        closeScreen();
-        billing_store_service::detail::resetForTesting();
-        fs::remove_all(dir_.file("databases"));
-        fs::create_directories(dir_.file("databases"));
+        removeStore();
         seed(sampleStore());
         pelmar_test::execSqlOn(databaseFile(), "UPDATE billing_products SET payload = '{' WHERE id = 'p1'");
         const fs::path leftover = dir_.file("databases") / "pelmar_billing_restored.db-wal";

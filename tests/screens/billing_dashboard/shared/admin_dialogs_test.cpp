@@ -73,6 +73,16 @@ bool isEnabled(QWidget* dialog, const char* name)
     return widget && widget->isEnabled();
 }
 
+// The admin settings as an owner first sets them: admin control on with the
+// PIN 4321, the logs let through, saved.
+void turnAdminControlOn(QWidget* dialog)
+{
+    click(dialog, "adminEnabledSwitch");
+    type(dialog, "adminSettingsPinField", "4321");
+    click(dialog, "permissionSwitch_viewLogs");
+    click(dialog, "adminSettingsSaveButton");
+}
+
 template <typename T>
 QFuture<T> ready(T value)
 {
@@ -685,12 +695,7 @@ TEST_F(StaffPermissionGateTest, AdminSettingsAreSavedFromTheDialog)
 {
     StaffAccess access;
     StaffPermissionGate gate(&window_, access, fakeCalls());
-    whenShown("adminSettingsDialog", [](QWidget* dialog) {
-        click(dialog, "adminEnabledSwitch");
-        type(dialog, "adminSettingsPinField", "4321");
-        click(dialog, "permissionSwitch_viewLogs");
-        click(dialog, "adminSettingsSaveButton");
-    });
+    whenShown("adminSettingsDialog", turnAdminControlOn);
     gate.openAdminSettingsDialog();
 
     EXPECT_EQ(currentSnackBarText(&window_), "Admin control enabled.");
@@ -743,12 +748,7 @@ TEST_F(StaffPermissionGateTest, AdminSettingsTheFileRefusesStayAsStored)
         std::optional<pelmar_test::FolderInPlace> held;
         if (c.refused)
             held.emplace(preferences->filePath());
-        whenShown("adminSettingsDialog", [](QWidget* dialog) {
-            click(dialog, "adminEnabledSwitch");
-            type(dialog, "adminSettingsPinField", "4321");
-            click(dialog, "permissionSwitch_viewLogs");
-            click(dialog, "adminSettingsSaveButton");
-        });
+        whenShown("adminSettingsDialog", turnAdminControlOn);
         gate.openAdminSettingsDialog();
 
         EXPECT_EQ(currentSnackBarText(&window_).toStdString(), c.snack);
