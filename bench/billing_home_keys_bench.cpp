@@ -232,6 +232,10 @@ void measureStore(const StoreSize& size, int presses, StoreFigures& figures)
     for (int n = 0; n < presses; ++n)
         samples[kCtrlM].push_back(timedKey([] { pressKey(Qt::Key_M, Qt::ControlModifier); },
                                            [&] { return product->hasFocus(); }));
+    // Back in the mode the store opened in: the steps below type and scan
+    // in it, and an odd count of presses would leave the other one on.
+    if (presses % 2 != 0)
+        (void)timedKey([] { pressKey(Qt::Key_M, Qt::ControlModifier); }, [&] { return product->hasFocus(); });
 
     // A line's + and -, from the keys on them: the step, then the rebuild
     // when the drafts save lands.
