@@ -529,7 +529,7 @@ TEST_F(RootViewTest, ChooserScreenshotsUnderTheKeys)
     bindStore();
     setPin();
     auto window = start();
-    for (const QSize size : {QSize(1024, 768), QSize(1920, 1080)}) {
+    for (const QSize size : {QSize(1024, 768), QSize(1180, 720), QSize(1920, 1080)}) {
         window->resize(size);
         window->activateWindow();
         ASSERT_TRUE(QTest::qWaitForWindowActive(window.get(), pelmar_test::kHangLimitMs));

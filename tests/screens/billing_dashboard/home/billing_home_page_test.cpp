@@ -1265,7 +1265,7 @@ TEST_F(BillingHomePageTest, KeysScreenshots)
     const BillItem coffee = BillItem({.productId = "coffee", .productName = "Coffee", .quantity = 2, .rate = 30})
                                 .applyQuantityChange(1, "step")
                                 .value();
-    const QSize sizes[] = {QSize(1024, 768), QSize(1366, 768), QSize(1920, 1080)};
+    const QSize sizes[] = {QSize(1024, 768), QSize(1180, 720), QSize(1366, 768), QSize(1920, 1080)};
     for (const QSize& size : sizes) {
         for (const bool light : {true, false}) {
             seedStore({storedDraft(2, {BillItem({.productId = "rice", .productName = longName, .quantity = 9,
