@@ -129,7 +129,7 @@ void ChangePinDialogWidget::changePin()
             // The current PIN was right: no miss, and the fields stay for
             // another try.
             limit.clear();
-            setError(QStringLiteral("PIN not saved. Please try again."));
+            setError(QString::fromUtf8(SecurityService::kPinNotSavedMessage));
             if (!finished_)
                 setBusy(false);
             return;

@@ -30,6 +30,14 @@ ElidedLabel* ElidedLabel::make(const QString& text, const QString& objectName, Q
     return label;
 }
 
+void ElidedLabel::setWholeText(const QString& text)
+{
+    if (text == this->text() && text == toolTip())
+        return;
+    setText(text);
+    setToolTip(text);
+}
+
 QStringList ElidedLabel::visibleLines(int width) const
 {
     return text_lines::elidedLines(text(), font(), width, maxLines_);

@@ -18,6 +18,10 @@ public:
 
     int maxLines() const { return maxLines_; }
 
+    // Sets the text and the tooltip that shows it whole. The same text again
+    // changes nothing, so a view may state it on every refresh.
+    void setWholeText(const QString& text);
+
     QSize sizeHint() const override;
     QSize minimumSizeHint() const override;
     bool hasHeightForWidth() const override { return maxLines_ > 1; }

@@ -169,11 +169,8 @@ std::chrono::seconds PinAttemptLimit::recordMiss() const
 
 void PinAttemptLimit::clear() const
 {
-    const auto preferences = PreferenceStore::instance();
-    // Nothing to clear writes nothing.
-    if (!heldCount(preferences, countKey_) && !preferences->containsKey(countKey_)
-        && !preferences->containsKey(lastMissKey_))
-        return;
+    // Nothing to clear writes nothing: the store writes no removal of keys
+    // that are not there.
     store(0, std::nullopt);
 }
 

@@ -1,4 +1,5 @@
 #include "services/preferences/preference_store.h"
+#include "support/failing_write.h"
 #include "support/temp_dir.h"
 
 #include <gtest/gtest.h>
@@ -6,6 +7,7 @@
 #include <algorithm>
 #include <cmath>
 #include <filesystem>
+#include <functional>
 #include <limits>
 #include <string>
 #include <thread>
@@ -239,6 +241,35 @@ TEST_F(PreferenceStoreTest, SeveralValuesAreWrittenTogetherOrNotAtAll)
     EXPECT_FALSE(reread.setValues({{"slots", 2}, {"names", "C"}}));
     EXPECT_EQ(reread.getInt("slots"), 6) << "a failed write changes nothing in memory";
     EXPECT_EQ(reread.getString("names"), "A,B");
+}
+
+// Taking away what is not there is no change: it writes nothing, so it
+// succeeds even while the file cannot be written, however it is asked.
+TEST_F(PreferenceStoreTest, RemovingKeysThatAreNotThereWritesNothing)
+{
+    const struct
+    {
+        const char* name;
+        std::function<bool(PreferenceStore&)> change;
+        bool succeeds;
+    } cases[] = {
+        {"remove of a missing key", [](PreferenceStore& s) { return s.remove("never there"); }, true},
+        {"several missing keys in one write",
+         [](PreferenceStore& s) { return s.setValues({{"never there", nullptr}, {"nor this", nullptr}}); }, true},
+        {"a present key among them", [](PreferenceStore& s) { return s.setValues({{"never there", nullptr},
+                                                                                  {"kept", nullptr}}); },
+         false},
+        {"a value set", [](PreferenceStore& s) { return s.setValues({{"never there", nullptr}, {"new", 1}}); },
+         false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        PreferenceStore store(prefsPath());
+        ASSERT_TRUE(store.setString("kept", "x"));
+        pelmar_test::FolderInPlace held(prefsPath());
+        EXPECT_EQ(c.change(store), c.succeeds);
+        EXPECT_EQ(store.getString("kept"), "x");
+    }
 }
 
 TEST_F(PreferenceStoreTest, ConcurrentWritersLoseNoKey)

@@ -829,6 +829,9 @@ void upgradeSchema(SqlDatabase& db, int oldVersion)
 // to its own file alone: beside another file SQLite would play it into that
 // file, or throw it away.
 constexpr std::string_view kDatabaseFileSuffixes[] = {"", "-journal", "-wal", "-shm"};
+// The same, in the order they are removed or cleared away: the file last,
+// since while it is there its journals may be too.
+constexpr std::string_view kJournalsFirstSuffixes[] = {"-wal", "-shm", "-journal", ""};
 
 // A restore into a new database file writes the whole store into this file
 // beside the store's own, and closes it, before anything is moved.
@@ -937,7 +940,7 @@ bool databaseFilesExist(const fs::path& file)
 // there, its journals may be too. A link goes, never what it points at.
 void removeDatabaseFiles(const fs::path& file)
 {
-    for (const std::string_view suffix : {"-wal", "-shm", "-journal", ""}) {
+    for (const std::string_view suffix : kJournalsFirstSuffixes) {
         const fs::path path = withSuffix(file, suffix);
         if (removeName(path))
             restoreStep(fileStep("removed", path));
@@ -1080,7 +1083,7 @@ void keepLeftoverAside(const fs::path& path, bool folder)
 // restore before it writes anything, naming it.
 void clearRestoredFileNames(const RestoreFiles& files)
 {
-    for (const std::string_view suffix : {"-wal", "-shm", "-journal", ""}) {
+    for (const std::string_view suffix : kJournalsFirstSuffixes) {
         const fs::path path = withSuffix(files.restored, suffix);
         if (!nameTaken(path))
             continue;
@@ -1111,7 +1114,7 @@ void clearRestoredFileNames(const RestoreFiles& files)
 // a restore later sets it aside or says it is in its way.
 void removeLeftoversIfPossible(const RestoreFiles& files)
 {
-    for (const std::string_view suffix : {"-wal", "-shm", "-journal", ""}) {
+    for (const std::string_view suffix : kJournalsFirstSuffixes) {
         const fs::path path = withSuffix(files.restored, suffix);
         std::error_code error;
         const fs::file_type type = fs::symlink_status(path, error).type();

@@ -154,29 +154,27 @@ std::optional<std::vector<std::string>> PreferenceStore::getStringList(std::stri
 
 bool PreferenceStore::setString(std::string_view key, const std::string& value)
 {
-    return store(key, value);
+    return setValues({{key, value}});
 }
 
 bool PreferenceStore::setBool(std::string_view key, bool value)
 {
-    return store(key, value);
+    return setValues({{key, value}});
 }
 
 bool PreferenceStore::setInt(std::string_view key, std::int64_t value)
 {
-    return store(key, value);
+    return setValues({{key, value}});
 }
 
 bool PreferenceStore::setDouble(std::string_view key, double value)
 {
-    if (!std::isfinite(value))
-        return false;
-    return store(key, value);
+    return setValues({{key, value}});
 }
 
 bool PreferenceStore::setStringList(std::string_view key, const std::vector<std::string>& value)
 {
-    return store(key, BillingJson(value));
+    return setValues({{key, BillingJson(value)}});
 }
 
 bool PreferenceStore::setStrings(const std::vector<std::pair<std::string_view, std::string>>& entries)
@@ -195,13 +193,18 @@ bool PreferenceStore::setValues(const std::vector<std::pair<std::string_view, Bi
             return false;
     std::lock_guard lock(mutex_);
     ensureLoaded();
+    const auto storedKey = [](std::string_view key) { return std::string(kKeyPrefix) + std::string(key); };
+    // Removing keys that are not there changes nothing, and writes nothing.
+    if (std::none_of(entries.begin(), entries.end(), [&](const auto& entry) {
+            return !entry.second.is_null() || values_.contains(storedKey(entry.first));
+        }))
+        return true;
     BillingJson changed = values_;
     for (const auto& [key, value] : entries) {
-        std::string storedKey = std::string(kKeyPrefix) + std::string(key);
         if (value.is_null())
-            changed.erase(storedKey);
+            changed.erase(storedKey(key));
         else
-            changed[std::move(storedKey)] = value;
+            changed[storedKey(key)] = value;
     }
     if (!writeFile(changed))
         return false;
@@ -211,17 +214,7 @@ bool PreferenceStore::setValues(const std::vector<std::pair<std::string_view, Bi
 
 bool PreferenceStore::remove(std::string_view key)
 {
-    std::lock_guard lock(mutex_);
-    ensureLoaded();
-    const std::string storedKey = std::string(kKeyPrefix) + std::string(key);
-    if (!values_.contains(storedKey))
-        return true;
-    BillingJson changed = values_;
-    changed.erase(storedKey);
-    if (!writeFile(changed))
-        return false;
-    values_ = std::move(changed);
-    return true;
+    return setValues({{key, nullptr}});
 }
 
 bool PreferenceStore::containsKey(std::string_view key)
@@ -290,18 +283,6 @@ const BillingJson* PreferenceStore::find(std::string_view key)
     ensureLoaded();
     const auto found = values_.find(std::string(kKeyPrefix) + std::string(key));
     return found == values_.end() ? nullptr : &*found;
-}
-
-bool PreferenceStore::store(std::string_view key, BillingJson value)
-{
-    std::lock_guard lock(mutex_);
-    ensureLoaded();
-    BillingJson changed = values_;
-    changed[std::string(kKeyPrefix) + std::string(key)] = std::move(value);
-    if (!writeFile(changed))
-        return false;
-    values_ = std::move(changed);
-    return true;
 }
 
 bool PreferenceStore::writeFile(const BillingJson& values)

@@ -63,8 +63,9 @@ public:
     [[nodiscard]] bool setStrings(const std::vector<std::pair<std::string_view, std::string>>& entries);
     // Several values of any kind in one write, so a setting made of several
     // keys is never left half changed: all of them are stored, or none. A
-    // null value removes its key. Refused, writing nothing, when a value holds
-    // a NaN or an infinity.
+    // null value removes its key; a change that only removes keys that are
+    // not there writes nothing and succeeds. Refused, writing nothing, when
+    // a value holds a NaN or an infinity. Every other change goes through it.
     [[nodiscard]] bool setValues(const std::vector<std::pair<std::string_view, BillingJson>>& entries);
     // Removing a missing key writes nothing and succeeds.
     [[nodiscard]] bool remove(std::string_view key);
@@ -80,7 +81,6 @@ private:
     void ensureLoaded();
     void load();
     const BillingJson* find(std::string_view key);
-    bool store(std::string_view key, BillingJson value);
     bool writeFile(const BillingJson& values);
     bool keepCorruptFile();
 

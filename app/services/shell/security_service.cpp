@@ -21,7 +21,6 @@ constexpr std::string_view kOwnerMismatchMessage = "This owner account does not 
 constexpr std::string_view kNoOwnerStoreMessage = "No store found for this owner account.";
 constexpr std::string_view kVerifyFailedMessage = "Unable to verify store account.";
 constexpr std::string_view kRecoveryPinFormatMessage = "PIN must be exactly 4 digits";
-constexpr std::string_view kSavePinFailedMessage = "PIN not saved. Please try again.";
 constexpr std::string_view kResetEmailMessage = "Enter a valid store account email.";
 constexpr std::string_view kRecoveryResetFailedMessage = "Unable to send password reset email.";
 
@@ -205,9 +204,9 @@ QFuture<PinRecoveryResult> SecurityService::resetPinWithStoreCredentials(const s
         if (!check.success)
             return check;
         if (!storePin(newPin, true))
-            return recoveryFailure(kSavePinFailedMessage);
+            return recoveryFailure(SecurityService::kPinNotSavedMessage);
         return PinRecoveryResult::succeeded();
-    }).onFailed([] { return recoveryFailure(kSavePinFailedMessage); });
+    }).onFailed([] { return recoveryFailure(SecurityService::kPinNotSavedMessage); });
 }
 
 QFuture<std::optional<std::string>> SecurityService::getSignedInEmailAsync()

@@ -56,6 +56,9 @@ public:
         // old PIN stays valid.
         notSaved,
     };
+    // What the user reads when a new PIN could not be stored, whether it
+    // replaced the PIN or a forgotten one.
+    static constexpr std::string_view kPinNotSavedMessage = "PIN not saved. Please try again.";
     // Replaces the PIN when `currentPin` matches and `newPin` keeps the
     // format.
     static PinChange changePin(const std::string& currentPin, const std::string& newPin);

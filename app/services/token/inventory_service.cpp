@@ -169,14 +169,12 @@ void InventoryService::backup(const TokenPriceList& list)
     }
 }
 
-void InventoryService::removeExpiredBackup()
+void InventoryService::clearBackupIfPossible(std::string_view which)
 {
-    // Tidying up: a backup that cannot be removed now is offered to no one,
-    // and the next check tries again.
     try {
         clearBackup();
     } catch (const std::exception& error) {
-        std::cerr << "Expired token price list backup could not be removed: " << error.what() << '\n';
+        std::cerr << which << " token price list backup could not be removed: " << error.what() << '\n';
     }
 }
 
@@ -186,7 +184,9 @@ bool InventoryService::hasRecoverableBackup()
     if (!stamp)
         return false;
     if (nowMs() - *stamp > kBackupLifetimeMs) {
-        removeExpiredBackup();
+        // Tidying up: an expired backup that cannot be removed now is
+        // offered to no one, and the next check tries again.
+        clearBackupIfPossible("Expired");
         return false;
     }
     return fs::exists(filePath(kBackupFileName));
@@ -198,7 +198,9 @@ std::optional<TokenPriceList> InventoryService::readRecoverableBackup()
     if (!stamp)
         return std::nullopt;
     if (nowMs() - *stamp > kBackupLifetimeMs) {
-        removeExpiredBackup();
+        // Tidying up: an expired backup that cannot be removed now is
+        // offered to no one, and the next check tries again.
+        clearBackupIfPossible("Expired");
         return std::nullopt;
     }
     const fs::path path = filePath(kBackupFileName);
@@ -226,11 +228,7 @@ std::optional<TokenPriceList> InventoryService::recoverBackup()
     save(*list);
     // The products are back whatever follows; a backup that cannot be
     // removed is only offered again until it expires.
-    try {
-        clearBackup();
-    } catch (const std::exception& error) {
-        std::cerr << "Recovered token price list backup could not be removed: " << error.what() << '\n';
-    }
+    clearBackupIfPossible("Recovered");
     return list;
 }
 

@@ -68,5 +68,7 @@ private:
     // The backup while it is recoverable, left in place; an expired one is
     // removed.
     static std::optional<TokenPriceList> readRecoverableBackup();
-    static void removeExpiredBackup();
+    // clearBackup for a backup nothing rests on any more (expired, or
+    // recovered): a failure is only logged, as the `which` backup's.
+    static void clearBackupIfPossible(std::string_view which);
 };

@@ -74,6 +74,18 @@ QWidget* withGuideBanner(BillingDashboardScreen& dashboard, int index, QWidget* 
     return column;
 }
 
+// Refreshes the shown page when it is a `Page`, bare or inside the desktop
+// frame or under the guide banner.
+template <class Page>
+void refreshShownPage(QWidget* shown)
+{
+    auto* page = qobject_cast<Page*>(shown);
+    if (!page)
+        page = shown->findChild<Page*>();
+    if (page)
+        page->refresh();
+}
+
 } // namespace
 
 DashboardShell::DashboardShell(BillingDashboardScreen& dashboard, QWidget* parent)
@@ -333,33 +345,12 @@ void DashboardShell::updatePage(bool desktop)
     const int index = dashboard_.bottomIndex();
     const bool guide = dashboard_.guideMode();
     if (page_ && index == builtPage_ && desktop == builtDesktop_ && guide == builtGuideMode_) {
-        // The page may sit inside the desktop frame or under the guide
-        // banner; the pages that follow the state in place refresh.
-        auto* home = qobject_cast<BillingHomePage*>(page_);
-        if (!home)
-            home = page_->findChild<BillingHomePage*>();
-        if (home)
-            home->refresh();
-        auto* products = qobject_cast<DashboardProductsPage*>(page_);
-        if (!products)
-            products = page_->findChild<DashboardProductsPage*>();
-        if (products)
-            products->refresh();
-        auto* stock = qobject_cast<DashboardStockPage*>(page_);
-        if (!stock)
-            stock = page_->findChild<DashboardStockPage*>();
-        if (stock)
-            stock->refresh();
-        auto* logs = qobject_cast<DashboardLogsPage*>(page_);
-        if (!logs)
-            logs = page_->findChild<DashboardLogsPage*>();
-        if (logs)
-            logs->refresh();
-        auto* parties = qobject_cast<billing_parties::PartiesPage*>(page_);
-        if (!parties)
-            parties = page_->findChild<billing_parties::PartiesPage*>();
-        if (parties)
-            parties->refresh();
+        // The pages that follow the state in place refresh.
+        refreshShownPage<BillingHomePage>(page_);
+        refreshShownPage<DashboardProductsPage>(page_);
+        refreshShownPage<DashboardStockPage>(page_);
+        refreshShownPage<DashboardLogsPage>(page_);
+        refreshShownPage<billing_parties::PartiesPage>(page_);
         return;
     }
     QWidget* page = buildDashboardPage(dashboard_, index, nullptr);

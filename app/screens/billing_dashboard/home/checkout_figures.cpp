@@ -71,8 +71,7 @@ CheckoutFigures::CheckoutFigures(const char* objectName, QWidget* parent) : QWid
 
 void CheckoutFigures::setFigures(const QString& badge, int itemCount, const std::vector<Figure>& figures)
 {
-    badge_->setText(badge);
-    badge_->setToolTip(badge);
+    badge_->setWholeText(badge);
     count_->setText(QStringLiteral("%1 items").arg(itemCount));
     while (cells_.size() < figures.size()) {
         Cell cell;

@@ -111,21 +111,14 @@ BillItemTile::BillItemTile(const billing_home::BillItem& line, bool transferMode
 
 void BillItemTile::setLine(const billing_home::BillItem& line, bool transferMode, bool desktopLayout)
 {
-    // A label's text set again unchanged costs nothing; its tooltip is the
-    // whole text.
-    const auto show = [](QLabel* label, const QString& text) {
-        if (label->text() == text)
-            return;
-        label->setText(text);
-        label->setToolTip(text);
-    };
     const QMargins margins(10, desktopLayout ? 6 : 8, 6, desktopLayout ? 6 : 8);
     if (row_->contentsMargins() != margins)
         row_->setContentsMargins(margins);
-    show(name_, QString::fromStdString(line.productName()));
-    show(detail_, transferMode ? QStringLiteral("Transfer Qty ") + qty(line.quantity())
-                               : QStringLiteral("Qty ") + qty(line.quantity()) + QStringLiteral(" x Rs ")
-                                     + QString::fromStdString(billing_formatters::formatTwoDecimals(line.rate())));
+    name_->setWholeText(QString::fromStdString(line.productName()));
+    detail_->setWholeText(transferMode
+                              ? QStringLiteral("Transfer Qty ") + qty(line.quantity())
+                              : QStringLiteral("Qty ") + qty(line.quantity()) + QStringLiteral(" x Rs ")
+                                    + QString::fromStdString(billing_formatters::formatTwoDecimals(line.rate())));
 
     const bool withHistory = line.quantityChanges().size() >= 2;
     if (withHistory && !history_) {
@@ -134,7 +127,7 @@ void BillItemTile::setLine(const billing_home::BillItem& line, bool transferMode
     }
     if (history_) {
         if (withHistory)
-            show(history_, QString::fromStdString(line.quantityExpression()));
+            history_->setWholeText(QString::fromStdString(line.quantityExpression()));
         history_->setVisible(withHistory);
     }
 
@@ -145,7 +138,7 @@ void BillItemTile::setLine(const billing_home::BillItem& line, bool transferMode
     }
     if (status_) {
         if (withStatus) {
-            show(status_, billItemPrintStatus(line));
+            status_->setWholeText(billItemPrintStatus(line));
             const QColor color = billItemPrintStatusColor(line);
             if (color != statusColor_) {
                 statusColor_ = color;

@@ -61,8 +61,7 @@ AutoBackupPanel::AutoBackupPanel(std::function<void()> onShare, QWidget* parent)
 void AutoBackupPanel::setState(bool loading, const std::optional<BillingAutoBackupInfo>& info)
 {
     const QString text = autoBackupStatusText(loading, info);
-    status_->setText(text);
-    status_->setToolTip(text);
+    status_->setWholeText(text);
     status_->updateGeometry();
     status_->update();
     share_->setEnabled(!loading && info.has_value());

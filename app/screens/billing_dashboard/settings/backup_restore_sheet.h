@@ -10,6 +10,7 @@
 #include <functional>
 #include <optional>
 
+class ElidedLabel;
 class QLabel;
 class QPushButton;
 class QToolButton;
@@ -35,7 +36,7 @@ public:
     QToolButton* shareButton() const { return share_; }
 
 private:
-    QLabel* status_;
+    ElidedLabel* status_;
     QToolButton* share_;
 };
 
