@@ -14,7 +14,7 @@ packages=(
   qt6-base-dev qt6-base-dev-tools qt6-qpa-plugins libgl-dev libxkbcommon-dev
   nlohmann-json3-dev libsqlite3-dev libsimdjson-dev libqrencode-dev libsodium-dev
   libgtest-dev libgmock-dev libbenchmark-dev
-  fonts-dejavu-core fonts-lohit-deva xvfb xauth zbar-tools
+  fonts-dejavu-core fonts-lohit-deva xvfb xauth openbox zbar-tools
   cups-daemon cups-client libcups2-dev poppler-utils locales
 )
 for option in "$@"; do

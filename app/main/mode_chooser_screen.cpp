@@ -459,8 +459,12 @@ void StartupScreen::setOpeningBilling(bool opening)
         return;
     }
     // Billing mode goes while both cards are still disabled, so the keys
-    // found no control to come back to: they go to the card that opened it.
-    QWidget* focused = window()->focusWidget();
-    if (isVisible() && (!focused || !isAncestorOf(focused) || !(focused->focusPolicy() & Qt::TabFocus)))
+    // found no card to come back to: what they were passed on to as the
+    // card was disabled (the scroll frame, a notice's button) depends on
+    // the order in which the window system hands the window back its
+    // focus. They go to the card that opened billing mode, always, so the
+    // next Tab always goes on from there; set while the window is not yet
+    // active again, the card is what takes the focus when it is.
+    if (isVisible())
         billingCard_->setFocus(Qt::OtherFocusReason);
 }

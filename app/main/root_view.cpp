@@ -3,6 +3,7 @@
 #include "components/navigation/app_navigator.h"
 #include "components/navigation/app_home_restart.h"
 #include "components/theme/app_theme.h"
+#include "components/theme/focus_ring.h"
 #include "main/start_up_router.h"
 #include "services/shell/appearance_service.h"
 
@@ -24,6 +25,7 @@ PelmarApp::PelmarApp(QWidget* parent) : QWidget(parent), navigator_(new AppNavig
 
     applyAppearance(false);
     connect(&AppearanceService::instance(), &AppearanceService::changed, this, [this] { applyAppearance(true); });
+    app_main::countKeyboardInUseFromStart();
 
     app_main::registerAppHome(this, [this] { restartToAppHome(); });
     showNewHome();

@@ -27,10 +27,14 @@
 #include <QApplication>
 #include <QDialog>
 #include <QDir>
+#include <QFile>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMainWindow>
+#include <QProcess>
+#include <QProcessEnvironment>
 #include <QPushButton>
+#include <QStandardPaths>
 #include <QTest>
 #include <QTimer>
 #include <QToolButton>
@@ -129,13 +133,18 @@ protected:
     }
 
     // A root view shown in a host-like window, its start-up state resolved.
-    std::unique_ptr<QMainWindow> start()
+    // With a window `inFront`, that one is asked to the front as soon as
+    // the view's window shows, as a window manager that activates a new
+    // window only later has it.
+    std::unique_ptr<QMainWindow> start(QWidget* inFront = nullptr)
     {
         auto window = std::make_unique<QMainWindow>();
         root_ = new PelmarApp;
         window->setCentralWidget(root_);
         window->resize(1024, 700);
         window->show();
+        if (inFront)
+            inFront->activateWindow();
         EXPECT_TRUE(QTest::qWaitForWindowExposed(window.get(), pelmar_test::kHangLimitMs));
         EXPECT_TRUE(pelmar_test::waitUntil([this] { return root_->home() && root_->home()->isResolved(); }));
         return window;
@@ -480,6 +489,16 @@ void closeBillingModeByKeys(AppNavigator& navigator)
     pelmar_test::settle();
 }
 
+// From the Token Mode card of the chooser: Tab to Billing Mode, Enter, and
+// billing mode closed again by the keys.
+void openAndCloseBillingModeByKeys(AppNavigator& navigator)
+{
+    ASSERT_EQ(keysRoad(Qt::Key_Tab, Qt::NoModifier, 1), std::vector<std::string>{"billingModeCard"});
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+    ASSERT_TRUE(pelmar_test::waitUntil([&] { return navigator.depth() == 2; }));
+    ASSERT_NO_FATAL_FAILURE(closeBillingModeByKeys(navigator));
+}
+
 } // namespace
 
 // A cashier without a mouse: the chooser opens with the keys on a card, each
@@ -494,18 +513,13 @@ TEST_F(RootViewTest, TheKeysStandOnARingedCardAsTheChooserOpensAndAfterBillingMo
     ASSERT_TRUE(QTest::qWaitForWindowActive(window.get(), pelmar_test::kHangLimitMs));
     pelmar_test::settle();
     ASSERT_NE(QApplication::focusWidget(), nullptr) << "the chooser opens with no control focused";
-    EXPECT_EQ(QApplication::focusWidget()->objectName(), "tokenModeCard");
-    // The keyboard in use: the ring shows.
-    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Shift);
+    // The ring shows before any key is pressed.
     EXPECT_EQ(keysPlace(), "tokenModeCard");
     const std::vector<std::string> round = {"billingModeCard", "tokenModeCard", "billingModeCard", "tokenModeCard"};
     EXPECT_EQ(keysRoad(Qt::Key_Tab, Qt::NoModifier, 4), round);
     EXPECT_EQ(keysRoad(Qt::Key_Backtab, Qt::ShiftModifier, 4), round);
 
-    ASSERT_EQ(keysRoad(Qt::Key_Tab, Qt::NoModifier, 1), std::vector<std::string>{"billingModeCard"});
-    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
-    ASSERT_TRUE(pelmar_test::waitUntil([&] { return root_->navigator()->depth() == 2; }));
-    ASSERT_NO_FATAL_FAILURE(closeBillingModeByKeys(*root_->navigator()));
+    ASSERT_NO_FATAL_FAILURE(openAndCloseBillingModeByKeys(*root_->navigator()));
     // Where the keys go when the window comes to the front again, as it does
     // once the dialog has gone.
     ASSERT_NE(window->focusWidget(), nullptr) << "the keys come back to no control";
@@ -515,6 +529,124 @@ TEST_F(RootViewTest, TheKeysStandOnARingedCardAsTheChooserOpensAndAfterBillingMo
     pelmar_test::settle();
     EXPECT_EQ(keysPlace(), "billingModeCard");
     EXPECT_EQ(keysRoad(Qt::Key_Tab, Qt::NoModifier, 3), std::vector(round.begin() + 1, round.end()));
+}
+
+// Under a window manager the window is activated when the manager gets to
+// it: at the start after the chooser has put the keys on a card, and after
+// "Close billing mode" only once the dialog has gone and some other window
+// may have been in front meanwhile. The card with the keys shows its ring as
+// the window comes to the front, with no key pressed first, and the first
+// Tab after billing mode always goes on from the Billing Mode card.
+TEST_F(RootViewTest, TheCardWithTheKeysShowsItsRingWhenTheWindowIsActivatedLater)
+{
+    bindStore();
+    setPin();
+    QWidget elsewhere;
+    elsewhere.setObjectName("otherWindow");
+    elsewhere.resize(300, 200);
+    elsewhere.show();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&elsewhere, pelmar_test::kHangLimitMs));
+    auto window = start(&elsewhere);
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&elsewhere, pelmar_test::kHangLimitMs));
+    pelmar_test::settle();
+    ASSERT_NE(window->focusWidget(), nullptr);
+    ASSERT_EQ(window->focusWidget()->objectName(), "tokenModeCard");
+
+    window->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(window.get(), pelmar_test::kHangLimitMs));
+    pelmar_test::settle();
+    EXPECT_EQ(keysPlace(), "tokenModeCard");
+
+    ASSERT_NO_FATAL_FAILURE(openAndCloseBillingModeByKeys(*root_->navigator()));
+    elsewhere.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&elsewhere, pelmar_test::kHangLimitMs));
+    pelmar_test::settle();
+    window->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(window.get(), pelmar_test::kHangLimitMs));
+    pelmar_test::settle();
+    EXPECT_EQ(keysPlace(), "billingModeCard");
+    EXPECT_EQ(keysRoad(Qt::Key_Tab, Qt::NoModifier, 2), (std::vector<std::string>{"tokenModeCard", "billingModeCard"}));
+}
+
+// The same under a real window manager, on an X server of its own: the
+// test below runs this one in a program of its own on that server.
+constexpr const char* kUnderWindowManager = "PELMAR_CHOOSER_UNDER_WINDOW_MANAGER";
+
+TEST_F(RootViewTest, ChooserRingsTheCardWithTheKeysUnderTheWindowManagerGiven)
+{
+    if (!qEnvironmentVariableIsSet(kUnderWindowManager))
+        GTEST_SKIP() << "run by ChooserUnderAWindowManager on an X server with a window manager";
+    bindStore();
+    setPin();
+    auto window = start();
+    // The window manager activates the window when it gets to it.
+    ASSERT_TRUE(QTest::qWaitForWindowActive(window.get(), pelmar_test::kHangLimitMs));
+    pelmar_test::settle();
+    EXPECT_EQ(keysPlace(), "tokenModeCard");
+
+    ASSERT_NO_FATAL_FAILURE(openAndCloseBillingModeByKeys(*root_->navigator()));
+    // The manager hands the window its focus back once the dialog has gone.
+    ASSERT_TRUE(QTest::qWaitForWindowActive(window.get(), pelmar_test::kHangLimitMs));
+    pelmar_test::settle();
+    EXPECT_EQ(keysPlace(), "billingModeCard");
+    EXPECT_EQ(keysRoad(Qt::Key_Tab, Qt::NoModifier, 2), (std::vector<std::string>{"tokenModeCard", "billingModeCard"}));
+}
+
+// The test above on a private X server (Xvfb) under a window manager
+// (openbox), which activates windows in its own time: the chooser at the
+// start and after billing mode closes, as a shop's PC shows it. Skipped where
+// either program is missing or cannot start.
+TEST(ChooserUnderAWindowManager, TheCardWithTheKeysShowsItsRingAtTheStartAndAfterBillingModeCloses)
+{
+    const QString xvfb = QStandardPaths::findExecutable(QStringLiteral("Xvfb"));
+    const QString openbox = QStandardPaths::findExecutable(QStringLiteral("openbox"));
+    if (xvfb.isEmpty() || openbox.isEmpty())
+        GTEST_SKIP() << "needs Xvfb and openbox (scripts/setup.sh installs them)";
+    // Xvfb takes a free display number itself and writes it out.
+    QProcess server;
+    server.start(xvfb, {QStringLiteral("-displayfd"), QStringLiteral("1"), QStringLiteral("-screen"),
+                        QStringLiteral("0"), QStringLiteral("1366x768x24"), QStringLiteral("-nolisten"),
+                        QStringLiteral("tcp")});
+    QByteArray number;
+    const bool serving = pelmar_test::waitUntil([&] {
+        number += server.readAllStandardOutput();
+        return number.contains('\n') || server.state() == QProcess::NotRunning;
+    });
+    if (!serving || !number.contains('\n'))
+        GTEST_SKIP() << "Xvfb did not start: " << server.readAllStandardError().toStdString();
+    const QString display = QStringLiteral(":") + QString::fromLatin1(number.trimmed());
+
+    // The manager runs its start-up command once it manages the screen.
+    pelmar_test::TempDir dir;
+    const QString managing = QString::fromStdString(dir.file("managing").string());
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.insert(QStringLiteral("DISPLAY"), display);
+    QProcess manager;
+    manager.setProcessEnvironment(environment);
+    manager.start(openbox, {QStringLiteral("--sm-disable"), QStringLiteral("--startup"),
+                            QStringLiteral("touch '%1'").arg(managing)});
+    if (!pelmar_test::waitUntil(
+            [&] { return QFile::exists(managing) || manager.state() == QProcess::NotRunning; })
+        || !QFile::exists(managing))
+        GTEST_SKIP() << "openbox did not start: " << manager.readAllStandardError().toStdString();
+
+    QProcess chooser;
+    environment.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("xcb"));
+    environment.insert(QString::fromLatin1(kUnderWindowManager), QStringLiteral("1"));
+    chooser.setProcessEnvironment(environment);
+    chooser.setProcessChannelMode(QProcess::MergedChannels);
+    const QString test = QStringLiteral("RootViewTest.ChooserRingsTheCardWithTheKeysUnderTheWindowManagerGiven");
+    chooser.start(QCoreApplication::applicationFilePath(), {QStringLiteral("--gtest_filter=") + test});
+    // The program's own waits end at the hang limit, each.
+    ASSERT_TRUE(chooser.waitForFinished(4 * pelmar_test::kHangLimitMs));
+    const QString output = QString::fromLocal8Bit(chooser.readAll());
+    EXPECT_EQ(chooser.exitStatus(), QProcess::NormalExit);
+    EXPECT_EQ(chooser.exitCode(), 0) << output.toStdString();
+    EXPECT_TRUE(output.contains(QStringLiteral("[       OK ] ") + test)) << output.toStdString();
+    manager.terminate();
+    server.terminate();
+    manager.waitForFinished(pelmar_test::kHangLimitMs);
+    server.waitForFinished(pelmar_test::kHangLimitMs);
 }
 
 // Writes the chooser at each stop of the keys, and as billing mode leaves
@@ -540,7 +672,6 @@ TEST_F(RootViewTest, ChooserScreenshotsUnderTheKeys)
             EXPECT_TRUE(window->grab().save(prefix + name + QStringLiteral(".png")));
         };
         ASSERT_NE(QApplication::focusWidget(), nullptr);
-        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Shift);
         save(QStringLiteral("opened"));
         for (int stop = 1; stop <= 3; ++stop) {
             keysRoad(Qt::Key_Tab, Qt::NoModifier, 1);

@@ -140,8 +140,9 @@ private:
 // Watches the focus of the whole application, and whether the keyboard or
 // the mouse was used last: while the keyboard is in use the focused control
 // always shows its ring, wherever the focus came from (a dialog opened by a
-// key, the focus given back when a dialog closes, a field focused after an
-// action); a click takes it away until a key is pressed again.
+// key, the focus given back when a dialog closes or when the window system
+// activates the window, a field focused after an action); a click takes it
+// away until a key is pressed again.
 class FocusRing : public QObject
 {
 public:
@@ -160,15 +161,19 @@ public:
 
     QWidget* shown() const { return frame_ && frame_->isVisible() ? frame_.data() : nullptr; }
 
+    void useKeyboard()
+    {
+        keyboard_ = true;
+        follow(QApplication::focusWidget());
+    }
+
 protected:
     bool eventFilter(QObject*, QEvent* event) override
     {
         switch (event->type()) {
         case QEvent::KeyPress:
-            if (!keyboard_) {
-                keyboard_ = true;
-                follow(QApplication::focusWidget());
-            }
+            if (!keyboard_)
+                useKeyboard();
             break;
         case QEvent::FocusIn:
             // The focus moved by Tab, Shift+Tab or a shortcut, however it
@@ -218,7 +223,8 @@ private:
 
     QPointer<FocusRingFrame> frame_;
     QColor color_;
-    bool keyboard_ = false;
+    // No click has come yet.
+    bool keyboard_ = true;
 };
 
 QPointer<FocusRing>& ring()
@@ -234,6 +240,12 @@ void installFocusRing(const QColor& color)
     if (!ring())
         ring() = new FocusRing(qApp);
     ring()->setColor(color);
+}
+
+void countKeyboardInUseFromStart()
+{
+    if (ring())
+        ring()->useKeyboard();
 }
 
 QWidget* shownFocusRing()
