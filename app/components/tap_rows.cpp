@@ -3,6 +3,7 @@
 #include "components/key_rules.h"
 
 #include <QAbstractItemView>
+#include <QItemSelectionModel>
 #include <QKeyEvent>
 
 namespace {
@@ -82,11 +83,25 @@ bool TapRows::eventFilter(QObject* watched, QEvent* event)
 
 bool TapRows::moveAndChoose(QKeyEvent& key)
 {
+    // Tab into a list with no row highlighted makes the first row current
+    // without highlighting it: from there Down would land on the second
+    // row, and the first could only be reached by going back. With nothing
+    // highlighted the first Up or Down lands on the first row.
+    const QItemSelectionModel* selection = view_->selectionModel();
+    const QModelIndex current = view_->currentIndex();
+    const bool unmarked = view_->selectionMode() != QAbstractItemView::NoSelection && selection
+                          && current.isValid() && !selection->isSelected(current);
+    QKeyEvent first(QEvent::KeyPress, Qt::Key_Home, Qt::NoModifier);
+    QKeyEvent& move = unmarked && (key.key() == Qt::Key_Up || key.key() == Qt::Key_Down) ? first : key;
     // The view moves its current row first, by its own rules; the choice
     // follows where it landed. Watching the current row change would miss
     // the only row and the ends of the list, where it stays, and would
     // choose when Tab alone makes a row current.
-    static_cast<QObject*>(view_)->event(&key);
+    static_cast<QObject*>(view_)->event(&move);
+    // The view highlights only a row it moved to, and Home may find the
+    // first row current already.
+    if (unmarked)
+        view_->setCurrentIndex(view_->currentIndex());
     choose(view_->currentIndex());
     // At either end the key stays with the list: it chose there.
     key.accept();

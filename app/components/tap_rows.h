@@ -31,7 +31,8 @@ public:
     // use), not a step that goes on: the keys that move the current row
     // (the arrows, PageUp, PageDown, Home and End) choose the row they land
     // on as well, also when it stays where it was (the only row, either end
-    // of the list). Tab into the list chooses nothing.
+    // of the list). Tab into the list chooses nothing; while no row is
+    // highlighted, the first Up or Down lands on the first row.
     void setMovesChoose(bool on) { movesChoose_ = on; }
 
 signals:

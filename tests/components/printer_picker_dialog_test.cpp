@@ -26,6 +26,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdlib>
 
 namespace printer_picker_dialog_test {
@@ -119,7 +120,8 @@ TEST_F(PrinterPickerTest, NothingStoredNeedsARowTapped)
 // The arrows choose the printer of the row they land on, as a click does,
 // also when they cannot move: on the only printer, or at either end of the
 // list. Tab alone into the list chooses nothing, and the keys start from the
-// printer in use.
+// printer in use; with none highlighted, the first Up or Down lands on the
+// first printer, never past it.
 TEST_F(PrinterPickerTest, TheArrowsChooseTheRowTheyLandOn)
 {
     struct Case
@@ -134,18 +136,20 @@ TEST_F(PrinterPickerTest, TheArrowsChooseTheRowTheyLandOn)
     const Case cases[] = {
         {"Down on the only printer", {"POS-58"}, "", {Qt::Key_Down}, "POS-58"},
         {"Up on the only printer", {"POS-58"}, "", {Qt::Key_Up}, "POS-58"},
-        {"Down from the first of several", several, "", {Qt::Key_Down}, "POS-80"},
-        {"Up on the first of several", several, "", {Qt::Key_Up}, "Kitchen"},
-        {"Down twice, then Up", several, "", {Qt::Key_Down, Qt::Key_Down, Qt::Key_Up}, "POS-80"},
-        {"Down past the last", several, "", {Qt::Key_Down, Qt::Key_Down, Qt::Key_Down}, "Thermal"},
+        {"Down with none highlighted", several, "", {Qt::Key_Down}, "Kitchen"},
+        {"Up with none highlighted", several, "", {Qt::Key_Up}, "Kitchen"},
+        {"End with none highlighted", several, "", {Qt::Key_End}, "Thermal"},
+        {"Down with the stored printer gone", several, "Old POS", {Qt::Key_Down}, "Kitchen"},
+        {"Down twice", several, "", {Qt::Key_Down, Qt::Key_Down}, "POS-80"},
+        {"Down twice, then Up", several, "", {Qt::Key_Down, Qt::Key_Down, Qt::Key_Up}, "Kitchen"},
+        {"Down past the last", several, "", {Qt::Key_Down, Qt::Key_Down, Qt::Key_Down, Qt::Key_Down}, "Thermal"},
         {"Up from the printer in use", several, "Thermal", {Qt::Key_Up}, "POS-80"},
+        {"Down from the printer in use", several, "Kitchen", {Qt::Key_Down}, "POS-80"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         printer_->printers = c.printers;
-        if (!c.stored.empty()) {
-            ASSERT_TRUE(WindowsPrintService::saveSelectedPrinterName(c.stored));
-        }
+        ASSERT_TRUE(WindowsPrintService::saveSelectedPrinterName(c.stored));
         whenShown("printerPickerDialog", [&c](QWidget* dialog) {
             QListWidget* printers = list(dialog);
             QPushButton* use = button(dialog, "usePrinterButton");
@@ -156,7 +160,9 @@ TEST_F(PrinterPickerTest, TheArrowsChooseTheRowTheyLandOn)
             dialog->activateWindow();
             ASSERT_TRUE(pelmar_test::waitUntil([dialog] { return QApplication::activeWindow() == dialog; }));
             ASSERT_TRUE(pelmar_test::tabTo(dialog, printers));
-            EXPECT_EQ(checkedRows(dialog).join(", ").toStdString(), c.stored) << "Tab alone chooses nothing";
+            const bool installed = std::find(c.printers.begin(), c.printers.end(), c.stored) != c.printers.end();
+            EXPECT_EQ(checkedRows(dialog).join(", ").toStdString(), installed ? c.stored : "")
+                << "Tab alone chooses nothing";
             EXPECT_EQ(use->isEnabled(), !c.stored.empty());
             for (const Qt::Key key : c.keys) {
                 QTest::keyClick(printers, key);
@@ -166,6 +172,8 @@ TEST_F(PrinterPickerTest, TheArrowsChooseTheRowTheyLandOn)
             }
             EXPECT_EQ(checkedRows(dialog).join(", ").toStdString(), c.chosen.toStdString());
             EXPECT_EQ(printers->currentItem() ? printers->currentItem()->text() : QString(), c.chosen);
+            const QList<QListWidgetItem*> highlighted = printers->selectedItems();
+            EXPECT_EQ(highlighted.size() == 1 ? highlighted.first()->text() : QString(), c.chosen);
         });
         EXPECT_EQ(showWindowsPrinterPickerDialog(service_, &screen_).value_or("<none>"), c.chosen.toStdString());
     }
@@ -235,6 +243,7 @@ TEST_F(PrinterPickerTest, EnterOnTheChosenRowUsesIt)
         {"Enter on the keypad", "POS-80", {Qt::Key_Enter}, "POS-80"},
         {"Down, then Enter", "POS-80", {Qt::Key_Down, Qt::Key_Return}, "Thermal"},
         {"nothing stored: Enter chooses, Enter uses", "", {Qt::Key_Return, Qt::Key_Return}, "Kitchen"},
+        {"nothing stored: Down, then Enter", "", {Qt::Key_Down, Qt::Key_Return}, "Kitchen"},
         {"Space chooses and stays", "POS-80", {Qt::Key_Space}, "<none>"},
     };
     for (const Case& c : cases) {
@@ -342,27 +351,31 @@ TEST_F(PrinterPickerTest, Screenshots)
     app_main::applyPelmarTheme(true);
     printer_->printers = {"Kitchen", "रसोई प्रिंटर काउंटर दो पिछला कमरा",
                           pelmar_test::repeatedTo(QStringLiteral("EPSON-TM-T82X-Receipt-"), 90).toStdString()};
-    ASSERT_TRUE(WindowsPrintService::saveSelectedPrinterName("रसोई प्रिंटर काउंटर दो पिछला कमरा"));
-    whenShown("printerPickerDialog", [&folder](QWidget* dialog) {
-        dialog->activateWindow();
-        ASSERT_TRUE(pelmar_test::waitUntil([dialog] { return QApplication::activeWindow() == dialog; }));
-        const QSize room = dialog->screen()->size();
-        const auto save = [&](const char* step) {
-            pelmar_test::settle();
-            EXPECT_TRUE(dialog->grab().save(folder
-                                            + QStringLiteral("/printer_picker_%1_%2x%3.png")
-                                                  .arg(QLatin1String(step))
-                                                  .arg(room.width())
-                                                  .arg(room.height())));
-        };
-        QListWidget* printers = list(dialog);
-        ASSERT_TRUE(pelmar_test::tabTo(dialog, printers));
-        save("tab");
-        QTest::keyClick(printers, Qt::Key_Down);
-        save("down");
-        button(dialog, "cancelPrinterButton")->click();
-    });
-    (void)showWindowsPrinterPickerDialog(service_, &screen_);
+    // With the printer in use, and with none stored yet.
+    for (const std::string stored : {"रसोई प्रिंटर काउंटर दो पिछला कमरा", ""}) {
+        ASSERT_TRUE(WindowsPrintService::saveSelectedPrinterName(stored));
+        const QString kind = stored.empty() ? QStringLiteral("none_stored") : QStringLiteral("stored");
+        whenShown("printerPickerDialog", [&folder, &kind](QWidget* dialog) {
+            dialog->activateWindow();
+            ASSERT_TRUE(pelmar_test::waitUntil([dialog] { return QApplication::activeWindow() == dialog; }));
+            const QSize room = dialog->screen()->size();
+            const auto save = [&](const char* step) {
+                pelmar_test::settle();
+                EXPECT_TRUE(dialog->grab().save(folder
+                                                + QStringLiteral("/printer_picker_%1_%2_%3x%4.png")
+                                                      .arg(kind, QLatin1String(step))
+                                                      .arg(room.width())
+                                                      .arg(room.height())));
+            };
+            QListWidget* printers = list(dialog);
+            ASSERT_TRUE(pelmar_test::tabTo(dialog, printers));
+            save("tab");
+            QTest::keyClick(printers, Qt::Key_Down);
+            save("down");
+            button(dialog, "cancelPrinterButton")->click();
+        });
+        (void)showWindowsPrinterPickerDialog(service_, &screen_);
+    }
 }
 
 TEST_F(PrinterPickerTest, EmptyListRefreshShowsNewPrinters)
