@@ -95,6 +95,11 @@ TokenPriceList fromObject(const BillingJson& object)
 
 void writeList(const fs::path& path, const TokenPriceList& list)
 {
+    // A new user's documents folder need not exist yet (a desktop makes it
+    // at its first login, a bare account never): the list is kept there all
+    // the same, as the backups folder is, rather than never saved.
+    if (!path.parent_path().empty())
+        fs::create_directories(path.parent_path());
     atomic_file::writeFileAtomically(path, InventoryService::encode(list));
 }
 

@@ -99,6 +99,24 @@ TEST_F(InventoryServiceTest, NeitherSourceWritesAnEmptyObject)
     EXPECT_EQ(readFile(file()), "{}");
 }
 
+// A new user's account may have no documents folder yet: the list is made
+// in it all the same, and what is saved is read back.
+TEST_F(InventoryServiceTest, AMissingDocumentsFolderIsMadeForTheList)
+{
+    fs::remove_all(documents());
+    EXPECT_TRUE(InventoryService::load().empty());
+    EXPECT_EQ(readFile(file()), "{}");
+
+    fs::remove_all(documents());
+    const TokenPriceList list({{"Tea", 10}});
+    InventoryService::save(list);
+    EXPECT_EQ(InventoryService::load(), list);
+
+    fs::remove_all(documents());
+    InventoryService::backup(list);
+    EXPECT_TRUE(InventoryService::hasRecoverableBackup());
+}
+
 TEST_F(InventoryServiceTest, UnreadableFileIsKeptAsideBeforeItIsReplaced)
 {
     ASSERT_TRUE(prefs()->setString("liquorPrices", R"({"Old Monk":250})"));
