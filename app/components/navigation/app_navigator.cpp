@@ -1,6 +1,7 @@
 #include "components/navigation/app_navigator.h"
 
 #include "components/key_rules.h"
+#include "components/room_bounded_stack.h"
 
 #include <QApplication>
 #include <QKeySequence>
@@ -10,7 +11,8 @@
 
 #include <algorithm>
 
-AppNavigator::AppNavigator(QWidget* parent) : QWidget(parent), stack_(new QStackedWidget(this))
+// No page makes the window larger than it is.
+AppNavigator::AppNavigator(QWidget* parent) : QWidget(parent), stack_(new RoomBoundedStack(this))
 {
     setObjectName("appNavigator");
     stack_->setObjectName("appNavigatorStack");

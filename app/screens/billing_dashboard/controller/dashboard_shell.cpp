@@ -2,6 +2,7 @@
 
 #include "components/key_rules.h"
 #include "components/progress_ring.h"
+#include "components/room_bounded_stack.h"
 #include "screens/billing_dashboard/bills/bills_guides.h"
 #include "screens/billing_dashboard/catalogue/products_section.h"
 #include "screens/billing_dashboard/controller/billing_dashboard_screen.h"
@@ -187,7 +188,8 @@ DashboardShell::DashboardShell(BillingDashboardScreen& dashboard, QWidget* paren
     connect(slotSettingsButton_, &QToolButton::clicked, this,
             [this] { runAppBarAction(kSlotsGuideKey, &BillingDashboardScreen::openSlotSettings); });
 
-    pageHost_ = new QStackedWidget(this);
+    // However much a page needs, the window keeps the size it has.
+    pageHost_ = new RoomBoundedStack(this);
     pageHost_->setObjectName("dashboardPageHost");
 
     buildBottomNav();

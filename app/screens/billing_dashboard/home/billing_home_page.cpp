@@ -26,6 +26,24 @@
 
 using namespace billing_dashboard_screen;
 
+namespace {
+
+// A scroll area as narrow as what it shows needs: it scrolls up and down
+// only, and the page keeps asking for its content's least width.
+class HomeMainArea : public QScrollArea
+{
+public:
+    using QScrollArea::QScrollArea;
+
+    QSize minimumSizeHint() const override
+    {
+        const QSize own = QScrollArea::minimumSizeHint();
+        return widget() ? QSize(std::max(own.width(), widget()->minimumSizeHint().width()), own.height()) : own;
+    }
+};
+
+} // namespace
+
 BillingHomeLayout billingHomeLayoutFor(int windowWidth, bool verticalSlots, int slotCount)
 {
     if (windowWidth >= BillingHomePage::kWideMinWidth)
@@ -156,8 +174,20 @@ BillingHomePage::BillingHomePage(billing_home::BillingHomeController& dashboard,
     barActions.showGuide = [this](const GuideInfo& guide) { dashboard_.showGuide(guide); };
     bar_ = new BillingCheckoutBar(std::move(barActions), this);
 
-    column_ = new QVBoxLayout(this);
-    column_->setContentsMargins(12, 12, 12, 12);
+    // Everything above the checkout bar: it takes the room the bar leaves,
+    // and where the window is too short for it (a user's small window, the
+    // guide banner and the suggestions on a laptop) it scrolls, so the page
+    // never asks the window for more height and the bar stays in sight.
+    mainScroll_ = new HomeMainArea(this);
+    mainScroll_->setObjectName("homeMainScroll");
+    mainScroll_->setFocusPolicy(Qt::NoFocus);
+    mainScroll_->setFrameShape(QFrame::NoFrame);
+    mainScroll_->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    mainScroll_->setWidgetResizable(true);
+    auto* mainArea = new QWidget;
+    mainArea->setObjectName("homeMainArea");
+    column_ = new QVBoxLayout(mainArea);
+    column_->setContentsMargins(0, 0, 0, 0);
     // The gaps live in the main grid's margins: the reverse-L rail hangs
     // from the board's corner with none.
     column_->setSpacing(0);
@@ -165,7 +195,13 @@ BillingHomePage::BillingHomePage(billing_home::BillingHomeController& dashboard,
     main_ = new QGridLayout;
     main_->setContentsMargins(0, 0, 0, 0);
     column_->addLayout(main_, 1);
-    column_->addWidget(bar_);
+    mainScroll_->setWidget(mainArea);
+
+    auto* page = new QVBoxLayout(this);
+    page->setContentsMargins(12, 12, 12, 12);
+    page->setSpacing(0);
+    page->addWidget(mainScroll_, 1);
+    page->addWidget(bar_);
 
     qApp->installEventFilter(this);
     connect(&AppearanceService::instance(), &AppearanceService::changed, this, &BillingHomePage::applyColors);
@@ -380,8 +416,10 @@ void BillingHomePage::applyColors()
 {
     const DashboardColors colors = dashboardColors();
     divider_->setStyleSheet(QStringLiteral("background: %1;").arg(cssColor(colors.sectionBorder)));
-    desktopScroll_->setStyleSheet(QStringLiteral("QScrollArea#homeDesktopSlotScroll, QScrollArea#homeDesktopSlotScroll "
-                                                 "> QWidget > QWidget { background: transparent; }"));
+    for (QScrollArea* area : {desktopScroll_, mainScroll_})
+        area->setStyleSheet(
+            QStringLiteral("QScrollArea#%1, QScrollArea#%1 > QWidget > QWidget { background: transparent; }")
+                .arg(area->objectName()));
 }
 
 // --- Slots -------------------------------------------------------------------------

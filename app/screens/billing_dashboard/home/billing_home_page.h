@@ -72,8 +72,8 @@ double billingHomeLeftColumnWidth(double availableWidth);
 // layout. It owns only the entry in progress; every change to a bill goes
 // through the dashboard's operations.
 //
-// Object names: dashboardPage0, homeCompactSlotBoard, homeDesktopSlotBoard,
-// homeDesktopSlotScroll, homeLeftColumn, homeDivider.
+// Object names: dashboardPage0, homeMainScroll, homeCompactSlotBoard,
+// homeDesktopSlotBoard, homeDesktopSlotScroll, homeLeftColumn, homeDivider.
 class BillingHomePage : public QWidget
 {
     Q_OBJECT
@@ -154,6 +154,7 @@ private:
     // The Tab road last laid.
     QList<QPointer<QWidget>> tabRoad_;
 
+    QScrollArea* mainScroll_;
     QBoxLayout* column_;
     QGridLayout* main_;
     billing_dashboard_screen::SlotBoard* compactBoard_;

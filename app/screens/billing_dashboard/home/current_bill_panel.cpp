@@ -23,6 +23,7 @@ namespace billing_dashboard_screen {
 
 namespace {
 
+constexpr int kLeastListHeight = 46;
 const QColor kPendingOrange(0xC4, 0x5A, 0x1D);
 const QColor kPrintedGreen(0x0F, 0x7B, 0x5F);
 
@@ -217,6 +218,10 @@ CurrentBillPanel::CurrentBillPanel(QWidget* parent) : QFrame(parent)
     scroll_->setWidgetResizable(true);
     scroll_->setFrameShape(QFrame::NoFrame);
     scroll_->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    // Where the page is short (a laptop's screen, the suggestions open, the
+    // guide banner shown) the list gives up its room down to about one line
+    // and scrolls, rather than the page asking the window for more.
+    scroll_->setMinimumHeight(kLeastListHeight);
     // The lines are the keys' stop; their arrows scroll the list.
     scroll_->setFocusPolicy(Qt::NoFocus);
     listHost_ = new QWidget;

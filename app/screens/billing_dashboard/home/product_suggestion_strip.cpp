@@ -12,6 +12,8 @@
 #include <QTimer>
 #include <QWheelEvent>
 
+#include <algorithm>
+
 namespace billing_dashboard_screen {
 
 namespace {
@@ -20,6 +22,8 @@ constexpr int kRowHeight = 28;
 constexpr int kRowPitch = 31;
 constexpr int kChipRowHeight = 38;
 constexpr int kChipGap = 7;
+// The rows the desktop list keeps in sight however short the page's room.
+constexpr int kLeastRows = 2;
 
 } // namespace
 
@@ -238,11 +242,15 @@ void ProductSuggestionStrip::setMatches(const billing_home::ProductMatches& matc
             setVerticalScrollBarPolicy(vertical);
     };
     if (desktopLayout) {
-        setFixedHeight(billing_home::suggestionStripHeight(int(matches.size())));
+        // Its full height where the page has the room, else what the page
+        // can spare, down to two rows: the list scrolls, and the page and the
+        // window keep their size.
+        const int full = billing_home::suggestionStripHeight(int(matches.size()));
+        setHeights(std::min(full, billing_home::suggestionStripHeight(kLeastRows)), full);
         margins(2);
         policies(Qt::ScrollBarAlwaysOff, matches.size() > 7 ? Qt::ScrollBarAlwaysOn : Qt::ScrollBarAsNeeded);
     } else {
-        setFixedHeight(kChipRowHeight);
+        setHeights(kChipRowHeight, kChipRowHeight);
         margins(0);
         policies(Qt::ScrollBarAlwaysOff, Qt::ScrollBarAlwaysOff);
     }
@@ -253,6 +261,22 @@ void ProductSuggestionStrip::setMatches(const billing_home::ProductMatches& matc
                 self->ensureSelectedVisible();
         });
     }
+}
+
+void ProductSuggestionStrip::setHeights(int least, int full)
+{
+    if (least == minimumHeight() && full == maximumHeight())
+        return;
+    fullHeight_ = full;
+    setMinimumHeight(least);
+    setMaximumHeight(full);
+    updateGeometry();
+}
+
+QSize ProductSuggestionStrip::sizeHint() const
+{
+    const QSize base = QListView::sizeHint();
+    return {base.width(), fullHeight_ > 0 ? fullHeight_ : base.height()};
 }
 
 const billing_home::ProductMatches& ProductSuggestionStrip::matches() const

@@ -31,6 +31,8 @@ public:
     // Starts the next showing at the top.
     void resetScroll();
     int rowPitch() const { return 31; }
+    // The height the list asks for: all its rows up to the most it shows.
+    QSize sizeHint() const override;
 
 signals:
     void chosen(const BillingRecordPtr<BillingProduct>& product);
@@ -40,11 +42,13 @@ protected:
 
 private:
     void ensureSelectedVisible();
+    void setHeights(int least, int full);
 
     SuggestionModel* model_;
     bool desktop_ = true;
     std::string selectedId_;
     int shownCount_ = -1;
+    int fullHeight_ = 0;
 };
 
 } // namespace billing_dashboard_screen

@@ -8,8 +8,8 @@
 #include "services/billing_store/billing_store_service.h"
 #include "support/dashboard_fixture.h"
 #include "support/dialog_driver.h"
+#include "support/held_store_lock.h"
 #include "support/keyboard_driver.h"
-#include "support/release_gate.h"
 #include "support/tea_shop.h"
 #include "support/wait_until.h"
 
@@ -21,15 +21,14 @@
 #include <gtest/gtest.h>
 
 #include <functional>
-#include <future>
 #include <optional>
 #include <string>
-#include <thread>
 #include <vector>
 
 namespace held_store_load_test {
 
 using billing_home::BillItem;
+using pelmar_test::HeldStoreLock;
 using pelmar_test::teaDraft;
 using pelmar_test::teaShop;
 namespace store_detail = billing_store_service::detail;
@@ -37,38 +36,6 @@ namespace store_detail = billing_store_service::detail;
 namespace {
 
 const std::string kStillLoading = "Billing data is still loading. Try again in a moment.";
-
-// The store's own lock, taken by a thread of the test: the dashboard's load
-// waits for it on its worker until it is released.
-class HeldStoreLock
-{
-public:
-    HeldStoreLock()
-    {
-        std::promise<void> taken;
-        std::future<void> isTaken = taken.get_future();
-        thread_ = std::thread([&taken, held = gate_.released()] {
-            store_detail::storeLock().lock();
-            taken.set_value();
-            held.wait();
-            store_detail::storeLock().unlock();
-        });
-        isTaken.wait();
-    }
-    ~HeldStoreLock()
-    {
-        release();
-        thread_.join();
-    }
-    HeldStoreLock(const HeldStoreLock&) = delete;
-    HeldStoreLock& operator=(const HeldStoreLock&) = delete;
-
-    void release() { gate_.release(); }
-
-private:
-    pelmar_test::ReleaseGate gate_;
-    std::thread thread_;
-};
 
 // The open bill of a slot as it would be stored, less its time stamp.
 std::optional<BillingJson> openBill(const billing_home::BillDraftMap& drafts, int slot)

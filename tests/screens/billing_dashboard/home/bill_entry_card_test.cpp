@@ -24,6 +24,8 @@
 
 #include <gtest/gtest.h>
 
+#include <array>
+
 namespace bill_entry_card_test {
 
 using namespace billing_dashboard_screen;
@@ -212,16 +214,21 @@ TEST_F(BillEntryCardTest, SuggestionStripForms)
     ProductList many;
     for (int i = 0; i < 20; ++i)
         many.push_back(product("p" + std::to_string(i), "Item " + std::to_string(i), 12.4));
+    // The list asks for its whole height and takes no more; where the page
+    // is short it gives up rows down to two (or its one) and scrolls.
+    const auto heights = [](const ProductSuggestionStrip& strip) {
+        return std::array{strip.sizeHint().height(), strip.minimumHeight(), strip.maximumHeight()};
+    };
     ProductSuggestionStrip strip;
     strip.setMatches({many[0]}, false, "", true);
-    EXPECT_EQ(strip.height(), 32);
+    EXPECT_EQ(heights(strip), (std::array{32, 32, 32}));
     strip.setMatches(ProductList(many.begin(), many.begin() + 14), false, "", true);
-    EXPECT_EQ(strip.height(), 318);
+    EXPECT_EQ(heights(strip), (std::array{318, 54, 318}));
     strip.setMatches(many, false, "", true);
-    EXPECT_EQ(strip.height(), 322);
+    EXPECT_EQ(heights(strip), (std::array{322, 54, 322}));
     EXPECT_EQ(strip.verticalScrollBarPolicy(), Qt::ScrollBarAlwaysOn);
     strip.setMatches(many, false, "", false);
-    EXPECT_EQ(strip.height(), 38) << "the chip row of the narrow layouts";
+    EXPECT_EQ(heights(strip), (std::array{38, 38, 38})) << "the chip row of the narrow layouts";
 }
 
 TEST_F(BillEntryCardTest, SuggestionStripTakesNewMatchesOnly)
