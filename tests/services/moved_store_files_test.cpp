@@ -3,6 +3,7 @@
 #include "services/sql/sql_database.h"
 #include "support/billing_store_folder.h"
 #include "support/failing_write.h"
+#include "support/journal_left_behind.h"
 #include "support/temp_dir.h"
 
 #include <gtest/gtest.h>
@@ -10,7 +11,6 @@
 #include <filesystem>
 #include <fstream>
 #include <functional>
-#include <iterator>
 #include <memory>
 #include <string>
 #include <vector>
@@ -88,12 +88,6 @@ std::int64_t billsInFileWithoutJournal(const fs::path& database, const fs::path&
 {
     fs::copy_file(database, copy, fs::copy_options::overwrite_existing);
     return billsInFileAlone(copy);
-}
-
-std::string bytesOf(const fs::path& file)
-{
-    std::ifstream in(file, std::ios::binary);
-    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
 }
 
 std::vector<fs::path> keptFiles(const fs::path& folder)
@@ -221,7 +215,7 @@ TEST_F(MovedStoreFilesTest, AJournalReplacedByAnotherFileRefusesTheSaveWithEvery
     const BillingStoreSnapshot saved = sellBills(BillingStoreService::load(), 1, 1200);
     ASSERT_LT(billsInFileWithoutJournal(databaseFile(), elsewhere_.file("copy.db")), 1200);
     fs::rename(journal(), elsewhere_.file("moved away.db-wal"));
-    std::ofstream(journal(), std::ios::binary) << "another program's file";
+    pelmar_test::writeFile(journal(), "another program's file");
 
     try {
         sellBills(saved, 1201, 1201, 1);
@@ -235,7 +229,7 @@ TEST_F(MovedStoreFilesTest, AJournalReplacedByAnotherFileRefusesTheSaveWithEvery
     EXPECT_EQ(billsInFileWithoutJournal(databaseFile(), elsewhere_.file("copy.db")), 1200);
     // Closed, the store leaves the other program's file where it lies.
     detail::resetForTesting();
-    EXPECT_EQ(bytesOf(journal()), "another program's file");
+    EXPECT_EQ(pelmar_test::readFile(journal()), "another program's file");
 }
 
 #endif
@@ -265,21 +259,11 @@ TEST_F(MovedStoreFilesTest, ALoneJournalAtStartIsKeptAsideAndNoEmptyStoreIsMadeO
         detail::resetForTesting();
         for (const auto& entry : fs::directory_iterator(dir_.path()))
             fs::remove_all(entry.path());
-        // A store left with its last commits in the -wal file, as a killed
-        // program leaves it; then its file goes.
-        {
-            const std::unique_ptr<SqlDatabase> db = SqlDatabase::open(databaseFile().string());
-            db->execute("PRAGMA journal_mode=WAL;");
-            db->execute("CREATE TABLE kept (note TEXT)");
-            db->execute("INSERT INTO kept VALUES ('the last bills of the day')");
-            db->closeLeavingJournal();
-        }
+        const std::string journalBytes = pelmar_test::leaveJournalWithoutItsFile(databaseFile());
+        ASSERT_FALSE(journalBytes.empty());
         const fs::path lone = dir_.file(std::string("pelmar_billing.db") + row.suffix);
         if (std::string_view(row.suffix) != "-wal")
             fs::rename(journal(), lone);
-        const std::string journalBytes = bytesOf(lone);
-        ASSERT_FALSE(journalBytes.empty());
-        fs::remove(databaseFile());
         if (row.emptyFileInPlace)
             std::ofstream(databaseFile(), std::ios::binary);
 
@@ -293,7 +277,7 @@ TEST_F(MovedStoreFilesTest, ALoneJournalAtStartIsKeptAsideAndNoEmptyStoreIsMadeO
             const fs::path keptAt = kept.kept()[0].keptAt;
             EXPECT_EQ(keptAt.parent_path(), dir_.path());
             EXPECT_EQ(keptAt.filename().string().rfind(lone.filename().string() + "_kept_", 0), 0u);
-            EXPECT_EQ(bytesOf(keptAt), journalBytes);
+            EXPECT_EQ(pelmar_test::readFile(keptAt), journalBytes);
             EXPECT_EQ(std::string(kept.what()), "the database file " + databaseFile().string() +
                                                     " was not found, but its journal was: " +
                                                     lone.filename().string() + " was kept at " + keptAt.string());

@@ -296,11 +296,11 @@ void setRestoreStepObserverForTesting(std::function<void(std::string_view step)>
 // is "remove" or "move". An empty function stops it; resetForTesting
 // removes it.
 void setHeldFilesForTesting(std::function<bool(std::string_view operation, const std::filesystem::path& path)> held);
-// Makes the store's looks at the names of its files fail (whether the
-// database file and its journals are there, and which files they are) for
-// the names `failing` answers true for, as a look fails on a disk's or a
-// network share's passing fault. An empty function stops it;
-// resetForTesting removes it.
+// Makes the store's looks at the names of its files fail (what lies under
+// the -wal and -shm names before a write, and under the database file's
+// and its journals' names before an open) for the names `failing` answers
+// true for, as a look fails on a disk's or a network share's passing fault.
+// An empty function stops it; resetForTesting removes it.
 void setFailingLooksForTesting(std::function<bool(const std::filesystem::path& path)> failing);
 // What the store's check of the database file at `path` finds wrong with it,
 // on a connection of its own; none when nothing.

@@ -3,6 +3,7 @@
 #include "services/billing_store/billing_store_service.h"
 #include "services/sql/sql_database.h"
 #include "support/dashboard_fixture.h"
+#include "support/journal_left_behind.h"
 #include "support/wait_until.h"
 
 #include <QFuture>
@@ -12,8 +13,6 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
-#include <fstream>
-#include <iterator>
 #include <memory>
 #include <set>
 #include <string>
@@ -55,12 +54,6 @@ BillingBill swappedToUpi(int number)
     bill.cashPaid = 0;
     bill.upiPaid = 60;
     return bill;
-}
-
-std::string bytesOf(const fs::path& file)
-{
-    std::ifstream in(file, std::ios::binary);
-    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
 }
 
 class MovedStoreFileTest : public pelmar_test::DashboardFixture
@@ -146,17 +139,8 @@ TEST_F(MovedStoreFileTest, AChangeAfterTheStoreFileMovedSaysWhereItIsAndTheFileH
 // starts the new store, the journal still kept.
 TEST_F(MovedStoreFileTest, AStartThatFindsAJournalWithoutItsDatabaseKeepsItAsideAndSaysSo)
 {
-    {
-        const std::unique_ptr<SqlDatabase> db = SqlDatabase::open(databaseFile().string());
-        db->execute("PRAGMA journal_mode=WAL;");
-        db->execute("CREATE TABLE kept (note TEXT)");
-        db->execute("INSERT INTO kept VALUES ('the last bills of the day')");
-        db->closeLeavingJournal();
-    }
-    const fs::path journal = databaseFile().string() + "-wal";
-    const std::string journalBytes = bytesOf(journal);
+    const std::string journalBytes = pelmar_test::leaveJournalWithoutItsFile(databaseFile());
     ASSERT_FALSE(journalBytes.empty());
-    fs::remove(databaseFile());
 
     BillingDashboardScreen& screen = open();
     ASSERT_TRUE(screen.isShowingRecovery());
@@ -168,7 +152,7 @@ TEST_F(MovedStoreFileTest, AStartThatFindsAJournalWithoutItsDatabaseKeepsItAside
         if (entry.path().filename().string().rfind("pelmar_billing.db-wal_kept_", 0) == 0)
             kept.push_back(entry.path());
     ASSERT_EQ(kept.size(), 1u);
-    EXPECT_EQ(bytesOf(kept.front()), journalBytes);
+    EXPECT_EQ(pelmar_test::readFile(kept.front()), journalBytes);
     EXPECT_EQ(child<QLabel>("recoveryKeptText")->text().toStdString(),
               "The journal found under the name pelmar_billing.db-wal without its database file was kept at " +
                   kept.front().string() + ".");
@@ -177,7 +161,7 @@ TEST_F(MovedStoreFileTest, AStartThatFindsAJournalWithoutItsDatabaseKeepsItAside
     child<QPushButton>("retryLoadButton")->click();
     ASSERT_TRUE(pelmar_test::waitUntil([&] { return screen.isStoreReady(); }));
     EXPECT_TRUE(screen.store().bills->empty());
-    EXPECT_EQ(bytesOf(kept.front()), journalBytes);
+    EXPECT_EQ(pelmar_test::readFile(kept.front()), journalBytes);
 }
 
 } // namespace moved_store_file_test
