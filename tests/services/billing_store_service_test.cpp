@@ -874,6 +874,9 @@ struct DisplacedFileCase
     // Takes the store's files from their names after the load; gives back a
     // step that puts them back, or none when they are gone.
     std::function<std::function<void()>(const fs::path& database)> displace;
+    // What the refusal adds to the name of the file: where the store is
+    // now, or where the moved journal's changes went.
+    std::function<std::string(const fs::path& database)> said = [](const fs::path&) { return std::string(); };
 };
 
 // Where another program may remove or rename a file the store holds open
@@ -904,7 +907,8 @@ TEST_F(BillingStoreServiceTest, AWriteIntoFilesThatLeftTheStoresNamesFailsAndSay
     const DisplacedFileCase cases[] = {
         {"nothing displaced", [](const fs::path&) -> std::function<void()> { return [] {}; }},
         {"the database file's name taken by a folder", folderInPlace("")},
-        {"its -wal name taken by a folder", folderInPlace("-wal")},
+        {"its -wal name taken by a folder", folderInPlace("-wal"),
+         [](const fs::path& database) { return "; every change saved so far is in " + database.string(); }},
         {"its -shm name taken by a folder", folderInPlace("-shm")},
         {"the databases folder replaced by an empty one",
          [](const fs::path& database) -> std::function<void()> {
@@ -916,6 +920,10 @@ TEST_F(BillingStoreServiceTest, AWriteIntoFilesThatLeftTheStoresNamesFailsAndSay
                  fs::remove_all(folder);
                  fs::rename(moved, folder);
              };
+         },
+         [](const fs::path& database) {
+             return "; the store is now at " +
+                    (fs::path(database.parent_path().string() + "_moved") / database.filename()).string();
          }},
     };
     for (const DisplacedFileCase& row : cases) {
@@ -942,8 +950,9 @@ TEST_F(BillingStoreServiceTest, AWriteIntoFilesThatLeftTheStoresNamesFailsAndSay
                 EXPECT_FALSE(displaced) << "a write into files that left the store's names passed for saved";
             } catch (const std::runtime_error& error) {
                 EXPECT_TRUE(displaced) << error.what();
-                EXPECT_EQ(std::string(error.what()),
-                          "the database file " + displacedName + " was moved or replaced while it was open");
+                EXPECT_EQ(std::string(error.what()), "the database file " + displacedName +
+                                                         " was moved or replaced while it was open" +
+                                                         row.said(databaseFile()));
             }
         }
         if (!putBack) {

@@ -46,6 +46,8 @@
 #ifdef _WIN32
 #include <io.h>
 #else
+#include <cerrno>
+#include <sys/stat.h>
 #include <unistd.h>
 #endif
 #if defined(__GLIBC__)
@@ -256,6 +258,8 @@ struct StoreState
     std::vector<BillingKeptRestoreLeftover> keptRestoreLeftovers;
     // Names whose removal or move tests make fail.
     std::function<bool(std::string_view, const fs::path&)> heldFiles;
+    // Names whose look tests make fail.
+    std::function<bool(const fs::path&)> failingLooks;
     // SQLite's check of the file's pages, running on a worker or ended (a
     // failed one stays, so that every write is refused); none once passed.
     std::shared_ptr<FileCheck> fileCheck;
@@ -1057,15 +1061,22 @@ fs::path keepUnusableNote(const RestoreFiles& files)
     return kept;
 }
 
-// Sets what lies under a name of the restored file or of its journals aside
-// whole under a free name of its own, "<name>_kept_<yyyymmdd_hhmmss>", and
-// notes it for the restore's message.
-void keepLeftoverAside(const fs::path& path, bool folder)
+// Sets what lies under a name aside whole under a free name of its own,
+// "<name>_kept_<yyyymmdd_hhmmss>", and gives that name.
+fs::path keepAside(const fs::path& path)
 {
     const std::string base =
         utf8FromPath(path) + std::string(kKeptLeftoverInfix) + BillingDateTime::now().toFileStamp();
     const fs::path kept = firstFreeName(base, "", [](const fs::path& candidate) { return nameTaken(candidate); });
     moveName(path, kept);
+    return kept;
+}
+
+// Sets what lies under a name of the restored file or of its journals aside
+// (keepAside) and notes it for the restore's message.
+void keepLeftoverAside(const fs::path& path, bool folder)
+{
+    const fs::path kept = keepAside(path);
     restoreStep(fileStep(folder ? "folder kept aside" : "file kept aside", path));
     std::clog << "Billing store: " << (folder ? "a folder" : "a file that could not be removed") << " in the way of "
               << "the restored database was kept at " << utf8FromPath(kept) << "\n";
@@ -1245,6 +1256,7 @@ void finishInterruptedRestore(const fs::path& database)
 }
 
 void stopFileCheck();
+void waitForFileCheckToEnd();
 std::optional<std::string> fileDamage(SqlDatabase& db);
 
 // The bytes of the database file and its -wal file.
@@ -1260,9 +1272,133 @@ std::uintmax_t databaseBytes(const fs::path& database)
     return size;
 }
 
+// What one look at a name beside the store's files finds there.
+struct NameLook
+{
+    enum class Kind
+    {
+        Nothing,
+        File,
+        // A folder, a link, a device.
+        Other,
+        // The look failed (a disk's or a network share's passing fault, a
+        // right refused): it says nothing of what lies there.
+        Unknown,
+    };
+    Kind kind = Kind::Unknown;
+    std::uintmax_t size = 0;
+};
+
+NameLook lookOnce(const fs::path& path)
+{
+    if (const auto& failing = state().failingLooks; failing && failing(path))
+        return {};
+#ifdef _WIN32
+    std::error_code error;
+    const fs::file_status status = fs::symlink_status(path, error);
+    // A name that is not there sets the error too.
+    if (status.type() == fs::file_type::not_found)
+        return {.kind = NameLook::Kind::Nothing};
+    if (error)
+        return {};
+    if (status.type() != fs::file_type::regular)
+        return {.kind = NameLook::Kind::Other};
+    const std::uintmax_t size = fs::file_size(path, error);
+    return {.kind = NameLook::Kind::File, .size = error ? 0 : size};
+#else
+    struct stat found {};
+    if (::lstat(path.c_str(), &found) != 0)
+        return {.kind = errno == ENOENT || errno == ENOTDIR ? NameLook::Kind::Nothing : NameLook::Kind::Unknown};
+    if (!S_ISREG(found.st_mode))
+        return {.kind = NameLook::Kind::Other};
+    return {.kind = NameLook::Kind::File, .size = std::uintmax_t(found.st_size)};
+#endif
+}
+
+// A failed look is taken once more before it counts as unknown: such faults
+// pass.
+NameLook lookAt(const fs::path& path)
+{
+    NameLook look = lookOnce(path);
+    if (look.kind == NameLook::Kind::Unknown)
+        look = lookOnce(path);
+    return look;
+}
+
+// A file of the store's that has left its name while the connection had it
+// open (not on Windows, where an open file cannot be renamed or removed).
+struct Displacement
+{
+    enum class Of
+    {
+        DatabaseFile,
+        Journal,
+        // The -shm file, SQLite's index of the journal.
+        JournalIndex,
+    };
+    Of of = Of::DatabaseFile;
+    // The name it left.
+    std::string name;
+    // Nothing lies under that name now.
+    bool nameFree = false;
+};
+
+// Where a file the store holds open may be removed or renamed by another
+// program, the connection goes on writing into it after it has left the
+// store's name: into a file no one opens again. Told here: the database file
+// moved (SQLite's own check), the -wal file the connection writes gone from
+// its name or another file in its place (SqlDatabase::journalHasMoved), or a
+// journal name taken by anything but a file (a folder, after which SQLite
+// could not open the store again); none while all is in place. A journal
+// name that cannot be looked at, twice, counts as in place: SQLite has just
+// found the file beside it where it was, so the fault is the disk's or the
+// share's; and a move missed by one write is found by the next, which first
+// writes the moved journal into the file (foldJournalIntoFile). Only what is
+// really found there fails a healthy write.
+std::optional<Displacement> displacedStoreFile(SqlDatabase& db)
+{
+    if (db.fileHasMoved())
+        return Displacement{.of = Displacement::Of::DatabaseFile, .name = db.path()};
+    for (const std::string_view suffix : {"-wal", "-shm"}) {
+        const fs::path name = withSuffix(pathFromUtf8(db.path()), suffix);
+        const NameLook look = lookAt(name);
+        const Displacement::Of of = suffix == "-wal" ? Displacement::Of::Journal : Displacement::Of::JournalIndex;
+        switch (look.kind) {
+        case NameLook::Kind::Unknown:
+            std::clog << "Billing store: " << utf8FromPath(name) << " could not be looked at; taken as in place\n";
+            continue;
+        case NameLook::Kind::Other:
+            return Displacement{.of = of, .name = utf8FromPath(name)};
+        case NameLook::Kind::Nothing:
+        case NameLook::Kind::File:
+            break;
+        }
+        if (of == Displacement::Of::Journal && db.journalHasMoved())
+            return Displacement{.of = of, .name = utf8FromPath(name), .nameFree = look.kind == NameLook::Kind::Nothing};
+    }
+    return std::nullopt;
+}
+
+// Writes what the connection's -wal file holds into the database file,
+// through the files it has open wherever their names are now. Every change
+// told saved is then in the database file itself: in a moved file that is
+// whole at its new name, and in a file at its name that no longer needs the
+// moved journal. False when it could not be done whole.
+bool foldJournalIntoFile(SqlDatabase& db)
+{
+    // The check's reading connection would hold the newer changes back.
+    waitForFileCheckToEnd();
+    const bool folded = db.checkpointJournal();
+    if (!folded)
+        std::clog << "Billing store: the journal of " << db.path() << " could not be written into it whole\n";
+    return folded;
+}
+
 // Closes the store's connection and forgets what it knew of the tables, so
 // that the next entry opens the file afresh. With leaveJournal the file and
-// its -wal file stay byte for byte as they are.
+// its -wal file stay byte for byte as they are; otherwise a file or journal
+// that has left its name gets what the journal holds first
+// (SqlDatabase::close).
 void closeDatabase(bool leaveJournal)
 {
     StoreState& shared = state();
@@ -1318,6 +1454,41 @@ std::unique_ptr<SqlDatabase> openStoreFile(std::string_view path)
     return database;
 }
 
+// SQLite takes a journal beside no database file, or beside an empty one,
+// for a leftover: it removes it as it makes a new store, and with it every
+// change the journal holds (a file moved away or removed while its journal
+// stayed). Such a journal is set aside whole under its name with "_kept_"
+// and a time stamp, and the open stops there, saying so; the next open makes
+// the new store. An empty journal holds nothing, and a name that cannot be
+// looked at moves nothing.
+void keepLoneJournalsAside(const fs::path& database)
+{
+    const NameLook file = lookAt(database);
+    if (file.kind == NameLook::Kind::Unknown || file.kind == NameLook::Kind::Other ||
+        (file.kind == NameLook::Kind::File && file.size > 0))
+        return;
+    std::vector<BillingKeptJournal> kept;
+    for (const std::string_view suffix : {"-wal", "-journal"}) {
+        const fs::path journal = withSuffix(database, suffix);
+        const NameLook look = lookAt(journal);
+        if (look.kind != NameLook::Kind::File || look.size == 0)
+            continue;
+        fs::path keptAt;
+        try {
+            keptAt = keepAside(journal);
+        } catch (const fs::filesystem_error& failure) {
+            throw fs::filesystem_error("the database file was not found, but its journal was, and the journal could "
+                                       "not be kept aside",
+                                       journal, failure.code());
+        }
+        std::clog << "Billing store: " << utf8FromPath(journal) << " was found without its database file and kept at "
+                  << utf8FromPath(keptAt) << "\n";
+        kept.push_back({.foundUnder = utf8FromPath(journal.filename()), .keptAt = utf8FromPath(keptAt)});
+    }
+    if (!kept.empty())
+        throw BillingJournalKeptAside(utf8FromPath(database), std::move(kept));
+}
+
 // The store's connection, opened on a file no restore is still working on.
 SqlDatabase& openSettledDatabase()
 {
@@ -1327,43 +1498,64 @@ SqlDatabase& openSettledDatabase()
     shared.database.reset();
     // A new connection counts its changes from zero.
     forgetAllKnownRows();
-    const bool hadContent = databaseBytes(pathFromUtf8(databaseFilePath())) > 0;
+    const fs::path database = pathFromUtf8(databaseFilePath());
+    keepLoneJournalsAside(database);
+    const bool hadContent = databaseBytes(database) > 0;
     shared.database = openStoreFile(BillingStoreService::kDatabaseFileName);
     shared.fileCheckDue = hadContent;
     return *shared.database;
 }
 
-// Where a file the store holds open may be removed or renamed by another
-// program (not on Windows), the connection goes on writing into it after it
-// has left the store's name: into a file no one opens again. The file SQLite
-// has open, or a journal name taken by anything but a file (a folder, after
-// which SQLite could not open the store again), is named here; none while
-// all is in place.
-std::optional<std::string> displacedStoreFile(SqlDatabase& db)
+// The connection to the same file afresh, once its journal, moved away,
+// holds nothing the file lacks: with no -wal file under the store's name,
+// SQLite starts a new one there.
+void reopenWithNewJournal()
 {
-    if (db.fileHasMoved())
-        return db.path();
-    for (const std::string_view suffix : {"-wal", "-shm"}) {
-        const fs::path journal = withSuffix(pathFromUtf8(db.path()), suffix);
-        std::error_code error;
-        const fs::file_type type = fs::symlink_status(journal, error).type();
-        if (type != fs::file_type::not_found && type != fs::file_type::regular)
-            return utf8FromPath(journal);
-    }
-    return std::nullopt;
+    StoreState& shared = state();
+    // The same file, checked or being checked as before.
+    const bool checkDue = shared.fileCheckDue;
+    shared.database->close();
+    shared.database.reset();
+    openSettledDatabase();
+    shared.fileCheckDue = checkDue;
 }
 
-// The store's connection for a write: a write into files that have left the
-// store's names would be reported saved while nothing is stored, so it fails
-// instead, and keeps failing until they are back.
+std::string displacedMessage(SqlDatabase& db, const Displacement& displaced, bool folded)
+{
+    std::string message = "the database file " + displaced.name + " was moved or replaced while it was open";
+    if (displaced.of == Displacement::Of::DatabaseFile) {
+        if (const std::optional<std::string> now = db.currentFilePath())
+            message += "; the store is now at " + *now +
+                       (folded ? "" : ", without its latest changes, which its journal still holds");
+    } else if (displaced.of == Displacement::Of::Journal && folded) {
+        message += "; every change saved so far is in " + db.path();
+    }
+    return message;
+}
+
+// The store's connection for a write. A write into files that have left the
+// store's names would be reported saved while nothing is stored: first,
+// every change told saved goes into the database file (foldJournalIntoFile).
+// A journal that left a free name behind then holds nothing more, and the
+// connection goes on with a new one under the store's name; anything else
+// fails the write, saying where the store is now, and keeps failing until
+// the files are back.
 SqlDatabase& openDatabase()
 {
     if (!databaseIsOpen())
         finishInterruptedRestore(pathFromUtf8(databaseFilePath()));
     SqlDatabase& db = openSettledDatabase();
-    if (const std::optional<std::string> file = displacedStoreFile(db))
-        throw std::runtime_error("the database file " + *file + " was moved or replaced while it was open");
-    return db;
+    const std::optional<Displacement> displaced = displacedStoreFile(db);
+    if (!displaced)
+        return db;
+    const bool folded = foldJournalIntoFile(db);
+    if (displaced->of == Displacement::Of::Journal && displaced->nameFree && folded) {
+        std::clog << "Billing store: " << displaced->name << " left its name; what it held was written into "
+                  << db.path() << " and a new journal started\n";
+        reopenWithNewJournal();
+        return *state().database;
+    }
+    throw std::runtime_error(displacedMessage(db, *displaced, folded));
 }
 
 // ---------------------------------------------------------------------------
@@ -1622,6 +1814,14 @@ private:
     bool stopped_ = false;
     std::thread thread_;
 };
+
+// Waits for the check under way, if any, to end, whatever it finds: its
+// connection is closed by then.
+void waitForFileCheckToEnd()
+{
+    if (const std::shared_ptr<FileCheck>& check = state().fileCheck)
+        check->outcome().wait();
+}
 
 // Stops the check under way, if any: what it would find no longer counts.
 void stopFileCheck()
@@ -3086,6 +3286,25 @@ BillingRestoreBlocked::BillingRestoreBlocked(const std::string& path, const std:
 {
 }
 
+namespace {
+
+std::string keptJournalsText(const std::string& databasePath, const std::vector<BillingKeptJournal>& kept)
+{
+    std::string text = "the database file " + databasePath + " was not found, but its journal was:";
+    for (std::size_t i = 0; i < kept.size(); ++i)
+        text += (i == 0 ? " " : "; ") + kept[i].foundUnder + " was kept at " + kept[i].keptAt;
+    return text;
+}
+
+} // namespace
+
+BillingJournalKeptAside::BillingJournalKeptAside(std::string databasePath, std::vector<BillingKeptJournal> kept)
+    : std::runtime_error(keptJournalsText(databasePath, kept)),
+      databasePath_(std::move(databasePath)),
+      kept_(std::move(kept))
+{
+}
+
 std::string BillingStoreService::newId()
 {
     return billing_record_id::newId();
@@ -3137,6 +3356,9 @@ BillingStoreSnapshot BillingStoreService::load()
         return readSnapshotFromDatabase(*db);
     } catch (const BillingStoreLoadException&) {
         // The check found damage: no fallback may be written over it.
+        throw;
+    } catch (const BillingJournalKeptAside&) {
+        // Nothing was opened or made: the shop hears of the journal first.
         throw;
     } catch (...) {
         // Records in the tables that cannot be read must never be replaced by
@@ -3371,6 +3593,7 @@ void resetForTesting()
     state().keptRestoreNote.reset();
     state().keptRestoreLeftovers.clear();
     state().heldFiles = nullptr;
+    state().failingLooks = nullptr;
     state().fileCheckInLoadLimit = kFileCheckInLoadLimit;
     state().fileCheckGate = nullptr;
 }
@@ -3425,6 +3648,12 @@ void setHeldFilesForTesting(std::function<bool(std::string_view operation, const
 {
     StoreLockGuard guard(storeLock());
     state().heldFiles = std::move(held);
+}
+
+void setFailingLooksForTesting(std::function<bool(const fs::path& path)> failing)
+{
+    StoreLockGuard guard(storeLock());
+    state().failingLooks = std::move(failing);
 }
 
 } // namespace billing_store_service::detail

@@ -88,6 +88,37 @@ public:
     BillingRestoreBlocked(const std::string& path, const std::string& reason);
 };
 
+// A journal of the store ("pelmar_billing.db-wal" or "-journal") that an
+// open found with no database file beside it, or an empty one, and set
+// aside whole under its name with "_kept_" and a time stamp: SQLite would
+// have removed it as it made a new store, with every change it holds.
+struct BillingKeptJournal
+{
+    // The name it was found under, without folders.
+    std::string foundUnder;
+    // The full path it was kept at.
+    std::string keptAt;
+
+    bool operator==(const BillingKeptJournal&) const = default;
+};
+
+// An open of the store stopped before it made anything: journals lay under
+// the store's names with no database file beside them, and were set aside
+// (BillingKeptJournal). The next open makes a new, empty store.
+class BillingJournalKeptAside : public std::runtime_error
+{
+public:
+    BillingJournalKeptAside(std::string databasePath, std::vector<BillingKeptJournal> kept);
+
+    // The full path of the database file that was not found.
+    const std::string& databasePath() const { return databasePath_; }
+    const std::vector<BillingKeptJournal>& kept() const { return kept_; }
+
+private:
+    std::string databasePath_;
+    std::vector<BillingKeptJournal> kept_;
+};
+
 class BillingStoreService
 {
 public:
@@ -117,11 +148,18 @@ public:
     // larger than a few dozen megabytes is checked once the load has
     // returned: see fileCheck); a database without records that cannot be
     // read gives the legacy preference store's snapshot when that holds data,
-    // else the empty snapshot for a file that did not exist before.
+    // else the empty snapshot for a file that did not exist before. Raises
+    // BillingJournalKeptAside when it found a journal without its database
+    // file and set it aside.
     static BillingStoreSnapshot load();
 
     // Makes every table hold exactly the snapshot's records, in one
     // transaction. Any failure leaves the database as it was and is raised.
+    // Where an open file may lose its name (not on Windows), a save that
+    // finds the database file moved writes the journal into that file
+    // first, so that it holds every change saved, and fails naming where it
+    // is now; one that finds the -wal file moved writes it into the
+    // database file and goes on with a new journal.
     static void save(const BillingStoreSnapshot& snapshot);
 
     // Replaces the stored drafts by `drafts` and adds the new KOT cancel logs
@@ -258,6 +296,12 @@ void setRestoreStepObserverForTesting(std::function<void(std::string_view step)>
 // is "remove" or "move". An empty function stops it; resetForTesting
 // removes it.
 void setHeldFilesForTesting(std::function<bool(std::string_view operation, const std::filesystem::path& path)> held);
+// Makes the store's looks at the names of its files fail (what lies under
+// the -wal and -shm names before a write, and under the database file's
+// and its journals' names before an open) for the names `failing` answers
+// true for, as a look fails on a disk's or a network share's passing fault.
+// An empty function stops it; resetForTesting removes it.
+void setFailingLooksForTesting(std::function<bool(const std::filesystem::path& path)> failing);
 // What the store's check of the database file at `path` finds wrong with it,
 // on a connection of its own; none when nothing.
 std::optional<std::string> checkDatabaseFile(const std::string& path);

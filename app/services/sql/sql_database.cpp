@@ -5,7 +5,9 @@
 
 #ifndef _WIN32
 #include <cerrno>
+#include <climits>
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 #endif
 
@@ -58,6 +60,15 @@ std::string firstKeyword(std::string_view sql)
     }
     return word;
 }
+
+#ifndef _WIN32
+// What lies under a name as one look tells, following no link at the end.
+// An error of the look itself leaves `found` untouched and gives errno.
+int lookAtName(const std::string& name, struct stat& found)
+{
+    return ::lstat(name.c_str(), &found) == 0 ? 0 : errno;
+}
+#endif
 
 template <class... Handlers>
 struct Overloaded : Handlers...
@@ -216,6 +227,11 @@ std::unique_ptr<SqlDatabase> SqlDatabase::open(std::string_view fileName, const 
         throw SqlException(extended, message + " (" + database->path_ + ")");
     }
     database->db_ = handle;
+#ifndef _WIN32
+    // SQLite has the file open now; what the name shows is that file.
+    if (struct stat opened {}; database->path_ != ":memory:" && ::stat(database->path_.c_str(), &opened) == 0)
+        database->identity_ = FileIdentity{std::uint64_t(opened.st_dev), std::uint64_t(opened.st_ino)};
+#endif
     sqlite3_extended_result_codes(handle, 1);
     // A misspelt column in double quotes would otherwise be read as a text
     // literal and silently match nothing.
@@ -246,6 +262,12 @@ std::unique_ptr<SqlDatabase> SqlDatabase::open(std::string_view fileName, const 
         database->close();
         throw;
     }
+#ifndef _WIN32
+    // Having read the file, SQLite has its -wal file open, in WAL mode.
+    if (struct stat journal {}; database->identity_ && lookAtName(database->path_ + "-wal", journal) == 0 &&
+                                S_ISREG(journal.st_mode))
+        database->journalIdentity_ = FileIdentity{std::uint64_t(journal.st_dev), std::uint64_t(journal.st_ino)};
+#endif
     return database;
 }
 
@@ -258,8 +280,26 @@ SqlDatabase::~SqlDatabase()
 
 void SqlDatabase::close()
 {
+    closeFile(true);
+}
+
+void SqlDatabase::closeFile(bool foldJournalOfMovedFile)
+{
     if (!db_)
         return;
+    const bool fileMoved = foldJournalOfMovedFile && fileHasMoved();
+    const bool journalMoved = foldJournalOfMovedFile && !fileMoved && journalHasMoved();
+    if (fileMoved || journalMoved) {
+        // The changes in the -wal file go into the file through the open
+        // descriptors: at its new name it is then whole without the journal
+        // left behind, which a new file at the old name would throw away;
+        // at its own name it holds them without the journal that left.
+        // What another connection keeps back stays in that journal.
+        rollbackQuietly();
+        (void)checkpointJournal();
+        if (journalMoved)
+            sqlite3_db_config(db_, SQLITE_DBCONFIG_NO_CKPT_ON_CLOSE, 1, nullptr);
+    }
     finalizeAll();
     // Closing rolls back a transaction that is still open.
     sqlite3_close_v2(db_);
@@ -276,7 +316,7 @@ void SqlDatabase::closeLeavingJournal()
 {
     if (db_)
         sqlite3_db_config(db_, SQLITE_DBCONFIG_NO_CKPT_ON_CLOSE, 1, nullptr);
-    close();
+    closeFile(false);
 }
 
 int SqlDatabase::userVersion()
@@ -374,6 +414,71 @@ bool SqlDatabase::fileHasMoved() const
     int moved = 0;
     // A file system SQLite cannot ask answers SQLITE_NOTFOUND: not moved.
     return sqlite3_file_control(connection(), "main", SQLITE_FCNTL_HAS_MOVED, &moved) == SQLITE_OK && moved != 0;
+}
+
+bool SqlDatabase::journalHasMoved() const
+{
+#ifndef _WIN32
+    if (!journalIdentity_)
+        return false;
+    const std::string name = path_ + "-wal";
+    // A failed look is taken once more; such faults pass.
+    for (int look = 0; look < 2; ++look) {
+        struct stat found {};
+        const int error = lookAtName(name, found);
+        if (error == 0)
+            return !S_ISREG(found.st_mode) ||
+                   FileIdentity{std::uint64_t(found.st_dev), std::uint64_t(found.st_ino)} != *journalIdentity_;
+        if (error == ENOENT || error == ENOTDIR)
+            return true;
+    }
+#endif
+    return false;
+}
+
+std::optional<std::string> SqlDatabase::currentFilePath() const
+{
+#ifdef __linux__
+    if (!identity_)
+        return std::nullopt;
+    const auto isOpenedFile = [this](const struct stat& file) {
+        return std::uint64_t(file.st_dev) == identity_->device && std::uint64_t(file.st_ino) == identity_->inode;
+    };
+    // Each entry names one open descriptor of the process; its target is
+    // the open file itself, whatever became of its name.
+    std::error_code error;
+    std::filesystem::directory_iterator entry("/proc/self/fd", error);
+    for (; !error && entry != std::filesystem::directory_iterator(); entry.increment(error)) {
+        const std::string descriptor = entry->path().string();
+        struct stat file {};
+        if (::stat(descriptor.c_str(), &file) != 0 || !isOpenedFile(file))
+            continue;
+        if (file.st_nlink == 0)
+            return std::nullopt;
+        char target[PATH_MAX];
+        const ssize_t length = ::readlink(descriptor.c_str(), target, sizeof(target));
+        if (length <= 0 || std::size_t(length) >= sizeof(target))
+            continue;
+        std::string path(target, std::size_t(length));
+        // Renamed again meanwhile, the name given may be another file's.
+        struct stat named {};
+        if (::stat(path.c_str(), &named) == 0 && isOpenedFile(named))
+            return path;
+    }
+#endif
+    return std::nullopt;
+}
+
+bool SqlDatabase::checkpointJournal()
+{
+    try {
+        // One row: whether it was kept from finishing, the frames in the
+        // -wal file, and those written back.
+        const SqlRows rows = rawQuery("PRAGMA wal_checkpoint(TRUNCATE)");
+        return !rows.empty() && sqlFirstInt(rows) == 0;
+    } catch (const SqlException&) {
+        return false;
+    }
 }
 
 bool SqlDatabase::inTransaction() const

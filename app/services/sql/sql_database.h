@@ -110,7 +110,14 @@ public:
 
     const std::string& path() const { return path_; }
     bool isOpen() const { return db_ != nullptr; }
-    // Closes the file; a later call on this object raises SqlException.
+    // Closes the file; a later call on this object raises SqlException. A
+    // file that has left its name (fileHasMoved) first gets what its -wal
+    // file holds (checkpointJournal): SQLite itself folds the journal in at
+    // close only for a file still at its name, and the journal stays behind
+    // under the old name, where a new file there would throw it away. So
+    // does a file whose -wal file has left its name (journalHasMoved), and
+    // then nothing is removed: SQLite would remove whatever lies under the
+    // journal's name now.
     void close();
     // Makes the statement running on this connection, on another thread,
     // stop with SQLITE_INTERRUPT as soon as it can. The caller keeps the
@@ -172,6 +179,24 @@ public:
     // its place): SQLite's own check. Never on Windows, where an open file
     // cannot be removed or renamed.
     bool fileHasMoved() const;
+    // Whether the -wal file this connection opened with the database file
+    // has left its name since (removed, or renamed, perhaps with something
+    // else put in its place): the connection goes on writing into it all the
+    // same. A name that cannot be looked at, twice, counts as in place.
+    // Never on Windows, nor for a connection that opened no -wal file.
+    bool journalHasMoved() const;
+    // Where the file this connection has open is now: the path the system
+    // gives its open file (Linux), which follows a rename of the file or of
+    // any folder above it. None where the system cannot tell, or when the
+    // file has no name left (removed).
+    std::optional<std::string> currentFilePath() const;
+    // Writes every change the -wal file holds into the database file and
+    // empties the -wal file (a truncating checkpoint), through the files this
+    // connection has open, wherever their names are now; the database file
+    // is flushed to the disk first. False when another connection's read
+    // kept part of it back past the busy timeout, or it failed; what was
+    // written stays written. True at once outside WAL mode.
+    bool checkpointJournal();
 
     SqlStatementCounts statementCounts() const { return counts_; }
     void resetStatementCounts() { counts_ = {}; }
@@ -198,6 +223,7 @@ private:
     explicit SqlDatabase(std::string path);
 
     sqlite3* connection() const;
+    void closeFile(bool foldJournalOfMovedFile);
     [[noreturn]] void raise() const;
     CachedStatement& prepare(std::string_view sql);
     void count(StatementKind kind);
@@ -210,8 +236,19 @@ private:
     void commit();
     void rollbackQuietly();
 
+    // The device and file number of the file opened, for finding it again
+    // among the process's open files once it has left its name.
+    struct FileIdentity
+    {
+        std::uint64_t device = 0;
+        std::uint64_t inode = 0;
+        bool operator==(const FileIdentity&) const = default;
+    };
+
     std::string path_;
     sqlite3* db_ = nullptr;
+    std::optional<FileIdentity> identity_;
+    std::optional<FileIdentity> journalIdentity_;
     int openedVersion_ = 0;
     // Looked up by the statement's text as given, without copying it.
     std::unordered_map<std::string, CachedStatement, TextHash, std::equal_to<>> statements_;

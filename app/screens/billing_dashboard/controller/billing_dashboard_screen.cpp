@@ -445,6 +445,12 @@ void BillingDashboardScreen::showLoadFailure(std::exception_ptr error)
     } catch (const BillingStoreLoadException& exception) {
         message = QString::fromStdString(exception.message());
         databasePath = QString::fromStdString(exception.databasePath());
+    } catch (const BillingJournalKeptAside& exception) {
+        message = QString::fromUtf8(kJournalKeptMessage.data(), qsizetype(kJournalKeptMessage.size()));
+        databasePath = QString::fromStdString(exception.databasePath());
+        for (const BillingKeptJournal& journal : exception.kept())
+            kept << QStringLiteral("The journal found under the name %1 without its database file was kept at %2.")
+                        .arg(QString::fromStdString(journal.foundUnder), QString::fromStdString(journal.keptAt));
     } catch (const std::filesystem::filesystem_error& exception) {
         // The file whose move or read stopped the load.
         if (!exception.path1().empty())

@@ -69,6 +69,10 @@ public:
 
     static constexpr std::string_view kLoadFailedMessage =
         "Billing data could not be loaded safely. Do not continue billing until the data is checked.";
+    static constexpr std::string_view kJournalKeptMessage =
+        "The billing database file was not found, but its journal was, which may hold its latest changes. The "
+        "journal was kept aside, as a new store would throw it away. Put the database file back or restore the "
+        "latest backup; Retry load without either starts a new, empty store.";
     static constexpr std::string_view kStillLoadingMessage = "Billing data is still loading. Try again in a moment.";
     static constexpr std::string_view kNeedsRecoveryMessage = "Billing data needs recovery. Nothing was saved.";
     static constexpr std::string_view kBusinessPresetNotStoredMessage = "Business preset not saved. Please try again.";

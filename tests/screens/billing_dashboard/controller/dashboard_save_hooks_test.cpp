@@ -289,8 +289,9 @@ protected:
 TEST_F(DashboardSaveHooksTest, AChangeTheStoreCannotWriteIsSaidNotSavedAndNotShown)
 {
     const fs::path moved = dir_.file("databases moved aside");
-    const std::string reason =
-        "the database file " + databaseFile().string() + " was moved or replaced while it was open";
+    const std::string reason = "the database file " + databaseFile().string() +
+                               " was moved or replaced while it was open; the store is now at " +
+                               (moved / databaseFile().filename()).string();
     for (const SaveHookCase& row : saveHookCases()) {
         SCOPED_TRACE(row.name);
         removeStore();

@@ -1,0 +1,167 @@
+#include "components/snack_bar.h"
+#include "screens/billing_dashboard/controller/billing_dashboard_screen.h"
+#include "services/billing_store/billing_store_service.h"
+#include "services/sql/sql_database.h"
+#include "support/dashboard_fixture.h"
+#include "support/journal_left_behind.h"
+#include "support/wait_until.h"
+
+#include <QFuture>
+#include <QLabel>
+#include <QPushButton>
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <memory>
+#include <set>
+#include <string>
+#include <vector>
+
+// The dashboard over a store whose files leave their names: what it says,
+// and that no bill it said was saved is lost.
+namespace moved_store_file_test {
+
+namespace {
+
+namespace fs = std::filesystem;
+
+constexpr int kSeededBills = 1000;
+
+BillingBill paidBill(int number)
+{
+    BillingBill bill;
+    bill.id = "bill-" + std::to_string(number);
+    bill.billNumber = number;
+    bill.createdAt = BillingDateTime::now().addMicroseconds(-std::int64_t(number) * 1'000'000);
+    bill.status = BillingBillStatus::paid;
+    bill.total = 60;
+    bill.subtotal = 60;
+    bill.cashPaid = 60;
+    bill.paidAt = bill.createdAt;
+    BillingBillItem item;
+    item.productId = "p1";
+    item.productName = "Masala Tea";
+    item.quantity = 3;
+    item.rate = 20;
+    bill.items = {item};
+    return bill;
+}
+
+BillingBill swappedToUpi(int number)
+{
+    BillingBill bill = paidBill(number);
+    bill.cashPaid = 0;
+    bill.upiPaid = 60;
+    return bill;
+}
+
+class MovedStoreFileTest : public pelmar_test::DashboardFixture
+{
+protected:
+    void seedBills()
+    {
+        std::vector<BillingRecordPtr<BillingBill>> bills;
+        for (int number = kSeededBills; number >= 1; --number)
+            bills.push_back(std::make_shared<const BillingBill>(paidBill(number)));
+        seed(BillingStoreSnapshot::empty().copyWith(
+            {.bills = makeRecordList(std::move(bills)), .nextBillNumber = kSeededBills + 1}));
+    }
+
+    // The payment swap of a bill, as the bills page asks for it; whether the
+    // dashboard said it was saved.
+    bool swapToUpi(BillingDashboardScreen& screen, int number)
+    {
+        QFuture<bool> done = screen.updateBill(swappedToUpi(number));
+        EXPECT_TRUE(pelmar_test::waitUntil([&] { return done.isFinished(); }));
+        waitIdle();
+        return done.result();
+    }
+
+    template <class Widget>
+    Widget* child(const char* name)
+    {
+        auto* widget = screen_->findChild<Widget*>(QString::fromLatin1(name));
+        EXPECT_NE(widget, nullptr) << name;
+        return widget;
+    }
+};
+
+} // namespace
+
+#ifndef _WIN32
+
+// The store's file renamed away while billing mode is open (a hand tidying
+// the folder, a sync client): the next change is said not saved with where
+// the store is now, and that file, read on its own once the program has
+// closed it, holds every change the dashboard said was saved, also those
+// whose pages were still in the journal left under the old name.
+TEST_F(MovedStoreFileTest, AChangeAfterTheStoreFileMovedSaysWhereItIsAndTheFileHoldsEveryChangeSaid)
+{
+    seedBills();
+    BillingDashboardScreen& screen = open();
+    ASSERT_TRUE(screen.isStoreReady());
+    for (int number = 1; number <= 20; ++number)
+        ASSERT_TRUE(swapToUpi(screen, number)) << currentSnackBarText(&screen).toStdString();
+
+    const fs::path movedFolder = dir_.file("moved by hand");
+    fs::create_directories(movedFolder);
+    const fs::path moved = movedFolder / "pelmar_billing.db";
+    fs::rename(databaseFile(), moved);
+    EXPECT_FALSE(swapToUpi(screen, 21)) << "a change the moved store did not take passed for saved";
+    EXPECT_EQ(currentSnackBarText(&screen).toStdString(),
+              "Bill not saved: the database file " + databaseFile().string() +
+                  " was moved or replaced while it was open; the store is now at " + moved.string());
+    EXPECT_EQ(screen.store().bills->size(), std::size_t(kSeededBills));
+
+    // The program closes; the moved file is read where it lies now, alone.
+    closeScreen();
+    billing_store_service::detail::resetForTesting();
+    SqlDatabase::setDatabasesPath(movedFolder.string());
+    const BillingStoreSnapshot kept = BillingStoreService::load();
+    ASSERT_EQ(kept.bills->size(), std::size_t(kSeededBills));
+    std::set<std::string> onUpi;
+    for (const auto& bill : *kept.bills)
+        if (bill->upiPaid > 0)
+            onUpi.insert(bill->id);
+    std::set<std::string> saidSaved;
+    for (int number = 1; number <= 20; ++number)
+        saidSaved.insert("bill-" + std::to_string(number));
+    EXPECT_EQ(onUpi, saidSaved);
+}
+
+#endif
+
+// Billing mode opened where the store's journal lies without its database
+// file (moved or removed while the program was stopped): the journal is kept
+// aside whole and the recovery screen says so, where it is kept, and what
+// Retry load does; no empty store is made over the journal. Retry load then
+// starts the new store, the journal still kept.
+TEST_F(MovedStoreFileTest, AStartThatFindsAJournalWithoutItsDatabaseKeepsItAsideAndSaysSo)
+{
+    const std::string journalBytes = pelmar_test::leaveJournalWithoutItsFile(databaseFile());
+    ASSERT_FALSE(journalBytes.empty());
+
+    BillingDashboardScreen& screen = open();
+    ASSERT_TRUE(screen.isShowingRecovery());
+    EXPECT_EQ(child<QLabel>("recoveryMessage")->text().toStdString(),
+              std::string(BillingDashboardScreen::kJournalKeptMessage));
+    EXPECT_EQ(child<QLabel>("recoveryDatabasePath")->text().toStdString(), databaseFile().string());
+    std::vector<fs::path> kept;
+    for (const auto& entry : fs::directory_iterator(databaseFile().parent_path()))
+        if (entry.path().filename().string().rfind("pelmar_billing.db-wal_kept_", 0) == 0)
+            kept.push_back(entry.path());
+    ASSERT_EQ(kept.size(), 1u);
+    EXPECT_EQ(pelmar_test::readFile(kept.front()), journalBytes);
+    EXPECT_EQ(child<QLabel>("recoveryKeptText")->text().toStdString(),
+              "The journal found under the name pelmar_billing.db-wal without its database file was kept at " +
+                  kept.front().string() + ".");
+    EXPECT_FALSE(fs::exists(databaseFile())) << "a store was made over the journal";
+
+    child<QPushButton>("retryLoadButton")->click();
+    ASSERT_TRUE(pelmar_test::waitUntil([&] { return screen.isStoreReady(); }));
+    EXPECT_TRUE(screen.store().bills->empty());
+    EXPECT_EQ(pelmar_test::readFile(kept.front()), journalBytes);
+}
+
+} // namespace moved_store_file_test

@@ -1,0 +1,345 @@
+#include "services/billing_store/billing_store_service.h"
+
+#include "services/sql/sql_database.h"
+#include "support/billing_store_folder.h"
+#include "support/failing_write.h"
+#include "support/journal_left_behind.h"
+#include "support/temp_dir.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+#ifndef _WIN32
+#include <signal.h>
+#include <sys/types.h>
+#include <sys/wait.h>
+#include <unistd.h>
+#endif
+
+// Where an open file can lose its name (not on Windows), files of the store
+// that leave their names while the program runs must cost no bill told
+// saved, and the files' names that cannot be looked at for a moment must not
+// fail a healthy save.
+namespace moved_store_files_test {
+
+namespace fs = std::filesystem;
+namespace detail = billing_store_service::detail;
+
+namespace {
+
+BillingRecordPtr<BillingBill> makeBill(int number)
+{
+    BillingBill bill;
+    bill.id = "bill-" + std::to_string(number);
+    bill.billNumber = number;
+    bill.createdAt = BillingDateTime::local(2025, 3, 1).addMicroseconds(std::int64_t(number) * 60'000'000);
+    bill.status = "paid";
+    bill.total = 120;
+    bill.cashPaid = 120;
+    BillingBillItem item;
+    item.productId = "p1";
+    item.productName = "Masala Tea";
+    item.quantity = 6;
+    item.rate = 20;
+    bill.items = {item};
+    return std::make_shared<const BillingBill>(bill);
+}
+
+// The counter at work: bills `from` to `to` saved a few at a time, each
+// save a new head on the bills saved before, as the dashboard saves them.
+// Gives the store saved last; every bill in it was told saved.
+BillingStoreSnapshot sellBills(BillingStoreSnapshot store, int from, int to, int perSave = 20)
+{
+    for (int first = from; first <= to; first += perSave) {
+        std::vector<BillingRecordPtr<BillingBill>> sold;
+        for (int number = std::min(to, first + perSave - 1); number >= first; --number)
+            sold.push_back(makeBill(number));
+        const BillingStoreSnapshot next = store.copyWith(
+            {.bills = prependRecords<BillingBill>(sold, store.bills),
+             .nextBillNumber = std::int64_t(sold.size()) + store.nextBillNumber});
+        BillingStoreService::save(next);
+        store = next;
+    }
+    return store;
+}
+
+// The bills a database file holds on its own, read on a connection of its
+// own with no journal beside it (none while its tables are still only in
+// its journal).
+std::int64_t billsInFileAlone(const fs::path& file)
+{
+    SqlOpenOptions options;
+    options.createIfMissing = false;
+    const std::unique_ptr<SqlDatabase> db = SqlDatabase::open(file.string(), options);
+    if (db->rawQuery("SELECT name FROM sqlite_master WHERE name = 'billing_bills'").empty())
+        return 0;
+    return sqlFirstInt(db->rawQuery("SELECT COUNT(*) FROM billing_bills")).value_or(-1);
+}
+
+// A copy of the database file without its journal: what the file itself
+// holds now.
+std::int64_t billsInFileWithoutJournal(const fs::path& database, const fs::path& copy)
+{
+    fs::copy_file(database, copy, fs::copy_options::overwrite_existing);
+    return billsInFileAlone(copy);
+}
+
+std::vector<fs::path> keptFiles(const fs::path& folder)
+{
+    std::vector<fs::path> kept;
+    for (const auto& entry : fs::directory_iterator(folder))
+        if (entry.path().filename().string().find("_kept_") != std::string::npos)
+            kept.push_back(entry.path());
+    return kept;
+}
+
+class MovedStoreFilesTest : public ::testing::Test
+{
+protected:
+    fs::path databaseFile() const { return dir_.file("pelmar_billing.db"); }
+    fs::path journal() const { return dir_.file("pelmar_billing.db-wal"); }
+
+    pelmar_test::BillingStoreFolder folder_;
+    const pelmar_test::TempDir& dir_ = folder_.dir();
+    // Elsewhere on the same disk, where a file can be renamed to.
+    pelmar_test::TempDir elsewhere_;
+};
+
+} // namespace
+
+#ifndef _WIN32
+
+// The database file renamed away while the store has it open: the bills
+// saved before the move whose pages were still in the -wal file must be in
+// the moved file, whether a save came after the move (it is refused, saying
+// where the store is now) or the store was closed first; SQLite itself never
+// writes a journal into a file that left its name.
+TEST_F(MovedStoreFilesTest, ADatabaseFileMovedWhileOpenHoldsEveryBillToldSaved)
+{
+    for (const bool saveAfterMove : {true, false}) {
+        SCOPED_TRACE(saveAfterMove ? "a save after the move" : "closed with no save after the move");
+        detail::resetForTesting();
+        for (const auto& entry : fs::directory_iterator(dir_.path()))
+            fs::remove_all(entry.path());
+        const BillingStoreSnapshot saved = sellBills(BillingStoreSnapshot::empty(), 1, 1560);
+        ASSERT_LT(billsInFileWithoutJournal(databaseFile(), elsewhere_.file("copy.db")), 1560)
+            << "every bill was in the file before the move: nothing here rests on its journal";
+
+        const fs::path moved = elsewhere_.file("moved away.db");
+        fs::remove(moved);
+        fs::rename(databaseFile(), moved);
+        if (saveAfterMove) {
+            const std::string expected = "the database file " + databaseFile().string() +
+                                         " was moved or replaced while it was open; the store is now at " +
+                                         moved.string();
+            try {
+                sellBills(saved, 1561, 1561, 1);
+                ADD_FAILURE() << "a bill saved into a moved file passed for saved";
+            } catch (const std::runtime_error& error) {
+                EXPECT_EQ(std::string(error.what()), expected);
+            }
+            try {
+                BillingStoreService::saveDraftsAndKotLogs(makeRecordList<BillingDraft>(),
+                                                          makeRecordList<BillingKotCancelLog>());
+                ADD_FAILURE() << "open bills saved into a moved file passed for saved";
+            } catch (const std::runtime_error& error) {
+                EXPECT_EQ(std::string(error.what()), expected);
+            }
+        }
+        // As the program ends.
+        detail::resetForTesting();
+
+        EXPECT_EQ(billsInFileAlone(moved), 1560);
+        // What the old name keeps holds nothing a new store there would lose.
+        std::error_code error;
+        EXPECT_EQ(fs::file_size(journal(), error), 0u);
+        EXPECT_TRUE(BillingStoreService::load().bills->empty());
+        EXPECT_TRUE(keptFiles(dir_.path()).empty());
+    }
+}
+
+// The -wal file renamed away while the store has it open, then more bills
+// saved and the program killed: every bill told saved, before the move and
+// after it, is in the store the next start reads. The save that finds the
+// journal gone writes it into the database file and goes on with a new one
+// under the store's name; with another file in its place, the save is
+// refused and says where the bills are.
+TEST_F(MovedStoreFilesTest, AJournalMovedWhileOpenLosesNoBillToldSavedWhenTheProgramIsKilled)
+{
+    int pipeEnds[2];
+    ASSERT_EQ(pipe(pipeEnds), 0);
+    const pid_t child = fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        close(pipeEnds[0]);
+        int toldSaved = 0;
+        try {
+            BillingStoreSnapshot store = BillingStoreService::load();
+            store = sellBills(store, 1, 600);
+            toldSaved = 600;
+            fs::rename(journal(), elsewhere_.file("moved away.db-wal"));
+            for (int first = 601; first <= 1200; first += 20) {
+                store = sellBills(store, first, first + 19);
+                toldSaved = first + 19;
+            }
+        } catch (...) {
+        }
+        if (write(pipeEnds[1], &toldSaved, sizeof toldSaved) != sizeof toldSaved)
+            _exit(3);
+        kill(getpid(), SIGKILL);
+        _exit(4);
+    }
+    close(pipeEnds[1]);
+    int toldSaved = -1;
+    ASSERT_EQ(read(pipeEnds[0], &toldSaved, sizeof toldSaved), ssize_t(sizeof toldSaved));
+    close(pipeEnds[0]);
+    int status = 0;
+    ASSERT_EQ(waitpid(child, &status, 0), child);
+    ASSERT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL);
+
+    EXPECT_EQ(toldSaved, 1200) << "a save after the journal left its name was refused";
+    const BillingStoreSnapshot loaded = BillingStoreService::load();
+    ASSERT_EQ(loaded.bills->size(), std::size_t(toldSaved));
+    for (int number = 1; number <= toldSaved; ++number)
+        EXPECT_EQ(loaded.bills->at(std::size_t(toldSaved - number))->id, "bill-" + std::to_string(number));
+}
+
+TEST_F(MovedStoreFilesTest, AJournalReplacedByAnotherFileRefusesTheSaveWithEveryBillInTheDatabaseFile)
+{
+    const BillingStoreSnapshot saved = sellBills(BillingStoreService::load(), 1, 1200);
+    ASSERT_LT(billsInFileWithoutJournal(databaseFile(), elsewhere_.file("copy.db")), 1200);
+    fs::rename(journal(), elsewhere_.file("moved away.db-wal"));
+    pelmar_test::writeFile(journal(), "another program's file");
+
+    try {
+        sellBills(saved, 1201, 1201, 1);
+        ADD_FAILURE() << "a bill saved beside another program's journal passed for saved";
+    } catch (const std::runtime_error& error) {
+        EXPECT_EQ(std::string(error.what()), "the database file " + journal().string() +
+                                                 " was moved or replaced while it was open; every change saved so "
+                                                 "far is in " +
+                                                 databaseFile().string());
+    }
+    EXPECT_EQ(billsInFileWithoutJournal(databaseFile(), elsewhere_.file("copy.db")), 1200);
+    // Closed, the store leaves the other program's file where it lies.
+    detail::resetForTesting();
+    EXPECT_EQ(pelmar_test::readFile(journal()), "another program's file");
+}
+
+#endif
+
+struct LoneJournalCase
+{
+    const char* name;
+    // What lies under the database file's name: nothing, or an empty file.
+    bool emptyFileInPlace;
+    const char* suffix;
+};
+
+// A start that finds a journal under the store's name with no database file
+// beside it (the file moved or removed while the program was stopped before
+// it could fold its journal in) keeps the journal aside, whole, says so, and
+// makes no store over it; SQLite would have removed it as it made a new,
+// empty store. The start after that makes the new store.
+TEST_F(MovedStoreFilesTest, ALoneJournalAtStartIsKeptAsideAndNoEmptyStoreIsMadeOverIt)
+{
+    const LoneJournalCase cases[] = {
+        {"a -wal file and no database file", false, "-wal"},
+        {"a -wal file beside an empty database file", true, "-wal"},
+        {"a -journal file and no database file", false, "-journal"},
+    };
+    for (const LoneJournalCase& row : cases) {
+        SCOPED_TRACE(row.name);
+        detail::resetForTesting();
+        for (const auto& entry : fs::directory_iterator(dir_.path()))
+            fs::remove_all(entry.path());
+        const std::string journalBytes = pelmar_test::leaveJournalWithoutItsFile(databaseFile());
+        ASSERT_FALSE(journalBytes.empty());
+        const fs::path lone = dir_.file(std::string("pelmar_billing.db") + row.suffix);
+        if (std::string_view(row.suffix) != "-wal")
+            fs::rename(journal(), lone);
+        if (row.emptyFileInPlace)
+            std::ofstream(databaseFile(), std::ios::binary);
+
+        try {
+            (void)BillingStoreService::load();
+            ADD_FAILURE() << "a store was made over a journal without its database file";
+        } catch (const BillingJournalKeptAside& kept) {
+            EXPECT_EQ(kept.databasePath(), databaseFile().string());
+            ASSERT_EQ(kept.kept().size(), 1u);
+            EXPECT_EQ(kept.kept()[0].foundUnder, lone.filename().string());
+            const fs::path keptAt = kept.kept()[0].keptAt;
+            EXPECT_EQ(keptAt.parent_path(), dir_.path());
+            EXPECT_EQ(keptAt.filename().string().rfind(lone.filename().string() + "_kept_", 0), 0u);
+            EXPECT_EQ(pelmar_test::readFile(keptAt), journalBytes);
+            EXPECT_EQ(std::string(kept.what()), "the database file " + databaseFile().string() +
+                                                    " was not found, but its journal was: " +
+                                                    lone.filename().string() + " was kept at " + keptAt.string());
+        }
+        EXPECT_FALSE(fs::exists(lone));
+        std::error_code error;
+        EXPECT_EQ(fs::exists(databaseFile()) ? fs::file_size(databaseFile(), error) : 0u, 0u)
+            << "a store was made";
+
+        // The next start makes the new store; the journal stays kept.
+        EXPECT_TRUE(BillingStoreService::load().bills->empty());
+        EXPECT_EQ(keptFiles(dir_.path()).size(), 1u);
+    }
+}
+
+// Controls: an empty journal holds nothing and a store whose file is there
+// opens as ever; neither sets anything aside.
+TEST_F(MovedStoreFilesTest, AnEmptyJournalOrOneBesideItsFileIsLeftToSqlite)
+{
+    std::ofstream(journal(), std::ios::binary);
+    EXPECT_TRUE(BillingStoreService::load().bills->empty());
+    sellBills(BillingStoreService::load(), 1, 40);
+    detail::resetForTesting();
+    EXPECT_EQ(BillingStoreService::load().bills->size(), 40u);
+    EXPECT_TRUE(keptFiles(dir_.path()).empty());
+}
+
+// A look at a journal's name that fails (a passing fault of a network share
+// or a disk: an input/output error, a right refused for a moment) says
+// nothing of what lies there: the healthy save goes on and is stored, once
+// or for as long as the fault lasts. A folder really found there still
+// fails it.
+TEST_F(MovedStoreFilesTest, AJournalNameThatCannotBeLookedAtDoesNotFailAHealthySave)
+{
+    const BillingStoreSnapshot saved = sellBills(BillingStoreService::load(), 1, 20);
+    struct FaultCase
+    {
+        const char* name;
+        int failingLooks;
+    };
+    const FaultCase cases[] = {{"no fault", 0}, {"a fault that passes", 1}, {"a fault that lasts", 1'000'000}};
+    BillingStoreSnapshot store = saved;
+    int next = 21;
+    for (const FaultCase& row : cases) {
+        SCOPED_TRACE(row.name);
+        auto left = std::make_shared<int>(row.failingLooks);
+        detail::setFailingLooksForTesting([left](const fs::path& path) {
+            const std::string name = path.filename().string();
+            const bool journalName = name.ends_with("-wal") || name.ends_with("-shm");
+            return journalName && (*left)-- > 0;
+        });
+        EXPECT_NO_THROW(store = sellBills(store, next, next + 19));
+        next += 20;
+        detail::setFailingLooksForTesting({});
+    }
+    detail::resetForTesting();
+    EXPECT_EQ(BillingStoreService::load().bills->size(), std::size_t(next - 1));
+
+#ifndef _WIN32
+    pelmar_test::FolderInPlace folder(journal());
+    EXPECT_THROW(sellBills(BillingStoreService::load(), next, next), std::runtime_error);
+#endif
+}
+
+} // namespace moved_store_files_test
