@@ -157,6 +157,42 @@ TEST_F(ItemManagerScreenTest, RecoverThatCannotStoreTheListKeepsTheBackupAndSays
     EXPECT_FALSE(std::filesystem::exists(backup));
 }
 
+// Recover cannot take its backup away: it recovers nothing and says so, so
+// the products added since stay; once the backup can go, Recover brings the
+// deleted list back and is never offered again.
+TEST_F(ItemManagerScreenTest, RecoverWhoseBackupCannotBeTakenAwayKeepsTheProductsAddedSince)
+{
+#ifndef __linux__
+    GTEST_SKIP() << "needs a file that cannot be removed";
+#else
+    const TokenPriceList list({{"Tea", 10}, {"Bun", 5}});
+    ItemManagerScreen* screen = open(list);
+    answerNextQuestion(true);
+    screen->deleteAllInventory();
+    fillProductDialog(QStringLiteral("Chai"), QStringLiteral("9"));
+    screen->addOrEdit();
+    const TokenPriceList addedSince({{"Chai", 9}});
+    {
+        pelmar_test::ImmovableFile held(documents() / "inventory_backup.json");
+        if (!held.held())
+            GTEST_SKIP() << "this file system keeps no immutable flag";
+        answerNextQuestion(true);
+        click("recoverButton");
+        EXPECT_EQ(currentSnackBarText(top()), "Products could not be recovered. Try again.");
+        EXPECT_EQ(InventoryService::load(), addedSince);
+        EXPECT_EQ(screen->priceList(), addedSince);
+        EXPECT_TRUE(screen->recoverNoticeShown());
+    }
+    answerNextQuestion(true);
+    click("recoverButton");
+    EXPECT_EQ(InventoryService::load(), list);
+    EXPECT_FALSE(screen->recoverNoticeShown());
+    navigator_->pop();
+    QApplication::processEvents();
+    EXPECT_FALSE(open(addedSince)->recoverNoticeShown()) << "a recovered backup is offered no more";
+#endif
+}
+
 TEST_F(ItemManagerScreenTest, ImportReplacesTheListAndRefusesEmptyFiles)
 {
     ItemManagerScreen* screen = open(TokenPriceList({{"Tea", 10}}));
