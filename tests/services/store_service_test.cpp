@@ -201,6 +201,8 @@ TEST_F(StoreServiceTest, LoginStoresTheUidAsStoreId)
     EXPECT_EQ(body["password"], " pass word ") << "the password goes out as typed";
 }
 
+// A sign-in stores nothing until the store is known, so every failure on the
+// way leaves the PC neither bound nor signed in.
 TEST_F(StoreServiceTest, LoginFailuresLeaveThePcWithoutStore)
 {
     struct Row
@@ -209,17 +211,16 @@ TEST_F(StoreServiceTest, LoginFailuresLeaveThePcWithoutStore)
         std::optional<FakeHttpResponse> signIn;
         FakeHttpResponse profile;
         std::string error;
-        bool staysSignedIn;
     };
     const Row rows[] = {
-        {"profile not ok", std::nullopt, functionResult({{"ok", false}}), "No store found for this account.", false},
+        {"profile not ok", std::nullopt, functionResult({{"ok", false}}), "No store found for this account."},
         {"profile without name", std::nullopt, functionResult({{"ok", true}, {"storeId", "s"}}),
-         "Store name is missing for this account.", false},
+         "Store name is missing for this account."},
         {"wrong password", identityError("INVALID_LOGIN_CREDENTIALS"), functionResult({{"ok", true}}),
-         "Incorrect email or password.", false},
-        {"profile request fails", std::nullopt, FakeHttpResponse::text(500, ""), "Request failed. Please try again.", true},
+         "Incorrect email or password."},
+        {"profile request fails", std::nullopt, FakeHttpResponse::text(500, ""), "Request failed. Please try again."},
         {"profile answer is not json", std::nullopt, FakeHttpResponse::text(200, "<html>proxy</html>", "text/html"),
-         "Unable to sign in.", true},
+         "Unable to sign in."},
     };
     for (const Row& row : rows) {
         SCOPED_TRACE(row.name);
@@ -232,8 +233,36 @@ TEST_F(StoreServiceTest, LoginFailuresLeaveThePcWithoutStore)
         EXPECT_FALSE(result.storeId.has_value());
         EXPECT_FALSE(prefs()->containsKey("storeId"));
         EXPECT_FALSE(prefs()->containsKey("storeName"));
-        EXPECT_EQ(signedIn(), row.staysSignedIn);
+        EXPECT_FALSE(signedIn());
     }
+}
+
+// The session and the binding go in one write: a sign-in whose write the
+// preference file refuses stores neither, says so, and the next start finds
+// no store; with a file that can be written the same sign-in binds the PC.
+TEST_F(StoreServiceTest, ASignInWhoseBindingCannotBeWrittenStoresNothing)
+{
+    cloud_.route(kSignInPath) = identityAnswer("uid-42");
+    cloud_.route(kProfilePath) = functionResult({{"ok", true}, {"storeName", "Sharma Store"}});
+    std::optional<pelmar_test::FolderInPlace> held;
+    // The file is taken once the owner's password has been proved.
+    cloud_.beforeAnswering(kProfilePath, [&] { held.emplace(prefs()->filePath()); });
+    const StoreAuthResult refused = resultOf(StoreService::loginStore("owner@shop.in", "secret1"));
+    EXPECT_FALSE(refused.success);
+    EXPECT_EQ(refused.error, "Unable to sign in.");
+    EXPECT_FALSE(signedIn());
+    EXPECT_FALSE(prefs()->containsKey("storeId"));
+    EXPECT_FALSE(prefs()->containsKey("storeName"));
+    cloud_.beforeAnswering(kProfilePath, {});
+    held.reset();
+    EXPECT_FALSE(resultOf(StoreService::hasStore())) << "the next start opens no store";
+
+    const StoreAuthResult bound = resultOf(StoreService::loginStore("owner@shop.in", "secret1"));
+    EXPECT_TRUE(bound.success);
+    EXPECT_TRUE(signedIn());
+    EXPECT_EQ(prefs()->getString("storeId"), "uid-42");
+    EXPECT_EQ(StoreService::getStoreName(), "Sharma Store");
+    EXPECT_TRUE(resultOf(StoreService::hasStore()));
 }
 
 // ---- Creation ----
@@ -301,6 +330,32 @@ TEST_F(StoreServiceTest, FailedRegistrationDeletesTheNewAccount)
         EXPECT_FALSE(prefs()->containsKey("storeId"));
         EXPECT_FALSE(prefs()->containsKey("storeName"));
     }
+}
+
+// The backend registered the name for the new account, but the PC could not
+// be bound: the message says what is true, the account and its store are
+// kept, and a sign-in with that account then binds the PC.
+TEST_F(StoreServiceTest, ARegisteredStoreThePcCouldNotBeBoundToIsSaidSoAndASignInBindsIt)
+{
+    cloud_.route(kSignUpPath) = identityAnswer("uid-new");
+    cloud_.route(kRegisterPath) = functionResult({{"ok", true}, {"storeId", "store-9"}});
+    std::optional<pelmar_test::FolderInPlace> held;
+    cloud_.beforeAnswering(kRegisterPath, [&] { held.emplace(prefs()->filePath()); });
+    const StoreAuthResult created = resultOf(StoreService::createStore("owner@shop.in", "secret1", "Sharma Store"));
+    EXPECT_FALSE(created.success);
+    EXPECT_EQ(created.error, "The store is registered to this account, but this PC could not be set up to use it. "
+                             "Log in with this account to use the store on this PC.");
+    EXPECT_FALSE(prefs()->containsKey("storeId"));
+    EXPECT_TRUE(requestsTo(kDeletePath).empty()) << "the account that holds the registered name stays";
+    cloud_.beforeAnswering(kRegisterPath, {});
+    held.reset();
+
+    cloud_.route(kSignInPath) = identityAnswer("uid-new");
+    cloud_.route(kProfilePath) = functionResult({{"ok", true}, {"storeId", "store-9"}, {"storeName", "Sharma Store"}});
+    const StoreAuthResult bound = resultOf(StoreService::loginStore("owner@shop.in", "secret1"));
+    EXPECT_TRUE(bound.success);
+    EXPECT_EQ(StoreService::getStoreName(), "Sharma Store");
+    EXPECT_TRUE(resultOf(StoreService::hasStore()));
 }
 
 TEST_F(StoreServiceTest, ExistingEmailFailsWithoutRegistering)
