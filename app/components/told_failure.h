@@ -8,14 +8,15 @@
 #include <string>
 #include <utility>
 
-// A continuation attached with QFuture::then runs later, from the event loop;
+// A continuation attached with QFuture::then runs when its future ends;
 // whatever it throws is kept in the future that then() returns, which nobody
 // reads, so the action would stop half-way without a word. Wrapped with
 // toldOnFailure, such a failure is written to the debug output and told to
 // the user ("<action> could not be finished: <reason>") while `context` is
 // shown, and the continuation's future ends with its failed result.
 
-// Writes the debug line and, while `context` is shown, shows the message.
+// Writes the debug line and, from the event loop, shows the message while
+// `context` is there.
 void tellStoppedAction(QWidget* context, const std::string& action, const std::exception_ptr& error);
 
 // The words the user reads.
