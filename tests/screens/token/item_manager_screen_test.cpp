@@ -46,6 +46,19 @@ protected:
         });
     }
 
+    // Recover, confirmed: the list is `recovered`, the notice goes, and the
+    // backup is used up, so the next opening offers it no more.
+    void recoverExpectingUsedUp(ItemManagerScreen* screen, const TokenPriceList& recovered)
+    {
+        answerNextQuestion(true);
+        click("recoverButton");
+        EXPECT_EQ(InventoryService::load(), recovered);
+        EXPECT_FALSE(screen->recoverNoticeShown());
+        navigator_->pop();
+        QApplication::processEvents();
+        EXPECT_FALSE(open(recovered)->recoverNoticeShown()) << "a recovered backup is offered no more";
+    }
+
     QStringList rows() const
     {
         QStringList titles;
@@ -117,14 +130,7 @@ TEST_F(ItemManagerScreenTest, DeleteAllThenRecoverBringsTheOldListBack)
 
     fillProductDialog(QStringLiteral("Chai"), QStringLiteral("9"));
     screen->addOrEdit();
-    answerNextQuestion(true);
-    click("recoverButton");
-    EXPECT_EQ(InventoryService::load(), list);
-    EXPECT_FALSE(screen->recoverNoticeShown());
-
-    navigator_->pop();
-    QApplication::processEvents();
-    EXPECT_FALSE(open(list)->recoverNoticeShown()) << "the backup is used up";
+    recoverExpectingUsedUp(screen, list);
 }
 
 TEST_F(ItemManagerScreenTest, RecoverThatCannotStoreTheListKeepsTheBackupAndSaysSo)
@@ -183,13 +189,7 @@ TEST_F(ItemManagerScreenTest, RecoverWhoseBackupCannotBeTakenAwayKeepsTheProduct
         EXPECT_EQ(screen->priceList(), addedSince);
         EXPECT_TRUE(screen->recoverNoticeShown());
     }
-    answerNextQuestion(true);
-    click("recoverButton");
-    EXPECT_EQ(InventoryService::load(), list);
-    EXPECT_FALSE(screen->recoverNoticeShown());
-    navigator_->pop();
-    QApplication::processEvents();
-    EXPECT_FALSE(open(addedSince)->recoverNoticeShown()) << "a recovered backup is offered no more";
+    recoverExpectingUsedUp(screen, list);
 #endif
 }
 

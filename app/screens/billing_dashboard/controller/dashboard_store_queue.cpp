@@ -73,6 +73,19 @@ void failPromise(QPromise<void>& promise, const std::exception_ptr& error)
     promise.finish();
 }
 
+// A save stopped before its change was stored: told as failed by `fail`,
+// and its future ended as failed even when telling throws.
+void failAbandoned(QPromise<void>& promise, const std::function<void(std::exception_ptr)>& fail,
+                   const std::exception_ptr& error)
+{
+    try {
+        fail(error);
+    } catch (...) {
+        failPromise(promise, error);
+        throw;
+    }
+}
+
 std::string whatOf(const std::exception_ptr& error)
 {
     try {
@@ -227,18 +240,6 @@ void DashboardStoreQueue::tellFailure(const QString& message, bool draftsSave)
         qWarning().noquote() << "Not saved while billing mode closed:" << message;
     else
         emit saveFailed(message, draftsSave);
-}
-
-void DashboardStoreQueue::failAbandoned(QPromise<void>& promise, const std::function<void(std::exception_ptr)>& fail,
-                                        const std::exception_ptr& error)
-{
-    try {
-        fail(error);
-    } catch (...) {
-        // Telling failed too: the future still ends, as a failure.
-        failPromise(promise, error);
-        throw;
-    }
 }
 
 void DashboardStoreQueue::tellSavedButNotShown(QPromise<void>& promise, const QString& what,

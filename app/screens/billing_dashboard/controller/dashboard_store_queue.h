@@ -207,10 +207,6 @@ private:
     // saveFailed(), or the debug output once closing.
     void tellFailure(const QString& message, bool draftsSave);
     void replaceStore(BillingStoreSnapshot store, billing_dashboard::BillingDashboardIndex index);
-    // A save stopped before its change was stored: told as failed by
-    // `fail`, and its future ended as failed even when telling throws.
-    void failAbandoned(QPromise<void>& promise, const std::function<void(std::exception_ptr)>& fail,
-                       const std::exception_ptr& error);
     // A save stopped after its change was stored: its future ends as saved
     // and the user hears that the screen may not show it yet.
     void tellSavedButNotShown(QPromise<void>& promise, const QString& what, const std::exception_ptr& error);

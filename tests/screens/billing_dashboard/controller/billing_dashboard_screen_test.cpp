@@ -252,6 +252,34 @@ protected:
         return false;
     }
 
+    // Runs `step` on the dashboard opened on the seed store in a child
+    // process, where a store queue step that throws once ended the program
+    // by leaving its event handler; then the queue must end idle and billing
+    // mode close. The child exits 0 when every check passed, 2 when one
+    // failed, 3 when an exception left the step.
+    void inChildDashboard(const std::function<void(BillingDashboardScreen&)>& step)
+    {
+#ifdef _WIN32
+        GTEST_SKIP() << "runs in a child process";
+#else
+        saveSeed();
+        const pelmar_test::ChildEnd end = pelmar_test::runInChildProcess([this, &step] {
+            try {
+                BillingDashboardScreen& screen = open();
+                step(screen);
+                EXPECT_TRUE(pelmar_test::waitUntil([&] { return screen.isStoreIdle(); }));
+                // Closing waits for nothing that never ends.
+                closeScreen();
+            } catch (const std::exception& error) {
+                std::cerr << "An exception left the step: " << error.what() << '\n';
+                ::_exit(3);
+            }
+            ::_exit(::testing::Test::HasFailure() ? 2 : 0);
+        });
+        EXPECT_TRUE(end.cleanExit()) << end.describe() << " (2: a check failed, 3: the failure left the step)";
+#endif
+    }
+
     TempDir dir_;
     std::unique_ptr<BillingDashboardScreen> screen_;
 };
@@ -542,37 +570,13 @@ TEST_F(BillingDashboardScreenTest, FailedSaveKeepsThePreviousSnapshotAndTellsThe
     EXPECT_EQ(productNames(BillingStoreService::load()), (std::vector<std::string>{"Masala Tea", "Samosa", "Tea"}));
 }
 
-#ifndef _WIN32
-// Runs `step` on a dashboard opened in a child process: a step of the store's
-// queue that throws once ended the program by leaving its event handler. The
-// child exits 0 when every check passed, 2 when one failed, 3 when an
-// exception left the step.
-pelmar_test::ChildEnd inChildDashboard(const std::function<void()>& step)
-{
-    return pelmar_test::runInChildProcess([&step] {
-        try {
-            step();
-        } catch (const std::exception& error) {
-            std::cerr << "An exception left the step: " << error.what() << '\n';
-            ::_exit(3);
-        }
-        ::_exit(::testing::Test::HasFailure() ? 2 : 0);
-    });
-}
-#endif
-
 // The redraw after a save throws: the save is stored and in memory, so it is
 // said saved (never "not saved", which would have the bill entered twice),
 // with the screen's failure; the save asked for behind it is written, the
 // queue ends idle and billing mode closes.
 TEST_F(BillingDashboardScreenTest, ARedrawThatThrowsAfterASaveNeverStopsTheQueue)
 {
-#ifdef _WIN32
-    GTEST_SKIP() << "runs in a child process";
-#else
-    saveSeed();
-    const pelmar_test::ChildEnd end = inChildDashboard([this] {
-        BillingDashboardScreen& screen = open();
+    inChildDashboard([this](BillingDashboardScreen& screen) {
         bool throwOnce = true;
         QObject::connect(&screen, &BillingDashboardScreen::stateChanged, [&throwOnce] {
             if (std::exchange(throwOnce, false))
@@ -591,12 +595,7 @@ TEST_F(BillingDashboardScreenTest, ARedrawThatThrowsAfterASaveNeverStopsTheQueue
         const std::vector<std::string> expected{"Masala Tea", "Samosa", "Coffee", "Vada Pav"};
         EXPECT_EQ(productNames(screen.store()), expected);
         EXPECT_EQ(productNames(BillingStoreService::load()), expected);
-        EXPECT_TRUE(pelmar_test::waitUntil([&] { return screen.isStoreIdle(); }));
-        // Closing waits for nothing that never ends.
-        closeScreen();
     });
-    EXPECT_TRUE(end.cleanExit()) << end.describe() << " (2: a check failed, 3: the failure left the step)";
-#endif
 }
 
 // Telling a failed save throws once (its message could not be shown): the
@@ -604,15 +603,9 @@ TEST_F(BillingDashboardScreenTest, ARedrawThatThrowsAfterASaveNeverStopsTheQueue
 // and the next save is written.
 TEST_F(BillingDashboardScreenTest, AFailedSaveWhoseTellingThrowsIsStillSaidNotSaved)
 {
-#ifdef _WIN32
-    GTEST_SKIP() << "runs in a child process";
-#else
-    saveSeed();
-    const pelmar_test::ChildEnd end = inChildDashboard([this] {
-        BillingDashboardScreen& screen = open();
+    inChildDashboard([this](BillingDashboardScreen& screen) {
         auto* queue = screen.findChild<DashboardStoreQueue*>();
-        if (!queue)
-            ::_exit(4);
+        ASSERT_NE(queue, nullptr);
         bool throwOnce = true;
         QObject::connect(queue, &DashboardStoreQueue::saveFailed, &screen, [&throwOnce] {
             if (std::exchange(throwOnce, false))
@@ -632,11 +625,7 @@ TEST_F(BillingDashboardScreenTest, AFailedSaveWhoseTellingThrowsIsStillSaidNotSa
         waitFor(next);
         EXPECT_FALSE(failed(next));
         EXPECT_EQ(productNames(BillingStoreService::load()), (std::vector<std::string>{"Masala Tea", "Samosa", "Tea"}));
-        EXPECT_TRUE(pelmar_test::waitUntil([&] { return screen.isStoreIdle(); }));
-        closeScreen();
     });
-    EXPECT_TRUE(end.cleanExit()) << end.describe() << " (2: a check failed, 3: the failure left the step)";
-#endif
 }
 
 // --- Layout --------------------------------------------------------------------
