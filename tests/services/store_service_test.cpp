@@ -201,8 +201,8 @@ TEST_F(StoreServiceTest, LoginStoresTheUidAsStoreId)
     EXPECT_EQ(body["password"], " pass word ") << "the password goes out as typed";
 }
 
-// A sign-in stores nothing until the store is known, so every failure on the
-// way leaves the PC neither bound nor signed in.
+// A failed sign-in binds nothing; an owner whose store could not be asked
+// for stays signed in, one without a store does not.
 TEST_F(StoreServiceTest, LoginFailuresLeaveThePcWithoutStore)
 {
     struct Row
@@ -211,16 +211,17 @@ TEST_F(StoreServiceTest, LoginFailuresLeaveThePcWithoutStore)
         std::optional<FakeHttpResponse> signIn;
         FakeHttpResponse profile;
         std::string error;
+        bool staysSignedIn;
     };
     const Row rows[] = {
-        {"profile not ok", std::nullopt, functionResult({{"ok", false}}), "No store found for this account."},
+        {"profile not ok", std::nullopt, functionResult({{"ok", false}}), "No store found for this account.", false},
         {"profile without name", std::nullopt, functionResult({{"ok", true}, {"storeId", "s"}}),
-         "Store name is missing for this account."},
+         "Store name is missing for this account.", false},
         {"wrong password", identityError("INVALID_LOGIN_CREDENTIALS"), functionResult({{"ok", true}}),
-         "Incorrect email or password."},
-        {"profile request fails", std::nullopt, FakeHttpResponse::text(500, ""), "Request failed. Please try again."},
+         "Incorrect email or password.", false},
+        {"profile request fails", std::nullopt, FakeHttpResponse::text(500, ""), "Request failed. Please try again.", true},
         {"profile answer is not json", std::nullopt, FakeHttpResponse::text(200, "<html>proxy</html>", "text/html"),
-         "Unable to sign in."},
+         "Unable to sign in.", true},
     };
     for (const Row& row : rows) {
         SCOPED_TRACE(row.name);
@@ -233,7 +234,7 @@ TEST_F(StoreServiceTest, LoginFailuresLeaveThePcWithoutStore)
         EXPECT_FALSE(result.storeId.has_value());
         EXPECT_FALSE(prefs()->containsKey("storeId"));
         EXPECT_FALSE(prefs()->containsKey("storeName"));
-        EXPECT_FALSE(signedIn());
+        EXPECT_EQ(signedIn(), row.staysSignedIn);
     }
 }
 

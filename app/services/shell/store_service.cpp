@@ -193,14 +193,26 @@ QFuture<bool> StoreService::hasStore()
 
 QFuture<StoreAuthResult> StoreService::loginStore(const std::string& email, const std::string& password)
 {
-    // Nothing is stored until the store is known: the session and the
-    // binding then go in one write, so a sign-in that fails on the way, or
-    // whose write the preference file refuses, leaves the PC as it was and
-    // the next start does not open a store the user was told is not signed
-    // in.
+    // The session and the binding go in one write once the store is known,
+    // so a sign-in whose write the preference file refuses leaves the PC as
+    // it was, and the next start does not open a store the user was told is
+    // not signed in. An owner without a store is not kept signed in.
     return WindowsFirebaseRestService::verifyPassword(text_utils::trim(email), password)
         .then([](const WindowsFirebaseSession& session) {
             return WindowsFirebaseRestService::callFunctionAs(session, "getStoreProfile", profilePayload())
+                .onFailed([session]() -> BillingJson {
+                    // The password was right and only the store could not be
+                    // asked for (a time-out, say): the owner stays signed in,
+                    // and a start with the backend reachable again finds the
+                    // store. Nothing is bound, so the failure is still said.
+                    const std::exception_ptr failure = std::current_exception();
+                    try {
+                        WindowsFirebaseRestService::storeSession(session);
+                    } catch (...) {
+                        unexpected_failure::writeLine("Sign-in session", std::current_exception());
+                    }
+                    std::rethrow_exception(failure);
+                })
                 .then([session](const BillingJson& answer) {
                     if (!answerIsOk(answer))
                         return failure(kNoStoreMessage);
