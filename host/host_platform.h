@@ -85,10 +85,18 @@ std::string utf8FromWide(const wchar_t* text);
 // as UTF-8; an argument that cannot be converted stays in its place as "".
 std::vector<std::string> commandLineArguments();
 
-// Started from a console, the host writes to it; under a debugger without
+// Started from a console, the host writes to it (a standard stream the
+// starter sent to a file or a pipe stays there); under a debugger without
 // one, a new console is opened so its output is seen.
 void attachConsole();
 void attachDebugConsole();
+
+// Writes one diagnostic line (UTF-8, without its line end) where the
+// program's own diagnostic lines go, the standard error stream, and to the
+// debugger's output. A program built for the window subsystem has no
+// console of its own, and the toolkit's own handler would send its lines to
+// the debugger alone, away from the others.
+void writeDiagnosticLine(const std::string& line);
 
 // Single-threaded COM for the GUI thread, for the life of the object.
 class ComApartment

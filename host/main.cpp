@@ -6,11 +6,29 @@
 
 #include <QApplication>
 #include <QElapsedTimer>
+#include <QtGlobal>
 
 #include <cstdio>
+#include <cstdlib>
 #include <memory>
 #include <string>
 #include <vector>
+
+#ifdef _WIN32
+namespace {
+
+// Every message of the toolkit and of the application (the guard's "an
+// action was stopped" line among them) goes where the application's own
+// diagnostic lines go.
+void writeMessage(QtMsgType type, const QMessageLogContext& context, const QString& message)
+{
+    pelmar_host::writeDiagnosticLine(qFormatLogMessage(type, context, message).toStdString());
+    if (type == QtFatalMsg)
+        std::abort();
+}
+
+} // namespace
+#endif
 
 int main(int argc, char* argv[])
 {
@@ -19,6 +37,7 @@ int main(int argc, char* argv[])
 
 #ifdef _WIN32
     pelmar_host::attachConsole();
+    qInstallMessageHandler(writeMessage);
     const pelmar_host::ComApartment com;
     // Read again from the process's command line: the runtime's argv is in
     // the ANSI code page, which cannot hold every name a user may pass.

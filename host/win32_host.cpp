@@ -14,6 +14,7 @@
 #include <cstdio>
 #include <io.h>
 #include <iostream>
+#include <string>
 
 #ifndef DWMWA_USE_IMMERSIVE_DARK_MODE
 #define DWMWA_USE_IMMERSIVE_DARK_MODE 20
@@ -55,22 +56,62 @@ std::vector<std::string> commandLineArguments()
     return list;
 }
 
-void attachDebugConsole()
+namespace {
+
+// A standard stream the starter sent to a file or a pipe: it stays there.
+bool sentToFileOrPipe(DWORD which)
 {
-    if (!AllocConsole())
-        return;
+    HANDLE handle = GetStdHandle(which);
+    if (!handle || handle == INVALID_HANDLE_VALUE)
+        return false;
+    const DWORD type = GetFileType(handle);
+    return type == FILE_TYPE_DISK || type == FILE_TYPE_PIPE;
+}
+
+// A program built for the window subsystem starts with standard streams
+// that lead nowhere, even once it shares a console: they are opened on it.
+void openStreamsOnConsole(bool output, bool error)
+{
     FILE* reopened = nullptr;
-    if (freopen_s(&reopened, "CONOUT$", "w", stdout) != 0)
+    if (output && freopen_s(&reopened, "CONOUT$", "w", stdout) != 0)
         _dup2(_fileno(stdout), 1);
-    if (freopen_s(&reopened, "CONOUT$", "w", stderr) != 0)
+    if (error && freopen_s(&reopened, "CONOUT$", "w", stderr) != 0)
         _dup2(_fileno(stdout), 2);
     std::ios::sync_with_stdio();
 }
 
+} // namespace
+
+void attachDebugConsole()
+{
+    if (!AllocConsole())
+        return;
+    openStreamsOnConsole(true, true);
+}
+
 void attachConsole()
 {
-    if (!AttachConsole(ATTACH_PARENT_PROCESS) && IsDebuggerPresent())
+    // Looked at before the console is shared, which may hand its own
+    // handles out as the standard ones.
+    const bool outputKept = sentToFileOrPipe(STD_OUTPUT_HANDLE);
+    const bool errorKept = sentToFileOrPipe(STD_ERROR_HANDLE);
+    if (AttachConsole(ATTACH_PARENT_PROCESS))
+        openStreamsOnConsole(!outputKept, !errorKept);
+    else if (IsDebuggerPresent())
         attachDebugConsole();
+}
+
+void writeDiagnosticLine(const std::string& line)
+{
+    const std::string text = line + "\n";
+    std::fputs(text.c_str(), stderr);
+    std::fflush(stderr);
+    const int length = MultiByteToWideChar(CP_UTF8, 0, text.c_str(), -1, nullptr, 0);
+    if (length <= 0)
+        return;
+    std::wstring wide(static_cast<std::size_t>(length), L'\0');
+    if (MultiByteToWideChar(CP_UTF8, 0, text.c_str(), -1, wide.data(), length) > 0)
+        OutputDebugStringW(wide.c_str());
 }
 
 ComApartment::ComApartment()

@@ -9,6 +9,7 @@
 #include "screens/token/token_mode_selection_screen.h"
 #include "screens/billing_dashboard/controller/billing_dashboard_screen.h"
 #include "services/shell/remote_config_service.h"
+#include "components/told_failure.h"
 
 #include <QAbstractButton>
 #include <QHBoxLayout>
@@ -373,11 +374,11 @@ void StartupScreen::paintEvent(QPaintEvent*)
 
 void StartupScreen::loadRuntimeConfigAndCheckUpdates()
 {
-    AppRuntimeConfigService::fetch().then(this, [this](const AppRuntimeConfig& config) {
+    AppRuntimeConfigService::fetch().then(this, toldOnFailure(this, "Update check", [this](const AppRuntimeConfig& config) {
         runtimeConfig_ = config;
         showNotice(config.notice);
         PlayUpdateService::checkAndPrompt(this, config.update);
-    });
+    }));
 }
 
 void StartupScreen::showNotice(const RemoteNoticeConfig& notice)

@@ -5,6 +5,7 @@
 #include "components/layout_frames.h"
 #include "components/progress_ring.h"
 #include "components/snack_bar.h"
+#include "components/told_failure.h"
 #include "core/legal_links.h"
 #include "screens/billing_dashboard/shared/logic/business_presets.h"
 #include "screens/business_profile_selector.h"
@@ -398,7 +399,8 @@ void StoreSetupScreen::submitNewStore()
     // The probe is a network wait too, so the form is busy from here: a
     // second press cannot start a second creation.
     setBusy(true);
-    NetworkService::hasInternet().then(this, [this, name, email, password](bool online) {
+    NetworkService::hasInternet().then(this, toldOnFailure(this, "Store creation", [this, name, email,
+                                                                                  password](bool online) {
         if (!online) {
             setBusy(false);
             setNewStoreError(kNoInternetMessage);
@@ -413,7 +415,9 @@ void StoreSetupScreen::submitNewStore()
                           // file refused is said before the next screen.
                           const QPointer<QWidget> window = this->window();
                           const bool profileSaved = saveBusinessProfile();
-                          finish();
+                          // The store is bound: whatever stops the next
+                          // screen is not a failed creation.
+                          toldOnFailure(this, "Store setup", [this] { finish(); })();
                           if (!profileSaved && window)
                               showSnackBar(window, kBusinessProfileNotSavedMessage, kBusinessProfileNoticeMs);
                           return;
@@ -427,7 +431,7 @@ void StoreSetupScreen::submitNewStore()
                 setBusy(false);
                 setNewStoreError(kStoreCreateFailedMessage);
             });
-    });
+    }));
 }
 
 void StoreSetupScreen::submitLogin()
@@ -446,7 +450,7 @@ void StoreSetupScreen::submitLogin()
         return setLoginError(kNoCloudEndpointsMessage);
 
     setBusy(true);
-    NetworkService::hasInternet().then(this, [this, email, password](bool online) {
+    NetworkService::hasInternet().then(this, toldOnFailure(this, "Sign-in", [this, email, password](bool online) {
         if (!online) {
             setBusy(false);
             setLoginError(kNoInternetMessage);
@@ -459,7 +463,7 @@ void StoreSetupScreen::submitLogin()
                       if (result.success) {
                           // A login joins a store that already has its own
                           // business profile, so nothing is chosen here.
-                          finish();
+                          toldOnFailure(this, "Store setup", [this] { finish(); })();
                           return;
                       }
                       const QString error = fromUtf8(result.error);
@@ -469,7 +473,7 @@ void StoreSetupScreen::submitLogin()
                 setBusy(false);
                 setLoginError(kLoginFailedMessage);
             });
-    });
+    }));
 }
 
 void StoreSetupScreen::forgotPassword()
@@ -484,7 +488,7 @@ void StoreSetupScreen::forgotPassword()
         return setLoginError(kNoCloudEndpointsMessage);
 
     setBusy(true);
-    NetworkService::hasInternet().then(this, [this, email](bool online) {
+    NetworkService::hasInternet().then(this, toldOnFailure(this, "Password reset mail", [this, email](bool online) {
         if (!online) {
             setBusy(false);
             setLoginError(kNoInternetMessage);
@@ -504,7 +508,7 @@ void StoreSetupScreen::forgotPassword()
                 setBusy(false);
                 setLoginError(QStringLiteral("Unable to send reset email."));
             });
-    });
+    }));
 }
 
 bool StoreSetupScreen::saveBusinessProfile()

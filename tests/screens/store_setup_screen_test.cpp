@@ -7,6 +7,7 @@
 #include "services/shell/connectivity_service.h"
 #include "services/shell/windows_firebase_rest_service.h"
 #include "support/fake_cloud.h"
+#include "support/failing_write.h"
 #include "support/fake_http_server.h"
 #include "support/shown_glyphs.h"
 #include "support/temp_dir.h"
@@ -377,6 +378,55 @@ TEST_F(StoreSetupScreenTest, RefusedCreationShowsTheServersMessageAndKeepsTheFor
     EXPECT_EQ(find<QPushButton>("createStoreButton")->text(), "Create Store");
     EXPECT_FALSE(prefs()->containsKey("storeId"));
     EXPECT_FALSE(prefs()->containsKey("billingBusinessPreset"));
+}
+
+// The cloud registered the store, but this PC could not store its binding:
+// the form says what is true, nothing moves on, and a login with the same
+// account then binds the PC and moves on.
+TEST_F(StoreSetupScreenTest, ARegisteredStoreThePcCouldNotBeBoundToIsSaidAndALoginBindsIt)
+{
+    routeSuccessfulCreation();
+    std::optional<pelmar_test::FolderInPlace> held;
+    cloud_->beforeAnswering(kRegisterPath, [&] { held.emplace(prefs()->filePath()); });
+    fillNewStore("Sharma Store", "owner@shop.in", "secret1", "secret1", true);
+    click("createStoreButton");
+    ASSERT_TRUE(waitUntil([this] { return !screen_->isBusy(); }));
+    EXPECT_EQ(text("newStoreError"), "The store is registered to this account, but this PC could not be set up to use "
+                                     "it. Log in with this account to use the store on this PC.");
+    EXPECT_EQ(doneCalls_, 0);
+    EXPECT_FALSE(prefs()->containsKey("storeId"));
+    cloud_->beforeAnswering(kRegisterPath, {});
+    held.reset();
+
+    cloud_->route(kSignInPath) = identityAnswer("uid-new");
+    cloud_->route(kProfilePath) = functionResult({{"ok", true}, {"storeId", "store-42"}, {"storeName", "Sharma Store"}});
+    fillLogin("owner@shop.in", "secret1");
+    click("loginButton");
+    ASSERT_TRUE(waitUntil([this] { return doneCalls_ > 0; }));
+    EXPECT_EQ(prefs()->getString("storeName"), "Sharma Store");
+}
+
+// A login whose session and binding the preference file refuses stores
+// neither and says so; the same login then works.
+TEST_F(StoreSetupScreenTest, ALoginWhoseBindingCannotBeWrittenSaysSoAndStoresNothing)
+{
+    cloud_->route(kSignInPath) = identityAnswer("uid-7");
+    cloud_->route(kProfilePath) = functionResult({{"ok", true}, {"storeName", "Sharma Store"}});
+    std::optional<pelmar_test::FolderInPlace> held;
+    cloud_->beforeAnswering(kProfilePath, [&] { held.emplace(prefs()->filePath()); });
+    fillLogin("owner@shop.in", "secret1");
+    click("loginButton");
+    ASSERT_TRUE(waitUntil([this] { return !screen_->isBusy(); }));
+    EXPECT_EQ(text("loginError"), "Unable to sign in.");
+    EXPECT_EQ(doneCalls_, 0);
+    EXPECT_FALSE(prefs()->containsKey(WindowsFirebaseRestService::kUidKey));
+    EXPECT_FALSE(prefs()->containsKey("storeId"));
+    cloud_->beforeAnswering(kProfilePath, {});
+    held.reset();
+
+    click("loginButton");
+    ASSERT_TRUE(waitUntil([this] { return doneCalls_ > 0; }));
+    EXPECT_EQ(prefs()->getString("storeId"), "uid-7");
 }
 
 TEST_F(StoreSetupScreenTest, RefusedStoreNameShowsTheBackendsText)

@@ -201,6 +201,8 @@ TEST_F(StoreServiceTest, LoginStoresTheUidAsStoreId)
     EXPECT_EQ(body["password"], " pass word ") << "the password goes out as typed";
 }
 
+// A failed sign-in binds nothing; an owner whose store could not be asked
+// for stays signed in, one without a store does not.
 TEST_F(StoreServiceTest, LoginFailuresLeaveThePcWithoutStore)
 {
     struct Row
@@ -234,6 +236,34 @@ TEST_F(StoreServiceTest, LoginFailuresLeaveThePcWithoutStore)
         EXPECT_FALSE(prefs()->containsKey("storeName"));
         EXPECT_EQ(signedIn(), row.staysSignedIn);
     }
+}
+
+// The session and the binding go in one write: a sign-in whose write the
+// preference file refuses stores neither, says so, and the next start finds
+// no store; with a file that can be written the same sign-in binds the PC.
+TEST_F(StoreServiceTest, ASignInWhoseBindingCannotBeWrittenStoresNothing)
+{
+    cloud_.route(kSignInPath) = identityAnswer("uid-42");
+    cloud_.route(kProfilePath) = functionResult({{"ok", true}, {"storeName", "Sharma Store"}});
+    std::optional<pelmar_test::FolderInPlace> held;
+    // The file is taken once the owner's password has been proved.
+    cloud_.beforeAnswering(kProfilePath, [&] { held.emplace(prefs()->filePath()); });
+    const StoreAuthResult refused = resultOf(StoreService::loginStore("owner@shop.in", "secret1"));
+    EXPECT_FALSE(refused.success);
+    EXPECT_EQ(refused.error, "Unable to sign in.");
+    EXPECT_FALSE(signedIn());
+    EXPECT_FALSE(prefs()->containsKey("storeId"));
+    EXPECT_FALSE(prefs()->containsKey("storeName"));
+    cloud_.beforeAnswering(kProfilePath, {});
+    held.reset();
+    EXPECT_FALSE(resultOf(StoreService::hasStore())) << "the next start opens no store";
+
+    const StoreAuthResult bound = resultOf(StoreService::loginStore("owner@shop.in", "secret1"));
+    EXPECT_TRUE(bound.success);
+    EXPECT_TRUE(signedIn());
+    EXPECT_EQ(prefs()->getString("storeId"), "uid-42");
+    EXPECT_EQ(StoreService::getStoreName(), "Sharma Store");
+    EXPECT_TRUE(resultOf(StoreService::hasStore()));
 }
 
 // ---- Creation ----
@@ -301,6 +331,32 @@ TEST_F(StoreServiceTest, FailedRegistrationDeletesTheNewAccount)
         EXPECT_FALSE(prefs()->containsKey("storeId"));
         EXPECT_FALSE(prefs()->containsKey("storeName"));
     }
+}
+
+// The backend registered the name for the new account, but the PC could not
+// be bound: the message says what is true, the account and its store are
+// kept, and a sign-in with that account then binds the PC.
+TEST_F(StoreServiceTest, ARegisteredStoreThePcCouldNotBeBoundToIsSaidSoAndASignInBindsIt)
+{
+    cloud_.route(kSignUpPath) = identityAnswer("uid-new");
+    cloud_.route(kRegisterPath) = functionResult({{"ok", true}, {"storeId", "store-9"}});
+    std::optional<pelmar_test::FolderInPlace> held;
+    cloud_.beforeAnswering(kRegisterPath, [&] { held.emplace(prefs()->filePath()); });
+    const StoreAuthResult created = resultOf(StoreService::createStore("owner@shop.in", "secret1", "Sharma Store"));
+    EXPECT_FALSE(created.success);
+    EXPECT_EQ(created.error, "The store is registered to this account, but this PC could not be set up to use it. "
+                             "Log in with this account to use the store on this PC.");
+    EXPECT_FALSE(prefs()->containsKey("storeId"));
+    EXPECT_TRUE(requestsTo(kDeletePath).empty()) << "the account that holds the registered name stays";
+    cloud_.beforeAnswering(kRegisterPath, {});
+    held.reset();
+
+    cloud_.route(kSignInPath) = identityAnswer("uid-new");
+    cloud_.route(kProfilePath) = functionResult({{"ok", true}, {"storeId", "store-9"}, {"storeName", "Sharma Store"}});
+    const StoreAuthResult bound = resultOf(StoreService::loginStore("owner@shop.in", "secret1"));
+    EXPECT_TRUE(bound.success);
+    EXPECT_EQ(StoreService::getStoreName(), "Sharma Store");
+    EXPECT_TRUE(resultOf(StoreService::hasStore()));
 }
 
 TEST_F(StoreServiceTest, ExistingEmailFailsWithoutRegistering)

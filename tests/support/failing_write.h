@@ -8,8 +8,13 @@
 
 #ifndef _WIN32
 #include <csignal>
+#include <fcntl.h>
 #include <sys/wait.h>
 #include <unistd.h>
+#endif
+#ifdef __linux__
+#include <linux/fs.h>
+#include <sys/ioctl.h>
 #endif
 
 namespace pelmar_test {
@@ -46,6 +51,48 @@ public:
 private:
     std::filesystem::path file_;
 };
+
+#ifdef __linux__
+// Makes `file` immutable, as a file another program holds open is on
+// Windows: it still reads, but nothing (root included) can remove, rename
+// or replace it. held() is false where the file system keeps no such flag;
+// a test then says so and is skipped. The flag goes with the object.
+class ImmovableFile
+{
+public:
+    explicit ImmovableFile(std::filesystem::path file) : file_(std::move(file)) { held_ = setImmutable(true); }
+    ~ImmovableFile() { release(); }
+    ImmovableFile(const ImmovableFile&) = delete;
+    ImmovableFile& operator=(const ImmovableFile&) = delete;
+
+    bool held() const { return held_; }
+
+    void release()
+    {
+        if (held_)
+            held_ = !setImmutable(false);
+    }
+
+private:
+    bool setImmutable(bool on) const
+    {
+        const int fd = ::open(file_.c_str(), O_RDONLY | O_NONBLOCK);
+        if (fd < 0)
+            return false;
+        int flags = 0;
+        bool done = ::ioctl(fd, FS_IOC_GETFLAGS, &flags) == 0;
+        if (done) {
+            flags = on ? (flags | FS_IMMUTABLE_FL) : (flags & ~FS_IMMUTABLE_FL);
+            done = ::ioctl(fd, FS_IOC_SETFLAGS, &flags) == 0;
+        }
+        ::close(fd);
+        return done;
+    }
+
+    std::filesystem::path file_;
+    bool held_ = false;
+};
+#endif
 
 // How a step run in a child process ended: an exit code, or the signal that
 // ended it (an uncaught exception ends in SIGABRT).

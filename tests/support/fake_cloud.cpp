@@ -34,6 +34,8 @@ FakeCloud::FakeCloud(const std::filesystem::path& preferenceFile, const std::fil
     // Every request here is answered; only a hang may end one by the limit.
     Rest::setRequestTimeLimitForTesting(kHangLimit);
     server_.setHandler([this](const FakeHttpRequest& request) {
+        if (const auto step = steps_.find(request.path); step != steps_.end() && step->second)
+            step->second();
         const auto route = routes_.find(request.path);
         return route == routes_.end() ? FakeHttpResponse::text(404, "") : route->second;
     });

@@ -9,6 +9,7 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <functional>
 #include <map>
 #include <string>
 #include <vector>
@@ -35,6 +36,10 @@ public:
 
     // The answer the server gives on `path`; assign to it to set the route.
     FakeHttpResponse& route(const std::string& path) { return routes_[path]; }
+    // Runs `step` when a request for `path` has arrived, before it is
+    // answered (an empty function removes it): a test changes the machine
+    // between two steps of an operation.
+    void beforeAnswering(const std::string& path, std::function<void()> step) { steps_[path] = std::move(step); }
 
     FakeHttpServer& server() { return server_; }
     const FakeHttpServer& server() const { return server_; }
@@ -44,6 +49,7 @@ private:
     std::filesystem::path preferenceFile_;
     // Before the server: its handler reads the table until the server goes.
     std::map<std::string, FakeHttpResponse> routes_;
+    std::map<std::string, std::function<void()>> steps_;
     FakeHttpServer server_;
 };
 

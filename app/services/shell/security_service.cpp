@@ -6,6 +6,7 @@
 #include "services/pin_digest.h"
 #include "services/preferences/preference_store.h"
 #include "services/shell/store_service.h"
+#include "services/shell/unexpected_failure.h"
 #include "services/shell/windows_firebase_rest_service.h"
 #include "utils/text_utils.h"
 
@@ -156,7 +157,10 @@ QFuture<PinRecoveryResult> SecurityService::verifyStoreAccountCredentials(const 
         })
         .unwrap()
         .onFailed([](const WindowsFirebaseRestException& error) { return PinRecoveryResult::failed(error.message()); })
-        .onFailed([] { return recoveryFailure(kVerifyFailedMessage); });
+        .onFailed([] {
+            unexpected_failure::writeLine("Store account check", std::current_exception());
+            return recoveryFailure(kVerifyFailedMessage);
+        });
 }
 
 QFuture<PinRecoveryResult> SecurityService::verifyOwnerOfThisStore(const std::string& email,
@@ -190,7 +194,10 @@ QFuture<PinRecoveryResult> SecurityService::verifyOwnerOfThisStore(const std::st
         })
         .unwrap()
         .onFailed([](const WindowsFirebaseRestException& error) { return PinRecoveryResult::failed(error.message()); })
-        .onFailed([] { return recoveryFailure(kVerifyFailedMessage); });
+        .onFailed([] {
+            unexpected_failure::writeLine("Store account check", std::current_exception());
+            return recoveryFailure(kVerifyFailedMessage);
+        });
 }
 
 QFuture<PinRecoveryResult> SecurityService::resetPinWithStoreCredentials(const std::string& email,
@@ -206,7 +213,10 @@ QFuture<PinRecoveryResult> SecurityService::resetPinWithStoreCredentials(const s
         if (!storePin(newPin, true))
             return recoveryFailure(SecurityService::kPinNotSavedMessage);
         return PinRecoveryResult::succeeded();
-    }).onFailed([] { return recoveryFailure(SecurityService::kPinNotSavedMessage); });
+    }).onFailed([] {
+        unexpected_failure::writeLine("PIN reset", std::current_exception());
+        return recoveryFailure(SecurityService::kPinNotSavedMessage);
+    });
 }
 
 QFuture<std::optional<std::string>> SecurityService::getSignedInEmailAsync()
@@ -232,5 +242,8 @@ QFuture<std::optional<std::string>> SecurityService::sendPasswordResetForStoreEm
     return WindowsFirebaseRestService::sendPasswordReset(trimmedEmail)
         .then([] { return std::optional<std::string>(); })
         .onFailed([](const WindowsFirebaseRestException& error) { return std::optional<std::string>(error.message()); })
-        .onFailed([] { return std::optional<std::string>(std::string(kRecoveryResetFailedMessage)); });
+        .onFailed([] {
+            unexpected_failure::writeLine("Password reset mail", std::current_exception());
+            return std::optional<std::string>(std::string(kRecoveryResetFailedMessage));
+        });
 }

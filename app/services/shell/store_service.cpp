@@ -4,10 +4,10 @@
 #include "models/billing_value_readers.h"
 #include "services/preferences/preference_store.h"
 #include "services/shell/device_service.h"
+#include "services/shell/unexpected_failure.h"
 #include "services/shell/windows_firebase_rest_service.h"
 #include "utils/text_utils.h"
 
-#include <stdexcept>
 #include <utility>
 #include <vector>
 
@@ -25,6 +25,9 @@ constexpr std::string_view kCreateFailedMessage = "Unable to create account.";
 constexpr std::string_view kInvalidStoreIdMessage = "Invalid store ID returned from server";
 constexpr std::string_view kNameNotAvailableMessage = "Store name not available";
 constexpr std::string_view kRegisterFailedMessage = "Unable to register store";
+constexpr std::string_view kRegisteredNotBoundMessage =
+    "The store is registered to this account, but this PC could not be set up to use it. "
+    "Log in with this account to use the store on this PC.";
 constexpr std::string_view kResetFailedMessage = "Unable to send reset email.";
 
 StoreAuthResult failure(std::string_view message)
@@ -111,14 +114,19 @@ QFuture<Registration> registerStoreName(const std::string& storeName)
             const std::optional<std::string> storeId = nonEmptyText(answer, "storeId");
             if (!storeId)
                 return Registration{failure(kInvalidStoreIdMessage), false};
+            // The backend holds the name now, for this account: a sign-in
+            // with it binds the PC.
             if (!saveStoreLocally(*storeId, storeName))
-                return Registration{failure(kRegisterFailedMessage), true};
+                return Registration{failure(kRegisteredNotBoundMessage), true};
             return Registration{StoreAuthResult::succeeded(*storeId, storeName), true};
         })
         .onFailed([](const WindowsFirebaseRestException& error) {
             return Registration{StoreAuthResult::failed(error.message()), false};
         })
-        .onFailed([] { return Registration{failure(kRegisterFailedMessage), false}; });
+        .onFailed([] {
+            unexpected_failure::writeLine("Store registration", std::current_exception());
+            return Registration{failure(kRegisterFailedMessage), false};
+        });
 }
 
 // Removes the account that a failed creation made. Its own failure changes
@@ -136,12 +144,6 @@ QFuture<StoreAuthResult> undoAccountCreation(const StoreAuthResult& registration
         }
         return registrationFailure;
     });
-}
-
-void requireWritten(bool written)
-{
-    if (!written)
-        throw std::runtime_error("the preference file could not be written");
 }
 
 } // namespace
@@ -191,29 +193,45 @@ QFuture<bool> StoreService::hasStore()
 
 QFuture<StoreAuthResult> StoreService::loginStore(const std::string& email, const std::string& password)
 {
-    return WindowsFirebaseRestService::signIn(text_utils::trim(email), password)
+    // The session and the binding go in one write once the store is known,
+    // so a sign-in whose write the preference file refuses leaves the PC as
+    // it was, and the next start does not open a store the user was told is
+    // not signed in. An owner without a store is not kept signed in.
+    return WindowsFirebaseRestService::verifyPassword(text_utils::trim(email), password)
         .then([](const WindowsFirebaseSession& session) {
-            const std::string uid = session.uid();
-            return WindowsFirebaseRestService::callFunction("getStoreProfile", profilePayload())
-                .then([uid](const BillingJson& answer) {
-                    if (!answerIsOk(answer)) {
-                        WindowsFirebaseRestService::signOut();
+            return WindowsFirebaseRestService::callFunctionAs(session, "getStoreProfile", profilePayload())
+                .onFailed([session]() -> BillingJson {
+                    // The password was right and only the store could not be
+                    // asked for (a time-out, say): the owner stays signed in,
+                    // and a start with the backend reachable again finds the
+                    // store. Nothing is bound, so the failure is still said.
+                    const std::exception_ptr failure = std::current_exception();
+                    try {
+                        WindowsFirebaseRestService::storeSession(session);
+                    } catch (...) {
+                        unexpected_failure::writeLine("Sign-in session", std::current_exception());
+                    }
+                    std::rethrow_exception(failure);
+                })
+                .then([session](const BillingJson& answer) {
+                    if (!answerIsOk(answer))
                         return failure(kNoStoreMessage);
-                    }
                     const std::string storeName = textForm(valueAt(answer, "storeName")).value_or("");
-                    if (storeName.empty()) {
-                        WindowsFirebaseRestService::signOut();
+                    if (storeName.empty())
                         return failure(kMissingNameMessage);
-                    }
                     // The owner's uid is the store's identifier on this PC,
                     // whatever identifier the profile carries.
-                    requireWritten(saveStoreLocally(uid, storeName));
-                    return StoreAuthResult::succeeded(uid, storeName);
+                    WindowsFirebaseRestService::storeSession(
+                        session, {{kStoreIdKey, session.uid()}, {kStoreNameKey, storeName}});
+                    return StoreAuthResult::succeeded(session.uid(), storeName);
                 });
         })
         .unwrap()
         .onFailed([](const WindowsFirebaseRestException& error) { return StoreAuthResult::failed(error.message()); })
-        .onFailed([] { return failure(kSignInFailedMessage); });
+        .onFailed([] {
+            unexpected_failure::writeLine("Sign-in", std::current_exception());
+            return failure(kSignInFailedMessage);
+        });
 }
 
 QFuture<StoreAuthResult> StoreService::createStore(const std::string& email, const std::string& password,
@@ -234,7 +252,10 @@ QFuture<StoreAuthResult> StoreService::createStore(const std::string& email, con
         })
         .unwrap()
         .onFailed([](const WindowsFirebaseRestException& error) { return StoreAuthResult::failed(error.message()); })
-        .onFailed([] { return failure(kCreateFailedMessage); });
+        .onFailed([] {
+            unexpected_failure::writeLine("Store creation", std::current_exception());
+            return failure(kCreateFailedMessage);
+        });
 }
 
 bool StoreService::hasCloudEndpoints()
@@ -260,7 +281,10 @@ QFuture<std::optional<std::string>> StoreService::sendPasswordReset(const std::s
     return WindowsFirebaseRestService::sendPasswordReset(email)
         .then([] { return std::optional<std::string>(); })
         .onFailed([](const WindowsFirebaseRestException& error) { return std::optional<std::string>(error.message()); })
-        .onFailed([] { return std::optional<std::string>(std::string(kResetFailedMessage)); });
+        .onFailed([] {
+            unexpected_failure::writeLine("Password reset mail", std::current_exception());
+            return std::optional<std::string>(std::string(kResetFailedMessage));
+        });
 }
 
 bool StoreService::logout()

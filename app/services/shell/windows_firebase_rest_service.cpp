@@ -363,7 +363,8 @@ BillingDateTime expiresAtFromSeconds(const BillingJson& value)
     return currentTime().toLocal().addMicroseconds(seconds * 1'000'000);
 }
 
-void saveSession(const WindowsFirebaseSession& session)
+void saveSession(const WindowsFirebaseSession& session,
+                 const std::vector<std::pair<std::string_view, BillingJson>>& alongside = {})
 {
     // Both tokens are protected before anything is written, so a protection
     // failure leaves the stored session as it was.
@@ -371,13 +372,15 @@ void saveSession(const WindowsFirebaseSession& session)
     const std::string refreshToken = TokenProtection::protect(session.refreshToken());
     // One write: a session is never stored half, with one owner's uid and
     // another's tokens.
-    requireSessionWritten(PreferenceStore::instance()->setValues({
+    std::vector<std::pair<std::string_view, BillingJson>> values = {
         {WindowsFirebaseRestService::kUidKey, session.uid()},
         {WindowsFirebaseRestService::kEmailKey, session.email()},
         {WindowsFirebaseRestService::kIdTokenKey, idToken},
         {WindowsFirebaseRestService::kRefreshTokenKey, refreshToken},
         {WindowsFirebaseRestService::kExpiresAtKey, floorDiv(session.expiresAt().microsecondsSinceEpoch(), 1000)},
-    }));
+    };
+    values.insert(values.end(), alongside.begin(), alongside.end());
+    requireSessionWritten(PreferenceStore::instance()->setValues(values));
 }
 
 std::optional<WindowsFirebaseSession> storedSession()
@@ -605,6 +608,12 @@ QFuture<std::optional<WindowsFirebaseSession>> WindowsFirebaseRestService::curre
 bool WindowsFirebaseRestService::hasCloudEndpoints()
 {
     return endpoints().isConfigured();
+}
+
+void WindowsFirebaseRestService::storeSession(const WindowsFirebaseSession& session,
+                                              const std::vector<std::pair<std::string_view, BillingJson>>& alongside)
+{
+    saveSession(session, alongside);
 }
 
 void WindowsFirebaseRestService::signOut()

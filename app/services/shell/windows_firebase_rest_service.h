@@ -13,6 +13,8 @@
 #include <stdexcept>
 #include <string>
 #include <string_view>
+#include <utility>
+#include <vector>
 
 // The signed-in store owner at the cloud identity service. Only the client
 // below builds one from an answer or from the stored keys; it never changes.
@@ -134,6 +136,13 @@ public:
     // stored (nothing is removed then). A failing refresh fails the future and
     // leaves the stored keys as they were.
     static QFuture<std::optional<WindowsFirebaseSession>> currentSession(bool forceRefresh = false);
+    // Stores `session` (one verifyPassword gave) as the PC's session, with
+    // the other preference values `alongside` in the same write: all of them
+    // are stored, or none. Local and quick, so synchronous; throws
+    // std::runtime_error when the preference file cannot be written or the
+    // tokens cannot be protected.
+    static void storeSession(const WindowsFirebaseSession& session,
+                             const std::vector<std::pair<std::string_view, BillingJson>>& alongside = {});
     // Removes the five keys, all or none. Local and quick, so synchronous;
     // throws std::runtime_error when the preference file cannot be written.
     static void signOut();

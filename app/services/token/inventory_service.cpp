@@ -103,6 +103,14 @@ void writeList(const fs::path& path, const TokenPriceList& list)
     atomic_file::writeFileAtomically(path, InventoryService::encode(list));
 }
 
+// Once the backup file is gone nothing is offered, whatever time stays
+// stored, so a time that cannot be removed does no harm.
+void forgetBackupTime()
+{
+    if (!PreferenceStore::instance()->remove(InventoryService::kBackupTimeKey))
+        std::cerr << "Token price list backup time could not be removed\n";
+}
+
 std::string stampNow()
 {
     std::string stamp = BillingDateTime::now().toIsoString();
@@ -229,23 +237,24 @@ std::optional<TokenPriceList> InventoryService::recoverBackup()
     std::optional<TokenPriceList> list = readRecoverableBackup();
     if (!list)
         return std::nullopt;
-    // Stored first: if the save fails, the backup is still there to retry.
-    save(*list);
-    // The products are back whatever follows; a backup that cannot be
-    // removed is only offered again until it expires.
-    clearBackupIfPossible("Recovered");
+    // The backup file, written as the list is, becomes the list in one
+    // rename: the list is recovered and the backup gone together, or
+    // neither. A backup left behind by a list written first would be
+    // offered again, and a second recovery would drop the products added
+    // since; a backup removed first would leave nothing if the list write
+    // then failed.
+    atomic_file::renameDurably(filePath(kBackupFileName), filePath(kFileName));
+    forgetBackupTime();
     return list;
 }
 
 void InventoryService::clearBackup()
 {
-    // The file goes first: without it nothing is offered, whatever time
-    // stays stored, so a time that cannot be removed does no harm.
+    // The file goes first.
     const fs::path path = filePath(kBackupFileName);
     if (fs::exists(path))
         fs::remove(path);
-    if (!PreferenceStore::instance()->remove(kBackupTimeKey))
-        std::cerr << "Token price list backup time could not be removed\n";
+    forgetBackupTime();
 }
 
 std::string InventoryService::exportFileName(const BillingDateTime& time)

@@ -38,8 +38,9 @@ public:
     static void backup(const TokenPriceList& list);
     static bool hasRecoverableBackup();
     static std::optional<TokenPriceList> restoreBackup();
-    // The backed-up list stored as the price list, and only then the backup
-    // removed: when the save throws, the backup stays for another try.
+    // The backed-up list made the price list, and the backup used up, in
+    // one step: when it throws, the list and the backup are as they were,
+    // for another try. A recovered backup is never offered again.
     static std::optional<TokenPriceList> recoverBackup();
     // Throws only when the backup file cannot be removed.
     static void clearBackup();
@@ -68,7 +69,7 @@ private:
     // The backup while it is recoverable, left in place; an expired one is
     // removed.
     static std::optional<TokenPriceList> readRecoverableBackup();
-    // clearBackup for a backup nothing rests on any more (expired, or
-    // recovered): a failure is only logged, as the `which` backup's.
+    // clearBackup for a backup nothing rests on any more (expired): a
+    // failure is only logged, as the `which` backup's.
     static void clearBackupIfPossible(std::string_view which);
 };

@@ -10,6 +10,7 @@
 #include "support/escpos_decoder.h"
 #include "support/failing_write.h"
 #include "support/recording_print_service.h"
+#include "support/snack_bar_log.h"
 #include "support/wait_until.h"
 
 #include <QTest>
@@ -86,6 +87,14 @@ protected:
         screen.setPrinterService(service_);
         screen.selectSlot(1);
         return screen;
+    }
+    // Every later write of the open bills fails as a full disk fails it.
+    void refuseDraftSaves()
+    {
+        for (const char* event : {"INSERT", "UPDATE", "DELETE"})
+            pelmar_test::execSqlOn(databaseFile(), std::string("CREATE TRIGGER refuse_drafts_") + event + " BEFORE "
+                                                       + event
+                                                       + " ON billing_drafts BEGIN SELECT RAISE(ABORT, 'disk is full'); END;");
     }
     void finish(QFuture<void> action)
     {
@@ -216,20 +225,50 @@ TEST_F(PrintActionsTest, TokenWhoseHistoryCannotBeSavedStaysPending)
 
 // The token is in the history, but the draft that marks its lines sent cannot
 // be stored: the lines stay pending, as the stored draft has them, and the
-// message says so instead of the success alone.
+// message says so, never first that the token was saved.
 TEST_F(PrintActionsTest, TokenWhoseDraftMarkCannotBeStoredStaysPending)
 {
     seedDraft({tea(2)});
     BillingDashboardScreen& screen = openWithPrinter();
-    for (const char* event : {"INSERT", "UPDATE", "DELETE"})
-        pelmar_test::execSqlOn(databaseFile(), std::string("CREATE TRIGGER refuse_drafts_") + event + " BEFORE " +
-                                                   event + " ON billing_drafts BEGIN SELECT RAISE(ABORT, 'disk is full'); END;");
+    refuseDraftSaves();
+    pelmar_test::SnackBarLog shown;
     whenShown("confirmTokenPrintDialog", [](QWidget* dialog) { clickButton(dialog, "confirmTokenPrintYes"); });
     finish(screen.printSelectedBillingToken());
     EXPECT_TRUE(pelmar_test::waitUntil(
         [&] { return currentSnackBarText(&screen) == "Token printed but draft save failed."; }));
+    EXPECT_FALSE(shown.texts().contains("Token printed and saved from billing.")) << shown.texts().join(" | ").toStdString();
     EXPECT_EQ(screen.drafts().at(1).items[0].tokenPendingQuantity(), 2);
     EXPECT_EQ(TokenStoreService::load().entries.size(), 1u);
+    EXPECT_EQ(printer_->rawJobs.size(), 1u) << "no SAVED badge for a token whose lines stay pending";
+}
+
+// The control: the mark is stored, and the success is said once.
+TEST_F(PrintActionsTest, TokenWhoseDraftMarkIsStoredSaysSavedOnce)
+{
+    seedDraft({tea(2)});
+    BillingDashboardScreen& screen = openWithPrinter();
+    pelmar_test::SnackBarLog shown;
+    whenShown("confirmTokenPrintDialog", [](QWidget* dialog) { clickButton(dialog, "confirmTokenPrintYes"); });
+    finish(screen.printSelectedBillingToken());
+    EXPECT_EQ(shown.texts(), QStringList{"Token printed and saved from billing."});
+    EXPECT_EQ(screen.drafts().at(1).items[0].tokenPendingQuantity(), 0);
+    EXPECT_EQ(BillingStoreService::load().drafts->front()->items.at(0).tokenPrintedQuantity, 2);
+}
+
+// A KOT whose mark cannot be stored is said printed but not marked, never
+// first as printed alone.
+TEST_F(PrintActionsTest, KotWhoseDraftMarkCannotBeStoredIsSaidOnce)
+{
+    seedDraft({dosa(2, 0)});
+    BillingDashboardScreen& screen = openWithPrinter();
+    refuseDraftSaves();
+    pelmar_test::SnackBarLog shown;
+    finish(screen.printSelectedKot());
+    EXPECT_TRUE(pelmar_test::waitUntil(
+        [&] { return currentSnackBarText(&screen) == "KOT printed but draft save failed."; }));
+    EXPECT_FALSE(shown.texts().contains(QString::fromStdString("KOT printed for " + screen.slotLabel(1) + ".")))
+        << shown.texts().join(" | ").toStdString();
+    EXPECT_EQ(screen.drafts().at(1).items[0].kotPendingQuantity(), 2);
 }
 
 TEST_F(PrintActionsTest, EstimateWithoutAValidUpiIdPrintsWithoutTheQr)

@@ -46,6 +46,19 @@ protected:
         });
     }
 
+    // Recover, confirmed: the list is `recovered`, the notice goes, and the
+    // backup is used up, so the next opening offers it no more.
+    void recoverExpectingUsedUp(ItemManagerScreen* screen, const TokenPriceList& recovered)
+    {
+        answerNextQuestion(true);
+        click("recoverButton");
+        EXPECT_EQ(InventoryService::load(), recovered);
+        EXPECT_FALSE(screen->recoverNoticeShown());
+        navigator_->pop();
+        QApplication::processEvents();
+        EXPECT_FALSE(open(recovered)->recoverNoticeShown()) << "a recovered backup is offered no more";
+    }
+
     QStringList rows() const
     {
         QStringList titles;
@@ -117,14 +130,7 @@ TEST_F(ItemManagerScreenTest, DeleteAllThenRecoverBringsTheOldListBack)
 
     fillProductDialog(QStringLiteral("Chai"), QStringLiteral("9"));
     screen->addOrEdit();
-    answerNextQuestion(true);
-    click("recoverButton");
-    EXPECT_EQ(InventoryService::load(), list);
-    EXPECT_FALSE(screen->recoverNoticeShown());
-
-    navigator_->pop();
-    QApplication::processEvents();
-    EXPECT_FALSE(open(list)->recoverNoticeShown()) << "the backup is used up";
+    recoverExpectingUsedUp(screen, list);
 }
 
 TEST_F(ItemManagerScreenTest, RecoverThatCannotStoreTheListKeepsTheBackupAndSaysSo)
@@ -155,6 +161,36 @@ TEST_F(ItemManagerScreenTest, RecoverThatCannotStoreTheListKeepsTheBackupAndSays
     EXPECT_EQ(screen->priceList(), list);
     EXPECT_FALSE(screen->recoverNoticeShown());
     EXPECT_FALSE(std::filesystem::exists(backup));
+}
+
+// Recover cannot take its backup away: it recovers nothing and says so, so
+// the products added since stay; once the backup can go, Recover brings the
+// deleted list back and is never offered again.
+TEST_F(ItemManagerScreenTest, RecoverWhoseBackupCannotBeTakenAwayKeepsTheProductsAddedSince)
+{
+#ifndef __linux__
+    GTEST_SKIP() << "needs a file that cannot be removed";
+#else
+    const TokenPriceList list({{"Tea", 10}, {"Bun", 5}});
+    ItemManagerScreen* screen = open(list);
+    answerNextQuestion(true);
+    screen->deleteAllInventory();
+    fillProductDialog(QStringLiteral("Chai"), QStringLiteral("9"));
+    screen->addOrEdit();
+    const TokenPriceList addedSince({{"Chai", 9}});
+    {
+        pelmar_test::ImmovableFile held(documents() / "inventory_backup.json");
+        if (!held.held())
+            GTEST_SKIP() << "this file system keeps no immutable flag";
+        answerNextQuestion(true);
+        click("recoverButton");
+        EXPECT_EQ(currentSnackBarText(top()), "Products could not be recovered. Try again.");
+        EXPECT_EQ(InventoryService::load(), addedSince);
+        EXPECT_EQ(screen->priceList(), addedSince);
+        EXPECT_TRUE(screen->recoverNoticeShown());
+    }
+    recoverExpectingUsedUp(screen, list);
+#endif
 }
 
 TEST_F(ItemManagerScreenTest, ImportReplacesTheListAndRefusesEmptyFiles)

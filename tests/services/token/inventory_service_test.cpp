@@ -182,6 +182,37 @@ TEST_F(InventoryServiceTest, ABackupWhoseTimeCannotBeStoredIsNoBackup)
     EXPECT_FALSE(InventoryService::restoreBackup());
 }
 
+// A recovery makes the backup the list and uses the backup up in one step. A
+// backup that cannot be taken away is not recovered at all: recovered while it
+// stayed offered, the next recovery would drop the products added since.
+TEST_F(InventoryServiceTest, ABackupThatCannotBeUsedUpIsNotRecovered)
+{
+#ifndef __linux__
+    GTEST_SKIP() << "needs a file that cannot be removed";
+#else
+    const TokenPriceList deleted({{"Tea", 10}, {"Bun", 5}});
+    InventoryService::backup(deleted);
+    const TokenPriceList addedSince({{"Chai", 9}});
+    InventoryService::save(addedSince);
+    {
+        pelmar_test::ImmovableFile held(documents() / "inventory_backup.json");
+        if (!held.held())
+            GTEST_SKIP() << "this file system keeps no immutable flag";
+        EXPECT_THROW(InventoryService::recoverBackup(), fs::filesystem_error);
+        EXPECT_EQ(InventoryService::load(), addedSince);
+        EXPECT_TRUE(InventoryService::hasRecoverableBackup()) << "still there to try again";
+    }
+    // The control: a backup that can be used up is recovered once.
+    EXPECT_EQ(InventoryService::recoverBackup(), deleted);
+    EXPECT_EQ(InventoryService::load(), deleted);
+    EXPECT_FALSE(InventoryService::hasRecoverableBackup());
+    EXPECT_FALSE(fs::exists(documents() / "inventory_backup.json"));
+    InventoryService::save(addedSince);
+    EXPECT_FALSE(InventoryService::recoverBackup());
+    EXPECT_EQ(InventoryService::load(), addedSince);
+#endif
+}
+
 TEST_F(InventoryServiceTest, BackupLivesTwentyFourHoursIncludingTheLimit)
 {
     const TokenPriceList list({{"Tea", 10}, {"Bun", 5}, {"Jam", 7}});

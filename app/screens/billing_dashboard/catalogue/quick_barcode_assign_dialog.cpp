@@ -9,6 +9,7 @@
 #include "screens/billing_dashboard/shared/view_kit.h"
 #include "screens/billing_dashboard/shared/logic/product_category_search.h"
 #include "models/stock_quantity.h"
+#include "components/told_failure.h"
 
 #include <QBoxLayout>
 #include <QKeyEvent>
@@ -314,7 +315,7 @@ void QuickBarcodeAssignDialog::assignBarcode()
         finishAssignment(updated, false);
         return;
     }
-    upsert_(updated).then(this, [this, updated](QFuture<void> future) {
+    upsert_(updated).then(this, toldOnFailure(this, "Barcode assignment", [this, updated](QFuture<void> future) {
         bool saved = true;
         try {
             future.waitForFinished();
@@ -322,7 +323,7 @@ void QuickBarcodeAssignDialog::assignBarcode()
             saved = false;
         }
         finishAssignment(updated, saved);
-    });
+    }));
 }
 
 void QuickBarcodeAssignDialog::finishAssignment(const BillingProduct& updated, bool saved)

@@ -213,6 +213,8 @@ BillingDashboardScreen::BillingDashboardScreen(std::function<void()> onClose, QW
     connect(storeQueue_, &DashboardStoreQueue::storeReplaced, this, &BillingDashboardScreen::rebuild);
     connect(storeQueue_, &DashboardStoreQueue::saveFailed, this,
             [this](const QString& message, bool) { handleSaveFailed(message); });
+    connect(storeQueue_, &DashboardStoreQueue::savedButNotShown, this,
+            [this](const QString& message) { showSnackBar(this, message); });
     // Closed from the event loop, not from inside the queue, which goes
     // with the dashboard.
     connect(storeQueue_, &DashboardStoreQueue::idle, this, [this] {

@@ -10,6 +10,7 @@
 #include "screens/billing_dashboard/settings/backup_restore_sheet.h"
 #include "services/billing_store/billing_backup_service.h"
 #include "utils/free_heap_memory.h"
+#include "components/told_failure.h"
 
 #include <QGuiApplication>
 #include <QPointer>
@@ -221,8 +222,9 @@ void BillingDashboardScreen::restoreChosenBackup()
         if (gate)
             gate("read");
         return readPreview(path);
-    }).then(this, [this](const PreviewOutcome& outcome) {
+    }).then(this, toldOnFailure(this, "Backup restore", [this](QFuture<PreviewOutcome> read) {
         setBackupWork({});
+        const PreviewOutcome outcome = read.result();
         // Closing waited for the reading; nothing has been written, and no
         // question is asked of a shop that is leaving.
         if (isClosingAfterSaves())
@@ -296,7 +298,7 @@ void BillingDashboardScreen::restoreChosenBackup()
                 }
                 showSnackBar(this, kRestoreFailedMessage);
             });
-    });
+    }));
 }
 
 void BillingDashboardScreen::showRestoredMessage(const QString& lead, const QStringList& kept)

@@ -12,6 +12,7 @@
 #include "screens/billing_dashboard/shared/logic/payment_entry.h"
 #include "screens/billing_dashboard/shared/logic/settle_saved_draft.h"
 #include "screens/billing_dashboard/parties/borrower_collection_dialogs.h"
+#include "components/told_failure.h"
 
 #include <QPointer>
 
@@ -157,8 +158,9 @@ QFuture<bool> BillingDashboardScreen::saveSelectedBill(std::string_view status)
     // A failed save leaves the bill on its slot as it was, to check out
     // again.
     return savedFlag(std::move(done), this).then(this, [this, endSaving](bool ok) {
+        // The result stays the save's, whatever the redraw meets.
         if (endSaving())
-            rebuild();
+            toldOnFailure(this, "Checkout", [this] { rebuild(); })();
         return ok;
     });
 }

@@ -12,6 +12,7 @@
 #include "screens/billing_dashboard/shared/logic/settle_saved_draft.h"
 #include "services/billing_store/billing_store_service.h"
 #include "services/printer_service/printer_service.h"
+#include "components/told_failure.h"
 
 #include <QPointer>
 #include <QtConcurrent/QtConcurrentRun>
@@ -55,7 +56,7 @@ QFuture<void> BillingDashboardScreen::saveSelectedGtc(bool print)
             // started meanwhile cannot bring the transferred lines back.
             settleSavedDraft(drafts_, kTransferSlot, transferred);
         });
-    return saved.then(this, [self, print, transfer, rows]() -> QFuture<void> {
+    return saved.then(this, toldOnFailure(this, "GTC save", [self, print, transfer, rows]() -> QFuture<void> {
         if (!self)
             return readyFuture();
         self->rebuild();
@@ -73,12 +74,13 @@ QFuture<void> BillingDashboardScreen::saveSelectedGtc(bool print)
                 return QtConcurrent::run(
                     [=] { return service->printBillingGtc(&profile, rows, "SAVED GTC", transfer); });
             });
-        return job.then(self, [self](bool printed) {
+        return job.then(self, toldOnFailure(self, "GTC print", [self](QFuture<bool> done) {
+            const bool printed = done.result();
             if (self)
                 showSnackBar(self, printed ? QStringLiteral("GTC saved and printed.")
                                            : QStringLiteral("GTC saved. Print failed."));
-        });
-    }).unwrap();
+        }));
+    }, readyFuture())).unwrap();
 }
 
 QFuture<void> BillingDashboardScreen::printSelectedGtcDraft()
@@ -108,9 +110,10 @@ QFuture<void> BillingDashboardScreen::printSelectedGtcDraft()
                                                 std::string("PRINT ONLY - NOT SAVED"));
             });
         });
-    return job.then(this, [self](bool printed) {
+    return job.then(this, toldOnFailure(this, "Draft GTC print", [self](QFuture<bool> done) {
+        const bool printed = done.result();
         if (self)
             showSnackBar(self, printed ? QStringLiteral("Draft GTC printed. Stock is not changed.")
                                        : QStringLiteral("Draft GTC print failed."));
-    });
+    }));
 }

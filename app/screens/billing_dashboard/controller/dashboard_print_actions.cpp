@@ -5,6 +5,7 @@
 
 #include "components/printer_access.h"
 #include "components/snack_bar.h"
+#include "components/told_failure.h"
 #include "models/token_entry.h"
 #include "screens/billing_dashboard/shared/dashboard_dialog_kit.h"
 #include "screens/billing_dashboard/controller/print_progress_overlay.h"
@@ -53,6 +54,22 @@ bool confirmTokenPrinted(QWidget* parent)
     QObject::connect(yes, &QPushButton::clicked, &dialog, &QDialog::accept);
     yes->setDefault(true);
     return dialog.exec() == QDialog::Accepted;
+}
+
+// Prints the token's status badge in the background, waited for no longer
+// than a short while; the job itself may still finish later.
+void startTokenStatusBadge(PrinterService& service, const std::string& word)
+{
+    QFuture<bool> badge = QtConcurrent::run([&service, word] { return service.printStatusBadge(word); });
+    (void)QtConcurrent::run([badge]() mutable {
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(4);
+        while (!badge.isFinished() && std::chrono::steady_clock::now() < deadline)
+            std::this_thread::sleep_for(std::chrono::milliseconds(20));
+        if (!badge.isFinished())
+            print_debug_log::write("Billing token status badge print skipped: timed out");
+        else if (!badge.result())
+            print_debug_log::write("Billing token status badge print skipped: the badge did not print");
+    });
 }
 
 // Appends the token and reopens its business day in token mode.
@@ -110,23 +127,30 @@ QFuture<void> BillingDashboardScreen::printSelectedKot()
                 return service->printBillingKot(lines, &profile, time, slotText, slot, printedTypes.get());
             });
         });
-    return job.then(this, [self, slot, slotText, sent, printedTypes](bool printed) {
+    return job.then(this, toldOnFailure(this, "KOT print", [self, slot, slotText, sent,
+                                                              printedTypes](QFuture<bool> done) {
+        const bool printed = done.result();
         if (!self)
             return;
+        const QString outcome = QString::fromStdString(printed ? "KOT printed for " + slotText + "."
+                                                               : "KOT print failed for " + slotText + ".");
         // A designed KOT may have sent some stations before one failed;
         // those must not be sent again.
-        showSnackBar(self, QString::fromStdString(printed ? "KOT printed for " + slotText + "."
-                                                          : "KOT print failed for " + slotText + "."));
-        if (printedTypes->empty())
+        const auto draft = printedTypes->empty() ? self->drafts_.end() : self->drafts_.find(slot);
+        if (draft == self->drafts_.end()) {
+            showSnackBar(self, outcome);
             return;
-        const auto draft = self->drafts_.find(slot);
-        if (draft == self->drafts_.end())
-            return;
+        }
         markKotSent(draft->second, *sent, *printedTypes);
         self->rebuild();
         // A mark that was never stored would be lost on a restart; the lines
-        // stay pending instead and the user hears why.
-        self->persistDrafts().onFailed(self, [self, slot, sent, printedTypes] {
+        // stay pending instead and the user hears why, once.
+        self->persistDrafts()
+            .then(self, toldOnFailure(self, "KOT print", [self, outcome] {
+                      if (self)
+                          showSnackBar(self, outcome);
+                  }))
+            .onFailed(self, toldOnFailure(self, "KOT print", [self, slot, sent, printedTypes] {
             if (!self)
                 return;
             const auto failed = self->drafts_.find(slot);
@@ -135,8 +159,8 @@ QFuture<void> BillingDashboardScreen::printSelectedKot()
                 self->rebuild();
             }
             showSnackBar(self, QStringLiteral("KOT printed but draft save failed."));
-        });
-    });
+        }));
+    }));
 }
 
 QFuture<void> BillingDashboardScreen::printSelectedBillingToken()
@@ -180,7 +204,9 @@ QFuture<void> BillingDashboardScreen::printSelectedBillingToken()
                 return service->printMultiItemToken(lines, time, tokenId, &profile, qrData);
             });
         });
-    return job.then(this, [self, slot, slotText, sent, lines, time, tokenId, service](bool printed) {
+    return job.then(this, toldOnFailure(this, "Token print", [self, slot, slotText, sent, lines, time, tokenId,
+                                                                service](QFuture<bool> done) {
+        const bool printed = done.result();
         if (!self)
             return;
         if (!printed) {
@@ -200,41 +226,37 @@ QFuture<void> BillingDashboardScreen::printSelectedBillingToken()
             showSnackBar(self, QStringLiteral("Token printed but history save failed."));
             return;
         }
-        if (confirmed) {
-            const auto draft = self->drafts_.find(slot);
-            if (draft != self->drafts_.end()) {
-                markTokenSent(draft->second, *sent);
-                self->rebuild();
-                // As with a KOT: a mark that was never stored would be lost on
-                // a restart, so the lines stay pending and the user hears why.
-                self->persistDrafts().onFailed(self, [self, slot, sent] {
-                    if (!self)
-                        return;
-                    const auto failed = self->drafts_.find(slot);
-                    if (failed != self->drafts_.end()) {
-                        markTokenSent(failed->second, *sent, true);
-                        self->rebuild();
-                    }
-                    showSnackBar(self, QStringLiteral("Token printed but draft save failed."));
-                });
-            }
+        // The badge and the outcome follow the draft's mark: a token whose
+        // mark cannot be stored is told once, as such, never first as saved.
+        const auto finish = [self, service, confirmed] {
+            startTokenStatusBadge(*service, confirmed ? "SAVED" : "VOIDED");
+            if (self)
+                showSnackBar(self, confirmed
+                                       ? QStringLiteral("Token printed and saved from billing.")
+                                       : QStringLiteral("Token saved as VOIDED. Pending items can be printed again."));
+        };
+        const auto draft = confirmed ? self->drafts_.find(slot) : self->drafts_.end();
+        if (draft == self->drafts_.end()) {
+            finish();
+            return;
         }
-        // The badge is not waited for beyond a short while; the job itself
-        // may still finish later.
-        const std::string word = confirmed ? "SAVED" : "VOIDED";
-        QFuture<bool> badge = QtConcurrent::run([service, word] { return service->printStatusBadge(word); });
-        (void)QtConcurrent::run([badge]() mutable {
-            const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(4);
-            while (!badge.isFinished() && std::chrono::steady_clock::now() < deadline)
-                std::this_thread::sleep_for(std::chrono::milliseconds(20));
-            if (!badge.isFinished())
-                print_debug_log::write("Billing token status badge print skipped: timed out");
-            else if (!badge.result())
-                print_debug_log::write("Billing token status badge print skipped: the badge did not print");
-        });
-        showSnackBar(self, confirmed ? QStringLiteral("Token printed and saved from billing.")
-                                     : QStringLiteral("Token saved as VOIDED. Pending items can be printed again."));
-    });
+        markTokenSent(draft->second, *sent);
+        self->rebuild();
+        // As with a KOT: a mark that was never stored would be lost on a
+        // restart, so the lines stay pending and the user hears why.
+        self->persistDrafts()
+            .then(self, toldOnFailure(self, "Token print", finish))
+            .onFailed(self, toldOnFailure(self, "Token print", [self, slot, sent] {
+                          if (!self)
+                              return;
+                          const auto failed = self->drafts_.find(slot);
+                          if (failed != self->drafts_.end()) {
+                              markTokenSent(failed->second, *sent, true);
+                              self->rebuild();
+                          }
+                          showSnackBar(self, QStringLiteral("Token printed but draft save failed."));
+                      }));
+    }));
 }
 
 QFuture<void> BillingDashboardScreen::printSelectedEstimate()
@@ -280,7 +302,8 @@ QFuture<void> BillingDashboardScreen::printSelectedEstimate()
             return QtConcurrent::run(
                 [=] { return service->printBillingReceipt(bill, &profile, slotText, "Estimate", qrData); });
         });
-    return job.then(this, [self, slot](bool printed) {
+    return job.then(this, toldOnFailure(this, "Estimate print", [self, slot](QFuture<bool> done) {
+        const bool printed = done.result();
         if (!self)
             return;
         if (printed) {
@@ -293,5 +316,5 @@ QFuture<void> BillingDashboardScreen::printSelectedEstimate()
         }
         showSnackBar(self, QString::fromStdString((printed ? "Estimate printed. Slot " : "Estimate print failed. Slot ") +
                                                   std::to_string(slot) + " stays active."));
-    });
+    }));
 }

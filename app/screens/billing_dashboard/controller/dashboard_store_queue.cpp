@@ -21,6 +21,7 @@ namespace {
 
 const QString kSaveFailedMessage = QStringLiteral("Billing data could not be saved. The last saved data is kept.");
 const QString kDraftsWhat = QStringLiteral("Open bills");
+const QString kBillingDataWhat = QStringLiteral("Billing data");
 
 // What a worker hands back. Exceptions are carried by hand because a worker
 // thread would otherwise wrap them, and callers tell a load that could not be
@@ -70,6 +71,19 @@ void failPromise(QPromise<void>& promise, const std::exception_ptr& error)
 {
     promise.setException(error);
     promise.finish();
+}
+
+// A save stopped before its change was stored: told as failed by `fail`,
+// and its future ended as failed even when telling throws.
+void failAbandoned(QPromise<void>& promise, const std::function<void(std::exception_ptr)>& fail,
+                   const std::exception_ptr& error)
+{
+    try {
+        fail(error);
+    } catch (...) {
+        failPromise(promise, error);
+        throw;
+    }
 }
 
 std::string whatOf(const std::exception_ptr& error)
@@ -149,21 +163,41 @@ void DashboardStoreQueue::enqueue(Job job)
         startNext();
 }
 
+void DashboardStoreQueue::runGuarded(const std::function<void()>& part, const Abandon& abandon)
+{
+    try {
+        part();
+        return;
+    } catch (...) {
+        const std::exception_ptr error = std::current_exception();
+        qWarning().noquote() << "A billing store step stopped:" << describeStoreError(error);
+        try {
+            abandon(error);
+        } catch (...) {
+            qWarning().noquote() << "A stopped billing store step could not be told:"
+                                 << describeStoreError(std::current_exception());
+        }
+    }
+}
+
 void DashboardStoreQueue::startNext()
 {
     running_ = true;
     while (!pending_.empty()) {
         Job job = std::move(pending_.front());
         pending_.pop_front();
-        std::optional<Step> step = job();
+        std::optional<Step> step;
+        runGuarded([&] { step = job.prepare(); }, job.abandon);
         if (!step)
             continue;
         if (closing_) {
+            // The work catches what it throws itself (makeStep).
             step->work();
-            step->finish();
+            runGuarded(step->finish, job.abandon);
             continue;
         }
         finishing_ = std::move(step->finish);
+        abandoning_ = std::move(job.abandon);
         working_ = QtConcurrent::run(std::move(step->work));
         // A watcher hands the end over to this thread, and no later than
         // the queue goes: the worker never reaches the queue itself.
@@ -185,8 +219,9 @@ void DashboardStoreQueue::endRunningJob()
     // Ended already when closing waited for it.
     if (!finishing_)
         return;
-    std::function<void()> finish = std::exchange(finishing_, nullptr);
-    finish();
+    const std::function<void()> finish = std::exchange(finishing_, nullptr);
+    const Abandon abandon = std::exchange(abandoning_, nullptr);
+    runGuarded(finish, abandon);
     startNext();
 }
 
@@ -207,6 +242,20 @@ void DashboardStoreQueue::tellFailure(const QString& message, bool draftsSave)
         emit saveFailed(message, draftsSave);
 }
 
+void DashboardStoreQueue::tellSavedButNotShown(QPromise<void>& promise, const QString& what,
+                                               const std::exception_ptr& error)
+{
+    // The change is in the database and in memory: its future ends as saved,
+    // so no caller offers to do it again.
+    promise.finish();
+    const QString message = what + QStringLiteral(" saved, but the screen could not be brought up to date: ")
+                            + describeStoreError(error);
+    if (closing_)
+        qWarning().noquote() << "While billing mode closed:" << message;
+    else
+        emit savedButNotShown(message);
+}
+
 void DashboardStoreQueue::replaceStore(BillingStoreSnapshot store, BillingDashboardIndex index)
 {
     store_ = std::move(store);
@@ -219,21 +268,35 @@ void DashboardStoreQueue::read(StoreReader reader, std::function<void(const Dash
                                std::function<void(std::exception_ptr)> onFailed)
 {
     ++reads_;
-    enqueue([this, reader = std::move(reader), onRead = std::move(onRead),
-             onFailed = std::move(onFailed)]() mutable -> std::optional<Step> {
-        return makeStep([reader = std::move(reader), current = store_] { return reader(current); },
-                        [this, onRead, onFailed](WorkerOutcome<DashboardLoadedStore> outcome) {
-                            --reads_;
-                            if (outcome.error) {
-                                if (onFailed)
-                                    onFailed(outcome.error);
-                                return;
-                            }
-                            replaceStore(outcome.value->snapshot, outcome.value->index);
-                            if (onRead)
-                                onRead(*outcome.value);
-                        });
-    });
+    // Counted down once, however the read ends.
+    auto counted = std::make_shared<bool>(true);
+    const auto endRead = [this, counted] {
+        if (std::exchange(*counted, false))
+            --reads_;
+    };
+    // A read stopped part-way did not bring a store the dashboard can work
+    // on, even when it replaced the one in memory: it ends as a failed read.
+    Abandon abandon = [endRead, onFailed](std::exception_ptr error) {
+        endRead();
+        if (onFailed)
+            onFailed(error);
+    };
+    enqueue({[this, reader = std::move(reader), onRead = std::move(onRead), onFailed,
+              endRead]() mutable -> std::optional<Step> {
+                 return makeStep([reader = std::move(reader), current = store_] { return reader(current); },
+                                 [this, onRead, onFailed, endRead](WorkerOutcome<DashboardLoadedStore> outcome) {
+                                     endRead();
+                                     if (outcome.error) {
+                                         if (onFailed)
+                                             onFailed(outcome.error);
+                                         return;
+                                     }
+                                     replaceStore(outcome.value->snapshot, outcome.value->index);
+                                     if (onRead)
+                                         onRead(*outcome.value);
+                                 });
+             },
+             std::move(abandon)});
 }
 
 QFuture<void> DashboardStoreQueue::save(StoreChange change)
@@ -275,8 +338,16 @@ QFuture<void> DashboardStoreQueue::saveWhole(StoreChange change, bool withIndexA
         tellFailure(failureMessage(error), false);
         failPromise(*promise, error);
     };
-    enqueue([this, promise, refuse, fail, change = std::move(change), withIndexAndBackup,
-             onSaved = std::move(onSaved)]() -> std::optional<Step> {
+    // Set once the database and the memory hold the change.
+    auto inStore = std::make_shared<bool>(false);
+    Abandon abandon = [this, promise, fail, inStore, what](std::exception_ptr error) {
+        if (*inStore)
+            tellSavedButNotShown(*promise, what.isEmpty() ? kBillingDataWhat : what, error);
+        else
+            failAbandoned(*promise, fail, error);
+    };
+    enqueue({[this, promise, refuse, fail, change = std::move(change), withIndexAndBackup,
+              onSaved = std::move(onSaved), inStore]() -> std::optional<Step> {
         if (!acceptsChanges_) {
             refuse();
             return std::nullopt;
@@ -298,8 +369,8 @@ QFuture<void> DashboardStoreQueue::saveWhole(StoreChange change, bool withIndexA
                     index = previous.updatedFor(next);
                 return index;
             },
-            [this, promise, next, withIndexAndBackup, onSaved,
-             fail](WorkerOutcome<std::optional<BillingDashboardIndex>> outcome) {
+            [this, promise, next, withIndexAndBackup, onSaved, fail,
+             inStore](WorkerOutcome<std::optional<BillingDashboardIndex>> outcome) {
                 if (outcome.error) {
                     fail(outcome.error);
                     return;
@@ -307,6 +378,7 @@ QFuture<void> DashboardStoreQueue::saveWhole(StoreChange change, bool withIndexA
                 store_ = next;
                 if (outcome.value->has_value())
                     index_ = std::move(**outcome.value);
+                *inStore = true;
                 if (onSaved)
                     onSaved();
                 // Once the owner is going, the data stays saved and nothing
@@ -318,7 +390,8 @@ QFuture<void> DashboardStoreQueue::saveWhole(StoreChange change, bool withIndexA
                 }
                 promise->finish();
             });
-    });
+    },
+             std::move(abandon)});
     return future;
 }
 
@@ -344,7 +417,15 @@ QFuture<void> DashboardStoreQueue::saveDrafts(DraftsSource drafts, BillingRecord
         tellFailure(notSavedMessage(kDraftsWhat, describeStoreError(error)), true);
         failPromise(*promise, error);
     };
-    enqueue([this, promise, refuse, fail, drafts = std::move(drafts), kotCancelLogs]() -> std::optional<Step> {
+    auto inStore = std::make_shared<bool>(false);
+    Abandon abandon = [this, promise, fail, inStore](std::exception_ptr error) {
+        if (*inStore)
+            tellSavedButNotShown(*promise, kDraftsWhat, error);
+        else
+            failAbandoned(*promise, fail, error);
+    };
+    enqueue({[this, promise, refuse, fail, drafts = std::move(drafts), kotCancelLogs,
+              inStore]() -> std::optional<Step> {
         if (!acceptsChanges_) {
             refuse();
             return std::nullopt;
@@ -377,14 +458,19 @@ QFuture<void> DashboardStoreQueue::saveDrafts(DraftsSource drafts, BillingRecord
                     index = BillingDashboardIndex::fromStore(next);
                 return index;
             },
-            [this, promise, next, fail](WorkerOutcome<std::optional<BillingDashboardIndex>> outcome) {
+            [this, promise, next, fail, inStore](WorkerOutcome<std::optional<BillingDashboardIndex>> outcome) {
                 if (outcome.error) {
                     fail(outcome.error);
                     return;
                 }
-                replaceStore(next, outcome.value->value_or(index_));
+                store_ = next;
+                index_ = outcome.value->value_or(index_);
+                *inStore = true;
+                if (!closing_)
+                    emit storeReplaced();
                 promise->finish();
             });
-    });
+    },
+             std::move(abandon)});
     return future;
 }

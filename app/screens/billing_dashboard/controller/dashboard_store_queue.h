@@ -3,6 +3,7 @@
 // Qt first: moc cannot read the standard <compare> header before Qt's own.
 #include <QFuture>
 #include <QObject>
+#include <QPromise>
 #include <QString>
 
 #include "screens/billing_dashboard/shared/logic/billing_dashboard_index.h"
@@ -170,6 +171,9 @@ signals:
     // A save or drafts save failed or was refused; the message is for the
     // user, the snapshot is unchanged.
     void saveFailed(const QString& message, bool draftsSave);
+    // A save is stored and in memory, but what follows it here (the redraw,
+    // the caller's own step) failed; the message is for the user.
+    void savedButNotShown(const QString& message);
     // The last job asked for has ended: nothing runs or waits.
     void idle();
 
@@ -180,18 +184,32 @@ private:
         std::function<void()> work;
         std::function<void()> finish;
     };
-    // Prepares a job when its turn comes; none when it ended there (refused,
-    // or its change failed).
-    using Job = std::function<std::optional<Step>()>;
+    // What a job ends with when a part of it throws on this thread (its
+    // preparation, or what follows its work): it tells the user, ends the
+    // job's future and keeps the queue's count of reads right.
+    using Abandon = std::function<void(std::exception_ptr)>;
+    struct Job
+    {
+        // Prepares the job when its turn comes; none when it ended there
+        // (refused, or its change failed).
+        std::function<std::optional<Step>()> prepare;
+        Abandon abandon;
+    };
 
     template <class Work, class Finish>
     static Step makeStep(Work work, Finish finish);
     void enqueue(Job job);
     void startNext();
     void endRunningJob();
+    // Runs a part of a job; what it throws makes the job a failed one, and
+    // the queue goes on with the next.
+    void runGuarded(const std::function<void()>& part, const Abandon& abandon);
     // saveFailed(), or the debug output once closing.
     void tellFailure(const QString& message, bool draftsSave);
     void replaceStore(BillingStoreSnapshot store, billing_dashboard::BillingDashboardIndex index);
+    // A save stopped after its change was stored: its future ends as saved
+    // and the user hears that the screen may not show it yet.
+    void tellSavedButNotShown(QPromise<void>& promise, const QString& what, const std::exception_ptr& error);
     QFuture<void> saveWhole(StoreChange change, bool withIndexAndBackup, std::function<void()> onSaved,
                             const QString& what);
 
@@ -203,7 +221,9 @@ private:
     bool closing_ = false;
     int reads_ = 0;
     std::deque<Job> pending_;
-    // The running job's work on the worker, and what follows it here.
+    // The running job's work on the worker, what follows it here, and what
+    // ends it should that throw.
     QFuture<void> working_;
     std::function<void()> finishing_;
+    Abandon abandoning_;
 };

@@ -22,6 +22,7 @@
 #include "screens/billing_dashboard/parties/supplier_payment_dialog.h"
 #include "models/billing_formatters.h"
 #include "utils/text_utils.h"
+#include "components/told_failure.h"
 
 #include <QHBoxLayout>
 #include <QLabel>
@@ -356,10 +357,10 @@ void PartyListScreen::openPartyDialog(const BillingParty* party)
     if (!saved || !self)
         return;
     const BillingParty result = *saved;
-    hooks_.upsertParty(result).then(this, [this, result] {
+    hooks_.upsertParty(result).then(this, toldOnFailure(this, "Party save", [this, result] {
         data_.applySavedParty(result);
         rebuild();
-    });
+    }));
 }
 
 void PartyListScreen::deleteParty(const BillingParty& shown)
@@ -371,10 +372,10 @@ void PartyListScreen::deleteParty(const BillingParty& shown)
     if (!confirmed || !self || !allowed(kManagePartiesPermissionKey, QStringLiteral("delete a party")) || !self)
         return;
     const std::string id = party.id;
-    hooks_.deleteParty(id).then(this, [this, id] {
+    hooks_.deleteParty(id).then(this, toldOnFailure(this, "Party deletion", [this, id] {
         data_.applyDeletedParty(id);
         rebuild();
-    });
+    }));
 }
 
 void PartyListScreen::openPartyDetails(const BillingParty& shown)
@@ -405,14 +406,14 @@ void PartyListScreen::openCollectionDialog(const BillingParty& party)
     if (!collection || !self)
         return;
     const BillingCollection saved = *collection;
-    hooks_.saveCollection(saved).then(this, [this, saved, party](bool stored) {
+    hooks_.saveCollection(saved).then(this, toldOnFailure(this, "Collection", [this, saved, party](bool stored) {
         if (!stored)
             return;
         data_.applyCollection(saved);
         rebuild();
         showSnackBar(this, QStringLiteral("Collected Rs %1 from %2.")
                                .arg(qText(billing_formatters::formatTwoDecimals(saved.amount)), qText(party.name)));
-    });
+    }));
 }
 
 void PartyListScreen::openSupplierPaymentDialog(const BillingParty& party)
@@ -425,14 +426,15 @@ void PartyListScreen::openSupplierPaymentDialog(const BillingParty& party)
     if (!payment || !self)
         return;
     const BillingSupplierPayment saved = *payment;
-    hooks_.saveSupplierPayment(saved).then(this, [this, saved, party](bool stored) {
+    hooks_.saveSupplierPayment(saved).then(this, toldOnFailure(this, "Supplier payment", [this, saved,
+                                                                                           party](bool stored) {
         if (!stored)
             return;
         data_.applySupplierPayment(saved);
         rebuild();
         showSnackBar(this, QStringLiteral("Paid Rs %1 to %2.")
                                .arg(qText(billing_formatters::formatTwoDecimals(saved.amount)), qText(party.name)));
-    });
+    }));
 }
 
 void PartyListScreen::openPurchaseReturnDialog(const BillingParty& party)
@@ -450,14 +452,15 @@ void PartyListScreen::openPurchaseReturnDialog(const BillingParty& party)
     if (!purchaseReturn || !self)
         return;
     const BillingPurchaseReturn saved = *purchaseReturn;
-    hooks_.savePurchaseReturn(saved).then(this, [this, saved, party](bool stored) {
+    hooks_.savePurchaseReturn(saved).then(this, toldOnFailure(this, "Purchase return", [this, saved,
+                                                                                         party](bool stored) {
         if (!stored)
             return;
         data_.applyPurchaseReturn(saved);
         rebuild();
         showSnackBar(this, QStringLiteral("Returned Rs %1 stock to %2.")
                                .arg(qText(billing_formatters::formatTwoDecimals(saved.total())), qText(party.name)));
-    });
+    }));
 }
 
 void PartyListScreen::printPartyList()

@@ -10,6 +10,7 @@
 #include "screens/billing_dashboard/parties/purchase_entry_widgets.h"
 #include "models/billing_formatters.h"
 #include "utils/text_utils.h"
+#include "components/told_failure.h"
 
 #include <QApplication>
 #include <QCheckBox>
@@ -330,7 +331,7 @@ void PurchaseEntryScreen::save()
     // line in place to try again.
     saving_ = true;
     saveButton_->setEnabled(false);
-    onSave_(*outcome.purchase).then(this, [this](QFuture<bool> done) {
+    onSave_(*outcome.purchase).then(this, toldOnFailure(this, "Purchase save", [this](QFuture<bool> done) {
         saving_ = false;
         saveButton_->setEnabled(true);
         bool saved = false;
@@ -341,7 +342,7 @@ void PurchaseEntryScreen::save()
         }
         if (saved)
             closePage();
-    });
+    }));
 }
 
 void PurchaseEntryScreen::closePage()

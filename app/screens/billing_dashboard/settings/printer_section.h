@@ -7,6 +7,8 @@
 
 #include <functional>
 #include <memory>
+#include <string>
+#include <vector>
 
 class QComboBox;
 class QLabel;
@@ -66,6 +68,9 @@ public:
     // --- Printer and scanner tools (printer_section_hardware.cpp) --------
     void loadWindowsHardwareSettings();
     void refreshWindowsPrinters();
+    // Lists the installed printers off the UI thread and hands them to
+    // `apply`.
+    void listWindowsPrinters(std::function<void(std::vector<std::string>)> apply);
     void saveWindowsPrinter(const QString& name);
     void openPlatformPrinterPicker();
     // The layout test page on the chosen printer, with the unsaved controls.

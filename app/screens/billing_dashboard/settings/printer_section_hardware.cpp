@@ -18,6 +18,7 @@
 #include "services/shell/picture_assets.h"
 #include "services/windows_print_service/windows_print_service.h"
 #include "utils/utf8_path.h"
+#include "components/told_failure.h"
 
 #include <QComboBox>
 #include <QFrame>
@@ -226,28 +227,32 @@ void PrinterSection::refreshHardware()
 
 void PrinterSection::loadWindowsHardwareSettings()
 {
-    state_.loadingWindowsPrinters = true;
-    refresh();
     const std::optional<std::string> stored = WindowsPrintService::loadSelectedPrinterName();
-    QtConcurrent::run(listInstalledPrinters).then(this, [this, stored](const std::vector<std::string>& printers) {
+    listWindowsPrinters([this, stored](std::vector<std::string> printers) {
         state_.selectedWindowsPrinterName = stored;
-        state_.windowsPrinters = printers;
+        state_.windowsPrinters = std::move(printers);
         state_.scannerSuffix =
             PreferenceStore::instance()->getString(printer_settings::kScannerSuffixKey).value_or("enter");
-        state_.loadingWindowsPrinters = false;
-        refresh();
     });
 }
 
 void PrinterSection::refreshWindowsPrinters()
 {
+    listWindowsPrinters([this](std::vector<std::string> printers) { state_.windowsPrinters = std::move(printers); });
+}
+
+void PrinterSection::listWindowsPrinters(std::function<void(std::vector<std::string>)> apply)
+{
     state_.loadingWindowsPrinters = true;
     refresh();
-    QtConcurrent::run(listInstalledPrinters).then(this, [this](const std::vector<std::string>& printers) {
-        state_.windowsPrinters = printers;
-        state_.loadingWindowsPrinters = false;
-        refresh();
-    });
+    QtConcurrent::run(listInstalledPrinters)
+        .then(this, toldOnFailure(this, "Printer list", [this, apply](QFuture<std::vector<std::string>> listed) {
+            // Whatever the answer, the list is no longer waited for.
+            state_.loadingWindowsPrinters = false;
+            refresh();
+            apply(listed.result());
+            refresh();
+        }));
 }
 
 void PrinterSection::saveWindowsPrinter(const QString& name)
@@ -304,11 +309,11 @@ void PrinterSection::testWindowsPrinter()
         if (!service)
             return WindowsPrintResult{false, std::string(WindowsPrintService::kNoPrinterMessage)};
         return service->printText(page, printer_settings::kTestPageJobName, options, printer);
-    }).then(this, [this](const WindowsPrintResult& result) {
+    }).then(this, toldOnFailure(this, "Test print", [this](QFuture<WindowsPrintResult> printed) {
         state_.testingWindowsPrinter = false;
         refresh();
-        showOverlayMessage(this, qs(result.message));
-    });
+        showOverlayMessage(this, qs(printed.result().message));
+    }));
 }
 
 void PrinterSection::pickPrintLogo()

@@ -7,6 +7,7 @@
 #include "services/pin_digest.h"
 #include "services/preferences/preference_store.h"
 #include "utils/text_utils.h"
+#include "components/told_failure.h"
 
 #include <QDebug>
 
@@ -105,7 +106,8 @@ QFuture<bool> StaffPermissionGate::recoverAdminPinWithOwnerPassword(QWidget* dia
         lookup = QtFuture::makeExceptionalFuture<std::optional<std::string>>(std::current_exception());
     }
     // Continues only while the parent (and so the dashboard) is still shown.
-    return lookup.then(parent, [this, parent](QFuture<std::optional<std::string>> answer) {
+    return lookup.then(parent, toldOnFailure(parent, "Admin PIN reset", [this, parent](
+                                                                           QFuture<std::optional<std::string>> answer) {
         std::optional<std::string> email;
         try {
             email = answer.result();
@@ -123,7 +125,7 @@ QFuture<bool> StaffPermissionGate::recoverAdminPinWithOwnerPassword(QWidget* dia
         if (reset)
             showSnackBar(context_, toQString(kAdminPinResetMessage));
         return reset;
-    });
+    }, false));
 }
 
 QFuture<std::optional<std::string>> StaffPermissionGate::verifyOwnerAndResetPin(const std::string& email,

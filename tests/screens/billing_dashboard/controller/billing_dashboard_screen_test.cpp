@@ -40,11 +40,14 @@
 
 #include <filesystem>
 #include <functional>
+#include <iostream>
 #include <limits>
 #include <map>
 #include <memory>
 #include <mutex>
+#include <stdexcept>
 #include <string>
+#include <utility>
 #include <vector>
 
 #ifndef _WIN32
@@ -247,6 +250,34 @@ protected:
             return true;
         }
         return false;
+    }
+
+    // Runs `step` on the dashboard opened on the seed store in a child
+    // process, where a store queue step that throws once ended the program
+    // by leaving its event handler; then the queue must end idle and billing
+    // mode close. The child exits 0 when every check passed, 2 when one
+    // failed, 3 when an exception left the step.
+    void inChildDashboard(const std::function<void(BillingDashboardScreen&)>& step)
+    {
+#ifdef _WIN32
+        GTEST_SKIP() << "runs in a child process";
+#else
+        saveSeed();
+        const pelmar_test::ChildEnd end = pelmar_test::runInChildProcess([this, &step] {
+            try {
+                BillingDashboardScreen& screen = open();
+                step(screen);
+                EXPECT_TRUE(pelmar_test::waitUntil([&] { return screen.isStoreIdle(); }));
+                // Closing waits for nothing that never ends.
+                closeScreen();
+            } catch (const std::exception& error) {
+                std::cerr << "An exception left the step: " << error.what() << '\n';
+                ::_exit(3);
+            }
+            ::_exit(::testing::Test::HasFailure() ? 2 : 0);
+        });
+        EXPECT_TRUE(end.cleanExit()) << end.describe() << " (2: a check failed, 3: the failure left the step)";
+#endif
     }
 
     TempDir dir_;
@@ -537,6 +568,64 @@ TEST_F(BillingDashboardScreenTest, FailedSaveKeepsThePreviousSnapshotAndTellsThe
     waitFor(retry);
     EXPECT_FALSE(failed(retry));
     EXPECT_EQ(productNames(BillingStoreService::load()), (std::vector<std::string>{"Masala Tea", "Samosa", "Tea"}));
+}
+
+// The redraw after a save throws: the save is stored and in memory, so it is
+// said saved (never "not saved", which would have the bill entered twice),
+// with the screen's failure; the save asked for behind it is written, the
+// queue ends idle and billing mode closes.
+TEST_F(BillingDashboardScreenTest, ARedrawThatThrowsAfterASaveNeverStopsTheQueue)
+{
+    inChildDashboard([this](BillingDashboardScreen& screen) {
+        bool throwOnce = true;
+        QObject::connect(&screen, &BillingDashboardScreen::stateChanged, [&throwOnce] {
+            if (std::exchange(throwOnce, false))
+                throw std::runtime_error("the page could not be laid out");
+        });
+        const QFuture<void> first = screen.saveBillingStore(addProduct("p3", "Coffee"));
+        const QFuture<void> second = screen.saveBillingStore(addProduct("p4", "Vada Pav"));
+        waitFor(first);
+        waitFor(second);
+        EXPECT_FALSE(throwOnce) << "the redraw threw";
+        EXPECT_FALSE(failed(first));
+        EXPECT_FALSE(failed(second));
+        EXPECT_EQ(currentSnackBarText(&screen),
+                  "Billing data saved, but the screen could not be brought up to date: the page could not be laid "
+                  "out");
+        const std::vector<std::string> expected{"Masala Tea", "Samosa", "Coffee", "Vada Pav"};
+        EXPECT_EQ(productNames(screen.store()), expected);
+        EXPECT_EQ(productNames(BillingStoreService::load()), expected);
+    });
+}
+
+// Telling a failed save throws once (its message could not be shown): the
+// step is a failed one all the same, said not saved, its future ends failed,
+// and the next save is written.
+TEST_F(BillingDashboardScreenTest, AFailedSaveWhoseTellingThrowsIsStillSaidNotSaved)
+{
+    inChildDashboard([this](BillingDashboardScreen& screen) {
+        auto* queue = screen.findChild<DashboardStoreQueue*>();
+        ASSERT_NE(queue, nullptr);
+        bool throwOnce = true;
+        QObject::connect(queue, &DashboardStoreQueue::saveFailed, &screen, [&throwOnce] {
+            if (std::exchange(throwOnce, false))
+                throw std::runtime_error("no room for the message");
+        });
+        execSql(databaseFile(), "CREATE TRIGGER refuse_products BEFORE INSERT ON billing_products "
+                                "BEGIN SELECT RAISE(ABORT, 'disk is full'); END;");
+        const QFuture<void> refused = screen.saveBillingStore(addProduct("p3", "Coffee"));
+        waitFor(refused);
+        EXPECT_FALSE(throwOnce);
+        EXPECT_TRUE(failed(refused));
+        EXPECT_EQ(currentSnackBarText(&screen), "Billing data could not be saved. The last saved data is kept.");
+        EXPECT_EQ(productNames(screen.store()), (std::vector<std::string>{"Masala Tea", "Samosa"}));
+
+        execSql(databaseFile(), "DROP TRIGGER refuse_products");
+        const QFuture<void> next = screen.saveBillingStore(addProduct("p4", "Tea"));
+        waitFor(next);
+        EXPECT_FALSE(failed(next));
+        EXPECT_EQ(productNames(BillingStoreService::load()), (std::vector<std::string>{"Masala Tea", "Samosa", "Tea"}));
+    });
 }
 
 // --- Layout --------------------------------------------------------------------

@@ -39,8 +39,10 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <atomic>
 #include <fstream>
 #include <iterator>
+#include <stdexcept>
 
 namespace printer_settings_sheet_test {
 
@@ -537,6 +539,37 @@ TEST_F(PrinterSettingsSheetTest, ChoosingFromTheInstalledListAsksThePermission)
     emit list->activated(office);
     EXPECT_EQ(stored(WindowsPrintService::kSelectedPrinterKey), "Office");
     EXPECT_EQ(currentOverlayMessage(), "Windows printer saved.");
+}
+
+// Listing the installed printers fails in a way the print service does not
+// answer for: the sheet stops waiting for the list and says why, where the
+// failure once stayed in a future nobody read and the list stayed busy; a
+// refresh that works lists them.
+TEST_F(PrinterSettingsSheetTest, APrinterListThatFailsStopsWaitingAndSaysWhy)
+{
+    struct FailingList : pelmar_test::RecordingPrintService
+    {
+        std::atomic<bool> fail = true;
+        std::vector<std::string> listPrinters() override
+        {
+            if (fail)
+                throw std::runtime_error("the spooler stopped");
+            return printers;
+        }
+    };
+    auto failing = std::make_shared<FailingList>();
+    failing->printers = {"POS-58"};
+    WindowsPrintService::setInstance(failing);
+    PrinterSection* section = openSheet();
+    EXPECT_TRUE(pelmar_test::waitUntil([&] {
+        return currentSnackBarText(section) == "Printer list could not be finished: the spooler stopped";
+    }));
+
+    failing->fail = false;
+    press(section, "refreshPrintersButton");
+    auto* list = child<QComboBox>(section, "installedPrinterCombo");
+    EXPECT_TRUE(pelmar_test::waitUntil(
+        [&] { return !section->state().loadingWindowsPrinters && list->findText("POS-58") >= 0; }));
 }
 
 // A printer chosen from the installed list whose choice cannot be written:
