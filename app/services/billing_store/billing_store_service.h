@@ -6,6 +6,7 @@
 #include <condition_variable>
 #include <cstddef>
 #include <cstdint>
+#include <exception>
 #include <filesystem>
 #include <functional>
 #include <future>
@@ -40,6 +41,35 @@ public:
 private:
     std::string message_;
     std::string databasePath_;
+    std::string reason_;
+};
+
+// A store that could not be opened because the disk holding it is full: a
+// write its open needs (a schema brought up to date, a new file, the log's
+// index) was refused for want of space. Nothing stored is damaged, so no
+// restore is called for: the same load succeeds once room is made.
+class BillingStoreDiskFullException : public std::runtime_error
+{
+public:
+    // What to free, said in the message: the write-ahead log grows to about
+    // 4 MiB before SQLite folds it into the database file, which can grow
+    // as much; twice that, with room for the file system's own bookkeeping,
+    // lets the store open and take a day's saves.
+    static constexpr std::uintmax_t kRoomToFree = 20 * 1024 * 1024;
+
+    BillingStoreDiskFullException(std::string folder, std::string reason);
+
+    // "The disk holding <folder> is full. Free at least 20 MB on it, then
+    // try again." what() is the same.
+    const std::string& message() const { return message_; }
+    // The folder of the database file, as the user's file manager shows it.
+    const std::string& folder() const { return folder_; }
+    // What refused the write (SQLite's or the system's words), for the log.
+    const std::string& reason() const { return reason_; }
+
+private:
+    std::string message_;
+    std::string folder_;
     std::string reason_;
 };
 
@@ -258,6 +288,13 @@ void setRestoreStepObserverForTesting(std::function<void(std::string_view step)>
 // is "remove" or "move". An empty function stops it; resetForTesting
 // removes it.
 void setHeldFilesForTesting(std::function<bool(std::string_view operation, const std::filesystem::path& path)> held);
+// Whether `failure` is a write refused for want of space on the disk that
+// holds `folder`: SQLite's "disk is full", an I/O error or a file that could
+// not be made where the system said so (ENOSPC, a full quota; on Windows
+// ERROR_DISK_FULL), or any other I/O error while that disk has less than
+// BillingStoreDiskFullException::kRoomToFree left.
+bool isDiskFullFailure(const std::exception_ptr& failure, const std::filesystem::path& folder);
+
 // What the store's check of the database file at `path` finds wrong with it,
 // on a connection of its own; none when nothing.
 std::optional<std::string> checkDatabaseFile(const std::string& path);
