@@ -9,6 +9,7 @@
 #include "services/preferences/preference_store.h"
 #include "services/sql/sql_database.h"
 #include "services/sql/sql_exception.h"
+#include "support/bill_stores.h"
 #include "support/billing_store_folder.h"
 #include "support/failing_write.h"
 #include "support/small_disk.h"
@@ -40,6 +41,7 @@ namespace fs = std::filesystem;
 namespace detail = billing_store_service::detail;
 using pelmar_test::ChildEnd;
 using pelmar_test::SmallDisk;
+using pelmar_test::teaBillStore;
 
 namespace {
 
@@ -63,40 +65,11 @@ enum StepEnd : int
     kNotFilled = 5,
 };
 
-BillingRecordPtr<BillingBill> makeBill(const std::string& prefix, int number)
-{
-    BillingBill bill;
-    bill.id = prefix + std::to_string(number);
-    bill.billNumber = number;
-    bill.createdAt = BillingDateTime::local(2025, 1, 1).addMicroseconds(std::int64_t(number) * 1'000'000);
-    bill.status = "paid";
-    bill.total = 250;
-    bill.cashPaid = 250;
-    for (int line = 0; line < 5; ++line) {
-        BillingBillItem item;
-        item.productId = "p" + std::to_string(line);
-        item.productName = "Masala tea " + std::to_string(line);
-        item.quantity = 1;
-        item.rate = 50;
-        bill.items.push_back(item);
-    }
-    return std::make_shared<const BillingBill>(bill);
-}
-
-BillingStoreSnapshot storeOf(const std::string& prefix, int count)
-{
-    std::vector<BillingRecordPtr<BillingBill>> bills;
-    for (int number = count; number >= 1; --number)
-        bills.push_back(makeBill(prefix, number));
-    return BillingStoreSnapshot::empty().copyWith(
-        {.bills = makeRecordList(std::move(bills)), .nextBillNumber = count + 1});
-}
-
 // The store with a new bill at the head of its list, as a checkout saves it.
 BillingStoreSnapshot withNewBill(const BillingStoreSnapshot& store)
 {
     std::vector<BillingRecordPtr<BillingBill>> bills(store.bills->begin(), store.bills->end());
-    bills.insert(bills.begin(), makeBill("new-", int(store.nextBillNumber)));
+    bills.insert(bills.begin(), pelmar_test::teaBill("new-", int(store.nextBillNumber)));
     return store.copyWith({.bills = makeRecordList(std::move(bills)), .nextBillNumber = store.nextBillNumber + 1});
 }
 
@@ -229,7 +202,7 @@ class SaveOnANearlyFullDisk : public NearlyFullDiskTest
 // stored exactly when the save said so.
 TEST_P(SaveOnANearlyFullDisk, IsSavedOrRefusedAndNeverEndsTheProgram)
 {
-    seed(storeOf("old-", kBills));
+    seed(teaBillStore("old-", kBills));
     const StepEnd end = runStep([&] {
         const BillingStoreSnapshot loaded = BillingStoreService::load();
         if (!fillDisk())
@@ -264,7 +237,7 @@ class StartOnANearlyFullDisk : public NearlyFullDiskTest
 // full; never read as damaged.
 TEST_P(StartOnANearlyFullDisk, OpensOrSaysTheDiskIsFullAndNeverEndsTheProgram)
 {
-    seed(storeOf("old-", kBills));
+    seed(teaBillStore("old-", kBills));
     ASSERT_TRUE(fillDisk());
     runStep([] {
         if (BillingStoreService::load().bills->size() != std::size_t(kBills))
@@ -295,10 +268,10 @@ class RestoreOnANearlyFullDisk : public NearlyFullDiskTest
 // unreadable file left as it was.
 TEST_P(RestoreOnANearlyFullDisk, IsMadeOrRefusedAndNeverEndsTheProgram)
 {
-    seed(storeOf("old-", kBills));
+    seed(teaBillStore("old-", kBills));
     const std::string unreadable(16384, 'x');
     pelmar_test::writeFile(databaseFile(), unreadable);
-    const BillingStoreSnapshot backup = storeOf("backup-", 200);
+    const BillingStoreSnapshot backup = teaBillStore("backup-", 200);
     ASSERT_TRUE(fillDisk());
     const StepEnd end = runStep([&] {
         try {
@@ -337,8 +310,8 @@ class StartAfterAKillOnANearlyFullDisk : public NearlyFullDiskTest
 TEST_P(StartAfterAKillOnANearlyFullDisk, OpensAWholeStoreOrSaysTheDiskIsFull)
 {
 #ifndef _WIN32
-    seed(storeOf("old-", kBills));
-    const BillingStoreSnapshot large = storeOf("large-", kLargeBills);
+    seed(teaBillStore("old-", kBills));
+    const BillingStoreSnapshot large = teaBillStore("large-", kLargeBills);
     ASSERT_TRUE(fillDisk());
     const fs::path log = folder() / "pelmar_billing.db-wal";
     const auto logSize = [&] {

@@ -66,6 +66,11 @@ struct FileKey
 class ProcessLock
 {
 public:
+    ProcessLock() = default;
+    ~ProcessLock() { release(false); }
+    ProcessLock(const ProcessLock&) = delete;
+    ProcessLock& operator=(const ProcessLock&) = delete;
+
     // SQLITE_OK; SQLITE_BUSY when another process holds the file; otherwise
     // the failure, with the system's error left for SQLite to read.
     int acquire(const std::string& path);
@@ -439,60 +444,15 @@ int fileClose(sqlite3_file* handle)
     return realMethods(handle).xClose(real(handle));
 }
 
-int fileRead(sqlite3_file* handle, void* buffer, int amount, sqlite3_int64 offset)
-{
-    return realMethods(handle).xRead(real(handle), buffer, amount, offset);
-}
+// Hands a call of a file's method to the default VFS's file.
+template <auto Method>
+struct ForwardedToFile;
 
-int fileWrite(sqlite3_file* handle, const void* buffer, int amount, sqlite3_int64 offset)
+template <class Result, class... Args, Result (*sqlite3_io_methods::*Method)(sqlite3_file*, Args...)>
+struct ForwardedToFile<Method>
 {
-    return realMethods(handle).xWrite(real(handle), buffer, amount, offset);
-}
-
-int fileTruncate(sqlite3_file* handle, sqlite3_int64 size)
-{
-    return realMethods(handle).xTruncate(real(handle), size);
-}
-
-int fileSync(sqlite3_file* handle, int flags)
-{
-    return realMethods(handle).xSync(real(handle), flags);
-}
-
-int fileSize(sqlite3_file* handle, sqlite3_int64* size)
-{
-    return realMethods(handle).xFileSize(real(handle), size);
-}
-
-int fileLock(sqlite3_file* handle, int level)
-{
-    return realMethods(handle).xLock(real(handle), level);
-}
-
-int fileUnlock(sqlite3_file* handle, int level)
-{
-    return realMethods(handle).xUnlock(real(handle), level);
-}
-
-int fileCheckReservedLock(sqlite3_file* handle, int* reserved)
-{
-    return realMethods(handle).xCheckReservedLock(real(handle), reserved);
-}
-
-int fileControl(sqlite3_file* handle, int operation, void* argument)
-{
-    return realMethods(handle).xFileControl(real(handle), operation, argument);
-}
-
-int fileSectorSize(sqlite3_file* handle)
-{
-    return realMethods(handle).xSectorSize(real(handle));
-}
-
-int fileDeviceCharacteristics(sqlite3_file* handle)
-{
-    return realMethods(handle).xDeviceCharacteristics(real(handle));
-}
+    static Result call(sqlite3_file* handle, Args... args) { return (realMethods(handle).*Method)(real(handle), args...); }
+};
 
 // Reads straight from the mapped database file (mmap_size) stay as they are:
 // a read never needs new disk space.
@@ -517,17 +477,17 @@ int fileUnfetch(sqlite3_file* handle, sqlite3_int64 offset, void* memory)
 const sqlite3_io_methods kFileMethods = {
     3,
     &fileClose,
-    &fileRead,
-    &fileWrite,
-    &fileTruncate,
-    &fileSync,
-    &fileSize,
-    &fileLock,
-    &fileUnlock,
-    &fileCheckReservedLock,
-    &fileControl,
-    &fileSectorSize,
-    &fileDeviceCharacteristics,
+    &ForwardedToFile<&sqlite3_io_methods::xRead>::call,
+    &ForwardedToFile<&sqlite3_io_methods::xWrite>::call,
+    &ForwardedToFile<&sqlite3_io_methods::xTruncate>::call,
+    &ForwardedToFile<&sqlite3_io_methods::xSync>::call,
+    &ForwardedToFile<&sqlite3_io_methods::xFileSize>::call,
+    &ForwardedToFile<&sqlite3_io_methods::xLock>::call,
+    &ForwardedToFile<&sqlite3_io_methods::xUnlock>::call,
+    &ForwardedToFile<&sqlite3_io_methods::xCheckReservedLock>::call,
+    &ForwardedToFile<&sqlite3_io_methods::xFileControl>::call,
+    &ForwardedToFile<&sqlite3_io_methods::xSectorSize>::call,
+    &ForwardedToFile<&sqlite3_io_methods::xDeviceCharacteristics>::call,
     &shmMap,
     &shmLock,
     &shmBarrier,
@@ -582,79 +542,21 @@ int vfsOpen(sqlite3_vfs*, const char* name, sqlite3_file* handle, int flags, int
     return code;
 }
 
-int vfsDelete(sqlite3_vfs*, const char* name, int syncDirectory)
-{
-    return defaultVfs->xDelete(defaultVfs, name, syncDirectory);
-}
+// Hands a call of the VFS's own to the default VFS.
+template <auto Method>
+struct ForwardedToVfs;
 
-int vfsAccess(sqlite3_vfs*, const char* name, int flags, int* result)
+template <class Result, class... Args, Result (*sqlite3_vfs::*Method)(sqlite3_vfs*, Args...)>
+struct ForwardedToVfs<Method>
 {
-    return defaultVfs->xAccess(defaultVfs, name, flags, result);
-}
+    static Result call(sqlite3_vfs*, Args... args) { return (defaultVfs->*Method)(defaultVfs, args...); }
+};
 
-int vfsFullPathname(sqlite3_vfs*, const char* name, int size, char* out)
+// The default VFS's method under the same name, where it has one.
+template <auto Method>
+auto forwardedIfPresent(const sqlite3_vfs& base) -> decltype(&ForwardedToVfs<Method>::call)
 {
-    return defaultVfs->xFullPathname(defaultVfs, name, size, out);
-}
-
-void* vfsDlOpen(sqlite3_vfs*, const char* name)
-{
-    return defaultVfs->xDlOpen(defaultVfs, name);
-}
-
-void vfsDlError(sqlite3_vfs*, int size, char* message)
-{
-    defaultVfs->xDlError(defaultVfs, size, message);
-}
-
-void (*vfsDlSym(sqlite3_vfs*, void* library, const char* symbol))(void)
-{
-    return defaultVfs->xDlSym(defaultVfs, library, symbol);
-}
-
-void vfsDlClose(sqlite3_vfs*, void* library)
-{
-    defaultVfs->xDlClose(defaultVfs, library);
-}
-
-int vfsRandomness(sqlite3_vfs*, int size, char* out)
-{
-    return defaultVfs->xRandomness(defaultVfs, size, out);
-}
-
-int vfsSleep(sqlite3_vfs*, int microseconds)
-{
-    return defaultVfs->xSleep(defaultVfs, microseconds);
-}
-
-int vfsCurrentTime(sqlite3_vfs*, double* now)
-{
-    return defaultVfs->xCurrentTime(defaultVfs, now);
-}
-
-int vfsGetLastError(sqlite3_vfs*, int size, char* message)
-{
-    return defaultVfs->xGetLastError(defaultVfs, size, message);
-}
-
-int vfsCurrentTimeInt64(sqlite3_vfs*, sqlite3_int64* now)
-{
-    return defaultVfs->xCurrentTimeInt64(defaultVfs, now);
-}
-
-int vfsSetSystemCall(sqlite3_vfs*, const char* name, sqlite3_syscall_ptr call)
-{
-    return defaultVfs->xSetSystemCall(defaultVfs, name, call);
-}
-
-sqlite3_syscall_ptr vfsGetSystemCall(sqlite3_vfs*, const char* name)
-{
-    return defaultVfs->xGetSystemCall(defaultVfs, name);
-}
-
-const char* vfsNextSystemCall(sqlite3_vfs*, const char* name)
-{
-    return defaultVfs->xNextSystemCall(defaultVfs, name);
+    return base.*Method ? &ForwardedToVfs<Method>::call : nullptr;
 }
 
 void registerVfs()
@@ -668,23 +570,23 @@ void registerVfs()
     indexVfs.mxPathname = base->mxPathname;
     indexVfs.zName = kVfsName;
     indexVfs.xOpen = &vfsOpen;
-    indexVfs.xDelete = &vfsDelete;
-    indexVfs.xAccess = &vfsAccess;
-    indexVfs.xFullPathname = &vfsFullPathname;
-    indexVfs.xDlOpen = base->xDlOpen ? &vfsDlOpen : nullptr;
-    indexVfs.xDlError = base->xDlError ? &vfsDlError : nullptr;
-    indexVfs.xDlSym = base->xDlSym ? &vfsDlSym : nullptr;
-    indexVfs.xDlClose = base->xDlClose ? &vfsDlClose : nullptr;
-    indexVfs.xRandomness = &vfsRandomness;
-    indexVfs.xSleep = &vfsSleep;
-    indexVfs.xCurrentTime = &vfsCurrentTime;
-    indexVfs.xGetLastError = base->xGetLastError ? &vfsGetLastError : nullptr;
+    indexVfs.xDelete = forwardedIfPresent<&sqlite3_vfs::xDelete>(*base);
+    indexVfs.xAccess = forwardedIfPresent<&sqlite3_vfs::xAccess>(*base);
+    indexVfs.xFullPathname = forwardedIfPresent<&sqlite3_vfs::xFullPathname>(*base);
+    indexVfs.xDlOpen = forwardedIfPresent<&sqlite3_vfs::xDlOpen>(*base);
+    indexVfs.xDlError = forwardedIfPresent<&sqlite3_vfs::xDlError>(*base);
+    indexVfs.xDlSym = forwardedIfPresent<&sqlite3_vfs::xDlSym>(*base);
+    indexVfs.xDlClose = forwardedIfPresent<&sqlite3_vfs::xDlClose>(*base);
+    indexVfs.xRandomness = forwardedIfPresent<&sqlite3_vfs::xRandomness>(*base);
+    indexVfs.xSleep = forwardedIfPresent<&sqlite3_vfs::xSleep>(*base);
+    indexVfs.xCurrentTime = forwardedIfPresent<&sqlite3_vfs::xCurrentTime>(*base);
+    indexVfs.xGetLastError = forwardedIfPresent<&sqlite3_vfs::xGetLastError>(*base);
     if (indexVfs.iVersion >= 2)
-        indexVfs.xCurrentTimeInt64 = base->xCurrentTimeInt64 ? &vfsCurrentTimeInt64 : nullptr;
+        indexVfs.xCurrentTimeInt64 = forwardedIfPresent<&sqlite3_vfs::xCurrentTimeInt64>(*base);
     if (indexVfs.iVersion >= 3) {
-        indexVfs.xSetSystemCall = base->xSetSystemCall ? &vfsSetSystemCall : nullptr;
-        indexVfs.xGetSystemCall = base->xGetSystemCall ? &vfsGetSystemCall : nullptr;
-        indexVfs.xNextSystemCall = base->xNextSystemCall ? &vfsNextSystemCall : nullptr;
+        indexVfs.xSetSystemCall = forwardedIfPresent<&sqlite3_vfs::xSetSystemCall>(*base);
+        indexVfs.xGetSystemCall = forwardedIfPresent<&sqlite3_vfs::xGetSystemCall>(*base);
+        indexVfs.xNextSystemCall = forwardedIfPresent<&sqlite3_vfs::xNextSystemCall>(*base);
     }
     if (const int code = sqlite3_vfs_register(&indexVfs, 1); code != SQLITE_OK)
         throw std::runtime_error(std::string("SQLite refused the in-memory log index: ") + sqlite3_errstr(code));
