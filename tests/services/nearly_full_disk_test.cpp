@@ -19,6 +19,7 @@
 #include <gtest/gtest.h>
 #include <sqlite3.h>
 
+#include <cerrno>
 #include <chrono>
 #include <cstdint>
 #include <cstdio>
@@ -191,6 +192,50 @@ protected:
     pelmar_test::TempDir preferences_;
     std::string previousPath_;
 };
+
+// --- telling a full disk from damage ----------------------------------------
+
+// What the store takes for a full disk, on a folder with room: a damaged
+// file never reads as one, whatever error the connection met before.
+TEST(DiskFullFailure, IsToldByTheCodesOfTheFailure)
+{
+    // The system's code for no space, as SQLite keeps it.
+#ifdef _WIN32
+    constexpr int kNoSpace = 112;
+#else
+    constexpr int kNoSpace = ENOSPC;
+#endif
+    struct Case
+    {
+        const char* name;
+        std::exception_ptr failure;
+        bool diskFull;
+    };
+    const pelmar_test::TempDir room;
+    const std::vector<Case> cases = {
+        {"SQLite's disk is full", std::make_exception_ptr(SqlException(SQLITE_FULL, "database or disk is full")),
+         true},
+        {"a write refused for want of space",
+         std::make_exception_ptr(SqlException(SQLITE_IOERR_WRITE, "disk I/O error", kNoSpace)), true},
+        {"the log index's file not made for want of space",
+         std::make_exception_ptr(SqlException(SQLITE_CANTOPEN, "unable to open database file", kNoSpace)), true},
+        {"a damaged page after a write refused for want of space",
+         std::make_exception_ptr(SqlException(SQLITE_CORRUPT, "database disk image is malformed", kNoSpace)), false},
+        {"an I/O error with room on the disk",
+         std::make_exception_ptr(SqlException(SQLITE_IOERR_READ, "disk I/O error", EIO)), false},
+        {"a file beside the store not made, no space",
+         std::make_exception_ptr(fs::filesystem_error("cannot write", room.path(),
+                                                      std::make_error_code(std::errc::no_space_on_device))),
+         true},
+        {"a file beside the store held by another program",
+         std::make_exception_ptr(fs::filesystem_error("cannot move", room.path(),
+                                                      std::make_error_code(std::errc::device_or_resource_busy))),
+         false},
+        {"a row that cannot be read", std::make_exception_ptr(std::runtime_error("Malformed row payload")), false},
+    };
+    for (const Case& row : cases)
+        EXPECT_EQ(detail::isDiskFullFailure(row.failure, room.path()), row.diskFull) << row.name;
+}
 
 // --- a one-bill save ---------------------------------------------------------
 

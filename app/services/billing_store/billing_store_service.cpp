@@ -3439,17 +3439,18 @@ bool isDiskFullFailure(const std::exception_ptr& failure, const fs::path& folder
     try {
         std::rethrow_exception(failure);
     } catch (const SqlException& error) {
-        if (error.primaryCode() == SQLITE_FULL || isNoSpaceError(error.systemError()))
+        const int primary = error.primaryCode();
+        if (primary == SQLITE_FULL)
             return true;
-        return (error.primaryCode() == SQLITE_IOERR || error.primaryCode() == SQLITE_CANTOPEN) &&
-               hasLittleRoom(folder);
+        // The system's error is the last one of the connection, so it is
+        // asked only about a failure of reading or writing.
+        if (primary != SQLITE_IOERR && primary != SQLITE_CANTOPEN)
+            return false;
+        return isNoSpaceError(error.systemError()) || hasLittleRoom(folder);
     } catch (const std::system_error& error) {
-        // A file or folder beside the store (a restore's) that could not be
-        // made or moved.
-        if (error.code() == std::errc::no_space_on_device ||
-            (error.code().category() == std::system_category() && isNoSpaceError(error.code().value())))
-            return true;
-        return hasLittleRoom(folder);
+        // A file beside the store (a restore's) that could not be made.
+        return error.code() == std::errc::no_space_on_device ||
+               (error.code().category() == std::system_category() && isNoSpaceError(error.code().value()));
     } catch (...) {
         return false;
     }

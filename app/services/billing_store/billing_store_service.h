@@ -45,8 +45,8 @@ private:
 };
 
 // A store that could not be opened because the disk holding it is full: a
-// write its open needs (a schema brought up to date, a new file, the log's
-// index) was refused for want of space. Nothing stored is damaged, so no
+// write its open needs (a new file, a schema brought up to date) was refused
+// for want of space. Nothing stored is damaged, so no
 // restore is called for: the same load succeeds once room is made.
 class BillingStoreDiskFullException : public std::runtime_error
 {
@@ -289,10 +289,11 @@ void setRestoreStepObserverForTesting(std::function<void(std::string_view step)>
 // removes it.
 void setHeldFilesForTesting(std::function<bool(std::string_view operation, const std::filesystem::path& path)> held);
 // Whether `failure` is a write refused for want of space on the disk that
-// holds `folder`: SQLite's "disk is full", an I/O error or a file that could
-// not be made where the system said so (ENOSPC, a full quota; on Windows
-// ERROR_DISK_FULL), or any other I/O error while that disk has less than
-// BillingStoreDiskFullException::kRoomToFree left.
+// holds `folder`: SQLite's "disk is full"; an I/O error, or a file that
+// could not be opened or made, where the system said so (ENOSPC, a full
+// quota; on Windows ERROR_DISK_FULL); or SQLite's I/O error or failed open
+// while that disk has less than BillingStoreDiskFullException::kRoomToFree
+// left.
 bool isDiskFullFailure(const std::exception_ptr& failure, const std::filesystem::path& folder);
 
 // What the store's check of the database file at `path` finds wrong with it,
