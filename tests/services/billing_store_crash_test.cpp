@@ -2,6 +2,7 @@
 
 #include "services/preferences/preference_store.h"
 #include "services/sql/sql_database.h"
+#include "support/bill_stores.h"
 #include "support/database_file_set.h"
 #include "support/temp_dir.h"
 
@@ -49,51 +50,13 @@ namespace billing_store_crash_test {
 namespace fs = std::filesystem;
 namespace detail = billing_store_service::detail;
 using pelmar_test::DatabaseFileSet;
+using pelmar_test::teaBillStore;
 using pelmar_test::TempDir;
 
 namespace {
 
 constexpr int kOldBills = 500;
 constexpr int kNewBills = 20'000;
-
-BillingRecordPtr<BillingBill> makeBill(const std::string& prefix, int number)
-{
-    BillingBill bill;
-    bill.id = prefix + std::to_string(number);
-    bill.billNumber = number;
-    bill.createdAt = BillingDateTime::local(2025, 1, 1).addMicroseconds(std::int64_t(number) * 1'000'000);
-    bill.status = "paid";
-    bill.total = 250;
-    bill.cashPaid = 250;
-    for (int line = 0; line < 5; ++line) {
-        BillingBillItem item;
-        item.productId = "p" + std::to_string(line);
-        item.productName = "Masala tea " + std::to_string(line);
-        item.quantity = 1;
-        item.rate = 50;
-        bill.items.push_back(item);
-    }
-    return std::make_shared<const BillingBill>(bill);
-}
-
-BillingStoreSnapshot storeOf(const std::string& prefix, int billCount)
-{
-    std::vector<BillingRecordPtr<BillingBill>> bills;
-    for (int number = billCount; number >= 1; --number)
-        bills.push_back(makeBill(prefix, number));
-    std::vector<BillingRecordPtr<BillingProduct>> products;
-    for (int i = 0; i < 20; ++i) {
-        BillingProduct product;
-        product.id = prefix + "product" + std::to_string(i);
-        product.name = "Product " + std::to_string(i);
-        products.push_back(std::make_shared<const BillingProduct>(product));
-    }
-    return BillingStoreSnapshot::empty().copyWith({
-        .products = makeRecordList(std::move(products)),
-        .bills = makeRecordList(std::move(bills)),
-        .nextBillNumber = billCount + 1,
-    });
-}
 
 std::vector<std::string> billIds(const BillingStoreSnapshot& snapshot)
 {
@@ -126,7 +89,7 @@ std::uintmax_t sizeOrZero(const fs::path& path)
     int code = 0;
     try {
         const BillingStoreSnapshot loaded = BillingStoreService::load();
-        const BillingStoreSnapshot next = storeOf("new-", kNewBills);
+        const BillingStoreSnapshot next = teaBillStore("new-", kNewBills);
         const char started = 's';
         if (write(signalFd, &started, 1) != 1)
             _exit(3);
@@ -146,8 +109,8 @@ TEST(BillingStoreCrashTest, AKilledSaveLeavesTheWholeOldOrTheWholeNewStore)
     std::mt19937 random(seed);
     SCOPED_TRACE("seed " + std::to_string(seed));
 
-    const BillingStoreSnapshot oldStore = storeOf("old-", kOldBills);
-    const BillingStoreSnapshot newStore = storeOf("new-", kNewBills);
+    const BillingStoreSnapshot oldStore = teaBillStore("old-", kOldBills);
+    const BillingStoreSnapshot newStore = teaBillStore("new-", kNewBills);
     int oldOutcomes = 0;
     int newOutcomes = 0;
     // The write-ahead log and the time of a whole save, measured by the first
@@ -393,7 +356,7 @@ void runRestoreRound(const DatabaseFileSet& damagedFiles, const BillingStoreSnap
 TEST(BillingStoreCrashTest, ARestoreKilledAtAnyStepLeavesTheDamagedFilesTogetherOrTheWholeBackup)
 {
     const std::string previousPath = SqlDatabase::databasesPath();
-    const BillingStoreSnapshot backup = storeOf("backup-", 8);
+    const BillingStoreSnapshot backup = teaBillStore("backup-", 8);
     for (const DamagedStoreCase& damaged : damagedStoreCases()) {
         SCOPED_TRACE(damaged.name);
         DatabaseFileSet damagedFiles;
@@ -402,7 +365,7 @@ TEST(BillingStoreCrashTest, ARestoreKilledAtAnyStepLeavesTheDamagedFilesTogether
             detail::resetForTesting();
             SqlDatabase::setDatabasesPath(dir.path().string());
             PreferenceStore::setInstancePath(dir.file("shared_preferences.json").string());
-            BillingStoreService::save(storeOf("old-", 5));
+            BillingStoreService::save(teaBillStore("old-", 5));
             detail::resetForTesting();
             damaged.damage(dir.file("pelmar_billing.db"));
             damagedFiles = pelmar_test::readDatabaseFileSet(dir.file("pelmar_billing.db"));

@@ -18,6 +18,7 @@
 #include <deque>
 #include <type_traits>
 #include <atomic>
+#include <cerrno>
 #include <charconv>
 #include <chrono>
 #include <cstdint>
@@ -36,6 +37,7 @@
 #include <optional>
 #include <ranges>
 #include <regex>
+#include <system_error>
 #include <thread>
 #include <unordered_map>
 #include <unordered_set>
@@ -3280,6 +3282,15 @@ BillingStoreLoadException::BillingStoreLoadException(std::string databasePath, s
 {
 }
 
+BillingStoreDiskFullException::BillingStoreDiskFullException(std::string folder, std::string reason)
+    : std::runtime_error("The disk holding " + folder + " is full. Free at least " +
+                         std::to_string(kRoomToFree / (1024 * 1024)) + " MB on it, then try again."),
+      message_(what()),
+      folder_(std::move(folder)),
+      reason_(std::move(reason))
+{
+}
+
 BillingRestoreBlocked::BillingRestoreBlocked(const std::string& path, const std::string& reason)
     : std::runtime_error("Backup not restored: " + path + " is in the way and could not be removed or moved aside (" +
                          reason + "). Close any program that may be using it, or delete it, then restore again.")
@@ -3361,6 +3372,14 @@ BillingStoreSnapshot BillingStoreService::load()
         // Nothing was opened or made: the shop hears of the journal first.
         throw;
     } catch (...) {
+        // A store its disk has no room for is no damaged store: it opens
+        // once room is made, and nothing may be written in its place.
+        const fs::path folder = pathFromUtf8(path).parent_path();
+        if (isDiskFullFailure(std::current_exception(), folder)) {
+            const std::string reason = currentFailure();
+            std::clog << "Billing store: " << path << " could not be opened, its disk is full: " << reason << "\n";
+            throw BillingStoreDiskFullException(utf8FromPath(fs::path(folder).make_preferred()), reason);
+        }
         // Records in the tables that cannot be read must never be replaced by
         // a fallback snapshot: the next save would delete them.
         if (db) {
@@ -3614,6 +3633,50 @@ void setFlushObserverForTesting(std::function<void(std::string_view table, std::
 {
     StoreLockGuard guard(storeLock());
     state().flushObserver = std::move(observer);
+}
+
+namespace {
+
+// The system's own code for a write refused for want of space: errno, or
+// GetLastError() on Windows (ERROR_HANDLE_DISK_FULL, ERROR_DISK_FULL).
+bool isNoSpaceError(int error)
+{
+#ifdef _WIN32
+    return error == 39 || error == 112;
+#else
+    return error == ENOSPC || error == EDQUOT;
+#endif
+}
+
+bool hasLittleRoom(const fs::path& folder)
+{
+    std::error_code error;
+    const fs::space_info space = fs::space(folder, error);
+    return !error && space.available < BillingStoreDiskFullException::kRoomToFree;
+}
+
+} // namespace
+
+bool isDiskFullFailure(const std::exception_ptr& failure, const fs::path& folder)
+{
+    try {
+        std::rethrow_exception(failure);
+    } catch (const SqlException& error) {
+        const int primary = error.primaryCode();
+        if (primary == SQLITE_FULL)
+            return true;
+        // The system's error is the last one of the connection, so it is
+        // asked only about a failure of reading or writing.
+        if (primary != SQLITE_IOERR && primary != SQLITE_CANTOPEN)
+            return false;
+        return isNoSpaceError(error.systemError()) || hasLittleRoom(folder);
+    } catch (const std::system_error& error) {
+        // A file beside the store (a restore's) that could not be made.
+        return error.code() == std::errc::no_space_on_device ||
+               (error.code().category() == std::system_category() && isNoSpaceError(error.code().value()));
+    } catch (...) {
+        return false;
+    }
 }
 
 std::optional<std::string> checkDatabaseFile(const std::string& path)

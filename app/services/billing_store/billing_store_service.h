@@ -6,6 +6,7 @@
 #include <condition_variable>
 #include <cstddef>
 #include <cstdint>
+#include <exception>
 #include <filesystem>
 #include <functional>
 #include <future>
@@ -40,6 +41,35 @@ public:
 private:
     std::string message_;
     std::string databasePath_;
+    std::string reason_;
+};
+
+// A store that could not be opened because the disk holding it is full: a
+// write its open needs (a new file, a schema brought up to date) was refused
+// for want of space. Nothing stored is damaged, so no
+// restore is called for: the same load succeeds once room is made.
+class BillingStoreDiskFullException : public std::runtime_error
+{
+public:
+    // What to free, said in the message: the write-ahead log grows to about
+    // 4 MiB before SQLite folds it into the database file, which can grow
+    // as much; twice that, with room for the file system's own bookkeeping,
+    // lets the store open and take a day's saves.
+    static constexpr std::uintmax_t kRoomToFree = 20 * 1024 * 1024;
+
+    BillingStoreDiskFullException(std::string folder, std::string reason);
+
+    // "The disk holding <folder> is full. Free at least 20 MB on it, then
+    // try again." what() is the same.
+    const std::string& message() const { return message_; }
+    // The folder of the database file, as the user's file manager shows it.
+    const std::string& folder() const { return folder_; }
+    // What refused the write (SQLite's or the system's words), for the log.
+    const std::string& reason() const { return reason_; }
+
+private:
+    std::string message_;
+    std::string folder_;
     std::string reason_;
 };
 
@@ -302,6 +332,14 @@ void setHeldFilesForTesting(std::function<bool(std::string_view operation, const
 // true for, as a look fails on a disk's or a network share's passing fault.
 // An empty function stops it; resetForTesting removes it.
 void setFailingLooksForTesting(std::function<bool(const std::filesystem::path& path)> failing);
+// Whether `failure` is a write refused for want of space on the disk that
+// holds `folder`: SQLite's "disk is full"; an I/O error, or a file that
+// could not be opened or made, where the system said so (ENOSPC, a full
+// quota; on Windows ERROR_DISK_FULL); or SQLite's I/O error or failed open
+// while that disk has less than BillingStoreDiskFullException::kRoomToFree
+// left.
+bool isDiskFullFailure(const std::exception_ptr& failure, const std::filesystem::path& folder);
+
 // What the store's check of the database file at `path` finds wrong with it,
 // on a connection of its own; none when nothing.
 std::optional<std::string> checkDatabaseFile(const std::string& path);

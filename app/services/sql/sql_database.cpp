@@ -1,4 +1,5 @@
 #include "services/sql/sql_database.h"
+#include "services/sql/sql_wal_index.h"
 #include "utils/utf8_path.h"
 
 #include <sqlite3.h>
@@ -205,6 +206,7 @@ std::unique_ptr<SqlDatabase> SqlDatabase::open(std::string_view fileName, const 
         throw SqlException(SQLITE_MISUSE, "a database version cannot be negative");
     if (!options.createIfMissing && options.version > 0)
         throw SqlException(SQLITE_MISUSE, "a database that is never created cannot be given a version");
+    sql_wal_index::install();
     std::unique_ptr<SqlDatabase> database(new SqlDatabase(resolvePath(fileName)));
 
 #ifndef _WIN32
@@ -223,8 +225,9 @@ std::unique_ptr<SqlDatabase> SqlDatabase::open(std::string_view fileName, const 
     if (code != SQLITE_OK) {
         const int extended = handle ? sqlite3_extended_errcode(handle) : code;
         const std::string message = handle ? sqlite3_errmsg(handle) : sqlite3_errstr(code);
+        const int systemError = handle ? sqlite3_system_errno(handle) : 0;
         sqlite3_close_v2(handle);
-        throw SqlException(extended, message + " (" + database->path_ + ")");
+        throw SqlException(extended, message + " (" + database->path_ + ")", systemError);
     }
     database->db_ = handle;
 #ifndef _WIN32
@@ -533,7 +536,7 @@ sqlite3* SqlDatabase::connection() const
 
 void SqlDatabase::raise() const
 {
-    throw SqlException(sqlite3_extended_errcode(db_), sqlite3_errmsg(db_));
+    throw SqlException(sqlite3_extended_errcode(db_), sqlite3_errmsg(db_), sqlite3_system_errno(db_));
 }
 
 SqlDatabase::CachedStatement& SqlDatabase::prepare(std::string_view sql)

@@ -13,7 +13,7 @@ std::string describe(int code, const std::string& message)
 
 } // namespace
 
-SqlException::SqlException(int code, const std::string& message)
-    : std::runtime_error(describe(code, message)), code_(code), message_(message)
+SqlException::SqlException(int code, const std::string& message, int systemError)
+    : std::runtime_error(describe(code, message)), code_(code), message_(message), systemError_(systemError)
 {
 }

@@ -413,6 +413,7 @@ void BillingDashboardScreen::watchFileCheck(std::shared_future<void> check, cons
 void BillingDashboardScreen::applyLoadedStore(const DashboardLoadedStore& loaded)
 {
     storeLoadError_.reset();
+    storeLoadDiskFull_ = false;
     storeLoadDatabasePath_.reset();
     storeLoadConcernedFile_.reset();
     storeLoadKept_.clear();
@@ -442,8 +443,12 @@ void BillingDashboardScreen::showLoadFailure(std::exception_ptr error)
     QString message = QString::fromUtf8(kLoadFailedMessage.data(), qsizetype(kLoadFailedMessage.size()));
     std::optional<QString> databasePath;
     std::optional<QString> concernedFile;
+    bool diskFull = false;
     try {
         std::rethrow_exception(error);
+    } catch (const BillingStoreDiskFullException& exception) {
+        message = QString::fromStdString(exception.message());
+        diskFull = true;
     } catch (const BillingStoreLoadException& exception) {
         message = QString::fromStdString(exception.message());
         databasePath = QString::fromStdString(exception.databasePath());
@@ -469,15 +474,18 @@ void BillingDashboardScreen::showLoadFailure(std::exception_ptr error)
     if (concernedFile && databasePath && QDir::cleanPath(*concernedFile) == QDir::cleanPath(*databasePath))
         concernedFile.reset();
 
+    // A store its disk has no room for needs room, not a backup.
     std::optional<QString> backupPath;
     try {
-        if (const std::optional<BillingAutoBackupInfo> info = BillingBackupService::latestAutoBackupInfo())
-            backupPath = QString::fromStdU16String(info->path.u16string());
+        if (!diskFull)
+            if (const std::optional<BillingAutoBackupInfo> info = BillingBackupService::latestAutoBackupInfo())
+                backupPath = QString::fromStdU16String(info->path.u16string());
     } catch (...) {
         // The recovery screen shows without a backup line.
     }
 
     storeLoadError_ = message;
+    storeLoadDiskFull_ = diskFull;
     storeLoadDatabasePath_ = databasePath;
     storeLoadConcernedFile_ = concernedFile;
     storeLoadKept_ = kept;
@@ -526,7 +534,9 @@ bool BillingDashboardScreen::refuseWhileStoreOpens()
 
 QString BillingDashboardScreen::storeRefusalMessage() const
 {
-    return dialog_kit::qText(storeLoadError_ ? kNeedsRecoveryMessage : kStillLoadingMessage);
+    if (!storeLoadError_)
+        return dialog_kit::qText(kStillLoadingMessage);
+    return dialog_kit::qText(storeLoadDiskFull_ ? kDiskFullRefusalMessage : kNeedsRecoveryMessage);
 }
 
 void BillingDashboardScreen::updateRefusalMessage()

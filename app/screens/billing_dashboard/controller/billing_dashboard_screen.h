@@ -75,6 +75,8 @@ public:
         "latest backup; Retry load without either starts a new, empty store.";
     static constexpr std::string_view kStillLoadingMessage = "Billing data is still loading. Try again in a moment.";
     static constexpr std::string_view kNeedsRecoveryMessage = "Billing data needs recovery. Nothing was saved.";
+    static constexpr std::string_view kDiskFullRefusalMessage =
+        "Billing data could not be opened: the disk is full. Nothing was saved.";
     static constexpr std::string_view kBusinessPresetNotStoredMessage = "Business preset not saved. Please try again.";
     static constexpr std::string_view kBillBeingSavedMessage = "This bill is being saved.";
     static constexpr std::string_view kBillsBeingSavedMessage = "A bill is being saved. Try again in a moment.";
@@ -116,6 +118,9 @@ public:
     // The first load has succeeded and no failure is shown.
     bool isStoreReady() const override { return storeLoaded_ && !storeLoadError_; }
     bool isShowingRecovery() const { return storeLoadError_.has_value(); }
+    // The failure shown is a disk with no room for the store to open: the
+    // screen offers to try again once room is made, and no restore.
+    bool isShowingDiskFull() const { return storeLoadError_.has_value() && storeLoadDiskFull_; }
     const std::optional<QString>& storeLoadError() const { return storeLoadError_; }
     const std::optional<QString>& storeLoadDatabasePath() const { return storeLoadDatabasePath_; }
     // The file other than the database's own whose move or read stopped the
@@ -496,6 +501,7 @@ private:
     QString printProgressMessage_ = QStringLiteral("Sending print to printer...");
     bool storeLoaded_ = false;
     std::optional<QString> storeLoadError_;
+    bool storeLoadDiskFull_ = false;
     std::optional<QString> storeLoadDatabasePath_;
     std::optional<QString> storeLoadConcernedFile_;
     QStringList storeLoadKept_;

@@ -76,15 +76,15 @@ DashboardRecoveryView::DashboardRecoveryView(BillingDashboardScreen& dashboard, 
     auto* heading = new QHBoxLayout;
     heading->setSpacing(12);
     warningIcon_ = new QLabel(card_);
-    auto* headingText = new QLabel(QStringLiteral("Billing data needs recovery"), card_);
-    headingText->setObjectName("recoveryTitle");
-    headingText->setWordWrap(true);
-    QFont headingFont = headingText->font();
+    heading_ = new QLabel(card_);
+    heading_->setObjectName("recoveryTitle");
+    heading_->setWordWrap(true);
+    QFont headingFont = heading_->font();
     headingFont.setPointSizeF(headingFont.pointSizeF() * 1.4);
     headingFont.setWeight(QFont::Bold);
-    headingText->setFont(headingFont);
+    heading_->setFont(headingFont);
     heading->addWidget(warningIcon_, 0, Qt::AlignTop);
-    heading->addWidget(headingText, 1);
+    heading->addWidget(heading_, 1);
     column->addLayout(heading);
 
     message_ = new QLabel(card_);
@@ -98,11 +98,11 @@ DashboardRecoveryView::DashboardRecoveryView(BillingDashboardScreen& dashboard, 
     message_->setTextInteractionFlags(Qt::TextSelectableByMouse | Qt::TextSelectableByKeyboard);
     message_->setFocusPolicy(Qt::ClickFocus);
     column->addWidget(message_);
-    auto* stop = new QLabel(QStringLiteral("Stop billing on this device until the data is checked or restored."), card_);
-    stop->setObjectName("recoveryStopLine");
-    stop->setProperty("recoveryRole", "muted");
-    stop->setWordWrap(true);
-    column->addWidget(stop);
+    stopLine_ = new QLabel(QStringLiteral("Stop billing on this device until the data is checked or restored."), card_);
+    stopLine_->setObjectName("recoveryStopLine");
+    stopLine_->setProperty("recoveryRole", "muted");
+    stopLine_->setWordWrap(true);
+    column->addWidget(stopLine_);
 
     column->addSpacing(4);
     notSavedLabel_ = captionLabel(QStringLiteral("Not saved"), card_, "recoveryNotSavedLabel");
@@ -135,7 +135,7 @@ DashboardRecoveryView::DashboardRecoveryView(BillingDashboardScreen& dashboard, 
     column->addSpacing(8);
     auto* buttons = new QHBoxLayout;
     buttons->setSpacing(12);
-    retryButton_ = new QPushButton(QStringLiteral("Retry load"), card_);
+    retryButton_ = new QPushButton(card_);
     retryButton_->setObjectName("retryLoadButton");
     restoreButton_ = new QPushButton(QStringLiteral("Open restore tools"), card_);
     restoreButton_->setObjectName("openRestoreToolsButton");
@@ -167,7 +167,12 @@ void DashboardRecoveryView::rebuild()
     appBar_->setFixedHeight(desktop ? 50 : 56);
     versionBadge_->setVisible(desktop);
 
+    const bool diskFull = dashboard_.isShowingDiskFull();
+    heading_->setText(diskFull ? QStringLiteral("Disk full") : QStringLiteral("Billing data needs recovery"));
     message_->setText(dashboard_.storeLoadError().value_or(QStringLiteral("Billing data could not be loaded safely.")));
+    stopLine_->setVisible(!diskFull);
+    retryButton_->setText(diskFull ? QStringLiteral("Try again") : QStringLiteral("Retry load"));
+    restoreButton_->setVisible(!diskFull);
     const QStringList notSaved = dashboard_.unsavedOpenBills();
     notSavedLabel_->setVisible(!notSaved.isEmpty());
     notSavedText_->setVisible(!notSaved.isEmpty());

@@ -14,8 +14,10 @@ class QToolButton;
 // shows the open bills on screen the store does not hold, the database file
 // (and any other file that stopped the load), what the open kept aside and
 // the latest auto-backup, and offers "Retry load"
-// and the restore tools. It has no page navigation and no shortcuts; its back
-// button leaves billing mode without the back guard's question.
+// and the restore tools. A store whose disk is full gets the same card with
+// what to free and "Try again" alone: its data needs no restore. It has no
+// page navigation and no shortcuts; its back button leaves billing mode
+// without the back guard's question.
 class DashboardRecoveryView : public QWidget
 {
     Q_OBJECT
@@ -40,7 +42,9 @@ private:
     DesktopVersionBadge* versionBadge_;
     QFrame* card_;
     QLabel* warningIcon_;
+    QLabel* heading_;
     QLabel* message_;
+    QLabel* stopLine_;
     QLabel* databaseLabel_;
     QLabel* databasePath_;
     QLabel* concernedLabel_;

@@ -1,0 +1,237 @@
+// Billing mode opened on a store whose disk is full, on a file system of its
+// own: a store that cannot open for want of space says so, with what to
+// free and "Try again", and never advises a restore; a healthy store that
+// can open does; a store that is really damaged keeps its recovery screen.
+
+#include "components/snack_bar.h"
+#include "screens/billing_dashboard/controller/billing_dashboard_screen.h"
+#include "services/billing_store/billing_store_service.h"
+#include "services/sql/sql_database.h"
+#include "support/billing_store_folder.h"
+#include "support/dashboard_fixture.h"
+#include "support/small_disk.h"
+#include "support/wait_until.h"
+
+#include <QLabel>
+#include <QPushButton>
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <functional>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace full_disk_start_test {
+
+namespace fs = std::filesystem;
+using pelmar_test::SmallDisk;
+
+namespace {
+
+constexpr int kBills = 300;
+
+BillingRecordPtr<BillingBill> makeBill(int number)
+{
+    return std::make_shared<const BillingBill>(BillingBill::fromJson(
+        BillingJson{{"id", "bill-" + std::to_string(number)},
+                    {"billNumber", number},
+                    {"createdAt", BillingDateTime::local(2025, 3, 1, 9).addMicroseconds(number * 1'000'000LL)
+                                      .toIsoString()},
+                    {"status", "paid"},
+                    {"total", 120},
+                    {"cashPaid", 120},
+                    {"items", BillingJson::array({BillingJson{{"productId", "p1"}, {"productName", "Masala Tea"},
+                                                              {"quantity", 6}, {"rate", 20}}})}}));
+}
+
+BillingStoreSnapshot storeWithBills()
+{
+    std::vector<BillingRecordPtr<BillingBill>> bills;
+    for (int number = kBills; number >= 1; --number)
+        bills.push_back(makeBill(number));
+    BillingStoreSnapshot::Changes changes;
+    changes.products = makeRecordList<BillingProduct>({std::make_shared<const BillingProduct>(
+        BillingProduct::fromJson(BillingJson{{"id", "p1"}, {"name", "Masala Tea"}, {"salePrice", 20}}))});
+    changes.bills = makeRecordList(std::move(bills));
+    changes.nextBillNumber = kBills + 1;
+    return BillingStoreSnapshot::empty().copyWith(changes);
+}
+
+bool shown(QWidget* parent, const char* name)
+{
+    auto* widget = parent->findChild<QWidget*>(QString::fromLatin1(name));
+    return widget && widget->isVisible();
+}
+
+QString textOf(QWidget* parent, const char* name)
+{
+    if (auto* label = parent->findChild<QLabel*>(QString::fromLatin1(name)))
+        return label->text();
+    if (auto* button = parent->findChild<QPushButton*>(QString::fromLatin1(name)))
+        return button->text();
+    return {};
+}
+
+class FullDiskStartTest : public pelmar_test::DashboardFixture
+{
+public:
+    fs::path folder() const { return disk_->root() / "databases"; }
+    fs::path storeFile() const { return folder() / std::string(BillingStoreService::kDatabaseFileName); }
+
+protected:
+    void SetUp() override
+    {
+        DashboardFixture::SetUp();
+        disk_.emplace(SmallDisk::Kind::Ext4);
+        if (!disk_->mounted())
+            GTEST_SKIP() << disk_->failure();
+        fs::create_directories(folder());
+        billing_store_service::detail::resetForTesting();
+        SqlDatabase::setDatabasesPath(folder().string());
+    }
+
+    void TearDown() override
+    {
+        DashboardFixture::TearDown();
+        disk_.reset();
+    }
+
+    void fillDisk(std::uintmax_t free)
+    {
+        const std::uintmax_t left = disk_->leaveFree(free);
+        ASSERT_LE(left, free);
+        ASSERT_GT(left + 1024, free);
+    }
+
+    void pressTryAgain(BillingDashboardScreen& screen)
+    {
+        auto* button = screen.findChild<QPushButton*>("retryLoadButton");
+        ASSERT_NE(button, nullptr);
+        button->click();
+        EXPECT_TRUE(pelmar_test::waitUntil([&] { return screen.isStoreIdle(); }));
+    }
+
+    std::optional<SmallDisk> disk_;
+};
+
+// What a start on a full disk cannot do without writing.
+struct CannotOpenCase
+{
+    const char* name;
+    // Leaves the store's folder as the start finds it, with room on the disk.
+    std::function<void(FullDiskStartTest&)> arrange;
+    // The bills the store holds once it opens.
+    int bills;
+};
+
+class StoreThatCannotOpen : public FullDiskStartTest, public ::testing::WithParamInterface<CannotOpenCase>
+{
+};
+
+TEST_P(StoreThatCannotOpen, SaysTheDiskIsFullAndTryAgainOpensItOnceThereIsRoom)
+{
+    GetParam().arrange(*this);
+    fillDisk(0);
+
+    BillingDashboardScreen& screen = open();
+    ASSERT_TRUE(screen.isShowingDiskFull());
+    EXPECT_FALSE(screen.isStoreReady());
+    EXPECT_TRUE(shown(&screen, "dashboardRecoveryView"));
+    EXPECT_EQ(textOf(&screen, "recoveryTitle"), "Disk full");
+    EXPECT_EQ(textOf(&screen, "recoveryMessage").toStdString(),
+              "The disk holding " + folder().string() + " is full. Free at least 20 MB on it, then try again.");
+    // Nothing of a damaged store's advice: no restore, no backup to restore.
+    EXPECT_EQ(textOf(&screen, "retryLoadButton"), "Try again");
+    EXPECT_TRUE(shown(&screen, "retryLoadButton"));
+    EXPECT_FALSE(shown(&screen, "openRestoreToolsButton"));
+    EXPECT_FALSE(shown(&screen, "recoveryStopLine"));
+    EXPECT_FALSE(shown(&screen, "recoveryBackupLabel"));
+    EXPECT_FALSE(textOf(&screen, "recoveryMessage").contains("Restore"));
+
+    // Still full: the same screen.
+    pressTryAgain(screen);
+    EXPECT_TRUE(screen.isShowingDiskFull());
+
+    disk_->freeAll();
+    pressTryAgain(screen);
+    ASSERT_TRUE(screen.isStoreReady());
+    EXPECT_FALSE(shown(&screen, "dashboardRecoveryView"));
+    EXPECT_EQ(screen.store().bills->size(), std::size_t(GetParam().bills));
+    EXPECT_EQ(screen.store().nextBillNumber, GetParam().bills + 1);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, StoreThatCannotOpen,
+    ::testing::Values(
+        // An update finds the store's tables to bring up to date.
+        CannotOpenCase{"a_store_of_an_older_version",
+                       [](FullDiskStartTest& test) {
+                           BillingStoreService::save(storeWithBills());
+                           billing_store_service::detail::resetForTesting();
+                           pelmar_test::execSqlOn(test.storeFile(), "DROP TABLE billing_purchase_returns; "
+                                                                    "PRAGMA user_version = 5;");
+                       },
+                       kBills},
+        CannotOpenCase{"a_first_start_with_no_store_yet", [](FullDiskStartTest&) {}, 0}),
+    [](const ::testing::TestParamInfo<CannotOpenCase>& info) { return std::string(info.param.name); });
+
+// A healthy store needs no write to open: it opens whole on a full disk, and
+// a change is refused with a message while the store stays as it was.
+TEST_F(FullDiskStartTest, AHealthyStoreOnAFullDiskOpensAndRefusesChangesWithAMessage)
+{
+    for (const std::uintmax_t free : {std::uintmax_t(0), std::uintmax_t(4096)}) {
+        SCOPED_TRACE(std::to_string(free) + " bytes free");
+        disk_->freeAll();
+        fs::remove_all(folder());
+        fs::create_directories(folder());
+        seed(storeWithBills());
+        fillDisk(free);
+
+        BillingDashboardScreen& screen = open();
+        ASSERT_TRUE(screen.isStoreReady());
+        EXPECT_FALSE(screen.isShowingRecovery());
+        EXPECT_EQ(screen.store().bills->size(), std::size_t(kBills));
+
+        QFuture<void> save = screen.saveBillingStore(
+            [](const BillingStoreSnapshot& latest) {
+                std::vector<BillingRecordPtr<BillingBill>> bills(latest.bills->begin(), latest.bills->end());
+                bills.insert(bills.begin(), makeBill(kBills + 1));
+                BillingStoreSnapshot::Changes changes;
+                changes.bills = makeRecordList(std::move(bills));
+                changes.nextBillNumber = kBills + 2;
+                return latest.copyWith(changes);
+            });
+        EXPECT_TRUE(pelmar_test::waitUntil([&] { return save.isFinished(); }));
+        EXPECT_THROW(save.waitForFinished(), std::exception);
+        EXPECT_EQ(screen.store().bills->size(), std::size_t(kBills));
+        EXPECT_EQ(currentSnackBarText(&screen), "Billing data could not be saved. The last saved data is kept.");
+        closeScreen();
+        billing_store_service::detail::resetForTesting();
+        disk_->freeAll();
+        EXPECT_EQ(BillingStoreService::load().bills->size(), std::size_t(kBills));
+        billing_store_service::detail::resetForTesting();
+    }
+}
+
+// Damage is damage on a full disk too: the recovery screen and its restore.
+TEST_F(FullDiskStartTest, AReallyDamagedStoreOnAFullDiskKeepsTheRecoveryScreen)
+{
+    seed(storeWithBills());
+    pelmar_test::execSqlOn(storeFile(), "UPDATE billing_bills SET payload = '{\"id\": ' WHERE id = 'bill-7'");
+    fillDisk(0);
+
+    BillingDashboardScreen& screen = open();
+    ASSERT_TRUE(screen.isShowingRecovery());
+    EXPECT_FALSE(screen.isShowingDiskFull());
+    EXPECT_EQ(textOf(&screen, "recoveryTitle"), "Billing data needs recovery");
+    EXPECT_EQ(textOf(&screen, "recoveryMessage").toStdString(), BillingStoreLoadException::kMessage);
+    EXPECT_EQ(textOf(&screen, "retryLoadButton"), "Retry load");
+    EXPECT_TRUE(shown(&screen, "openRestoreToolsButton"));
+    EXPECT_TRUE(shown(&screen, "recoveryStopLine"));
+}
+
+} // namespace
+
+} // namespace full_disk_start_test
