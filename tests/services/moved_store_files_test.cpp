@@ -83,8 +83,9 @@ std::int64_t billsInFileAlone(const fs::path& file)
 }
 
 // A copy of the database file without its journal: what the file itself
-// holds now.
-std::int64_t billsInFileWithoutJournal(const fs::path& database, const fs::path& copy)
+// holds now. Windows builds compile this file without the tests that move
+// an open file.
+[[maybe_unused]] std::int64_t billsInFileWithoutJournal(const fs::path& database, const fs::path& copy)
 {
     fs::copy_file(database, copy, fs::copy_options::overwrite_existing);
     return billsInFileAlone(copy);

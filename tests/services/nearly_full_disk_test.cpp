@@ -75,7 +75,8 @@ BillingStoreSnapshot withNewBill(const BillingStoreSnapshot& store)
 }
 
 // A refusal that says the disk is full, as SQLite or the store says it.
-bool refusedForSpace(const std::exception& error)
+// Windows builds compile this file without the tests that mount a disk.
+[[maybe_unused]] bool refusedForSpace(const std::exception& error)
 {
     if (dynamic_cast<const BillingStoreDiskFullException*>(&error))
         return true;
