@@ -1,6 +1,7 @@
 #include "services/billing_store/billing_store_service.h"
 
 #include "services/sql/sql_database.h"
+#include "support/bill_stores.h"
 #include "support/billing_store_folder.h"
 #include "support/failing_write.h"
 #include "support/journal_left_behind.h"
@@ -33,24 +34,6 @@ namespace detail = billing_store_service::detail;
 
 namespace {
 
-BillingRecordPtr<BillingBill> makeBill(int number)
-{
-    BillingBill bill;
-    bill.id = "bill-" + std::to_string(number);
-    bill.billNumber = number;
-    bill.createdAt = BillingDateTime::local(2025, 3, 1).addMicroseconds(std::int64_t(number) * 60'000'000);
-    bill.status = "paid";
-    bill.total = 120;
-    bill.cashPaid = 120;
-    BillingBillItem item;
-    item.productId = "p1";
-    item.productName = "Masala Tea";
-    item.quantity = 6;
-    item.rate = 20;
-    bill.items = {item};
-    return std::make_shared<const BillingBill>(bill);
-}
-
 // The counter at work: bills `from` to `to` saved a few at a time, each
 // save a new head on the bills saved before, as the dashboard saves them.
 // Gives the store saved last; every bill in it was told saved.
@@ -59,7 +42,7 @@ BillingStoreSnapshot sellBills(BillingStoreSnapshot store, int from, int to, int
     for (int first = from; first <= to; first += perSave) {
         std::vector<BillingRecordPtr<BillingBill>> sold;
         for (int number = std::min(to, first + perSave - 1); number >= first; --number)
-            sold.push_back(makeBill(number));
+            sold.push_back(pelmar_test::teaBill("bill-", number));
         const BillingStoreSnapshot next = store.copyWith(
             {.bills = prependRecords<BillingBill>(sold, store.bills),
              .nextBillNumber = std::int64_t(sold.size()) + store.nextBillNumber});
