@@ -157,7 +157,10 @@ KeyFigure figureOf(std::vector<double> samples)
 }
 
 // Notes where the UI thread's CPU clock stood, and when, each time the
-// window has finished drawing (a frame, an exposure or one widget's paint).
+// window has finished drawing: a frame, an exposure, or a widget painted
+// outside them (its repaint at once). The widgets' paints inside a frame
+// are not read one by one: the clock is read by a system call, which would
+// weigh on what is measured.
 class MeasuredApplication : public QApplication
 {
 public:
@@ -169,13 +172,20 @@ public:
     bool notify(QObject* receiver, QEvent* event) override
     {
         const QEvent::Type type = event->type();
+        const bool frame = type == QEvent::UpdateRequest || type == QEvent::Expose;
+        const bool drawn = frame || (type == QEvent::Paint && framesUnderWay_ == 0);
+        framesUnderWay_ += frame ? 1 : 0;
         const bool handled = QApplication::notify(receiver, event);
-        if (type == QEvent::UpdateRequest || type == QEvent::Expose || type == QEvent::Paint) {
+        framesUnderWay_ -= frame ? 1 : 0;
+        if (drawn) {
             lastDrawnCpu = threadCpuMs();
             lastDrawn = std::chrono::steady_clock::now();
         }
         return handled;
     }
+
+private:
+    int framesUnderWay_ = 0;
 };
 
 MeasuredApplication* measured()

@@ -3,6 +3,7 @@
 #include "screens/billing_dashboard/home/slot_board.h"
 
 #include <QFrame>
+#include <QPixmap>
 
 #include <vector>
 
@@ -79,6 +80,7 @@ signals:
     void tilesChanged();
 
 protected:
+    void paintEvent(QPaintEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;
 
 private:
@@ -89,6 +91,8 @@ private:
     slot_side_rail_detail::RailPlan plan_;
     SlotPathView* path_;
     QWidget* hint_;
+    // The rail's gradient ground at its size.
+    QPixmap ground_;
 };
 
 } // namespace billing_dashboard_screen
