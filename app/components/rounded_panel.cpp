@@ -4,6 +4,7 @@
 #include <QPainterPath>
 #include <QPixmap>
 #include <QPixmapCache>
+#include <QWidget>
 
 #include <cmath>
 
@@ -92,6 +93,12 @@ void draw(QPainter& painter, const QRect& rect, const Look& look)
     }
 }
 
+void paintOn(QWidget& widget, const Look& look)
+{
+    QPainter painter(&widget);
+    draw(painter, widget.rect(), look);
+}
+
 void drawOutline(QPainter& painter, const QRect& rect, int corner, const QString& key,
                  const std::function<void(QPainter&, const QRectF&)>& paintCorners)
 {
@@ -150,6 +157,18 @@ QPixmap groundPicture(QSize size, qreal ratio, const QBrush& brush, const Corner
     fill.fillPath(shape, brush);
     fill.end();
     return ground;
+}
+
+void KeptGround::paintOn(QWidget& widget, const QBrush& brush, const Corners& corners)
+{
+    const qreal ratio = widget.devicePixelRatioF();
+    if (picture_.isNull() || picture_.deviceIndependentSize().toSize() != widget.size()
+        || picture_.devicePixelRatio() != ratio || !(corners == corners_)) {
+        corners_ = corners;
+        picture_ = groundPicture(widget.size(), ratio, brush, corners);
+    }
+    QPainter painter(&widget);
+    painter.drawPixmap(0, 0, picture_);
 }
 
 } // namespace rounded_panel

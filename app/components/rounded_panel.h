@@ -1,15 +1,16 @@
 #pragma once
 
 #include <QColor>
+#include <QPixmap>
 #include <QRect>
 #include <QString>
 
 #include <functional>
 
 class QBrush;
-class QSize;
 class QPainter;
-class QPixmap;
+class QSize;
+class QWidget;
 
 // Rounded panels and outlines drawn from small kept pictures of their
 // corners. A style sheet's rounded background fills its whole rounded shape
@@ -31,6 +32,8 @@ struct Look
 // The panel of `look` over `rect`: the fill inside the rounded outline, the
 // outline inside `rect`.
 void draw(QPainter& painter, const QRect& rect, const Look& look);
+// The panel of `look` over the whole of `widget`, from its paintEvent.
+void paintOn(QWidget& widget, const Look& look);
 
 // An outline that `paintCorners` draws on a clear square of side
 // 2 * corner + 1 (once for `key` and the painter's pixel ratio), stretched
@@ -57,5 +60,19 @@ struct Corners
 // paintEvent: a change inside the ground draws the part of the picture it
 // covers, not the whole gradient shape again.
 QPixmap groundPicture(QSize size, qreal ratio, const QBrush& brush, const Corners& corners);
+
+// A widget's rounded ground (see groundPicture), kept for its size.
+class KeptGround
+{
+public:
+    // Draws the ground over the whole of `widget`, from its paintEvent; it
+    // is drawn anew when the widget's size or pixel ratio or the corners
+    // changed.
+    void paintOn(QWidget& widget, const QBrush& brush, const Corners& corners);
+
+private:
+    QPixmap picture_;
+    Corners corners_;
+};
 
 } // namespace rounded_panel

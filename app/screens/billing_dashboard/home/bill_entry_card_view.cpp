@@ -14,7 +14,6 @@
 #include <QBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
-#include <QPainter>
 #include <QPushButton>
 #include <QToolButton>
 
@@ -154,10 +153,7 @@ void BillEntryCard::buildEntryRow(QVBoxLayout* column)
 
 void BillEntryCard::paintEvent(QPaintEvent* event)
 {
-    const DashboardColors colors = dashboardColors();
-    QPainter painter(this);
-    rounded_panel::draw(painter, rect(), {colors.surface, colors.sectionBorder, 1, 12});
-    painter.end();
+    rounded_panel::paintOn(*this, dashboardCardLook());
     QFrame::paintEvent(event);
 }
 

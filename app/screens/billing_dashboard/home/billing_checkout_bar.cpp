@@ -13,7 +13,6 @@
 #include <QEvent>
 #include <QLabel>
 #include <QLineEdit>
-#include <QPainter>
 #include <QPointer>
 #include <QPushButton>
 #include <QStackedLayout>
@@ -556,10 +555,7 @@ bool BillingCheckoutBar::eventFilter(QObject* watched, QEvent* event)
 
 void BillingCheckoutBar::paintEvent(QPaintEvent* event)
 {
-    const DashboardColors colors = dashboardColors();
-    QPainter painter(this);
-    rounded_panel::draw(painter, rect(), {colors.surface, colors.sectionBorder, 1, 12});
-    painter.end();
+    rounded_panel::paintOn(*this, dashboardCardLook());
     QFrame::paintEvent(event);
 }
 

@@ -15,7 +15,6 @@
 #include <QApplication>
 #include <QBoxLayout>
 #include <QLabel>
-#include <QPainter>
 #include <QScrollArea>
 #include <QToolButton>
 
@@ -114,9 +113,7 @@ BillItemTile::BillItemTile(const billing_home::BillItem& line, bool transferMode
 void BillItemTile::paintEvent(QPaintEvent* event)
 {
     const DashboardColors colors = dashboardColors();
-    QPainter painter(this);
-    rounded_panel::draw(painter, rect(), {colors.surfaceAlt, colors.slotBorder, 1, 10});
-    painter.end();
+    rounded_panel::paintOn(*this, {colors.surfaceAlt, colors.slotBorder, 1, 10});
     QFrame::paintEvent(event);
 }
 
@@ -359,10 +356,7 @@ QList<QWidget*> CurrentBillPanel::keyItems() const
 
 void CurrentBillPanel::paintEvent(QPaintEvent* event)
 {
-    const DashboardColors colors = dashboardColors();
-    QPainter painter(this);
-    rounded_panel::draw(painter, rect(), {colors.surface, colors.sectionBorder, 1, 12});
-    painter.end();
+    rounded_panel::paintOn(*this, dashboardCardLook());
     QFrame::paintEvent(event);
 }
 

@@ -303,8 +303,7 @@ protected:
         // paint comes through viewportEvent.
         if (event->type() == QEvent::Paint) {
             const DashboardColors c = dashboardColors();
-            QPainter painter(this);
-            rounded_panel::draw(painter, rect(), {c.surface, c.slotBorder, 1, 10});
+            rounded_panel::paintOn(*this, {c.surface, c.slotBorder, 1, 10});
         }
         return QScrollArea::event(event);
     }
@@ -631,10 +630,7 @@ void DesktopSlotBoard::updateTopRow()
 
 void DesktopSlotBoard::paintEvent(QPaintEvent* event)
 {
-    const DashboardColors c = dashboardColors();
-    QPainter painter(this);
-    rounded_panel::draw(painter, rect(), {c.surface, c.sectionBorder, 1, 14});
-    painter.end();
+    rounded_panel::paintOn(*this, dashboardCardLook(14));
     QFrame::paintEvent(event);
 }
 

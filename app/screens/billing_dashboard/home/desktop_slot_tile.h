@@ -31,6 +31,8 @@ public:
     void setSlot(int slot, const QString& label, bool selected, const billing_home::BillDraft* draft);
     // The appearance changed: take the new colours at once.
     void restyle();
+    // Whether the tile is still fading into its present look.
+    bool isFading() const { return fade_.isRunning(); }
 
 protected:
     void paintEvent(QPaintEvent* event) override;

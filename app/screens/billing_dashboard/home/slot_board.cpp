@@ -17,7 +17,6 @@
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLinearGradient>
-#include <QPainter>
 #include <QScrollArea>
 #include <QScrollBar>
 #include <QStackedLayout>
@@ -71,31 +70,23 @@ public:
         if (squared == squared_)
             return;
         squared_ = squared;
-        ground_ = QPixmap();
         update();
     }
 
 protected:
     void paintEvent(QPaintEvent* event) override
     {
-        if (ground_.isNull() || ground_.deviceIndependentSize().toSize() != size()
-            || ground_.devicePixelRatio() != devicePixelRatioF()) {
-            QLinearGradient gradient(0, 0, 1, 1);
-            gradient.setCoordinateMode(QGradient::ObjectBoundingMode);
-            gradient.setColorAt(0, boardGreenTop());
-            gradient.setColorAt(1, boardGreenBottom());
-            ground_ = rounded_panel::groundPicture(size(), devicePixelRatioF(), gradient,
-                                                   {14, 14, squared_ ? 0.0 : 14.0, 14});
-        }
-        QPainter painter(this);
-        painter.drawPixmap(0, 0, ground_);
-        painter.end();
+        QLinearGradient gradient(0, 0, 1, 1);
+        gradient.setCoordinateMode(QGradient::ObjectBoundingMode);
+        gradient.setColorAt(0, boardGreenTop());
+        gradient.setColorAt(1, boardGreenBottom());
+        ground_.paintOn(*this, gradient, {14, 14, squared_ ? 0.0 : 14.0, 14});
         QFrame::paintEvent(event);
     }
 
 private:
     bool squared_ = false;
-    QPixmap ground_;
+    rounded_panel::KeptGround ground_;
 };
 // --- Figures and texts ---------------------------------------------------
 

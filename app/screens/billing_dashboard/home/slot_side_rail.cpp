@@ -94,17 +94,11 @@ void SlotSideRail::paintEvent(QPaintEvent* event)
     // It continues the board from the colour of the board's bottom edge, so
     // the two read as one shape; its ground is kept as a picture of its size
     // (see the compact board's card).
-    if (ground_.isNull() || ground_.deviceIndependentSize().toSize() != size()
-        || ground_.devicePixelRatio() != devicePixelRatioF()) {
-        QLinearGradient gradient(0, 0, 0, 1);
-        gradient.setCoordinateMode(QGradient::ObjectBoundingMode);
-        gradient.setColorAt(0, slot_board_detail::boardGreenBottom());
-        gradient.setColorAt(1, slot_board_detail::boardGreenBottom().lighter(118));
-        ground_ = rounded_panel::groundPicture(size(), devicePixelRatioF(), gradient, {0, 0, 14, 14});
-    }
-    QPainter painter(this);
-    painter.drawPixmap(0, 0, ground_);
-    painter.end();
+    QLinearGradient gradient(0, 0, 0, 1);
+    gradient.setCoordinateMode(QGradient::ObjectBoundingMode);
+    gradient.setColorAt(0, slot_board_detail::boardGreenBottom());
+    gradient.setColorAt(1, slot_board_detail::boardGreenBottom().lighter(118));
+    ground_.paintOn(*this, gradient, {0, 0, 14, 14});
     QFrame::paintEvent(event);
 }
 

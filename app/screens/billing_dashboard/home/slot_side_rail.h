@@ -2,8 +2,9 @@
 
 #include "screens/billing_dashboard/home/slot_board.h"
 
+#include "components/rounded_panel.h"
+
 #include <QFrame>
-#include <QPixmap>
 
 #include <vector>
 
@@ -91,8 +92,7 @@ private:
     slot_side_rail_detail::RailPlan plan_;
     SlotPathView* path_;
     QWidget* hint_;
-    // The rail's gradient ground at its size.
-    QPixmap ground_;
+    rounded_panel::KeptGround ground_;
 };
 
 } // namespace billing_dashboard_screen
