@@ -1,19 +1,40 @@
 // Every key of the billing home, at a busy shop's size and on a new shop's:
-// the real dashboard, offscreen at 1366x768 (or the size asked for) with the
-// program's theme and key rules, on stores of 20 bills (20 products), 100,000 bills (20,000
-// products) and 550,000 bills (50,000 products). Each key is sent as the
-// window system sends it (the shortcut check, the press, the release) to
+// the real dashboard at 1366x768 (or the size asked for) with the program's
+// theme and key rules, on stores of 20 bills (20 products), 100,000 bills
+// (20,000 products) and 550,000 bills (50,000 products). Each key is sent as
+// the window system sends it (the shortcut check, the press, the release) to
 // whatever has the focus, and timed as the UI thread's own CPU time from the
-// press until the events it caused are handled: the redraw, the draft save's
-// rebuild when that save lands, the suggestions when their search lands. So
-// a loaded machine, which delays the thread, does not blur the figures.
+// press until the events it caused are handled: the draft save's rebuild
+// when that save lands, the suggestions when their search lands, and every
+// frame the key made the window draw. A frame counts until the window has
+// drawn nothing for a quiet spell (--quiet, 150 ms): the short animations of
+// a slot tile's selection draw ten frames or so after the key itself is
+// done, and a shop's machine draws each of them. The idle wait for that
+// spell is not counted: a key's time ends where its last frame was drawn.
+// The cursor of a text field does not blink here, as its blinking is no
+// key's doing. So a loaded machine, which delays the thread, does not blur
+// the figures.
+//
+// The floor is a key nothing takes: what any key costs to deliver and to
+// wait out.
 //
 // Last, a held key that came faster than it was drawn: a burst of Alt+Up
 // presses waiting in the queue with a scanned barcode behind them, timed
 // until the scanned line shows.
 //
 //   build/bench/billing_home_keys_bench [--presses=100] [--stores=20,100000,550000]
-//                                       [--window=1366x768] [--reverse-l]
+//                                       [--window=1366x768] [--reverse-l] [--quiet=150]
+//
+// Offscreen by default; on a real X server with a window manager, as a
+// shop's machine draws, for example under Xvfb with openbox:
+//
+//   Xvfb :87 -screen 0 1920x1080x24 -nolisten tcp &
+//   DISPLAY=:87 openbox &
+//   DISPLAY=:87 QT_QPA_PLATFORM=xcb build/bench/billing_home_keys_bench
+//
+// Both draw the same regions through the same raster paint engine; xcb
+// also hands each frame to the X server. The platform is printed with the
+// table.
 //
 // Each store runs in a child process of its own; its file is built once
 // and cached (see store_files.h), the rest goes into temporary folders,
@@ -36,9 +57,13 @@
 #include <QApplication>
 #include <QKeyEvent>
 #include <QLineEdit>
+#include <QStyleHints>
 #include <QThreadPool>
+#include <QTimer>
+#include <QWindow>
 
 #include <algorithm>
+#include <chrono>
 #include <cmath>
 #include <cstdio>
 #include <cstring>
@@ -64,6 +89,8 @@ namespace {
 // its rail.
 QSize windowSize(1366, 768);
 bool reverseL = false;
+// How long the window must draw nothing before a key's frames are over.
+int quietMs = 150;
 
 struct StoreSize
 {
@@ -73,6 +100,7 @@ struct StoreSize
 
 enum KeyKind
 {
+    kFloor,
     kAltUp,
     kAltDown,
     kCtrlM,
@@ -85,8 +113,9 @@ enum KeyKind
 };
 
 const char* const kKeyNames[kKeyKinds] = {
-    "Alt+Up (entry quantity)", "Alt+Down (entry quantity)", "Ctrl+M (scanner mode)", "+ of a bill line",
-    "- of a bill line",        "Enter on a slot tile",      "Arrow between slot tiles", "character in product field",
+    "a key nothing takes (floor)", "Alt+Up (entry quantity)",  "Alt+Down (entry quantity)",
+    "Ctrl+M (scanner mode)",       "+ of a bill line",         "- of a bill line",
+    "Enter on a slot tile",        "Arrow between slot tiles", "character in product field",
 };
 
 struct KeyFigure
@@ -99,6 +128,7 @@ struct KeyFigure
 // What a child hands back: plain figures, copied through a pipe.
 struct StoreFigures
 {
+    char platform[32] = {};
     KeyFigure keys[kKeyKinds];
     int burstPresses = 0;
     double burstCpu = 0;
@@ -124,6 +154,66 @@ KeyFigure figureOf(std::vector<double> samples)
     const std::size_t at = std::size_t(std::ceil(0.95 * double(samples.size()))) - 1;
     figure.p95 = samples[std::min(at, samples.size() - 1)];
     return figure;
+}
+
+// Notes where the UI thread's CPU clock stood, and when, each time the
+// window has finished drawing: a frame, an exposure, or a widget painted
+// outside them (its repaint at once). The widgets' paints inside a frame
+// are not read one by one: the clock is read by a system call, which would
+// weigh on what is measured.
+class MeasuredApplication : public QApplication
+{
+public:
+    using QApplication::QApplication;
+
+    double lastDrawnCpu = 0;
+    std::chrono::steady_clock::time_point lastDrawn = std::chrono::steady_clock::now();
+
+    bool notify(QObject* receiver, QEvent* event) override
+    {
+        const QEvent::Type type = event->type();
+        const bool frame = type == QEvent::UpdateRequest || type == QEvent::Expose;
+        const bool drawn = frame || (type == QEvent::Paint && framesUnderWay_ == 0);
+        framesUnderWay_ += frame ? 1 : 0;
+        const bool handled = QApplication::notify(receiver, event);
+        framesUnderWay_ -= frame ? 1 : 0;
+        if (drawn) {
+            lastDrawnCpu = threadCpuMs();
+            lastDrawn = std::chrono::steady_clock::now();
+        }
+        return handled;
+    }
+
+private:
+    int framesUnderWay_ = 0;
+};
+
+MeasuredApplication* measured()
+{
+    return static_cast<MeasuredApplication*>(QCoreApplication::instance());
+}
+
+// Runs the event loop, sleeping between events, until the window has drawn
+// nothing for the quiet spell: the frames of animations a key started are
+// drawn by then.
+void waitOutFrames()
+{
+    static QTimer* wake = [] {
+        auto* timer = new QTimer(QCoreApplication::instance());
+        timer->setSingleShot(true);
+        return timer;
+    }();
+    const auto started = std::chrono::steady_clock::now();
+    for (;;) {
+        const auto quietFrom = std::max(started, measured()->lastDrawn);
+        const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(
+            quietFrom + std::chrono::milliseconds(quietMs) - std::chrono::steady_clock::now());
+        if (left.count() <= 0)
+            return;
+        wake->start(int(left.count()) + 1);
+        QAbstractEventDispatcher::instance()->processEvents(QEventLoop::WaitForMoreEvents);
+        handlePending();
+    }
 }
 
 // Handles the events a key caused until `done` holds, sleeping (not
@@ -157,13 +247,27 @@ void pressKey(int key, Qt::KeyboardModifiers modifiers = Qt::NoModifier, const Q
         send(now, QEvent::KeyRelease, key, modifiers, text);
 }
 
-// The UI thread's CPU time for one key and what it caused.
+// The UI thread's CPU time for one key and what it caused, up to its last
+// frame.
 double timedKey(const std::function<void()>& press, const std::function<bool()>& done)
 {
+    const auto pressed = std::chrono::steady_clock::now();
     const double start = threadCpuMs();
     press();
     finishKey(done);
-    return threadCpuMs() - start;
+    const double handled = threadCpuMs();
+    waitOutFrames();
+    const double end = measured()->lastDrawn > pressed ? std::max(handled, measured()->lastDrawnCpu) : handled;
+    return end - start;
+}
+
+// A step between keys (the focus put on a control), with its frames, so
+// that none of them is counted with the next key.
+void untimed(const std::function<void()>& step)
+{
+    step();
+    handlePending();
+    waitOutFrames();
 }
 
 BillingRecordPtr<BillingProduct> productNamed(const BillingDashboardScreen& screen, int index)
@@ -201,7 +305,10 @@ std::unique_ptr<BillingDashboardScreen> openActiveDashboard(const fs::path& fold
                                  {BillingBackupService::kAutoBackupLastDateKey,
                                   billing_backup_service::detail::dateKey(BillingDateTime::now())}});
     screen->activateWindow();
-    waitUntil([&] { return QApplication::activeWindow() == screen.get(); });
+    waitUntil([&] {
+        return QApplication::activeWindow() == screen.get() && screen->windowHandle()
+            && screen->windowHandle()->isExposed();
+    });
     return screen;
 }
 
@@ -217,14 +324,13 @@ void measureStore(const StoreSize& size, int presses, StoreFigures& figures)
     }
     const bool wide = home->currentLayout() == BillingHomeLayout::Wide;
     QLineEdit* product = home->entryCard()->productField();
-    const auto productFocused = [&] {
-        product->setFocus(Qt::OtherFocusReason);
-        handlePending();
-    };
+    const auto productFocused = [&] { untimed([&] { product->setFocus(Qt::OtherFocusReason); }); };
     const auto always = [] { return true; };
     std::vector<double> samples[kKeyKinds];
 
     productFocused();
+    for (int n = 0; n < presses; ++n)
+        samples[kFloor].push_back(timedKey([] { pressKey(Qt::Key_F20); }, always));
     for (int n = 0; n < presses; ++n)
         samples[kAltUp].push_back(timedKey([] { pressKey(Qt::Key_Up, Qt::AltModifier); }, always));
     for (int n = 0; n < presses; ++n)
@@ -242,10 +348,8 @@ void measureStore(const StoreSize& size, int presses, StoreFigures& figures)
     const auto onLineButton = [&](bool increase) {
         const auto tiles = home->billPanel()->tiles();
         QWidget* button = increase ? tiles.front()->increaseButton() : tiles.front()->decreaseButton();
-        if (QApplication::focusWidget() != button) {
-            button->setFocus(Qt::TabFocusReason);
-            handlePending();
-        }
+        if (QApplication::focusWidget() != button)
+            untimed([button] { button->setFocus(Qt::TabFocusReason); });
     };
     const auto saved = [&] { return screen->isStoreIdle(); };
     for (int n = 0; n < presses; ++n) {
@@ -272,15 +376,13 @@ void measureStore(const StoreSize& size, int presses, StoreFigures& figures)
     };
     for (int n = 0; n < presses; ++n) {
         const int target = screen->selectedSlot() == 1 ? 2 : 1;
-        tileOf(target)->setFocus(Qt::TabFocusReason);
-        handlePending();
+        untimed([&] { tileOf(target)->setFocus(Qt::TabFocusReason); });
         samples[kSlotEnter].push_back(timedKey([] { pressKey(Qt::Key_Return); }, [&] {
             return screen->selectedSlot() == target && product->hasFocus();
         }));
     }
     // The arrows between tiles, right and back.
-    tileOf(1)->setFocus(Qt::TabFocusReason);
-    handlePending();
+    untimed([&] { tileOf(1)->setFocus(Qt::TabFocusReason); });
     for (int n = 0; n < presses; ++n)
         samples[kSlotArrow].push_back(timedKey([n] { pressKey(n % 2 ? Qt::Key_Left : Qt::Key_Right); }, always));
 
@@ -290,8 +392,7 @@ void measureStore(const StoreSize& size, int presses, StoreFigures& figures)
     const QString words[] = {QStringLiteral("product 1234"), QStringLiteral("prodct 77"), QStringLiteral("8900000000123"),
                              QStringLiteral("category 12")};
     for (int n = 0, word = 0; n < presses; ++word) {
-        product->clear();
-        handlePending();
+        untimed([&] { product->clear(); });
         for (QChar character : words[word % 4]) {
             if (n++ >= presses)
                 break;
@@ -369,7 +470,11 @@ StoreFigures inChild(const StoreSize& size, int presses)
         StoreFigures figures;
         qInstallMessageHandler(quietPlatformNotes);
         {
-            QApplication application(argc, argv);
+            MeasuredApplication application(argc, argv);
+            // A blinking cursor draws twice a second whatever the keys do.
+            QGuiApplication::styleHints()->setCursorFlashTime(0);
+            std::snprintf(figures.platform, sizeof figures.platform, "%s",
+                          qPrintable(QGuiApplication::platformName()));
             installScrollWheelGuard();
             installKeyRules();
             app_main::applyPelmarTheme(true);
@@ -402,7 +507,8 @@ std::string storeTitle(const StoreSize& size)
 
 int main(int argc, char** argv)
 {
-    qputenv("QT_QPA_PLATFORM", "offscreen");
+    if (!qEnvironmentVariableIsSet("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
     int presses = 100;
     std::vector<StoreSize> stores{{20, 20}, {100'000, 20'000}, {550'000, 50'000}};
     for (int i = 1; i < argc; ++i) {
@@ -410,6 +516,8 @@ int main(int argc, char** argv)
             presses = std::max(1, std::atoi(argv[i] + 10));
         else if (std::strncmp(argv[i], "--stores=", 9) == 0)
             stores = parseStores(argv[i] + 9);
+        else if (std::strncmp(argv[i], "--quiet=", 8) == 0)
+            quietMs = std::max(1, std::atoi(argv[i] + 8));
         else if (std::strcmp(argv[i], "--reverse-l") == 0)
             reverseL = true;
         else if (std::strncmp(argv[i], "--window=", 9) == 0) {
@@ -428,8 +536,10 @@ int main(int argc, char** argv)
         results.push_back(inChild(size, presses));
     }
 
-    std::printf("\nUI-thread CPU per key in ms, median / p95, %d presses each, window %dx%d%s\n\n", presses,
-                windowSize.width(), windowSize.height(), reverseL ? ", slots as a reverse L" : "");
+    std::printf("\nUI-thread CPU per key in ms up to its last frame, median / p95, %d presses each, window %dx%d%s,"
+                " platform %s, quiet spell %d ms\n\n",
+                presses, windowSize.width(), windowSize.height(), reverseL ? ", slots as a reverse L" : "",
+                results.empty() ? "-" : results.front().platform, quietMs);
     std::printf("| %-28s |", "key");
     for (const StoreSize& size : stores)
         std::printf(" %-27s |", storeTitle(size).c_str());

@@ -38,9 +38,24 @@ void ElidedLabel::setWholeText(const QString& text)
     setToolTip(text);
 }
 
-QStringList ElidedLabel::visibleLines(int width) const
+const ElidedLabel::Laid& ElidedLabel::laidOut(int width) const
 {
-    return text_lines::elidedLines(text(), font(), width, maxLines_);
+    const QString& whole = text();
+    for (const Laid& laid : laid_)
+        if (laid.width == width && laid.text == whole)
+            return laid;
+    Laid& laid = laid_[std::size_t(nextLaid_)];
+    nextLaid_ = (nextLaid_ + 1) % kKeptLayouts;
+    laid.text = whole;
+    laid.width = width;
+    laid.lines = text_lines::elidedLines(whole, font(), width, maxLines_);
+    laid.heights.clear();
+    laid.height = 0;
+    for (const QString& line : laid.lines) {
+        laid.heights << lineHeight(line);
+        laid.height += laid.heights.back();
+    }
+    return laid;
 }
 
 int ElidedLabel::lineHeight(const QString& line) const
@@ -50,19 +65,29 @@ int ElidedLabel::lineHeight(const QString& line) const
     return qMax(fontMetrics().lineSpacing(), text_lines::lineHeight(line, font()));
 }
 
-int ElidedLabel::linesHeight(const QStringList& lines) const
+void ElidedLabel::changeEvent(QEvent* event)
 {
-    int height = 0;
-    for (const QString& line : lines)
-        height += lineHeight(line);
-    return height;
+    QLabel::changeEvent(event);
+    // Another font (or a style that may bring one) lays every text out anew.
+    if (event->type() == QEvent::FontChange || event->type() == QEvent::StyleChange) {
+        laid_ = {};
+        oneLineHeight_ = -1;
+    }
+}
+
+int ElidedLabel::oneLineHeight() const
+{
+    if (oneLineHeight_ < 0 || oneLineText_ != text()) {
+        oneLineText_ = text();
+        oneLineHeight_ = lineHeight(oneLineText_);
+    }
+    return oneLineHeight_;
 }
 
 QSize ElidedLabel::sizeHint() const
 {
     const QMargins m = contentsMargins();
-    const int height = maxLines_ == 1 ? lineHeight(text())
-                                      : linesHeight(visibleLines(qMax(width(), 200) - m.left() - m.right()));
+    const int height = maxLines_ == 1 ? oneLineHeight() : laidOut(qMax(width(), 200) - m.left() - m.right()).height;
     // The advance rounded up: cut to whole pixels it can fall short of the
     // width the ellipsis rule measures, and "Tea" would show as "T…".
     const int textWidth = int(std::ceil(QFontMetricsF(font()).horizontalAdvance(text())));
@@ -72,13 +97,13 @@ QSize ElidedLabel::sizeHint() const
 QSize ElidedLabel::minimumSizeHint() const
 {
     const QMargins m = contentsMargins();
-    return {0, lineHeight(text()) + m.top() + m.bottom()};
+    return {0, oneLineHeight() + m.top() + m.bottom()};
 }
 
 int ElidedLabel::heightForWidth(int width) const
 {
     const QMargins m = contentsMargins();
-    return linesHeight(visibleLines(width - m.left() - m.right())) + m.top() + m.bottom();
+    return laidOut(width - m.left() - m.right()).height + m.top() + m.bottom();
 }
 
 void ElidedLabel::paintEvent(QPaintEvent*)
@@ -87,12 +112,13 @@ void ElidedLabel::paintEvent(QPaintEvent*)
     painter.setFont(font());
     painter.setPen(palette().color(foregroundRole()));
     const QRect area = contentsRect();
-    const QStringList lines = visibleLines(area.width());
+    const Laid& laid = laidOut(area.width());
     const Qt::Alignment horizontal = alignment() & Qt::AlignHorizontal_Mask;
-    int top = lines.size() == 1 ? area.top() + (area.height() - lineHeight(lines.front())) / 2 : area.top();
-    for (const QString& line : lines) {
-        const int height = lineHeight(line);
-        painter.drawText(QRect(area.left(), top, area.width(), height), int(horizontal | Qt::AlignVCenter), line);
+    int top = laid.lines.size() == 1 ? area.top() + (area.height() - laid.heights.front()) / 2 : area.top();
+    for (qsizetype i = 0; i < laid.lines.size(); ++i) {
+        const int height = laid.heights[i];
+        painter.drawText(QRect(area.left(), top, area.width(), height), int(horizontal | Qt::AlignVCenter),
+                         laid.lines[i]);
         top += height;
     }
 }

@@ -1,5 +1,7 @@
 #include "components/theme/focus_ring.h"
 
+#include "components/rounded_panel.h"
+
 #include <QApplication>
 #include <QEvent>
 #include <QFocusEvent>
@@ -21,6 +23,8 @@ constexpr int kWidth = 2;
 constexpr int kHalo = 1;
 constexpr int kBand = kWidth + kHalo;
 constexpr int kMargin = kGap + kBand;
+// The corners of the ring's outlines, with their round parts, end here.
+constexpr int kCorner = kBand + 6;
 
 class FocusRingFrame : public QWidget
 {
@@ -101,16 +105,20 @@ protected:
     void paintEvent(QPaintEvent*) override
     {
         QPainter painter(this);
-        painter.setRenderHint(QPainter::Antialiasing);
-        painter.setBrush(Qt::NoBrush);
         const QColor ring = shownColor();
         const QColor halo = ring.lightness() < 128 ? QColor(Qt::white) : QColor(Qt::black);
-        painter.setPen(QPen(halo, kHalo));
-        const qreal haloInset = kHalo / 2.0;
-        painter.drawRoundedRect(QRectF(rect()).adjusted(haloInset, haloInset, -haloInset, -haloInset), 7, 7);
-        painter.setPen(QPen(ring, kWidth));
-        const qreal inset = kHalo + kWidth / 2.0;
-        painter.drawRoundedRect(QRectF(rect()).adjusted(inset, inset, -inset, -inset), 6, 6);
+        // The ring moves with every key that moves the focus: its corners
+        // are drawn once per colour and its sides stretched from them.
+        const QString key = QStringLiteral("keyboardFocusRing:%1:%2").arg(ring.rgba()).arg(halo.rgba());
+        rounded_panel::drawOutline(painter, rect(), kCorner, key, [&](QPainter& p, const QRectF& shape) {
+            p.setBrush(Qt::NoBrush);
+            p.setPen(QPen(halo, kHalo));
+            const qreal haloInset = kHalo / 2.0;
+            p.drawRoundedRect(shape.adjusted(haloInset, haloInset, -haloInset, -haloInset), 7, 7);
+            p.setPen(QPen(ring, kWidth));
+            const qreal inset = kHalo + kWidth / 2.0;
+            p.drawRoundedRect(shape.adjusted(inset, inset, -inset, -inset), 6, 6);
+        });
     }
 
 private:

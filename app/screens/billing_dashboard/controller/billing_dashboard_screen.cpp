@@ -664,6 +664,17 @@ void BillingDashboardScreen::rebuild()
     emit stateChanged();
 }
 
+void BillingDashboardScreen::showSelectedSlot()
+{
+    if (destroying_)
+        return;
+    if (isShowingRecovery() || views_->currentWidget() != shell_ || !shell_->refreshBuiltPage()) {
+        rebuild();
+        return;
+    }
+    emit stateChanged();
+}
+
 void BillingDashboardScreen::handleAppearanceChanged()
 {
     rebuild();

@@ -436,6 +436,10 @@ private:
     void updateRefusalMessage();
     void handleAppearanceChanged();
     void rebuild();
+    // After a change of the selected slot alone: only the open page shows
+    // it, so the page is refreshed in place and the app bar, the overlays
+    // and the back guard are left as they are.
+    void showSelectedSlot();
     void installBackGuard();
     void guardWindowClose();
     void closeBillingMode();

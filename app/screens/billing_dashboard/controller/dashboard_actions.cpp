@@ -52,7 +52,7 @@ void BillingDashboardScreen::selectSlot(int slot)
                                              this,
                                              [this](int selected) {
                                                  selectedSlot_ = selected;
-                                                 rebuild();
+                                                 showSelectedSlot();
                                              },
                                              {}, {}));
 }

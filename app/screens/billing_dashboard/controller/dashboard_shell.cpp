@@ -76,15 +76,16 @@ QWidget* withGuideBanner(BillingDashboardScreen& dashboard, int index, QWidget* 
 }
 
 // Refreshes the shown page when it is a `Page`, bare or inside the desktop
-// frame or under the guide banner.
+// frame or under the guide banner; false when it is not one.
 template <class Page>
-void refreshShownPage(QWidget* shown)
+bool refreshShownPage(QWidget* shown)
 {
     auto* page = qobject_cast<Page*>(shown);
     if (!page)
         page = shown->findChild<Page*>();
     if (page)
         page->refresh();
+    return page;
 }
 
 } // namespace
@@ -347,12 +348,7 @@ void DashboardShell::updatePage(bool desktop)
     const int index = dashboard_.bottomIndex();
     const bool guide = dashboard_.guideMode();
     if (page_ && index == builtPage_ && desktop == builtDesktop_ && guide == builtGuideMode_) {
-        // The pages that follow the state in place refresh.
-        refreshShownPage<BillingHomePage>(page_);
-        refreshShownPage<DashboardProductsPage>(page_);
-        refreshShownPage<DashboardStockPage>(page_);
-        refreshShownPage<DashboardLogsPage>(page_);
-        refreshShownPage<billing_parties::PartiesPage>(page_);
+        refreshBuiltPage();
         return;
     }
     QWidget* page = buildDashboardPage(dashboard_, index, nullptr);
@@ -378,6 +374,19 @@ void DashboardShell::updatePage(bool desktop)
     builtPage_ = index;
     builtDesktop_ = desktop;
     builtGuideMode_ = guide;
+}
+
+bool DashboardShell::refreshBuiltPage()
+{
+    if (!page_ || dashboard_.bottomIndex() != builtPage_ || dashboard_.isDesktopLayout() != builtDesktop_
+        || dashboard_.guideMode() != builtGuideMode_)
+        return false;
+    // The pages that follow the state in place refresh; one page is shown,
+    // and the billing home, the one refreshed most, is looked for first.
+    refreshShownPage<BillingHomePage>(page_) || refreshShownPage<DashboardProductsPage>(page_)
+        || refreshShownPage<DashboardStockPage>(page_) || refreshShownPage<DashboardLogsPage>(page_)
+        || refreshShownPage<billing_parties::PartiesPage>(page_);
+    return true;
 }
 
 void DashboardShell::focusPage()

@@ -30,6 +30,9 @@ public:
     DashboardShell(BillingDashboardScreen& dashboard, QWidget* parent = nullptr);
 
     void rebuild();
+    // Refreshes the open page in place, as a rebuild does, when the page
+    // built is still the one to show; false when it must be built anew.
+    bool refreshBuiltPage();
 
     // The guide toggle when it is on the screen, else null.
     QWidget* guideToggle() const;

@@ -90,6 +90,9 @@ AlertBellButton::AlertBellButton(QWidget* parent) : QToolButton(parent)
 
 void AlertBellButton::setCount(int count)
 {
+    // Stated on every refresh of the dashboard, mostly unchanged.
+    if (count == count_ && !toolTip().isEmpty())
+        return;
     count_ = count;
     setToolTip(count_ > 0 ? QStringLiteral("%1 active alerts").arg(count_) : QStringLiteral("Alerts"));
     setAccessibleName(toolTip());

@@ -4,6 +4,7 @@
 
 #include "screens/billing_dashboard/shared/product_category_filter_button.h"
 #include "components/line_icons.h"
+#include "components/rounded_panel.h"
 #include "components/theme/app_theme.h"
 #include "screens/billing_dashboard/shared/catalogue_icons.h"
 #include "screens/billing_dashboard/shared/dashboard_icons.h"
@@ -150,26 +151,33 @@ void BillEntryCard::buildEntryRow(QVBoxLayout* column)
     column->addLayout(row);
 }
 
+void BillEntryCard::paintEvent(QPaintEvent* event)
+{
+    rounded_panel::paintOn(*this, dashboardCardLook());
+    QFrame::paintEvent(event);
+}
+
 void BillEntryCard::applyColors()
 {
     const DashboardColors colors = dashboardColors();
-    setStyleSheet(QStringLiteral("QFrame#billEntryCard { background: %1; border: 1px solid %2; border-radius: 12px; }"
-                                 "QLabel { color: %3; background: transparent; }"
-                                 "QLabel#productFieldLabel { color: %4; font-size: 11px; }"
-                                 "QLineEdit { background: %5; color: %3; border: 1px solid %6; border-radius: 8px;"
+    // The card's rounded ground is drawn by the card (paintEvent); the style
+    // keeps its one-pixel border's room.
+    setStyleSheet(QStringLiteral("QFrame#billEntryCard { border: 1px solid transparent; }"
+                                 "QLabel { color: %1; background: transparent; }"
+                                 "QLabel#productFieldLabel { color: %2; font-size: 11px; }"
+                                 "QLineEdit { background: %3; color: %1; border: 1px solid %4; border-radius: 8px;"
                                  " padding: 2px 8px; }"
-                                 "QLineEdit:focus { border: 2px solid %7; }"
-                                 "QToolButton { color: %3; border-radius: 6px; }"
-                                 "QToolButton:hover { background: %5; }"
-                                 "QPushButton#entryAddButton { background: %7; color: white; border: none;"
+                                 "QLineEdit:focus { border: 2px solid %5; }"
+                                 "QToolButton { color: %1; border-radius: 6px; }"
+                                 "QToolButton:hover { background: %3; }"
+                                 "QPushButton#entryAddButton { background: %5; color: white; border: none;"
                                  " border-radius: 8px; font-weight: bold; padding: 0 14px; }"
-                                 "QComboBox { background: %5; color: %3; border: 1px solid %6; border-radius: 8px;"
+                                 "QComboBox { background: %3; color: %1; border: 1px solid %4; border-radius: 8px;"
                                  " padding: 0 8px; }"
-                                 "QListView#productSuggestionStrip { background: %5; border: 1px solid %6;"
+                                 "QListView#productSuggestionStrip { background: %3; border: 1px solid %4;"
                                  " border-radius: 8px; }")
-                      .arg(cssColor(colors.surface), cssColor(colors.sectionBorder), cssColor(colors.text),
-                           cssColor(colors.mutedText), cssColor(colors.surfaceAlt), cssColor(colors.slotBorder),
-                           cssColor(colors.accentStrong))
+                      .arg(cssColor(colors.text), cssColor(colors.mutedText), cssColor(colors.surfaceAlt),
+                           cssColor(colors.slotBorder), cssColor(colors.accentStrong))
                   + app_main::dropDownArrowRules(QStringLiteral("QComboBox"), colors.light));
     titleIcon_->setPixmap(lineIconPixmap(LineIcon::Grid, colors.text, 18));
     clearButton_->setIcon(dashboardIconSet(DashboardIcon::Close, colors.text, kTrailingIconSize));

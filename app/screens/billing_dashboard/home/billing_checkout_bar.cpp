@@ -6,6 +6,7 @@
 #include "screens/billing_dashboard/shared/logic/slot_operations_logic.h"
 #include "screens/billing_dashboard/home/checkout_button.h"
 #include "screens/billing_dashboard/home/checkout_figures.h"
+#include "components/rounded_panel.h"
 #include "services/shell/appearance_service.h"
 
 #include <QBoxLayout>
@@ -552,6 +553,12 @@ bool BillingCheckoutBar::eventFilter(QObject* watched, QEvent* event)
     return QFrame::eventFilter(watched, event);
 }
 
+void BillingCheckoutBar::paintEvent(QPaintEvent* event)
+{
+    rounded_panel::paintOn(*this, dashboardCardLook());
+    QFrame::paintEvent(event);
+}
+
 void BillingCheckoutBar::applyColors()
 {
     for (CheckoutFigures* figures : {wideFigures_, compactFigures_, transferFigures_})
@@ -560,15 +567,17 @@ void BillingCheckoutBar::applyColors()
         styleButton(b, look);
     styleChips();
     const DashboardColors colors = dashboardColors();
-    setStyleSheet(QStringLiteral("QFrame#billingCheckoutBar { background: %1; border: 1px solid %2; border-radius: 12px; }"
-                                 "QLabel { color: %3; background: transparent; }"
+    // The bar's rounded ground is drawn by the bar (paintEvent); the style
+    // keeps its one-pixel border's room.
+    setStyleSheet(QStringLiteral("QFrame#billingCheckoutBar { border: 1px solid transparent; }"
+                                 "QLabel { color: %1; background: transparent; }"
                                  // The discount fields share the band's fixed height with the
                                  // type chips above them, so they carry no extra padding.
-                                 "QLineEdit { background: %4; color: %3; border: 1px solid %5; border-radius: 8px;"
+                                 "QLineEdit { background: %2; color: %1; border: 1px solid %3; border-radius: 8px;"
                                  " padding: 0px 6px; min-height: 28px; }"
-                                 "QLineEdit:focus { border-color: %6; }")
-                      .arg(cssColor(colors.surface), cssColor(colors.sectionBorder), cssColor(colors.text),
-                           cssColor(colors.surfaceAlt), cssColor(colors.slotBorder), cssColor(colors.accent)));
+                                 "QLineEdit:focus { border-color: %4; }")
+                      .arg(cssColor(colors.text), cssColor(colors.surfaceAlt), cssColor(colors.slotBorder),
+                           cssColor(colors.accent)));
 }
 
 } // namespace billing_dashboard_screen

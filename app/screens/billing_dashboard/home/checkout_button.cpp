@@ -54,12 +54,18 @@ void CheckoutButton::setLabel(const QString& label)
 
 void CheckoutButton::setRowIcon(std::optional<DashboardIcon> icon)
 {
+    // The bar states its buttons on every change of the bill: the same row
+    // again is neither measured nor drawn again.
+    if (icon_ == icon)
+        return;
     icon_ = icon;
     rowChanged();
 }
 
 void CheckoutButton::setKeyCap(const QString& key)
 {
+    if (keyCap_ == key)
+        return;
     keyCap_ = key;
     rowChanged();
 }

@@ -4,6 +4,7 @@
 #include "components/fitted_label.h"
 #include "components/key_group.h"
 #include "components/line_icons.h"
+#include "components/rounded_panel.h"
 #include "components/tap_target.h"
 #include "screens/billing_dashboard/shared/dashboard_theme.h"
 #include "screens/billing_dashboard/shared/logic/slot_operations_logic.h"
@@ -108,6 +109,13 @@ BillItemTile::BillItemTile(const billing_home::BillItem& line, bool transferMode
     decrease_ = minus;
     increase_ = plus;
     setLine(line, transferMode, desktopLayout);
+}
+
+void BillItemTile::paintEvent(QPaintEvent* event)
+{
+    const DashboardColors colors = dashboardColors();
+    rounded_panel::paintOn(*this, {colors.surfaceAlt, colors.slotBorder, 1, 10});
+    QFrame::paintEvent(event);
 }
 
 void BillItemTile::setLine(const billing_home::BillItem& line, bool transferMode, bool desktopLayout)
@@ -351,23 +359,29 @@ QList<QWidget*> CurrentBillPanel::keyItems() const
     return keys_->items();
 }
 
+void CurrentBillPanel::paintEvent(QPaintEvent* event)
+{
+    rounded_panel::paintOn(*this, dashboardCardLook());
+    QFrame::paintEvent(event);
+}
+
 void CurrentBillPanel::applyColors()
 {
     const DashboardColors colors = dashboardColors();
-    setStyleSheet(QStringLiteral("QFrame#currentBillPanel { background: %1; border: 1px solid %2; border-radius: 12px; }"
+    // The panel's and the line tiles' rounded grounds are drawn by them
+    // (paintEvent); the style keeps their one-pixel borders' room.
+    setStyleSheet(QStringLiteral("QFrame#currentBillPanel { border: 1px solid transparent; }"
                                  "QScrollArea, QWidget#currentBillList { background: transparent; }"
-                                 "QLabel { color: %3; background: transparent; }"
+                                 "QLabel { color: %1; background: transparent; }"
                                  "QLabel#currentBillCounts, QLabel#billItemDetail, QLabel#billItemHistory,"
                                  " QLabel#emptyBillState, QLabel#billColumnProduct, QLabel#billColumnAmount,"
-                                 " QLabel#billColumnQuantity { color: %4; }"
-                                 "QLabel#currentBillBadge { background: %5; color: %6; border-radius: 10px; padding: 4px 10px; }"
-                                 "QLabel#currentBillIcon { background: %5; color: %6; border-radius: 8px; }"
-                                 "QFrame[billTile=\"true\"] { background: %7; border: 1px solid %8;"
-                                 " border-radius: 10px; }"
-                                 "QToolButton { color: %6; border: 1px solid %8; border-radius: 12px; font-weight: bold; }")
-                      .arg(cssColor(colors.surface), cssColor(colors.sectionBorder), cssColor(colors.text),
-                           cssColor(colors.mutedText), cssColor(colors.surfaceAlt), cssColor(colors.accentStrong),
-                           cssColor(colors.surfaceAlt), cssColor(colors.slotBorder)));
+                                 " QLabel#billColumnQuantity { color: %2; }"
+                                 "QLabel#currentBillBadge { background: %3; color: %4; border-radius: 10px; padding: 4px 10px; }"
+                                 "QLabel#currentBillIcon { background: %3; color: %4; border-radius: 8px; }"
+                                 "QFrame[billTile=\"true\"] { border: 1px solid transparent; }"
+                                 "QToolButton { color: %4; border: 1px solid %5; border-radius: 12px; font-weight: bold; }")
+                      .arg(cssColor(colors.text), cssColor(colors.mutedText), cssColor(colors.surfaceAlt),
+                           cssColor(colors.accentStrong), cssColor(colors.slotBorder)));
     icon_->setPixmap(lineIconPixmap(LineIcon::List, colors.accentStrong, 20));
     emptyIcon_->setPixmap(lineIconPixmap(LineIcon::List, colors.mutedText, 28));
 }

@@ -48,6 +48,9 @@ signals:
     void decreaseRequested();
     void increaseRequested();
 
+protected:
+    void paintEvent(QPaintEvent* event) override;
+
 private:
     QHBoxLayout* row_;
     QVBoxLayout* texts_;
@@ -103,6 +106,9 @@ signals:
     void lineStepRequested(int index, int delta);
     // The last line went while the keys were on the list.
     void keysLeftEmptyList();
+
+protected:
+    void paintEvent(QPaintEvent* event) override;
 
 private:
     // Follows the appearance; the panel's style sheet reaches every tile

@@ -1,6 +1,7 @@
 #include "screens/billing_dashboard/home/desktop_slot_board.h"
 
 #include "components/key_group.h"
+#include "components/rounded_panel.h"
 #include "screens/billing_dashboard/shared/dashboard_theme.h"
 #include "screens/billing_dashboard/shared/logic/business_presets.h"
 #include "screens/billing_dashboard/shared/logic/slot_operations_logic.h"
@@ -296,6 +297,17 @@ public:
     }
 
 protected:
+    bool event(QEvent* event) override
+    {
+        // The box's own paint (its frame round the viewport); the viewport's
+        // paint comes through viewportEvent.
+        if (event->type() == QEvent::Paint) {
+            const DashboardColors c = dashboardColors();
+            rounded_panel::paintOn(*this, {c.surface, c.slotBorder, 1, 10});
+        }
+        return QScrollArea::event(event);
+    }
+
     void resizeEvent(QResizeEvent* event) override
     {
         QScrollArea::resizeEvent(event);
@@ -313,20 +325,20 @@ private:
         const DashboardColors c = dashboardColors();
         const QColor bar = c.light ? QColor::fromRgb(0xFF243240) : c.header;
         const QColor barText = c.light ? QColor(Qt::white) : c.text;
-        setStyleSheet(QStringLiteral("#desktopSlotScroller { background-color: %1; border: 1px solid %2;"
-                                     " border-radius: 10px; }"
+        // The box's rounded ground is drawn by the box (event); the style
+        // keeps its one-pixel border's room.
+        setStyleSheet(QStringLiteral("#desktopSlotScroller { border: 1px solid transparent; }"
                                      "#desktopSlotScroller > QWidget, #desktopSlotScrollerContent"
                                      " { background: transparent; }"
-                                     "QFrame[slotGroupHeader=\"true\"] { background-color: %3; border-radius: 7px; }"
-                                     "QFrame[slotGroupHeader=\"true\"] QLabel { color: %4; background: transparent; }"
+                                     "QFrame[slotGroupHeader=\"true\"] { background-color: %1; border-radius: 7px; }"
+                                     "QFrame[slotGroupHeader=\"true\"] QLabel { color: %2; background: transparent; }"
                                      "QScrollBar:vertical { background: transparent; width: 10px; margin: 4px 2px; }"
-                                     "QScrollBar::handle:vertical { background: %5; border-radius: 3px;"
+                                     "QScrollBar::handle:vertical { background: %3; border-radius: 3px;"
                                      " min-height: 36px; }"
                                      "QScrollBar::add-line:vertical, QScrollBar::sub-line:vertical { height: 0; }"
                                      "QScrollBar::add-page:vertical, QScrollBar::sub-page:vertical"
                                      " { background: transparent; }")
-                          .arg(cssColor(c.surface), cssColor(c.slotBorder), cssColor(bar), cssColor(barText),
-                               cssColor(c.mutedText)));
+                          .arg(cssColor(bar), cssColor(barText), cssColor(c.mutedText)));
     }
 
     void rebuild()
@@ -391,6 +403,9 @@ private:
         }
         layout->addStretch(1);
         setWidget(content_);
+        // The box's ground shows through: the style gives it none of its own.
+        viewport()->setAutoFillBackground(false);
+        content_->setAutoFillBackground(false);
         applyStyle();
 
         const int contentHeight = desktopSlotContentHeight(groups_, columns_);
@@ -555,13 +570,15 @@ void DesktopSlotBoard::updateKeyItems(std::optional<int> refocus)
 void DesktopSlotBoard::applyColors()
 {
     const DashboardColors c = dashboardColors();
-    setStyleSheet(QStringLiteral("#desktopSlotBoard { background-color: %1; border: 1px solid %2; border-radius: 14px; }"
+    // The board's rounded ground is drawn by the board (paintEvent); the
+    // style keeps its one-pixel border's room.
+    setStyleSheet(QStringLiteral("#desktopSlotBoard { border: 1px solid transparent; }"
                                  "#desktopSlotBoard QLabel { background: transparent; }"
-                                 "#desktopSlotBoardTitle { color: %3; font-weight: bold; font-size: 16px; }"
-                                 "#desktopSlotBoardSubtitle { color: %4; font-size: 12px; }"
-                                 "#desktopSlotBoardDivider { background-color: %2; }"
+                                 "#desktopSlotBoardTitle { color: %2; font-weight: bold; font-size: 16px; }"
+                                 "#desktopSlotBoardSubtitle { color: %3; font-size: 12px; }"
+                                 "#desktopSlotBoardDivider { background-color: %1; }"
                                  "#desktopSlotFiguresScroll, #desktopSlotFiguresRow { background: transparent; }")
-                      .arg(cssColor(c.surface), cssColor(c.sectionBorder), cssColor(c.text), cssColor(c.mutedText)));
+                      .arg(cssColor(c.sectionBorder), cssColor(c.text), cssColor(c.mutedText)));
     figures_->viewport()->setAutoFillBackground(false);
 }
 
@@ -609,6 +626,12 @@ void DesktopSlotBoard::updateTopRow()
     figuresPlaced_ = true;
     figuresRow_->adjustSize();
     figures_->updateGeometry();
+}
+
+void DesktopSlotBoard::paintEvent(QPaintEvent* event)
+{
+    rounded_panel::paintOn(*this, dashboardCardLook(14));
+    QFrame::paintEvent(event);
 }
 
 void DesktopSlotBoard::resizeEvent(QResizeEvent* event)

@@ -11,19 +11,18 @@
 
 namespace billing_dashboard_screen::desktop_slot_board_detail {
 
-DesktopSlotTile::DesktopSlotTile(QWidget* parent) : SlotPressable(parent)
+DesktopSlotTile::DesktopSlotTile(QWidget* parent)
+    : SlotPressable(parent), fade_([this](qreal progress) {
+          progress_ = progress;
+          update();
+      })
 {
-    setAttribute(Qt::WA_TranslucentBackground);
+    // The tile draws the board's surface round its rounded corners itself:
+    // a frame of its fade draws the tile alone, not the board, the scroller
+    // and every other widget beneath it.
+    setAttribute(Qt::WA_OpaquePaintEvent);
     setFixedHeight(kTileHeight);
     setMinimumWidth(48);
-    animation_.setDuration(160);
-    animation_.setStartValue(0.0);
-    animation_.setEndValue(1.0);
-    animation_.setEasingCurve(QEasingCurve::OutCubic);
-    QObject::connect(&animation_, &QVariantAnimation::valueChanged, this, [this](const QVariant& value) {
-        progress_ = value.toReal();
-        update();
-    });
 }
 
 void DesktopSlotTile::setSlot(int slot, const QString& label, bool selected, const billing_home::BillDraft* draft)
@@ -48,6 +47,8 @@ void DesktopSlotTile::setSlot(int slot, const QString& label, bool selected, con
     setProperty("tileLabel", label);
     setProperty("secondLine", second);
     setToolTip(label);
+    if (label != label_ || second != second_)
+        textsSize_ = QSize();
     label_ = label;
     second_ = second;
     if (changed) {
@@ -56,10 +57,10 @@ void DesktopSlotTile::setSlot(int slot, const QString& label, bool selected, con
         to_ = target;
         state_ = state;
         selected_ = selected;
-        animation_.stop();
+        fade_.stop();
         progress_ = animate ? 0 : 1;
         if (animate)
-            animation_.start();
+            fade_.start();
     }
     initialised_ = true;
     update();
@@ -67,38 +68,25 @@ void DesktopSlotTile::setSlot(int slot, const QString& label, bool selected, con
 
 void DesktopSlotTile::restyle()
 {
-    animation_.stop();
+    fade_.stop();
     from_ = to_ = lookFor(state_, selected_);
     progress_ = 1;
     update();
 }
 
-void DesktopSlotTile::paintEvent(QPaintEvent*)
+void DesktopSlotTile::changeEvent(QEvent* event)
 {
-    const Look look = blend(from_, to_, progress_);
-    QPainter p(this);
-    p.setRenderHint(QPainter::Antialiasing);
-    p.setRenderHint(QPainter::TextAntialiasing);
-    const QRectF tile = QRectF(rect()).adjusted(1, 0.5, -1, -0.5);
-    const QPointF centre = tile.center();
-    p.translate(centre);
-    p.scale(look.scale, look.scale);
-    p.translate(-centre);
-    // The selection is a ring in the strong accent colour around the tile,
-    // apart from its fill, so it shows on green and amber tiles alike.
-    const qreal gap = 3.5 * look.ring;
-    const QRectF body = tile.adjusted(gap, gap, -gap, -gap);
-    p.setPen(QPen(look.border, 1));
-    p.setBrush(look.fill);
-    p.drawRoundedRect(body.adjusted(0.5, 0.5, -0.5, -0.5), 10 - gap / 2, 10 - gap / 2);
-    if (look.ring > 0.01) {
-        QColor ring = look.ringColor;
-        ring.setAlphaF(ring.alphaF() * look.ring);
-        p.setPen(QPen(ring, 2.2));
-        p.setBrush(Qt::NoBrush);
-        p.drawRoundedRect(tile.adjusted(1.1, 1.1, -1.1, -1.1), 11, 11);
-    }
+    SlotPressable::changeEvent(event);
+    if (event->type() == QEvent::FontChange)
+        textsSize_ = QSize();
+}
 
+void DesktopSlotTile::layOutTexts()
+{
+    textsSize_ = size();
+    textsScale_ = to_.scale;
+    texts_.clear();
+    const QRectF tile = QRectF(rect()).adjusted(1, 0.5, -1, -0.5);
     const qreal textWidth = tile.width() - 10;
     QFont labelFont = font();
     labelFont.setBold(true);
@@ -116,15 +104,79 @@ void DesktopSlotTile::paintEvent(QPaintEvent*)
     const qreal labelHeight = labelMetrics.height();
     const qreal secondHeight = second_.isEmpty() ? 0 : secondMetrics.height();
     const qreal top = tile.center().y() - (labelHeight + secondHeight) / 2;
-    p.setPen(look.text);
-    p.setFont(labelFont);
-    p.drawText(QRectF(tile.left() + 5, top, textWidth, labelHeight), Qt::AlignCenter,
-               labelMetrics.elidedText(label_, Qt::ElideRight, textWidth));
-    if (!second_.isEmpty()) {
-        p.setFont(secondFont);
-        p.drawText(QRectF(tile.left() + 5, top + labelHeight, textWidth, secondHeight), Qt::AlignCenter,
-                   secondMetrics.elidedText(second_, Qt::ElideRight, textWidth));
-    }
+    texts_.push_back(prepareTextLine(labelMetrics.elidedText(label_, Qt::ElideRight, textWidth), labelFont,
+                                     QRectF(tile.left() + 5, top, textWidth, labelHeight), to_.scale));
+    if (!second_.isEmpty())
+        texts_.push_back(prepareTextLine(secondMetrics.elidedText(second_, Qt::ElideRight, textWidth), secondFont,
+                                         QRectF(tile.left() + 5, top + labelHeight, textWidth, secondHeight),
+                                         to_.scale));
+}
+
+QPixmap DesktopSlotTile::bodyPicture(const Look& look) const
+{
+    const qreal ratio = devicePixelRatioF();
+    const QColor surface = pcSurfaceColor();
+    const QString key = QStringLiteral("desktopSlotTile:%1x%2@%3:%4:%5:%6:%7:%8:%9")
+                            .arg(width())
+                            .arg(height())
+                            .arg(ratio)
+                            .arg(surface.rgba())
+                            .arg(look.fill.rgba())
+                            .arg(look.border.rgba())
+                            .arg(look.ring)
+                            .arg(look.ringColor.rgba())
+                            .arg(look.scale);
+    // The board's surface round the rounded corners: the tile is opaque.
+    return keptTilePicture(key, size(), ratio, surface, [&](QPainter& p) {
+        const QRectF tile = QRectF(rect()).adjusted(1, 0.5, -1, -0.5);
+        const QPointF centre = tile.center();
+        p.translate(centre);
+        p.scale(look.scale, look.scale);
+        p.translate(-centre);
+        // The selection is a ring in the strong accent colour around the
+        // tile, apart from its fill, so it shows on green and amber tiles
+        // alike.
+        const qreal gap = 3.5 * look.ring;
+        const QRectF body = tile.adjusted(gap, gap, -gap, -gap);
+        p.setPen(QPen(look.border, 1));
+        p.setBrush(look.fill);
+        p.drawRoundedRect(body.adjusted(0.5, 0.5, -0.5, -0.5), 10 - gap / 2, 10 - gap / 2);
+        if (look.ring > 0.01) {
+            QColor ring = look.ringColor;
+            ring.setAlphaF(ring.alphaF() * look.ring);
+            p.setPen(QPen(ring, 2.2));
+            p.setBrush(Qt::NoBrush);
+            p.drawRoundedRect(tile.adjusted(1.1, 1.1, -1.1, -1.1), 11, 11);
+        }
+    });
+}
+
+void DesktopSlotTile::paintEvent(QPaintEvent*)
+{
+    if (textsSize_ != size() || textsScale_ != to_.scale)
+        layOutTexts();
+    const qreal ratio = devicePixelRatioF();
+    const QRgb surface = pcSurfaceColor().rgba();
+    const auto picture = [&](KeptLook<Look>& kept, const Look& of) -> const QPixmap& {
+        return kept.picture(of, size(), ratio, surface, [&] { return bodyPicture(of); });
+    };
+    QPainter p(this);
+    p.setRenderHint(QPainter::TextAntialiasing);
+    // A change of look fades the new body in over the old one: the frames
+    // between mix two kept pictures, not two rounded outlines each.
+    if (progress_ < 1 && !(from_ == to_))
+        drawCrossFade(p, picture(fromBody_, from_), picture(toBody_, to_), progress_);
+    else
+        p.drawPixmap(0, 0, picture(toBody_, to_));
+    // The texts take the size of the look the tile goes to at once: a type
+    // scaled anew in every frame would be shaped and drawn anew.
+    const QPointF centre = QRectF(rect()).adjusted(1, 0.5, -1, -0.5).center();
+    p.translate(centre);
+    p.scale(to_.scale, to_.scale);
+    p.translate(-centre);
+    p.setPen(blend(from_, to_, progress_).text);
+    for (const PreparedTextLine& line : texts_)
+        drawTextLine(p, line);
 }
 
 DesktopSlotTile::Look DesktopSlotTile::lookFor(SlotTileState state, bool selected)

@@ -4,7 +4,8 @@
 #include <QColor>
 #include <QObject>
 #include <QPointF>
-#include <QVariantAnimation>
+
+#include <vector>
 
 #include "screens/billing_dashboard/shared/logic/bill_draft.h"
 #include "screens/billing_dashboard/home/slot_tile.h"
@@ -30,11 +31,18 @@ public:
     void setSlot(int slot, const QString& label, bool selected, const billing_home::BillDraft* draft);
     // The appearance changed: take the new colours at once.
     void restyle();
+    // Whether the tile is still fading into its present look.
+    bool isFading() const { return fade_.isRunning(); }
 
 protected:
     void paintEvent(QPaintEvent* event) override;
+    void changeEvent(QEvent* event) override;
 
 private:
+    // Fits, cuts and shapes the label and the second line for the tile's
+    // present size.
+    void layOutTexts();
+
     struct Look
     {
         QColor fill;
@@ -44,10 +52,15 @@ private:
         qreal ring = 0;
         QColor ringColor;
         qreal scale = 1;
+
+        bool operator==(const Look&) const = default;
     };
 
     static Look lookFor(SlotTileState state, bool selected);
     static Look blend(const Look& from, const Look& to, qreal t);
+    // The tile's fill, border and ring in `look` on the board's surface,
+    // without the texts.
+    QPixmap bodyPicture(const Look& look) const;
 
     QString label_;
     QString second_;
@@ -57,7 +70,13 @@ private:
     Look from_;
     Look to_;
     qreal progress_ = 1;
-    QVariantAnimation animation_;
+    TileFade fade_;
+    KeptLook<Look> fromBody_;
+    KeptLook<Look> toBody_;
+    std::vector<PreparedTextLine> texts_;
+    // What the texts were laid out for; a change lays them out again.
+    QSize textsSize_;
+    qreal textsScale_ = 0;
 };
 
 // Lets the content of a scroll area be dragged with the mouse: a press that

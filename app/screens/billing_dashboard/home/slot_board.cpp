@@ -1,6 +1,7 @@
 #include "screens/billing_dashboard/home/slot_board.h"
 
 #include "components/key_group.h"
+#include "components/rounded_panel.h"
 #include "screens/billing_dashboard/shared/logic/billing_home_state.h"
 
 #include "screens/billing_dashboard/shared/logic/business_presets.h"
@@ -15,6 +16,7 @@
 #include <QHBoxLayout>
 #include <QKeyEvent>
 #include <QLabel>
+#include <QLinearGradient>
 #include <QScrollArea>
 #include <QScrollBar>
 #include <QStackedLayout>
@@ -52,6 +54,40 @@ QColor boardGreenBottom()
 }
 
 } // namespace slot_board_detail
+
+// The compact board's dark green card: its rounded gradient ground kept as
+// a picture of its size, so a tile's frame or a new figure draws the part
+// of it beneath them and not the whole gradient shape again.
+class SlotBoard::Card : public QFrame
+{
+public:
+    explicit Card(QWidget* parent) : QFrame(parent) { setObjectName("slotBoardCard"); }
+
+    // On the reverse-L path the bottom-right corner is square, where the rail
+    // joins it.
+    void setSquaredCorner(bool squared)
+    {
+        if (squared == squared_)
+            return;
+        squared_ = squared;
+        update();
+    }
+
+protected:
+    void paintEvent(QPaintEvent* event) override
+    {
+        QLinearGradient gradient(0, 0, 1, 1);
+        gradient.setCoordinateMode(QGradient::ObjectBoundingMode);
+        gradient.setColorAt(0, boardGreenTop());
+        gradient.setColorAt(1, boardGreenBottom());
+        ground_.paintOn(*this, gradient, {14, 14, squared_ ? 0.0 : 14.0, 14});
+        QFrame::paintEvent(event);
+    }
+
+private:
+    bool squared_ = false;
+    rounded_panel::KeptGround ground_;
+};
 // --- Figures and texts ---------------------------------------------------
 
 SlotBoardFigures slotBoardFigures(const billing_home::BillDraftMap& drafts, int /*slotCount*/)
@@ -154,9 +190,7 @@ void SlotBoard::showOnly(QWidget* current)
 
 void SlotBoard::buildCompact()
 {
-    card_ = new QFrame(this);
-    card_->setObjectName("slotBoardCard");
-    card_->setAttribute(Qt::WA_StyledBackground);
+    card_ = new Card(this);
     auto* layout = new QVBoxLayout(card_);
     layout->setContentsMargins(12, 10, 12, 8);
     layout->setSpacing(4);
@@ -233,24 +267,11 @@ void SlotBoard::buildCompact()
     stack_->addWidget(card_);
 }
 
-void SlotBoard::applyCardStyle()
-{
-    const QString bottomRight = isPathMode() ? QStringLiteral("0px") : QStringLiteral("14px");
-    const QString sheet = QStringLiteral("#slotBoardCard { background: qlineargradient(x1:0, y1:0, x2:1, y2:1,"
-                                        " stop:0 %1, stop:1 %2); border-radius: 14px;"
-                                        " border-bottom-right-radius: %3; }")
-                              .arg(boardGreenTop().name(), boardGreenBottom().name(), bottomRight);
-    // The board is stated on every refresh of the page: a style sheet set
-    // again, even unchanged, restyles every tile of the card.
-    if (card_->styleSheet() != sheet)
-        card_->setStyleSheet(sheet);
-}
-
 void SlotBoard::updateCompact()
 {
     const std::string& preset = inputs_.businessPreset;
     const bool pathMode = isPathMode();
-    applyCardStyle();
+    card_->setSquaredCorner(pathMode);
 
     // Cut to the label's width again only when the text changed; a change
     // of the width cuts it again on its own (eventFilter).

@@ -135,7 +135,6 @@ private:
     void updateCompact();
     void updatePlainStrip();
     void updatePathStrip();
-    void applyCardStyle();
     void handleLongPress(int slot);
 
     SlotBoardInputs inputs_;
@@ -143,7 +142,8 @@ private:
     QStackedLayout* stack_;
     DesktopSlotBoard* desktop_ = nullptr;
 
-    QFrame* card_ = nullptr;
+    class Card;
+    Card* card_ = nullptr;
     QLabel* date_ = nullptr;
     QLabel* closedBadge_ = nullptr;
     QLabel* openTotal_ = nullptr;

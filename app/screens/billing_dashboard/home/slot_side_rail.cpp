@@ -1,7 +1,9 @@
 #include "screens/billing_dashboard/home/slot_side_rail.h"
 
 #include "screens/billing_dashboard/shared/dashboard_icons.h"
+#include "components/rounded_panel.h"
 
+#include <QLinearGradient>
 #include <QPainter>
 #include <QResizeEvent>
 #include <QVBoxLayout>
@@ -87,18 +89,23 @@ protected:
 
 } // namespace
 
+void SlotSideRail::paintEvent(QPaintEvent* event)
+{
+    // It continues the board from the colour of the board's bottom edge, so
+    // the two read as one shape; its ground is kept as a picture of its size
+    // (see the compact board's card).
+    QLinearGradient gradient(0, 0, 0, 1);
+    gradient.setCoordinateMode(QGradient::ObjectBoundingMode);
+    gradient.setColorAt(0, slot_board_detail::boardGreenBottom());
+    gradient.setColorAt(1, slot_board_detail::boardGreenBottom().lighter(118));
+    ground_.paintOn(*this, gradient, {0, 0, 14, 14});
+    QFrame::paintEvent(event);
+}
+
 SlotSideRail::SlotSideRail(QWidget* parent) : QFrame(parent)
 {
     setObjectName("slotSideRail");
-    setAttribute(Qt::WA_StyledBackground);
     setFixedWidth(kRailWidth);
-    // It continues the board from the colour of the board's bottom edge, so
-    // the two read as one shape.
-    setStyleSheet(QStringLiteral("#slotSideRail { background: qlineargradient(x1:0, y1:0, x2:0, y2:1, stop:0 %1,"
-                                 " stop:1 %2); border-top-left-radius: 0px; border-top-right-radius: 0px;"
-                                 " border-bottom-left-radius: 14px; border-bottom-right-radius: 14px; }")
-                      .arg(slot_board_detail::boardGreenBottom().name(),
-                           slot_board_detail::boardGreenBottom().lighter(118).name()));
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
     path_ = new SlotPathView(Qt::Vertical, this);

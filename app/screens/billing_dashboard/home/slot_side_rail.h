@@ -2,6 +2,8 @@
 
 #include "screens/billing_dashboard/home/slot_board.h"
 
+#include "components/rounded_panel.h"
+
 #include <QFrame>
 
 #include <vector>
@@ -79,6 +81,7 @@ signals:
     void tilesChanged();
 
 protected:
+    void paintEvent(QPaintEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;
 
 private:
@@ -89,6 +92,7 @@ private:
     slot_side_rail_detail::RailPlan plan_;
     SlotPathView* path_;
     QWidget* hint_;
+    rounded_panel::KeptGround ground_;
 };
 
 } // namespace billing_dashboard_screen

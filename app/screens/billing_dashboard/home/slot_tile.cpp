@@ -4,8 +4,15 @@
 #include "components/tap_target.h"
 #include "screens/billing_dashboard/shared/logic/slot_operations_logic.h"
 
+#include <QCoreApplication>
+#include <QEasingCurve>
+#include <QImage>
 #include <QMouseEvent>
 #include <QPainter>
+#include <QPixmapCache>
+#include <QPointer>
+
+#include <algorithm>
 
 namespace billing_dashboard_screen {
 
@@ -27,6 +34,148 @@ QFont fittedFont(QFont font, const QString& text, int preferred, int minimum, qr
 }
 
 } // namespace
+
+PreparedTextLine prepareTextLine(const QString& text, const QFont& font, const QRectF& box, qreal scale)
+{
+    PreparedTextLine line;
+    line.font = font;
+    line.text.setTextFormat(Qt::PlainText);
+    line.text.setText(text);
+    line.text.prepare(QTransform::fromScale(scale, scale), font);
+    // Placed as a centred drawText places it: by the line's advance and its
+    // ascent and descent (the static text's own size counts the leading).
+    const QFontMetricsF metrics(font);
+    line.topLeft = QPointF(box.left() + (box.width() - metrics.horizontalAdvance(text)) / 2,
+                           box.top() + (box.height() - (metrics.ascent() + metrics.descent())) / 2);
+    return line;
+}
+
+void drawTextLine(QPainter& painter, const PreparedTextLine& line)
+{
+    painter.setFont(line.font);
+    painter.drawStaticText(line.topLeft, line.text);
+}
+
+void drawCrossFade(QPainter& painter, const QPixmap& from, const QPixmap& to, qreal progress)
+{
+    if (progress >= 1) {
+        painter.drawPixmap(0, 0, to);
+        return;
+    }
+    // Premultiplied pixels mixed in proportion: the faded-out picture's
+    // share, then the faded-in one's added to it.
+    QImage mixed(to.size(), QImage::Format_ARGB32_Premultiplied);
+    mixed.setDevicePixelRatio(to.devicePixelRatio());
+    mixed.fill(Qt::transparent);
+    QPainter mix(&mixed);
+    mix.setCompositionMode(QPainter::CompositionMode_Source);
+    mix.setOpacity(1 - std::max(progress, 0.0));
+    mix.drawPixmap(0, 0, from);
+    mix.setCompositionMode(QPainter::CompositionMode_Plus);
+    mix.setOpacity(std::max(progress, 0.0));
+    mix.drawPixmap(0, 0, to);
+    mix.end();
+    painter.drawImage(0, 0, mixed);
+}
+
+QPixmap keptTilePicture(const QString& key, QSize size, qreal ratio, const QColor& backdrop,
+                        const std::function<void(QPainter&)>& paint)
+{
+    QPixmap picture;
+    if (QPixmapCache::find(key, &picture))
+        return picture;
+    picture = QPixmap((QSizeF(size) * ratio).toSize());
+    picture.setDevicePixelRatio(ratio);
+    picture.fill(backdrop);
+    QPainter painter(&picture);
+    painter.setRenderHint(QPainter::Antialiasing);
+    paint(painter);
+    painter.end();
+    QPixmapCache::insert(key, picture);
+    return picture;
+}
+
+// The one clock of the window's tile fades: it runs while a fade does.
+class TileFadeClock
+{
+public:
+    static void join(TileFade* fade)
+    {
+        if (!fades().contains(fade))
+            fades().append(fade);
+        QTimer* clock = timer();
+        if (!clock->isActive())
+            clock->start();
+    }
+
+    static void leave(TileFade* fade)
+    {
+        fades().removeAll(fade);
+        if (fades().isEmpty() && timerHandle())
+            timerHandle()->stop();
+    }
+
+private:
+    static QList<TileFade*>& fades()
+    {
+        static QList<TileFade*> running;
+        return running;
+    }
+
+    static QPointer<QTimer>& timerHandle()
+    {
+        static QPointer<QTimer> handle;
+        return handle;
+    }
+
+    static QTimer* timer()
+    {
+        QPointer<QTimer>& handle = timerHandle();
+        if (!handle) {
+            // Goes with the application, as the tiles do.
+            handle = new QTimer(QCoreApplication::instance());
+            handle->setInterval(TileFade::kStepMs);
+            QObject::connect(handle, &QTimer::timeout, [] {
+                // A step may end its fade (or, drawing, start another).
+                const QList<TileFade*> stepped = fades();
+                for (TileFade* fade : stepped)
+                    if (fades().contains(fade))
+                        fade->step();
+            });
+        }
+        return handle;
+    }
+};
+
+TileFade::TileFade(std::function<void(qreal)> onProgress) : onProgress_(std::move(onProgress)) {}
+
+TileFade::~TileFade()
+{
+    stop();
+}
+
+void TileFade::start()
+{
+    running_ = true;
+    elapsed_.start();
+    TileFadeClock::join(this);
+}
+
+void TileFade::stop()
+{
+    if (!running_)
+        return;
+    running_ = false;
+    TileFadeClock::leave(this);
+}
+
+void TileFade::step()
+{
+    const qreal time = std::min(1.0, qreal(elapsed_.elapsed()) / kDurationMs);
+    if (time >= 1)
+        stop();
+    onProgress_(time >= 1 ? 1.0 : QEasingCurve(QEasingCurve::OutCubic).valueForProgress(time));
+}
 
 SlotTileState slotTileState(int slot, const billing_home::BillDraft* draft)
 {
@@ -94,17 +243,13 @@ void SlotPressable::mouseReleaseEvent(QMouseEvent* event)
 
 // --- Compact tile --------------------------------------------------------
 
-SlotTile::SlotTile(QWidget* parent) : SlotPressable(parent)
+SlotTile::SlotTile(QWidget* parent)
+    : SlotPressable(parent), fade_([this](qreal progress) {
+          progress_ = progress;
+          update();
+      })
 {
     setAttribute(Qt::WA_TranslucentBackground);
-    lookAnimation_.setDuration(160);
-    lookAnimation_.setStartValue(0.0);
-    lookAnimation_.setEndValue(1.0);
-    lookAnimation_.setEasingCurve(QEasingCurve::OutCubic);
-    connect(&lookAnimation_, &QVariantAnimation::valueChanged, this, [this](const QVariant& value) {
-        progress_ = value.toReal();
-        update();
-    });
 }
 
 void SlotTile::setSlot(int slot, const QString& label, bool selected, const billing_home::BillDraft* draft)
@@ -130,6 +275,8 @@ void SlotTile::setSlot(int slot, const QString& label, bool selected, const bill
         return;
     if (!initialised_ || slot != slot_)
         setObjectName(QStringLiteral("slotTile_%1").arg(slot));
+    if (label != label_ || second != secondLine_ || slot != slot_ || !initialised_)
+        textsSize_ = QSize();
     slot_ = slot;
     label_ = label;
     secondLine_ = second;
@@ -142,10 +289,10 @@ void SlotTile::setSlot(int slot, const QString& label, bool selected, const bill
         to_ = target;
         state_ = state;
         selected_ = selected;
-        lookAnimation_.stop();
+        fade_.stop();
         if (animate) {
             progress_ = 0;
-            lookAnimation_.start();
+            fade_.start();
         } else {
             progress_ = 1;
         }
@@ -208,40 +355,61 @@ SlotTile::Look SlotTile::blend(const Look& from, const Look& to, qreal t)
             num(from.scale, to.scale)};
 }
 
-void SlotTile::paintEvent(QPaintEvent*)
+void SlotTile::changeEvent(QEvent* event)
 {
-    const Look look = blend(from_, to_, progress_);
-    QPainter p(this);
-    p.setRenderHint(QPainter::Antialiasing);
-    p.setRenderHint(QPainter::TextAntialiasing);
-    p.setOpacity(opacity_);
-    const QRectF tile = QRectF(rect()).adjusted(kMargin, kMargin, -kMargin, -kMargin);
-    const QPointF centre = tile.center();
-    p.translate(centre);
-    p.scale(look.scale, look.scale);
-    p.translate(-centre);
-    const qreal radius = 10;
+    SlotPressable::changeEvent(event);
+    if (event->type() == QEvent::FontChange)
+        textsSize_ = QSize();
+}
 
-    if (look.glow > 0.01) {
-        // A soft amber glow: a few widening outlines that fade out.
-        for (int i = 1; i <= 4; ++i) {
-            QColor amber = QColor::fromRgb(0xFFFBBF24);
-            amber.setAlphaF(look.glow * (0.42 - i * 0.09));
-            p.setPen(QPen(amber, 1.4));
-            p.setBrush(Qt::NoBrush);
-            p.drawRoundedRect(tile.adjusted(-i * 0.9, -i * 0.9, i * 0.9, i * 0.9), radius + i, radius + i);
+QPixmap SlotTile::bodyPicture(const Look& look) const
+{
+    const qreal ratio = devicePixelRatioF();
+    const QString key = QStringLiteral("slotTile:%1x%2@%3:%4:%5:%6:%7:%8:%9")
+                            .arg(width())
+                            .arg(height())
+                            .arg(ratio)
+                            .arg(look.top.rgba())
+                            .arg(look.bottom.rgba())
+                            .arg(look.border.rgba())
+                            .arg(look.borderWidth)
+                            .arg(look.glow)
+                            .arg(look.scale);
+    return keptTilePicture(key, size(), ratio, Qt::transparent, [&](QPainter& p) {
+        const QRectF tile = QRectF(rect()).adjusted(kMargin, kMargin, -kMargin, -kMargin);
+        const QPointF centre = tile.center();
+        p.translate(centre);
+        p.scale(look.scale, look.scale);
+        p.translate(-centre);
+        const qreal radius = 10;
+        if (look.glow > 0.01) {
+            // A soft amber glow: a few widening outlines that fade out.
+            for (int i = 1; i <= 4; ++i) {
+                QColor amber = QColor::fromRgb(0xFFFBBF24);
+                amber.setAlphaF(look.glow * (0.42 - i * 0.09));
+                p.setPen(QPen(amber, 1.4));
+                p.setBrush(Qt::NoBrush);
+                p.drawRoundedRect(tile.adjusted(-i * 0.9, -i * 0.9, i * 0.9, i * 0.9), radius + i, radius + i);
+            }
         }
-    }
+        QLinearGradient fill(tile.topLeft(), tile.bottomRight());
+        fill.setColorAt(0, look.top);
+        fill.setColorAt(1, look.bottom);
+        const qreal inset = look.borderWidth / 2;
+        p.setPen(QPen(look.border, look.borderWidth));
+        p.setBrush(fill);
+        p.drawRoundedRect(tile.adjusted(inset, inset, -inset, -inset), radius, radius);
+    });
+}
 
-    QLinearGradient fill(tile.topLeft(), tile.bottomRight());
-    fill.setColorAt(0, look.top);
-    fill.setColorAt(1, look.bottom);
-    const qreal inset = look.borderWidth / 2;
+void SlotTile::layOutTexts()
+{
+    textsSize_ = size();
+    textsLook_ = to_;
+    texts_.clear();
+    const QRectF tile = QRectF(rect()).adjusted(kMargin, kMargin, -kMargin, -kMargin);
+    const qreal inset = to_.borderWidth / 2;
     const QRectF body = tile.adjusted(inset, inset, -inset, -inset);
-    p.setPen(QPen(look.border, look.borderWidth));
-    p.setBrush(fill);
-    p.drawRoundedRect(body, radius, radius);
-
     const qreal textWidth = body.width() - 6;
     QFont secondFont = fittedFont(font(), secondLine_, 10, 8, textWidth);
     const QFontMetricsF secondMetrics(secondFont);
@@ -264,21 +432,49 @@ void SlotTile::paintEvent(QPaintEvent*)
     const QFontMetricsF labelMetrics(labelFont);
     const qreal lineHeight = labelMetrics.height();
     qreal top = body.center().y() - (lineHeight * lines.size() + secondHeight) / 2;
-
-    p.setPen(look.labelColor);
-    p.setFont(labelFont);
     for (const QString& text : lines) {
-        p.drawText(QRectF(body.left() + 3, top, textWidth, lineHeight), Qt::AlignCenter,
-                   labelMetrics.elidedText(text, Qt::ElideRight, textWidth));
+        texts_.push_back(prepareTextLine(labelMetrics.elidedText(text, Qt::ElideRight, textWidth), labelFont,
+                                         QRectF(body.left() + 3, top, textWidth, lineHeight), to_.scale));
         top += lineHeight;
     }
     if (!secondLine_.isEmpty()) {
-        QColor secondColor = look.labelColor;
-        secondColor.setAlphaF(secondColor.alphaF() * 0.9);
-        p.setPen(secondColor);
-        p.setFont(secondFont);
-        p.drawText(QRectF(body.left() + 3, top, textWidth, secondHeight), Qt::AlignCenter,
-                   secondMetrics.elidedText(secondLine_, Qt::ElideRight, textWidth));
+        texts_.push_back(prepareTextLine(secondMetrics.elidedText(secondLine_, Qt::ElideRight, textWidth), secondFont,
+                                         QRectF(body.left() + 3, top, textWidth, secondHeight), to_.scale));
+        texts_.back().secondary = true;
+    }
+}
+
+void SlotTile::paintEvent(QPaintEvent*)
+{
+    if (textsSize_ != size() || !(textsLook_ == to_))
+        layOutTexts();
+    const Look look = blend(from_, to_, progress_);
+    const qreal ratio = devicePixelRatioF();
+    const auto picture = [this, ratio](KeptLook<Look>& kept, const Look& of) -> const QPixmap& {
+        return kept.picture(of, size(), ratio, 0, [&] { return bodyPicture(of); });
+    };
+    QPainter p(this);
+    p.setRenderHint(QPainter::TextAntialiasing);
+    p.setOpacity(opacity_);
+    // A change of look fades the new body in over the old one: the frames
+    // between mix two kept pictures, not the glow's and the border's
+    // outlines each.
+    if (progress_ < 1 && !(from_ == to_))
+        drawCrossFade(p, picture(fromBody_, from_), picture(toBody_, to_), progress_);
+    else
+        p.drawPixmap(0, 0, picture(toBody_, to_));
+
+    // The texts take the size of the look the tile goes to at once: a type
+    // scaled anew in every frame would be shaped and drawn anew.
+    const QPointF centre = QRectF(rect()).center();
+    p.translate(centre);
+    p.scale(to_.scale, to_.scale);
+    p.translate(-centre);
+    QColor secondColor = look.labelColor;
+    secondColor.setAlphaF(secondColor.alphaF() * 0.9);
+    for (const PreparedTextLine& line : texts_) {
+        p.setPen(line.secondary ? secondColor : look.labelColor);
+        drawTextLine(p, line);
     }
 
     // Only the keys give a tile the focus. The board is dark green in either
@@ -286,9 +482,10 @@ void SlotTile::paintEvent(QPaintEvent*)
     // outlines itself in white too, in its margin, apart from its border.
     if (hasFocus()) {
         p.resetTransform();
+        p.setRenderHint(QPainter::Antialiasing);
         p.setPen(QPen(Qt::white, 2));
         p.setBrush(Qt::NoBrush);
-        p.drawRoundedRect(QRectF(rect()).adjusted(1, 1, -1, -1), radius + 3, radius + 3);
+        p.drawRoundedRect(QRectF(rect()).adjusted(1, 1, -1, -1), 13, 13);
     }
 }
 

@@ -3,11 +3,19 @@
 // Qt's headers come first: moc cannot read the standard library's C++20
 // headers when the record headers pull them in ahead of Qt.
 #include <QColor>
+#include <QFont>
+#include <QPixmap>
+#include <QStaticText>
 #include <QTimer>
-#include <QVariantAnimation>
+#include <QElapsedTimer>
 #include <QWidget>
 
 #include "screens/billing_dashboard/shared/logic/bill_draft.h"
+
+#include <functional>
+#include <vector>
+
+class QPainter;
 
 // The tiles of the compact slot board and the side rail.
 namespace billing_dashboard_screen {
@@ -23,6 +31,93 @@ enum class SlotTileState
 // The transfer slot wins; then a draft with lines is an estimate (printed)
 // or active; anything else is idle.
 SlotTileState slotTileState(int slot, const billing_home::BillDraft* draft);
+
+// A line of a tile's text, shaped once and drawn as it stands frame after
+// frame of the tile's animation: only a new text, font, size or scale
+// shapes it again. Plain text, never markup.
+struct PreparedTextLine
+{
+    QFont font;
+    QStaticText text;
+    QPointF topLeft;
+    // The second line of a tile, drawn a little fainter.
+    bool secondary = false;
+};
+
+// `text` in `font`, centred in `box`, for a painter scaled by `scale` (the
+// box in the painter's coordinates before that scale).
+PreparedTextLine prepareTextLine(const QString& text, const QFont& font, const QRectF& box, qreal scale = 1);
+void drawTextLine(QPainter& painter, const PreparedTextLine& line);
+
+// `to` faded in over `from` by `progress` (0 to 1), mixed as one picture,
+// so that where both are translucent neither shows through the other.
+void drawCrossFade(QPainter& painter, const QPixmap& from, const QPixmap& to, qreal progress);
+
+// The picture of a tile's look at `size` and pixel `ratio`, cleared to
+// `backdrop` and drawn by `paint` when no tile has asked for `key` before:
+// tiles of one size and look (the idle ones of a row) share it.
+QPixmap keptTilePicture(const QString& key, QSize size, qreal ratio, const QColor& backdrop,
+                        const std::function<void(QPainter&)>& paint);
+
+// The short fade of a tile from one look to the next: its progress goes
+// from 0 to 1 over 160 ms, eased out. One clock steps every fade of the
+// window together, every 40 ms rather than at every frame a screen could
+// show: tiles that change together (the slot left and the slot chosen) draw
+// in the same few frames, and the window wakes four times for a fade, not
+// ten.
+class TileFade
+{
+public:
+    static constexpr int kDurationMs = 160;
+    static constexpr int kStepMs = 40;
+
+    // `onProgress` is called with each step's progress, 1 last.
+    explicit TileFade(std::function<void(qreal)> onProgress);
+    ~TileFade();
+    TileFade(const TileFade&) = delete;
+    TileFade& operator=(const TileFade&) = delete;
+
+    // Starts again from 0; the tile draws its first frame itself.
+    void start();
+    void stop();
+    bool isRunning() const { return running_; }
+
+private:
+    friend class TileFadeClock;
+    void step();
+
+    std::function<void(qreal)> onProgress_;
+    QElapsedTimer elapsed_;
+    bool running_ = false;
+};
+
+// The picture of one look of a tile, kept while the look, the tile's size,
+// its pixel ratio and the backdrop stay: the frames of an animation take it
+// as it is.
+template <class Look>
+class KeptLook
+{
+public:
+    template <class Draw>
+    const QPixmap& picture(const Look& look, QSize size, qreal ratio, QRgb backdrop, Draw draw)
+    {
+        if (pixmap_.isNull() || !(look_ == look) || size_ != size || ratio_ != ratio || backdrop_ != backdrop) {
+            look_ = look;
+            size_ = size;
+            ratio_ = ratio;
+            backdrop_ = backdrop;
+            pixmap_ = draw();
+        }
+        return pixmap_;
+    }
+
+private:
+    Look look_{};
+    QSize size_;
+    qreal ratio_ = 0;
+    QRgb backdrop_ = 0;
+    QPixmap pixmap_;
+};
 
 // The tap and long press of a slot tile. A press held for kLongPressMs, or a
 // right-button press, is a long press; a release before that is a tap; a
@@ -82,6 +177,7 @@ public:
 
 protected:
     void paintEvent(QPaintEvent* event) override;
+    void changeEvent(QEvent* event) override;
 
 private:
     struct Look
@@ -93,9 +189,17 @@ private:
         qreal borderWidth = 1;
         qreal glow = 0;
         qreal scale = 1;
+
+        bool operator==(const Look&) const = default;
     };
     static Look lookFor(SlotTileState state, bool selected);
     static Look blend(const Look& from, const Look& to, qreal t);
+    // The glow, fill and border of `look`, on a clear ground, without the
+    // texts.
+    QPixmap bodyPicture(const Look& look) const;
+    // Fits, cuts and shapes the label and the second line for the tile's
+    // size and the look it is going to.
+    void layOutTexts();
 
     QString label_;
     QString secondLine_;
@@ -107,7 +211,13 @@ private:
     Look to_;
     qreal progress_ = 1;
     qreal opacity_ = 1;
-    QVariantAnimation lookAnimation_;
+    KeptLook<Look> fromBody_;
+    KeptLook<Look> toBody_;
+    std::vector<PreparedTextLine> texts_;
+    // What the texts were laid out for; a change lays them out again.
+    QSize textsSize_;
+    Look textsLook_;
+    TileFade fade_;
 };
 
 } // namespace billing_dashboard_screen

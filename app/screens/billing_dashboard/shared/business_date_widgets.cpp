@@ -229,8 +229,15 @@ BusinessDateChip::BusinessDateChip(QWidget* parent) : QAbstractButton(parent)
 void BusinessDateChip::setBusinessDate(const BillingDateTime& businessDate, bool closed,
                                        const BillingDateTime& rebuiltAt)
 {
-    dateText_ = QString::fromStdString(billing_formatters::formatDateOnly(businessDate));
-    statusText_ = closed ? QStringLiteral("Closed") : QString::fromStdString(billing_formatters::formatTimeOnly(rebuiltAt));
+    const QString dateText = QString::fromStdString(billing_formatters::formatDateOnly(businessDate));
+    const QString statusText =
+        closed ? QStringLiteral("Closed") : QString::fromStdString(billing_formatters::formatTimeOnly(rebuiltAt));
+    // The dashboard states the date on every refresh, mostly unchanged: the
+    // chip is measured and drawn again only when what it shows changed.
+    if (dateText == dateText_ && statusText == statusText_ && closed == closed_ && !text().isEmpty())
+        return;
+    dateText_ = dateText;
+    statusText_ = statusText;
     closed_ = closed;
     setText(dateText_ + QLatin1Char(' ') + statusText_);
     setAccessibleName(QStringLiteral("Billing date ") + text());

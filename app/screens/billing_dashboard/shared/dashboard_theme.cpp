@@ -47,6 +47,12 @@ DashboardColors dashboardColors()
     return dashboardColorsFor(pcLightMode());
 }
 
+rounded_panel::Look dashboardCardLook(qreal radius)
+{
+    const DashboardColors colors = dashboardColors();
+    return {colors.surface, colors.sectionBorder, 1, radius};
+}
+
 QColor pcCanvasColor() { return dashboardColors().canvas; }
 QColor pcSurfaceColor() { return dashboardColors().surface; }
 QColor pcSurfaceAltColor() { return dashboardColors().surfaceAlt; }

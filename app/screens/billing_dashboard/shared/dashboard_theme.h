@@ -1,5 +1,7 @@
 #pragma once
 
+#include "components/rounded_panel.h"
+
 #include <QColor>
 #include <QString>
 
@@ -71,6 +73,10 @@ struct DashboardColors
 DashboardColors dashboardColorsFor(bool lightMode);
 // The roles of the current appearance.
 DashboardColors dashboardColors();
+
+// The dashboard's cards (the entry card, the bill, the checkout bar, the
+// slot board): the surface inside a thin border of the section colour.
+rounded_panel::Look dashboardCardLook(qreal radius = 12);
 
 // "#RRGGBB" for style sheets (all roles are opaque).
 QString cssColor(const QColor& color);

@@ -9,10 +9,12 @@
 #include "screens/billing_dashboard/home/billing_home_page.h"
 #include "screens/billing_dashboard/home/current_bill_panel.h"
 #include "screens/billing_dashboard/home/desktop_slot_board.h"
+#include "screens/billing_dashboard/home/desktop_slot_tile.h"
 #include "screens/billing_dashboard/home/entry_card_controls.h"
 #include "screens/billing_dashboard/home/product_suggestion_strip.h"
 #include "screens/billing_dashboard/home/slot_side_rail.h"
 #include "screens/billing_dashboard/shared/dashboard_theme.h"
+#include "services/shell/appearance_service.h"
 #include "support/dashboard_fixture.h"
 #include "support/dialog_driver.h"
 #include "support/held_key.h"
@@ -32,6 +34,7 @@
 
 #include <filesystem>
 #include <functional>
+#include <map>
 #include <ostream>
 #include <string>
 #include <utility>
@@ -858,6 +861,75 @@ protected:
 private:
     QWidget* window_;
 };
+
+// A slot tile as drawn: its corner (the board's surface round it), the
+// middle of its left edge, where the selection's ring runs, and its fill
+// beside that.
+struct DrawnTile
+{
+    QColor corner;
+    QColor edge;
+    QColor fill;
+};
+
+DrawnTile drawnTile(QWidget* tile)
+{
+    const QImage image = tile->grab().toImage();
+    const int middle = image.height() / 2;
+    return {image.pixelColor(0, 0), image.pixelColor(1, middle), image.pixelColor(8, middle)};
+}
+
+// Enter on the tile of another open bill shows that bill: its lines in the
+// panel, its total in the checkout bar, and, once the short fade is over,
+// the ring of the selection on the tile chosen and not on the tile left,
+// both standing on the board's surface, in either appearance.
+TEST_F(BillingHomePageTest, ASlotSwitchShowsTheBillTheBarAndBothTilesInEitherAppearance)
+{
+    const BillItem coffee({.productId = "coffee", .productName = "Coffee", .quantity = 2, .rate = 30});
+    const BillItem samosa({.productId = "samosa", .productName = "Samosa", .quantity = 1, .rate = 20});
+    seedStore({storedDraft(1, {teaLine(3)}), storedDraft(2, {coffee, samosa})});
+    openHome();
+    const std::map<int, std::vector<ShownLine>> lines = {
+        {1, {{"Tea", "Qty 3 x Rs 45.00", "Rs 135", "-", "-"}}},
+        {2, {{"Coffee", "Qty 2 x Rs 30.00", "Rs 60", "-", "-"}, {"Samosa", "Qty 1 x Rs 20.00", "Rs 20", "-", "-"}}},
+    };
+    const std::map<int, QString> totals = {{1, "Rs 135"}, {2, "Rs 80"}};
+    const auto tileOf = [this](int slot) {
+        return screen_->findChild<QWidget*>(QStringLiteral("desktopSlotTile_%1").arg(slot));
+    };
+    const auto distance = [](const QColor& a, const QColor& b) {
+        return std::abs(a.red() - b.red()) + std::abs(a.green() - b.green()) + std::abs(a.blue() - b.blue());
+    };
+    for (const bool light : {true, false}) {
+        AppearanceService::instance().setLightMode(light);
+        settle();
+        const DashboardColors colors = dashboardColorsFor(light);
+        const QColor openBill = QColor::fromRgb(0xFF15803D);
+        for (const int chosen : {2, 1}) {
+            const int left = chosen == 2 ? 1 : 2;
+            SCOPED_TRACE(QStringLiteral("%1, slot %2").arg(light ? "light" : "dark").arg(chosen).toStdString());
+            tileOf(chosen)->setFocus(Qt::TabFocusReason);
+            settle();
+            press(Qt::Key_Return);
+            ASSERT_TRUE(pelmar_test::waitUntil([&] { return screen_->selectedSlot() == chosen && field()->hasFocus(); }));
+            EXPECT_EQ(shownLines(home_->billPanel()), lines.at(chosen));
+            EXPECT_EQ(home_->checkoutBar()->figure("Total"), totals.at(chosen));
+            EXPECT_EQ(home_->billPanel()->findChild<QLabel*>("currentBillBadge")->text(), totals.at(chosen));
+            // The fade ends with the ring on the tile chosen alone.
+            const auto fading = [&](int slot) {
+                return static_cast<desktop_slot_board_detail::DesktopSlotTile*>(tileOf(slot))->isFading();
+            };
+            ASSERT_TRUE(pelmar_test::waitUntil([&] { return !fading(chosen) && !fading(left); }));
+            EXPECT_LT(distance(drawnTile(tileOf(chosen)).edge, colors.accentStrong), 60);
+            EXPECT_EQ(drawnTile(tileOf(left)).edge, openBill);
+            for (const int slot : {chosen, left}) {
+                const DrawnTile drawn = drawnTile(tileOf(slot));
+                EXPECT_EQ(drawn.corner, colors.surface) << "slot " << slot;
+                EXPECT_EQ(drawn.fill, openBill) << "slot " << slot;
+            }
+        }
+    }
+}
 
 // A key that changes the entry quantity or one figure of a line redraws
 // that, and a switch between two open bills redraws the bill: no control of
