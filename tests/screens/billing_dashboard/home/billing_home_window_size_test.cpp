@@ -18,6 +18,7 @@
 #include "support/window_sizes.h"
 
 #include <QLineEdit>
+#include <QRegularExpression>
 #include <QTest>
 
 #include <gtest/gtest.h>
@@ -167,6 +168,24 @@ protected:
             << screen_->height() << " high";
         for (const std::string& fault : pelmar_test::layoutFaults(home()))
             ADD_FAILURE() << fault;
+        shoot(when);
+    }
+
+    // With PELMAR_HOME_SCREENSHOTS naming a folder, the window as checked,
+    // for a look by eye (run it under Xvfb with a window manager).
+    void shoot(const std::string& when)
+    {
+        const QString folder = qEnvironmentVariable("PELMAR_HOME_SCREENSHOTS");
+        if (folder.isEmpty())
+            return;
+        QString name = QString::fromStdString(when);
+        name.replace(QRegularExpression(QStringLiteral("[^A-Za-z0-9]+")), QStringLiteral("-"));
+        const QString file = QStringLiteral("%1/size_%2x%3_%4.png")
+                                 .arg(folder)
+                                 .arg(screen_->width())
+                                 .arg(screen_->height())
+                                 .arg(name);
+        EXPECT_TRUE(screen_->grab().save(file)) << file.toStdString();
     }
 
     // Types into the product field as a scanner or a cashier does.
