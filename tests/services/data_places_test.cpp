@@ -66,11 +66,12 @@ TEST(DataPlaces, TheReadmeNamesEachPlaceTheProgramUsesWholeOnALineOfItsOwn)
     ASSERT_TRUE(fs::exists(readme)) << readme;
     const std::set<std::string> named = pathsOnLinesOfTheirOwn(readme);
 
-    // Linux's folders as the README writes them, the home folder as "~".
+    // Linux's folders as the README writes them, the home folder as "~"
+    // (with forward slashes on a Windows build too).
     const std::string data = app_start_up::desktopAppDataDirectory("~/.local/share", "");
     const DocumentsFolder documents("~/Documents");
     const std::string places[] = {
-        app_start_up::currentPreferenceFile("~/.config"),
+        fs::path(app_start_up::currentPreferenceFile("~/.config")).generic_string(),
         (fs::path(app_start_up::databasesDirectory(data)) / BillingStoreService::kDatabaseFileName).generic_string(),
         (fs::path(data) / TokenProtection::kKeyFileName).generic_string(),
         BillingBackupService::backupsFolder().generic_string() + "/",
