@@ -7,6 +7,7 @@
 #include "screens/billing_dashboard/home/desktop_slot_board.h"
 #include "screens/billing_dashboard/home/slot_board.h"
 #include "screens/billing_dashboard/home/slot_side_rail.h"
+#include "screens/billing_dashboard/home/slot_tile.h"
 #include "screens/billing_dashboard/shared/toggle_switch.h"
 #include "services/preferences/preference_store.h"
 #include "services/shell/appearance_service.h"
@@ -798,6 +799,41 @@ TEST_F(SlotWidgets, PresetCardAsksForTheChangeOrExplainsIt)
                            "Changing preset is logged in the product change log."}));
     EXPECT_EQ(businessPresetGuideInfo("liquor").bullets[1],
               "Restaurant and bar profiles keep KOT/token workflow available.");
+}
+
+// A tile's looks are drawn once each while its size stays: a selection that
+// moves away and back, fade after fade, takes the pictures already drawn,
+// and a third look keeps the two of the fade under way.
+TEST(KeptLooks, EachLookIsDrawnOnceWhileTheTileKeepsItsSize)
+{
+    KeptLooks<int> kept;
+    std::vector<int> drawn;
+    const auto picture = [&](int look, QSize size = QSize(120, 46)) {
+        const QPixmap& got = kept.picture(look, size, 1.0, 0, [&] {
+            drawn.push_back(look);
+            QPixmap made(size);
+            made.fill(QColor::fromRgb(look, 0, 0));
+            return made;
+        });
+        EXPECT_EQ(got.toImage().pixelColor(0, 0), QColor::fromRgb(look, 0, 0)) << "look " << look;
+        EXPECT_EQ(got.size(), size);
+    };
+    for (int round = 0; round < 3; ++round) {
+        picture(1);
+        picture(2);
+    }
+    EXPECT_EQ(drawn, (std::vector<int>{1, 2}));
+    picture(3);
+    picture(2);
+    picture(4);
+    picture(2);
+    picture(4);
+    EXPECT_EQ(drawn, (std::vector<int>{1, 2, 3, 4}));
+    picture(1);
+    EXPECT_EQ(drawn, (std::vector<int>{1, 2, 3, 4, 1})) << "the least recently used look made room";
+    picture(2, QSize(130, 46));
+    EXPECT_EQ(drawn.back(), 2) << "a new size draws anew";
+    EXPECT_EQ(drawn.size(), 6u);
 }
 
 // --- Screenshots -------------------------------------------------------------

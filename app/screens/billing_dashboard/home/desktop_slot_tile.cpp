@@ -157,17 +157,17 @@ void DesktopSlotTile::paintEvent(QPaintEvent*)
         layOutTexts();
     const qreal ratio = devicePixelRatioF();
     const QRgb surface = pcSurfaceColor().rgba();
-    const auto picture = [&](KeptLook<Look>& kept, const Look& of) -> const QPixmap& {
-        return kept.picture(of, size(), ratio, surface, [&] { return bodyPicture(of); });
+    const auto picture = [&](const Look& of) -> const QPixmap& {
+        return bodies_.picture(of, size(), ratio, surface, [&] { return bodyPicture(of); });
     };
     QPainter p(this);
     p.setRenderHint(QPainter::TextAntialiasing);
     // A change of look fades the new body in over the old one: the frames
     // between mix two kept pictures, not two rounded outlines each.
     if (progress_ < 1 && !(from_ == to_))
-        drawCrossFade(p, picture(fromBody_, from_), picture(toBody_, to_), progress_);
+        drawCrossFade(p, picture(from_), picture(to_), progress_);
     else
-        p.drawPixmap(0, 0, picture(toBody_, to_));
+        p.drawPixmap(0, 0, picture(to_));
     // The texts take the size of the look the tile goes to at once: a type
     // scaled anew in every frame would be shaped and drawn anew.
     const QPointF centre = QRectF(rect()).adjusted(1, 0.5, -1, -0.5).center();

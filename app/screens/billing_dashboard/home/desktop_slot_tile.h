@@ -71,8 +71,7 @@ private:
     Look to_;
     qreal progress_ = 1;
     TileFade fade_;
-    KeptLook<Look> fromBody_;
-    KeptLook<Look> toBody_;
+    KeptLooks<Look> bodies_;
     std::vector<PreparedTextLine> texts_;
     // What the texts were laid out for; a change lays them out again.
     QSize textsSize_;

@@ -450,8 +450,8 @@ void SlotTile::paintEvent(QPaintEvent*)
         layOutTexts();
     const Look look = blend(from_, to_, progress_);
     const qreal ratio = devicePixelRatioF();
-    const auto picture = [this, ratio](KeptLook<Look>& kept, const Look& of) -> const QPixmap& {
-        return kept.picture(of, size(), ratio, 0, [&] { return bodyPicture(of); });
+    const auto picture = [this, ratio](const Look& of) -> const QPixmap& {
+        return bodies_.picture(of, size(), ratio, 0, [&] { return bodyPicture(of); });
     };
     QPainter p(this);
     p.setRenderHint(QPainter::TextAntialiasing);
@@ -460,9 +460,9 @@ void SlotTile::paintEvent(QPaintEvent*)
     // between mix two kept pictures, not the glow's and the border's
     // outlines each.
     if (progress_ < 1 && !(from_ == to_))
-        drawCrossFade(p, picture(fromBody_, from_), picture(toBody_, to_), progress_);
+        drawCrossFade(p, picture(from_), picture(to_), progress_);
     else
-        p.drawPixmap(0, 0, picture(toBody_, to_));
+        p.drawPixmap(0, 0, picture(to_));
 
     // The texts take the size of the look the tile goes to at once: a type
     // scaled anew in every frame would be shaped and drawn anew.

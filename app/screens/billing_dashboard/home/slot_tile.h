@@ -12,6 +12,8 @@
 
 #include "screens/billing_dashboard/shared/logic/bill_draft.h"
 
+#include <array>
+#include <cstdint>
 #include <functional>
 #include <vector>
 
@@ -91,32 +93,55 @@ private:
     bool running_ = false;
 };
 
-// The picture of one look of a tile, kept while the look, the tile's size,
-// its pixel ratio and the backdrop stay: the frames of an animation take it
-// as it is.
+// The pictures of the last few looks of a tile, each kept while the tile's
+// size, its pixel ratio and the backdrop stay: the frames of an animation
+// take them as they are, and a tile whose selection goes and comes back
+// finds both of its looks still drawn.
 template <class Look>
-class KeptLook
+class KeptLooks
 {
 public:
+    // The picture of `look`, drawn by `draw` when it is not kept. The least
+    // recently used picture makes room, so the two of a fade stay kept
+    // together.
     template <class Draw>
     const QPixmap& picture(const Look& look, QSize size, qreal ratio, QRgb backdrop, Draw draw)
     {
-        if (pixmap_.isNull() || !(look_ == look) || size_ != size || ratio_ != ratio || backdrop_ != backdrop) {
-            look_ = look;
+        if (size != size_ || ratio != ratio_ || backdrop != backdrop_) {
+            kept_ = {};
             size_ = size;
             ratio_ = ratio;
             backdrop_ = backdrop;
-            pixmap_ = draw();
         }
-        return pixmap_;
+        ++clock_;
+        Kept* leastUsed = &kept_.front();
+        for (Kept& kept : kept_) {
+            if (kept.used != 0 && kept.look == look) {
+                kept.used = clock_;
+                return kept.pixmap;
+            }
+            if (kept.used < leastUsed->used)
+                leastUsed = &kept;
+        }
+        leastUsed->look = look;
+        leastUsed->used = clock_;
+        leastUsed->pixmap = draw();
+        return leastUsed->pixmap;
     }
 
 private:
-    Look look_{};
+    struct Kept
+    {
+        Look look{};
+        // When it was last asked for; 0 while nothing is kept here.
+        std::uint64_t used = 0;
+        QPixmap pixmap;
+    };
+    std::array<Kept, 3> kept_{};
+    std::uint64_t clock_ = 0;
     QSize size_;
     qreal ratio_ = 0;
     QRgb backdrop_ = 0;
-    QPixmap pixmap_;
 };
 
 // The tap and long press of a slot tile. A press held for kLongPressMs, or a
@@ -211,8 +236,7 @@ private:
     Look to_;
     qreal progress_ = 1;
     qreal opacity_ = 1;
-    KeptLook<Look> fromBody_;
-    KeptLook<Look> toBody_;
+    KeptLooks<Look> bodies_;
     std::vector<PreparedTextLine> texts_;
     // What the texts were laid out for; a change lays them out again.
     QSize textsSize_;
