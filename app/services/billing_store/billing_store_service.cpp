@@ -48,8 +48,6 @@
 #ifdef _WIN32
 #include <io.h>
 #else
-#include <cerrno>
-#include <sys/stat.h>
 #include <unistd.h>
 #endif
 #if defined(__GLIBC__)
@@ -1295,10 +1293,10 @@ NameLook lookOnce(const fs::path& path)
 {
     if (const auto& failing = state().failingLooks; failing && failing(path))
         return {};
-#ifdef _WIN32
+    // A name that is not there reads as not found, with the error set;
+    // any other error leaves what is there unknown.
     std::error_code error;
     const fs::file_status status = fs::symlink_status(path, error);
-    // A name that is not there sets the error too.
     if (status.type() == fs::file_type::not_found)
         return {.kind = NameLook::Kind::Nothing};
     if (error)
@@ -1307,14 +1305,6 @@ NameLook lookOnce(const fs::path& path)
         return {.kind = NameLook::Kind::Other};
     const std::uintmax_t size = fs::file_size(path, error);
     return {.kind = NameLook::Kind::File, .size = error ? 0 : size};
-#else
-    struct stat found {};
-    if (::lstat(path.c_str(), &found) != 0)
-        return {.kind = errno == ENOENT || errno == ENOTDIR ? NameLook::Kind::Nothing : NameLook::Kind::Unknown};
-    if (!S_ISREG(found.st_mode))
-        return {.kind = NameLook::Kind::Other};
-    return {.kind = NameLook::Kind::File, .size = std::uintmax_t(found.st_size)};
-#endif
 }
 
 // A failed look is taken once more before it counts as unknown: such faults

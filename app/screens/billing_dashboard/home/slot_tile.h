@@ -93,10 +93,11 @@ private:
     bool running_ = false;
 };
 
-// The pictures of the last few looks of a tile, each kept while the tile's
-// size, its pixel ratio and the backdrop stay: the frames of an animation
-// take them as they are, and a tile whose selection goes and comes back
-// finds both of its looks still drawn.
+// The pictures of the last few looks of one tile, kept while the tile's size,
+// its pixel ratio and the backdrop stay: the frames of a fade take them as
+// they are, without building the key of the pictures the tiles share (see
+// keptTilePicture) and looking it up, and a tile whose selection goes and
+// comes back finds both of its looks here.
 template <class Look>
 class KeptLooks
 {
