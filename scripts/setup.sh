@@ -72,8 +72,11 @@ echo "setup: installing ${#missing[@]} Debian packages (first time only; usually
   "depending on the network; apt's output goes to $log): ${missing[*]}" >&2
 export DEBIAN_FRONTEND=noninteractive
 logged=$(cd "$(dirname "$0")" && pwd)/logged.sh
-if ! "$logged" "$log" "${sudo_cmd[@]}" apt-get update -q ||
-  ! "$logged" "$log" "${sudo_cmd[@]}" apt-get install -y -q --no-install-recommends "${missing[@]}"; then
+# A second set-up started beside the first (./test.sh beside the Windows
+# check on a new machine) waits for the first one's apt instead of failing.
+apt_lock=(-o DPkg::Lock::Timeout=900)
+if ! "$logged" "$log" "${sudo_cmd[@]}" apt-get "${apt_lock[@]}" update -q ||
+  ! "$logged" "$log" "${sudo_cmd[@]}" apt-get "${apt_lock[@]}" install -y -q --no-install-recommends "${missing[@]}"; then
   echo "setup: installing the packages failed (the end of $log is above)." >&2
   exit 1
 fi
