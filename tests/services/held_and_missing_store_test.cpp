@@ -133,13 +133,8 @@ TEST_P(StoreHeldElsewhereTest, AnotherProgramOpeningTheStoreDuringTheDayIsRefuse
     EXPECT_EQ(BillingStoreService::load().bills->size(), std::size_t(kBills + 3));
 }
 
-INSTANTIATE_TEST_SUITE_P(OtherPrograms, StoreHeldElsewhereTest,
-                         ::testing::Values(pelmar_test::OtherProgram::ThisProgramsLayer,
-                                           pelmar_test::OtherProgram::SqliteLibrary),
-                         [](const ::testing::TestParamInfo<pelmar_test::OtherProgram>& info) {
-                             return info.param == pelmar_test::OtherProgram::ThisProgramsLayer ? "ThisProgramsLayer"
-                                                                                               : "SqliteLibrary";
-                         });
+INSTANTIATE_TEST_SUITE_P(OtherPrograms, StoreHeldElsewhereTest, ::testing::ValuesIn(pelmar_test::kOtherPrograms),
+                         pelmar_test::otherProgramName<::testing::TestParamInfo<pelmar_test::OtherProgram>>);
 
 // A -shm file this program may not open for writing (another user's, or a
 // run with other rights left it): told as what it is, naming the file, not
@@ -148,7 +143,6 @@ TEST_F(StoreFilesTest, AShmFileThisProgramMayNotWriteIsToldAsSuchNotAsDamage)
 {
     seedShop();
     const fs::path index = databaseFile().string() + "-shm";
-    pelmar_test::writeFile(index, "");
     pelmar_test::UnwritableFile unwritable(index);
     if (!unwritable.held())
         GTEST_SKIP() << "no file here can be made one this process may not write";

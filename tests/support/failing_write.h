@@ -97,15 +97,18 @@ private:
 #endif
 
 #ifndef _WIN32
-// Makes `file` one this process may not open for writing, as another
-// user's file is: immutable where the process runs as root (who may write
-// any file otherwise), read-only for its owner else. held() is false where
-// neither holds; a test then says so and is skipped. Gone with the object.
+// Makes `file` (an empty one when there is none) one this process may not
+// open for writing, as another user's file is: immutable where the process
+// runs as root (who may write any file otherwise), read-only for its owner
+// else. held() is false where neither holds; a test then says so and is
+// skipped. Gone with the object.
 class UnwritableFile
 {
 public:
     explicit UnwritableFile(std::filesystem::path file) : file_(std::move(file))
     {
+        if (!std::filesystem::exists(file_))
+            std::ofstream(file_, std::ios::binary);
 #ifdef __linux__
         if (::geteuid() == 0) {
             immovable_.emplace(file_);

@@ -37,6 +37,15 @@ inline const char* describe(OtherProgram program)
     return program == OtherProgram::ThisProgramsLayer ? "this program's own layer" : "the SQLite library";
 }
 
+// Both other programs, for a test run with each (INSTANTIATE_TEST_SUITE_P),
+// and the name of each run.
+inline constexpr OtherProgram kOtherPrograms[] = {OtherProgram::ThisProgramsLayer, OtherProgram::SqliteLibrary};
+template <class ParamInfo>
+std::string otherProgramName(const ParamInfo& info)
+{
+    return info.param == OtherProgram::ThisProgramsLayer ? "ThisProgramsLayer" : "SqliteLibrary";
+}
+
 namespace store_held_elsewhere_detail {
 
 // SQLite's default VFS with its waits cut short: refused, SQLite's own

@@ -140,14 +140,23 @@ std::string failureText(const std::exception_ptr& failure)
 {
     try {
         std::rethrow_exception(failure);
-    } catch (const std::exception& error) {
-        return error.what();
     } catch (...) {
-        return "an unknown failure";
+        return currentFailureText();
     }
 }
 
 } // namespace
+
+std::string currentFailureText()
+{
+    try {
+        throw;
+    } catch (const std::exception& failure) {
+        return failure.what();
+    } catch (...) {
+        return "an unknown failure";
+    }
+}
 
 // --- Names ---------------------------------------------------------------------
 

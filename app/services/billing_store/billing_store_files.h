@@ -22,6 +22,9 @@ class SqlDatabase;
 
 namespace billing_store_files {
 
+// What the exception being handled says (call inside a catch block).
+std::string currentFailureText();
+
 // --- Names ---------------------------------------------------------------------
 
 // The path with `suffix` ("-wal") added to its last name.

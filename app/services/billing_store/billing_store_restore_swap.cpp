@@ -19,6 +19,7 @@ namespace {
 namespace fs = std::filesystem;
 using utf8_path::pathFromUtf8;
 using utf8_path::utf8FromPath;
+using billing_store_files::currentFailureText;
 using billing_store_files::firstFreeName;
 using billing_store_files::isPlainFile;
 using billing_store_files::keepAside;
@@ -26,18 +27,6 @@ using billing_store_files::moveName;
 using billing_store_files::nameTaken;
 using billing_store_files::removeName;
 using billing_store_files::withSuffix;
-
-// What the exception being handled says.
-std::string currentFailureText()
-{
-    try {
-        throw;
-    } catch (const std::exception& failure) {
-        return failure.what();
-    } catch (...) {
-        return "an unknown failure";
-    }
-}
 
 struct SwapState
 {

@@ -2749,18 +2749,6 @@ void writeAfterLegacyMigration(SqlDatabase& db, Write&& write)
 
 using StoreLockGuard = std::lock_guard<StoreLock>;
 
-// What the exception being handled says.
-std::string currentFailure()
-{
-    try {
-        throw;
-    } catch (const std::exception& failure) {
-        return failure.what();
-    } catch (...) {
-        return "an unknown failure";
-    }
-}
-
 // Writes the snapshot as the whole store into a new file and closes it, so
 // that the file alone holds the store, on the disk.
 void writeRestoredFile(const fs::path& file, const BillingStoreSnapshot& snapshot)
@@ -2905,7 +2893,7 @@ BillingStoreSnapshot BillingStoreService::load()
         // once room is made, and nothing may be written in its place.
         const fs::path folder = pathFromUtf8(path).parent_path();
         if (isDiskFullFailure(std::current_exception(), folder)) {
-            const std::string reason = currentFailure();
+            const std::string reason = billing_store_files::currentFailureText();
             std::clog << "Billing store: " << path << " could not be opened, its disk is full: " << reason << "\n";
             throw BillingStoreDiskFullException(utf8FromPath(fs::path(folder).make_preferred()), reason);
         }

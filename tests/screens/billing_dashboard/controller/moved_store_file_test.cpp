@@ -78,6 +78,21 @@ protected:
         return done.result();
     }
 
+    // `store` holds every seeded bill, and bills 1 to `swapped` alone on UPI:
+    // every swap the dashboard said was saved, and none other.
+    static void expectEveryChangeSaidSaved(const BillingStoreSnapshot& store, int swapped)
+    {
+        ASSERT_EQ(store.bills->size(), std::size_t(kSeededBills));
+        std::set<std::string> onUpi;
+        for (const auto& bill : *store.bills)
+            if (bill->upiPaid > 0)
+                onUpi.insert(bill->id);
+        std::set<std::string> saidSaved;
+        for (int number = 1; number <= swapped; ++number)
+            saidSaved.insert("bill-" + std::to_string(number));
+        EXPECT_EQ(onUpi, saidSaved);
+    }
+
     template <class Widget>
     Widget* child(const char* name)
     {
@@ -118,16 +133,7 @@ TEST_F(MovedStoreFileTest, AChangeAfterTheStoreFileMovedSaysWhereItIsAndTheFileH
     closeScreen();
     billing_store_service::detail::resetForTesting();
     SqlDatabase::setDatabasesPath(movedFolder.string());
-    const BillingStoreSnapshot kept = BillingStoreService::load();
-    ASSERT_EQ(kept.bills->size(), std::size_t(kSeededBills));
-    std::set<std::string> onUpi;
-    for (const auto& bill : *kept.bills)
-        if (bill->upiPaid > 0)
-            onUpi.insert(bill->id);
-    std::set<std::string> saidSaved;
-    for (int number = 1; number <= 20; ++number)
-        saidSaved.insert("bill-" + std::to_string(number));
-    EXPECT_EQ(onUpi, saidSaved);
+    expectEveryChangeSaidSaved(BillingStoreService::load(), 20);
 }
 
 // A copy of the store file renamed over it while billing mode is open (a
@@ -174,16 +180,7 @@ TEST_F(MovedStoreFileTest, AChangeAfterTheStoreFileWasReplacedNamesTheKeptCopyTh
     SqlDatabase::setDatabasesPath(dir_.file("kept").string());
     fs::create_directories(dir_.file("kept"));
     fs::copy_file(kept.front(), dir_.file("kept") / "pelmar_billing.db");
-    const BillingStoreSnapshot saved = BillingStoreService::load();
-    ASSERT_EQ(saved.bills->size(), std::size_t(kSeededBills));
-    std::set<std::string> onUpi;
-    for (const auto& bill : *saved.bills)
-        if (bill->upiPaid > 0)
-            onUpi.insert(bill->id);
-    std::set<std::string> saidSaved;
-    for (int number = 1; number <= 20; ++number)
-        saidSaved.insert("bill-" + std::to_string(number));
-    EXPECT_EQ(onUpi, saidSaved);
+    expectEveryChangeSaidSaved(BillingStoreService::load(), 20);
 }
 
 #endif

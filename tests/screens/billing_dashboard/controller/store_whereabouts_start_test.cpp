@@ -150,13 +150,8 @@ TEST_P(HeldStoreStartTest, AnotherProgramOpeningTheStoreDuringTheDayIsRefusedAnd
     EXPECT_EQ(reloadFromFile().bills->size(), std::size_t(kBills + 1));
 }
 
-INSTANTIATE_TEST_SUITE_P(OtherPrograms, HeldStoreStartTest,
-                         ::testing::Values(pelmar_test::OtherProgram::ThisProgramsLayer,
-                                           pelmar_test::OtherProgram::SqliteLibrary),
-                         [](const ::testing::TestParamInfo<pelmar_test::OtherProgram>& info) {
-                             return info.param == pelmar_test::OtherProgram::ThisProgramsLayer ? "ThisProgramsLayer"
-                                                                                               : "SqliteLibrary";
-                         });
+INSTANTIATE_TEST_SUITE_P(OtherPrograms, HeldStoreStartTest, ::testing::ValuesIn(pelmar_test::kOtherPrograms),
+                         pelmar_test::otherProgramName<::testing::TestParamInfo<pelmar_test::OtherProgram>>);
 
 // A -shm file this program may not open for writing: the screen names it,
 // says it holds no bills and what to do, with "Try again" alone; once it may
@@ -165,7 +160,6 @@ TEST_F(StoreWhereaboutsStartTest, AShmFileThisProgramMayNotWriteIsToldAsSuchWith
 {
     seedShop();
     const fs::path index = databaseFile().string() + "-shm";
-    pelmar_test::writeFile(index, "");
     pelmar_test::UnwritableFile unwritable(index);
     if (!unwritable.held())
         GTEST_SKIP() << "no file here can be made one this process may not write";
@@ -372,9 +366,7 @@ TEST_F(MissingStoreStartTest, Screenshots)
     }
     billing_store_service::detail::resetForTesting();
     {
-        const fs::path index = databaseFile().string() + "-shm";
-        pelmar_test::writeFile(index, "");
-        pelmar_test::UnwritableFile unwritable(index);
+        pelmar_test::UnwritableFile unwritable(databaseFile().string() + "-shm");
         open();
         shoot("store_index_file_not_writable");
         closeScreen();
