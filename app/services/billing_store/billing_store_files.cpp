@@ -102,10 +102,9 @@ std::string noteText(const std::pair<std::uint64_t, std::uint64_t>& number)
 {
     return std::to_string(number.first) + " " + std::to_string(number.second);
 }
-#endif
 
-// What a note names, when it reads as one this store wrote: a file of its
-// own holding two decimal numbers.
+// The note's text, when it is a file of its own no longer than any note
+// this store writes; none otherwise.
 std::optional<std::string> readNote(const fs::path& note)
 {
     if (!isPlainFile(note))
@@ -120,6 +119,8 @@ std::optional<std::string> readNote(const fs::path& note)
         return std::nullopt;
     return text;
 }
+
+#endif
 
 void removeNote(const fs::path& note)
 {

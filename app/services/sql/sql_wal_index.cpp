@@ -98,7 +98,6 @@ int ProcessLock::acquire(const std::string& path)
                           FILE_ATTRIBUTE_NORMAL, nullptr);
     if (handle_ == INVALID_HANDLE_VALUE) {
         const DWORD error = GetLastError();
-        SetLastError(error);
         if (error == ERROR_SHARING_VIOLATION || error == ERROR_LOCK_VIOLATION)
             return SQLITE_BUSY;
         return error == ERROR_ACCESS_DENIED || error == ERROR_WRITE_PROTECT ? kIndexFileNotWritable
