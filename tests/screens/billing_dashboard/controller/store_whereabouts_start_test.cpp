@@ -20,6 +20,7 @@
 #include <QDialog>
 #include <QLabel>
 #include <QPushButton>
+#include <QTest>
 
 #include <gtest/gtest.h>
 
@@ -318,6 +319,42 @@ TEST_F(MissingStoreStartTest, AnEmptyStoreIsStartedOnlyOnceConfirmed)
     billing_store_service::detail::resetForTesting();
     BillingDashboardScreen& next = open();
     EXPECT_TRUE(next.isStoreReady());
+}
+
+// The missing store's card is run from the keyboard: Tab reaches each of its
+// buttons, Space presses one, and Escape answers its question as Cancel
+// does, the keys going back to the button.
+TEST_F(MissingStoreStartTest, TheCardIsRunFromTheKeyboard)
+{
+    const fs::path backup = leaveShopWithoutItsStore([](const fs::path& store) { fs::remove(store); });
+    BillingDashboardScreen& screen = open();
+    expectMissingScreen(screen, backup);
+    screen.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&screen, pelmar_test::kHangLimitMs));
+    screen.findChild<QLabel*>("recoveryMessage")->setFocus();
+
+    std::vector<std::string> reached;
+    for (int press = 0; press < 12 && reached.size() < 3; ++press) {
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+        const QString name = QApplication::focusWidget()->objectName();
+        if (name == "retryLoadButton" || name == "restoreLatestBackupButton" || name == "startEmptyStoreButton")
+            reached.push_back(name.toStdString());
+    }
+    EXPECT_EQ(reached, (std::vector<std::string>{"retryLoadButton", "restoreLatestBackupButton",
+                                                 "startEmptyStoreButton"}));
+
+    auto* startEmpty = screen.findChild<QPushButton*>("startEmptyStoreButton");
+    ASSERT_EQ(QApplication::focusWidget(), startEmpty);
+    bool asked = false;
+    pelmar_test::whenShown("confirmDialog", [&](QWidget* dialog) {
+        asked = true;
+        QTest::keyClick(dialog, Qt::Key_Escape);
+    });
+    QTest::keyClick(startEmpty, Qt::Key_Space);
+    EXPECT_TRUE(asked);
+    QWidget* focused = screen.focusWidget();
+    EXPECT_EQ(focused, startEmpty) << (focused ? focused->objectName().toStdString() : "<nothing>");
+    expectMissingScreen(screen, backup);
 }
 
 // A genuine first start (no store, no backups, no backup keys) opens billing
