@@ -100,8 +100,7 @@ int ProcessLock::acquire(const std::string& path)
         const DWORD error = GetLastError();
         if (error == ERROR_SHARING_VIOLATION || error == ERROR_LOCK_VIOLATION)
             return SQLITE_BUSY;
-        return error == ERROR_ACCESS_DENIED || error == ERROR_WRITE_PROTECT ? kIndexFileNotWritable
-                                                                            : SQLITE_CANTOPEN;
+        return error == ERROR_ACCESS_DENIED ? kIndexFileNotWritable : SQLITE_CANTOPEN;
     }
     OVERLAPPED start{};
     if (!LockFileEx(handle_, LOCKFILE_EXCLUSIVE_LOCK | LOCKFILE_FAIL_IMMEDIATELY, 0, MAXDWORD, MAXDWORD, &start)) {
@@ -141,7 +140,7 @@ int ProcessLock::acquire(const std::string& path)
         // Another user's file, or one made read-only: no lock can be taken
         // over it that keeps other processes off the log.
         const int error = errno;
-        return error == EACCES || error == EPERM || error == EROFS ? kIndexFileNotWritable : SQLITE_CANTOPEN;
+        return error == EACCES || error == EPERM ? kIndexFileNotWritable : SQLITE_CANTOPEN;
     }
     struct flock whole{};
     whole.l_type = F_WRLCK;
