@@ -877,7 +877,20 @@ struct DisplacedFileCase
     // What the refusal adds to the name of the file: where the store is
     // now, or where the moved journal's changes went.
     std::function<std::string(const fs::path& database)> said = [](const fs::path&) { return std::string(); };
+    // The database file the store has open has no name left: what it holds
+    // is copied aside, and the refusal names the copy instead.
+    bool keptCopy = false;
 };
+
+// The copies the store kept of a database file that lost its name.
+std::vector<fs::path> keptStoreCopies(const fs::path& folder)
+{
+    std::vector<fs::path> kept;
+    for (const auto& entry : fs::directory_iterator(folder))
+        if (entry.path().filename().string().starts_with("pelmar_billing_kept_"))
+            kept.push_back(entry.path());
+    return kept;
+}
 
 // Where another program may remove or rename a file the store holds open
 // (not on Windows), the store's connection would go on writing into files
@@ -906,7 +919,7 @@ TEST_F(BillingStoreServiceTest, AWriteIntoFilesThatLeftTheStoresNamesFailsAndSay
     };
     const DisplacedFileCase cases[] = {
         {"nothing displaced", [](const fs::path&) -> std::function<void()> { return [] {}; }},
-        {"the database file's name taken by a folder", folderInPlace("")},
+        {"the database file's name taken by a folder", folderInPlace(""), {}, true},
         {"its -wal name taken by a folder", folderInPlace("-wal"),
          [](const fs::path& database) { return "; every change saved so far is in " + database.string(); }},
         {"its -shm name taken by a folder", folderInPlace("-shm")},
@@ -950,10 +963,27 @@ TEST_F(BillingStoreServiceTest, AWriteIntoFilesThatLeftTheStoresNamesFailsAndSay
                 EXPECT_FALSE(displaced) << "a write into files that left the store's names passed for saved";
             } catch (const std::runtime_error& error) {
                 EXPECT_TRUE(displaced) << error.what();
-                EXPECT_EQ(std::string(error.what()), "the database file " + displacedName +
-                                                         " was moved or replaced while it was open" +
-                                                         row.said(databaseFile()));
+                if (row.keptCopy) {
+                    const std::vector<fs::path> kept = keptStoreCopies(dir_.path());
+                    ASSERT_EQ(kept.size(), 1u);
+                    EXPECT_EQ(std::string(error.what()),
+                              "the database file " + displacedName +
+                                  " was replaced or removed while it was open; everything it held, every change "
+                                  "saved so far included, is kept at " +
+                                  kept.front().string());
+                } else {
+                    EXPECT_EQ(std::string(error.what()), "the database file " + displacedName +
+                                                             " was moved or replaced while it was open" +
+                                                             row.said(databaseFile()));
+                }
             }
+        }
+        if (row.keptCopy) {
+            const std::vector<fs::path> kept = keptStoreCopies(dir_.path());
+            ASSERT_EQ(kept.size(), 1u);
+            const pelmar_test::BillingStoreFolder elsewhere;
+            fs::copy_file(kept.front(), elsewhere.dir().file("pelmar_billing.db"));
+            EXPECT_EQ(idsOf(BillingStoreService::load().products), std::vector<std::string>{"p0"});
         }
         if (!putBack) {
             // Gone for good: a load reads what is at the store's name now.

@@ -3,6 +3,7 @@
 #include "services/sql/sql_database.h"
 #include "support/bill_stores.h"
 #include "support/billing_store_folder.h"
+#include "support/database_file_set.h"
 #include "support/failing_write.h"
 #include "support/journal_left_behind.h"
 #include "support/temp_dir.h"
@@ -214,6 +215,94 @@ TEST_F(MovedStoreFilesTest, AJournalReplacedByAnotherFileRefusesTheSaveWithEvery
     // Closed, the store leaves the other program's file where it lies.
     detail::resetForTesting();
     EXPECT_EQ(pelmar_test::readFile(journal()), "another program's file");
+}
+
+// A copy of the store file (what the file alone held some saves ago, as a
+// hand or a sync client copies it) renamed over the open store file, while
+// the journal still holds bills told saved: the open file, no longer under
+// any name, holds them, and would take them with it as the program closes.
+// The store copies what the open file holds beside the store first, whether
+// a save finds the file replaced (it is refused, naming the copy) or the
+// program closes first; nothing of its journal is played into the copy now
+// at the store's name.
+TEST_F(MovedStoreFilesTest, ACopyRenamedOverTheOpenStoreKeepsEveryBillToldSavedBesideIt)
+{
+    for (const bool saveAfterReplacing : {true, false}) {
+        SCOPED_TRACE(saveAfterReplacing ? "saves after the copy was put in place" : "closed with no save after it");
+        detail::resetForTesting();
+        for (const auto& entry : fs::directory_iterator(dir_.path()))
+            fs::remove_all(entry.path());
+        const BillingStoreSnapshot saved = sellBills(BillingStoreSnapshot::empty(), 1, 1200);
+        const fs::path copy = elsewhere_.file("copy.db");
+        const std::int64_t billsInCopy = billsInFileWithoutJournal(databaseFile(), copy);
+        ASSERT_LT(billsInCopy, 1200) << "every bill was in the file: nothing here rests on its journal";
+        fs::rename(copy, databaseFile());
+
+        if (saveAfterReplacing) {
+            for (int number = 1201; number <= 1203; ++number) {
+                try {
+                    sellBills(saved, number, number, 1);
+                    ADD_FAILURE() << "a bill saved into a replaced file passed for saved";
+                } catch (const std::runtime_error& error) {
+                    const std::vector<fs::path> kept = keptFiles(dir_.path());
+                    ASSERT_EQ(kept.size(), 1u);
+                    EXPECT_EQ(std::string(error.what()),
+                              "the database file " + databaseFile().string() +
+                                  " was replaced or removed while it was open; everything it held, every change "
+                                  "saved so far included, is kept at " +
+                                  kept.front().string());
+                }
+            }
+        }
+        // As the program ends.
+        detail::resetForTesting();
+
+        const std::vector<fs::path> kept = keptFiles(dir_.path());
+        ASSERT_EQ(kept.size(), 1u) << "what the replaced file held went with it";
+        EXPECT_EQ(kept.front().parent_path(), dir_.path());
+        EXPECT_TRUE(kept.front().filename().string().starts_with("pelmar_billing_kept_"));
+        EXPECT_EQ(kept.front().extension(), ".db");
+        EXPECT_EQ(billsInFileAlone(kept.front()), 1200);
+        // The copy at the store's name is as it was put there: the replaced
+        // file's journal was not played into it.
+        EXPECT_EQ(BillingStoreService::load().bills->size(), std::size_t(billsInCopy));
+        EXPECT_EQ(detail::checkDatabaseFile(databaseFile().string()), std::nullopt);
+    }
+}
+
+// A file under the store's -wal name that the store found was not its own
+// journal (another database's, renamed there while the store had its own
+// open): the save is refused, and the next start sets that file aside whole
+// rather than let SQLite play it into the store, says where, and opens the
+// store with every bill told saved.
+TEST_F(MovedStoreFilesTest, AJournalFoundNotToBeTheStoresOwnIsKeptAsideAndNeverPlayedIntoIt)
+{
+    const BillingStoreSnapshot saved = sellBills(BillingStoreService::load(), 1, 600);
+    const fs::path other = elsewhere_.file("other.db");
+    fs::copy_file(databaseFile(), other);
+    fs::copy_file(journal(), other.string() + "-wal");
+    pelmar_test::commitIntoJournal(other, "DELETE FROM billing_bills");
+    const std::string foreignBytes = pelmar_test::readFile(other.string() + "-wal");
+    ASSERT_FALSE(foreignBytes.empty());
+    fs::rename(other.string() + "-wal", journal());
+    EXPECT_THROW(sellBills(saved, 601, 601, 1), std::runtime_error);
+    // As the program ends.
+    detail::resetForTesting();
+
+    const BillingStoreSnapshot loaded = BillingStoreService::load();
+    EXPECT_EQ(loaded.bills->size(), 600u);
+    EXPECT_EQ(detail::checkDatabaseFile(databaseFile().string()), std::nullopt);
+    const std::vector<BillingKeptStoreFile> told = BillingStoreService::takeKeptStoreFiles();
+    ASSERT_EQ(told.size(), 1u);
+    EXPECT_EQ(told.front().kind, BillingKeptStoreFile::Kind::ForeignJournal);
+    EXPECT_EQ(told.front().foundUnder, "pelmar_billing.db-wal");
+    EXPECT_EQ(fs::path(told.front().keptAt).parent_path(), dir_.path());
+    EXPECT_TRUE(fs::path(told.front().keptAt).filename().string().starts_with("pelmar_billing.db-wal_kept_"));
+    EXPECT_EQ(pelmar_test::readFile(told.front().keptAt), foreignBytes);
+    // Told once; the next start has nothing more to set aside.
+    detail::resetForTesting();
+    EXPECT_EQ(BillingStoreService::load().bills->size(), 600u);
+    EXPECT_TRUE(BillingStoreService::takeKeptStoreFiles().empty());
 }
 
 #endif

@@ -3,12 +3,14 @@
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <optional>
 #include <string>
 #include <system_error>
 
 #ifndef _WIN32
 #include <csignal>
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 #endif
@@ -90,6 +92,53 @@ private:
     }
 
     std::filesystem::path file_;
+    bool held_ = false;
+};
+#endif
+
+#ifndef _WIN32
+// Makes `file` (an empty one when there is none) one this process may not
+// open for writing, as another user's file is: immutable where the process
+// runs as root (who may write any file otherwise), read-only for its owner
+// else. held() is false where neither holds; a test then says so and is
+// skipped. Gone with the object.
+class UnwritableFile
+{
+public:
+    explicit UnwritableFile(std::filesystem::path file) : file_(std::move(file))
+    {
+        if (!std::filesystem::exists(file_))
+            std::ofstream(file_, std::ios::binary);
+#ifdef __linux__
+        if (::geteuid() == 0) {
+            immovable_.emplace(file_);
+            held_ = immovable_->held();
+            return;
+        }
+#endif
+        held_ = ::chmod(file_.c_str(), 0400) == 0 && ::geteuid() != 0;
+    }
+    ~UnwritableFile() { release(); }
+    UnwritableFile(const UnwritableFile&) = delete;
+    UnwritableFile& operator=(const UnwritableFile&) = delete;
+
+    bool held() const { return held_; }
+
+    void release()
+    {
+#ifdef __linux__
+        if (immovable_)
+            immovable_->release();
+#endif
+        ::chmod(file_.c_str(), 0600);
+        held_ = false;
+    }
+
+private:
+    std::filesystem::path file_;
+#ifdef __linux__
+    std::optional<ImmovableFile> immovable_;
+#endif
     bool held_ = false;
 };
 #endif

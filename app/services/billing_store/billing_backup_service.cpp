@@ -504,6 +504,43 @@ std::optional<fs::path> BillingBackupService::latestAutoBackupFile(PreferenceSto
     return info->path;
 }
 
+std::vector<BillingBackupFileInfo> BillingBackupService::storeBackupsInFolder()
+{
+    std::vector<BillingBackupFileInfo> found;
+    const fs::path folder = backupsFolder();
+    if (folder.empty())
+        return found;
+    std::error_code error;
+    for (fs::directory_iterator it(folder, error), end; !error && it != end; it.increment(error)) {
+        const std::string name = utf8FromPath(it->path().filename());
+        if (!name.starts_with(kAutoBackupPrefix) && !name.starts_with(kRestoreSafetyPrefix))
+            continue;
+        std::error_code look;
+        if (!it->is_regular_file(look) || look)
+            continue;
+        try {
+            found.push_back({it->path(), lastModified(it->path())});
+        } catch (const fs::filesystem_error&) {
+            // Gone meanwhile, or not to be looked at: not one to name.
+        }
+    }
+    std::stable_sort(found.begin(), found.end(), [](const BillingBackupFileInfo& a, const BillingBackupFileInfo& b) {
+        return b.time < a.time;
+    });
+    return found;
+}
+
+bool BillingBackupService::autoBackupRecorded(PreferenceStore& preferences)
+{
+    for (const std::string_view key :
+         {kAutoBackupLastDateKey, kAutoBackupLastPathKey, kAutoBackupLastTimeKey, kAutoBackupLastSummaryKey}) {
+        const std::optional<std::string> value = preferences.getString(key);
+        if (value && !value->empty())
+            return true;
+    }
+    return false;
+}
+
 // ---- BillingBackupService: reading ----
 
 namespace {

@@ -13,6 +13,7 @@
 #include <stdexcept>
 #include <string>
 #include <string_view>
+#include <vector>
 
 class PreferenceStore;
 
@@ -65,6 +66,14 @@ struct BillingAutoBackupInfo
     std::filesystem::path path;
     BillingDateTime time;
     BillingBackupSummary summary;
+};
+
+// A backup file of the store found in the backups folder.
+struct BillingBackupFileInfo
+{
+    std::filesystem::path path;
+    // When it was last written.
+    BillingDateTime time;
 };
 
 // A file that is not a billing backup, or is not JSON at all. Its message is
@@ -160,6 +169,15 @@ public:
     static std::optional<BillingAutoBackupInfo> latestAutoBackupInfo(PreferenceStore& preferences);
     static std::optional<std::filesystem::path> latestAutoBackupFile();
     static std::optional<std::filesystem::path> latestAutoBackupFile(PreferenceStore& preferences);
+
+    // The automatic and restore-safety backups in the backups folder, each
+    // with the time it was last written, newest first; empty while the
+    // documents folder is not set or the folder cannot be read. Whether a
+    // store was ever kept on this computer: backups of one, the first sign.
+    static std::vector<BillingBackupFileInfo> storeBackupsInFolder();
+    // Whether any of the four keys of the automatic backup holds a value:
+    // a store with records was backed up here once.
+    static bool autoBackupRecorded(PreferenceStore& preferences);
 
     // Reads a backup file for a restore. A file of at most 8 MiB is read on the
     // calling thread and the future is ready on return; a larger one is parsed

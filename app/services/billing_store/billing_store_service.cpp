@@ -2,6 +2,8 @@
 
 #include "models/billing_json.h"
 #include "services/billing_store/billing_row_decoder.h"
+#include "services/billing_store/billing_store_files.h"
+#include "services/billing_store/billing_store_restore_swap.h"
 #include "models/billing_record_id.h"
 #include "services/preferences/preference_store.h"
 #include "services/sql/sql_database.h"
@@ -26,7 +28,6 @@
 #include <cstdlib>
 #include <exception>
 #include <filesystem>
-#include <fstream>
 #include <functional>
 #include <future>
 #include <iostream>
@@ -36,7 +37,6 @@
 #include <mutex>
 #include <optional>
 #include <ranges>
-#include <regex>
 #include <system_error>
 #include <thread>
 #include <unordered_map>
@@ -61,6 +61,10 @@ using utf8_path::utf8FromPath;
 namespace fs = std::filesystem;
 using namespace billing_store_service;
 using namespace billing_store_service::detail;
+using billing_store_files::Displacement;
+using billing_store_files::withSuffix;
+using billing_store_restore_swap::finishInterruptedRestore;
+using billing_store_restore_swap::restoreStep;
 
 // ---------------------------------------------------------------------------
 // Shared state: the database handle and the payload cache. Both are touched
@@ -250,16 +254,12 @@ struct StoreState
     bool legacyMigrationConfirmed = false;
     bool knownRowsEnabled = true;
     std::function<void(std::string_view, std::size_t)> flushObserver;
-    std::function<void(std::string_view)> restoreStepObserver;
-    std::optional<BillingFinishedRestore> finishedRestore;
-    // A restore note the last open could not use: where it was kept.
-    std::optional<std::string> keptRestoreNote;
-    // What a restore found under its new file's names and set aside.
-    std::vector<BillingKeptRestoreLeftover> keptRestoreLeftovers;
-    // Names whose removal or move tests make fail.
-    std::function<bool(std::string_view, const fs::path&)> heldFiles;
-    // Names whose look tests make fail.
-    std::function<bool(const fs::path&)> failingLooks;
+    // What the store set aside whole since it was last asked.
+    std::vector<BillingKeptStoreFile> keptStoreFiles;
+    // The copy kept of what the open connection's file held, once that file
+    // was found with no name left: one copy per connection, as nothing is
+    // written into the file after it.
+    std::optional<fs::path> keptOpenFile;
     // SQLite's check of the file's pages, running on a worker or ended (a
     // failed one stays, so that every write is refused); none once passed.
     std::shared_ptr<FileCheck> fileCheck;
@@ -271,6 +271,10 @@ struct StoreState
     std::uintmax_t fileCheckInLoadLimit = kFileCheckInLoadLimit;
     // Run on a check's worker before the check starts (tests hold it there).
     std::function<void()> fileCheckGate;
+
+    // The program's end closes the connection; a file no name reaches any
+    // more would take every change told saved with it.
+    ~StoreState();
 };
 
 StoreState& state()
@@ -826,550 +830,9 @@ void upgradeSchema(SqlDatabase& db, int oldVersion)
         createPurchaseReturnsTable(db);
 }
 
-// ---------------------------------------------------------------------------
-// Files
-
-// The database file and the files SQLite keeps beside it. A journal belongs
-// to its own file alone: beside another file SQLite would play it into that
-// file, or throw it away.
-constexpr std::string_view kDatabaseFileSuffixes[] = {"", "-journal", "-wal", "-shm"};
-// The same, in the order they are removed or cleared away: the file last,
-// since while it is there its journals may be too.
-constexpr std::string_view kJournalsFirstSuffixes[] = {"-wal", "-shm", "-journal", ""};
-
-// A restore into a new database file writes the whole store into this file
-// beside the store's own, and closes it, before anything is moved.
-constexpr std::string_view kRestoredFileName = "pelmar_billing_restored.db";
-// While this note lies beside the store, a restore is putting the restored
-// file in place of the old files; it names the file the old ones go to
-// (nothing when there were none). Every open finishes that work before it
-// looks at the store, so a kill at any moment leaves either the old files
-// together where they were or the whole restored store in their place.
-constexpr std::string_view kRestoreNoteFileName = "pelmar_billing_restore_swap";
-constexpr std::string_view kAsideFilePrefix = "pelmar_billing_before_restore_";
-
-fs::path withSuffix(const fs::path& file, std::string_view suffix)
-{
-    return pathFromUtf8(utf8FromPath(file) + std::string(suffix));
-}
-
-void restoreStep(std::string_view step)
-{
-    if (const auto& observer = state().restoreStepObserver)
-        observer(step);
-}
-
-std::string fileStep(std::string_view step, const fs::path& file)
-{
-    return std::string(step) + " " + utf8FromPath(file.filename());
-}
-
-// A note the open cannot use is kept under this name and a time stamp, never
-// deleted: it may tell whoever looks into the folder what went wrong.
-constexpr std::string_view kKeptNotePrefix = "pelmar_billing_restore_swap_kept_";
-// What a restore sets aside from its way (a folder, a file that cannot be
-// removed) is kept under its own name with this and a time stamp added.
-constexpr std::string_view kKeptLeftoverInfix = "_kept_";
-// Longer than any name a restore notes.
-constexpr std::uintmax_t kRestoreNoteSizeLimit = 128;
-
-// The store's file and the restore's files beside it.
-struct RestoreFiles
-{
-    explicit RestoreFiles(fs::path databaseFile)
-        : database(std::move(databaseFile)),
-          restored(database.parent_path() / pathFromUtf8(kRestoredFileName)),
-          note(database.parent_path() / pathFromUtf8(kRestoreNoteFileName))
-    {
-    }
-
-    fs::path database;
-    fs::path restored;
-    fs::path note;
-};
-
-// Whether a test makes the operation on the name fail as for a held file.
-bool heldForTesting(std::string_view operation, const fs::path& path)
-{
-    const auto& held = state().heldFiles;
-    return held && held(operation, path);
-}
-
-// Removes the name (a file, a link, an empty folder); false when nothing was
-// there. Raises what stops it, naming the path.
-bool removeName(const fs::path& path)
-{
-    std::error_code error;
-    if (heldForTesting("remove", path) && fs::exists(fs::symlink_status(path, error)))
-        throw fs::filesystem_error("cannot remove", path, std::make_error_code(std::errc::device_or_resource_busy));
-    return fs::remove(path);
-}
-
-// Moves a name to one where nothing is (atomic_file::renameDurablyWithoutReplacing).
-void moveName(const fs::path& from, const fs::path& to)
-{
-    if (heldForTesting("move", from))
-        throw fs::filesystem_error("cannot move", from, to, std::make_error_code(std::errc::device_or_resource_busy));
-    atomic_file::renameDurablyWithoutReplacing(from, to);
-}
-
-// Whether anything lies under the name: a file, a folder or a link, even a
-// link to nothing.
-bool nameTaken(const fs::path& path)
-{
-    std::error_code error;
-    const fs::file_type type = fs::symlink_status(path, error).type();
-    // A name that is not there sets the error too.
-    if (type == fs::file_type::not_found)
-        return false;
-    if (error)
-        throw fs::filesystem_error("cannot look at", path, error);
-    return true;
-}
-
-// A file of its own under the name: not a link, nor a folder.
-bool isPlainFile(const fs::path& path)
-{
-    std::error_code error;
-    return fs::symlink_status(path, error).type() == fs::file_type::regular && !error;
-}
-
-bool databaseFilesExist(const fs::path& file)
-{
-    return std::any_of(std::begin(kDatabaseFileSuffixes), std::end(kDatabaseFileSuffixes),
-                       [&file](std::string_view suffix) { return nameTaken(withSuffix(file, suffix)); });
-}
-
-// Removes a database file and its journals, the file last: while it is
-// there, its journals may be too. A link goes, never what it points at.
-void removeDatabaseFiles(const fs::path& file)
-{
-    for (const std::string_view suffix : kJournalsFirstSuffixes) {
-        const fs::path path = withSuffix(file, suffix);
-        if (removeName(path))
-            restoreStep(fileStep("removed", path));
-    }
-}
-
-// Moves those of a database file and its journals that are at `from` to
-// `to`, under the same suffixes; each move is on the disk before the next.
-// A move never replaces a file: a name taken at `to` fails it.
-void moveDatabaseFiles(const fs::path& from, const fs::path& to, std::string_view step)
-{
-    for (const std::string_view suffix : kDatabaseFileSuffixes) {
-        const fs::path source = withSuffix(from, suffix);
-        if (!nameTaken(source))
-            continue;
-        moveName(source, withSuffix(to, suffix));
-        restoreStep(fileStep(step, source));
-    }
-}
-
-// `base` + `ending`, or with "_2", "_3" ... before the ending, the first such
-// name that `taken` does not refuse.
-fs::path firstFreeName(const std::string& base, std::string_view ending,
-                       const std::function<bool(const fs::path&)>& taken)
-{
-    fs::path name = pathFromUtf8(base + std::string(ending));
-    for (int attempt = 2; taken(name); ++attempt)
-        name = pathFromUtf8(base + "_" + std::to_string(attempt) + std::string(ending));
-    return name;
-}
-
-// A name beside the database file that neither it nor its journals take yet.
-fs::path databaseAsidePath(const fs::path& database, const BillingDateTime& now)
-{
-    const std::string base =
-        utf8FromPath(database.parent_path() / pathFromUtf8(kAsideFilePrefix)) + now.toFileStamp();
-    return firstFreeName(base, ".db", [](const fs::path& candidate) { return databaseFilesExist(candidate); });
-}
-
-// The name of a kept copy as a restore makes it: the prefix, the time stamp
-// and perhaps a number, then ".db". Nothing else is a name a note may hold:
-// no folder, no other file, no character a path could read otherwise.
-bool isOwnAsideName(std::string_view name)
-{
-    static const std::regex own(std::string(kAsideFilePrefix) + "[0-9]{8}_[0-9]{6}(_[0-9]{1,6})?\\.db");
-    return std::regex_match(name.begin(), name.end(), own);
-}
-
-void writeRestoreNote(const RestoreFiles& files, const std::optional<fs::path>& aside)
-{
-    atomic_file::writeFileAtomically(files.note, aside ? utf8FromPath(aside->filename()) : std::string());
-    restoreStep("swap noted");
-}
-
-// What a note asks of the open, when it can be used: where the old files go,
-// none when the restore found none.
-struct RestoreNote
-{
-    bool usable = false;
-    std::optional<fs::path> aside;
-};
-
-// A note is usable when it is a file of its own holding nothing or the name
-// of a kept copy in the store's folder. Anything else (a link, a folder, a
-// path, a name with a NUL byte, a large text, a file that cannot be read)
-// was not written by a restore and must move nothing.
-RestoreNote readRestoreNote(const RestoreFiles& files)
-{
-    if (!isPlainFile(files.note))
-        return {};
-    std::ifstream in(files.note, std::ios::binary);
-    std::string name(kRestoreNoteSizeLimit + 1, '\0');
-    in.read(name.data(), std::streamsize(name.size()));
-    if (in.bad() || (!in && !in.eof()))
-        return {};
-    name.resize(std::size_t(in.gcount()));
-    if (name.size() > kRestoreNoteSizeLimit)
-        return {};
-    if (name.empty())
-        return {.usable = true, .aside = std::nullopt};
-    if (!isOwnAsideName(name))
-        return {};
-    return {.usable = true, .aside = files.database.parent_path() / pathFromUtf8(name)};
-}
-
-// Whether the noted name is free for the old files still at the store's
-// name: none of them would land on a file there. What this swap moved there
-// before it was stopped (or its undo had not moved back yet) never shares a
-// suffix with a file still at home; an earlier restore's copy under that name
-// does.
-bool asideFreeForTheRest(const fs::path& database, const fs::path& aside)
-{
-    return std::none_of(std::begin(kDatabaseFileSuffixes), std::end(kDatabaseFileSuffixes),
-                        [&](std::string_view suffix) {
-                            return nameTaken(withSuffix(database, suffix)) && nameTaken(withSuffix(aside, suffix));
-                        });
-}
-
-void removeRestoreNote(const RestoreFiles& files)
-{
-    removeName(files.note);
-    atomic_file::flushFolder(files.note.parent_path());
-    restoreStep("swap note removed");
-}
-
-// Sets a note the open cannot use aside under a free name of its own.
-fs::path keepUnusableNote(const RestoreFiles& files)
-{
-    const std::string base =
-        utf8FromPath(files.note.parent_path() / pathFromUtf8(kKeptNotePrefix)) + BillingDateTime::now().toFileStamp();
-    const fs::path kept = firstFreeName(base, "", [](const fs::path& candidate) { return nameTaken(candidate); });
-    moveName(files.note, kept);
-    restoreStep("note kept aside");
-    return kept;
-}
-
-// Sets what lies under a name aside whole under a free name of its own,
-// "<name>_kept_<yyyymmdd_hhmmss>", and gives that name.
-fs::path keepAside(const fs::path& path)
-{
-    const std::string base =
-        utf8FromPath(path) + std::string(kKeptLeftoverInfix) + BillingDateTime::now().toFileStamp();
-    const fs::path kept = firstFreeName(base, "", [](const fs::path& candidate) { return nameTaken(candidate); });
-    moveName(path, kept);
-    return kept;
-}
-
-// Sets what lies under a name of the restored file or of its journals aside
-// (keepAside) and notes it for the restore's message.
-void keepLeftoverAside(const fs::path& path, bool folder)
-{
-    const fs::path kept = keepAside(path);
-    restoreStep(fileStep(folder ? "folder kept aside" : "file kept aside", path));
-    std::clog << "Billing store: " << (folder ? "a folder" : "a file that could not be removed") << " in the way of "
-              << "the restored database was kept at " << utf8FromPath(kept) << "\n";
-    state().keptRestoreLeftovers.push_back(
-        {.foundUnder = utf8FromPath(path.filename()), .keptAt = utf8FromPath(kept), .folder = folder});
-}
-
-// Before a restore writes its new file, nothing may lie under the file's
-// names: SQLite would open a file there as the new store, or play a journal
-// there into it. A folder there was put there by no restore and may hold
-// what someone wants back (a store copied there by hand): it is set aside
-// whole, never removed. Files and links go, journals first; a file that
-// cannot be removed (held by another program, a read-only attribute) is set
-// aside whole as well. What can be neither removed nor set aside stops the
-// restore before it writes anything, naming it.
-void clearRestoredFileNames(const RestoreFiles& files)
-{
-    for (const std::string_view suffix : kJournalsFirstSuffixes) {
-        const fs::path path = withSuffix(files.restored, suffix);
-        if (!nameTaken(path))
-            continue;
-        std::error_code error;
-        const bool folder = fs::symlink_status(path, error).type() == fs::file_type::directory;
-        std::string reason;
-        if (!folder) {
-            try {
-                removeName(path);
-                restoreStep(fileStep("removed", path));
-                continue;
-            } catch (const fs::filesystem_error& removal) {
-                reason = removal.code().message();
-            }
-        }
-        try {
-            keepLeftoverAside(path, folder);
-        } catch (const fs::filesystem_error& move) {
-            throw BillingRestoreBlocked(utf8FromPath(path), reason.empty() ? move.code().message() : reason);
-        }
-    }
-}
-
-// What a restore left under its new file's names with no note to send it
-// anywhere is thrown away: files and links, never a folder, which is no
-// restore's. Nothing rests on them, so what cannot be removed (held by
-// another program) is left where it is, and the store opens all the same;
-// a restore later sets it aside or says it is in its way.
-void removeLeftoversIfPossible(const RestoreFiles& files)
-{
-    for (const std::string_view suffix : kJournalsFirstSuffixes) {
-        const fs::path path = withSuffix(files.restored, suffix);
-        std::error_code error;
-        const fs::file_type type = fs::symlink_status(path, error).type();
-        if (error || (type != fs::file_type::regular && type != fs::file_type::symlink))
-            continue;
-        try {
-            if (removeName(path))
-                restoreStep(fileStep("removed", path));
-        } catch (const fs::filesystem_error& failure) {
-            std::clog << "Billing store: a leftover of a restore was left where it is: " << failure.what() << "\n";
-        }
-    }
-}
-
-// The restored file goes only where no file is: the old ones have gone aside.
-void putRestoredFileInPlace(const RestoreFiles& files)
-{
-    moveName(files.restored, files.database);
-    restoreStep("restored file in place");
-}
-
-// Whether the files at the store's name are as the swap a note tells of
-// left them once its restored file was in place: a store file of its own,
-// written whole and closed, with no journal beside it; and under the noted
-// name, if the old files went there, no link or folder. Anything else (a
-// store with its -wal file, no store at all) was not put there by that swap:
-// the note is left over from something else, and what it names is not
-// where this store's old files went.
-bool restoredFileLooksPutInPlace(const RestoreFiles& files, const RestoreNote& note)
-{
-    if (!isPlainFile(files.database))
-        return false;
-    for (const std::string_view suffix : {"-journal", "-wal", "-shm"})
-        if (nameTaken(withSuffix(files.database, suffix)))
-            return false;
-    return !note.aside || !nameTaken(*note.aside) || isPlainFile(*note.aside);
-}
-
-// Runs a step on a note that nothing rests on any more; one that cannot be
-// done (the note held by another program) leaves the note where it is.
-template <class Step>
-bool noteStepIfPossible(Step&& step)
-{
-    try {
-        step();
-        return true;
-    } catch (const fs::filesystem_error& failure) {
-        std::clog << "Billing store: a restore note was left where it is: " << failure.what() << "\n";
-        return false;
-    }
-}
-
-void finishNotedRestore(const RestoreFiles& files)
-{
-    const RestoreNote note = readRestoreNote(files);
-    const bool restoredFileThere = nameTaken(files.restored);
-    // A restored file that is a link or a folder is no file of the restore's
-    // own: put in place, it would make the store a file somewhere else.
-    if (!note.usable || (restoredFileThere && !isPlainFile(files.restored))
-        || (!restoredFileThere && !restoredFileLooksPutInPlace(files, note))) {
-        std::optional<fs::path> kept;
-        noteStepIfPossible([&] { kept = keepUnusableNote(files); });
-        if (kept) {
-            std::clog << "Billing store: the restore note could not be used and was kept at " << utf8FromPath(*kept)
-                      << "; no database file was moved\n";
-            state().keptRestoreNote = utf8FromPath(*kept);
-        }
-        // What no note sends anywhere is thrown away.
-        removeLeftoversIfPossible(files);
-        return;
-    }
-    BillingFinishedRestore finished;
-    std::optional<fs::path> aside = note.aside;
-    if (restoredFileThere) {
-        if (databaseFilesExist(files.database)) {
-            // The restore found no old files, yet some are there now; or the
-            // noted name holds files this swap did not move there (an earlier
-            // restore's copy). Neither is replaced: the old files go to a free
-            // name, noted first, so that a stop on the way sends the rest of
-            // them after the first.
-            finished.foundInPlace = !aside;
-            if (!aside || !asideFreeForTheRest(files.database, *aside)) {
-                aside = databaseAsidePath(files.database, BillingDateTime::now());
-                writeRestoreNote(files, aside);
-            }
-            moveDatabaseFiles(files.database, *aside, "moved aside");
-        }
-        putRestoredFileInPlace(files);
-    }
-    // Without a restored file the swap had put it in place already; the note
-    // still tells where the old files went, and nothing more rests on it.
-    if (restoredFileThere)
-        removeRestoreNote(files);
-    else
-        noteStepIfPossible([&] { removeRestoreNote(files); });
-    // The shop never saw the restore's own message, so it hears of the file
-    // it replaced now; journals alone were kept, but are no store.
-    if (aside && nameTaken(*aside))
-        finished.keptDatabasePath = utf8FromPath(*aside);
-    std::clog << "Billing store: a restore stopped part-way was finished";
-    if (finished.keptDatabasePath)
-        std::clog << "; the database it replaced is kept at " << *finished.keptDatabasePath;
-    std::clog << "\n";
-    state().finishedRestore = std::move(finished);
-}
-
-// Ends a restore into a new file that was stopped part-way, before the store
-// is opened: after its note was written the old files go aside and the
-// restored file into place; before, a restored file being written is thrown
-// away. Two looks at the folder when there is nothing to do. A failure names
-// the file it concerns.
-void finishInterruptedRestore(const fs::path& database)
-{
-    const RestoreFiles files(database);
-    try {
-        if (nameTaken(files.note))
-            finishNotedRestore(files);
-        else
-            // A restored file being written when its restore stopped.
-            removeLeftoversIfPossible(files);
-    } catch (const fs::filesystem_error&) {
-        throw;
-    } catch (const std::exception& error) {
-        throw fs::filesystem_error(std::string("the backup restore stopped part-way could not be finished: ") +
-                                       error.what(),
-                                   files.note, std::make_error_code(std::errc::io_error));
-    }
-}
-
 void stopFileCheck();
 void waitForFileCheckToEnd();
 std::optional<std::string> fileDamage(SqlDatabase& db);
-
-// The bytes of the database file and its -wal file.
-std::uintmax_t databaseBytes(const fs::path& database)
-{
-    std::uintmax_t size = 0;
-    for (const std::string_view suffix : {"", "-wal"}) {
-        std::error_code error;
-        const std::uintmax_t bytes = fs::file_size(withSuffix(database, suffix), error);
-        if (!error)
-            size += bytes;
-    }
-    return size;
-}
-
-// What one look at a name beside the store's files finds there.
-struct NameLook
-{
-    enum class Kind
-    {
-        Nothing,
-        File,
-        // A folder, a link, a device.
-        Other,
-        // The look failed (a disk's or a network share's passing fault, a
-        // right refused): it says nothing of what lies there.
-        Unknown,
-    };
-    Kind kind = Kind::Unknown;
-    std::uintmax_t size = 0;
-};
-
-NameLook lookOnce(const fs::path& path)
-{
-    if (const auto& failing = state().failingLooks; failing && failing(path))
-        return {};
-    // A name that is not there reads as not found, with the error set;
-    // any other error leaves what is there unknown.
-    std::error_code error;
-    const fs::file_status status = fs::symlink_status(path, error);
-    if (status.type() == fs::file_type::not_found)
-        return {.kind = NameLook::Kind::Nothing};
-    if (error)
-        return {};
-    if (status.type() != fs::file_type::regular)
-        return {.kind = NameLook::Kind::Other};
-    const std::uintmax_t size = fs::file_size(path, error);
-    return {.kind = NameLook::Kind::File, .size = error ? 0 : size};
-}
-
-// A failed look is taken once more before it counts as unknown: such faults
-// pass.
-NameLook lookAt(const fs::path& path)
-{
-    NameLook look = lookOnce(path);
-    if (look.kind == NameLook::Kind::Unknown)
-        look = lookOnce(path);
-    return look;
-}
-
-// A file of the store's that has left its name while the connection had it
-// open (not on Windows, where an open file cannot be renamed or removed).
-struct Displacement
-{
-    enum class Of
-    {
-        DatabaseFile,
-        Journal,
-        // The -shm file, SQLite's index of the journal.
-        JournalIndex,
-    };
-    Of of = Of::DatabaseFile;
-    // The name it left.
-    std::string name;
-    // Nothing lies under that name now.
-    bool nameFree = false;
-};
-
-// Where a file the store holds open may be removed or renamed by another
-// program, the connection goes on writing into it after it has left the
-// store's name: into a file no one opens again. Told here: the database file
-// moved (SQLite's own check), the -wal file the connection writes gone from
-// its name or another file in its place (SqlDatabase::journalHasMoved), or a
-// journal name taken by anything but a file (a folder, after which SQLite
-// could not open the store again); none while all is in place. A journal
-// name that cannot be looked at, twice, counts as in place: SQLite has just
-// found the file beside it where it was, so the fault is the disk's or the
-// share's; and a move missed by one write is found by the next, which first
-// writes the moved journal into the file (foldJournalIntoFile). Only what is
-// really found there fails a healthy write.
-std::optional<Displacement> displacedStoreFile(SqlDatabase& db)
-{
-    if (db.fileHasMoved())
-        return Displacement{.of = Displacement::Of::DatabaseFile, .name = db.path()};
-    for (const std::string_view suffix : {"-wal", "-shm"}) {
-        const fs::path name = withSuffix(pathFromUtf8(db.path()), suffix);
-        const NameLook look = lookAt(name);
-        const Displacement::Of of = suffix == "-wal" ? Displacement::Of::Journal : Displacement::Of::JournalIndex;
-        switch (look.kind) {
-        case NameLook::Kind::Unknown:
-            std::clog << "Billing store: " << utf8FromPath(name) << " could not be looked at; taken as in place\n";
-            continue;
-        case NameLook::Kind::Other:
-            return Displacement{.of = of, .name = utf8FromPath(name)};
-        case NameLook::Kind::Nothing:
-        case NameLook::Kind::File:
-            break;
-        }
-        if (of == Displacement::Of::Journal && db.journalHasMoved())
-            return Displacement{.of = of, .name = utf8FromPath(name), .nameFree = look.kind == NameLook::Kind::Nothing};
-    }
-    return std::nullopt;
-}
 
 // Writes what the connection's -wal file holds into the database file,
 // through the files it has open wherever their names are now. Every change
@@ -1386,24 +849,63 @@ bool foldJournalIntoFile(SqlDatabase& db)
     return folded;
 }
 
+// Copies what a connection's file held aside once that file has no name
+// left, before anything closes it (closing folds the journal into a file no
+// one opens again); once per connection. None when the file has a name.
+std::optional<fs::path> keepOpenFileWithoutName(SqlDatabase& db)
+{
+    StoreState& shared = state();
+    if (shared.keptOpenFile)
+        return shared.keptOpenFile;
+    if (!billing_store_files::hasNoNameLeft(db))
+        return std::nullopt;
+    try {
+        // The check's reading connection is of the same file, and gone with it.
+        waitForFileCheckToEnd();
+        shared.keptOpenFile = billing_store_files::keepOpenFileAside(db, BillingDateTime::now());
+    } catch (const std::exception& error) {
+        std::clog << "Billing store: " << db.path() << " lost its name while open and could not be copied aside: "
+                  << error.what() << "\n";
+        return std::nullopt;
+    }
+    shared.keptStoreFiles.push_back({.kind = BillingKeptStoreFile::Kind::OpenFileWithoutName,
+                                     .foundUnder = utf8FromPath(pathFromUtf8(db.path()).filename()),
+                                     .keptAt = utf8FromPath(*shared.keptOpenFile)});
+    return shared.keptOpenFile;
+}
+
 // Closes the store's connection and forgets what it knew of the tables, so
 // that the next entry opens the file afresh. With leaveJournal the file and
 // its -wal file stay byte for byte as they are; otherwise a file or journal
 // that has left its name gets what the journal holds first
-// (SqlDatabase::close).
+// (SqlDatabase::close), and a file with no name left is copied aside before.
 void closeDatabase(bool leaveJournal)
 {
     StoreState& shared = state();
     stopFileCheck();
     if (shared.database) {
-        if (leaveJournal)
+        if (leaveJournal) {
             shared.database->closeLeavingJournal();
-        else
+        } else {
+            if (shared.database->isOpen())
+                keepOpenFileWithoutName(*shared.database);
             shared.database->close();
+        }
         shared.database.reset();
     }
+    shared.keptOpenFile.reset();
     shared.tables.clear();
     forgetAllKnownRows();
+}
+
+StoreState::~StoreState()
+{
+    try {
+        if (database && database->isOpen() && !keptOpenFile && billing_store_files::hasNoNameLeft(*database))
+            (void)billing_store_files::keepOpenFileAside(*database, BillingDateTime::now());
+    } catch (...) {
+        // Nothing is left to tell it to; the log went with the failure.
+    }
 }
 
 bool databaseIsOpen()
@@ -1446,54 +948,61 @@ std::unique_ptr<SqlDatabase> openStoreFile(std::string_view path)
     return database;
 }
 
-// SQLite takes a journal beside no database file, or beside an empty one,
-// for a leftover: it removes it as it makes a new store, and with it every
-// change the journal holds (a file moved away or removed while its journal
-// stayed). Such a journal is set aside whole under its name with "_kept_"
-// and a time stamp, and the open stops there, saying so; the next open makes
-// the new store. An empty journal holds nothing, and a name that cannot be
-// looked at moves nothing.
-void keepLoneJournalsAside(const fs::path& database)
+BillingStoreSnapshot loadLegacyPreferencesSnapshot();
+
+// Whether an open may make a new store where no database file is.
+enum class NewStore
 {
-    const NameLook file = lookAt(database);
-    if (file.kind == NameLook::Kind::Unknown || file.kind == NameLook::Kind::Other ||
-        (file.kind == NameLook::Kind::File && file.size > 0))
+    Allowed,
+    // Not where the shop's records show that a store was there.
+    OnlyWithoutTraces,
+};
+
+// A load that finds no store in its place makes none where the shop's
+// records show that one was: an empty store there would show the shop
+// nothing and start its bill numbers again. A store still kept in the
+// preferences, the older home, moves into the new file: none is missing.
+void requireNoStoreWasHere(const fs::path& database)
+{
+    const std::optional<billing_store_files::StoreTraces> traces = billing_store_files::storeTraces();
+    if (!traces || loadLegacyPreferencesSnapshot().hasBusinessData())
         return;
-    std::vector<BillingKeptJournal> kept;
-    for (const std::string_view suffix : {"-wal", "-journal"}) {
-        const fs::path journal = withSuffix(database, suffix);
-        const NameLook look = lookAt(journal);
-        if (look.kind != NameLook::Kind::File || look.size == 0)
-            continue;
-        fs::path keptAt;
-        try {
-            keptAt = keepAside(journal);
-        } catch (const fs::filesystem_error& failure) {
-            throw fs::filesystem_error("the database file was not found, but its journal was, and the journal could "
-                                       "not be kept aside",
-                                       journal, failure.code());
-        }
-        std::clog << "Billing store: " << utf8FromPath(journal) << " was found without its database file and kept at "
-                  << utf8FromPath(keptAt) << "\n";
-        kept.push_back({.foundUnder = utf8FromPath(journal.filename()), .keptAt = utf8FromPath(keptAt)});
-    }
-    if (!kept.empty())
-        throw BillingJournalKeptAside(utf8FromPath(database), std::move(kept));
+    std::clog << "Billing store: " << utf8FromPath(database)
+              << " is not in its place, though the shop's backups show a store was there\n";
+    throw BillingStoreMissingException(
+        utf8FromPath(database),
+        traces->latestBackup ? std::optional(utf8FromPath(*traces->latestBackup)) : std::nullopt,
+        traces->latestBackupTime);
 }
 
 // The store's connection, opened on a file no restore is still working on.
-SqlDatabase& openSettledDatabase()
+// A journal found not to be the store's own, or without its database file,
+// is set aside first; another program holding the store refuses the open
+// (BillingStoreHeldException).
+SqlDatabase& openSettledDatabase(NewStore newStore = NewStore::Allowed)
 {
     StoreState& shared = state();
     if (databaseIsOpen())
         return *shared.database;
     shared.database.reset();
+    shared.keptOpenFile.reset();
     // A new connection counts its changes from zero.
     forgetAllKnownRows();
     const fs::path database = pathFromUtf8(databaseFilePath());
-    keepLoneJournalsAside(database);
-    const bool hadContent = databaseBytes(database) > 0;
-    shared.database = openStoreFile(BillingStoreService::kDatabaseFileName);
+    if (const std::optional<fs::path> kept = billing_store_files::keepForeignJournalAside(database))
+        shared.keptStoreFiles.push_back({.kind = BillingKeptStoreFile::Kind::ForeignJournal,
+                                         .foundUnder = utf8FromPath(withSuffix(database, "-wal").filename()),
+                                         .keptAt = utf8FromPath(*kept)});
+    billing_store_files::keepLoneJournalsAside(database);
+    const bool hadContent = billing_store_files::databaseBytes(database) > 0;
+    if (!hadContent && newStore == NewStore::OnlyWithoutTraces)
+        requireNoStoreWasHere(database);
+    try {
+        shared.database = openStoreFile(BillingStoreService::kDatabaseFileName);
+    } catch (...) {
+        billing_store_files::raiseIfHeld(std::current_exception(), database);
+        throw;
+    }
     shared.fileCheckDue = hadContent;
     return *shared.database;
 }
@@ -1512,42 +1021,60 @@ void reopenWithNewJournal()
     shared.fileCheckDue = checkDue;
 }
 
-std::string displacedMessage(SqlDatabase& db, const Displacement& displaced, bool folded)
+// What finding a file of the store's displaced left: whether the journal was
+// folded into the file, and where a file with no name left was copied.
+struct DisplacedFilesSecured
 {
-    std::string message = "the database file " + displaced.name + " was moved or replaced while it was open";
-    if (displaced.of == Displacement::Of::DatabaseFile) {
-        if (const std::optional<std::string> now = db.currentFilePath())
-            message += "; the store is now at " + *now +
-                       (folded ? "" : ", without its latest changes, which its journal still holds");
-    } else if (displaced.of == Displacement::Of::Journal && folded) {
-        message += "; every change saved so far is in " + db.path();
+    bool folded = false;
+    std::optional<fs::path> kept;
+};
+
+// Before the store lets a displaced connection go or refuses a write on it:
+// a file no name reaches is copied aside whole (it goes as the connection
+// closes), every change told saved goes into the database file
+// (foldJournalIntoFile), and a file under the -wal name that is no longer
+// the journal of the file under the store's name is noted, so that no open
+// plays it into the store.
+DisplacedFilesSecured secureDisplacedFiles(SqlDatabase& db, const Displacement& displaced)
+{
+    DisplacedFilesSecured secured;
+    if (displaced.of == Displacement::Of::DatabaseFile)
+        secured.kept = keepOpenFileWithoutName(db);
+    secured.folded = foldJournalIntoFile(db);
+    if (displaced.of == Displacement::Of::DatabaseFile ||
+        (displaced.of == Displacement::Of::Journal && !displaced.nameFree)) {
+        try {
+            billing_store_files::noteForeignJournal(pathFromUtf8(db.path()));
+        } catch (const std::exception& error) {
+            std::clog << "Billing store: a journal not the store's own could not be noted: " << error.what() << "\n";
+        }
     }
-    return message;
+    return secured;
 }
 
 // The store's connection for a write. A write into files that have left the
 // store's names would be reported saved while nothing is stored: first,
-// every change told saved goes into the database file (foldJournalIntoFile).
-// A journal that left a free name behind then holds nothing more, and the
-// connection goes on with a new one under the store's name; anything else
-// fails the write, saying where the store is now, and keeps failing until
-// the files are back.
+// what they hold is secured (secureDisplacedFiles). A journal that left a
+// free name behind then holds nothing more, and the connection goes on with
+// a new one under the store's name; anything else fails the write, saying
+// where the store, or a copy of it, is now, and keeps failing until the
+// files are back.
 SqlDatabase& openDatabase()
 {
     if (!databaseIsOpen())
         finishInterruptedRestore(pathFromUtf8(databaseFilePath()));
     SqlDatabase& db = openSettledDatabase();
-    const std::optional<Displacement> displaced = displacedStoreFile(db);
+    const std::optional<Displacement> displaced = billing_store_files::displacedStoreFile(db);
     if (!displaced)
         return db;
-    const bool folded = foldJournalIntoFile(db);
-    if (displaced->of == Displacement::Of::Journal && displaced->nameFree && folded) {
+    const DisplacedFilesSecured secured = secureDisplacedFiles(db, *displaced);
+    if (displaced->of == Displacement::Of::Journal && displaced->nameFree && secured.folded) {
         std::clog << "Billing store: " << displaced->name << " left its name; what it held was written into "
                   << db.path() << " and a new journal started\n";
         reopenWithNewJournal();
         return *state().database;
     }
-    throw std::runtime_error(displacedMessage(db, *displaced, folded));
+    throw std::runtime_error(billing_store_files::displacedMessage(db, *displaced, secured.folded, secured.kept));
 }
 
 // ---------------------------------------------------------------------------
@@ -1850,7 +1377,7 @@ void requireCheckedFile(SqlDatabase& db)
 // costs little beside the load.
 bool checkedInLoad(const fs::path& database)
 {
-    return databaseBytes(database) <= state().fileCheckInLoadLimit;
+    return billing_store_files::databaseBytes(database) <= state().fileCheckInLoadLimit;
 }
 
 constexpr std::int64_t kLargestBillNumber = std::numeric_limits<std::int64_t>::max();
@@ -3222,18 +2749,6 @@ void writeAfterLegacyMigration(SqlDatabase& db, Write&& write)
 
 using StoreLockGuard = std::lock_guard<StoreLock>;
 
-// What the exception being handled says.
-std::string currentFailure()
-{
-    try {
-        throw;
-    } catch (const std::exception& failure) {
-        return failure.what();
-    } catch (...) {
-        return "an unknown failure";
-    }
-}
-
 // Writes the snapshot as the whole store into a new file and closes it, so
 // that the file alone holds the store, on the disk.
 void writeRestoredFile(const fs::path& file, const BillingStoreSnapshot& snapshot)
@@ -3330,9 +2845,13 @@ BillingStoreSnapshot BillingStoreService::load()
     // counts no more.
     stopFileCheck();
     // A load reads what is at the store's name: a connection to a file that
-    // has left it is let go.
-    if (databaseIsOpen() && displacedStoreFile(*state().database))
-        closeDatabase(false);
+    // has left it is let go, once what it holds is secured.
+    if (databaseIsOpen()) {
+        if (const std::optional<Displacement> displaced = billing_store_files::displacedStoreFile(*state().database)) {
+            (void)secureDisplacedFiles(*state().database, *displaced);
+            closeDatabase(false);
+        }
+    }
     // A restore stopped part-way may have moved the file: it is finished
     // before the file is looked at.
     if (!databaseIsOpen())
@@ -3342,7 +2861,7 @@ BillingStoreSnapshot BillingStoreService::load()
 
     SqlDatabase* db = nullptr;
     try {
-        db = &openSettledDatabase();
+        db = &openSettledDatabase(NewStore::OnlyWithoutTraces);
         state().fileCheckDue = true;
         // Before anything is written, the legacy migration's and the meta
         // table's trial writes included.
@@ -3361,12 +2880,20 @@ BillingStoreSnapshot BillingStoreService::load()
     } catch (const BillingJournalKeptAside&) {
         // Nothing was opened or made: the shop hears of the journal first.
         throw;
+    } catch (const BillingStoreHeldException&) {
+        // Nothing was read: no fallback stands in for a store in use.
+        throw;
+    } catch (const BillingStoreMissingException&) {
+        throw;
     } catch (...) {
+        // A read refused because another program holds the store says so,
+        // never that the store is damaged.
+        billing_store_files::raiseIfHeld(std::current_exception(), pathFromUtf8(path));
         // A store its disk has no room for is no damaged store: it opens
         // once room is made, and nothing may be written in its place.
         const fs::path folder = pathFromUtf8(path).parent_path();
         if (isDiskFullFailure(std::current_exception(), folder)) {
-            const std::string reason = currentFailure();
+            const std::string reason = billing_store_files::currentFailureText();
             std::clog << "Billing store: " << path << " could not be opened, its disk is full: " << reason << "\n";
             throw BillingStoreDiskFullException(utf8FromPath(fs::path(folder).make_preferred()), reason);
         }
@@ -3414,68 +2941,50 @@ void BillingStoreService::saveDraftsAndKotLogs(const BillingRecordList<BillingDr
     });
 }
 
+void BillingStoreService::startEmptyStore()
+{
+    StoreLockGuard guard(storeLock());
+    if (!databaseIsOpen())
+        finishInterruptedRestore(pathFromUtf8(databaseFilePath()));
+    openSettledDatabase(NewStore::Allowed);
+}
+
+std::vector<BillingKeptStoreFile> BillingStoreService::takeKeptStoreFiles()
+{
+    StoreLockGuard guard(storeLock());
+    return std::exchange(state().keptStoreFiles, {});
+}
+
 std::optional<std::string> BillingStoreService::saveIntoNewDatabase(const BillingStoreSnapshot& snapshot,
                                                                     const BillingDateTime& now)
 {
     StoreLockGuard guard(storeLock());
-    const RestoreFiles files(pathFromUtf8(databaseFilePath()));
+    const billing_store_restore_swap::RestoreFiles files(pathFromUtf8(databaseFilePath()));
     // A file SQLite cannot open cannot be written either, and rows it cannot
     // read are no one's to delete: the old files stay whole, untouched by the
     // closing connection, and go aside together only once the restored store
     // is whole on the disk beside them.
     closeDatabase(true);
+    // A store another program has open is in use, not lost: moving it aside
+    // would take the shop's day from under that program.
+    billing_store_files::requireNotHeld(files.database);
     finishInterruptedRestore(files.database);
-    clearRestoredFileNames(files);
+    billing_store_restore_swap::clearRestoredFileNames(files);
     try {
         writeRestoredFile(files.restored, snapshot);
     } catch (...) {
         // What writing taught the store of the tables is of the other file.
         closeDatabase(false);
-        try {
-            removeDatabaseFiles(files.restored);
-        } catch (const std::exception&) {
-            // Without a note, the next open removes what is left of it.
-        }
+        billing_store_restore_swap::discardRestoredFile(files);
         throw;
     }
     closeDatabase(false);
 
-    const bool hadFile = fs::exists(files.database);
-    // Journals without their file go aside too: beside the restored file
-    // SQLite would take them for its own.
-    const std::optional<fs::path> aside =
-        databaseFilesExist(files.database) ? std::optional(databaseAsidePath(files.database, now)) : std::nullopt;
-    try {
-        writeRestoreNote(files, aside);
-        if (aside)
-            moveDatabaseFiles(files.database, *aside, "moved aside");
-        putRestoredFileInPlace(files);
-    } catch (...) {
-        // Not yet in place: the old files go back where they were (stopped
-        // meanwhile, the next open finishes the swap instead). Once it is in
-        // place, nothing is left to fail.
-        if (fs::exists(files.restored)) {
-            const std::string failure = currentFailure();
-            try {
-                if (aside)
-                    moveDatabaseFiles(*aside, files.database, "moved back");
-                // A folder under the note's name is none of this restore's
-                // (the note could not be written there): it stays.
-                if (isPlainFile(files.note))
-                    removeRestoreNote(files);
-                removeDatabaseFiles(files.restored);
-            } catch (...) {
-                throw std::runtime_error("the restored database could not be put in place (" + failure +
-                                         "), nor the old one kept where it was (" + currentFailure() +
-                                         "); the next open of the store puts it in place");
-            }
-            throw;
-        }
-    }
+    const std::optional<fs::path> aside = billing_store_restore_swap::putRestoredFileInPlace(files, now);
     // The restored store is in place whatever fails from here on; the next
     // open removes a note left behind and reports what keeps it from opening.
     try {
-        removeRestoreNote(files);
+        billing_store_restore_swap::endSwap(files);
         openSettledDatabase();
         // Written whole by this restore a moment ago.
         state().fileCheckDue = false;
@@ -3483,25 +2992,25 @@ std::optional<std::string> BillingStoreService::saveIntoNewDatabase(const Billin
         std::clog << "Billing store: the restored database is in place but was not opened yet: " << error.what()
                   << "\n";
     }
-    return hadFile ? std::optional(utf8FromPath(*aside)) : std::nullopt;
+    return aside ? std::optional(utf8FromPath(*aside)) : std::nullopt;
 }
 
 std::optional<BillingFinishedRestore> BillingStoreService::takeFinishedRestore()
 {
     StoreLockGuard guard(storeLock());
-    return std::exchange(state().finishedRestore, std::nullopt);
+    return billing_store_restore_swap::takeFinishedRestore();
 }
 
 std::optional<std::string> BillingStoreService::takeKeptRestoreNote()
 {
     StoreLockGuard guard(storeLock());
-    return std::exchange(state().keptRestoreNote, std::nullopt);
+    return billing_store_restore_swap::takeKeptRestoreNote();
 }
 
 std::vector<BillingKeptRestoreLeftover> BillingStoreService::takeKeptRestoreLeftovers()
 {
     StoreLockGuard guard(storeLock());
-    return std::exchange(state().keptRestoreLeftovers, {});
+    return billing_store_restore_swap::takeKeptRestoreLeftovers();
 }
 
 std::shared_future<void> BillingStoreService::fileCheck()
@@ -3595,14 +3104,17 @@ void resetForTesting()
 {
     StoreLockGuard guard(storeLock());
     stopFileCheck();
+    // As the program's end does: a file with no name left is copied aside
+    // before its connection closes.
+    if (databaseIsOpen() && !state().keptOpenFile && billing_store_files::hasNoNameLeft(*state().database))
+        keepOpenFileWithoutName(*state().database);
     state().database.reset();
+    state().keptOpenFile.reset();
+    state().keptStoreFiles.clear();
     state().tables.clear();
     state().mark.reset();
-    state().finishedRestore.reset();
-    state().keptRestoreNote.reset();
-    state().keptRestoreLeftovers.clear();
-    state().heldFiles = nullptr;
-    state().failingLooks = nullptr;
+    billing_store_restore_swap::resetForTesting();
+    billing_store_files::resetForTesting();
     state().fileCheckInLoadLimit = kFileCheckInLoadLimit;
     state().fileCheckGate = nullptr;
 }
@@ -3694,19 +3206,19 @@ void setFileCheckGateForTesting(std::function<void()> gate)
 void setRestoreStepObserverForTesting(std::function<void(std::string_view step)> observer)
 {
     StoreLockGuard guard(storeLock());
-    state().restoreStepObserver = std::move(observer);
+    billing_store_restore_swap::setStepObserver(std::move(observer));
 }
 
 void setHeldFilesForTesting(std::function<bool(std::string_view operation, const fs::path& path)> held)
 {
     StoreLockGuard guard(storeLock());
-    state().heldFiles = std::move(held);
+    billing_store_files::setHeldFiles(std::move(held));
 }
 
 void setFailingLooksForTesting(std::function<bool(const fs::path& path)> failing)
 {
     StoreLockGuard guard(storeLock());
-    state().failingLooks = std::move(failing);
+    billing_store_files::setFailingLooks(std::move(failing));
 }
 
 } // namespace billing_store_service::detail

@@ -73,6 +73,99 @@ private:
     std::string reason_;
 };
 
+// A store that another program has open (a second copy of this program, a
+// database viewer, SQLite's command line), or whose -shm file this process
+// may not open for writing (another user's, or a run with other rights left
+// it). Nothing stored is damaged and no restore is called for: the same load
+// opens the store whole once the other program lets go, or the file is gone.
+// Nothing is read from a store held so, and nothing written into it.
+class BillingStoreHeldException : public std::runtime_error
+{
+public:
+    enum class Cause
+    {
+        OpenElsewhere,
+        IndexFileNotWritable,
+    };
+    static constexpr std::string_view kOpenElsewhereMessage =
+        "The billing data is open in another program. Close it, then choose Try again.";
+
+    BillingStoreHeldException(Cause cause, std::string databasePath, std::string reason);
+
+    Cause cause() const { return cause_; }
+    // kOpenElsewhereMessage; for a -shm file: "The billing data cannot be
+    // opened: this program may not write to its file <path>-shm, which
+    // another user or a run with other rights left. That file holds no
+    // bills. Close any program that has the billing data open, delete that
+    // file, then choose Try again." what() is the same.
+    const std::string& message() const { return message_; }
+    // The full path of the database file.
+    const std::string& databasePath() const { return databasePath_; }
+    // The -shm file this process may not write, for IndexFileNotWritable;
+    // empty otherwise.
+    const std::string& indexFile() const { return indexFile_; }
+    // What refused the open (SQLite's or the system's words), for the log.
+    const std::string& reason() const { return reason_; }
+
+private:
+    Cause cause_;
+    std::string message_;
+    std::string databasePath_;
+    std::string indexFile_;
+    std::string reason_;
+};
+
+// A load that found no database file in its place (or an empty one) where
+// the shop's own records show that a store was there: its automatic or
+// restore-safety backups, or the automatic backup's keys in the
+// preferences. It makes no new, empty store in its place, which would show
+// the shop nothing and start its bill numbers again; the file may have been
+// moved or renamed, and can be put back, or the latest backup restored, or
+// an empty store started on purpose (BillingStoreService::startEmptyStore).
+class BillingStoreMissingException : public std::runtime_error
+{
+public:
+    BillingStoreMissingException(std::string databasePath, std::optional<std::string> latestBackup,
+                                 std::optional<BillingDateTime> latestBackupTime);
+
+    // The full path the database file belongs at.
+    const std::string& databasePath() const { return databasePath_; }
+    // The newest backup file found, and when it was written; none when only
+    // the preference keys are left of the backups.
+    const std::optional<std::string>& latestBackup() const { return latestBackup_; }
+    const std::optional<BillingDateTime>& latestBackupTime() const { return latestBackupTime_; }
+
+private:
+    std::string databasePath_;
+    std::optional<std::string> latestBackup_;
+    std::optional<BillingDateTime> latestBackupTime_;
+};
+
+// A file the store set aside whole, unasked, so that nothing it holds is
+// lost: told once to the first call after it happened.
+struct BillingKeptStoreFile
+{
+    enum class Kind
+    {
+        // The database file the store had open lost its name while open
+        // (removed, or another file renamed over it): everything it held,
+        // every change told saved included, was copied to keptAt.
+        OpenFileWithoutName,
+        // A journal under the store's -wal name that the store had found was
+        // not its file's own (another file put there, or the journal of a
+        // file that lost its name): SQLite would have played it into the
+        // store as it opened.
+        ForeignJournal,
+    };
+    Kind kind = Kind::OpenFileWithoutName;
+    // The name it was found under, without folders.
+    std::string foundUnder;
+    // The full path it was kept at.
+    std::string keptAt;
+
+    bool operator==(const BillingKeptStoreFile&) const = default;
+};
+
 // The billing store: loads and saves the whole store snapshot in the SQLite
 // database "pelmar_billing.db" in the SQL layer's databases folder, and gives
 // every new record its identifier.
@@ -178,9 +271,12 @@ public:
     // larger than a few dozen megabytes is checked once the load has
     // returned: see fileCheck); a database without records that cannot be
     // read gives the legacy preference store's snapshot when that holds data,
-    // else the empty snapshot for a file that did not exist before. Raises
-    // BillingJournalKeptAside when it found a journal without its database
-    // file and set it aside.
+    // else the empty snapshot for a file that did not exist before, unless
+    // the shop's records show that a store was there
+    // (BillingStoreMissingException). Raises BillingJournalKeptAside when it
+    // found a journal without its database file and set it aside, and
+    // BillingStoreHeldException, with nothing read, while another program
+    // holds the store.
     static BillingStoreSnapshot load();
 
     // Makes every table hold exactly the snapshot's records, in one
@@ -188,8 +284,10 @@ public:
     // Where an open file may lose its name (not on Windows), a save that
     // finds the database file moved writes the journal into that file
     // first, so that it holds every change saved, and fails naming where it
-    // is now; one that finds the -wal file moved writes it into the
-    // database file and goes on with a new journal.
+    // is now; a file with no name left (removed, or another renamed over
+    // it) is first copied whole beside the store, and the failure names the
+    // copy. One that finds the -wal file moved writes it into the database
+    // file and goes on with a new journal.
     static void save(const BillingStoreSnapshot& snapshot);
 
     // Replaces the stored drafts by `drafts` and adds the new KOT cancel logs
@@ -197,6 +295,16 @@ public:
     // touched. Any failure leaves the database as it was and is raised.
     static void saveDraftsAndKotLogs(const BillingRecordList<BillingDraft>& drafts,
                                      const BillingRecordList<BillingKotCancelLog>& kotCancelLogs);
+
+    // Makes a new, empty store where no database file is, although the
+    // shop's records show that one was there (BillingStoreMissingException):
+    // the shop chose to start again, its bill numbers from 1. A file that is
+    // there is opened as it is, never emptied.
+    static void startEmptyStore();
+
+    // What the store set aside whole since the last call (a file that lost
+    // its name while open, a journal found not to be the store's own).
+    [[nodiscard]] static std::vector<BillingKeptStoreFile> takeKeptStoreFiles();
 
     // Saves the snapshot as the whole store into a new database file, for a
     // store whose file cannot be read (a damaged row, or a file SQLite cannot

@@ -484,6 +484,39 @@ bool SqlDatabase::checkpointJournal()
     }
 }
 
+void SqlDatabase::copyInto(const std::string& path)
+{
+    sqlite3* source = connection();
+#ifndef _WIN32
+    const int made = ::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
+    if (made < 0)
+        throw SqlException(SQLITE_CANTOPEN, "cannot make " + path, errno);
+    ::close(made);
+#else
+    std::error_code looked;
+    if (std::filesystem::exists(std::filesystem::symlink_status(pathFromUtf8(path), looked)) || looked)
+        throw SqlException(SQLITE_CANTOPEN, "cannot make " + path + ": the name is taken");
+#endif
+    sqlite3* target = nullptr;
+    int code = sqlite3_open_v2(path.c_str(), &target, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr);
+    if (code == SQLITE_OK) {
+        sqlite3_backup* copy = sqlite3_backup_init(target, "main", source, "main");
+        if (!copy) {
+            code = sqlite3_extended_errcode(target);
+        } else {
+            code = sqlite3_backup_step(copy, -1);
+            const int finished = sqlite3_backup_finish(copy);
+            code = code == SQLITE_DONE ? finished : code;
+        }
+    }
+    const std::string message = target ? sqlite3_errmsg(target) : sqlite3_errstr(code);
+    const int closed = sqlite3_close_v2(target);
+    if (code == SQLITE_OK && closed != SQLITE_OK)
+        code = closed;
+    if (code != SQLITE_OK)
+        throw SqlException(code, "cannot copy " + path_ + " into " + path + ": " + message);
+}
+
 bool SqlDatabase::inTransaction() const
 {
     return db_ && sqlite3_get_autocommit(db_) == 0;

@@ -197,6 +197,12 @@ public:
     // kept part of it back past the busy timeout, or it failed; what was
     // written stays written. True at once outside WAL mode.
     bool checkpointJournal();
+    // Writes everything this connection reads, its -wal file's changes
+    // included, into a new database file at `path`, page for page, through
+    // the files it has open wherever their names are now. The new file is
+    // made for the owner alone; a name that is taken is refused. Raises
+    // SqlException; what was written of the new file is left for the caller.
+    void copyInto(const std::string& path);
 
     SqlStatementCounts statementCounts() const { return counts_; }
     void resetStatementCounts() { counts_ = {}; }

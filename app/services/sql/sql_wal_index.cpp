@@ -96,8 +96,12 @@ int ProcessLock::acquire(const std::string& path)
     handle_ = CreateFileW(wide.c_str(), GENERIC_READ | GENERIC_WRITE,
                           FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr, OPEN_ALWAYS,
                           FILE_ATTRIBUTE_NORMAL, nullptr);
-    if (handle_ == INVALID_HANDLE_VALUE)
-        return SQLITE_CANTOPEN;
+    if (handle_ == INVALID_HANDLE_VALUE) {
+        const DWORD error = GetLastError();
+        if (error == ERROR_SHARING_VIOLATION || error == ERROR_LOCK_VIOLATION)
+            return SQLITE_BUSY;
+        return error == ERROR_ACCESS_DENIED ? kIndexFileNotWritable : SQLITE_CANTOPEN;
+    }
     OVERLAPPED start{};
     if (!LockFileEx(handle_, LOCKFILE_EXCLUSIVE_LOCK | LOCKFILE_FAIL_IMMEDIATELY, 0, MAXDWORD, MAXDWORD, &start)) {
         const DWORD error = GetLastError();
@@ -132,8 +136,12 @@ int ProcessLock::acquire(const std::string& path)
 {
     path_ = path;
     descriptor_ = ::open(path.c_str(), O_RDWR | O_CREAT | O_NOFOLLOW | O_CLOEXEC, 0600);
-    if (descriptor_ < 0)
-        return SQLITE_CANTOPEN;
+    if (descriptor_ < 0) {
+        // Another user's file, or one made read-only: no lock can be taken
+        // over it that keeps other processes off the log.
+        const int error = errno;
+        return error == EACCES || error == EPERM ? kIndexFileNotWritable : SQLITE_CANTOPEN;
+    }
     struct flock whole{};
     whole.l_type = F_WRLCK;
     whole.l_whence = SEEK_SET;
@@ -388,7 +396,7 @@ int shmLock(sqlite3_file* handle, int offset, int count, int flags)
         if (offset < 0 || count < 1 || offset + count > kLockSlots)
             return SQLITE_MISUSE;
         if (const int code = attach(file); code != SQLITE_OK)
-            return code == SQLITE_BUSY ? code : SQLITE_IOERR_SHMLOCK;
+            return code == SQLITE_BUSY || code == kIndexFileNotWritable ? code : SQLITE_IOERR_SHMLOCK;
         SharedIndex& index = *file.index;
         const auto mask = std::uint16_t((1u << (offset + count)) - (1u << offset));
         const std::lock_guard lock(index.mutex);
@@ -614,6 +622,47 @@ void install()
 {
     static std::once_flag once;
     std::call_once(once, &registerVfs);
+}
+
+bool heldByAnotherProcess(const std::string& databasePath)
+{
+    const std::string indexFile = databasePath + "-shm";
+    Registry& shared = registry();
+    // Held while looking, so that no connection of this process takes the
+    // file's lock meanwhile: closing the descriptor below would end it.
+    const std::lock_guard lock(shared.mutex);
+#ifdef _WIN32
+    if (shared.indexes.count(databasePath))
+        return false;
+    const std::wstring wide = utf8_path::pathFromUtf8(indexFile).wstring();
+    const HANDLE handle = CreateFileW(wide.c_str(), GENERIC_READ,
+                                      FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr, OPEN_EXISTING,
+                                      FILE_ATTRIBUTE_NORMAL, nullptr);
+    if (handle == INVALID_HANDLE_VALUE)
+        return GetLastError() == ERROR_SHARING_VIOLATION;
+    OVERLAPPED start{};
+    const bool free = LockFileEx(handle, LOCKFILE_FAIL_IMMEDIATELY, 0, MAXDWORD, MAXDWORD, &start);
+    if (free)
+        UnlockFileEx(handle, 0, MAXDWORD, MAXDWORD, &start);
+    CloseHandle(handle);
+    return !free;
+#else
+    struct stat file{};
+    if (::stat(databasePath.c_str(), &file) != 0)
+        return false;
+    for (const auto& [key, index] : shared.indexes)
+        if (key.device == file.st_dev && key.inode == file.st_ino && !madeBeforeLastFork(*index))
+            return false;
+    const int descriptor = ::open(indexFile.c_str(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC);
+    if (descriptor < 0)
+        return false;
+    struct flock whole{};
+    whole.l_type = F_WRLCK;
+    whole.l_whence = SEEK_SET;
+    const bool held = ::fcntl(descriptor, F_GETLK, &whole) == 0 && whole.l_type != F_UNLCK;
+    ::close(descriptor);
+    return held;
+#endif
 }
 
 } // namespace sql_wal_index

@@ -1,6 +1,7 @@
 #include "screens/billing_dashboard/controller/billing_dashboard_screen.h"
 
 #include "components/key_rules.h"
+#include "components/modal_dialog.h"
 #include "components/snack_bar.h"
 #include "screens/billing_dashboard/shared/dashboard_dialog_kit.h"
 #include "components/navigation/app_navigator.h"
@@ -121,11 +122,13 @@ DashboardLoadedStore readStoreForDashboard()
             // The recovery screen tells of what the open kept aside; a later
             // read must not tell of it again as if it had just happened.
             throw DashboardStoreReadFailure(std::current_exception(), BillingStoreService::takeFinishedRestore(),
-                                            BillingStoreService::takeKeptRestoreNote());
+                                            BillingStoreService::takeKeptRestoreNote(),
+                                            BillingStoreService::takeKeptStoreFiles());
         }
     }();
     loaded.finishedRestore = BillingStoreService::takeFinishedRestore();
     loaded.keptRestoreNote = BillingStoreService::takeKeptRestoreNote();
+    loaded.keptStoreFiles = BillingStoreService::takeKeptStoreFiles();
     // Started once the index is built, which it would otherwise take a core
     // from.
     loaded.fileCheck = BillingStoreService::fileCheck();
@@ -159,7 +162,8 @@ void setActiveDateResolvedThisRun(bool resolved)
 
 QStringList keptFilesText(const std::optional<BillingFinishedRestore>& finishedRestore,
                           const std::optional<std::string>& keptRestoreNote,
-                          const std::vector<BillingKeptRestoreLeftover>& keptRestoreLeftovers)
+                          const std::vector<BillingKeptRestoreLeftover>& keptRestoreLeftovers,
+                          const std::vector<BillingKeptStoreFile>& keptStoreFiles)
 {
     QStringList kept;
     if (finishedRestore && finishedRestore->keptDatabasePath) {
@@ -182,7 +186,29 @@ QStringList keptFilesText(const std::optional<BillingFinishedRestore>& finishedR
                                  : QStringLiteral("A file found under the name %1 that could not be removed was kept "
                                                   "at %2."))
                     .arg(QString::fromStdString(leftover.foundUnder), QString::fromStdString(leftover.keptAt));
+    for (const BillingKeptStoreFile& file : keptStoreFiles)
+        kept << (file.kind == BillingKeptStoreFile::Kind::OpenFileWithoutName
+                     ? QStringLiteral("The database file %1 was replaced or removed while it was open; everything it "
+                                      "held, every change saved included, was kept at %2.")
+                     : QStringLiteral("A journal found under the name %1 that was not the database's own was kept at "
+                                      "%2, so that nothing of it was played into the store."))
+                    .arg(QString::fromStdString(file.foundUnder), QString::fromStdString(file.keptAt));
     return kept;
+}
+
+QString missingStoreMessage(const BillingStoreMissingException& missing)
+{
+    QString message = dialog_kit::qText(BillingDashboardScreen::kMissingStoreMessage);
+    if (!missing.latestBackup())
+        return message + QStringLiteral(" Otherwise restore a backup of it with the restore tools.");
+    const std::filesystem::path backup = std::filesystem::path(std::u8string(
+        missing.latestBackup()->begin(), missing.latestBackup()->end()));
+    message += QStringLiteral(" Otherwise restore the latest backup, %1")
+                   .arg(QString::fromStdU16String(backup.filename().u16string()));
+    if (missing.latestBackupTime())
+        message += QStringLiteral(", written %1")
+                       .arg(QString::fromStdString(billing_formatters::formatDateTime(*missing.latestBackupTime())));
+    return message + QLatin1Char('.');
 }
 
 } // namespace billing_dashboard_screen::detail
@@ -357,23 +383,29 @@ void BillingDashboardScreen::loadPrinterSettings()
 
 void BillingDashboardScreen::loadBillingStore()
 {
+    readBillingStore([] { return detail::readStoreForDashboard(); });
+}
+
+void BillingDashboardScreen::readBillingStore(std::function<DashboardLoadedStore()> read)
+{
     // A check still watched belongs to the store read before this one.
     ++storeReadCount_;
-    storeQueue_->read([](const BillingStoreSnapshot&) { return detail::readStoreForDashboard(); },
+    storeQueue_->read([read = std::move(read)](const BillingStoreSnapshot&) { return read(); },
                       [this](const DashboardLoadedStore& loaded) {
                           applyLoadedStore(loaded);
                           // The daily backup waits for the file's check: a
                           // backup of a store whose pages hide rows would be
                           // the one the recovery screen offers.
                           watchFileCheck(loaded.fileCheck, loaded.snapshot);
-                          if (!loaded.finishedRestore && !loaded.keptRestoreNote)
+                          if (!loaded.finishedRestore && !loaded.keptRestoreNote && loaded.keptStoreFiles.empty())
                               return;
                           const QString lead =
                               loaded.finishedRestore
                                   ? QStringLiteral("A backup restore that was stopped part-way has been finished.")
                                   : QString();
-                          showRestoredMessage(lead,
-                                              detail::keptFilesText(loaded.finishedRestore, loaded.keptRestoreNote));
+                          showRestoredMessage(lead, detail::keptFilesText(loaded.finishedRestore,
+                                                                          loaded.keptRestoreNote, {},
+                                                                          loaded.keptStoreFiles));
                       },
                       [this](std::exception_ptr error) { showLoadFailure(error); });
 }
@@ -414,6 +446,8 @@ void BillingDashboardScreen::applyLoadedStore(const DashboardLoadedStore& loaded
 {
     storeLoadError_.reset();
     storeLoadDiskFull_ = false;
+    storeLoadHeld_.reset();
+    storeLoadMissing_ = false;
     storeLoadDatabasePath_.reset();
     storeLoadConcernedFile_.reset();
     storeLoadKept_.clear();
@@ -436,7 +470,8 @@ void BillingDashboardScreen::showLoadFailure(std::exception_ptr error)
         std::rethrow_exception(error);
     } catch (const DashboardStoreReadFailure& failure) {
         error = failure.cause();
-        kept = detail::keptFilesText(failure.finishedRestore(), failure.keptRestoreNote());
+        kept = detail::keptFilesText(failure.finishedRestore(), failure.keptRestoreNote(), {},
+                                     failure.keptStoreFiles());
     } catch (...) {
     }
     qWarning().noquote() << "Billing store load failed:" << describe(error);
@@ -444,11 +479,24 @@ void BillingDashboardScreen::showLoadFailure(std::exception_ptr error)
     std::optional<QString> databasePath;
     std::optional<QString> concernedFile;
     bool diskFull = false;
+    std::optional<BillingStoreHeldException::Cause> held;
+    bool missing = false;
+    std::optional<QString> latestBackup;
     try {
         std::rethrow_exception(error);
     } catch (const BillingStoreDiskFullException& exception) {
         message = QString::fromStdString(exception.message());
         diskFull = true;
+    } catch (const BillingStoreHeldException& exception) {
+        message = QString::fromStdString(exception.message());
+        databasePath = QString::fromStdString(exception.databasePath());
+        held = exception.cause();
+    } catch (const BillingStoreMissingException& exception) {
+        message = detail::missingStoreMessage(exception);
+        databasePath = QString::fromStdString(exception.databasePath());
+        missing = true;
+        if (exception.latestBackup())
+            latestBackup = QString::fromStdString(*exception.latestBackup());
     } catch (const BillingStoreLoadException& exception) {
         message = QString::fromStdString(exception.message());
         databasePath = QString::fromStdString(exception.databasePath());
@@ -474,10 +522,12 @@ void BillingDashboardScreen::showLoadFailure(std::exception_ptr error)
     if (concernedFile && databasePath && QDir::cleanPath(*concernedFile) == QDir::cleanPath(*databasePath))
         concernedFile.reset();
 
-    // A store its disk has no room for needs room, not a backup.
-    std::optional<QString> backupPath;
+    // A store its disk has no room for needs room, not a backup, and one in
+    // use by another program needs that program closed; a missing store
+    // names the backup the store found.
+    std::optional<QString> backupPath = latestBackup;
     try {
-        if (!diskFull)
+        if (!diskFull && !held && !missing)
             if (const std::optional<BillingAutoBackupInfo> info = BillingBackupService::latestAutoBackupInfo())
                 backupPath = QString::fromStdU16String(info->path.u16string());
     } catch (...) {
@@ -486,6 +536,8 @@ void BillingDashboardScreen::showLoadFailure(std::exception_ptr error)
 
     storeLoadError_ = message;
     storeLoadDiskFull_ = diskFull;
+    storeLoadHeld_ = held;
+    storeLoadMissing_ = missing;
     storeLoadDatabasePath_ = databasePath;
     storeLoadConcernedFile_ = concernedFile;
     storeLoadKept_ = kept;
@@ -536,12 +588,35 @@ QString BillingDashboardScreen::storeRefusalMessage() const
 {
     if (!storeLoadError_)
         return dialog_kit::qText(kStillLoadingMessage);
+    if (storeLoadHeld_)
+        return dialog_kit::qText(kHeldStoreRefusalMessage);
+    if (storeLoadMissing_)
+        return dialog_kit::qText(kMissingStoreRefusalMessage);
     return dialog_kit::qText(storeLoadDiskFull_ ? kDiskFullRefusalMessage : kNeedsRecoveryMessage);
 }
 
 void BillingDashboardScreen::updateRefusalMessage()
 {
     storeQueue_->setRefusalMessage(storeRefusalMessage());
+}
+
+void BillingDashboardScreen::startEmptyStore()
+{
+    if (!isShowingMissingStore() || !storeQueue_->isIdle())
+        return;
+    QPointer<BillingDashboardScreen> self(this);
+    const bool confirmed = confirmYesNo(
+        this, QStringLiteral("Start an empty store?"),
+        QStringLiteral("Billing starts again with no products, bills or parties, and bill numbers start again from "
+                       "1, repeating numbers this shop has already given. The backups stay where they are; one can "
+                       "still be restored later."),
+        QStringLiteral("Start empty store"), QStringLiteral("Cancel"));
+    if (!self || !confirmed || !isShowingMissingStore())
+        return;
+    readBillingStore([] {
+        BillingStoreService::startEmptyStore();
+        return detail::readStoreForDashboard();
+    });
 }
 
 // --- Saves -------------------------------------------------------------------

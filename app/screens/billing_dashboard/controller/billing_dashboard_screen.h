@@ -23,6 +23,7 @@
 #include "screens/billing_dashboard/returns/logic/sales_exchange_saving.h"
 #include "screens/billing_dashboard/returns/logic/sales_return_saving.h"
 #include "models/billing_date_time.h"
+#include "services/billing_store/billing_store_service.h"
 #include "services/billing_store/billing_store_snapshot.h"
 #include "services/shell/device_service.h"
 
@@ -77,6 +78,15 @@ public:
     static constexpr std::string_view kNeedsRecoveryMessage = "Billing data needs recovery. Nothing was saved.";
     static constexpr std::string_view kDiskFullRefusalMessage =
         "Billing data could not be opened: the disk is full. Nothing was saved.";
+    static constexpr std::string_view kHeldStoreRefusalMessage =
+        "Billing data is open in another program. Nothing was saved.";
+    static constexpr std::string_view kMissingStoreRefusalMessage =
+        "Billing data is missing from its place. Nothing was saved.";
+    static constexpr std::string_view kMissingStoreMessage =
+        "The billing data is missing from its place, though this shop's backups show it was there. If its file "
+        "was moved or renamed, put it back and choose Try again.";
+    static constexpr std::string_view kStartEmptyStoreNote =
+        "Start an empty store only if this shop is to begin again: its bill numbers would start again from 1.";
     static constexpr std::string_view kBusinessPresetNotStoredMessage = "Business preset not saved. Please try again.";
     static constexpr std::string_view kBillBeingSavedMessage = "This bill is being saved.";
     static constexpr std::string_view kBillsBeingSavedMessage = "A bill is being saved. Try again in a moment.";
@@ -121,6 +131,15 @@ public:
     // The failure shown is a disk with no room for the store to open: the
     // screen offers to try again once room is made, and no restore.
     bool isShowingDiskFull() const { return storeLoadError_.has_value() && storeLoadDiskFull_; }
+    // The failure shown is a store another program holds, or whose -shm
+    // file this program may not write: it says so, with "Try again" alone,
+    // and never offers a restore over a store in use.
+    bool isShowingHeldStore() const { return storeLoadError_.has_value() && storeLoadHeld_.has_value(); }
+    const std::optional<BillingStoreHeldException::Cause>& storeLoadHeld() const { return storeLoadHeld_; }
+    // The failure shown is a store missing from its place where the shop's
+    // backups show one was: "Try again" once the file is back, a restore of
+    // the latest backup, or an empty store started on purpose.
+    bool isShowingMissingStore() const { return storeLoadError_.has_value() && storeLoadMissing_; }
     const std::optional<QString>& storeLoadError() const { return storeLoadError_; }
     const std::optional<QString>& storeLoadDatabasePath() const { return storeLoadDatabasePath_; }
     // The file other than the database's own whose move or read stopped the
@@ -246,6 +265,13 @@ public:
     // Restores a backup file chosen by the user, after a preview and a
     // confirmation, keeping a safety backup of the present data first.
     void restoreBackupFromFile();
+    // For a store missing from its place: restores the latest backup found
+    // (latestAutoBackupPath), after the same permission, preview and
+    // confirmation, then loads the store.
+    void restoreLatestBackup();
+    // For a store missing from its place: once "Start an empty store?" is
+    // confirmed, makes a new, empty store and loads it.
+    void startEmptyStore();
     // The backup sheet (dashboard_backup.cpp). Each asks "backupRestore"
     // first. The sheet shows the store's counts and the latest daily
     // auto-backup; a manual backup is written off the UI thread and handed
@@ -428,6 +454,9 @@ private:
     // given, in one write: all stored, or none.
     static bool storeSlotLayout(const billing_dashboard_screen::StoredSlotLayout& stored,
                                 std::optional<bool> verticalSlots = std::nullopt);
+    // Reads the store with `read` on the store's worker; a failure shows the
+    // recovery screen.
+    void readBillingStore(std::function<DashboardLoadedStore()> read);
     void applyLoadedStore(const DashboardLoadedStore& loaded);
     void showLoadFailure(std::exception_ptr error);
     // Why a change is refused before the store is usable: it still loads, or
@@ -455,6 +484,8 @@ private:
     void handleSaveFailed(const QString& message);
     // The restore once the user may restore: file, preview, confirmation.
     void restoreChosenBackup();
+    // The restore of `path` once chosen: preview, confirmation, restore.
+    void restoreBackupFile(const QString& path);
     // What the manual backup or the restore is doing, shown by a busy
     // cursor and on the backup sheet, or, with no sheet open, on the overlay
     // over the whole screen, which holds the keys meanwhile; empty once it
@@ -506,6 +537,8 @@ private:
     bool storeLoaded_ = false;
     std::optional<QString> storeLoadError_;
     bool storeLoadDiskFull_ = false;
+    std::optional<BillingStoreHeldException::Cause> storeLoadHeld_;
+    bool storeLoadMissing_ = false;
     std::optional<QString> storeLoadDatabasePath_;
     std::optional<QString> storeLoadConcernedFile_;
     QStringList storeLoadKept_;
@@ -613,11 +646,18 @@ void setBackupWorkGateForTesting(std::function<void(std::string_view work)> gate
 
 // What an open of the store (or a restore) kept aside, a sentence for each:
 // where a finished restore kept the database it replaced, where a restore
-// note that could not be used was kept, and where each folder or file a
-// restore found in the way of its new file was kept, under the name it was
-// found under. Empty when nothing was.
+// note that could not be used was kept, where each folder or file a restore
+// found in the way of its new file was kept, under the name it was found
+// under, and where the store kept a file that lost its name while open or a
+// journal that was not its own. Empty when nothing was.
 QStringList keptFilesText(const std::optional<BillingFinishedRestore>& finishedRestore,
                           const std::optional<std::string>& keptRestoreNote,
-                          const std::vector<BillingKeptRestoreLeftover>& keptRestoreLeftovers = {});
+                          const std::vector<BillingKeptRestoreLeftover>& keptRestoreLeftovers = {},
+                          const std::vector<BillingKeptStoreFile>& keptStoreFiles = {});
+
+// The message of a store missing from its place: kMissingStoreMessage, then
+// what to restore, the latest backup's file and when it was written, when
+// one was found.
+QString missingStoreMessage(const BillingStoreMissingException& missing);
 
 } // namespace billing_dashboard_screen::detail

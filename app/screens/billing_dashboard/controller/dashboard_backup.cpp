@@ -204,6 +204,17 @@ void BillingDashboardScreen::restoreBackupFromFile()
     restoreChosenBackup();
 }
 
+void BillingDashboardScreen::restoreLatestBackup()
+{
+    QPointer<BillingDashboardScreen> self(this);
+    if (!isShowingMissingStore() || !latestAutoBackupPath_ || !backupWork_.isEmpty())
+        return;
+    if (!requireStaffPermission("backupRestore", QStringLiteral("restore billing backup")) || !self
+        || !backupWork_.isEmpty() || !latestAutoBackupPath_)
+        return;
+    restoreBackupFile(*latestAutoBackupPath_);
+}
+
 void BillingDashboardScreen::restoreChosenBackup()
 {
     QPointer<BillingDashboardScreen> self(this);
@@ -215,7 +226,11 @@ void BillingDashboardScreen::restoreChosenBackup()
         focusPage();
         return;
     }
+    restoreBackupFile(path);
+}
 
+void BillingDashboardScreen::restoreBackupFile(const QString& path)
+{
     setBackupWork(kReadingBackupText);
     // A large file is parsed off the UI thread; so is a small one, at no cost.
     QtConcurrent::run([path, gate = backupWorkGate()] {
@@ -279,6 +294,10 @@ void BillingDashboardScreen::restoreChosenBackup()
                 showRestoredMessage(QStringLiteral("Restored ") + fileName + QStringLiteral("."), notes);
                 // Once the pages the old store was shown in have gone.
                 QTimer::singleShot(0, this, [] { returnFreeHeapMemory(); });
+                // A store that was missing from its place is in place now:
+                // nothing else stands between the shop and its data.
+                if (isShowingMissingStore())
+                    loadBillingStore();
             },
             [this](std::exception_ptr error) {
                 setBackupWork({});
@@ -286,6 +305,10 @@ void BillingDashboardScreen::restoreChosenBackup()
                     std::rethrow_exception(error);
                 } catch (const BillingRestoreRefused& refused) {
                     showSnackBar(this, QString::fromUtf8(refused.what()));
+                    return;
+                } catch (const BillingStoreHeldException& held) {
+                    // Nothing was moved: the store is in use, not lost.
+                    showSnackBar(this, QString::fromStdString(held.message()));
                     return;
                 } catch (const BillingRestoreBlocked& blocked) {
                     // The file in the way is named whole, so the message

@@ -2,6 +2,7 @@
 
 #include "components/layout_frames.h"
 #include "screens/billing_dashboard/controller/billing_dashboard_screen.h"
+#include "screens/billing_dashboard/shared/dashboard_dialog_kit.h"
 #include "screens/billing_dashboard/shared/dashboard_icons.h"
 #include "screens/billing_dashboard/shared/dashboard_theme.h"
 #include "screens/billing_dashboard/controller/dashboard_top_bar.h"
@@ -137,14 +138,17 @@ DashboardRecoveryView::DashboardRecoveryView(BillingDashboardScreen& dashboard, 
     buttons->setSpacing(12);
     retryButton_ = new QPushButton(card_);
     retryButton_->setObjectName("retryLoadButton");
+    restoreLatestButton_ = new QPushButton(QStringLiteral("Restore latest backup"), card_);
+    restoreLatestButton_->setObjectName("restoreLatestBackupButton");
     restoreButton_ = new QPushButton(QStringLiteral("Open restore tools"), card_);
     restoreButton_->setObjectName("openRestoreToolsButton");
-    for (QPushButton* button : {retryButton_, restoreButton_}) {
+    startEmptyButton_ = new QPushButton(QStringLiteral("Start empty store"), card_);
+    startEmptyButton_->setObjectName("startEmptyStoreButton");
+    for (QPushButton* button : {retryButton_, restoreLatestButton_, restoreButton_, startEmptyButton_}) {
         button->setCursor(Qt::PointingHandCursor);
         button->setMinimumHeight(42);
+        buttons->addWidget(button);
     }
-    buttons->addWidget(retryButton_);
-    buttons->addWidget(restoreButton_);
     buttons->addStretch(1);
     column->addLayout(buttons);
 
@@ -158,7 +162,9 @@ DashboardRecoveryView::DashboardRecoveryView(BillingDashboardScreen& dashboard, 
     layout->addWidget(scroll, 1);
 
     connect(retryButton_, &QPushButton::clicked, this, [this] { dashboard_.loadBillingStore(); });
+    connect(restoreLatestButton_, &QPushButton::clicked, this, [this] { dashboard_.restoreLatestBackup(); });
     connect(restoreButton_, &QPushButton::clicked, this, [this] { dashboard_.openBackupRestoreSheet(); });
+    connect(startEmptyButton_, &QPushButton::clicked, this, [this] { dashboard_.startEmptyStore(); });
 }
 
 void DashboardRecoveryView::rebuild()
@@ -168,11 +174,32 @@ void DashboardRecoveryView::rebuild()
     versionBadge_->setVisible(desktop);
 
     const bool diskFull = dashboard_.isShowingDiskFull();
-    heading_->setText(diskFull ? QStringLiteral("Disk full") : QStringLiteral("Billing data needs recovery"));
+    const std::optional<BillingStoreHeldException::Cause> held =
+        dashboard_.isShowingHeldStore() ? dashboard_.storeLoadHeld() : std::nullopt;
+    const bool missing = dashboard_.isShowingMissingStore();
+    const bool latestBackupKnown = dashboard_.latestAutoBackupPath().has_value();
+    // Nothing stored is damaged in these: no restore over a store in use or
+    // one that needs room; a missing one may be restored or started anew.
+    const bool tryAgainAlone = diskFull || held;
+    if (diskFull)
+        heading_->setText(QStringLiteral("Disk full"));
+    else if (held == BillingStoreHeldException::Cause::OpenElsewhere)
+        heading_->setText(QStringLiteral("Billing data is in use"));
+    else if (held)
+        heading_->setText(QStringLiteral("Billing data cannot be opened"));
+    else if (missing)
+        heading_->setText(QStringLiteral("Billing data is missing"));
+    else
+        heading_->setText(QStringLiteral("Billing data needs recovery"));
     message_->setText(dashboard_.storeLoadError().value_or(QStringLiteral("Billing data could not be loaded safely.")));
-    stopLine_->setVisible(!diskFull);
-    retryButton_->setText(diskFull ? QStringLiteral("Try again") : QStringLiteral("Retry load"));
-    restoreButton_->setVisible(!diskFull);
+    stopLine_->setVisible(!tryAgainAlone);
+    stopLine_->setText(missing ? dialog_kit::qText(BillingDashboardScreen::kStartEmptyStoreNote)
+                               : QStringLiteral("Stop billing on this device until the data is checked or restored."));
+    retryButton_->setText(tryAgainAlone || missing ? QStringLiteral("Try again") : QStringLiteral("Retry load"));
+    restoreLatestButton_->setVisible(missing && latestBackupKnown);
+    restoreButton_->setVisible(!tryAgainAlone && !(missing && latestBackupKnown));
+    startEmptyButton_->setVisible(missing);
+    backupLabel_->setText(missing ? QStringLiteral("Latest backup") : QStringLiteral("Latest auto backup"));
     const QStringList notSaved = dashboard_.unsavedOpenBills();
     notSavedLabel_->setVisible(!notSaved.isEmpty());
     notSavedText_->setVisible(!notSaved.isEmpty());
@@ -228,7 +255,8 @@ void DashboardRecoveryView::applyColors()
             // leave only the text's height.
             "QPushButton#retryLoadButton { background-color: %8; color: %9; border: 1px solid %8;"
             " border-radius: 10px; padding: 7px 22px; font-weight: bold; }"
-            "QPushButton#openRestoreToolsButton { background: transparent; color: %8; border: 1px solid %8;"
+            "QPushButton#openRestoreToolsButton, QPushButton#restoreLatestBackupButton,"
+            " QPushButton#startEmptyStoreButton { background: transparent; color: %8; border: 1px solid %8;"
             " border-radius: 10px; padding: 7px 22px; font-weight: bold; }")
             .arg(cssColor(colors.canvas), cssColor(colors.header), cssColor(colors.sectionBorder),
                  cssColor(colors.surface), cssColor(colors.text), cssColor(colors.mutedText),

@@ -15,9 +15,13 @@ class QToolButton;
 // (and any other file that stopped the load), what the open kept aside and
 // the latest auto-backup, and offers "Retry load"
 // and the restore tools. A store whose disk is full gets the same card with
-// what to free and "Try again" alone: its data needs no restore. It has no
-// page navigation and no shortcuts; its back button leaves billing mode
-// without the back guard's question.
+// what to free and "Try again" alone: its data needs no restore; so does a
+// store another program holds, which is in use, not lost. A store missing
+// from its place, where the shop's backups show one was, names the latest
+// backup and offers "Try again", "Restore latest backup" (the restore tools
+// when no backup file is left) and "Start empty store". It has no page
+// navigation and no shortcuts; its back button leaves billing mode without
+// the back guard's question.
 class DashboardRecoveryView : public QWidget
 {
     Q_OBJECT
@@ -56,5 +60,7 @@ private:
     QLabel* backupLabel_;
     QLabel* backupPath_;
     QPushButton* retryButton_;
+    QPushButton* restoreLatestButton_;
     QPushButton* restoreButton_;
+    QPushButton* startEmptyButton_;
 };

@@ -101,11 +101,13 @@ std::string whatOf(const std::exception_ptr& error)
 
 DashboardStoreReadFailure::DashboardStoreReadFailure(std::exception_ptr cause,
                                                      std::optional<BillingFinishedRestore> finishedRestore,
-                                                     std::optional<std::string> keptRestoreNote)
+                                                     std::optional<std::string> keptRestoreNote,
+                                                     std::vector<BillingKeptStoreFile> keptStoreFiles)
     : std::runtime_error(whatOf(cause)),
       cause_(std::move(cause)),
       finishedRestore_(std::move(finishedRestore)),
-      keptRestoreNote_(std::move(keptRestoreNote))
+      keptRestoreNote_(std::move(keptRestoreNote)),
+      keptStoreFiles_(std::move(keptStoreFiles))
 {
 }
 

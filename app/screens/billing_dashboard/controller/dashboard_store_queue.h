@@ -47,6 +47,9 @@ struct DashboardLoadedStore
     // What a restore found in the way of its new database file and set
     // aside.
     std::vector<BillingKeptRestoreLeftover> keptRestoreLeftovers;
+    // What the store set aside whole on the way (a file that lost its name
+    // while open, a journal not its own).
+    std::vector<BillingKeptStoreFile> keptStoreFiles;
     // SQLite's check of the store's file, still running for a large file
     // (BillingStoreService::fileCheck).
     std::shared_future<void> fileCheck;
@@ -59,16 +62,19 @@ class DashboardStoreReadFailure : public std::runtime_error
 {
 public:
     DashboardStoreReadFailure(std::exception_ptr cause, std::optional<BillingFinishedRestore> finishedRestore,
-                              std::optional<std::string> keptRestoreNote);
+                              std::optional<std::string> keptRestoreNote,
+                              std::vector<BillingKeptStoreFile> keptStoreFiles = {});
 
     const std::exception_ptr& cause() const { return cause_; }
     const std::optional<BillingFinishedRestore>& finishedRestore() const { return finishedRestore_; }
     const std::optional<std::string>& keptRestoreNote() const { return keptRestoreNote_; }
+    const std::vector<BillingKeptStoreFile>& keptStoreFiles() const { return keptStoreFiles_; }
 
 private:
     std::exception_ptr cause_;
     std::optional<BillingFinishedRestore> finishedRestore_;
     std::optional<std::string> keptRestoreNote_;
+    std::vector<BillingKeptStoreFile> keptStoreFiles_;
 };
 
 // The dashboard's one way to the billing store. Every read, save, drafts save

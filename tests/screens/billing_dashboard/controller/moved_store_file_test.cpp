@@ -78,6 +78,21 @@ protected:
         return done.result();
     }
 
+    // `store` holds every seeded bill, and bills 1 to `swapped` alone on UPI:
+    // every swap the dashboard said was saved, and none other.
+    static void expectEveryChangeSaidSaved(const BillingStoreSnapshot& store, int swapped)
+    {
+        ASSERT_EQ(store.bills->size(), std::size_t(kSeededBills));
+        std::set<std::string> onUpi;
+        for (const auto& bill : *store.bills)
+            if (bill->upiPaid > 0)
+                onUpi.insert(bill->id);
+        std::set<std::string> saidSaved;
+        for (int number = 1; number <= swapped; ++number)
+            saidSaved.insert("bill-" + std::to_string(number));
+        EXPECT_EQ(onUpi, saidSaved);
+    }
+
     template <class Widget>
     Widget* child(const char* name)
     {
@@ -118,16 +133,54 @@ TEST_F(MovedStoreFileTest, AChangeAfterTheStoreFileMovedSaysWhereItIsAndTheFileH
     closeScreen();
     billing_store_service::detail::resetForTesting();
     SqlDatabase::setDatabasesPath(movedFolder.string());
-    const BillingStoreSnapshot kept = BillingStoreService::load();
-    ASSERT_EQ(kept.bills->size(), std::size_t(kSeededBills));
-    std::set<std::string> onUpi;
-    for (const auto& bill : *kept.bills)
-        if (bill->upiPaid > 0)
-            onUpi.insert(bill->id);
-    std::set<std::string> saidSaved;
+    expectEveryChangeSaidSaved(BillingStoreService::load(), 20);
+}
+
+// A copy of the store file renamed over it while billing mode is open (a
+// restore by hand, a sync client), with bills told saved still in the
+// journal: the next change is said not saved, naming the copy of the
+// replaced file kept beside the store, and that copy holds every change the
+// dashboard said was saved. Billing mode opened again reads the file now at
+// the store's name and tells where the copy was kept.
+TEST_F(MovedStoreFileTest, AChangeAfterTheStoreFileWasReplacedNamesTheKeptCopyThatHoldsEveryChangeSaid)
+{
+    seedBills();
+    BillingDashboardScreen& screen = open();
+    ASSERT_TRUE(screen.isStoreReady());
+    const fs::path copy = dir_.file("copy of the store.db");
+    fs::copy_file(databaseFile(), copy);
     for (int number = 1; number <= 20; ++number)
-        saidSaved.insert("bill-" + std::to_string(number));
-    EXPECT_EQ(onUpi, saidSaved);
+        ASSERT_TRUE(swapToUpi(screen, number)) << currentSnackBarText(&screen).toStdString();
+
+    fs::rename(copy, databaseFile());
+    EXPECT_FALSE(swapToUpi(screen, 21)) << "a change the replaced store did not take passed for saved";
+    std::vector<fs::path> kept;
+    for (const auto& entry : fs::directory_iterator(databaseFile().parent_path()))
+        if (entry.path().filename().string().starts_with("pelmar_billing_kept_"))
+            kept.push_back(entry.path());
+    ASSERT_EQ(kept.size(), 1u);
+    EXPECT_EQ(currentSnackBarText(&screen).toStdString(),
+              "Bill not saved: the database file " + databaseFile().string() +
+                  " was replaced or removed while it was open; everything it held, every change saved so far "
+                  "included, is kept at " +
+                  kept.front().string());
+
+    // Billing mode opened again: the file at the store's name, and a word
+    // of the copy.
+    closeScreen();
+    BillingDashboardScreen& again = open();
+    ASSERT_TRUE(again.isStoreReady());
+    for (const auto& bill : *again.store().bills)
+        EXPECT_EQ(bill->upiPaid, 0) << bill->id;
+    EXPECT_TRUE(currentSnackBarText(&again).contains(QString::fromStdString(kept.front().string())))
+        << currentSnackBarText(&again).toStdString();
+
+    closeScreen();
+    billing_store_service::detail::resetForTesting();
+    SqlDatabase::setDatabasesPath(dir_.file("kept").string());
+    fs::create_directories(dir_.file("kept"));
+    fs::copy_file(kept.front(), dir_.file("kept") / "pelmar_billing.db");
+    expectEveryChangeSaidSaved(BillingStoreService::load(), 20);
 }
 
 #endif

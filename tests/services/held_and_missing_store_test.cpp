@@ -1,0 +1,299 @@
+#include "services/billing_store/billing_backup_service.h"
+#include "services/billing_store/billing_store_service.h"
+
+#include "services/preferences/preference_store.h"
+#include "services/sql/sql_database.h"
+#include "support/bill_stores.h"
+#include "support/billing_store_folder.h"
+#include "support/database_file_set.h"
+#include "support/failing_write.h"
+#include "support/store_held_elsewhere.h"
+#include "support/temp_dir.h"
+
+#include <gtest/gtest.h>
+
+#include <sqlite3.h>
+
+#include <chrono>
+#include <filesystem>
+#include <functional>
+#include <optional>
+#include <string>
+#include <vector>
+
+
+// A store another program holds is told as such, never taken for damage nor
+// replaced by a fallback; a store missing from its place where the shop's
+// backups show one was is told as such, never replaced by a silent empty
+// store.
+namespace held_and_missing_store_test {
+
+namespace fs = std::filesystem;
+namespace detail = billing_store_service::detail;
+
+namespace {
+
+constexpr int kBills = 205;
+
+class StoreFilesTest : public ::testing::Test
+{
+public:
+    fs::path databaseFile() const { return dir_.file("pelmar_billing.db"); }
+    fs::path backupsFolder() const { return BillingBackupService::backupsFolder(); }
+
+protected:
+    void SetUp() override
+    {
+        BillingBackupService::setDocumentsDirectory(dir_.file("documents"));
+        fs::create_directories(dir_.file("documents"));
+    }
+
+    // A shop's store of kBills bills, closed as the program leaves it.
+    BillingStoreSnapshot seedShop()
+    {
+        const BillingStoreSnapshot shop = pelmar_test::teaBillStore("bill-", kBills);
+        BillingStoreService::save(shop);
+        detail::resetForTesting();
+        return shop;
+    }
+
+    pelmar_test::BillingStoreFolder folder_;
+    const pelmar_test::TempDir& dir_ = folder_.dir();
+};
+
+} // namespace
+
+#ifndef _WIN32
+
+// ---------------------------------------------------------------------------
+// Held by another program
+
+class StoreHeldElsewhereTest : public StoreFilesTest, public ::testing::WithParamInterface<pelmar_test::OtherProgram>
+{
+};
+
+// The other program has the store open when the shop starts billing: the
+// load says so, reads nothing, writes nothing (no fallback, no empty store,
+// no migration) and leaves every file as it was; once the other program
+// lets go, the same load opens the store whole. A restore into a new file,
+// the recovery screen's, refuses to move a store in use.
+TEST_P(StoreHeldElsewhereTest, ALoadWhileAnotherProgramHoldsTheStoreSaysSoAndOpensItOnceReleased)
+{
+    seedShop();
+    pelmar_test::StoreHeldElsewhere other(databaseFile(), GetParam());
+    ASSERT_TRUE(other.holding()) << describe(GetParam());
+    const std::string storeBytes = pelmar_test::readFile(databaseFile());
+
+    for (int attempt = 0; attempt < 2; ++attempt) {
+        try {
+            (void)BillingStoreService::load();
+            ADD_FAILURE() << "a store another program holds was read";
+        } catch (const BillingStoreHeldException& held) {
+            EXPECT_EQ(held.cause(), BillingStoreHeldException::Cause::OpenElsewhere);
+            EXPECT_EQ(held.message(), "The billing data is open in another program. Close it, then choose Try again.");
+            EXPECT_EQ(std::string(held.what()), held.message());
+            EXPECT_EQ(held.databasePath(), databaseFile().string());
+        }
+    }
+    try {
+        (void)BillingStoreService::saveIntoNewDatabase(BillingStoreSnapshot::empty(), BillingDateTime::now());
+        ADD_FAILURE() << "a restore moved a store another program holds";
+    } catch (const BillingStoreHeldException& held) {
+        EXPECT_EQ(held.message(), BillingStoreHeldException::kOpenElsewhereMessage);
+    }
+    EXPECT_EQ(pelmar_test::readFile(databaseFile()), storeBytes);
+    for (const auto& entry : fs::directory_iterator(dir_.path()))
+        EXPECT_FALSE(entry.path().filename().string().starts_with("pelmar_billing_before_restore_"))
+            << entry.path();
+
+    other.release();
+    const BillingStoreSnapshot loaded = BillingStoreService::load();
+    EXPECT_EQ(loaded.bills->size(), std::size_t(kBills));
+    EXPECT_EQ(loaded.nextBillNumber, kBills + 1);
+}
+
+// While the shop's program has the store open, another program that opens
+// it is refused and reads nothing, stale or not: this program's own layer at
+// once with "database is locked", SQLite's own shared memory with "locking
+// protocol" once its retries are over. The shop's saves go on and are
+// stored.
+TEST_P(StoreHeldElsewhereTest, AnotherProgramOpeningTheStoreDuringTheDayIsRefusedAndTheSavesGoOn)
+{
+    const int refused = GetParam() == pelmar_test::OtherProgram::ThisProgramsLayer ? SQLITE_BUSY : SQLITE_PROTOCOL;
+    BillingStoreSnapshot shop = seedShop();
+    shop = BillingStoreService::load();
+    for (int number = kBills + 1; number <= kBills + 3; ++number) {
+        EXPECT_EQ(pelmar_test::otherProgramReads(databaseFile(), GetParam()), refused) << describe(GetParam());
+        shop = shop.copyWith({.bills = prependRecords<BillingBill>({pelmar_test::teaBill("bill-", number)}, shop.bills),
+                              .nextBillNumber = number + 1});
+        BillingStoreService::save(shop);
+    }
+    detail::resetForTesting();
+    EXPECT_EQ(pelmar_test::otherProgramReads(databaseFile(), GetParam()), SQLITE_OK);
+    EXPECT_EQ(BillingStoreService::load().bills->size(), std::size_t(kBills + 3));
+}
+
+INSTANTIATE_TEST_SUITE_P(OtherPrograms, StoreHeldElsewhereTest, ::testing::ValuesIn(pelmar_test::kOtherPrograms),
+                         pelmar_test::otherProgramName<::testing::TestParamInfo<pelmar_test::OtherProgram>>);
+
+// A -shm file this program may not open for writing (another user's, or a
+// run with other rights left it): told as what it is, naming the file, not
+// as damage; once it may be written, the store opens whole.
+TEST_F(StoreFilesTest, AShmFileThisProgramMayNotWriteIsToldAsSuchNotAsDamage)
+{
+    seedShop();
+    const fs::path index = databaseFile().string() + "-shm";
+    pelmar_test::UnwritableFile unwritable(index);
+    if (!unwritable.held())
+        GTEST_SKIP() << "no file here can be made one this process may not write";
+
+    try {
+        (void)BillingStoreService::load();
+        ADD_FAILURE() << "a store whose -shm file cannot be written was read";
+    } catch (const BillingStoreHeldException& held) {
+        EXPECT_EQ(held.cause(), BillingStoreHeldException::Cause::IndexFileNotWritable);
+        EXPECT_EQ(held.indexFile(), index.string());
+        EXPECT_EQ(held.message(),
+                  "The billing data cannot be opened: this program may not write to its file " + index.string() +
+                      ", which another user or a run with other rights left. That file holds no bills. Close any "
+                      "program that has the billing data open, delete that file, then choose Try again.");
+    }
+
+    unwritable.release();
+    EXPECT_EQ(BillingStoreService::load().bills->size(), std::size_t(kBills));
+}
+
+#endif
+
+// A store that is really damaged is still damage, whatever else: the load
+// refuses it with the restore advice.
+TEST_F(StoreFilesTest, AReallyDamagedStoreKeepsItsRestoreAdvice)
+{
+    seedShop();
+    pelmar_test::commitIntoJournal(databaseFile(), "UPDATE billing_bills SET payload = '{\"id\": ' WHERE id = 'bill-7'");
+    EXPECT_THROW((void)BillingStoreService::load(), BillingStoreLoadException);
+}
+
+// ---------------------------------------------------------------------------
+// Missing from its place
+
+struct MissingCase
+{
+    const char* name;
+    // Takes the store file from its place as the program finds it at start;
+    // gives a step that puts it back, or none.
+    std::function<std::function<void()>(const fs::path& database, const fs::path& elsewhere)> takeAway;
+};
+
+class MissingStoreTest : public StoreFilesTest, public ::testing::WithParamInterface<MissingCase>
+{
+};
+
+// With the program closed, the store file is moved or deleted. The shop's
+// daily backup shows a store was there: the start says the store is missing,
+// names the latest backup and its time, and makes no empty store; put back,
+// the file opens whole; the shop may start an empty store on purpose, which
+// then stays.
+TEST_P(MissingStoreTest, AStartWithoutTheStoreWhereItsBackupsShowOneWasSaysSoAndMakesNoEmptyStore)
+{
+    const BillingStoreSnapshot shop = seedShop();
+    const std::optional<fs::path> backup = BillingBackupService::createDailyAutoBackupIfNeeded(shop);
+    ASSERT_TRUE(backup);
+    const BillingDateTime backupTime = [&] {
+        const auto system = std::chrono::file_clock::to_sys(fs::last_write_time(*backup));
+        return BillingDateTime::fromMicrosecondsSinceEpoch(
+            std::chrono::duration_cast<std::chrono::microseconds>(system.time_since_epoch()).count());
+    }();
+    const pelmar_test::TempDir elsewhere;
+    const std::function<void()> putBack = GetParam().takeAway(databaseFile(), elsewhere.path());
+
+    try {
+        (void)BillingStoreService::load();
+        ADD_FAILURE() << "a store was made where the shop's backups show one was";
+    } catch (const BillingStoreMissingException& missing) {
+        EXPECT_EQ(missing.databasePath(), databaseFile().string());
+        EXPECT_EQ(missing.latestBackup(), backup->string());
+        EXPECT_EQ(missing.latestBackupTime(), backupTime);
+    }
+    EXPECT_FALSE(fs::exists(databaseFile())) << "an empty store was made";
+
+    if (putBack) {
+        putBack();
+        EXPECT_EQ(BillingStoreService::load().bills->size(), std::size_t(kBills));
+        return;
+    }
+    BillingStoreService::startEmptyStore();
+    const BillingStoreSnapshot empty = BillingStoreService::load();
+    EXPECT_FALSE(empty.hasBusinessData());
+    EXPECT_EQ(empty.nextBillNumber, 1);
+    detail::resetForTesting();
+    EXPECT_FALSE(BillingStoreService::load().hasBusinessData());
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, MissingStoreTest,
+    ::testing::Values(MissingCase{"moved",
+                                  [](const fs::path& database, const fs::path& elsewhere) -> std::function<void()> {
+                                      const fs::path moved = elsewhere / "pelmar_billing.db";
+                                      fs::rename(database, moved);
+                                      return [database, moved] { fs::rename(moved, database); };
+                                  }},
+                      MissingCase{"deleted",
+                                  [](const fs::path& database, const fs::path&) -> std::function<void()> {
+                                      fs::remove(database);
+                                      return nullptr;
+                                  }}),
+    [](const ::testing::TestParamInfo<MissingCase>& info) { return std::string(info.param.name); });
+
+// What tells a start that a store was there: any of the shop's own backups
+// of it, or the automatic backup's keys; the newest file is the one named.
+// A genuine first start has none of them and opens an empty store as ever.
+TEST_F(StoreFilesTest, TheShopsBackupsAndBackupKeysTellAStoreWasThereAndAFirstStartHasNone)
+{
+    struct TraceCase
+    {
+        const char* name;
+        // Leaves the shop's records as the case has them; gives the backup
+        // the start should name, if any.
+        std::function<std::optional<fs::path>(StoreFilesTest&)> leave;
+    };
+    const TraceCase cases[] = {
+        {"a first start: no backups, no keys", [](StoreFilesTest&) { return std::optional<fs::path>(); }},
+        {"the automatic backup's keys alone",
+         [](StoreFilesTest&) {
+             EXPECT_TRUE(PreferenceStore::instance()->setString(BillingBackupService::kAutoBackupLastDateKey,
+                                                                "20250301"));
+             return std::optional<fs::path>();
+         }},
+        {"a restore-safety backup and an older automatic one",
+         [](StoreFilesTest& test) {
+             const BillingStoreSnapshot shop = pelmar_test::teaBillStore("bill-", 3);
+             fs::create_directories(test.backupsFolder());
+             const fs::path automatic = test.backupsFolder() / "pelmar_auto_backup_20250301.json";
+             pelmar_test::writeFile(automatic, BillingBackupService::encodePayload(shop, "auto_daily"));
+             fs::last_write_time(automatic, fs::file_time_type::clock::now() - std::chrono::hours(48));
+             return std::optional(BillingBackupService::createRestoreSafetyBackup(shop));
+         }},
+    };
+    for (const TraceCase& row : cases) {
+        SCOPED_TRACE(row.name);
+        detail::resetForTesting();
+        for (const auto& entry : fs::directory_iterator(dir_.path()))
+            if (entry.path().filename().string().starts_with("pelmar_billing"))
+                fs::remove_all(entry.path());
+        fs::remove_all(backupsFolder());
+        ASSERT_TRUE(PreferenceStore::instance()->remove(BillingBackupService::kAutoBackupLastDateKey));
+        const std::optional<fs::path> named = row.leave(*this);
+        const bool firstStart = std::string(row.name).starts_with("a first start");
+        try {
+            EXPECT_FALSE(BillingStoreService::load().hasBusinessData());
+            EXPECT_TRUE(firstStart) << "an empty store was made where the shop's records show one was";
+            EXPECT_TRUE(fs::exists(databaseFile()));
+        } catch (const BillingStoreMissingException& missing) {
+            EXPECT_FALSE(firstStart);
+            EXPECT_EQ(missing.latestBackup(), named ? std::optional(named->string()) : std::nullopt);
+        }
+    }
+}
+
+} // namespace held_and_missing_store_test
