@@ -114,6 +114,16 @@ struct WindowCase
     BillingHomeLayout layout;
 };
 
+// A case's name as a test's: letters and digits.
+std::string windowCaseName(const ::testing::TestParamInfo<WindowCase>& info)
+{
+    std::string name = info.param.name;
+    for (char& ch : name)
+        if (!std::isalnum(static_cast<unsigned char>(ch)))
+            ch = '_';
+    return name;
+}
+
 QSize filled(const pelmar_test::ShopScreen& screen)
 {
     const pelmar_test::WindowSize window = pelmar_test::filledWindow(screen);
@@ -149,6 +159,15 @@ protected:
     }
 
     BillingHomePage* home() const { return screen_->findChild<BillingHomePage*>(); }
+
+    // The shop's dashboard in a window of the case's size, in its layout.
+    void openShopIn(const WindowCase& c)
+    {
+        EXPECT_TRUE(PreferenceStore::instance()->setBool("billingVerticalSlots", c.verticalSlots));
+        seed(shop());
+        open(c.size.width(), c.size.height());
+        ASSERT_EQ(home()->currentLayout(), c.layout);
+    }
     QLineEdit* field() const { return home()->entryCard()->productField(); }
 
     void settle()
@@ -274,10 +293,7 @@ class EveryWindow : public BillingHomeWindowSizeTest, public ::testing::WithPara
 TEST_P(EveryWindow, KeepsItsSizeAndTheCheckoutBarInSightOnEveryStateAndPage)
 {
     const WindowCase& c = GetParam();
-    EXPECT_TRUE(PreferenceStore::instance()->setBool("billingVerticalSlots", c.verticalSlots));
-    seed(shop());
-    open(c.size.width(), c.size.height());
-    ASSERT_EQ(home()->currentLayout(), c.layout);
+    ASSERT_NO_FATAL_FAILURE(openShopIn(c));
     walkTheHome(c.size);
     for (int page = 1; page < BillingDashboardScreen::kPageCount; ++page) {
         screen_->selectBottomIndex(page);
@@ -288,13 +304,7 @@ TEST_P(EveryWindow, KeepsItsSizeAndTheCheckoutBarInSightOnEveryStateAndPage)
 }
 
 INSTANTIATE_TEST_SUITE_P(BillingHomeWindowSizeTest, EveryWindow, ::testing::ValuesIn(kWindows),
-                         [](const ::testing::TestParamInfo<WindowCase>& info) {
-                             std::string name = info.param.name;
-                             for (char& ch : name)
-                                 if (!std::isalnum(static_cast<unsigned char>(ch)))
-                                     ch = '_';
-                             return name;
-                         });
+                         windowCaseName);
 
 // A window the user made smaller than the screen keeps the size the user
 // made it, in the wide and the narrow layout.
@@ -373,6 +383,9 @@ struct LineCase
     int target;
 };
 
+// Each change starts with the bill's list scrolled away from its line and
+// the page at its top; the steps with a code half typed, so the suggestions
+// and the hint line take their room.
 const LineCase kLineCases[] = {
     {"a scan adds the 7th line", 4, LineChange::ScanNew, 45},
     {"+ on the 1st of 7 lines", 4, LineChange::Increase, 0},
@@ -531,10 +544,7 @@ protected:
 TEST_P(LineInSight, EachLineAScanAddsIsInSightScanAfterScan)
 {
     const WindowCase& c = GetParam();
-    EXPECT_TRUE(PreferenceStore::instance()->setBool("billingVerticalSlots", c.verticalSlots));
-    seed(shop());
-    open(c.size.width(), c.size.height());
-    ASSERT_EQ(home()->currentLayout(), c.layout);
+    ASSERT_NO_FATAL_FAILURE(openShopIn(c));
     productFieldInFront(1);
     int count = 0;
     for (const int product : kTwentyScans) {
@@ -555,10 +565,7 @@ TEST_P(LineInSight, EachLineAScanAddsIsInSightScanAfterScan)
 TEST_P(LineInSight, TheLineEachChangeMadeIsInSight)
 {
     const WindowCase& c = GetParam();
-    EXPECT_TRUE(PreferenceStore::instance()->setBool("billingVerticalSlots", c.verticalSlots));
-    seed(shop());
-    open(c.size.width(), c.size.height());
-    ASSERT_EQ(home()->currentLayout(), c.layout);
+    ASSERT_NO_FATAL_FAILURE(openShopIn(c));
     productFieldInFront(1);
     for (const LineCase& change : kLineCases) {
         const std::string when = std::string(c.name) + ", " + change.name;
@@ -569,12 +576,6 @@ TEST_P(LineInSight, TheLineEachChangeMadeIsInSight)
 }
 
 INSTANTIATE_TEST_SUITE_P(BillingHomeWindowSizeTest, LineInSight, ::testing::ValuesIn(kFollowWindows),
-                         [](const ::testing::TestParamInfo<WindowCase>& info) {
-                             std::string name = info.param.name;
-                             for (char& ch : name)
-                                 if (!std::isalnum(static_cast<unsigned char>(ch)))
-                                     ch = '_';
-                             return name;
-                         });
+                         windowCaseName);
 
 } // namespace billing_home_window_size_test
