@@ -18,6 +18,7 @@
 #include <QBoxLayout>
 #include <QLabel>
 #include <QScrollArea>
+#include <QScrollBar>
 #include <QTimer>
 #include <QToolButton>
 
@@ -297,6 +298,10 @@ void CurrentBillPanel::setInputs(const Inputs& inputs)
     if (inputs.slotLabel != keySlot_) {
         keySlot_ = inputs.slotLabel;
         keyPlace_.reset();
+        // Another bill starts at its top, not where the list followed the
+        // last one's lines to.
+        followIndex_ = -1;
+        scroll_->verticalScrollBar()->setValue(0);
     } else if (keys_->current()) {
         keyPlace_ = int(oldItems.indexOf(keys_->current()));
     }

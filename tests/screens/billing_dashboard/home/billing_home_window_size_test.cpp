@@ -473,8 +473,11 @@ protected:
     // or changed.
     int makeChange(const LineCase& c)
     {
+        const bool anotherBill = screen_->selectedSlot() != c.slot;
         screen_->selectSlot(c.slot);
         settle();
+        if (anotherBill)
+            EXPECT_EQ(listArea()->verticalScrollBar()->value(), 0) << "another bill starts at its top";
         field()->clear();
         home()->setScanMode(c.change != LineChange::Add);
         settle();
