@@ -326,8 +326,8 @@ void BillingHomePage::followLineLike(const billing_home::BillItem& line)
     if (draft == dashboard_.drafts().end())
         return;
     const std::vector<billing_home::BillItem>& lines = draft->second.items;
-    const auto same =
-        std::find_if(lines.begin(), lines.end(), [&line](const billing_home::BillItem& item) { return item.isSameLine(line); });
+    const auto same = std::find_if(lines.begin(), lines.end(),
+                                   [&line](const billing_home::BillItem& item) { return item.isSameLine(line); });
     if (same != lines.end())
         panel_->followLine(int(same - lines.begin()));
 }

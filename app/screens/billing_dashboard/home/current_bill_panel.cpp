@@ -53,11 +53,9 @@ QLabel* label(const QString& text, const char* name, QWidget* parent)
 // states, as the narrow layout draws it.
 int tallestTileHeight(QWidget* panel)
 {
+    const std::string name = QStringLiteral("Ag \u0926\u0941\u0915\u093E\u0928 ").repeated(30).toStdString();
     const billing_home::BillItem tallest =
-        *billing_home::BillItem({.productName = QStringLiteral("Ag \u0926\u0941\u0915\u093E\u0928 ").repeated(30).toStdString(),
-                                 .rate = 2499999.5,
-                                 .kotEnabled = true,
-                                 .tokenEnabled = true})
+        *billing_home::BillItem({.productName = name, .rate = 2499999.5, .kotEnabled = true, .tokenEnabled = true})
              .applyQuantityChange(1, billing_home::kStepQuantitySource);
     BillItemTile probe(tallest, false, false, panel);
     probe.ensurePolished();
@@ -388,10 +386,8 @@ void CurrentBillPanel::followLine(int index)
     // a tile, and the entry card above may have shrunk.
     QTimer::singleShot(0, this, [this] {
         followPending_ = false;
-        if (followIndex_ < 0 || std::size_t(followIndex_) >= shown_)
-            return;
         settleLayouts();
-        if (std::size_t(followIndex_) < shown_)
+        if (followIndex_ >= 0 && std::size_t(followIndex_) < shown_)
             showInScrollAreas(tiles_[std::size_t(followIndex_)]);
     });
 }

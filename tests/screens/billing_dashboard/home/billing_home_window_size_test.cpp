@@ -89,7 +89,8 @@ BillingStoreSnapshot shop()
         return items;
     };
     std::vector<BillingRecordPtr<BillingDraft>> drafts;
-    for (const auto& [slot, count] : {std::pair{2, 15}, std::pair{3, 40}, std::pair{4, 6}, std::pair{5, 20}, std::pair{0, 12}}) {
+    for (const auto& [slot, count] :
+         {std::pair{2, 15}, std::pair{3, 40}, std::pair{4, 6}, std::pair{5, 20}, std::pair{0, 12}}) {
         BillDraft draft(slot);
         draft.items = lines(count);
         drafts.push_back(std::make_shared<const BillingDraft>(draft.toStoredDraft()));
