@@ -5,6 +5,7 @@
 #include "components/overlay_message.h"
 #include "screens/billing_dashboard/home/bill_entry_card.h"
 #include "screens/billing_dashboard/home/billing_home_guides.h"
+#include "screens/billing_dashboard/home/current_bill_panel.h"
 #include "screens/billing_dashboard/home/loose_source_picker_dialog.h"
 #include "models/stock_quantity.h"
 
@@ -12,6 +13,8 @@
 #include <QKeyEvent>
 #include <QLineEdit>
 #include <QTimer>
+
+#include <algorithm>
 
 using namespace billing_dashboard_screen;
 
@@ -239,6 +242,7 @@ bool BillingHomePage::addItemNow()
             return message("No matching item found in this bill.");
         dashboard_.changeSelectedSlotItemQuantity(*index, quantity);
         finishEntry();
+        panel_->followLine(*index);
         return true;
     }
     if (transfer && !product)
@@ -270,8 +274,10 @@ bool BillingHomePage::addItemNow()
     }
     const billing_home::BillItem line = billing_home::buildEntryLine(product.get(), name, quantity, *rate, stockSource);
     dashboard_.addItemToSelectedSlot(line, billing_home::kManualQuantitySource);
-    if (self)
+    if (self) {
         finishEntry();
+        followLineLike(line);
+    }
     return true;
 }
 
@@ -306,6 +312,22 @@ void BillingHomePage::quickAddProduct(const BillingRecordPtr<BillingProduct>& pr
     const billing_home::BillItem line =
         billing_home::buildEntryLine(product.get(), product->name, 1, product->salePrice, stockSource);
     dashboard_.addItemToSelectedSlot(line, billing_home::kQuickQuantitySource);
-    if (self)
+    if (self) {
+        followLineLike(line);
         requestProductFocusSoon();
+    }
+}
+
+void BillingHomePage::followLineLike(const billing_home::BillItem& line)
+{
+    // An added line joins the first line of the same product, else comes
+    // last.
+    const auto draft = dashboard_.drafts().find(dashboard_.selectedSlot());
+    if (draft == dashboard_.drafts().end())
+        return;
+    const std::vector<billing_home::BillItem>& lines = draft->second.items;
+    const auto same = std::find_if(lines.begin(), lines.end(),
+                                   [&line](const billing_home::BillItem& item) { return item.isSameLine(line); });
+    if (same != lines.end())
+        panel_->followLine(int(same - lines.begin()));
 }

@@ -130,7 +130,10 @@ BillingHomePage::BillingHomePage(billing_home::BillingHomeController& dashboard,
     connect(panel_, &CurrentBillPanel::lineStepRequested, this, [this](int index, int delta) {
         if (guideTap(quantityGuide(true)))
             return;
+        QPointer<BillingHomePage> self(this);
         dashboard_.changeSelectedSlotItemQuantity(index, delta);
+        if (self)
+            panel_->followLine(index);
     });
 
     divider_ = new QFrame(this);

@@ -135,6 +135,9 @@ private:
     void guardedBillAction(const std::function<void()>& action);
     bool addItemNow();
     void finishEntry();
+    // Brings into sight the line of the selected bill that an added `line`
+    // made or joined.
+    void followLineLike(const billing_home::BillItem& line);
     bool keyBelongsHere(QObject* watched) const;
     // Orders the page's Tab road; run again whenever tiles are built anew.
     void placeTabRoad();

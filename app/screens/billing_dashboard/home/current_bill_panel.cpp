@@ -3,8 +3,10 @@
 #include "components/elided_label.h"
 #include "components/fitted_label.h"
 #include "components/key_group.h"
+#include "components/key_rules.h"
 #include "components/line_icons.h"
 #include "components/rounded_panel.h"
+#include "components/settled_layouts.h"
 #include "components/tap_target.h"
 #include "screens/billing_dashboard/shared/dashboard_theme.h"
 #include "screens/billing_dashboard/shared/logic/slot_operations_logic.h"
@@ -16,6 +18,8 @@
 #include <QBoxLayout>
 #include <QLabel>
 #include <QScrollArea>
+#include <QScrollBar>
+#include <QTimer>
 #include <QToolButton>
 
 #include <algorithm>
@@ -24,7 +28,6 @@ namespace billing_dashboard_screen {
 
 namespace {
 
-constexpr int kLeastListHeight = 46;
 const QColor kPendingOrange(0xC4, 0x5A, 0x1D);
 const QColor kPrintedGreen(0x0F, 0x7B, 0x5F);
 
@@ -43,6 +46,20 @@ QLabel* label(const QString& text, const char* name, QWidget* parent)
     auto* l = new QLabel(text, parent);
     l->setObjectName(QString::fromUtf8(name));
     return l;
+}
+
+// How tall a line's tile is at its tallest: a name long enough for two lines,
+// in the taller Devanagari, a history under its quantity and both print
+// states, as the narrow layout draws it.
+int tallestTileHeight(QWidget* panel)
+{
+    const std::string name = QStringLiteral("Ag \u0926\u0941\u0915\u093E\u0928 ").repeated(30).toStdString();
+    const billing_home::BillItem tallest =
+        *billing_home::BillItem({.productName = name, .rate = 2499999.5, .kotEnabled = true, .tokenEnabled = true})
+             .applyQuantityChange(1, billing_home::kStepQuantitySource);
+    BillItemTile probe(tallest, false, false, panel);
+    probe.ensurePolished();
+    return probe.sizeHint().height();
 }
 
 } // namespace
@@ -226,10 +243,6 @@ CurrentBillPanel::CurrentBillPanel(QWidget* parent) : QFrame(parent)
     scroll_->setWidgetResizable(true);
     scroll_->setFrameShape(QFrame::NoFrame);
     scroll_->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    // Where the page is short (a laptop's screen, the suggestions open, the
-    // guide banner shown) the list gives up its room down to about one line
-    // and scrolls, rather than the page asking the window for more.
-    scroll_->setMinimumHeight(kLeastListHeight);
     // The lines are the keys' stop; their arrows scroll the list.
     scroll_->setFocusPolicy(Qt::NoFocus);
     listHost_ = new QWidget;
@@ -255,6 +268,11 @@ CurrentBillPanel::CurrentBillPanel(QWidget* parent) : QFrame(parent)
     column->addWidget(scroll_, 1);
     connect(&AppearanceService::instance(), &AppearanceService::changed, this, &CurrentBillPanel::applyColors);
     applyColors();
+    // Where the page is short (a laptop's screen, the suggestions open, the
+    // guide banner shown) the list gives up its room down to one line, whole
+    // however tall a line grows, and scrolls, rather than the page asking
+    // the window for more. Measured in the tiles' own style, borders and all.
+    scroll_->setMinimumHeight(tallestTileHeight(this));
 }
 
 void CurrentBillPanel::setInputs(const Inputs& inputs)
@@ -278,6 +296,10 @@ void CurrentBillPanel::setInputs(const Inputs& inputs)
     if (inputs.slotLabel != keySlot_) {
         keySlot_ = inputs.slotLabel;
         keyPlace_.reset();
+        // Another bill starts at its top, not where the list followed the
+        // last one's lines to.
+        followIndex_ = -1;
+        scroll_->verticalScrollBar()->setValue(0);
     } else if (keys_->current()) {
         keyPlace_ = int(oldItems.indexOf(keys_->current()));
     }
@@ -352,6 +374,22 @@ void CurrentBillPanel::setInputs(const Inputs& inputs)
 std::vector<BillItemTile*> CurrentBillPanel::tiles() const
 {
     return {tiles_.begin(), tiles_.begin() + std::ptrdiff_t(shown_)};
+}
+
+void CurrentBillPanel::followLine(int index)
+{
+    followIndex_ = index;
+    if (followPending_)
+        return;
+    followPending_ = true;
+    // Once the change is laid out: the tile may have grown a line, the list
+    // a tile, and the entry card above may have shrunk.
+    QTimer::singleShot(0, this, [this] {
+        followPending_ = false;
+        settleLayouts();
+        if (followIndex_ >= 0 && std::size_t(followIndex_) < shown_)
+            showInScrollAreas(tiles_[std::size_t(followIndex_)]);
+    });
 }
 
 QList<QWidget*> CurrentBillPanel::keyItems() const

@@ -100,6 +100,10 @@ public:
     std::vector<BillItemTile*> tiles() const;
     // Each line's tile, - and +, in order.
     QList<QWidget*> keyItems() const;
+    // Brings the tile of line `index` wholly into sight, in the list and in
+    // the scroll areas round the panel, once the change that made or changed
+    // the line has been laid out. The last line asked for wins.
+    void followLine(int index);
 
 signals:
     void lineTapped(int index);
@@ -139,6 +143,8 @@ private:
     // the same slot's bill.
     std::optional<int> keyPlace_;
     QString keySlot_;
+    int followIndex_ = -1;
+    bool followPending_ = false;
 };
 
 } // namespace billing_dashboard_screen

@@ -8,6 +8,7 @@
 #include "screens/billing_dashboard/home/bill_entry_card.h"
 #include "screens/billing_dashboard/home/billing_checkout_bar.h"
 #include "screens/billing_dashboard/home/billing_home_page.h"
+#include "screens/billing_dashboard/home/current_bill_panel.h"
 #include "screens/billing_dashboard/home/entry_card_controls.h"
 #include "screens/billing_dashboard/home/product_suggestion_strip.h"
 #include "support/dashboard_fixture.h"
@@ -17,12 +18,16 @@
 #include "support/wait_until.h"
 #include "support/window_sizes.h"
 
+#include <QAbstractButton>
 #include <QLineEdit>
+#include <QScrollArea>
+#include <QScrollBar>
 #include <QRegularExpression>
 #include <QTest>
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cctype>
 #include <optional>
 #include <string>
@@ -65,7 +70,8 @@ std::vector<BillingRecordPtr<BillingProduct>> shopProducts()
     return products;
 }
 
-// Slot 2 holds 15 lines, slot 3 40 (Rs 40004079), the transfer slot 12.
+// Slot 2 holds 15 lines, slot 3 40 (Rs 40004079), slot 4 6, slot 5 20, the
+// transfer slot 12.
 BillingStoreSnapshot shop()
 {
     std::vector<BillingRecordPtr<BillingProduct>> products = shopProducts();
@@ -83,7 +89,8 @@ BillingStoreSnapshot shop()
         return items;
     };
     std::vector<BillingRecordPtr<BillingDraft>> drafts;
-    for (const auto& [slot, count] : {std::pair{2, 15}, std::pair{3, 40}, std::pair{0, 12}}) {
+    for (const auto& [slot, count] :
+         {std::pair{2, 15}, std::pair{3, 40}, std::pair{4, 6}, std::pair{5, 20}, std::pair{0, 12}}) {
         BillDraft draft(slot);
         draft.items = lines(count);
         drafts.push_back(std::make_shared<const BillingDraft>(draft.toStoredDraft()));
@@ -108,16 +115,29 @@ struct WindowCase
     BillingHomeLayout layout;
 };
 
+// A case's name as a test's: letters and digits.
+std::string windowCaseName(const ::testing::TestParamInfo<WindowCase>& info)
+{
+    std::string name = info.param.name;
+    for (char& ch : name)
+        if (!std::isalnum(static_cast<unsigned char>(ch)))
+            ch = '_';
+    return name;
+}
+
 QSize filled(const pelmar_test::ShopScreen& screen)
 {
     const pelmar_test::WindowSize window = pelmar_test::filledWindow(screen);
     return {window.width, window.height};
 }
 
+// A netbook's 1024 x 600 screen, which shows the least of all.
+constexpr pelmar_test::ShopScreen kSmallScreen{"1024x600", 1024, 600 - pelmar_test::kTaskBarHeight};
+
 // A laptop's 1366 x 768 and 1280 x 720 screens filled, less the task bar and
 // the title bar (1366 x 697, 1280 x 649), windows of those screens' whole
-// size, the narrow and reverse-L layouts of a 1024 x 768 window, and a
-// full-HD screen's window.
+// size, the narrow and reverse-L layouts of a 1024 x 768 window, a netbook's
+// screen filled (1024 x 529), and a full-HD screen's window.
 const WindowCase kWindows[] = {
     {"laptop 1366x697", filled(pelmar_test::kShopScreens[2]), false, BillingHomeLayout::Wide},
     {"laptop 1280x649", filled(pelmar_test::kShopScreens[1]), false, BillingHomeLayout::Wide},
@@ -125,6 +145,7 @@ const WindowCase kWindows[] = {
     {"1366x768", {1366, 768}, false, BillingHomeLayout::Wide},
     {"narrow 1024x768", {1024, 768}, false, BillingHomeLayout::Narrow},
     {"reverse-L 1024x768", {1024, 768}, true, BillingHomeLayout::ReverseL},
+    {"netbook 1024x529", filled(kSmallScreen), false, BillingHomeLayout::Narrow},
     {"1920x1040", {1920, 1040}, false, BillingHomeLayout::Wide},
 };
 
@@ -139,6 +160,15 @@ protected:
     }
 
     BillingHomePage* home() const { return screen_->findChild<BillingHomePage*>(); }
+
+    // The shop's dashboard in a window of the case's size, in its layout.
+    void openShopIn(const WindowCase& c)
+    {
+        EXPECT_TRUE(PreferenceStore::instance()->setBool("billingVerticalSlots", c.verticalSlots));
+        seed(shop());
+        open(c.size.width(), c.size.height());
+        ASSERT_EQ(home()->currentLayout(), c.layout);
+    }
     QLineEdit* field() const { return home()->entryCard()->productField(); }
 
     void settle()
@@ -264,10 +294,7 @@ class EveryWindow : public BillingHomeWindowSizeTest, public ::testing::WithPara
 TEST_P(EveryWindow, KeepsItsSizeAndTheCheckoutBarInSightOnEveryStateAndPage)
 {
     const WindowCase& c = GetParam();
-    EXPECT_TRUE(PreferenceStore::instance()->setBool("billingVerticalSlots", c.verticalSlots));
-    seed(shop());
-    open(c.size.width(), c.size.height());
-    ASSERT_EQ(home()->currentLayout(), c.layout);
+    ASSERT_NO_FATAL_FAILURE(openShopIn(c));
     walkTheHome(c.size);
     for (int page = 1; page < BillingDashboardScreen::kPageCount; ++page) {
         screen_->selectBottomIndex(page);
@@ -278,13 +305,7 @@ TEST_P(EveryWindow, KeepsItsSizeAndTheCheckoutBarInSightOnEveryStateAndPage)
 }
 
 INSTANTIATE_TEST_SUITE_P(BillingHomeWindowSizeTest, EveryWindow, ::testing::ValuesIn(kWindows),
-                         [](const ::testing::TestParamInfo<WindowCase>& info) {
-                             std::string name = info.param.name;
-                             for (char& ch : name)
-                                 if (!std::isalnum(static_cast<unsigned char>(ch)))
-                                     ch = '_';
-                             return name;
-                         });
+                         windowCaseName);
 
 // A window the user made smaller than the screen keeps the size the user
 // made it, in the wide and the narrow layout.
@@ -332,5 +353,233 @@ TEST_F(BillingHomeWindowSizeTest, TheWindowKeepsItsSizeWhileTheStoreOpens)
         billing_store_service::detail::resetForTesting();
     }
 }
+
+// --- The line a change made, in sight ------------------------------------------------
+
+namespace {
+
+// What changes a line of the bill, as the cashier does it.
+enum class LineChange
+{
+    // A code no line has yet: a new line at the end.
+    ScanNew,
+    // A line's code again: that line takes one more.
+    ScanAgain,
+    // A name typed whole and Add: a new line, or one more of the line of
+    // that name.
+    Add,
+    Increase,
+    Decrease,
+    // The line loaded for a correction, then -1 and Enter.
+    Correction,
+};
+
+struct LineCase
+{
+    const char* name;
+    // The bill: slot 4 holds 6 lines, slot 5 20 and slot 3 40.
+    int slot;
+    LineChange change;
+    // The product scanned or added, or the line stepped or corrected.
+    int target;
+};
+
+// Each change starts with the bill's list scrolled away from its line and
+// the page at its top; the steps with a code half typed, so the suggestions
+// and the hint line take their room.
+const LineCase kLineCases[] = {
+    {"a scan adds the 7th line", 4, LineChange::ScanNew, 45},
+    {"+ on the 1st of 7 lines", 4, LineChange::Increase, 0},
+    {"a scan adds the 21st line", 5, LineChange::ScanNew, 46},
+    {"the 2nd of 21 lines scanned again", 5, LineChange::ScanAgain, 1},
+    {"Add of a typed name makes the 22nd line", 5, LineChange::Add, 47},
+    {"- on the 20th of 22 lines", 5, LineChange::Decrease, 19},
+    {"a correction of the 3rd of 22 lines", 5, LineChange::Correction, 2},
+    {"a scan adds the 41st line", 3, LineChange::ScanNew, 49},
+    {"the 40th of 41 lines scanned again", 3, LineChange::ScanAgain, 39},
+    {"Add of the 1st line's name", 3, LineChange::Add, 0},
+    {"+ on the 40th of 41 lines", 3, LineChange::Increase, 39},
+    {"- on the 2nd of 41 lines", 3, LineChange::Decrease, 1},
+    {"a correction of the 38th of 41 lines", 3, LineChange::Correction, 37},
+};
+
+// Twenty scans into an empty bill: long names, Devanagari (every third) and
+// eight-digit prices (every fifth); the kitchen's products have no code to
+// scan.
+const int kTwentyScans[] = {1, 2, 3, 5, 6, 7, 9, 10, 11, 13, 14, 15, 17, 18, 19, 21, 22, 23, 25, 26};
+
+QString barcodeOf(int product)
+{
+    return QStringLiteral("8901%1").arg(1000 + product);
+}
+
+// A laptop's 1366 x 768 and 1280 x 720 screens and a netbook's 1024 x 600,
+// each filled less the task bar and the title bar, in the wide, narrow and
+// reverse-L layouts.
+const WindowCase kFollowWindows[] = {
+    {"laptop 1366x697", filled(pelmar_test::kShopScreens[2]), false, BillingHomeLayout::Wide},
+    {"laptop 1280x649", filled(pelmar_test::kShopScreens[1]), false, BillingHomeLayout::Wide},
+    {"netbook 1024x529", filled(kSmallScreen), false, BillingHomeLayout::Narrow},
+    {"reverse-L 1024x529", filled(kSmallScreen), true, BillingHomeLayout::ReverseL},
+};
+
+// The line a scan, Add, a step or a correction made or changed is shown
+// whole, without the cashier scrolling: the bill's list and the page both
+// follow it, wherever they stood and however little room the page has.
+class LineInSight : public BillingHomeWindowSizeTest, public ::testing::WithParamInterface<WindowCase>
+{
+protected:
+    QScrollArea* listArea() const { return home()->billPanel()->findChild<QScrollArea*>("currentBillScroll"); }
+    QScrollArea* pageArea() const { return home()->findChild<QScrollArea*>("homeMainScroll"); }
+
+    // The list scrolled to the end away from the line, the page to its top,
+    // where the cashier types.
+    void scrollAwayFrom(int line, int lineCount)
+    {
+        QScrollBar* list = listArea()->verticalScrollBar();
+        list->setValue(line < lineCount / 2 ? list->maximum() : 0);
+        pageArea()->verticalScrollBar()->setValue(0);
+    }
+
+    // The tile of the slot's line, its name, figures, - and +, each whole in
+    // the list's view, the page's view and the window.
+    void expectLineInSight(int line, const std::string& when)
+    {
+        SCOPED_TRACE(when);
+        const std::vector<BillItemTile*> tiles = home()->billPanel()->tiles();
+        ASSERT_LT(std::size_t(line), tiles.size());
+        BillItemTile* tile = tiles[std::size_t(line)];
+        std::vector<QWidget*> parts = {tile, tile->decreaseButton(), tile->increaseButton()};
+        for (const char* name : {"billItemName", "billItemDetail", "billItemAmount"})
+            parts.push_back(tile->findChild<QWidget*>(QString::fromLatin1(name)));
+        const std::pair<const char*, QWidget*> views[] = {
+            {"the list's view", listArea()->viewport()},
+            {"the page's view", pageArea()->viewport()},
+            {"the window", screen_.get()},
+        };
+        for (QWidget* part : parts) {
+            ASSERT_NE(part, nullptr);
+            EXPECT_TRUE(part->isVisible()) << pelmar_test::describeWidget(part).toStdString();
+            for (const auto& [viewName, view] : views) {
+                const QRect placed(part->mapTo(view, QPoint(0, 0)), part->size());
+                EXPECT_TRUE(view->rect().contains(placed))
+                    << pelmar_test::describeWidget(part).toStdString() << " of line " << line + 1 << " at "
+                    << placed.y() << ".." << placed.bottom() + 1 << " in " << viewName << " of 0.."
+                    << view->height();
+            }
+        }
+    }
+
+    // Makes the case's change as the cashier does; answers the line it made
+    // or changed.
+    int makeChange(const LineCase& c)
+    {
+        const bool anotherBill = screen_->selectedSlot() != c.slot;
+        screen_->selectSlot(c.slot);
+        settle();
+        if (anotherBill)
+            EXPECT_EQ(listArea()->verticalScrollBar()->value(), 0) << "another bill starts at its top";
+        field()->clear();
+        home()->setScanMode(c.change != LineChange::Add);
+        settle();
+        const std::vector<BillItem> before = screen_->drafts().at(c.slot).items;
+        const std::string productId = "p" + std::to_string(c.target);
+        int line = c.target;
+        if (c.change == LineChange::ScanNew || c.change == LineChange::Add) {
+            const auto same = std::find_if(before.begin(), before.end(),
+                                           [&](const BillItem& item) { return item.productId() == productId; });
+            line = int(same - before.begin());
+        }
+        const auto tile = [this, line] { return home()->billPanel()->tiles().at(std::size_t(line)); };
+        switch (c.change) {
+        case LineChange::ScanNew:
+        case LineChange::ScanAgain:
+            scrollAwayFrom(line, int(before.size()));
+            scan(barcodeOf(c.target).toLatin1().constData());
+            break;
+        case LineChange::Add: {
+            field()->setFocus();
+            field()->setText(QString::fromStdString(shopProducts()[std::size_t(c.target)]->name));
+            settle();
+            scrollAwayFrom(line, int(before.size()));
+            auto* add = home()->entryCard()->findChild<QAbstractButton*>("entryAddButton");
+            EXPECT_NE(add, nullptr);
+            if (add)
+                add->click();
+            break;
+        }
+        case LineChange::Increase:
+        case LineChange::Decrease:
+            // A code half typed: the suggestions and the hint line show.
+            type(QStringLiteral("8901"));
+            EXPECT_TRUE(home()->entryCard()->suggestionStrip()->isVisible());
+            EXPECT_TRUE(home()->entryCard()->statusLine()->isVisible());
+            scrollAwayFrom(line, int(before.size()));
+            static_cast<QAbstractButton*>(c.change == LineChange::Increase ? tile()->increaseButton()
+                                                                           : tile()->decreaseButton())
+                ->click();
+            break;
+        case LineChange::Correction:
+            scrollAwayFrom(line, int(before.size()));
+            home()->loadItemForCorrection(line);
+            settle();
+            EXPECT_TRUE(home()->entryCard()->statusLine()->isVisible());
+            home()->setEntryQuantity(-1);
+            home()->addItem();
+            break;
+        }
+        settle();
+        const std::vector<BillItem> after = screen_->drafts().at(c.slot).items;
+        EXPECT_LT(std::size_t(line), after.size());
+        if (std::size_t(line) >= after.size())
+            return line;
+        EXPECT_EQ(after[std::size_t(line)].productId(), before.size() > std::size_t(line)
+                                                            ? before[std::size_t(line)].productId()
+                                                            : productId);
+        const int was = std::size_t(line) < before.size() ? before[std::size_t(line)].quantity() : 0;
+        const int step = c.change == LineChange::Decrease || c.change == LineChange::Correction ? -1 : 1;
+        EXPECT_EQ(after[std::size_t(line)].quantity(), was + step) << "the change was made";
+        return line;
+    }
+};
+
+} // namespace
+
+TEST_P(LineInSight, EachLineAScanAddsIsInSightScanAfterScan)
+{
+    const WindowCase& c = GetParam();
+    ASSERT_NO_FATAL_FAILURE(openShopIn(c));
+    productFieldInFront(1);
+    int count = 0;
+    for (const int product : kTwentyScans) {
+        scan(barcodeOf(product).toLatin1().constData());
+        settle();
+        ++count;
+        const std::string when = std::string(c.name) + ", after scan " + std::to_string(count);
+        ASSERT_EQ(screen_->drafts().at(1).items.size(), std::size_t(count)) << when;
+        expectLineInSight(count - 1, when);
+        expectKept(c.size, when);
+    }
+    // The next customer's code half typed: the suggestions and the hint.
+    type(QStringLiteral("8901"));
+    ASSERT_TRUE(home()->entryCard()->suggestionStrip()->isVisible());
+    expectKept(c.size, std::string(c.name) + ", after the twentieth scan, the next code half typed");
+}
+
+TEST_P(LineInSight, TheLineEachChangeMadeIsInSight)
+{
+    const WindowCase& c = GetParam();
+    ASSERT_NO_FATAL_FAILURE(openShopIn(c));
+    productFieldInFront(1);
+    for (const LineCase& change : kLineCases) {
+        const std::string when = std::string(c.name) + ", " + change.name;
+        const int line = makeChange(change);
+        expectLineInSight(line, when);
+        expectKept(c.size, when);
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(BillingHomeWindowSizeTest, LineInSight, ::testing::ValuesIn(kFollowWindows),
+                         windowCaseName);
 
 } // namespace billing_home_window_size_test
