@@ -12,8 +12,10 @@
 #include "support/small_disk.h"
 #include "support/wait_until.h"
 
+#include <QApplication>
 #include <QLabel>
 #include <QPushButton>
+#include <QTest>
 
 #include <gtest/gtest.h>
 
@@ -57,6 +59,12 @@ BillingStoreSnapshot storeWithBills()
     changes.bills = makeRecordList(std::move(bills));
     changes.nextBillNumber = kBills + 1;
     return BillingStoreSnapshot::empty().copyWith(changes);
+}
+
+std::string focusedName()
+{
+    const QWidget* focused = QApplication::focusWidget();
+    return focused ? focused->objectName().toStdString() : "nothing";
 }
 
 bool shown(QWidget* parent, const char* name)
@@ -150,9 +158,23 @@ TEST_P(StoreThatCannotOpen, SaysTheDiskIsFullAndTryAgainOpensItOnceThereIsRoom)
     EXPECT_FALSE(shown(&screen, "recoveryBackupLabel"));
     EXPECT_FALSE(textOf(&screen, "recoveryMessage").contains("Restore"));
 
-    // Still full: the same screen.
-    pressTryAgain(screen);
+    // The keys start on "Try again", all the screen offers: Enter tries again.
+    screen.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&screen, pelmar_test::kHangLimitMs));
+    pelmar_test::settle();
+    auto* tryAgain = screen.findChild<QPushButton*>("retryLoadButton");
+    ASSERT_NE(tryAgain, nullptr);
+    EXPECT_EQ(QApplication::focusWidget(), tryAgain) << "the keys are on " << focusedName();
+
+    // Still full: the same screen, the keys still on "Try again".
+    int tries = 0;
+    QObject::connect(tryAgain, &QPushButton::clicked, &screen, [&tries] { ++tries; });
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+    EXPECT_EQ(tries, 1) << "Enter pressed Try again";
+    EXPECT_TRUE(pelmar_test::waitUntil([&] { return screen.isStoreIdle(); }));
+    pelmar_test::settle();
     EXPECT_TRUE(screen.isShowingDiskFull());
+    EXPECT_EQ(QApplication::focusWidget(), tryAgain) << "the keys are on " << focusedName();
 
     disk_->freeAll();
     pressTryAgain(screen);
