@@ -8,6 +8,7 @@
 #include "support/dashboard_fixture.h"
 #include "support/dialog_driver.h"
 #include "support/keyboard_driver.h"
+#include "support/tea_shop.h"
 #include "support/wait_until.h"
 
 #include <QAbstractButton>
@@ -16,7 +17,6 @@
 #include <QMenu>
 #include <QPointer>
 #include <QTest>
-#include <QTimer>
 
 #include <gtest/gtest.h>
 
@@ -31,8 +31,6 @@ namespace top_bar_keys_test {
 using namespace pelmar_test;
 
 namespace {
-
-constexpr const char* kCoffeeCode = "8901002";
 
 // The backups handed to the share window.
 int sharedBackups = 0;
@@ -81,22 +79,6 @@ void pressByKeys(QWidget* root, const char* name)
     control->setFocus(Qt::TabFocusReason);
     ASSERT_EQ(QApplication::focusWidget(), control) << name << " takes the keys";
     pressKey(Qt::Key_Return);
-}
-
-// Runs `pick` on the menu once it shows.
-void whenMenuShows(QMenu* menu, std::function<void(QMenu*)> pick)
-{
-    auto* timer = new QTimer(menu);
-    timer->setInterval(10);
-    QObject::connect(timer, &QTimer::timeout, menu, [menu, timer, pick = std::move(pick)] {
-        if (!menu->isVisible())
-            return;
-        timer->stop();
-        timer->deleteLater();
-        settle();
-        pick(menu);
-    });
-    timer->start();
 }
 
 // Down through the menu until `entry` is lit, then Enter: a choice made by keys.
@@ -296,11 +278,6 @@ const std::vector<BarCase>& barCases()
     return cases;
 }
 
-BillingJson product(const char* id, const char* name, const char* barcode, double price)
-{
-    return {{"id", id}, {"name", name}, {"barcode", barcode}, {"salePrice", price}, {"counterStock", 500}};
-}
-
 } // namespace
 
 class TopBarKeysTest : public DashboardFixture
@@ -322,21 +299,7 @@ protected:
     // asked.
     BillingDashboardScreen& openCounter(bool billsOpen, bool compact)
     {
-        BillingJson drafts = BillingJson::array();
-        if (billsOpen)
-            drafts.push_back({{"id", "d2"},
-                              {"slotNumber", 2},
-                              {"updatedAt", BillingDateTime::now().toIsoString()},
-                              {"items",
-                               {{{"productId", "p1"},
-                                 {"productName", "Masala Tea"},
-                                 {"category", "Tea"},
-                                 {"quantity", 2},
-                                 {"rate", 20}}}}});
-        seed(BillingStoreSnapshot::fromJson(
-            {{"products",
-              {product("p1", "Masala Tea", "8901001", 20), product("p2", "Coffee", kCoffeeCode, 30)}},
-             {"drafts", drafts}}));
+        seed(teaShop(billsOpen ? std::vector{teaDraft(2, 2)} : std::vector<BillingRecordPtr<BillingDraft>>{}));
         BillingDashboardScreen& screen = compact ? open(900, 700) : open(1366, 737);
         EXPECT_EQ(screen.isDesktopLayout(), !compact);
         product_ = productFieldInFront(1);
@@ -352,26 +315,26 @@ protected:
         settle();
     }
 
-    bool coffeeInSlot1() const
+    bool teaInSlot1() const
     {
         const auto found = screen_->drafts().find(1);
         if (found == screen_->drafts().end())
             return false;
         for (const auto& item : found->second.items)
-            if (item.productName() == "Coffee")
+            if (item.productName() == "Tea")
                 return true;
         return false;
     }
 
     // A scanner's code and its Enter, typed wherever the keys are.
-    void scanCoffee()
+    void scanTea()
     {
-        for (const char digit : std::string(kCoffeeCode))
+        for (const char digit : std::string(kTeaCode))
             if (QWidget* target = keyTarget())
                 QTest::keyClick(target, digit);
         pressKey(Qt::Key_Return);
         // The line comes, unless the code went elsewhere.
-        waitUntil([&] { return coffeeInSlot1() || !productFieldHasKeys(); });
+        waitUntil([&] { return teaInSlot1() || !productFieldHasKeys(); });
     }
 
     // The product field shown: a page built anew (guide mode) has its own.
@@ -409,10 +372,10 @@ TEST_P(TopBarKeysCaseTest, TheNextScanAddsItsLineAndF9OpensPaid)
         // What a lost scan's Enter opens (the bar's control pressed again)
         // is closed, so the test goes on to tell of it.
         NewWindowCloser closer;
-        scanCoffee();
+        scanTea();
     }
-    EXPECT_TRUE(coffeeInSlot1()) << "the scan added no line; the keys are on " << keysAt();
-    if (!coffeeInSlot1())
+    EXPECT_TRUE(teaInSlot1()) << "the scan added no line; the keys are on " << keysAt();
+    if (!teaInSlot1())
         return;
     AnswerWhileAlive paid("paidPaymentModeDialog", [](QWidget* dialog) { dialog->close(); });
     pressKey(Qt::Key_F9);

@@ -10,16 +10,16 @@
 #include "screens/billing_dashboard/home/billing_home_page.h"
 #include "support/dashboard_fixture.h"
 #include "support/dialog_driver.h"
+#include "support/home_screenshots.h"
+#include "support/tea_shop.h"
 #include "support/wait_until.h"
 #include "support/window_sizes.h"
 
 #include <QPushButton>
-#include <QRegularExpression>
 #include <QTest>
 
 #include <gtest/gtest.h>
 
-#include <cctype>
 #include <string>
 
 namespace messages_clear_of_checkout_bar_test {
@@ -44,35 +44,22 @@ QSize filled(const ShopScreen& screen)
 // From a 1024 x 600 screen less its task bar and title bar to a full-HD
 // window, in each layout of the billing home.
 const SizeCase kSizes[] = {
-    {"1024x600 screen filled", {1024, 600 - kTaskBarHeight - kTitleBarHeight}},
-    {"1024x600", {1024, 600}},
-    {"narrow 1024x768", {1024, 768}},
-    {"reverse-L 1024x768", {1024, 768}, true},
-    {"laptop 1280x649", filled(kShopScreens[1])},
-    {"1280x720", {1280, 720}},
-    {"laptop 1366x697", filled(kShopScreens[2])},
-    {"1366x768", {1366, 768}},
-    {"full HD filled", filled(kShopScreens[3])},
-    {"1920x1080", {1920, 1080}},
+    {"Screen1024x600Filled", {1024, 600 - kTaskBarHeight - kTitleBarHeight}},
+    {"Window1024x600", {1024, 600}},
+    {"Narrow1024x768", {1024, 768}},
+    {"ReverseL1024x768", {1024, 768}, true},
+    {"Laptop1280x649", filled(kShopScreens[1])},
+    {"Window1280x720", {1280, 720}},
+    {"Laptop1366x697", filled(kShopScreens[2])},
+    {"Window1366x768", {1366, 768}},
+    {"FullHdFilled", filled(kShopScreens[3])},
+    {"Window1920x1080", {1920, 1080}},
 };
 
 std::string rectText(const QRect& rect)
 {
     return std::to_string(rect.x()) + "," + std::to_string(rect.y()) + " " + std::to_string(rect.width()) + "x"
            + std::to_string(rect.height());
-}
-
-BillingJson teaLine()
-{
-    return {{"productId", "p1"}, {"productName", "Masala Tea"}, {"quantity", 2}, {"rate", 20}};
-}
-
-BillingJson draftOn(int slot)
-{
-    return {{"id", "d" + std::to_string(slot)},
-            {"slotNumber", slot},
-            {"updatedAt", BillingDateTime::now().toIsoString()},
-            {"items", {teaLine()}}};
 }
 
 } // namespace
@@ -111,29 +98,14 @@ protected:
                                               << rectText(window);
     }
 
-    // With PELMAR_HOME_SCREENSHOTS naming a folder, the window as checked
-    // (run it under Xvfb with a window manager).
-    void shoot(const std::string& when)
-    {
-        const QString folder = qEnvironmentVariable("PELMAR_HOME_SCREENSHOTS");
-        if (folder.isEmpty())
-            return;
-        QString name = QString::fromStdString(when);
-        name.replace(QRegularExpression(QStringLiteral("[^A-Za-z0-9]+")), QStringLiteral("-"));
-        const QString file =
-            QStringLiteral("%1/message_%2x%3_%4.png").arg(folder).arg(screen_->width()).arg(screen_->height()).arg(name);
-        EXPECT_TRUE(screen_->grab().save(file)) << file.toStdString();
-    }
+    void shoot(const std::string& when) { shootHome(screen_.get(), "message", when); }
 };
 
 TEST_P(MessagesClearOfCheckoutBar, TheSnackBarOfASaveAndTheOverlayMessageLeaveTheCheckoutBarInSight)
 {
     const SizeCase& c = GetParam();
     EXPECT_TRUE(PreferenceStore::instance()->setBool("billingVerticalSlots", c.verticalSlots));
-    seed(BillingStoreSnapshot::fromJson(
-        {{"products", {{{"id", "p1"}, {"name", "Masala Tea"}, {"salePrice", 20}, {"counterStock", 400}}}},
-         {"drafts", {draftOn(1), draftOn(2)}},
-         {"nextBillNumber", 41}}));
+    seed(teaShop({teaDraft(1, 2), teaDraft(2, 2)}));
     BillingDashboardScreen& screen = open(c.size.width(), c.size.height());
     ASSERT_NE(productFieldInFront(1), nullptr);
 
@@ -191,12 +163,6 @@ TEST_P(MessagesClearOfCheckoutBar, TheSnackBarOfASaveAndTheOverlayMessageLeaveTh
 }
 
 INSTANTIATE_TEST_SUITE_P(EverySize, MessagesClearOfCheckoutBar, ::testing::ValuesIn(kSizes),
-                         [](const ::testing::TestParamInfo<SizeCase>& info) {
-                             std::string name = info.param.name;
-                             for (char& ch : name)
-                                 if (!std::isalnum(static_cast<unsigned char>(ch)))
-                                     ch = '_';
-                             return name;
-                         });
+                         [](const ::testing::TestParamInfo<SizeCase>& info) { return std::string(info.param.name); });
 
 } // namespace messages_clear_of_checkout_bar_test
