@@ -165,6 +165,10 @@ public:
         })->setMovesChoose(true);
         // Seen before the rows' own keys: Enter on the chosen printer uses it.
         list_->installEventFilter(this);
+        // An arrow from a button towards the list goes into it as an arrow
+        // (see enterListByArrow).
+        for (QPushButton* button : {refresh_, cancel, use_})
+            button->installEventFilter(this);
         connect(refresh_, &QPushButton::clicked, this, [this] {
             const QPointer<PrinterPickerDialog> alive(this);
             std::vector<std::string> printers = readPrinters(service_);
@@ -192,9 +196,11 @@ protected:
     // printer Enter uses is always the one the row shows as chosen.
     bool eventFilter(QObject* watched, QEvent* event) override
     {
-        if (watched != list_ || event->type() != QEvent::KeyPress)
+        if (event->type() != QEvent::KeyPress)
             return QDialog::eventFilter(watched, event);
         auto* key = static_cast<QKeyEvent*>(event);
+        if (watched != list_)
+            return enterListByArrow(watched, *key) || QDialog::eventFilter(watched, event);
         const QListWidgetItem* current = list_->currentItem();
         if (!isPlainEnter(*key) || key->isAutoRepeat() || !current || chosen_.empty()
             || current->data(Qt::UserRole).toString().toStdString() != chosen_)
@@ -208,6 +214,30 @@ protected:
     }
 
 private:
+    // Down from "Refresh" above the list, or Up from the buttons below it,
+    // moves the keys into the list as Tab would, onto a row they would sit
+    // on unseen while none is highlighted; Enter there would choose a
+    // printer the user never saw. So the arrow goes on into the list as an
+    // arrow in it does: with no row highlighted it lands on the first
+    // printer, chosen and highlighted; otherwise the keys land on the
+    // highlighted printer, which stays chosen.
+    bool enterListByArrow(QObject* from, QKeyEvent& key)
+    {
+        const bool down = key.key() == Qt::Key_Down;
+        if (!hasNoModifier(key) || (!down && key.key() != Qt::Key_Up) || body_->currentWidget() != list_
+            || down != (from == refresh_))
+            return false;
+        key.accept();
+        const QListWidgetItem* current = list_->currentItem();
+        const bool highlighted = current && current->isSelected();
+        list_->setFocus(Qt::OtherFocusReason);
+        if (!highlighted) {
+            QKeyEvent into(QEvent::KeyPress, key.key(), Qt::NoModifier);
+            QCoreApplication::sendEvent(list_, &into);
+        }
+        return true;
+    }
+
     static constexpr int kTitleGap = 24;
     static constexpr int kLeastWidth = 440;
     // What the screen keeps beside the dialog.

@@ -179,6 +179,69 @@ TEST_F(PrinterPickerTest, TheArrowsChooseTheRowTheyLandOn)
     }
 }
 
+// An arrow that takes the keys into the list from a button (Down from
+// "Refresh", where they start with nothing stored, or Up from the buttons
+// below) lands on a row shown chosen: the row the keys are on is the one
+// highlighted and checked, so what Enter uses is in sight. With a printer in
+// use they land on it, and it stays chosen.
+TEST_F(PrinterPickerTest, AnArrowIntoTheListFromAButtonLandsOnARowShownChosen)
+{
+    struct Case
+    {
+        const char* name;
+        std::string stored;
+        // The button the keys are on; none for where they start.
+        const char* from;
+        Qt::Key key;
+        QString landed;
+    };
+    const Case cases[] = {
+        {"the first Down, nothing stored", "", nullptr, Qt::Key_Down, "Kitchen"},
+        {"Down from Refresh, nothing stored", "", "refreshPrintersButton", Qt::Key_Down, "Kitchen"},
+        {"Up from Cancel, nothing stored", "", "cancelPrinterButton", Qt::Key_Up, "Kitchen"},
+        {"Down from Refresh, a printer in use", "POS-80", "refreshPrintersButton", Qt::Key_Down, "POS-80"},
+        {"Up from Use Printer, a printer in use", "Thermal", "usePrinterButton", Qt::Key_Up, "Thermal"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        printer_->printers = {"Kitchen", "POS-80", "Thermal"};
+        ASSERT_TRUE(WindowsPrintService::saveSelectedPrinterName(c.stored));
+        whenShown("printerPickerDialog", [&c](QWidget* dialog) {
+            const auto close = qScopeGuard([&] { button(dialog, "cancelPrinterButton")->click(); });
+            dialog->activateWindow();
+            ASSERT_TRUE(pelmar_test::waitUntil([dialog] { return QApplication::activeWindow() == dialog; }));
+            pelmar_test::settle();
+            if (c.from)
+                button(dialog, c.from)->setFocus(Qt::TabFocusReason);
+            QWidget* keys = QApplication::focusWidget();
+            ASSERT_NE(keys, nullptr);
+            ASSERT_NE(keys, list(dialog)) << "the keys start on a button";
+            QTest::keyClick(keys, c.key);
+            pelmar_test::settle();
+            QListWidget* printers = list(dialog);
+            ASSERT_TRUE(printers->hasFocus()) << "the arrow went into the list";
+            ASSERT_NE(printers->currentItem(), nullptr) << "the keys are on no row";
+            EXPECT_EQ(printers->currentItem()->text(), c.landed) << "the row the keys are on";
+            EXPECT_TRUE(printers->currentItem()->isSelected()) << "the row the keys are on is highlighted";
+            EXPECT_EQ(checkedRows(dialog), QStringList{c.landed}) << "and chosen";
+            EXPECT_TRUE(button(dialog, "usePrinterButton")->isEnabled());
+            // Drawn so: the row stands out from the others.
+            const QImage shown = printers->viewport()->grab().toImage();
+            const auto colourOf = [&](int row) {
+                const QRect place = printers->visualItemRect(printers->item(row));
+                return shown.pixelColor(place.right() - 40, place.center().y());
+            };
+            const int at = printers->currentRow();
+            for (int other = 0; other < printers->count(); ++other) {
+                if (other != at) {
+                    EXPECT_NE(colourOf(at), colourOf(other)) << "row " << at << " looks like row " << other;
+                }
+            }
+        });
+        (void)showWindowsPrinterPickerDialog(service_, &screen_);
+    }
+}
+
 // The highlight the keys move and the printer "Use Printer" would use are
 // one row: Tab lands on the printer in use, a refresh that puts printers
 // before it keeps the highlight on it, and a stored printer that is no longer
@@ -372,6 +435,22 @@ TEST_F(PrinterPickerTest, Screenshots)
             save("tab");
             QTest::keyClick(printers, Qt::Key_Down);
             save("down");
+            button(dialog, "cancelPrinterButton")->click();
+        });
+        (void)showWindowsPrinterPickerDialog(service_, &screen_);
+        // The first Down from where the keys start as it opens.
+        whenShown("printerPickerDialog", [&folder, &kind](QWidget* dialog) {
+            dialog->activateWindow();
+            ASSERT_TRUE(pelmar_test::waitUntil([dialog] { return QApplication::activeWindow() == dialog; }));
+            pelmar_test::settle();
+            QTest::keyClick(QApplication::focusWidget(), Qt::Key_Down);
+            pelmar_test::settle();
+            const QSize room = dialog->screen()->size();
+            EXPECT_TRUE(dialog->grab().save(folder
+                                            + QStringLiteral("/printer_picker_%1_first_down_%2x%3.png")
+                                                  .arg(kind)
+                                                  .arg(room.width())
+                                                  .arg(room.height())));
             button(dialog, "cancelPrinterButton")->click();
         });
         (void)showWindowsPrinterPickerDialog(service_, &screen_);

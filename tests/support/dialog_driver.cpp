@@ -1,11 +1,13 @@
 #include "support/dialog_driver.h"
 
 #include "support/hang_limit.h"
+#include "support/wait_until.h"
 
 #include <QApplication>
 #include <QDeadlineTimer>
 #include <QDialog>
 #include <QLabel>
+#include <QMenu>
 #include <QTimer>
 #include <QWidget>
 
@@ -82,6 +84,21 @@ void pollFor(const QString& objectName, std::function<void(QWidget*)> drive, QDe
 void whenShown(const QString& objectName, std::function<void(QWidget*)> drive)
 {
     pollFor(objectName, std::move(drive), QDeadlineTimer(kHangLimitMs), 0);
+}
+
+void whenMenuShows(QMenu* menu, std::function<void(QMenu*)> act)
+{
+    auto* timer = new QTimer(menu);
+    timer->setInterval(10);
+    QObject::connect(timer, &QTimer::timeout, menu, [menu, timer, act = std::move(act)] {
+        if (!menu->isVisible())
+            return;
+        timer->stop();
+        timer->deleteLater();
+        settle();
+        act(menu);
+    });
+    timer->start();
 }
 
 std::vector<std::string> labelTexts(QWidget* dialog, const QString& prefix)

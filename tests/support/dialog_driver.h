@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+class QMenu;
 class QTimer;
 class QWidget;
 
@@ -34,6 +35,10 @@ std::vector<std::string> labelTexts(QWidget* dialog, const QString& prefix);
 // does not show before a hang would fails the test and closes whatever is
 // open, so the test ends instead of waiting.
 void whenShown(const QString& objectName, std::function<void(QWidget*)> drive);
+
+// Runs `act` on the menu once it shows (a menu runs its own event loop, so
+// a test that opens one by a key acts on it from here).
+void whenMenuShows(QMenu* menu, std::function<void(QMenu*)> act);
 
 // Answers the dialog named `objectName` with `drive` whenever it shows, for
 // as long as this lives, and counts how often it showed; unlike whenShown, a

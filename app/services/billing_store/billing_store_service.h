@@ -461,3 +461,11 @@ void setFileCheckInLoadLimitForTesting(std::uintmax_t bytes);
 void setFileCheckGateForTesting(std::function<void()> gate);
 
 } // namespace billing_store_service::detail
+
+// Whether `failure` is a write refused for want of space on the disk that
+// holds `folder` (see detail::isDiskFullFailure): what the dashboard tells
+// as a full disk, with what to free, for a save or a backup it refused.
+inline bool isBillingDiskFullFailure(const std::exception_ptr& failure, const std::filesystem::path& folder)
+{
+    return billing_store_service::detail::isDiskFullFailure(failure, folder);
+}

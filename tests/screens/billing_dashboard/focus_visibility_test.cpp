@@ -28,7 +28,6 @@
 #include <QPushButton>
 #include <QPointer>
 #include <QTest>
-#include <QTimer>
 #include <QToolButton>
 
 #include <gtest/gtest.h>
@@ -343,18 +342,10 @@ TEST_F(FocusVisibilityTest, AListOpenedByKeysLightsItsCurrentEntryAndTheArrowsMo
 // Runs `look` on the menu once it has opened, then closes it.
 void whenMenuOpens(QMenu* menu, std::function<void()> look)
 {
-    auto* timer = new QTimer(menu);
-    timer->setInterval(20);
-    QObject::connect(timer, &QTimer::timeout, menu, [menu, timer, look = std::move(look)] {
-        if (!menu->isVisible())
-            return;
-        timer->stop();
-        timer->deleteLater();
-        pelmar_test::settle();
+    whenMenuShows(menu, [look = std::move(look)](QMenu* shown) {
         look();
-        menu->close();
+        shown->close();
     });
-    timer->start();
 }
 
 TEST_F(FocusVisibilityTest, AMenuOpenedByEnterOrSpaceLightsAnEntryAndAClickLightsNone)

@@ -734,7 +734,7 @@ void BillingDashboardScreen::rebuild()
     // The switch would hand the keys to the back button, and the next
     // scan's Enter would leave billing mode with the recovery screen.
     if (isShowingRecovery() && !recoveryShown)
-        recovery_->focusMessage();
+        recovery_->focusStart();
     installBackGuard();
     emit stateChanged();
 }
@@ -867,7 +867,7 @@ void BillingDashboardScreen::updateWorkOverlay()
 void BillingDashboardScreen::focusPage()
 {
     if (isShowingRecovery())
-        recovery_->focusMessage();
+        recovery_->focusStart();
     else
         shell_->focusPage();
 }

@@ -499,8 +499,8 @@ private:
     // The overlay over the screen (a print, the saves a close waits for, a
     // backup's work) and the keys it holds.
     void updateWorkOverlay();
-    // The keys to the open page's first control, or to the recovery
-    // screen's message.
+    // The keys to the open page's first control, or to where the recovery
+    // screen's keys start (see DashboardRecoveryView::focusStart).
     void focusPage();
     // Tells of a restore done: `lead`, then what was kept aside (see
     // keptFilesText), shown long enough to read a path.

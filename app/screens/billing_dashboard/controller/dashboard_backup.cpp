@@ -9,10 +9,13 @@
 #include "screens/billing_dashboard/shared/logic/business_date.h"
 #include "screens/billing_dashboard/settings/backup_restore_sheet.h"
 #include "services/billing_store/billing_backup_service.h"
+#include "services/billing_store/billing_store_service.h"
 #include "utils/free_heap_memory.h"
+#include "utils/utf8_path.h"
 #include "components/told_failure.h"
 
 #include <QGuiApplication>
+#include <QException>
 #include <QPointer>
 #include <QTimer>
 #include <QtConcurrent/QtConcurrentRun>
@@ -70,6 +73,34 @@ PreviewOutcome readPreview(const QString& path)
         outcome.failed = true;
     }
     return outcome;
+}
+
+// A disk-full message names a folder to clear: long enough to read it.
+constexpr int kDiskFullMessageMs = 10000;
+
+// A manual backup refused for want of space says so, and what to free: the
+// backup holds about what the store's file holds, and the store needs its
+// own room beside it to go on saving.
+std::optional<QString> manualBackupDiskFull(std::exception_ptr failure)
+{
+    // The worker's own failure, as Qt carries it.
+    try {
+        std::rethrow_exception(failure);
+    } catch (const QUnhandledException& carried) {
+        failure = carried.exception();
+    } catch (...) {
+    }
+    std::uintmax_t storeSize = 0;
+    try {
+        std::error_code error;
+        const std::filesystem::path store = utf8_path::pathFromUtf8(BillingStoreService::databasePath());
+        const std::uintmax_t size = std::filesystem::file_size(store, error);
+        if (!error)
+            storeSize = size;
+    } catch (...) {
+    }
+    return diskFullReason(failure, BillingBackupService::temporaryDirectory(),
+                          BillingStoreDiskFullException::kRoomToFree + storeSize);
 }
 
 } // namespace
@@ -163,7 +194,12 @@ void BillingDashboardScreen::createManualBackup()
         .onFailed(this, [this, failed](const std::exception& error) {
             qWarning().noquote() << "Manual billing backup failed:" << error.what();
             setBackupWork({});
-            showSnackBar(this, failed);
+            // Run inside Qt's catch of the failure: the current exception is
+            // that failure, with its own type.
+            if (const std::optional<QString> full = manualBackupDiskFull(std::current_exception()))
+                showSnackBar(this, QStringLiteral("Backup file not created. ") + *full, kDiskFullMessageMs);
+            else
+                showSnackBar(this, failed);
         })
         .onFailed(this, [this, failed] {
             setBackupWork({});

@@ -223,9 +223,12 @@ void DashboardRecoveryView::rebuild()
     applyColors();
 }
 
-void DashboardRecoveryView::focusMessage()
+void DashboardRecoveryView::focusStart()
 {
-    message_->setFocus(Qt::OtherFocusReason);
+    if (dashboard_.isShowingDiskFull())
+        retryButton_->setFocus(Qt::OtherFocusReason);
+    else
+        message_->setFocus(Qt::OtherFocusReason);
 }
 
 void DashboardRecoveryView::applyColors()

@@ -32,9 +32,11 @@ public:
 
     // Follows the dashboard's failure fields and layout.
     void rebuild();
-    // Gives the keys to the message, where a scanner's digits and Enter do
-    // nothing: the back button or a card button would act on them.
-    void focusMessage();
+    // Gives the keys to where they start. On a damaged store: the message,
+    // where a scanner's digits and Enter do nothing; the back button or a
+    // card button would act on them. On a full disk: "Try again", all that
+    // screen offers, which a stray Enter only runs once more.
+    void focusStart();
 
 private:
     void applyColors();

@@ -14,6 +14,7 @@
 #include "screens/billing_dashboard/shared/dashboard_theme.h"
 #include "screens/billing_dashboard/controller/dashboard_top_bar.h"
 #include "screens/billing_dashboard/shared/guide_mode.h"
+#include "screens/billing_dashboard/home/bill_entry_card.h"
 #include "screens/billing_dashboard/home/billing_home_guides.h"
 #include "screens/billing_dashboard/home/billing_home_page.h"
 #include "screens/billing_dashboard/logs/logs_section.h"
@@ -104,7 +105,10 @@ DashboardShell::DashboardShell(BillingDashboardScreen& dashboard, QWidget* paren
 
     // Leading, in both layouts, so the way back out needs no keyboard.
     backButton_ = makeAppBarBackButton(appBar_, "dashboardBackButton", kActionIconSize);
-    connect(backButton_, &QToolButton::clicked, this, [this] { dashboard_.navigateBack(); });
+    connect(backButton_, &QToolButton::clicked, this, [this] {
+        returnKeysToPage();
+        dashboard_.navigateBack();
+    });
 
     compactTitle_ = new QLabel(QStringLiteral("Billing Mode"), appBar_);
     compactTitle_->setObjectName("compactAppBarTitle");
@@ -153,7 +157,8 @@ DashboardShell::DashboardShell(BillingDashboardScreen& dashboard, QWidget* paren
                  dashboard_.openBackupRestoreSheet();
                  break;
              }
-         }},
+         },
+         [this] { returnKeysToPage(); }},
         appBar_);
 
     bar->addWidget(backButton_);
@@ -167,6 +172,7 @@ DashboardShell::DashboardShell(BillingDashboardScreen& dashboard, QWidget* paren
     alertsButton_ = new AlertBellButton(appBar_);
     appBar_->layout()->addWidget(alertsButton_);
     connect(alertsButton_, &QToolButton::clicked, this, [this] {
+        returnKeysToPage();
         if (!dashboard_.showGuideIfEnabled(appBarGuide(kAlertsGuideKey, dashboard_.alertCount())))
             dashboard_.openAlertsSheet();
     });
@@ -202,7 +208,7 @@ DashboardShell::DashboardShell(BillingDashboardScreen& dashboard, QWidget* paren
     layout->addWidget(pageHost_, 1);
     layout->addWidget(bottomNav_);
 
-    shortcuts_ = new DashboardShortcuts(dashboard_, this);
+    shortcuts_ = new DashboardShortcuts(dashboard_, *this);
 }
 
 QToolButton* DashboardShell::addAction(const char* objectName)
@@ -214,6 +220,9 @@ QToolButton* DashboardShell::addAction(const char* objectName)
     button->setFixedSize(40, 40);
     button->setIconSize(QSize(kActionIconSize, kActionIconSize));
     appBar_->layout()->addWidget(button);
+    // Before the action the caller connects: what it opens hands the keys
+    // back to the page as it closes.
+    connect(button, &QToolButton::clicked, this, &DashboardShell::returnKeysToPage);
     return button;
 }
 
@@ -392,6 +401,23 @@ bool DashboardShell::refreshBuiltPage()
 void DashboardShell::focusPage()
 {
     focusFirstControl(page_);
+}
+
+void DashboardShell::returnKeysToPage()
+{
+    if (!page_ || dashboard_.isShowingRecovery())
+        return;
+    QWidget* focused = window()->focusWidget();
+    auto* home = qobject_cast<BillingHomePage*>(page_);
+    if (!home)
+        home = page_->findChild<BillingHomePage*>();
+    if (home) {
+        if (focused != home->entryCard()->productField())
+            home->focusProductField();
+        return;
+    }
+    if (!focused || !page_->isAncestorOf(focused))
+        focusFirstControl(page_);
 }
 
 void DashboardShell::applyColors()

@@ -40,6 +40,13 @@ public:
     // Gives the keys to the open page's first control (see
     // focusFirstControl).
     void focusPage();
+    // Gives the keys back to the page before something the app bar or a
+    // shortcut opens takes them: a dialog, sheet or menu returns them to the
+    // window's focused control as it closes, and a scanner types into
+    // whatever has them. On the billing home they go to the product field;
+    // on another page to the control that had them there last, else its
+    // first. Keys already on the page stay where they are.
+    void returnKeysToPage();
     DesktopBillingTopBar* topBar() const { return topBar_; }
     DashboardShortcuts* shortcuts() const { return shortcuts_; }
 

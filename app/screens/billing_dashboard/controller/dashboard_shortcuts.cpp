@@ -1,6 +1,7 @@
 #include "screens/billing_dashboard/controller/dashboard_shortcuts.h"
 
 #include "screens/billing_dashboard/controller/billing_dashboard_screen.h"
+#include "screens/billing_dashboard/controller/dashboard_shell.h"
 
 #include <QApplication>
 #include <QKeyEvent>
@@ -31,12 +32,12 @@ const std::vector<DashboardShortcut>& dashboardShortcutTable()
     return table;
 }
 
-DashboardShortcuts::DashboardShortcuts(BillingDashboardScreen& dashboard, QWidget* host)
-    : QObject(host), dashboard_(dashboard), host_(host)
+DashboardShortcuts::DashboardShortcuts(BillingDashboardScreen& dashboard, DashboardShell& shell)
+    : QObject(&shell), dashboard_(dashboard), shell_(shell)
 {
     qApp->installEventFilter(this);
     for (const DashboardShortcut& entry : dashboardShortcutTable()) {
-        auto* shortcut = new QShortcut(entry.keys, host);
+        auto* shortcut = new QShortcut(entry.keys, &shell);
         shortcut->setContext(Qt::WindowShortcut);
         shortcut->setAutoRepeat(false);
         connect(shortcut, &QShortcut::activated, this, [this, entry] {
@@ -57,7 +58,7 @@ bool DashboardShortcuts::eventFilter(QObject* watched, QEvent* event)
     const auto* key = static_cast<QKeyEvent*>(event);
     if (!(key->modifiers() & Qt::KeypadModifier) || key->key() < Qt::Key_0 || key->key() > Qt::Key_9)
         return false;
-    const QWidget* window = host_->window();
+    const QWidget* window = shell_.window();
     const bool ours = [&] {
         if (const auto* widget = qobject_cast<const QWidget*>(watched))
             return widget->window() == window;
@@ -80,6 +81,9 @@ void DashboardShortcuts::run(const DashboardShortcut& shortcut)
 {
     if (dashboard_.isShowingRecovery())
         return;
+    // Pressed with the keys on the app bar, the shortcut still hands them
+    // back to the page, as the bar's own controls do.
+    shell_.returnKeysToPage();
     switch (shortcut.intent) {
     case DashboardShortcutIntent::selectBillingSection:
         dashboard_.selectBottomIndex(shortcut.page);

@@ -6,6 +6,7 @@
 #include <vector>
 
 class BillingDashboardScreen;
+class DashboardShell;
 class QShortcut;
 class QWidget;
 
@@ -34,13 +35,14 @@ struct DashboardShortcut
 // do nothing.
 const std::vector<DashboardShortcut>& dashboardShortcutTable();
 
-// Installs the table on the dashboard's window. Shortcuts act directly,
-// without consulting guide mode; only a page change shows its guide.
+// Installs the table on the dashboard's window, through its shell. Shortcuts
+// act directly, without consulting guide mode; only a page change shows its
+// guide.
 class DashboardShortcuts : public QObject
 {
     Q_OBJECT
 public:
-    DashboardShortcuts(BillingDashboardScreen& dashboard, QWidget* host);
+    DashboardShortcuts(BillingDashboardScreen& dashboard, DashboardShell& shell);
 
     // Off while the recovery screen shows.
     void setEnabled(bool enabled);
@@ -53,6 +55,6 @@ private:
     void run(const DashboardShortcut& shortcut);
 
     BillingDashboardScreen& dashboard_;
-    QWidget* host_;
+    DashboardShell& shell_;
     std::vector<QShortcut*> shortcuts_;
 };

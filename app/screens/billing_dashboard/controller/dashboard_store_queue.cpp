@@ -3,9 +3,11 @@
 #include "services/billing_store/billing_backup_service.h"
 #include "services/billing_store/billing_store_service.h"
 #include "services/sql/sql_exception.h"
+#include "utils/utf8_path.h"
 
 #include <QCoreApplication>
 #include <QDebug>
+#include <QDir>
 #include <QFutureWatcher>
 #include <QPromise>
 #include <QThreadPool>
@@ -19,7 +21,9 @@ using billing_dashboard::BillingDashboardIndex;
 
 namespace {
 
-const QString kSaveFailedMessage = QStringLiteral("Billing data could not be saved. The last saved data is kept.");
+const QString kSaveFailedLead = QStringLiteral("Billing data could not be saved.");
+const QString kKeptNote = QStringLiteral("The last saved data is kept.");
+const QString kSaveFailedMessage = kSaveFailedLead + QLatin1Char(' ') + kKeptNote;
 const QString kDraftsWhat = QStringLiteral("Open bills");
 const QString kBillingDataWhat = QStringLiteral("Billing data");
 
@@ -67,6 +71,26 @@ QString notSavedMessage(const QString& what, const QString& reason)
     return what + QStringLiteral(" not saved: ") + reason;
 }
 
+// A save refused because the store's disk is full says so, and what to free.
+std::optional<QString> storeDiskFullReason(const std::exception_ptr& error)
+{
+    std::filesystem::path folder;
+    try {
+        folder = utf8_path::pathFromUtf8(BillingStoreService::databasePath()).parent_path();
+    } catch (...) {
+        return std::nullopt;
+    }
+    return diskFullReason(error, folder);
+}
+
+// The named action's failure: the disk that is full, else the store's words.
+QString notSavedMessage(const QString& what, const std::exception_ptr& error)
+{
+    if (const std::optional<QString> full = storeDiskFullReason(error))
+        return what + QStringLiteral(" not saved. ") + *full;
+    return notSavedMessage(what, describeStoreError(error));
+}
+
 void failPromise(QPromise<void>& promise, const std::exception_ptr& error)
 {
     promise.setException(error);
@@ -98,6 +122,18 @@ std::string whatOf(const std::exception_ptr& error)
 }
 
 } // namespace
+
+std::optional<QString> diskFullReason(const std::exception_ptr& failure, const std::filesystem::path& folder,
+                                      std::uintmax_t room)
+{
+    if (!failure || !isBillingDiskFullFailure(failure, folder))
+        return std::nullopt;
+    constexpr std::uintmax_t kMegabyte = 1024 * 1024;
+    const QString shown = QDir::toNativeSeparators(QString::fromStdU16String(folder.u16string()));
+    return QStringLiteral("The disk holding %1 is full. Free at least %2 MB on it, then try again.")
+        .arg(shown)
+        .arg((room + kMegabyte - 1) / kMegabyte);
+}
 
 DashboardStoreReadFailure::DashboardStoreReadFailure(std::exception_ptr cause,
                                                      std::optional<BillingFinishedRestore> finishedRestore,
@@ -320,7 +356,11 @@ QFuture<void> DashboardStoreQueue::saveWhole(StoreChange change, bool withIndexA
                                              std::function<void()> onSaved, const QString& what)
 {
     const auto failureMessage = [what](const std::exception_ptr& error) {
-        return what.isEmpty() ? kSaveFailedMessage : notSavedMessage(what, describeStoreError(error));
+        if (!what.isEmpty())
+            return notSavedMessage(what, error);
+        if (const std::optional<QString> full = storeDiskFullReason(error))
+            return kSaveFailedLead + QLatin1Char(' ') + *full + QLatin1Char(' ') + kKeptNote;
+        return kSaveFailedMessage;
     };
     auto promise = std::make_shared<QPromise<void>>();
     promise->start();
@@ -416,7 +456,7 @@ QFuture<void> DashboardStoreQueue::saveDrafts(DraftsSource drafts, BillingRecord
 
     const auto fail = [this, promise](const std::exception_ptr& error) {
         qWarning().noquote() << "Billing drafts save failed:" << describeStoreError(error);
-        tellFailure(notSavedMessage(kDraftsWhat, describeStoreError(error)), true);
+        tellFailure(notSavedMessage(kDraftsWhat, error), true);
         failPromise(*promise, error);
     };
     auto inStore = std::make_shared<bool>(false);

@@ -13,13 +13,22 @@
 #include "services/billing_store/billing_store_snapshot.h"
 
 #include <deque>
+#include <cstdint>
 #include <exception>
+#include <filesystem>
 #include <functional>
 #include <future>
 #include <optional>
 #include <stdexcept>
 #include <string>
 #include <vector>
+
+// What the user reads of a write refused for want of space on the disk that
+// holds `folder` (see isDiskFullFailure), in the words of the start's
+// full-disk screen: "The disk holding <folder> is full. Free at least <room>
+// MB on it, then try again."; none when `failure` is no such refusal.
+std::optional<QString> diskFullReason(const std::exception_ptr& failure, const std::filesystem::path& folder,
+                                      std::uintmax_t room = BillingStoreDiskFullException::kRoomToFree);
 
 // A change asked for while the dashboard must not write the store: before the
 // first load has ended, or while the store needs recovery. Writing then would

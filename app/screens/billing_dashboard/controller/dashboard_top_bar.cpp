@@ -133,6 +133,7 @@ DesktopBillingTopBar::DesktopBillingTopBar(Callbacks callbacks, QWidget* parent)
 
     dateChip_ = new BusinessDateChip(this);
     connect(dateChip_, &QAbstractButton::clicked, this, [this] {
+        returnKeys();
         if (callbacks_.runTool)
             callbacks_.runTool(DesktopTopToolAction::billingDate);
     });
@@ -170,12 +171,24 @@ DesktopBillingTopBar::DesktopBillingTopBar(Callbacks callbacks, QWidget* parent)
     toolsButton_->setMenu(toolsMenu_);
     lightAnEntryWhenOpenedByKey(toolsMenu_, {});
 
+    // A menu hands the keys back to the window's focused control as it
+    // closes: chosen or not, they go to the page, and what its entry opens
+    // gives them back there as it closes in turn.
+    for (QMenu* menu : {pageMenu_, toolsMenu_})
+        connect(menu, &QMenu::aboutToHide, this, [this] { returnKeys(); });
+
     auto* layout = new QHBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(10);
     layout->addWidget(dateChip_);
     layout->addWidget(pageMenuButton_, 1);
     layout->addWidget(toolsButton_);
+}
+
+void DesktopBillingTopBar::returnKeys()
+{
+    if (callbacks_.returnKeys)
+        callbacks_.returnKeys();
 }
 
 void DesktopBillingTopBar::update(const std::vector<DesktopNavItem>& items, int openPage,

@@ -68,6 +68,9 @@ public:
     {
         std::function<void(int index)> selectPage;
         std::function<void(DesktopTopToolAction action)> runTool;
+        // Gives the keys back to the page before what the bar opens takes
+        // them: as a menu closes, and before the date chip's picker opens.
+        std::function<void()> returnKeys = {};
     };
 
     DesktopBillingTopBar(Callbacks callbacks, QWidget* parent = nullptr);
@@ -83,6 +86,7 @@ public:
     QMenu* toolsMenu() const { return toolsMenu_; }
 
 private:
+    void returnKeys();
     void rebuildPageMenu();
     void rebuildToolsMenu();
     void applyColors();

@@ -7,6 +7,7 @@
 #include "screens/billing_dashboard/home/checkout_button.h"
 #include "screens/billing_dashboard/home/checkout_figures.h"
 #include "components/rounded_panel.h"
+#include "components/snack_bar.h"
 #include "services/shell/appearance_service.h"
 
 #include <QBoxLayout>
@@ -83,6 +84,9 @@ BillingCheckoutBar::BillingCheckoutBar(BillingCheckoutBarActions actions, QWidge
     : QFrame(parent), actions_(std::move(actions))
 {
     setObjectName("billingCheckoutBar");
+    // A message after a save stays clear of the total, Paid and Credit while
+    // the next customer's items are scanned.
+    keepSnackBarsAbove(this);
     stack_ = new QStackedLayout(this);
     stack_->setContentsMargins(0, 0, 0, 0);
     wide_ = buildWide();

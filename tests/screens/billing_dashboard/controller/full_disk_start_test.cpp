@@ -5,15 +5,19 @@
 
 #include "components/snack_bar.h"
 #include "screens/billing_dashboard/controller/billing_dashboard_screen.h"
+#include "services/billing_store/billing_backup_service.h"
 #include "services/billing_store/billing_store_service.h"
 #include "services/sql/sql_database.h"
 #include "support/billing_store_folder.h"
+#include "support/dialog_driver.h"
 #include "support/dashboard_fixture.h"
 #include "support/small_disk.h"
 #include "support/wait_until.h"
 
+#include <QApplication>
 #include <QLabel>
 #include <QPushButton>
+#include <QTest>
 
 #include <gtest/gtest.h>
 
@@ -57,6 +61,12 @@ BillingStoreSnapshot storeWithBills()
     changes.bills = makeRecordList(std::move(bills));
     changes.nextBillNumber = kBills + 1;
     return BillingStoreSnapshot::empty().copyWith(changes);
+}
+
+std::string focusedName()
+{
+    const QWidget* focused = QApplication::focusWidget();
+    return focused ? focused->objectName().toStdString() : "nothing";
 }
 
 bool shown(QWidget* parent, const char* name)
@@ -113,6 +123,12 @@ protected:
         EXPECT_TRUE(pelmar_test::waitUntil([&] { return screen.isStoreIdle(); }));
     }
 
+    // The start's full-disk screen's words for the store's disk.
+    std::string fullDiskWords() const
+    {
+        return "The disk holding " + folder().string() + " is full. Free at least 20 MB on it, then try again.";
+    }
+
     std::optional<SmallDisk> disk_;
 };
 
@@ -150,9 +166,23 @@ TEST_P(StoreThatCannotOpen, SaysTheDiskIsFullAndTryAgainOpensItOnceThereIsRoom)
     EXPECT_FALSE(shown(&screen, "recoveryBackupLabel"));
     EXPECT_FALSE(textOf(&screen, "recoveryMessage").contains("Restore"));
 
-    // Still full: the same screen.
-    pressTryAgain(screen);
+    // The keys start on "Try again", all the screen offers: Enter tries again.
+    screen.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&screen, pelmar_test::kHangLimitMs));
+    pelmar_test::settle();
+    auto* tryAgain = screen.findChild<QPushButton*>("retryLoadButton");
+    ASSERT_NE(tryAgain, nullptr);
+    EXPECT_EQ(QApplication::focusWidget(), tryAgain) << "the keys are on " << focusedName();
+
+    // Still full: the same screen, the keys still on "Try again".
+    int tries = 0;
+    QObject::connect(tryAgain, &QPushButton::clicked, &screen, [&tries] { ++tries; });
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+    EXPECT_EQ(tries, 1) << "Enter pressed Try again";
+    EXPECT_TRUE(pelmar_test::waitUntil([&] { return screen.isStoreIdle(); }));
+    pelmar_test::settle();
     EXPECT_TRUE(screen.isShowingDiskFull());
+    EXPECT_EQ(QApplication::focusWidget(), tryAgain) << "the keys are on " << focusedName();
 
     disk_->freeAll();
     pressTryAgain(screen);
@@ -206,13 +236,111 @@ TEST_F(FullDiskStartTest, AHealthyStoreOnAFullDiskOpensAndRefusesChangesWithAMes
         EXPECT_TRUE(pelmar_test::waitUntil([&] { return save.isFinished(); }));
         EXPECT_THROW(save.waitForFinished(), std::exception);
         EXPECT_EQ(screen.store().bills->size(), std::size_t(kBills));
-        EXPECT_EQ(currentSnackBarText(&screen), "Billing data could not be saved. The last saved data is kept.");
+        EXPECT_EQ(currentSnackBarText(&screen).toStdString(),
+                  "Billing data could not be saved. " + fullDiskWords() + " The last saved data is kept.");
         closeScreen();
         billing_store_service::detail::resetForTesting();
         disk_->freeAll();
         EXPECT_EQ(BillingStoreService::load().bills->size(), std::size_t(kBills));
         billing_store_service::detail::resetForTesting();
     }
+}
+
+// A product, a bill or the open bills refused on a full disk say that the
+// disk is full and what to free, in the start's full-disk words, and the
+// store stays as it was.
+TEST_F(FullDiskStartTest, AProductOrABillRefusedOnAFullDiskSaysTheDiskIsFullAndWhatToFree)
+{
+    struct Case
+    {
+        const char* name;
+        // Makes the change by the dashboard's own way.
+        std::function<void(BillingDashboardScreen&)> change;
+        // What the message starts with, before the full-disk words.
+        std::string lead;
+        std::string end;
+    };
+    const std::vector<Case> cases = {
+        {"a product",
+         [](BillingDashboardScreen& screen) {
+             BillingProduct product = BillingProduct::fromJson(
+                 BillingJson{{"id", "p2"}, {"name", "Ginger Tea"}, {"salePrice", 25}});
+             QFuture<void> saved = screen.upsertProduct(product);
+             EXPECT_TRUE(pelmar_test::waitUntil([&] { return saved.isFinished(); }));
+         },
+         "Billing data could not be saved. ", " The last saved data is kept."},
+        {"a paid bill",
+         [](BillingDashboardScreen& screen) {
+             pelmar_test::AnswerWhileAlive paid("paidPaymentModeDialog", [](QWidget* dialog) {
+                 dialog->findChild<QPushButton*>("paidPaymentCashButton")->click();
+             });
+             pelmar_test::AnswerWhileAlive confirm("saveBillConfirmDialog", [](QWidget* dialog) {
+                 dialog->findChild<QPushButton*>("saveBillConfirmSaveButton")->click();
+             });
+             QFuture<bool> saved = screen.saveSelectedBill("paid");
+             EXPECT_TRUE(pelmar_test::waitUntil([&] { return saved.isFinished(); }));
+             EXPECT_FALSE(saved.result());
+         },
+         "Bill not saved. ", ""},
+        {"the open bills",
+         [](BillingDashboardScreen& screen) {
+             QFuture<void> saved = screen.addItemToSelectedSlot(
+                 billing_home::BillItem({.productId = "p1", .productName = "Masala Tea", .quantity = 1, .rate = 20}),
+                 "manual");
+             EXPECT_TRUE(pelmar_test::waitUntil([&] { return saved.isFinished(); }));
+         },
+         "Open bills not saved. ", ""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        closeScreen();
+        billing_store_service::detail::resetForTesting();
+        disk_->freeAll();
+        fs::remove_all(folder());
+        fs::create_directories(folder());
+        BillingStoreSnapshot store = storeWithBills();
+        billing_home::BillDraft draft(1);
+        draft.items = {billing_home::BillItem(
+            {.productId = "p1", .productName = "Masala Tea", .quantity = 2, .rate = 20})};
+        store = store.copyWith({.drafts = makeRecordList<BillingDraft>(
+                                    {std::make_shared<const BillingDraft>(draft.toStoredDraft())})});
+        seed(store);
+        fillDisk(0);
+
+        BillingDashboardScreen& screen = open();
+        ASSERT_TRUE(screen.isStoreReady());
+        screen.selectSlot(1);
+        waitIdle();
+        c.change(screen);
+        waitIdle();
+        EXPECT_EQ(currentSnackBarText(&screen).toStdString(), c.lead + fullDiskWords() + c.end);
+        EXPECT_EQ(screen.store().bills->size(), std::size_t(kBills));
+        EXPECT_EQ(screen.store().products->size(), 1u);
+    }
+}
+
+// A manual backup refused for want of space says that the disk is full and
+// what to free there: about the store's file for the backup, and the
+// store's own room beside it.
+TEST_F(FullDiskStartTest, AManualBackupRefusedOnAFullDiskSaysTheDiskIsFullAndWhatToFree)
+{
+    const fs::path temporary = disk_->root() / "temporary";
+    fs::create_directories(temporary);
+    BillingBackupService::setTemporaryDirectory(temporary);
+    seed(storeWithBills());
+    BillingDashboardScreen& screen = open();
+    ASSERT_TRUE(screen.isStoreReady());
+    fillDisk(0);
+
+    screen.createManualBackup();
+    ASSERT_TRUE(pelmar_test::waitUntil([&] { return !currentSnackBarText(&screen).isEmpty(); }));
+    constexpr std::uintmax_t kMegabyte = 1024 * 1024;
+    const std::uintmax_t room = 20 + (fs::file_size(storeFile()) + kMegabyte - 1) / kMegabyte;
+    EXPECT_EQ(currentSnackBarText(&screen).toStdString(),
+              "Backup file not created. The disk holding " + temporary.string() + " is full. Free at least "
+                  + std::to_string(room) + " MB on it, then try again.");
+    for (const auto& entry : fs::directory_iterator(temporary))
+        ADD_FAILURE() << "left behind: " << entry.path().string();
 }
 
 // Damage is damage on a full disk too: the recovery screen and its restore.

@@ -13,6 +13,7 @@
 #include "screens/billing_dashboard/home/product_suggestion_strip.h"
 #include "support/dashboard_fixture.h"
 #include "support/held_store_lock.h"
+#include "support/home_screenshots.h"
 #include "support/layout_faults.h"
 #include "support/shop_texts.h"
 #include "support/wait_until.h"
@@ -20,9 +21,9 @@
 
 #include <QAbstractButton>
 #include <QLineEdit>
+#include <QRegularExpression>
 #include <QScrollArea>
 #include <QScrollBar>
-#include <QRegularExpression>
 #include <QTest>
 
 #include <gtest/gtest.h>
@@ -203,20 +204,7 @@ protected:
 
     // With PELMAR_HOME_SCREENSHOTS naming a folder, the window as checked,
     // for a look by eye (run it under Xvfb with a window manager).
-    void shoot(const std::string& when)
-    {
-        const QString folder = qEnvironmentVariable("PELMAR_HOME_SCREENSHOTS");
-        if (folder.isEmpty())
-            return;
-        QString name = QString::fromStdString(when);
-        name.replace(QRegularExpression(QStringLiteral("[^A-Za-z0-9]+")), QStringLiteral("-"));
-        const QString file = QStringLiteral("%1/size_%2x%3_%4.png")
-                                 .arg(folder)
-                                 .arg(screen_->width())
-                                 .arg(screen_->height())
-                                 .arg(name);
-        EXPECT_TRUE(screen_->grab().save(file)) << file.toStdString();
-    }
+    void shoot(const std::string& when) { pelmar_test::shootHome(screen_.get(), "size", when); }
 
     // Types into the product field as a scanner or a cashier does.
     void type(const QString& text)
