@@ -225,7 +225,7 @@ void DashboardRecoveryView::rebuild()
 
 void DashboardRecoveryView::focusStart()
 {
-    if (dashboard_.isShowingDiskFull())
+    if (dashboard_.isShowingDiskFull() || dashboard_.isShowingHeldStore() || dashboard_.isShowingMissingStore())
         retryButton_->setFocus(Qt::OtherFocusReason);
     else
         message_->setFocus(Qt::OtherFocusReason);

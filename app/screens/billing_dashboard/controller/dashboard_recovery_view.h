@@ -34,8 +34,10 @@ public:
     void rebuild();
     // Gives the keys to where they start. On a damaged store: the message,
     // where a scanner's digits and Enter do nothing; the back button or a
-    // card button would act on them. On a full disk: "Try again", all that
-    // screen offers, which a stray Enter only runs once more.
+    // card button would act on them. On a full disk, a store another program
+    // holds and one missing from its place: "Try again", which a stray Enter
+    // only runs once more; what else the missing store's card offers asks
+    // first.
     void focusStart();
 
 private:

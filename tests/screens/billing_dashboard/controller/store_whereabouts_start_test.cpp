@@ -74,6 +74,18 @@ protected:
         waitIdle();
     }
 
+    // A scanner's Enter on the card only tries again: the keys start there,
+    // not on the message nor on a button that changes the store.
+    void expectTheKeysStartOnTryAgain(BillingDashboardScreen& screen)
+    {
+        screen.activateWindow();
+        ASSERT_TRUE(QTest::qWaitForWindowActive(&screen, pelmar_test::kHangLimitMs));
+        pelmar_test::settle();
+        const QWidget* focused = QApplication::focusWidget();
+        EXPECT_EQ(focused, screen.findChild<QPushButton*>("retryLoadButton"))
+            << "the keys are on " << (focused ? focused->objectName().toStdString() : "nothing");
+    }
+
     // The buttons the card shows, in its order.
     std::vector<std::string> buttonsShown(BillingDashboardScreen& screen)
     {
@@ -107,6 +119,7 @@ TEST_P(HeldStoreStartTest, AStoreHeldByAnotherProgramSaysSoAndTryAgainOpensItOnc
     ASSERT_TRUE(other.holding()) << describe(GetParam());
 
     BillingDashboardScreen& screen = open();
+    expectTheKeysStartOnTryAgain(screen);
     for (int attempt = 0; attempt < 2; ++attempt) {
         ASSERT_TRUE(screen.isShowingHeldStore());
         EXPECT_FALSE(screen.isStoreReady());
@@ -329,8 +342,7 @@ TEST_F(MissingStoreStartTest, TheCardIsRunFromTheKeyboard)
     const fs::path backup = leaveShopWithoutItsStore([](const fs::path& store) { fs::remove(store); });
     BillingDashboardScreen& screen = open();
     expectMissingScreen(screen, backup);
-    screen.activateWindow();
-    ASSERT_TRUE(QTest::qWaitForWindowActive(&screen, pelmar_test::kHangLimitMs));
+    expectTheKeysStartOnTryAgain(screen);
     screen.findChild<QLabel*>("recoveryMessage")->setFocus();
 
     std::vector<std::string> reached;
