@@ -28,10 +28,11 @@
 //
 //   build/bench/billing_home_keys_bench [--presses=100] [--stores=20,100000,550000]
 //                                       [--window=1366x768] [--reverse-l] [--quiet=150]
-//                                       [--keys=slot-enter,character,...]
+//                                       [--keys=slot-enter,character,...] [--paints]
 //
 // --keys= measures only the keys named (see kKeyOptions) beside the floor,
-// and no burst: for a profiler's run of one key.
+// and no burst: for a profiler's run of one key. --paints lists what each
+// key drew: its frames and the widgets painted in them, per press.
 //
 // Offscreen by default; on a real X server with a window manager, as a
 // shop's machine draws, for example under Xvfb with openbox:
@@ -79,6 +80,7 @@
 #include <ctime>
 #include <filesystem>
 #include <functional>
+#include <map>
 #include <memory>
 #include <optional>
 #include <stdexcept>
@@ -137,6 +139,24 @@ const char* const kKeyOptions[kKeyKinds] = {
     "scan", "unknown-scan",
 };
 
+// With --paints, what each key drew: the widgets painted, by class and
+// object name, and the frames, added up over its presses.
+bool paintsListed = false;
+int keyListed = -1;
+std::map<std::string, int> paintsOf[kKeyKinds];
+int framesOf[kKeyKinds];
+// The widgets each frame of a key's last press painted, in their order.
+std::vector<std::vector<std::string>> pressFrames;
+std::vector<std::vector<std::string>> lastPressFrames[kKeyKinds];
+// The UI thread's CPU time of each of those frames, in ms.
+std::vector<double> pressFrameTimes;
+std::vector<double> lastPressFrameTimes[kKeyKinds];
+// The press's whole time, for the share its frames took.
+double lastPressTime[kKeyKinds];
+// Over all presses: the time of the n-th frame of each, and the whole.
+std::vector<double> frameTimesOf[kKeyKinds];
+double pressTimesOf[kKeyKinds];
+
 // The keys measured: all but the held burst when --keys= names some. The
 // floor is always measured, as every figure is read beside it.
 bool measuredKeys[kKeyKinds] = {true, true, true, true, true, true, true, true, true, true, true};
@@ -159,6 +179,20 @@ struct StoreFigures
     double burstWall = 0;
     bool burstApplied = false;
 };
+
+// A painted widget as --paints lists it: its class and object name, and
+// for a widget with no name the nearest named one it is in.
+std::string widgetName(const QObject* widget)
+{
+    std::string name = std::string(widget->metaObject()->className()) + " " + widget->objectName().toStdString();
+    if (widget->objectName().isEmpty())
+        for (const QObject* in = widget->parent(); in; in = in->parent())
+            if (!in->objectName().isEmpty()) {
+                name += "in " + in->objectName().toStdString();
+                break;
+            }
+    return name;
+}
 
 double threadCpuMs()
 {
@@ -198,9 +232,24 @@ public:
         const QEvent::Type type = event->type();
         const bool frame = type == QEvent::UpdateRequest || type == QEvent::Expose;
         const bool drawn = frame || (type == QEvent::Paint && framesUnderWay_ == 0);
+        if (keyListed >= 0) {
+            if (type == QEvent::Paint) {
+                ++paintsOf[keyListed][widgetName(receiver)];
+                if (pressFrames.empty() || framesUnderWay_ == 0)
+                    pressFrames.emplace_back();
+                pressFrames.back().push_back(widgetName(receiver));
+            } else if (frame && framesUnderWay_ == 0) {
+                ++framesOf[keyListed];
+                pressFrames.emplace_back();
+            }
+        }
+        const bool timedFrame = keyListed >= 0 && frame && framesUnderWay_ == 0;
+        const double frameStart = timedFrame ? threadCpuMs() : 0;
         framesUnderWay_ += frame ? 1 : 0;
         const bool handled = QApplication::notify(receiver, event);
         framesUnderWay_ -= frame ? 1 : 0;
+        if (timedFrame && !pressFrames.empty())
+            pressFrameTimes.resize(pressFrames.size(), 0), pressFrameTimes.back() += threadCpuMs() - frameStart;
         if (drawn) {
             lastDrawnCpu = threadCpuMs();
             lastDrawn = std::chrono::steady_clock::now();
@@ -285,6 +334,72 @@ double timedKey(const std::function<void()>& press, const std::function<bool()>&
     return end - start;
 }
 
+// timedKey, with what the key drew listed under `kind` when --paints asks.
+double timedKeyOf(int kind, const std::function<void()>& press, const std::function<bool()>& done)
+{
+    keyListed = paintsListed ? kind : -1;
+    pressFrames.clear();
+    pressFrameTimes.clear();
+    const double time = timedKey(press, done);
+    keyListed = -1;
+    lastPressFrames[kind] = pressFrames;
+    lastPressFrameTimes[kind] = pressFrameTimes;
+    lastPressFrameTimes[kind].resize(pressFrames.size(), 0);
+    lastPressTime[kind] = time;
+    pressTimesOf[kind] += time;
+    std::size_t at = 0;
+    for (std::size_t frame = 0; frame < pressFrames.size(); ++frame) {
+        if (pressFrames[frame].empty())
+            continue;
+        if (frameTimesOf[kind].size() <= at)
+            frameTimesOf[kind].resize(at + 1, 0);
+        frameTimesOf[kind][at++] += lastPressFrameTimes[kind][frame];
+    }
+    return time;
+}
+
+// What --paints lists: per press, the frames and each widget's paints, the
+// most painted first.
+void listPaints(const std::vector<double> (&samples)[kKeyKinds])
+{
+    for (int kind = 0; kind < kKeyKinds; ++kind) {
+        if (samples[kind].empty())
+            continue;
+        const double presses = double(samples[kind].size());
+        std::vector<std::pair<int, std::string>> widgets;
+        int paints = 0;
+        for (const auto& [name, count] : paintsOf[kind]) {
+            widgets.emplace_back(count, name);
+            paints += count;
+        }
+        std::sort(widgets.rbegin(), widgets.rend());
+        std::printf("\n%s: per press %.1f frames, %.1f widgets painted\n", kKeyNames[kind],
+                    framesOf[kind] / presses, paints / presses);
+        double drawing = 0;
+        std::printf("  UI-thread CPU per press, ms: %.2f in all; frames that drew, in turn:",
+                    pressTimesOf[kind] / presses);
+        for (const double frame : frameTimesOf[kind]) {
+            std::printf(" %.2f", frame / presses);
+            drawing += frame;
+        }
+        std::printf("; outside them %.2f\n", (pressTimesOf[kind] - drawing) / presses);
+        for (const auto& [count, name] : widgets)
+            std::printf("  %6.2f  %s\n", count / presses, name.c_str());
+        std::printf("  the last press, %.2f ms, frame by frame (ms of it, widgets painted):\n", lastPressTime[kind]);
+        for (std::size_t at = 0; at < lastPressFrames[kind].size(); ++at) {
+            const auto& frame = lastPressFrames[kind][at];
+            if (frame.empty())
+                continue;
+            std::printf("   %5.2f", lastPressFrameTimes[kind][at]);
+            for (const std::string& name : frame)
+                std::printf(" [%s]", name.substr(name.rfind(':') == std::string::npos ? 0 : name.rfind(':') + 1)
+                                         .c_str());
+            std::printf("\n");
+        }
+    }
+    std::fflush(stdout);
+}
+
 // A step between keys (the focus put on a control), with its frames, so
 // that none of them is counted with the next key.
 void untimed(const std::function<void()>& step)
@@ -354,13 +469,13 @@ void measureStore(const StoreSize& size, int presses, StoreFigures& figures)
 
     productFocused();
     for (int n = 0; n < presses; ++n)
-        samples[kFloor].push_back(timedKey([] { pressKey(Qt::Key_F20); }, always));
+        samples[kFloor].push_back(timedKeyOf(kFloor, [] { pressKey(Qt::Key_F20); }, always));
     for (int n = 0; measuredKeys[kAltUp] && n < presses; ++n)
-        samples[kAltUp].push_back(timedKey([] { pressKey(Qt::Key_Up, Qt::AltModifier); }, always));
+        samples[kAltUp].push_back(timedKeyOf(kAltUp, [] { pressKey(Qt::Key_Up, Qt::AltModifier); }, always));
     for (int n = 0; measuredKeys[kAltDown] && n < presses; ++n)
-        samples[kAltDown].push_back(timedKey([] { pressKey(Qt::Key_Down, Qt::AltModifier); }, always));
+        samples[kAltDown].push_back(timedKeyOf(kAltDown, [] { pressKey(Qt::Key_Down, Qt::AltModifier); }, always));
     for (int n = 0; measuredKeys[kCtrlM] && n < presses; ++n)
-        samples[kCtrlM].push_back(timedKey([] { pressKey(Qt::Key_M, Qt::ControlModifier); },
+        samples[kCtrlM].push_back(timedKeyOf(kCtrlM, [] { pressKey(Qt::Key_M, Qt::ControlModifier); },
                                            [&] { return product->hasFocus(); }));
     // Back in the mode the store opened in: the steps below type and scan
     // in it, and an odd count of presses would leave the other one on.
@@ -378,13 +493,15 @@ void measureStore(const StoreSize& size, int presses, StoreFigures& figures)
     const auto saved = [&] { return screen->isStoreIdle(); };
     for (int n = 0; measuredKeys[kLinePlus] && n < presses; ++n) {
         onLineButton(true);
-        samples[kLinePlus].push_back(timedKey([] { pressKey(Qt::Key_Space, Qt::NoModifier, QStringLiteral(" ")); },
-                                              saved));
+        samples[kLinePlus].push_back(
+            timedKeyOf(kLinePlus, [] { pressKey(Qt::Key_Space, Qt::NoModifier, QStringLiteral(" ")); },
+                       saved));
     }
     for (int n = 0; measuredKeys[kLineMinus] && n < presses; ++n) {
         onLineButton(false);
-        samples[kLineMinus].push_back(timedKey([] { pressKey(Qt::Key_Space, Qt::NoModifier, QStringLiteral(" ")); },
-                                               saved));
+        samples[kLineMinus].push_back(
+            timedKeyOf(kLineMinus, [] { pressKey(Qt::Key_Space, Qt::NoModifier, QStringLiteral(" ")); },
+                       saved));
     }
 
     // Enter on the tile of another slot, back and forth between slots 1
@@ -401,7 +518,7 @@ void measureStore(const StoreSize& size, int presses, StoreFigures& figures)
     for (int n = 0; measuredKeys[kSlotEnter] && n < presses; ++n) {
         const int target = screen->selectedSlot() == 1 ? 2 : 1;
         untimed([&] { tileOf(target)->setFocus(Qt::TabFocusReason); });
-        samples[kSlotEnter].push_back(timedKey([] { pressKey(Qt::Key_Return); }, [&] {
+        samples[kSlotEnter].push_back(timedKeyOf(kSlotEnter, [] { pressKey(Qt::Key_Return); }, [&] {
             return screen->selectedSlot() == target && product->hasFocus();
         }));
     }
@@ -409,7 +526,8 @@ void measureStore(const StoreSize& size, int presses, StoreFigures& figures)
     if (measuredKeys[kSlotArrow])
         untimed([&] { tileOf(1)->setFocus(Qt::TabFocusReason); });
     for (int n = 0; measuredKeys[kSlotArrow] && n < presses; ++n)
-        samples[kSlotArrow].push_back(timedKey([n] { pressKey(n % 2 ? Qt::Key_Left : Qt::Key_Right); }, always));
+        samples[kSlotArrow].push_back(
+            timedKeyOf(kSlotArrow, [n] { pressKey(n % 2 ? Qt::Key_Left : Qt::Key_Right); }, always));
 
     // Names and barcodes typed a character at a time, each until its
     // suggestions are current.
@@ -424,8 +542,9 @@ void measureStore(const StoreSize& size, int presses, StoreFigures& figures)
             const int key = character.isLetter() ? Qt::Key_A + (character.toUpper().unicode() - 'A')
                 : character.isDigit()            ? Qt::Key_0 + (character.unicode() - '0')
                                                  : Qt::Key_Space;
-            samples[kTypedCharacter].push_back(timedKey([key, character] { pressKey(key, Qt::NoModifier, character); },
-                                                        [&] { return home->entryCard()->matchesAreCurrent(); }));
+            samples[kTypedCharacter].push_back(
+                timedKeyOf(kTypedCharacter, [key, character] { pressKey(key, Qt::NoModifier, character); },
+                           [&] { return home->entryCard()->matchesAreCurrent(); }));
         }
     }
 
@@ -479,7 +598,7 @@ void measureStore(const StoreSize& size, int presses, StoreFigures& figures)
             return false;
         };
         samples[kScannedCode].push_back(
-            timedKey([&] { postedScan(QString::fromStdString(scanned->barcode)); }, shown));
+            timedKeyOf(kScannedCode, [&] { postedScan(QString::fromStdString(scanned->barcode)); }, shown));
     }
     // A code no saved product has, scanned the same way: refused with its
     // message once the search of the code has answered, the code left in
@@ -490,7 +609,7 @@ void measureStore(const StoreSize& size, int presses, StoreFigures& figures)
             product->setFocus(Qt::OtherFocusReason);
         });
         const QString code = QStringLiteral("zqxj%1").arg(4'000'000 + n);
-        samples[kUnknownCode].push_back(timedKey([&] { postedScan(code); }, [&] {
+        samples[kUnknownCode].push_back(timedKeyOf(kUnknownCode, [&] { postedScan(code); }, [&] {
             return product->hasFocus() && product->text() == code && home->entryCard()->matchesAreCurrent()
                 && currentOverlayMessage() == QStringLiteral("No saved product found for this barcode.");
         }));
@@ -500,6 +619,8 @@ void measureStore(const StoreSize& size, int presses, StoreFigures& figures)
     handlePending();
     for (int kind = 0; kind < kKeyKinds; ++kind)
         figures.keys[kind] = figureOf(samples[kind]);
+    if (paintsListed)
+        listPaints(samples);
     if (!burstMeasured) {
         settle(*screen);
         screen.reset();
@@ -552,11 +673,11 @@ void measureStore(const StoreSize& size, int presses, StoreFigures& figures)
     fs::remove_all(folder);
 }
 
-// The offscreen platform's note on every window's size hints says nothing
-// here.
+// The offscreen platform's notes on every window's size hints and on the
+// raise of a floating message say nothing here.
 void quietPlatformNotes(QtMsgType type, const QMessageLogContext& context, const QString& message)
 {
-    if (message.contains(QStringLiteral("propagateSizeHints")))
+    if (message.contains(QStringLiteral("propagateSizeHints")) || message.contains(QStringLiteral("support raise()")))
         return;
     std::fprintf(stderr, "%s\n", qPrintable(qFormatLogMessage(type, context, message)));
 }
@@ -632,7 +753,9 @@ int main(int argc, char** argv)
                     break;
                 at = comma + 1;
             }
-        } else if (std::strcmp(argv[i], "--reverse-l") == 0)
+        } else if (std::strcmp(argv[i], "--paints") == 0)
+            paintsListed = true;
+        else if (std::strcmp(argv[i], "--reverse-l") == 0)
             reverseL = true;
         else if (std::strncmp(argv[i], "--window=", 9) == 0) {
             const char* height = std::strchr(argv[i], 'x');
