@@ -1,6 +1,7 @@
 #include "screens/billing_dashboard/home/bill_entry_card.h"
 
 #include "screens/billing_dashboard/shared/product_category_filter_button.h"
+#include "components/keys_on_hold.h"
 #include "screens/billing_dashboard/shared/catalogue_icons.h"
 #include "screens/billing_dashboard/shared/dashboard_theme.h"
 #include "screens/billing_dashboard/home/entry_card_controls.h"
@@ -91,6 +92,7 @@ BillEntryCard::BillEntryCard(BillEntryCardActions actions, QWidget* parent) : QF
             [this](const BillingRecordPtr<BillingProduct>& product) { selectSuggestedProduct(product); });
     buildEntryRow(column);
 
+    keysOnHold_ = new KeysOnHold(this);
     connect(productField_, &QLineEdit::textChanged, this, [this] { refreshSuggestions(); });
     productField_->installEventFilter(this);
     connect(qApp, &QApplication::focusChanged, this, [this](QWidget* old, QWidget* now) {
@@ -164,18 +166,6 @@ BillingRecordPtr<BillingProduct> BillEntryCard::selectedProduct() const
     return lookup_.find(command.name);
 }
 
-void BillEntryCard::recomputeMatches()
-{
-    if (!categoryOptions_.contains(category_))
-        category_ = QStringLiteral("All");
-    const QString query = QString::fromStdString(entryCommand().name);
-    if (query == matchesQuery_ && category_ == matchesCategory_)
-        return;
-    ++searchGeneration_;
-    runningSearch_.reset();
-    applyMatches(query, category_, billing_home::rankedMatches(pool_, category_.toStdString(), query.toStdString()));
-}
-
 bool BillEntryCard::matchesAreCurrent() const
 {
     return matchesQuery_ == QString::fromStdString(entryCommand().name) && matchesCategory_ == category_;
@@ -189,8 +179,10 @@ void BillEntryCard::requestMatches()
     if (query == matchesQuery_ && category_ == matchesCategory_)
         return;
     if (pool_->products.size() <= kInlineSearchLimit || query.isEmpty()) {
+        ++searchGeneration_;
         runningSearch_.reset();
-        recomputeMatches();
+        applyMatches(query, category_,
+                     billing_home::rankedMatches(pool_, category_.toStdString(), query.toStdString()));
         return;
     }
     if (runningSearch_ == std::make_pair(query, category_))
@@ -210,7 +202,21 @@ void BillEntryCard::requestMatches()
         if (!matches_.empty() && highlightedIndex_ >= int(matches_.size()))
             highlightedIndex_ = int(matches_.size()) - 1;
         updateView();
+        // The key that waited for these matches acts now, and the keys
+        // after it follow.
+        keysOnHold_->release();
     });
+}
+
+bool BillEntryCard::keysWaitForSearch() const
+{
+    return keysOnHold_->busy();
+}
+
+bool BillEntryCard::matchesPending()
+{
+    requestMatches();
+    return !matchesAreCurrent();
 }
 
 void BillEntryCard::applyMatches(const QString& query, const QString& category, billing_home::ProductMatches matches)
@@ -351,8 +357,10 @@ void BillEntryCard::addSuggestedProduct(const BillingRecordPtr<BillingProduct>& 
 
 void BillEntryCard::handleProductSubmitted()
 {
-    recomputeMatches();
-    const auto matches = matches_;
+    // The matches are those of the present text: a submit that needs them
+    // waits for them (handleProductFieldKey); a text that names a product
+    // does not read them.
+    const auto& matches = matches_;
     const auto command = entryCommand();
     const auto exact = selectedProduct();
     const auto highlighted = highlightedProduct();
@@ -402,16 +410,27 @@ bool BillEntryCard::handleProductFieldKey(QKeyEvent* event)
         return false;
     if (event->modifiers() & (Qt::AltModifier | Qt::ControlModifier | Qt::MetaModifier))
         return false;
+    // Over a large catalogue the search of the text runs on a worker: a key
+    // that acts on its matches, and every key after it, waits for it rather
+    // than rank the catalogue here. A scanned code that names a product is
+    // found by its code at once.
     switch (event->key()) {
     case Qt::Key_Down:
     case Qt::Key_Up:
-        recomputeMatches();
+        if (matchesPending()) {
+            keysOnHold_->hold(*event);
+            return true;
+        }
         if (matches_.empty())
             return false;
         moveHighlightedSuggestion(event->key() == Qt::Key_Down ? 1 : -1);
         return true;
     case Qt::Key_Return:
     case Qt::Key_Enter:
+        if (!selectedProduct() && matchesPending()) {
+            keysOnHold_->hold(*event);
+            return true;
+        }
         handleProductSubmitted();
         return true;
     case Qt::Key_Escape:
