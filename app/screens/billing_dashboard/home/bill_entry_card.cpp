@@ -359,8 +359,9 @@ void BillEntryCard::handleProductSubmitted()
 {
     // The matches are those of the present text: a submit that needs them
     // waits for them (handleProductFieldKey); a text that names a product
-    // does not read them.
-    const auto& matches = matches_;
+    // does not read them. Taken as they are now: choosing a product
+    // searches its name anew.
+    const auto matches = matches_;
     const auto command = entryCommand();
     const auto exact = selectedProduct();
     const auto highlighted = highlightedProduct();
