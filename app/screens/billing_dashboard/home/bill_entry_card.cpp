@@ -179,7 +179,7 @@ void BillEntryCard::requestMatches()
     if (query == matchesQuery_ && category_ == matchesCategory_)
         return;
     if (pool_->products.size() <= kInlineSearchLimit || query.isEmpty()) {
-        ++searchGeneration_;
+        ++*searchGeneration_;
         runningSearch_.reset();
         applyMatches(query, category_,
                      billing_home::rankedMatches(pool_, category_.toStdString(), query.toStdString()));
@@ -190,12 +190,20 @@ void BillEntryCard::requestMatches()
     runningSearch_ = std::make_pair(query, category_);
     // Over a large catalogue the search takes longer than a frame: typing
     // goes on while a worker ranks, and only the newest text's result shows.
-    const int generation = ++searchGeneration_;
+    const int generation = ++*searchGeneration_;
     const QString category = category_;
-    QtConcurrent::run([pool = pool_, name = query.toStdString(), filter = category.toStdString()] {
-        return billing_home::rankedMatches(pool, filter, name);
+    QtConcurrent::run([pool = pool_, name = query.toStdString(), filter = category.toStdString(), generation,
+                       newest = searchGeneration_] {
+        // A scanner's code starts a search at each character, and a search
+        // of a newer text makes this one's result useless: it is not worked
+        // out, or let go here, so the UI thread frees no places of 50,000
+        // products for it.
+        if (*newest != generation)
+            return billing_home::ProductMatches();
+        billing_home::ProductMatches found = billing_home::rankedMatches(pool, filter, name);
+        return *newest == generation ? found : billing_home::ProductMatches();
     }).then(this, [this, generation, query, category](billing_home::ProductMatches found) {
-        if (generation != searchGeneration_)
+        if (generation != *searchGeneration_)
             return;
         runningSearch_.reset();
         applyMatches(query, category, std::move(found));

@@ -6,6 +6,7 @@
 #include <QFrame>
 #include <QList>
 
+#include <atomic>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -152,8 +153,9 @@ private:
     billing_home::ProductLookup lookup_;
     std::shared_ptr<const billing_home::ProductSearchPool> pool_ =
         std::make_shared<const billing_home::ProductSearchPool>();
-    // Raised by every search started; a result of an older one is dropped.
-    int searchGeneration_ = 0;
+    // Raised by every search started; a result of an older one is dropped,
+    // by the worker when it knows so in time.
+    std::shared_ptr<std::atomic<int>> searchGeneration_ = std::make_shared<std::atomic<int>>(0);
     // The keys that came while a key waited for the search, from that key
     // on; handed out when it lands.
     KeysOnHold* keysOnHold_;
