@@ -18,12 +18,21 @@
 // The floor is a key nothing takes: what any key costs to deliver and to
 // wait out.
 //
+// A scanner types faster than a search of the catalogue answers: a scanned
+// code, its characters and Enter queued at once, is timed until its line
+// shows, and so is a code no product has until it is refused.
+//
 // Last, a held key that came faster than it was drawn: a burst of Alt+Up
 // presses waiting in the queue with a scanned barcode behind them, timed
 // until the scanned line shows.
 //
 //   build/bench/billing_home_keys_bench [--presses=100] [--stores=20,100000,550000]
 //                                       [--window=1366x768] [--reverse-l] [--quiet=150]
+//                                       [--keys=slot-enter,character,...] [--paints]
+//
+// --keys= measures only the keys named (see kKeyOptions) beside the floor,
+// and no burst: for a profiler's run of one key. --paints lists what each
+// key drew: its frames and the widgets painted in them, per press.
 //
 // Offscreen by default; on a real X server with a window manager, as a
 // shop's machine draws, for example under Xvfb with openbox:
@@ -42,6 +51,7 @@
 // forks).
 
 #include "components/key_rules.h"
+#include "components/overlay_message.h"
 #include "components/scroll_wheel_guard.h"
 #include "components/theme/app_theme.h"
 #include "screens/billing_dashboard/controller/billing_dashboard_screen.h"
@@ -70,7 +80,9 @@
 #include <ctime>
 #include <filesystem>
 #include <functional>
+#include <map>
 #include <memory>
+#include <optional>
 #include <stdexcept>
 #include <string>
 #include <vector>
@@ -109,6 +121,8 @@ enum KeyKind
     kSlotEnter,
     kSlotArrow,
     kTypedCharacter,
+    kScannedCode,
+    kUnknownCode,
     kKeyKinds
 };
 
@@ -116,7 +130,37 @@ const char* const kKeyNames[kKeyKinds] = {
     "a key nothing takes (floor)", "Alt+Up (entry quantity)",  "Alt+Down (entry quantity)",
     "Ctrl+M (scanner mode)",       "+ of a bill line",         "- of a bill line",
     "Enter on a slot tile",        "Arrow between slot tiles", "character in product field",
+    "scanned code, line shown",    "unknown code scanned",
 };
+
+// The names --keys= takes, in the order above.
+const char* const kKeyOptions[kKeyKinds] = {
+    "floor", "alt-up", "alt-down", "ctrl-m", "line-plus", "line-minus", "slot-enter", "slot-arrow", "character",
+    "scan", "unknown-scan",
+};
+
+// With --paints, what each key drew: the widgets painted, by class and
+// object name, and the frames, added up over its presses.
+bool paintsListed = false;
+int keyListed = -1;
+std::map<std::string, int> paintsOf[kKeyKinds];
+int framesOf[kKeyKinds];
+// The widgets each frame of a key's last press painted, in their order.
+std::vector<std::vector<std::string>> pressFrames;
+std::vector<std::vector<std::string>> lastPressFrames[kKeyKinds];
+// The UI thread's CPU time of each of those frames, in ms.
+std::vector<double> pressFrameTimes;
+std::vector<double> lastPressFrameTimes[kKeyKinds];
+// The press's whole time, for the share its frames took.
+double lastPressTime[kKeyKinds];
+// Over all presses: the time of the n-th frame of each, and the whole.
+std::vector<double> frameTimesOf[kKeyKinds];
+double pressTimesOf[kKeyKinds];
+
+// The keys measured: all but the held burst when --keys= names some. The
+// floor is always measured, as every figure is read beside it.
+bool measuredKeys[kKeyKinds] = {true, true, true, true, true, true, true, true, true, true, true};
+bool burstMeasured = true;
 
 struct KeyFigure
 {
@@ -135,6 +179,20 @@ struct StoreFigures
     double burstWall = 0;
     bool burstApplied = false;
 };
+
+// A painted widget as --paints lists it: its class and object name, and
+// for a widget with no name the nearest named one it is in.
+std::string widgetName(const QObject* widget)
+{
+    std::string name = std::string(widget->metaObject()->className()) + " " + widget->objectName().toStdString();
+    if (widget->objectName().isEmpty())
+        for (const QObject* in = widget->parent(); in; in = in->parent())
+            if (!in->objectName().isEmpty()) {
+                name += "in " + in->objectName().toStdString();
+                break;
+            }
+    return name;
+}
 
 double threadCpuMs()
 {
@@ -174,9 +232,24 @@ public:
         const QEvent::Type type = event->type();
         const bool frame = type == QEvent::UpdateRequest || type == QEvent::Expose;
         const bool drawn = frame || (type == QEvent::Paint && framesUnderWay_ == 0);
+        if (keyListed >= 0) {
+            if (type == QEvent::Paint) {
+                ++paintsOf[keyListed][widgetName(receiver)];
+                if (pressFrames.empty() || framesUnderWay_ == 0)
+                    pressFrames.emplace_back();
+                pressFrames.back().push_back(widgetName(receiver));
+            } else if (frame && framesUnderWay_ == 0) {
+                ++framesOf[keyListed];
+                pressFrames.emplace_back();
+            }
+        }
+        const bool timedFrame = keyListed >= 0 && frame && framesUnderWay_ == 0;
+        const double frameStart = timedFrame ? threadCpuMs() : 0;
         framesUnderWay_ += frame ? 1 : 0;
         const bool handled = QApplication::notify(receiver, event);
         framesUnderWay_ -= frame ? 1 : 0;
+        if (timedFrame && !pressFrames.empty())
+            pressFrameTimes.resize(pressFrames.size(), 0), pressFrameTimes.back() += threadCpuMs() - frameStart;
         if (drawn) {
             lastDrawnCpu = threadCpuMs();
             lastDrawn = std::chrono::steady_clock::now();
@@ -261,6 +334,72 @@ double timedKey(const std::function<void()>& press, const std::function<bool()>&
     return end - start;
 }
 
+// timedKey, with what the key drew listed under `kind` when --paints asks.
+double timedKeyOf(int kind, const std::function<void()>& press, const std::function<bool()>& done)
+{
+    keyListed = paintsListed ? kind : -1;
+    pressFrames.clear();
+    pressFrameTimes.clear();
+    const double time = timedKey(press, done);
+    keyListed = -1;
+    lastPressFrames[kind] = pressFrames;
+    lastPressFrameTimes[kind] = pressFrameTimes;
+    lastPressFrameTimes[kind].resize(pressFrames.size(), 0);
+    lastPressTime[kind] = time;
+    pressTimesOf[kind] += time;
+    std::size_t at = 0;
+    for (std::size_t frame = 0; frame < pressFrames.size(); ++frame) {
+        if (pressFrames[frame].empty())
+            continue;
+        if (frameTimesOf[kind].size() <= at)
+            frameTimesOf[kind].resize(at + 1, 0);
+        frameTimesOf[kind][at++] += lastPressFrameTimes[kind][frame];
+    }
+    return time;
+}
+
+// What --paints lists: per press, the frames and each widget's paints, the
+// most painted first.
+void listPaints(const std::vector<double> (&samples)[kKeyKinds])
+{
+    for (int kind = 0; kind < kKeyKinds; ++kind) {
+        if (samples[kind].empty())
+            continue;
+        const double presses = double(samples[kind].size());
+        std::vector<std::pair<int, std::string>> widgets;
+        int paints = 0;
+        for (const auto& [name, count] : paintsOf[kind]) {
+            widgets.emplace_back(count, name);
+            paints += count;
+        }
+        std::sort(widgets.rbegin(), widgets.rend());
+        std::printf("\n%s: per press %.1f frames, %.1f widgets painted\n", kKeyNames[kind],
+                    framesOf[kind] / presses, paints / presses);
+        double drawing = 0;
+        std::printf("  UI-thread CPU per press, ms: %.2f in all; frames that drew, in turn:",
+                    pressTimesOf[kind] / presses);
+        for (const double frame : frameTimesOf[kind]) {
+            std::printf(" %.2f", frame / presses);
+            drawing += frame;
+        }
+        std::printf("; outside them %.2f\n", (pressTimesOf[kind] - drawing) / presses);
+        for (const auto& [count, name] : widgets)
+            std::printf("  %6.2f  %s\n", count / presses, name.c_str());
+        std::printf("  the last press, %.2f ms, frame by frame (ms of it, widgets painted):\n", lastPressTime[kind]);
+        for (std::size_t at = 0; at < lastPressFrames[kind].size(); ++at) {
+            const auto& frame = lastPressFrames[kind][at];
+            if (frame.empty())
+                continue;
+            std::printf("   %5.2f", lastPressFrameTimes[kind][at]);
+            for (const std::string& name : frame)
+                std::printf(" [%s]", name.substr(name.rfind(':') == std::string::npos ? 0 : name.rfind(':') + 1)
+                                         .c_str());
+            std::printf("\n");
+        }
+    }
+    std::fflush(stdout);
+}
+
 // A step between keys (the focus put on a control), with its frames, so
 // that none of them is counted with the next key.
 void untimed(const std::function<void()>& step)
@@ -330,17 +469,17 @@ void measureStore(const StoreSize& size, int presses, StoreFigures& figures)
 
     productFocused();
     for (int n = 0; n < presses; ++n)
-        samples[kFloor].push_back(timedKey([] { pressKey(Qt::Key_F20); }, always));
-    for (int n = 0; n < presses; ++n)
-        samples[kAltUp].push_back(timedKey([] { pressKey(Qt::Key_Up, Qt::AltModifier); }, always));
-    for (int n = 0; n < presses; ++n)
-        samples[kAltDown].push_back(timedKey([] { pressKey(Qt::Key_Down, Qt::AltModifier); }, always));
-    for (int n = 0; n < presses; ++n)
-        samples[kCtrlM].push_back(timedKey([] { pressKey(Qt::Key_M, Qt::ControlModifier); },
+        samples[kFloor].push_back(timedKeyOf(kFloor, [] { pressKey(Qt::Key_F20); }, always));
+    for (int n = 0; measuredKeys[kAltUp] && n < presses; ++n)
+        samples[kAltUp].push_back(timedKeyOf(kAltUp, [] { pressKey(Qt::Key_Up, Qt::AltModifier); }, always));
+    for (int n = 0; measuredKeys[kAltDown] && n < presses; ++n)
+        samples[kAltDown].push_back(timedKeyOf(kAltDown, [] { pressKey(Qt::Key_Down, Qt::AltModifier); }, always));
+    for (int n = 0; measuredKeys[kCtrlM] && n < presses; ++n)
+        samples[kCtrlM].push_back(timedKeyOf(kCtrlM, [] { pressKey(Qt::Key_M, Qt::ControlModifier); },
                                            [&] { return product->hasFocus(); }));
     // Back in the mode the store opened in: the steps below type and scan
     // in it, and an odd count of presses would leave the other one on.
-    if (presses % 2 != 0)
+    if (measuredKeys[kCtrlM] && presses % 2 != 0)
         (void)timedKey([] { pressKey(Qt::Key_M, Qt::ControlModifier); }, [&] { return product->hasFocus(); });
 
     // A line's + and -, from the keys on them: the step, then the rebuild
@@ -352,15 +491,17 @@ void measureStore(const StoreSize& size, int presses, StoreFigures& figures)
             untimed([button] { button->setFocus(Qt::TabFocusReason); });
     };
     const auto saved = [&] { return screen->isStoreIdle(); };
-    for (int n = 0; n < presses; ++n) {
+    for (int n = 0; measuredKeys[kLinePlus] && n < presses; ++n) {
         onLineButton(true);
-        samples[kLinePlus].push_back(timedKey([] { pressKey(Qt::Key_Space, Qt::NoModifier, QStringLiteral(" ")); },
-                                              saved));
+        samples[kLinePlus].push_back(
+            timedKeyOf(kLinePlus, [] { pressKey(Qt::Key_Space, Qt::NoModifier, QStringLiteral(" ")); },
+                       saved));
     }
-    for (int n = 0; n < presses; ++n) {
+    for (int n = 0; measuredKeys[kLineMinus] && n < presses; ++n) {
         onLineButton(false);
-        samples[kLineMinus].push_back(timedKey([] { pressKey(Qt::Key_Space, Qt::NoModifier, QStringLiteral(" ")); },
-                                               saved));
+        samples[kLineMinus].push_back(
+            timedKeyOf(kLineMinus, [] { pressKey(Qt::Key_Space, Qt::NoModifier, QStringLiteral(" ")); },
+                       saved));
     }
 
     // Enter on the tile of another slot, back and forth between slots 1
@@ -374,24 +515,26 @@ void measureStore(const StoreSize& size, int presses, StoreFigures& figures)
         std::fprintf(stderr, "no tile of slot %d is shown\n", slot);
         std::exit(7);
     };
-    for (int n = 0; n < presses; ++n) {
+    for (int n = 0; measuredKeys[kSlotEnter] && n < presses; ++n) {
         const int target = screen->selectedSlot() == 1 ? 2 : 1;
         untimed([&] { tileOf(target)->setFocus(Qt::TabFocusReason); });
-        samples[kSlotEnter].push_back(timedKey([] { pressKey(Qt::Key_Return); }, [&] {
+        samples[kSlotEnter].push_back(timedKeyOf(kSlotEnter, [] { pressKey(Qt::Key_Return); }, [&] {
             return screen->selectedSlot() == target && product->hasFocus();
         }));
     }
     // The arrows between tiles, right and back.
-    untimed([&] { tileOf(1)->setFocus(Qt::TabFocusReason); });
-    for (int n = 0; n < presses; ++n)
-        samples[kSlotArrow].push_back(timedKey([n] { pressKey(n % 2 ? Qt::Key_Left : Qt::Key_Right); }, always));
+    if (measuredKeys[kSlotArrow])
+        untimed([&] { tileOf(1)->setFocus(Qt::TabFocusReason); });
+    for (int n = 0; measuredKeys[kSlotArrow] && n < presses; ++n)
+        samples[kSlotArrow].push_back(
+            timedKeyOf(kSlotArrow, [n] { pressKey(n % 2 ? Qt::Key_Left : Qt::Key_Right); }, always));
 
     // Names and barcodes typed a character at a time, each until its
     // suggestions are current.
     productFocused();
     const QString words[] = {QStringLiteral("product 1234"), QStringLiteral("prodct 77"), QStringLiteral("8900000000123"),
                              QStringLiteral("category 12")};
-    for (int n = 0, word = 0; n < presses; ++word) {
+    for (int n = 0, word = 0; measuredKeys[kTypedCharacter] && n < presses; ++word) {
         untimed([&] { product->clear(); });
         for (QChar character : words[word % 4]) {
             if (n++ >= presses)
@@ -399,14 +542,92 @@ void measureStore(const StoreSize& size, int presses, StoreFigures& figures)
             const int key = character.isLetter() ? Qt::Key_A + (character.toUpper().unicode() - 'A')
                 : character.isDigit()            ? Qt::Key_0 + (character.unicode() - '0')
                                                  : Qt::Key_Space;
-            samples[kTypedCharacter].push_back(timedKey([key, character] { pressKey(key, Qt::NoModifier, character); },
-                                                        [&] { return home->entryCard()->matchesAreCurrent(); }));
+            samples[kTypedCharacter].push_back(
+                timedKeyOf(kTypedCharacter, [key, character] { pressKey(key, Qt::NoModifier, character); },
+                           [&] { return home->entryCard()->matchesAreCurrent(); }));
         }
     }
+
+    // A barcode scanner types a code and its Enter faster than any search
+    // over the catalogue answers: the characters and the Enter wait in the
+    // queue together, each delivered to whatever has the focus as it comes,
+    // and the scan is timed from the first character until the line shows
+    // its new quantity and the drafts' save has landed. Eight products in
+    // turn: the first scan of each adds its line, the others add to it.
+    const auto postedScan = [](const QString& code) {
+        for (QChar character : code) {
+            const int key = character.isDigit() ? Qt::Key_0 + (character.unicode() - '0')
+                                                : Qt::Key_A + (character.toUpper().unicode() - 'A');
+            QCoreApplication::postEvent(QApplication::focusWidget(),
+                                        new QKeyEvent(QEvent::KeyPress, key, Qt::NoModifier, character));
+            QCoreApplication::postEvent(QApplication::focusWidget(),
+                                        new QKeyEvent(QEvent::KeyRelease, key, Qt::NoModifier, character));
+        }
+        QCoreApplication::postEvent(QApplication::focusWidget(),
+                                    new QKeyEvent(QEvent::KeyPress, Qt::Key_Return, Qt::NoModifier));
+        QCoreApplication::postEvent(QApplication::focusWidget(),
+                                    new QKeyEvent(QEvent::KeyRelease, Qt::Key_Return, Qt::NoModifier));
+    };
+    if (measuredKeys[kScannedCode] || measuredKeys[kUnknownCode])
+        untimed([&] {
+            product->clear();
+            product->setFocus(Qt::OtherFocusReason);
+        });
+    for (int n = 0; measuredKeys[kScannedCode] && n < presses; ++n) {
+        const auto scanned = productNamed(*screen, 12 + n % 8);
+        const auto quantityOnBill = [&]() -> std::optional<double> {
+            const auto draft = screen->drafts().find(screen->selectedSlot());
+            if (draft != screen->drafts().end())
+                for (const auto& item : draft->second.items)
+                    if (item.productId() == scanned->id)
+                        return item.quantity();
+            return std::nullopt;
+        };
+        const double wanted = quantityOnBill().value_or(0) + home->state().entryQuantity;
+        const QString detail = QStringLiteral("Qty %1 x").arg(wanted);
+        const auto shown = [&] {
+            if (quantityOnBill() != wanted || !screen->isStoreIdle())
+                return false;
+            for (const auto* tile : home->billPanel()->tiles()) {
+                const auto* name = tile->findChild<QWidget*>("billItemName");
+                const auto* quantity = tile->findChild<QWidget*>("billItemDetail");
+                if (name && quantity && name->property("text").toString() == QString::fromStdString(scanned->name)
+                    && quantity->property("text").toString().startsWith(detail))
+                    return true;
+            }
+            return false;
+        };
+        samples[kScannedCode].push_back(
+            timedKeyOf(kScannedCode, [&] { postedScan(QString::fromStdString(scanned->barcode)); }, shown));
+    }
+    // A code no saved product has, scanned the same way: refused with its
+    // message once the search of the code has answered, the code left in
+    // the field to be put right.
+    for (int n = 0; measuredKeys[kUnknownCode] && n < presses; ++n) {
+        untimed([&] {
+            product->clear();
+            product->setFocus(Qt::OtherFocusReason);
+        });
+        const QString code = QStringLiteral("zqxj%1").arg(4'000'000 + n);
+        samples[kUnknownCode].push_back(timedKeyOf(kUnknownCode, [&] { postedScan(code); }, [&] {
+            return product->hasFocus() && product->text() == code && home->entryCard()->matchesAreCurrent()
+                && currentOverlayMessage() == QStringLiteral("No saved product found for this barcode.");
+        }));
+    }
+
     product->clear();
     handlePending();
     for (int kind = 0; kind < kKeyKinds; ++kind)
         figures.keys[kind] = figureOf(samples[kind]);
+    if (paintsListed)
+        listPaints(samples);
+    if (!burstMeasured) {
+        settle(*screen);
+        screen.reset();
+        QThreadPool::globalInstance()->waitForDone();
+        fs::remove_all(folder);
+        return;
+    }
 
     // A held Alt+Up whose repeats came faster than they were drawn, then a
     // scanned barcode: every press waits in the queue at once.
@@ -452,11 +673,11 @@ void measureStore(const StoreSize& size, int presses, StoreFigures& figures)
     fs::remove_all(folder);
 }
 
-// The offscreen platform's note on every window's size hints says nothing
-// here.
+// The offscreen platform's notes on every window's size hints and on the
+// raise of a floating message say nothing here.
 void quietPlatformNotes(QtMsgType type, const QMessageLogContext& context, const QString& message)
 {
-    if (message.contains(QStringLiteral("propagateSizeHints")))
+    if (message.contains(QStringLiteral("propagateSizeHints")) || message.contains(QStringLiteral("support raise()")))
         return;
     std::fprintf(stderr, "%s\n", qPrintable(qFormatLogMessage(type, context, message)));
 }
@@ -518,6 +739,22 @@ int main(int argc, char** argv)
             stores = parseStores(argv[i] + 9);
         else if (std::strncmp(argv[i], "--quiet=", 8) == 0)
             quietMs = std::max(1, std::atoi(argv[i] + 8));
+        else if (std::strncmp(argv[i], "--keys=", 7) == 0) {
+            burstMeasured = false;
+            for (int kind = 1; kind < kKeyKinds; ++kind)
+                measuredKeys[kind] = false;
+            for (const char* at = argv[i] + 7; *at;) {
+                const char* comma = std::strchr(at, ',');
+                const std::string name(at, comma ? std::size_t(comma - at) : std::strlen(at));
+                for (int kind = 0; kind < kKeyKinds; ++kind)
+                    if (name == kKeyOptions[kind])
+                        measuredKeys[kind] = true;
+                if (!comma)
+                    break;
+                at = comma + 1;
+            }
+        } else if (std::strcmp(argv[i], "--paints") == 0)
+            paintsListed = true;
         else if (std::strcmp(argv[i], "--reverse-l") == 0)
             reverseL = true;
         else if (std::strncmp(argv[i], "--window=", 9) == 0) {
@@ -548,11 +785,15 @@ int main(int argc, char** argv)
         std::printf("%s|", std::string(29, '-').c_str());
     std::printf("\n");
     for (int kind = 0; kind < kKeyKinds; ++kind) {
+        if (!measuredKeys[kind])
+            continue;
         std::printf("| %-28s |", kKeyNames[kind]);
         for (const StoreFigures& figures : results)
             std::printf(" %11.2f / %11.2f |", figures.keys[kind].median, figures.keys[kind].p95);
         std::printf("\n");
     }
+    if (!burstMeasured)
+        return 0;
     std::printf("\nA burst of held Alt+Up presses queued at once, then a scanned barcode and Enter: until the "
                 "scanned line shows\n\n");
     for (std::size_t i = 0; i < stores.size(); ++i)

@@ -1,6 +1,7 @@
 #include "screens/billing_dashboard/home/bill_entry_card.h"
 
 #include "screens/billing_dashboard/shared/product_category_filter_button.h"
+#include "components/keys_on_hold.h"
 #include "screens/billing_dashboard/shared/catalogue_icons.h"
 #include "screens/billing_dashboard/shared/dashboard_theme.h"
 #include "screens/billing_dashboard/home/entry_card_controls.h"
@@ -91,6 +92,7 @@ BillEntryCard::BillEntryCard(BillEntryCardActions actions, QWidget* parent) : QF
             [this](const BillingRecordPtr<BillingProduct>& product) { selectSuggestedProduct(product); });
     buildEntryRow(column);
 
+    keysOnHold_ = new KeysOnHold(this);
     connect(productField_, &QLineEdit::textChanged, this, [this] { refreshSuggestions(); });
     productField_->installEventFilter(this);
     connect(qApp, &QApplication::focusChanged, this, [this](QWidget* old, QWidget* now) {
@@ -164,18 +166,6 @@ BillingRecordPtr<BillingProduct> BillEntryCard::selectedProduct() const
     return lookup_.find(command.name);
 }
 
-void BillEntryCard::recomputeMatches()
-{
-    if (!categoryOptions_.contains(category_))
-        category_ = QStringLiteral("All");
-    const QString query = QString::fromStdString(entryCommand().name);
-    if (query == matchesQuery_ && category_ == matchesCategory_)
-        return;
-    ++searchGeneration_;
-    runningSearch_.reset();
-    applyMatches(query, category_, billing_home::rankedMatches(pool_, category_.toStdString(), query.toStdString()));
-}
-
 bool BillEntryCard::matchesAreCurrent() const
 {
     return matchesQuery_ == QString::fromStdString(entryCommand().name) && matchesCategory_ == category_;
@@ -189,8 +179,10 @@ void BillEntryCard::requestMatches()
     if (query == matchesQuery_ && category_ == matchesCategory_)
         return;
     if (pool_->products.size() <= kInlineSearchLimit || query.isEmpty()) {
+        ++*searchGeneration_;
         runningSearch_.reset();
-        recomputeMatches();
+        applyMatches(query, category_,
+                     billing_home::rankedMatches(pool_, category_.toStdString(), query.toStdString()));
         return;
     }
     if (runningSearch_ == std::make_pair(query, category_))
@@ -198,19 +190,41 @@ void BillEntryCard::requestMatches()
     runningSearch_ = std::make_pair(query, category_);
     // Over a large catalogue the search takes longer than a frame: typing
     // goes on while a worker ranks, and only the newest text's result shows.
-    const int generation = ++searchGeneration_;
+    const int generation = ++*searchGeneration_;
     const QString category = category_;
-    QtConcurrent::run([pool = pool_, name = query.toStdString(), filter = category.toStdString()] {
-        return billing_home::rankedMatches(pool, filter, name);
+    QtConcurrent::run([pool = pool_, name = query.toStdString(), filter = category.toStdString(), generation,
+                       newest = searchGeneration_] {
+        // A scanner's code starts a search at each character, and a search
+        // of a newer text makes this one's result useless: it is not worked
+        // out, or let go here, so the UI thread frees no places of 50,000
+        // products for it.
+        if (*newest != generation)
+            return billing_home::ProductMatches();
+        billing_home::ProductMatches found = billing_home::rankedMatches(pool, filter, name);
+        return *newest == generation ? found : billing_home::ProductMatches();
     }).then(this, [this, generation, query, category](billing_home::ProductMatches found) {
-        if (generation != searchGeneration_)
+        if (generation != *searchGeneration_)
             return;
         runningSearch_.reset();
         applyMatches(query, category, std::move(found));
         if (!matches_.empty() && highlightedIndex_ >= int(matches_.size()))
             highlightedIndex_ = int(matches_.size()) - 1;
         updateView();
+        // The key that waited for these matches acts now, and the keys
+        // after it follow.
+        keysOnHold_->release();
     });
+}
+
+bool BillEntryCard::keysWaitForSearch() const
+{
+    return keysOnHold_->busy();
+}
+
+bool BillEntryCard::matchesPending()
+{
+    requestMatches();
+    return !matchesAreCurrent();
 }
 
 void BillEntryCard::applyMatches(const QString& query, const QString& category, billing_home::ProductMatches matches)
@@ -351,7 +365,10 @@ void BillEntryCard::addSuggestedProduct(const BillingRecordPtr<BillingProduct>& 
 
 void BillEntryCard::handleProductSubmitted()
 {
-    recomputeMatches();
+    // The matches are those of the present text: a submit that needs them
+    // waits for them (handleProductFieldKey); a text that names a product
+    // does not read them. Taken as they are now: choosing a product
+    // searches its name anew.
     const auto matches = matches_;
     const auto command = entryCommand();
     const auto exact = selectedProduct();
@@ -402,16 +419,27 @@ bool BillEntryCard::handleProductFieldKey(QKeyEvent* event)
         return false;
     if (event->modifiers() & (Qt::AltModifier | Qt::ControlModifier | Qt::MetaModifier))
         return false;
+    // Over a large catalogue the search of the text runs on a worker: a key
+    // that acts on its matches, and every key after it, waits for it rather
+    // than rank the catalogue here. A scanned code that names a product is
+    // found by its code at once.
     switch (event->key()) {
     case Qt::Key_Down:
     case Qt::Key_Up:
-        recomputeMatches();
+        if (matchesPending()) {
+            keysOnHold_->hold(*event);
+            return true;
+        }
         if (matches_.empty())
             return false;
         moveHighlightedSuggestion(event->key() == Qt::Key_Down ? 1 : -1);
         return true;
     case Qt::Key_Return:
     case Qt::Key_Enter:
+        if (!selectedProduct() && matchesPending()) {
+            keysOnHold_->hold(*event);
+            return true;
+        }
         handleProductSubmitted();
         return true;
     case Qt::Key_Escape:

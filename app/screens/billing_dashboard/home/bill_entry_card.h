@@ -6,11 +6,13 @@
 #include <QFrame>
 #include <QList>
 
+#include <atomic>
 #include <functional>
 #include <memory>
 #include <optional>
 #include <utility>
 
+class KeysOnHold;
 class QLabel;
 class QLineEdit;
 class QPushButton;
@@ -97,6 +99,9 @@ public:
     const billing_home::ProductMatches& currentMatches() const { return matches_; }
     // The matches shown are those of the present text (no search running).
     bool matchesAreCurrent() const;
+    // Keys wait for the search of the present text, or are being handed
+    // out after it answered.
+    bool keysWaitForSearch() const;
     BillingRecordPtr<BillingProduct> highlightedProduct() const;
 
     void changeCategoryFilter(const QString& category);
@@ -114,11 +119,13 @@ private:
     void applyColors();
 
     void refreshSuggestions();
-    // Brings the matches to the present text at once (submit, Up, Down).
-    void recomputeMatches();
     // Starts the search of the present text; over a large catalogue it runs
-    // on a worker and the newest text wins.
+    // on a worker and the newest text wins, over a small one it is done at
+    // once.
     void requestMatches();
+    // Whether a key that acts on the matches (Enter on a text that names no
+    // product, Up, Down) must wait for the search of the present text.
+    bool matchesPending();
     void applyMatches(const QString& query, const QString& category, billing_home::ProductMatches matches);
     void updateView();
     bool showGuide(const GuideInfo& guide);
@@ -146,8 +153,12 @@ private:
     billing_home::ProductLookup lookup_;
     std::shared_ptr<const billing_home::ProductSearchPool> pool_ =
         std::make_shared<const billing_home::ProductSearchPool>();
-    // Raised by every search started; a result of an older one is dropped.
-    int searchGeneration_ = 0;
+    // Raised by every search started; a result of an older one is dropped,
+    // by the worker when it knows so in time.
+    std::shared_ptr<std::atomic<int>> searchGeneration_ = std::make_shared<std::atomic<int>>(0);
+    // The keys that came while a key waited for the search, from that key
+    // on; handed out when it lands.
+    KeysOnHold* keysOnHold_;
     // The text and category of the search running on a worker, if any.
     std::optional<std::pair<QString, QString>> runningSearch_;
     QStringList categoryOptions_;

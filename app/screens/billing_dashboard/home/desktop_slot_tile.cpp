@@ -48,7 +48,7 @@ void DesktopSlotTile::setSlot(int slot, const QString& label, bool selected, con
     setProperty("secondLine", second);
     setToolTip(label);
     if (label != label_ || second != second_)
-        textsSize_ = QSize();
+        texts_.clear();
     label_ = label;
     second_ = second;
     if (changed) {
@@ -78,14 +78,12 @@ void DesktopSlotTile::changeEvent(QEvent* event)
 {
     SlotPressable::changeEvent(event);
     if (event->type() == QEvent::FontChange)
-        textsSize_ = QSize();
+        texts_.clear();
 }
 
-void DesktopSlotTile::layOutTexts()
+std::vector<PreparedTextLine> DesktopSlotTile::layOutTexts(qreal scale) const
 {
-    textsSize_ = size();
-    textsScale_ = to_.scale;
-    texts_.clear();
+    std::vector<PreparedTextLine> texts;
     const QRectF tile = QRectF(rect()).adjusted(1, 0.5, -1, -0.5);
     const qreal textWidth = tile.width() - 10;
     QFont labelFont = font();
@@ -104,12 +102,12 @@ void DesktopSlotTile::layOutTexts()
     const qreal labelHeight = labelMetrics.height();
     const qreal secondHeight = second_.isEmpty() ? 0 : secondMetrics.height();
     const qreal top = tile.center().y() - (labelHeight + secondHeight) / 2;
-    texts_.push_back(prepareTextLine(labelMetrics.elidedText(label_, Qt::ElideRight, textWidth), labelFont,
-                                     QRectF(tile.left() + 5, top, textWidth, labelHeight), to_.scale));
+    texts.push_back(prepareTextLine(labelMetrics.elidedText(label_, Qt::ElideRight, textWidth), labelFont,
+                                    QRectF(tile.left() + 5, top, textWidth, labelHeight), scale));
     if (!second_.isEmpty())
-        texts_.push_back(prepareTextLine(secondMetrics.elidedText(second_, Qt::ElideRight, textWidth), secondFont,
-                                         QRectF(tile.left() + 5, top + labelHeight, textWidth, secondHeight),
-                                         to_.scale));
+        texts.push_back(prepareTextLine(secondMetrics.elidedText(second_, Qt::ElideRight, textWidth), secondFont,
+                                        QRectF(tile.left() + 5, top + labelHeight, textWidth, secondHeight), scale));
+    return texts;
 }
 
 QPixmap DesktopSlotTile::bodyPicture(const Look& look) const
@@ -153,8 +151,10 @@ QPixmap DesktopSlotTile::bodyPicture(const Look& look) const
 
 void DesktopSlotTile::paintEvent(QPaintEvent*)
 {
-    if (textsSize_ != size() || textsScale_ != to_.scale)
-        layOutTexts();
+    if (textsSize_ != size()) {
+        textsSize_ = size();
+        texts_.clear();
+    }
     const qreal ratio = devicePixelRatioF();
     const QRgb surface = pcSurfaceColor().rgba();
     const auto picture = [&](const Look& of) -> const QPixmap& {
@@ -163,9 +163,10 @@ void DesktopSlotTile::paintEvent(QPaintEvent*)
     QPainter p(this);
     p.setRenderHint(QPainter::TextAntialiasing);
     // A change of look fades the new body in over the old one: the frames
-    // between mix two kept pictures, not two rounded outlines each.
+    // between mix two kept pictures, not two rounded outlines each. Both
+    // stand on the board's opaque surface.
     if (progress_ < 1 && !(from_ == to_))
-        drawCrossFade(p, picture(from_), picture(to_), progress_);
+        drawOpaqueCrossFade(p, picture(from_), picture(to_), progress_);
     else
         p.drawPixmap(0, 0, picture(to_));
     // The texts take the size of the look the tile goes to at once: a type
@@ -175,7 +176,7 @@ void DesktopSlotTile::paintEvent(QPaintEvent*)
     p.scale(to_.scale, to_.scale);
     p.translate(-centre);
     p.setPen(blend(from_, to_, progress_).text);
-    for (const PreparedTextLine& line : texts_)
+    for (const PreparedTextLine& line : texts_.lines(to_.scale, [&] { return layOutTexts(to_.scale); }))
         drawTextLine(p, line);
 }
 

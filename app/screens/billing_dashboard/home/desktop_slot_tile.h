@@ -40,8 +40,8 @@ protected:
 
 private:
     // Fits, cuts and shapes the label and the second line for the tile's
-    // present size.
-    void layOutTexts();
+    // present size, for a look of this scale.
+    std::vector<PreparedTextLine> layOutTexts(qreal scale) const;
 
     struct Look
     {
@@ -72,10 +72,10 @@ private:
     qreal progress_ = 1;
     TileFade fade_;
     KeptLooks<Look> bodies_;
-    std::vector<PreparedTextLine> texts_;
-    // What the texts were laid out for; a change lays them out again.
+    // By the scale of the look they were laid out for.
+    KeptTextLayouts<qreal> texts_;
+    // The size the kept texts were laid out at.
     QSize textsSize_;
-    qreal textsScale_ = 0;
 };
 
 // Lets the content of a scroll area be dragged with the mouse: a press that

@@ -56,7 +56,7 @@ void drawTextLine(QPainter& painter, const PreparedTextLine& line)
     painter.drawStaticText(line.topLeft, line.text);
 }
 
-void drawCrossFade(QPainter& painter, const QPixmap& from, const QPixmap& to, qreal progress)
+void drawCrossFade(QPainter& painter, const QPixmap& from, const QPixmap& to, qreal progress, QImage& mixed)
 {
     if (progress >= 1) {
         painter.drawPixmap(0, 0, to);
@@ -64,7 +64,8 @@ void drawCrossFade(QPainter& painter, const QPixmap& from, const QPixmap& to, qr
     }
     // Premultiplied pixels mixed in proportion: the faded-out picture's
     // share, then the faded-in one's added to it.
-    QImage mixed(to.size(), QImage::Format_ARGB32_Premultiplied);
+    if (mixed.size() != to.size() || mixed.format() != QImage::Format_ARGB32_Premultiplied)
+        mixed = QImage(to.size(), QImage::Format_ARGB32_Premultiplied);
     mixed.setDevicePixelRatio(to.devicePixelRatio());
     mixed.fill(Qt::transparent);
     QPainter mix(&mixed);
@@ -76,6 +77,19 @@ void drawCrossFade(QPainter& painter, const QPixmap& from, const QPixmap& to, qr
     mix.drawPixmap(0, 0, to);
     mix.end();
     painter.drawImage(0, 0, mixed);
+}
+
+void drawOpaqueCrossFade(QPainter& painter, const QPixmap& from, const QPixmap& to, qreal progress)
+{
+    painter.drawPixmap(0, 0, progress >= 1 ? to : from);
+    if (progress >= 1 || progress <= 0)
+        return;
+    // Over an opaque picture `to` at opacity p leaves p of it and 1 - p of
+    // what was there: the mix, at the cost of two copies.
+    painter.save();
+    painter.setOpacity(painter.opacity() * progress);
+    painter.drawPixmap(0, 0, to);
+    painter.restore();
 }
 
 QPixmap keptTilePicture(const QString& key, QSize size, qreal ratio, const QColor& backdrop,
@@ -276,7 +290,7 @@ void SlotTile::setSlot(int slot, const QString& label, bool selected, const bill
     if (!initialised_ || slot != slot_)
         setObjectName(QStringLiteral("slotTile_%1").arg(slot));
     if (label != label_ || second != secondLine_ || slot != slot_ || !initialised_)
-        textsSize_ = QSize();
+        texts_.clear();
     slot_ = slot;
     label_ = label;
     secondLine_ = second;
@@ -359,7 +373,7 @@ void SlotTile::changeEvent(QEvent* event)
 {
     SlotPressable::changeEvent(event);
     if (event->type() == QEvent::FontChange)
-        textsSize_ = QSize();
+        texts_.clear();
 }
 
 QPixmap SlotTile::bodyPicture(const Look& look) const
@@ -402,11 +416,9 @@ QPixmap SlotTile::bodyPicture(const Look& look) const
     });
 }
 
-void SlotTile::layOutTexts()
+std::vector<PreparedTextLine> SlotTile::layOutTexts() const
 {
-    textsSize_ = size();
-    textsLook_ = to_;
-    texts_.clear();
+    std::vector<PreparedTextLine> texts;
     const QRectF tile = QRectF(rect()).adjusted(kMargin, kMargin, -kMargin, -kMargin);
     const qreal inset = to_.borderWidth / 2;
     const QRectF body = tile.adjusted(inset, inset, -inset, -inset);
@@ -433,21 +445,24 @@ void SlotTile::layOutTexts()
     const qreal lineHeight = labelMetrics.height();
     qreal top = body.center().y() - (lineHeight * lines.size() + secondHeight) / 2;
     for (const QString& text : lines) {
-        texts_.push_back(prepareTextLine(labelMetrics.elidedText(text, Qt::ElideRight, textWidth), labelFont,
-                                         QRectF(body.left() + 3, top, textWidth, lineHeight), to_.scale));
+        texts.push_back(prepareTextLine(labelMetrics.elidedText(text, Qt::ElideRight, textWidth), labelFont,
+                                        QRectF(body.left() + 3, top, textWidth, lineHeight), to_.scale));
         top += lineHeight;
     }
     if (!secondLine_.isEmpty()) {
-        texts_.push_back(prepareTextLine(secondMetrics.elidedText(secondLine_, Qt::ElideRight, textWidth), secondFont,
-                                         QRectF(body.left() + 3, top, textWidth, secondHeight), to_.scale));
-        texts_.back().secondary = true;
+        texts.push_back(prepareTextLine(secondMetrics.elidedText(secondLine_, Qt::ElideRight, textWidth), secondFont,
+                                        QRectF(body.left() + 3, top, textWidth, secondHeight), to_.scale));
+        texts.back().secondary = true;
     }
+    return texts;
 }
 
 void SlotTile::paintEvent(QPaintEvent*)
 {
-    if (textsSize_ != size() || !(textsLook_ == to_))
-        layOutTexts();
+    if (textsSize_ != size()) {
+        textsSize_ = size();
+        texts_.clear();
+    }
     const Look look = blend(from_, to_, progress_);
     const qreal ratio = devicePixelRatioF();
     const auto picture = [this, ratio](const Look& of) -> const QPixmap& {
@@ -460,19 +475,21 @@ void SlotTile::paintEvent(QPaintEvent*)
     // between mix two kept pictures, not the glow's and the border's
     // outlines each.
     if (progress_ < 1 && !(from_ == to_))
-        drawCrossFade(p, picture(from_), picture(to_), progress_);
+        drawCrossFade(p, picture(from_), picture(to_), progress_, fadeFrame_);
     else
         p.drawPixmap(0, 0, picture(to_));
 
     // The texts take the size of the look the tile goes to at once: a type
     // scaled anew in every frame would be shaped and drawn anew.
+    const std::vector<PreparedTextLine>& texts =
+        texts_.lines({to_.borderWidth, to_.scale}, [this] { return layOutTexts(); });
     const QPointF centre = QRectF(rect()).center();
     p.translate(centre);
     p.scale(to_.scale, to_.scale);
     p.translate(-centre);
     QColor secondColor = look.labelColor;
     secondColor.setAlphaF(secondColor.alphaF() * 0.9);
-    for (const PreparedTextLine& line : texts_) {
+    for (const PreparedTextLine& line : texts) {
         p.setPen(line.secondary ? secondColor : look.labelColor);
         drawTextLine(p, line);
     }

@@ -4,6 +4,7 @@
 // headers when the record headers pull them in ahead of Qt.
 #include <QColor>
 #include <QFont>
+#include <QImage>
 #include <QPixmap>
 #include <QStaticText>
 #include <QTimer>
@@ -15,6 +16,7 @@
 #include <array>
 #include <cstdint>
 #include <functional>
+#include <utility>
 #include <vector>
 
 class QPainter;
@@ -53,7 +55,12 @@ void drawTextLine(QPainter& painter, const PreparedTextLine& line);
 
 // `to` faded in over `from` by `progress` (0 to 1), mixed as one picture,
 // so that where both are translucent neither shows through the other.
-void drawCrossFade(QPainter& painter, const QPixmap& from, const QPixmap& to, qreal progress);
+// `mixed` holds the mix from one frame to the next, so a frame asks for no
+// new picture.
+void drawCrossFade(QPainter& painter, const QPixmap& from, const QPixmap& to, qreal progress, QImage& mixed);
+// The same for two opaque pictures, where `to` drawn over `from` at the
+// progress as its opacity mixes them alike, without a picture between.
+void drawOpaqueCrossFade(QPainter& painter, const QPixmap& from, const QPixmap& to, qreal progress);
 
 // The picture of a tile's look at `size` and pixel `ratio`, cleared to
 // `backdrop` and drawn by `paint` when no tile has asked for `key` before:
@@ -145,6 +152,47 @@ private:
     QRgb backdrop_ = 0;
 };
 
+// A tile's texts laid out for each of the last two looks it took, while
+// its size, texts and font stay: a selection that moves away and back
+// shapes nothing anew. `Key` is what of a look the layout depends on (its
+// scale, its border).
+template <class Key>
+class KeptTextLayouts
+{
+public:
+    // The lines for `key`, laid out by `layOut` when they are not kept.
+    template <class LayOut>
+    const std::vector<PreparedTextLine>& lines(const Key& key, LayOut layOut)
+    {
+        for (Kept& kept : kept_)
+            if (kept.laidOut && kept.key == key)
+                return kept.lines;
+        Kept& room = kept_[next_];
+        next_ = (next_ + 1) % kept_.size();
+        room.key = key;
+        room.lines = layOut();
+        room.laidOut = true;
+        return room.lines;
+    }
+
+    // A new size, text or font: every layout is laid again.
+    void clear()
+    {
+        for (Kept& kept : kept_)
+            kept.laidOut = false;
+    }
+
+private:
+    struct Kept
+    {
+        Key key{};
+        std::vector<PreparedTextLine> lines;
+        bool laidOut = false;
+    };
+    std::array<Kept, 2> kept_{};
+    std::size_t next_ = 0;
+};
+
 // The tap and long press of a slot tile. A press held for kLongPressMs, or a
 // right-button press, is a long press; a release before that is a tap; a
 // drag that a parent takes over cancels the press. From the keyboard, Enter
@@ -225,7 +273,7 @@ private:
     QPixmap bodyPicture(const Look& look) const;
     // Fits, cuts and shapes the label and the second line for the tile's
     // size and the look it is going to.
-    void layOutTexts();
+    std::vector<PreparedTextLine> layOutTexts() const;
 
     QString label_;
     QString secondLine_;
@@ -238,10 +286,11 @@ private:
     qreal progress_ = 1;
     qreal opacity_ = 1;
     KeptLooks<Look> bodies_;
-    std::vector<PreparedTextLine> texts_;
-    // What the texts were laid out for; a change lays them out again.
+    // By the border width and the scale of the look they were laid out for.
+    KeptTextLayouts<std::pair<qreal, qreal>> texts_;
+    // The size the kept texts were laid out at.
     QSize textsSize_;
-    Look textsLook_;
+    QImage fadeFrame_;
     TileFade fade_;
 };
 

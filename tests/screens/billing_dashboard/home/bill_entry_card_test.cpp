@@ -9,6 +9,8 @@
 #include "services/shell/appearance_service.h"
 #include "support/checkout_bar_actions.h"
 #include "support/dialog_driver.h"
+#include "support/hang_limit.h"
+#include "support/release_gate.h"
 #include "support/shown_glyphs.h"
 #include "support/temp_dir.h"
 #include "support/wait_until.h"
@@ -21,6 +23,7 @@
 #include <QPushButton>
 #include <QSignalSpy>
 #include <QTest>
+#include <QThreadPool>
 
 #include <gtest/gtest.h>
 
@@ -45,6 +48,10 @@ BillingRecordPtr<BillingProduct> product(std::string id, std::string name, doubl
 struct Recorder
 {
     int adds = 0;
+    // The product text each add read, and whether the add then empties the
+    // field, as the billing home does after a line went in.
+    std::vector<QString> addedTexts;
+    bool clearOnAdd = false;
     int entryQuantity = 1;
     std::vector<std::string> chosen;
     std::vector<QString> guides;
@@ -61,7 +68,12 @@ struct Recorder
         };
         a.setScannerMode = [](bool) {};
         a.cameraScan = a.decrease = a.increase = [] {};
-        a.add = [this] { ++adds; };
+        a.add = [this] {
+            ++adds;
+            addedTexts.push_back(card->productField()->text());
+            if (clearOnAdd)
+                card->productField()->clear();
+        };
         a.showGuide = [this](const GuideInfo& g) { guides.push_back(g.title); };
         return a;
     }
@@ -194,6 +206,108 @@ TEST_F(BillEntryCardTest, LargeCatalogueSearchKeepsTheNewestText)
     EXPECT_EQ(card->currentMatches().front()->id, "chai") << "an older search never replaces the newest";
     QTest::qWait(200);
     EXPECT_EQ(card->currentMatches().front()->id, "chai");
+}
+
+namespace {
+
+// A catalogue past the size searched on the UI thread, each product with a
+// barcode a scanner reads.
+ProductList scannedCatalogue()
+{
+    ProductList products;
+    for (int i = 0; i < int(BillEntryCard::kInlineSearchLimit) + 2000; ++i) {
+        BillingProduct p;
+        p.id = "p" + std::to_string(i);
+        p.name = (i % 2 ? "Masala Tea " : "Paneer Roll ") + std::to_string(i);
+        p.barcode = std::to_string(8'900'000'000'000LL + i);
+        p.salePrice = 10;
+        products.push_back(std::make_shared<const BillingProduct>(p));
+    }
+    return products;
+}
+
+// Every worker of the application's pool kept busy until release(): a search
+// of the catalogue started meanwhile waits in the pool's queue, as one that
+// has not answered yet.
+class BusyWorkers
+{
+public:
+    BusyWorkers()
+    {
+        QThreadPool* pool = QThreadPool::globalInstance();
+        for (int i = 0; i < pool->maxThreadCount(); ++i)
+            pool->start([released = gate_.released()] { released.wait(); });
+    }
+    ~BusyWorkers() { release(); }
+
+    void release()
+    {
+        gate_.release();
+        QThreadPool::globalInstance()->waitForDone(pelmar_test::kHangLimitMs);
+    }
+
+private:
+    pelmar_test::ReleaseGate gate_;
+};
+
+} // namespace
+
+// A scanner's Enter comes before the search of its code has answered: the
+// code names its product at once, found by the code, and the catalogue is
+// not ranked meanwhile on the UI thread for it.
+TEST_F(BillEntryCardTest, ScannedCodeFindsItsProductBeforeTheSearchAnswers)
+{
+    BillEntryCard* card = makeCard(scannedCatalogue());
+    inputs_.scannerMode = true;
+    card->setInputs(inputs_);
+    BusyWorkers workers;
+    QTest::keyClicks(card->productField(), "8900000004321");
+    QTest::keyClick(card->productField(), Qt::Key_Return);
+    EXPECT_EQ(recorder_.addedTexts, std::vector<QString>{"8900000004321"}) << "added at once, by its code";
+    ASSERT_TRUE(card->selectedProduct());
+    EXPECT_EQ(card->selectedProduct()->id, "p4321");
+    EXPECT_FALSE(card->matchesAreCurrent()) << "the code's matches were left to the search";
+    workers.release();
+    EXPECT_TRUE(pelmar_test::waitUntil([&] { return card->matchesAreCurrent(); }));
+    EXPECT_EQ(recorder_.adds, 1);
+}
+
+// A text that names no product needs its matches before Enter can act. The
+// Enter waits for the search, and so do the keys that come after it: the
+// next scan's code reaches the field only once the first Enter has acted.
+TEST_F(BillEntryCardTest, EnterOnAnUnnamedTextWaitsForTheSearchAndTheNextScanWaitsBehindIt)
+{
+    BillEntryCard* card = makeCard(scannedCatalogue());
+    inputs_.scannerMode = true;
+    card->setInputs(inputs_);
+    recorder_.clearOnAdd = true;
+    BusyWorkers workers;
+    QTest::keyClicks(card->productField(), "zqxj");
+    QTest::keyClick(card->productField(), Qt::Key_Return);
+    QTest::keyClicks(card->productField(), "8900000000042");
+    QTest::keyClick(card->productField(), Qt::Key_Return);
+    QTest::qWait(50);
+    EXPECT_TRUE(card->keysWaitForSearch());
+    EXPECT_TRUE(recorder_.addedTexts.empty()) << "Enter acted before its matches were known";
+    EXPECT_EQ(card->productField()->text(), "zqxj") << "the next scan's keys came ahead of the Enter";
+
+    workers.release();
+    EXPECT_TRUE(pelmar_test::waitUntil([&] { return !card->keysWaitForSearch(); }));
+    EXPECT_EQ(recorder_.addedTexts, (std::vector<QString>{"zqxj", "8900000000042"}))
+        << "the unknown code goes to the add (refused there), then the next scan adds its product";
+    EXPECT_TRUE(card->productField()->hasFocus());
+
+    // Up and Down move through matches that are not known yet: they wait
+    // too, then move the highlight from the first match.
+    BusyWorkers again;
+    QTest::keyClicks(card->productField(), "masala tea 12");
+    QTest::keyClick(card->productField(), Qt::Key_Down);
+    EXPECT_FALSE(card->matchesAreCurrent());
+    again.release();
+    EXPECT_TRUE(pelmar_test::waitUntil([&] { return !card->keysWaitForSearch(); }));
+    ASSERT_TRUE(card->matchesAreCurrent());
+    ASSERT_GE(card->currentMatches().size(), 2u);
+    EXPECT_EQ(card->highlightedProduct()->id, card->currentMatches()[1]->id);
 }
 
 TEST_F(BillEntryCardTest, GuideModeExplainsTheCardButtons)
