@@ -183,6 +183,10 @@ void BillEntryCard::requestMatches()
         runningSearch_.reset();
         applyMatches(query, category_,
                      billing_home::rankedMatches(pool_, category_.toStdString(), query.toStdString()));
+        // A worker's search this one overtook (the catalogue became small,
+        // the text was cleared) will not hand back the keys that waited for
+        // it: the matches they wait for are here.
+        keysOnHold_->release();
         return;
     }
     if (runningSearch_ == std::make_pair(query, category_))

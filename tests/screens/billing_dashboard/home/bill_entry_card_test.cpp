@@ -310,6 +310,30 @@ TEST_F(BillEntryCardTest, EnterOnAnUnnamedTextWaitsForTheSearchAndTheNextScanWai
     EXPECT_EQ(card->highlightedProduct()->id, card->currentMatches()[1]->id);
 }
 
+// Keys that wait for a worker's search are handed on when the catalogue
+// changes under them to one small enough to search at once (an import
+// replaced it): the worker's answer, for a catalogue gone, never comes back
+// for them, and a counter whose keys stayed held would take no scan again.
+TEST_F(BillEntryCardTest, KeysWaitingForASearchACatalogueChangeOvertookAreHandedOn)
+{
+    BillEntryCard* card = makeCard(scannedCatalogue());
+    inputs_.scannerMode = true;
+    card->setInputs(inputs_);
+    recorder_.clearOnAdd = true;
+    BusyWorkers workers;
+    QTest::keyClicks(card->productField(), "zqxj");
+    QTest::keyClick(card->productField(), Qt::Key_Return);
+    ASSERT_TRUE(card->keysWaitForSearch());
+
+    inputs_.products = ProductList{product("a", "Tea"), product("b", "Coffee")};
+    card->setInputs(inputs_);
+    EXPECT_TRUE(pelmar_test::waitUntil([&] { return !card->keysWaitForSearch(); }));
+    EXPECT_EQ(recorder_.addedTexts, std::vector<QString>{"zqxj"});
+    QTest::keyClicks(card->productField(), "Tea");
+    EXPECT_EQ(card->productField()->text(), "Tea");
+    workers.release();
+}
+
 TEST_F(BillEntryCardTest, GuideModeExplainsTheCardButtons)
 {
     BillEntryCard* card = makeCard({product("a", "Tea")}, true, true);
