@@ -419,10 +419,14 @@ void BillingHomePage::applyColors()
 {
     const DashboardColors colors = dashboardColors();
     divider_->setStyleSheet(QStringLiteral("background: %1;").arg(cssColor(colors.sectionBorder)));
-    for (QScrollArea* area : {desktopScroll_, mainScroll_})
+    // The thin bars reach every scroll area on the page: the bill's list and
+    // the suggestions as well as the page's own.
+    for (QScrollArea* area : {desktopScroll_, mainScroll_}) {
+        const QString scope = QStringLiteral("QScrollArea#%1").arg(area->objectName());
         area->setStyleSheet(
-            QStringLiteral("QScrollArea#%1, QScrollArea#%1 > QWidget > QWidget { background: transparent; }")
-                .arg(area->objectName()));
+            QStringLiteral("%1, %1 > QWidget#qt_scrollarea_viewport > QWidget { background: transparent; }").arg(scope)
+            + thinScrollBarRules(scope, colors.slotBorder));
+    }
 }
 
 // --- Slots -------------------------------------------------------------------------

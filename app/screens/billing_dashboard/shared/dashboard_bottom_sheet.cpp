@@ -147,19 +147,13 @@ void DashboardBottomSheet::applyColors()
                        " border-top-left-radius: 18px; border-top-right-radius: 18px; }"
                        "#sheetPanel QLabel { color: %3; background: transparent; border: none; }"
                        "#sheetDragHandle { background-color: rgba(%4, %5, %6, %7); border-radius: 2px; }"
-                       "#sheetScrollArea { background: transparent; border: none; }"
-                       "#sheetScrollArea QScrollBar:vertical { background: transparent; width: 8px; margin: 0; }"
-                       "#sheetScrollArea QScrollBar::handle:vertical { background: %2; border-radius: 4px;"
-                       " min-height: 32px; }"
-                       "#sheetScrollArea QScrollBar::add-line:vertical, #sheetScrollArea QScrollBar::sub-line:vertical"
-                       " { height: 0; }"
-                       "#sheetScrollArea QScrollBar::add-page:vertical, #sheetScrollArea QScrollBar::sub-page:vertical"
-                       " { background: transparent; }")
+                       "#sheetScrollArea { background: transparent; border: none; }")
             .arg(cssColor(c.surface), cssColor(c.sectionBorder), cssColor(c.text))
             .arg(handle.red())
             .arg(handle.green())
             .arg(handle.blue())
-            .arg(handle.alphaF(), 0, 'f', 2));
+            .arg(handle.alphaF(), 0, 'f', 2)
+        + thinScrollBarRules(QStringLiteral("#sheetScrollArea"), c.sectionBorder));
 }
 
 void DashboardBottomSheet::followWindow()

@@ -122,14 +122,10 @@ QString dialogStyleSheet(const QString& dialogObjectName)
                           " border-radius: 8px; padding: 7px 10px; }"
                           "#%1 QComboBox QAbstractItemView { background-color: %5; color: %3;"
                           " selection-background-color: %7; }"
-                          "#%1 QScrollArea, #%1 QScrollArea > QWidget > QWidget { background: transparent; border: none; }"
-                          "#%1 QScrollBar:vertical { background: transparent; width: 8px; margin: 0; }"
-                          "#%1 QScrollBar::handle:vertical { background: %6; border-radius: 4px; min-height: 32px; }"
-                          "#%1 QScrollBar::add-line:vertical, #%1 QScrollBar::sub-line:vertical { height: 0; }"
-                          "#%1 QScrollBar::add-page:vertical, #%1 QScrollBar::sub-page:vertical"
-                          " { background: transparent; }")
+                          "#%1 QScrollArea, #%1 QScrollArea > QWidget > QWidget { background: transparent; border: none; }")
                .arg(dialogObjectName, cssColor(c.surface), cssColor(c.text), cssColor(c.mutedText),
                     cssColor(c.surfaceAlt), cssColor(c.slotBorder), cssColor(c.accentStrong))
+           + thinScrollBarRules(QLatin1Char('#') + dialogObjectName, c.slotBorder)
            + app_main::dropDownArrowRules(QStringLiteral("#%1 QComboBox").arg(dialogObjectName), c.light);
 }
 

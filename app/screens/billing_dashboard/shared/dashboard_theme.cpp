@@ -87,6 +87,16 @@ QString cssColorWithAlpha(QColor color, double alpha)
     return color.name(QColor::HexArgb);
 }
 
+QString thinScrollBarRules(const QString& scope, const QColor& handle)
+{
+    return QStringLiteral("%1 QScrollBar:vertical { background: transparent; width: 8px; margin: 0; border: none; }"
+                          "%1 QScrollBar::handle:vertical { background: %2; border-radius: 4px; min-height: 32px; }"
+                          "%1 QScrollBar::add-line:vertical, %1 QScrollBar::sub-line:vertical { height: 0; }"
+                          "%1 QScrollBar::add-page:vertical, %1 QScrollBar::sub-page:vertical"
+                          " { background: transparent; }")
+        .arg(scope, cssColor(handle));
+}
+
 void applyDashboardPalette(QWidget* widget)
 {
     if (!widget)

@@ -83,6 +83,13 @@ QString cssColor(const QColor& color);
 // The colour at `alpha` opacity, as #AARRGGBB for style sheets.
 QString cssColorWithAlpha(QColor color, double alpha);
 
+// Style rules for a thin vertical scroll bar with no arrow buttons and a
+// rounded `handle`, for the scroll bars under `scope` (a selector such as
+// "#sheetScrollArea"). A rule that reaches a scroll area's children by
+// position alone also reaches its scroll bars and draws them half styled:
+// give them these rules after it.
+QString thinScrollBarRules(const QString& scope, const QColor& handle);
+
 // Gives the widget a palette from the current roles (window = canvas,
 // base = surface alt, text = text, highlight = accent strong, ...) and
 // auto-fills its background, so plain child widgets follow the dashboard's

@@ -24,6 +24,8 @@
 #include <QRegularExpression>
 #include <QScrollArea>
 #include <QScrollBar>
+#include <QStyle>
+#include <QStyleOptionSlider>
 #include <QTest>
 
 #include <gtest/gtest.h>
@@ -417,6 +419,30 @@ const WindowCase kFollowWindows[] = {
 class LineInSight : public BillingHomeWindowSizeTest, public ::testing::WithParamInterface<WindowCase>
 {
 protected:
+    // The page's and the bill's scroll bars in the dashboard's thin look:
+    // no arrow boxes, which a rule for the scroll area's children once drew
+    // half styled (white boxes on the dark page).
+    void expectThinScrollBars(const std::string& when) const
+    {
+        struct OpenScrollBar : QScrollBar
+        {
+            using QScrollBar::initStyleOption;
+        };
+        int shown = 0;
+        for (QScrollBar* bar : home()->findChildren<QScrollBar*>()) {
+            if (bar->orientation() != Qt::Vertical || !bar->isVisible())
+                continue;
+            ++shown;
+            QStyleOptionSlider option;
+            static_cast<OpenScrollBar*>(bar)->initStyleOption(&option);
+            for (const auto control : {QStyle::SC_ScrollBarAddLine, QStyle::SC_ScrollBarSubLine})
+                EXPECT_TRUE(bar->style()->subControlRect(QStyle::CC_ScrollBar, &option, control, bar).isEmpty())
+                    << when << ": an arrow box on " << bar->parentWidget()->parentWidget()->objectName().toStdString();
+            EXPECT_LE(bar->width(), 10) << when;
+        }
+        EXPECT_GE(shown, 1) << when << ": the bill's list scrolls";
+    }
+
     QScrollArea* listArea() const { return home()->billPanel()->findChild<QScrollArea*>("currentBillScroll"); }
     QScrollArea* pageArea() const { return home()->findChild<QScrollArea*>("homeMainScroll"); }
 
@@ -465,8 +491,9 @@ protected:
         const bool anotherBill = screen_->selectedSlot() != c.slot;
         screen_->selectSlot(c.slot);
         settle();
-        if (anotherBill)
+        if (anotherBill) {
             EXPECT_EQ(listArea()->verticalScrollBar()->value(), 0) << "another bill starts at its top";
+        }
         field()->clear();
         home()->setScanMode(c.change != LineChange::Add);
         settle();
@@ -552,6 +579,7 @@ TEST_P(LineInSight, EachLineAScanAddsIsInSightScanAfterScan)
     type(QStringLiteral("8901"));
     ASSERT_TRUE(home()->entryCard()->suggestionStrip()->isVisible());
     expectKept(c.size, std::string(c.name) + ", after the twentieth scan, the next code half typed");
+    expectThinScrollBars(std::string(c.name) + ", after the twentieth scan");
 }
 
 TEST_P(LineInSight, TheLineEachChangeMadeIsInSight)
