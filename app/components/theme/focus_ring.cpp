@@ -10,6 +10,9 @@
 #include <QPointer>
 #include <QRegion>
 
+#include <algorithm>
+#include <vector>
+
 namespace app_main {
 
 namespace {
@@ -163,8 +166,9 @@ public:
     void setColor(const QColor& color)
     {
         color_ = color;
-        if (frame_)
-            frame_->setColor(color);
+        for (const QPointer<FocusRingFrame>& frame : frames_)
+            if (frame)
+                frame->setColor(color);
     }
 
     QWidget* shown() const { return frame_ && frame_->isVisible() ? frame_.data() : nullptr; }
@@ -220,16 +224,44 @@ private:
                 frame_->follow(nullptr);
             return;
         }
-        if (!frame_) {
-            // Owned by the control's parent from here on; a new one is made
-            // when that parent goes.
-            frame_ = new FocusRingFrame;
-            frame_->setColor(color_);
-        }
+        FocusRingFrame* next = frameFor(now->parentWidget());
+        if (frame_ && frame_ != next)
+            frame_->follow(nullptr);
+        frame_ = next;
         frame_->follow(now);
     }
 
+    // The ring for a control of `parent`. Moved to another parent a ring
+    // is restyled and its parent re-laid: the focus goes back and forth
+    // between a few parents (a slot tile and the product field at every
+    // switch of bills), so each of the last few keeps a ring of its own.
+    FocusRingFrame* frameFor(QWidget* parent)
+    {
+        constexpr std::size_t kKept = 4;
+        std::erase_if(frames_, [](const QPointer<FocusRingFrame>& frame) { return frame.isNull(); });
+        auto same = std::find_if(frames_.begin(), frames_.end(), [parent](const QPointer<FocusRingFrame>& frame) {
+            return frame->parentWidget() == parent;
+        });
+        QPointer<FocusRingFrame> frame;
+        if (same != frames_.end()) {
+            frame = *same;
+            frames_.erase(same);
+        } else if (frames_.size() < kKept) {
+            // Owned by the control's parent from here on; a new one is made
+            // when that parent goes.
+            frame = new FocusRingFrame;
+            frame->setColor(color_);
+        } else {
+            frame = frames_.front();
+            frames_.erase(frames_.begin());
+        }
+        // The most recent last.
+        frames_.push_back(frame);
+        return frame;
+    }
+
     QPointer<FocusRingFrame> frame_;
+    std::vector<QPointer<FocusRingFrame>> frames_;
     QColor color_;
     // No click has come yet.
     bool keyboard_ = true;

@@ -938,6 +938,9 @@ TEST_F(BillingHomePageTest, ASlotSwitchShowsTheBillTheBarAndBothTilesInEitherApp
 // busy shop's size.
 TEST_F(BillingHomePageTest, KeysThatChangeAFigureOrTheBillRestyleAndMakeNothing)
 {
+    // With the program's theme, and so the ring round the control the keys
+    // are on, which goes from the tile to the product field at each switch.
+    app_main::applyPelmarTheme(false);
     // Lines already stepped once: their history line is shown.
     const BillItem coffee = BillItem({.productId = "coffee", .productName = "Coffee", .quantity = 19, .rate = 30})
                                 .applyQuantityChange(1, "step")
