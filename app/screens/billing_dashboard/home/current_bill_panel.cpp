@@ -410,7 +410,7 @@ void CurrentBillPanel::applyColors()
     // (paintEvent); the style keeps their one-pixel borders' room.
     setStyleSheet(QStringLiteral("QFrame#currentBillPanel { border: 1px solid transparent; }"
                                  "QScrollArea, QWidget#currentBillList { background: transparent; }"
-                                 "QLabel { color: %1; background: transparent; }"
+                                 "QLabel { color: %1; }"
                                  "QLabel#currentBillCounts, QLabel#billItemDetail, QLabel#billItemHistory,"
                                  " QLabel#emptyBillState, QLabel#billColumnProduct, QLabel#billColumnAmount,"
                                  " QLabel#billColumnQuantity { color: %2; }"

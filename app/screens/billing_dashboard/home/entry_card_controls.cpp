@@ -111,7 +111,7 @@ void ScanModeToggle::setMode(bool on)
     sheetBack_ = back;
     const QString sheet =
         QStringLiteral("QFrame#scanModeToggle { background: %1; border: 1px solid %2; border-radius: 8px; }"
-                       "QLabel { color: %2; background: transparent; font-weight: bold; }"
+                       "QLabel { color: %2; font-weight: bold; }"
                        "QToolButton { color: %2; font-weight: bold; border: 1px solid %2; border-radius: 8px;"
                        " min-width: 14px; max-width: 14px; min-height: 14px; max-height: 14px; }")
             .arg(cssColor(back), cssColor(fore));
