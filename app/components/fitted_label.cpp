@@ -50,30 +50,48 @@ bool FittedLabel::showsWholeText() const
     return QFontMetricsF(shownFont()).horizontalAdvance(text()) <= contentsRect().width();
 }
 
+void FittedLabel::measure() const
+{
+    if (measured_ && measuredText_ == text() && measuredFont_ == font() && measuredPixels_ == minimumPixels_)
+        return;
+    measured_ = true;
+    measuredText_ = text();
+    measuredFont_ = font();
+    measuredPixels_ = minimumPixels_;
+    fullWidth_ = int(std::ceil(QFontMetricsF(font()).horizontalAdvance(text())));
+    QFont smallest = font();
+    smallest.setPixelSize(std::max(1, std::min(minimumPixels_, preferredPixels())));
+    leastWidth_ = int(std::ceil(QFontMetricsF(smallest).horizontalAdvance(text())));
+}
+
 QSize FittedLabel::sizeHint() const
 {
+    measure();
     const QMargins m = contentsMargins();
-    return {int(std::ceil(QFontMetricsF(font()).horizontalAdvance(text()))) + m.left() + m.right(),
-            fontMetrics().height() + m.top() + m.bottom()};
+    return {fullWidth_ + m.left() + m.right(), fontMetrics().height() + m.top() + m.bottom()};
 }
 
 QSize FittedLabel::minimumSizeHint() const
 {
-    QFont smallest = font();
-    smallest.setPixelSize(std::max(1, std::min(minimumPixels_, preferredPixels())));
+    measure();
     const QMargins m = contentsMargins();
-    return {int(std::ceil(QFontMetricsF(smallest).horizontalAdvance(text()))) + m.left() + m.right(),
-            fontMetrics().height() + m.top() + m.bottom()};
+    return {leastWidth_ + m.left() + m.right(), fontMetrics().height() + m.top() + m.bottom()};
 }
 
 void FittedLabel::paintEvent(QPaintEvent*)
 {
-    QPainter painter(this);
-    const QFont shown = shownFont();
-    painter.setFont(shown);
-    painter.setPen(palette().color(foregroundRole()));
     const QRect area = contentsRect();
-    const QString line = QFontMetricsF(shown).elidedText(text(), Qt::ElideRight, area.width());
+    if (drawnText_ != text() || drawnFont_ != font() || drawnWidth_ != area.width() || drawnPixels_ != minimumPixels_) {
+        drawnText_ = text();
+        drawnFont_ = font();
+        drawnWidth_ = area.width();
+        drawnPixels_ = minimumPixels_;
+        shownFont_ = shownFont();
+        shownLine_ = QFontMetricsF(shownFont_).elidedText(text(), Qt::ElideRight, area.width());
+    }
+    QPainter painter(this);
+    painter.setFont(shownFont_);
+    painter.setPen(palette().color(foregroundRole()));
     const Qt::Alignment horizontal = alignment() & Qt::AlignHorizontal_Mask;
-    painter.drawText(area, int(horizontal | Qt::AlignVCenter), line);
+    painter.drawText(area, int(horizontal | Qt::AlignVCenter), shownLine_);
 }

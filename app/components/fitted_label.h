@@ -32,6 +32,25 @@ protected:
 
 private:
     int preferredPixels() const;
+    // The widths of the text at its own type and at the smallest, measured
+    // again only when the text, the font or the smallest type changed: a
+    // layout asks for the sizes over and over, and each measure shapes the
+    // text.
+    void measure() const;
 
     int minimumPixels_;
+    mutable bool measured_ = false;
+    mutable QString measuredText_;
+    mutable QFont measuredFont_;
+    mutable int measuredPixels_ = 0;
+    mutable int fullWidth_ = 0;
+    mutable int leastWidth_ = 0;
+    // The type and the line last drawn, for the text, font and width they
+    // were worked out for.
+    QString drawnText_;
+    QFont drawnFont_;
+    int drawnWidth_ = -1;
+    int drawnPixels_ = 0;
+    QFont shownFont_;
+    QString shownLine_;
 };

@@ -2,6 +2,8 @@
 
 #include <QCoreApplication>
 #include <QEvent>
+#include <QLayout>
+#include <QWidget>
 
 namespace {
 
@@ -39,4 +41,26 @@ void settleLayouts()
             break;
     }
     QCoreApplication::instance()->removeEventFilter(&count);
+}
+
+void setVisibleLaidOutLater(QWidget* widget, bool visible)
+{
+    if (widget->isHidden() != visible)
+        return;
+    QWidget* parent = widget->parentWidget();
+    QLayout* layout = parent ? parent->layout() : nullptr;
+    if (!visible || !layout || !layout->isEnabled()) {
+        widget->setVisible(visible);
+        return;
+    }
+    // Showing a widget lays its parent's layout out at once, and each one
+    // above it that this changes; with the parent's layout off none of them
+    // is, and the request to lay it out waits in the queue.
+    // Shown where it was last laid out, it would mark that place to be
+    // drawn again even when hidden before the layout came (the rows that
+    // moved into it meanwhile): it starts with no room until then.
+    widget->setGeometry(QRect(widget->geometry().topLeft(), QSize(0, 0)));
+    layout->setEnabled(false);
+    widget->setVisible(true);
+    layout->setEnabled(true);
 }

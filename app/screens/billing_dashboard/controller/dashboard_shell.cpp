@@ -425,7 +425,7 @@ void DashboardShell::applyColors()
     const DashboardColors colors = dashboardColors();
     const QString hover = cssColor(colors.surfaceAlt);
     const QString sheet =
-        QStringLiteral("QWidget#dashboardShell, QStackedWidget#dashboardPageHost { background-color: %1; }"
+        QStringLiteral("QWidget#dashboardShell { background-color: %1; }"
                        "QFrame#dashboardAppBar { background-color: %2; border: none; border-bottom: 1px solid %3; }"
                        "QLabel#compactAppBarTitle, QLabel#desktopAppBarTitleText { color: %4; background: transparent; }"
                        "QFrame#dashboardAppBar QToolButton { border: none; border-radius: 20px; background: transparent; }"

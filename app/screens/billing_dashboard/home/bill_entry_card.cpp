@@ -2,6 +2,7 @@
 
 #include "screens/billing_dashboard/shared/product_category_filter_button.h"
 #include "components/keys_on_hold.h"
+#include "components/settled_layouts.h"
 #include "screens/billing_dashboard/shared/catalogue_icons.h"
 #include "screens/billing_dashboard/shared/dashboard_theme.h"
 #include "screens/billing_dashboard/home/entry_card_controls.h"
@@ -192,16 +193,38 @@ void BillEntryCard::requestMatches()
     if (runningSearch_ == std::make_pair(query, category_))
         return;
     runningSearch_ = std::make_pair(query, category_);
+    // A search under way for an older text is of no use any more.
+    ++*searchGeneration_;
+    // A scanner types its code faster than any search answers: the search
+    // starts once the keys already waiting have been handled, for the text
+    // they leave, so the texts on the way (and a code added and cleared
+    // meanwhile) are never searched.
+    if (searchStartPosted_)
+        return;
+    searchStartPosted_ = true;
+    QMetaObject::invokeMethod(
+        this,
+        [this] {
+            searchStartPosted_ = false;
+            startSearch();
+        },
+        Qt::QueuedConnection);
+}
+
+void BillEntryCard::startSearch()
+{
+    // Overtaken by a text searched at once.
+    if (!runningSearch_)
+        return;
     // Over a large catalogue the search takes longer than a frame: typing
     // goes on while a worker ranks, and only the newest text's result shows.
-    const int generation = ++*searchGeneration_;
-    const QString category = category_;
+    const auto [query, category] = *runningSearch_;
+    const int generation = *searchGeneration_;
     QtConcurrent::run([pool = pool_, name = query.toStdString(), filter = category.toStdString(), generation,
                        newest = searchGeneration_] {
-        // A scanner's code starts a search at each character, and a search
-        // of a newer text makes this one's result useless: it is not worked
-        // out, or let go here, so the UI thread frees no places of 50,000
-        // products for it.
+        // A search of a newer text makes this one's result useless: it is
+        // not worked out, or let go here, so the UI thread frees no places
+        // of 50,000 products for it.
         if (*newest != generation)
             return billing_home::ProductMatches();
         billing_home::ProductMatches found = billing_home::rankedMatches(pool, filter, name);
@@ -289,7 +312,7 @@ void BillEntryCard::updateView()
     productLabel_->setText(label);
     productField_->setPlaceholderText(label);
     const bool hasText = !blank(productField_->text());
-    clearButton_->setVisible(hasText);
+    setVisibleLaidOutLater(clearButton_, hasText);
 
     const auto exact = selectedProduct();
     const auto highlighted = highlightedProduct();
@@ -310,7 +333,7 @@ void BillEntryCard::updateView()
             strip_->resetScroll();
         strip_->setMatches(matches_, transfer, highlighted ? highlighted->id : std::string(), desktop);
     }
-    strip_->setVisible(showStrip);
+    setVisibleLaidOutLater(strip_, showStrip);
 
     stepper_->setVisible(desktop);
     compactDecrease_->setVisible(!desktop);

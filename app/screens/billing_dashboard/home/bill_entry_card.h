@@ -126,6 +126,8 @@ private:
     // Whether a key that acts on the matches (Enter on a text that names no
     // product, Up, Down) must wait for the search of the present text.
     bool matchesPending();
+    // Starts on a worker the search that requestMatches asked for.
+    void startSearch();
     void applyMatches(const QString& query, const QString& category, billing_home::ProductMatches matches);
     void updateView();
     bool showGuide(const GuideInfo& guide);
@@ -159,8 +161,10 @@ private:
     // The keys that came while a key waited for the search, from that key
     // on; handed out when it lands.
     KeysOnHold* keysOnHold_;
-    // The text and category of the search running on a worker, if any.
+    // The text and category of the search running on a worker, or about to
+    // start there, if any.
     std::optional<std::pair<QString, QString>> runningSearch_;
+    bool searchStartPosted_ = false;
     QStringList categoryOptions_;
 
     QString category_ = QStringLiteral("All");

@@ -163,7 +163,7 @@ void BillEntryCard::applyColors()
     // The card's rounded ground is drawn by the card (paintEvent); the style
     // keeps its one-pixel border's room.
     setStyleSheet(QStringLiteral("QFrame#billEntryCard { border: 1px solid transparent; }"
-                                 "QLabel { color: %1; background: transparent; }"
+                                 "QLabel { color: %1; }"
                                  "QLabel#productFieldLabel { color: %2; font-size: 11px; }"
                                  "QLineEdit { background: %3; color: %1; border: 1px solid %4; border-radius: 8px;"
                                  " padding: 2px 8px; }"

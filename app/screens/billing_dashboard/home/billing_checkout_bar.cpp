@@ -574,7 +574,7 @@ void BillingCheckoutBar::applyColors()
     // The bar's rounded ground is drawn by the bar (paintEvent); the style
     // keeps its one-pixel border's room.
     setStyleSheet(QStringLiteral("QFrame#billingCheckoutBar { border: 1px solid transparent; }"
-                                 "QLabel { color: %1; background: transparent; }"
+                                 "QLabel { color: %1; }"
                                  // The discount fields share the band's fixed height with the
                                  // type chips above them, so they carry no extra padding.
                                  "QLineEdit { background: %2; color: %1; border: 1px solid %3; border-radius: 8px;"

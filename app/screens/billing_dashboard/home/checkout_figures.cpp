@@ -150,7 +150,7 @@ QSize CheckoutFigures::minimumSizeHint() const
 void CheckoutFigures::applyColors()
 {
     const DashboardColors colors = dashboardColors();
-    setStyleSheet(QStringLiteral("QLabel { background: transparent; color: %1; }"
+    setStyleSheet(QStringLiteral("QLabel { color: %1; }"
                                  "QLabel[figureCaption=\"true\"], QLabel#checkoutItemCount { color: %2; }"
                                  "QLabel[figureValue=\"true\"][emphasised=\"true\"] { color: %3; }"
                                  "QFrame#checkoutSlotBadgeFrame { background: %4; border: none; border-radius: 4px; }"

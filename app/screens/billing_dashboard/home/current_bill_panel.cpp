@@ -17,6 +17,8 @@
 #include <QApplication>
 #include <QBoxLayout>
 #include <QLabel>
+#include <QPaintEvent>
+#include <QPainter>
 #include <QScrollArea>
 #include <QScrollBar>
 #include <QTimer>
@@ -27,6 +29,33 @@
 namespace billing_dashboard_screen {
 
 namespace {
+
+// The ground of the bill's lines, in the panel's own colour. Opaque, the
+// list is moved as a picture when it scrolls to follow a line: only the
+// lines that come into sight are drawn, not every line in view again.
+class BillListGround : public QWidget
+{
+public:
+    BillListGround()
+    {
+        setObjectName("currentBillList");
+        setAttribute(Qt::WA_OpaquePaintEvent);
+    }
+
+    void setColor(const QColor& color)
+    {
+        if (color == color_)
+            return;
+        color_ = color;
+        update();
+    }
+
+protected:
+    void paintEvent(QPaintEvent* event) override { QPainter(this).fillRect(event->rect(), color_); }
+
+private:
+    QColor color_;
+};
 
 const QColor kPendingOrange(0xC4, 0x5A, 0x1D);
 const QColor kPrintedGreen(0x0F, 0x7B, 0x5F);
@@ -245,8 +274,7 @@ CurrentBillPanel::CurrentBillPanel(QWidget* parent) : QFrame(parent)
     scroll_->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     // The lines are the keys' stop; their arrows scroll the list.
     scroll_->setFocusPolicy(Qt::NoFocus);
-    listHost_ = new QWidget;
-    listHost_->setObjectName("currentBillList");
+    listHost_ = new BillListGround;
     list_ = new QVBoxLayout(listHost_);
     list_->setContentsMargins(0, 0, 0, 0);
     list_->setSpacing(6);
@@ -409,8 +437,8 @@ void CurrentBillPanel::applyColors()
     // The panel's and the line tiles' rounded grounds are drawn by them
     // (paintEvent); the style keeps their one-pixel borders' room.
     setStyleSheet(QStringLiteral("QFrame#currentBillPanel { border: 1px solid transparent; }"
-                                 "QScrollArea, QWidget#currentBillList { background: transparent; }"
-                                 "QLabel { color: %1; background: transparent; }"
+                                 "QScrollArea { background: transparent; }"
+                                 "QLabel { color: %1; }"
                                  "QLabel#currentBillCounts, QLabel#billItemDetail, QLabel#billItemHistory,"
                                  " QLabel#emptyBillState, QLabel#billColumnProduct, QLabel#billColumnAmount,"
                                  " QLabel#billColumnQuantity { color: %2; }"
@@ -420,6 +448,7 @@ void CurrentBillPanel::applyColors()
                                  "QToolButton { color: %4; border: 1px solid %5; border-radius: 12px; font-weight: bold; }")
                       .arg(cssColor(colors.text), cssColor(colors.mutedText), cssColor(colors.surfaceAlt),
                            cssColor(colors.accentStrong), cssColor(colors.slotBorder)));
+    static_cast<BillListGround*>(listHost_)->setColor(dashboardCardLook().fill);
     icon_->setPixmap(lineIconPixmap(LineIcon::List, colors.accentStrong, 20));
     emptyIcon_->setPixmap(lineIconPixmap(LineIcon::List, colors.mutedText, 28));
 }

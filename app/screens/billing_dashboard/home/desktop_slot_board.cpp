@@ -134,7 +134,7 @@ bool setMetric(QFrame* metric, const QString& label, const QString& value, const
         tint.setAlphaF(0.12);
         metric->setStyleSheet(QStringLiteral("#%1 { background-color: rgba(%2, %3, %4, 0.12); border: 1px solid %5;"
                                              " border-radius: 10px; }"
-                                             "#%1 QLabel { background: transparent; color: %5; }"
+                                             "#%1 QLabel { color: %5; }"
                                              "#metricLabelText { font-size: 11px; }"
                                              "#metricValueText { font-size: 15px; font-weight: bold; }")
                                   .arg(metric->objectName())
@@ -331,7 +331,7 @@ private:
                                      "#desktopSlotScroller > QWidget, #desktopSlotScrollerContent"
                                      " { background: transparent; }"
                                      "QFrame[slotGroupHeader=\"true\"] { background-color: %1; border-radius: 7px; }"
-                                     "QFrame[slotGroupHeader=\"true\"] QLabel { color: %2; background: transparent; }"
+                                     "QFrame[slotGroupHeader=\"true\"] QLabel { color: %2; }"
                                      "QScrollBar:vertical { background: transparent; width: 10px; margin: 4px 2px; }"
                                      "QScrollBar::handle:vertical { background: %3; border-radius: 3px;"
                                      " min-height: 36px; }"
@@ -573,7 +573,6 @@ void DesktopSlotBoard::applyColors()
     // The board's rounded ground is drawn by the board (paintEvent); the
     // style keeps its one-pixel border's room.
     setStyleSheet(QStringLiteral("#desktopSlotBoard { border: 1px solid transparent; }"
-                                 "#desktopSlotBoard QLabel { background: transparent; }"
                                  "#desktopSlotBoardTitle { color: %2; font-weight: bold; font-size: 16px; }"
                                  "#desktopSlotBoardSubtitle { color: %3; font-size: 12px; }"
                                  "#desktopSlotBoardDivider { background-color: %1; }"

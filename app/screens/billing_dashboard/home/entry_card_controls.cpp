@@ -1,6 +1,7 @@
 #include "screens/billing_dashboard/home/entry_card_controls.h"
 
 #include "components/line_icons.h"
+#include "components/settled_layouts.h"
 #include "screens/billing_dashboard/shared/catalogue_icons.h"
 #include "screens/billing_dashboard/shared/dashboard_icons.h"
 #include "screens/billing_dashboard/shared/dashboard_theme.h"
@@ -10,6 +11,7 @@
 #include <QDialog>
 #include <QDialogButtonBox>
 #include <QLineEdit>
+#include <QPainter>
 #include <QPushButton>
 #include <QRegularExpressionValidator>
 #include <QScrollArea>
@@ -101,20 +103,20 @@ void ScanModeToggle::setMode(bool on)
     const DashboardColors colors = dashboardColors();
     const QColor fore = on ? kReadyGreen : colors.mutedText;
     const QColor back = on ? kReadyBox : colors.surfaceAlt;
+    // The card sets the mode on every keystroke; a style sheet set again,
+    // even unchanged, restyles and repaints the toggle and its children.
+    if (fore == sheetFore_ && back == sheetBack_)
+        return;
+    sheetFore_ = fore;
+    sheetBack_ = back;
     const QString sheet =
         QStringLiteral("QFrame#scanModeToggle { background: %1; border: 1px solid %2; border-radius: 8px; }"
-                       "QLabel { color: %2; background: transparent; font-weight: bold; }"
+                       "QLabel { color: %2; font-weight: bold; }"
                        "QToolButton { color: %2; font-weight: bold; border: 1px solid %2; border-radius: 8px;"
                        " min-width: 14px; max-width: 14px; min-height: 14px; max-height: 14px; }")
             .arg(cssColor(back), cssColor(fore));
-    // The card sets the mode on every keystroke; a style sheet set again,
-    // even unchanged, restyles and repaints the toggle and its children.
-    if (sheet != styleSheet())
-        setStyleSheet(sheet);
-    if (fore != iconColor_) {
-        iconColor_ = fore;
-        icon_->setPixmap(catalogueIconPixmap(CatalogueIcon::Barcode, fore, 20));
-    }
+    setStyleSheet(sheet);
+    icon_->setPixmap(catalogueIconPixmap(CatalogueIcon::Barcode, fore, 20));
 }
 
 QString ScanModeToggle::word() const
@@ -191,6 +193,34 @@ void showScannerMachineSetupDialog(QWidget* parent)
 
 // --- Status line -----------------------------------------------------------------
 
+// The status line's words, in the colour of what they say. The colour goes
+// from red to green in the middle of each scanned code: painted in it, the
+// label is not restyled, as a style sheet of its own would have it.
+class StatusText : public QLabel
+{
+public:
+    using QLabel::QLabel;
+
+    void setTone(const QColor& color)
+    {
+        if (color == tone_)
+            return;
+        tone_ = color;
+        update();
+    }
+
+protected:
+    void paintEvent(QPaintEvent*) override
+    {
+        QPainter painter(this);
+        painter.setPen(tone_);
+        painter.drawText(contentsRect(), int(alignment()), text());
+    }
+
+private:
+    QColor tone_;
+};
+
 ProductEntryStatusLine::ProductEntryStatusLine(QWidget* parent) : QFrame(parent)
 {
     setObjectName("productEntryStatus");
@@ -198,7 +228,7 @@ ProductEntryStatusLine::ProductEntryStatusLine(QWidget* parent) : QFrame(parent)
     row->setContentsMargins(4, 0, 4, 0);
     row->setSpacing(6);
     icon_ = new QLabel(this);
-    text_ = new QLabel(this);
+    text_ = new StatusText(this);
     text_->setObjectName("productEntryStatusText");
     text_->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
     row->addWidget(icon_);
@@ -226,20 +256,24 @@ void ProductEntryStatusLine::setStatus(const std::optional<billing_home::Product
     if (kind != iconKind_ || color_ != iconColor_) {
         iconKind_ = kind;
         iconColor_ = color_;
-        constexpr int size = 16;
-        icon_->setPixmap(kind == Hint      ? lineIconPixmap(LineIcon::Enter, color_, size)
-                         : kind == Matched ? lineIconPixmap(LineIcon::Check, color_, size)
-                         : kind == Refused ? dashboardIconPixmap(DashboardIcon::Warning, color_, size)
-                                           : catalogueIconPixmap(CatalogueIcon::Edit, color_, size));
+        // A scanner's code goes from one look to another on every scan:
+        // each icon is drawn once.
+        const auto key = std::make_pair(int(kind), color_.rgba());
+        auto icon = icons_.find(key);
+        if (icon == icons_.end()) {
+            constexpr int size = 16;
+            icon = icons_.emplace(key, kind == Hint      ? lineIconPixmap(LineIcon::Enter, color_, size)
+                                       : kind == Matched ? lineIconPixmap(LineIcon::Check, color_, size)
+                                       : kind == Refused ? dashboardIconPixmap(DashboardIcon::Warning, color_, size)
+                                                         : catalogueIconPixmap(CatalogueIcon::Edit, color_, size))
+                       .first;
+        }
+        icon_->setPixmap(icon->second);
     }
-    // The card states the status on every keystroke, mostly unchanged: a
-    // style sheet set again restyles the label, and eliding shapes the text.
-    const QString style = QStringLiteral("color: %1; background: transparent;").arg(cssColor(color_));
-    if (icon_->styleSheet() != style)
-        icon_->setStyleSheet(style);
-    if (text_->styleSheet() != style)
-        text_->setStyleSheet(style);
-    show();
+    text_->setTone(color_);
+    // Shown at the first character of a scanned code and hidden when its
+    // line is added: the card is laid out once, after both.
+    setVisibleLaidOutLater(this, true);
     elide();
 }
 

@@ -5,7 +5,9 @@
 #include <QFrame>
 #include <QLabel>
 
+#include <map>
 #include <optional>
+#include <utility>
 
 class QCheckBox;
 class QLineEdit;
@@ -42,8 +44,9 @@ signals:
 
 private:
     QLabel* icon_;
-    // The colour the icon was last drawn in.
-    QColor iconColor_;
+    // The colours the toggle was last styled in.
+    QColor sheetFore_;
+    QColor sheetBack_;
     QLabel* word_;
     QToolButton* help_;
     QCheckBox* switch_;
@@ -54,6 +57,8 @@ void showScannerMachineSetupDialog(QWidget* parent);
 
 // The one-line status under the product field; takes no room when there is
 // nothing to say. Object name: productEntryStatus.
+class StatusText;
+
 class ProductEntryStatusLine : public QFrame
 {
     Q_OBJECT
@@ -72,7 +77,8 @@ private:
     // What the icon last showed, and in what colour.
     int iconKind_ = -1;
     QColor iconColor_;
-    QLabel* text_;
+    std::map<std::pair<int, QRgb>, QPixmap> icons_;
+    StatusText* text_;
     QString fullText_;
     QColor color_;
     // What the label's text was elided from, at what width and in what font.
