@@ -31,7 +31,7 @@ QWidget* applicationWindow(QWidget* context)
     return window;
 }
 
-QWidget* buildMessage(QWidget* anchor, const QString& text)
+QWidget* buildMessage(QWidget* anchor)
 {
     // A frameless tool-tip window stays above modal dialogs, which are
     // windows of their own.
@@ -47,25 +47,43 @@ QWidget* buildMessage(QWidget* anchor, const QString& text)
     layout->setContentsMargins(14, 10, 14, 10);
     auto* icon = new QLabel(view);
     icon->setPixmap(lineIconPixmap(LineIcon::Info, Qt::white, 18));
-    auto* label = new QLabel(text, view);
+    auto* label = new QLabel(view);
     label->setObjectName("overlayMessageText");
     label->setWordWrap(true);
     layout->addWidget(icon, 0, Qt::AlignTop);
     layout->addWidget(label, 1);
+    auto* timer = new QTimer(view);
+    timer->setObjectName("overlayMessageTimer");
+    timer->setSingleShot(true);
+    QObject::connect(timer, &QTimer::timeout, view, [view] {
+        view->close();
+        if (currentMessage() == view)
+            currentMessage() = nullptr;
+    });
+    return view;
+}
 
+// Puts `text` in the message, slides it in at the top of `anchor` and starts
+// its time anew.
+void showMessage(QWidget* view, QWidget* anchor, const QString& text)
+{
+    view->findChild<QLabel*>("overlayMessageText")->setText(text);
     const QRect frame(anchor->mapToGlobal(QPoint(0, 0)), anchor->size());
     const int width = qMax(240, frame.width() - 24);
     view->setFixedWidth(width);
     view->adjustSize();
     const QPoint end(frame.left() + (frame.width() - width) / 2, frame.top() + 12);
+    if (auto* old = view->findChild<QPropertyAnimation*>())
+        delete old;
     view->move(end - QPoint(0, 12));
     view->show();
+    view->raise();
     auto* slide = new QPropertyAnimation(view, "pos", view);
     slide->setDuration(kSlideMs);
     slide->setStartValue(end - QPoint(0, 12));
     slide->setEndValue(end);
     slide->start(QAbstractAnimation::DeleteWhenStopped);
-    return view;
+    view->findChild<QTimer*>("overlayMessageTimer")->start(kDisplayMs);
 }
 
 } // namespace
@@ -75,25 +93,26 @@ void showOverlayMessage(QWidget* context, const QString& message)
     const QString text = message.trimmed();
     if (text.isEmpty())
         return;
-    if (QWidget* old = currentMessage())
-        old->close();
-    currentMessage() = nullptr;
-
     QWidget* anchor = applicationWindow(context);
+    QWidget* view = currentMessage();
+    // A new message in the window of the one shown takes its place: the
+    // same little window, so a cashier's second refused code in a row
+    // makes and removes no window.
+    if (view && view->parentWidget() != anchor) {
+        view->close();
+        view = nullptr;
+    }
+    currentMessage() = nullptr;
     if (!anchor || !anchor->isVisible()) {
+        if (view)
+            view->close();
         showSnackBar(context, text);
         return;
     }
-    QWidget* view = buildMessage(anchor, text);
+    if (!view)
+        view = buildMessage(anchor);
     currentMessage() = view;
-    QPointer<QWidget> mine(view);
-    QTimer::singleShot(kDisplayMs, view, [mine] {
-        // A late timer of a replaced message must not remove the newer one.
-        if (mine && currentMessage() == mine) {
-            mine->close();
-            currentMessage() = nullptr;
-        }
-    });
+    showMessage(view, anchor, text);
 }
 
 QString currentOverlayMessage()

@@ -34,18 +34,25 @@ TEST(OverlayMessage, ReplacesAtOnceIgnoresBlankAndPassesClicksThrough)
     window.show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&window, pelmar_test::kHangLimitMs));
 
+    const auto shownViews = [] {
+        QList<QWidget*> views;
+        for (QWidget* w : QApplication::topLevelWidgets())
+            if (w->objectName() == "overlayMessage" && w->isVisible())
+                views.append(w);
+        return views;
+    };
     showOverlayMessage(&window, "Select a purchase bill.");
     EXPECT_EQ(currentOverlayMessage(), "Select a purchase bill.");
+    const QList<QWidget*> first = shownViews();
     showOverlayMessage(&window, "   ");
     EXPECT_EQ(currentOverlayMessage(), "Select a purchase bill.") << "a blank message leaves the current one";
     showOverlayMessage(&window, "  Admin PIN must be at least 4 digits. ");
     EXPECT_EQ(currentOverlayMessage(), "Admin PIN must be at least 4 digits.");
 
-    QList<QWidget*> views;
-    for (QWidget* w : QApplication::topLevelWidgets())
-        if (w->objectName() == "overlayMessage" && w->isVisible())
-            views.append(w);
+    const QList<QWidget*> views = shownViews();
     ASSERT_EQ(views.size(), 1) << "the first message went at once";
+    // A cashier's refused codes in a row make and remove no window each.
+    EXPECT_EQ(views, first) << "the new message takes the shown one's place";
     EXPECT_TRUE(views.first()->testAttribute(Qt::WA_TransparentForMouseEvents));
     EXPECT_TRUE(pelmar_test::waitUntil([] { return currentOverlayMessage().isEmpty(); }));
 }

@@ -167,6 +167,14 @@ BillingRecordPtr<BillingProduct> BillEntryCard::selectedProduct() const
     return lookup_.find(command.name);
 }
 
+BillingRecordPtr<BillingProduct> BillEntryCard::productNamed(const billing_home::SharedProductList& products,
+                                                             std::string_view text) const
+{
+    if (products == inputs_.products)
+        return lookup_.find(text);
+    return billing_home::findProductByNameOrBarcode(products, text);
+}
+
 bool BillEntryCard::matchesAreCurrent() const
 {
     return matchesQuery_ == QString::fromStdString(entryCommand().name) && matchesCategory_ == category_;

@@ -10,6 +10,7 @@
 #include <functional>
 #include <memory>
 #include <optional>
+#include <string_view>
 #include <utility>
 
 class KeysOnHold;
@@ -96,6 +97,11 @@ public:
     // The derived values of the present product text.
     billing_home::ProductEntryCommand entryCommand() const;
     BillingRecordPtr<BillingProduct> selectedProduct() const;
+    // The product `text` names over `products`, as the add finds it: one
+    // look-up when they are the card's own products, which they are but for
+    // a moment between two refreshes.
+    BillingRecordPtr<BillingProduct> productNamed(const billing_home::SharedProductList& products,
+                                                  std::string_view text) const;
     const billing_home::ProductMatches& currentMatches() const { return matches_; }
     // The matches shown are those of the present text (no search running).
     bool matchesAreCurrent() const;

@@ -220,7 +220,9 @@ bool BillingHomePage::addItemNow()
     const int slot = dashboard_.selectedSlot();
     const QString productText = card_->productField()->text();
     const QString rateText = card_->rateField()->text().trimmed();
-    const auto product = billing_home::findProductByNameOrBarcode(inputs_.products, productText.toStdString());
+    // A code no product has is looked for among 50,000 products at a
+    // busy shop: through the card's look-up, not one by one.
+    const auto product = card_->productNamed(inputs_.products, productText.toStdString());
     const std::string name = product ? product->name : productText.trimmed().toStdString();
     std::optional<double> rate = billing_home::readEntryNumber(rateText.toStdString());
     if (!rate && product)
