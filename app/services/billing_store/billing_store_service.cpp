@@ -2787,9 +2787,15 @@ BillingStoreLoadException::BillingStoreLoadException(std::string databasePath, s
 {
 }
 
+std::string billingDiskFullMessage(const std::string& folder, std::uintmax_t room)
+{
+    constexpr std::uintmax_t kMegabyte = 1024 * 1024;
+    return "The disk holding " + folder + " is full. Free at least " + std::to_string((room + kMegabyte - 1) / kMegabyte)
+           + " MB on it, then try again.";
+}
+
 BillingStoreDiskFullException::BillingStoreDiskFullException(std::string folder, std::string reason)
-    : std::runtime_error("The disk holding " + folder + " is full. Free at least " +
-                         std::to_string(kRoomToFree / (1024 * 1024)) + " MB on it, then try again."),
+    : std::runtime_error(billingDiskFullMessage(folder)),
       message_(what()),
       folder_(std::move(folder)),
       reason_(std::move(reason))

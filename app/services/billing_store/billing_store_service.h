@@ -73,6 +73,12 @@ private:
     std::string reason_;
 };
 
+// What a full disk is told as, wherever a write was refused for it: "The disk
+// holding <folder> is full. Free at least <room, in whole MB> on it, then try
+// again."
+std::string billingDiskFullMessage(const std::string& folder,
+                                   std::uintmax_t room = BillingStoreDiskFullException::kRoomToFree);
+
 // A store that another program has open (a second copy of this program, a
 // database viewer, SQLite's command line), or whose -shm file this process
 // may not open for writing (another user's, or a run with other rights left

@@ -128,11 +128,8 @@ std::optional<QString> diskFullReason(const std::exception_ptr& failure, const s
 {
     if (!failure || !isBillingDiskFullFailure(failure, folder))
         return std::nullopt;
-    constexpr std::uintmax_t kMegabyte = 1024 * 1024;
     const QString shown = QDir::toNativeSeparators(QString::fromStdU16String(folder.u16string()));
-    return QStringLiteral("The disk holding %1 is full. Free at least %2 MB on it, then try again.")
-        .arg(shown)
-        .arg((room + kMegabyte - 1) / kMegabyte);
+    return QString::fromStdString(billingDiskFullMessage(shown.toStdString(), room));
 }
 
 DashboardStoreReadFailure::DashboardStoreReadFailure(std::exception_ptr cause,

@@ -45,6 +45,22 @@ BillingRecordPtr<BillingProduct> product(std::string id, std::string name, doubl
     return std::make_shared<const BillingProduct>(p);
 }
 
+// A catalogue past the size searched on the UI thread, each product with a
+// barcode a scanner reads.
+ProductList scannedCatalogue()
+{
+    ProductList products;
+    for (int i = 0; i < int(BillEntryCard::kInlineSearchLimit) + 2000; ++i) {
+        BillingProduct p;
+        p.id = "p" + std::to_string(i);
+        p.name = (i % 2 ? "Masala Tea " : "Paneer Roll ") + std::to_string(i);
+        p.barcode = std::to_string(8'900'000'000'000LL + i);
+        p.salePrice = 10;
+        products.push_back(std::make_shared<const BillingProduct>(p));
+    }
+    return products;
+}
+
 struct Recorder
 {
     int adds = 0;
@@ -105,6 +121,17 @@ protected:
         EXPECT_TRUE(QTest::qWaitForWindowActive(card_.get(), pelmar_test::kHangLimitMs));
         card_->productField()->setFocus();
         return card_.get();
+    }
+
+    // A card over a catalogue searched on a worker, in scanner mode, whose
+    // adds clear the field as the page's do.
+    BillEntryCard* makeScannerCard()
+    {
+        BillEntryCard* card = makeCard(scannedCatalogue());
+        inputs_.scannerMode = true;
+        card->setInputs(inputs_);
+        recorder_.clearOnAdd = true;
+        return card;
     }
 
     Recorder recorder_;
@@ -210,22 +237,6 @@ TEST_F(BillEntryCardTest, LargeCatalogueSearchKeepsTheNewestText)
 
 namespace {
 
-// A catalogue past the size searched on the UI thread, each product with a
-// barcode a scanner reads.
-ProductList scannedCatalogue()
-{
-    ProductList products;
-    for (int i = 0; i < int(BillEntryCard::kInlineSearchLimit) + 2000; ++i) {
-        BillingProduct p;
-        p.id = "p" + std::to_string(i);
-        p.name = (i % 2 ? "Masala Tea " : "Paneer Roll ") + std::to_string(i);
-        p.barcode = std::to_string(8'900'000'000'000LL + i);
-        p.salePrice = 10;
-        products.push_back(std::make_shared<const BillingProduct>(p));
-    }
-    return products;
-}
-
 // Every worker of the application's pool kept busy until release(): a search
 // of the catalogue started meanwhile waits in the pool's queue, as one that
 // has not answered yet.
@@ -277,10 +288,7 @@ TEST_F(BillEntryCardTest, ScannedCodeFindsItsProductBeforeTheSearchAnswers)
 // next scan's code reaches the field only once the first Enter has acted.
 TEST_F(BillEntryCardTest, EnterOnAnUnnamedTextWaitsForTheSearchAndTheNextScanWaitsBehindIt)
 {
-    BillEntryCard* card = makeCard(scannedCatalogue());
-    inputs_.scannerMode = true;
-    card->setInputs(inputs_);
-    recorder_.clearOnAdd = true;
+    BillEntryCard* card = makeScannerCard();
     BusyWorkers workers;
     QTest::keyClicks(card->productField(), "zqxj");
     QTest::keyClick(card->productField(), Qt::Key_Return);
@@ -316,10 +324,7 @@ TEST_F(BillEntryCardTest, EnterOnAnUnnamedTextWaitsForTheSearchAndTheNextScanWai
 // for them, and a counter whose keys stayed held would take no scan again.
 TEST_F(BillEntryCardTest, KeysWaitingForASearchACatalogueChangeOvertookAreHandedOn)
 {
-    BillEntryCard* card = makeCard(scannedCatalogue());
-    inputs_.scannerMode = true;
-    card->setInputs(inputs_);
-    recorder_.clearOnAdd = true;
+    BillEntryCard* card = makeScannerCard();
     BusyWorkers workers;
     QTest::keyClicks(card->productField(), "zqxj");
     QTest::keyClick(card->productField(), Qt::Key_Return);
