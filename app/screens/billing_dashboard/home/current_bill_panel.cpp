@@ -19,6 +19,8 @@
 #include <QLabel>
 #include <QPaintEvent>
 #include <QPainter>
+#include <QMoveEvent>
+#include <QResizeEvent>
 #include <QScrollArea>
 #include <QScrollBar>
 #include <QTimer>
@@ -293,6 +295,7 @@ CurrentBillPanel::CurrentBillPanel(QWidget* parent) : QFrame(parent)
     // The lines stand above it, at the top of the list.
     list_->addStretch(1);
     scroll_->setWidget(listHost_);
+    scroll_->viewport()->installEventFilter(this);
     column->addWidget(scroll_, 1);
     connect(&AppearanceService::instance(), &AppearanceService::changed, this, &CurrentBillPanel::applyColors);
     applyColors();
@@ -418,6 +421,35 @@ void CurrentBillPanel::followLine(int index)
         if (followIndex_ >= 0 && std::size_t(followIndex_) < shown_)
             showInScrollAreas(tiles_[std::size_t(followIndex_)]);
     });
+}
+
+bool CurrentBillPanel::followedLineWhole(int viewHeight) const
+{
+    if (followIndex_ < 0 || std::size_t(followIndex_) >= shown_)
+        return false;
+    const BillItemTile* tile = tiles_[std::size_t(followIndex_)];
+    const int top = tile->mapTo(listHost_, QPoint(0, 0)).y() - scroll_->verticalScrollBar()->value();
+    return top >= 0 && top + tile->height() <= viewHeight;
+}
+
+// While the next code is typed the suggestions open above the list: it
+// loses room, or (where the page scrolls) moves down. The line just
+// followed, whole in sight until then, stays so.
+bool CurrentBillPanel::eventFilter(QObject* watched, QEvent* event)
+{
+    if (watched == scroll_->viewport() && event->type() == QEvent::Resize) {
+        const auto* resize = static_cast<QResizeEvent*>(event);
+        if (resize->size().height() < resize->oldSize().height() && followedLineWhole(resize->oldSize().height()))
+            followLine(followIndex_);
+    }
+    return QFrame::eventFilter(watched, event);
+}
+
+void CurrentBillPanel::moveEvent(QMoveEvent* event)
+{
+    QFrame::moveEvent(event);
+    if (event->pos().y() > event->oldPos().y() && followedLineWhole(scroll_->viewport()->height()))
+        followLine(followIndex_);
 }
 
 QList<QWidget*> CurrentBillPanel::keyItems() const

@@ -113,8 +113,13 @@ signals:
 
 protected:
     void paintEvent(QPaintEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
+    void moveEvent(QMoveEvent* event) override;
 
 private:
+    // Whether the line last followed stands whole in the list's view of
+    // `viewHeight`.
+    bool followedLineWhole(int viewHeight) const;
     // Follows the appearance; the panel's style sheet reaches every tile
     // made later.
     void applyColors();

@@ -407,6 +407,7 @@ QString barcodeOf(int product)
 // each filled less the task bar and the title bar, in the wide, narrow and
 // reverse-L layouts.
 const WindowCase kFollowWindows[] = {
+    {"full HD 1920x1009", filled(pelmar_test::kShopScreens[3]), false, BillingHomeLayout::Wide},
     {"laptop 1366x697", filled(pelmar_test::kShopScreens[2]), false, BillingHomeLayout::Wide},
     {"laptop 1280x649", filled(pelmar_test::kShopScreens[1]), false, BillingHomeLayout::Wide},
     {"netbook 1024x529", filled(kSmallScreen), false, BillingHomeLayout::Narrow},
@@ -578,7 +579,10 @@ TEST_P(LineInSight, EachLineAScanAddsIsInSightScanAfterScan)
     // The next customer's code half typed: the suggestions and the hint.
     type(QStringLiteral("8901"));
     ASSERT_TRUE(home()->entryCard()->suggestionStrip()->isVisible());
+    settle();
     expectKept(c.size, std::string(c.name) + ", after the twentieth scan, the next code half typed");
+    // The suggestions take room from the list: the line just scanned stays.
+    expectLineInSight(count - 1, std::string(c.name) + ", the next code half typed");
     expectThinScrollBars(std::string(c.name) + ", after the twentieth scan");
 }
 
