@@ -20,7 +20,10 @@
 //
 // A scanner types faster than a search of the catalogue answers: a scanned
 // code, its characters and Enter queued at once, is timed until its line
-// shows, and so is a code no product has until it is refused.
+// shows, and so is a code no product has until it is refused. A scanner at
+// its real pace sends a character about every 8 ms: that scan is timed from
+// its first character until its line shows, with the longest stretch of
+// UI-thread work it caused beside it (what a shop sees as a stall).
 //
 // Last, a held key that came faster than it was drawn: a burst of Alt+Up
 // presses waiting in the queue with a scanned barcode behind them, timed
@@ -123,6 +126,7 @@ enum KeyKind
     kTypedCharacter,
     kScannedCode,
     kUnknownCode,
+    kPacedScan,
     kKeyKinds
 };
 
@@ -130,13 +134,13 @@ const char* const kKeyNames[kKeyKinds] = {
     "a key nothing takes (floor)", "Alt+Up (entry quantity)",  "Alt+Down (entry quantity)",
     "Ctrl+M (scanner mode)",       "+ of a bill line",         "- of a bill line",
     "Enter on a slot tile",        "Arrow between slot tiles", "character in product field",
-    "scanned code, line shown",    "unknown code scanned",
+    "scanned code, line shown",    "unknown code scanned",     "scan at 8 ms a character",
 };
 
 // The names --keys= takes, in the order above.
 const char* const kKeyOptions[kKeyKinds] = {
     "floor", "alt-up", "alt-down", "ctrl-m", "line-plus", "line-minus", "slot-enter", "slot-arrow", "character",
-    "scan", "unknown-scan",
+    "scan", "unknown-scan", "paced-scan",
 };
 
 // With --paints, what each key drew: the widgets painted, by class and
@@ -159,7 +163,7 @@ double pressTimesOf[kKeyKinds];
 
 // The keys measured: all but the held burst when --keys= names some. The
 // floor is always measured, as every figure is read beside it.
-bool measuredKeys[kKeyKinds] = {true, true, true, true, true, true, true, true, true, true, true};
+bool measuredKeys[kKeyKinds] = {true, true, true, true, true, true, true, true, true, true, true, true};
 bool burstMeasured = true;
 
 struct KeyFigure
@@ -178,7 +182,19 @@ struct StoreFigures
     double burstCpu = 0;
     double burstWall = 0;
     bool burstApplied = false;
+    // The scans at a scanner's pace: the longest stretch of UI-thread work
+    // (events less than 1 ms apart taken as one), in ms of CPU, and how
+    // many stretches went past a frame.
+    double pacedLongestStretch = 0;
+    int pacedStretchesPastFrame = 0;
 };
+
+// While a paced scan is measured: the UI thread's stretches of work.
+bool stretchesWatched = false;
+double stretchCpu = 0;
+double longestStretch = 0;
+int stretchesPastFrame = 0;
+std::chrono::steady_clock::time_point stretchEnd;
 
 // A painted widget as --paints lists it: its class and object name, and
 // for a widget with no name the nearest named one it is in.
@@ -245,9 +261,23 @@ public:
         }
         const bool timedFrame = keyListed >= 0 && frame && framesUnderWay_ == 0;
         const double frameStart = timedFrame ? threadCpuMs() : 0;
+        const bool stretch = stretchesWatched && depth_ == 0;
+        const auto itemStart = stretch ? std::chrono::steady_clock::now() : std::chrono::steady_clock::time_point();
+        const double itemCpu = stretch ? threadCpuMs() : 0;
         framesUnderWay_ += frame ? 1 : 0;
+        ++depth_;
         const bool handled = QApplication::notify(receiver, event);
+        --depth_;
         framesUnderWay_ -= frame ? 1 : 0;
+        if (stretch) {
+            const double spent = threadCpuMs() - itemCpu;
+            const bool pastFrameBefore = stretchCpu > 16;
+            stretchCpu = itemStart - stretchEnd < std::chrono::milliseconds(1) ? stretchCpu + spent : spent;
+            stretchEnd = std::chrono::steady_clock::now();
+            longestStretch = std::max(longestStretch, stretchCpu);
+            if (stretchCpu > 16 && !pastFrameBefore)
+                ++stretchesPastFrame;
+        }
         if (timedFrame && !pressFrames.empty())
             pressFrameTimes.resize(pressFrames.size(), 0), pressFrameTimes.back() += threadCpuMs() - frameStart;
         if (drawn) {
@@ -259,6 +289,7 @@ public:
 
 private:
     int framesUnderWay_ = 0;
+    int depth_ = 0;
 };
 
 MeasuredApplication* measured()
@@ -573,9 +604,11 @@ void measureStore(const StoreSize& size, int presses, StoreFigures& figures)
             product->clear();
             product->setFocus(Qt::OtherFocusReason);
         });
-    for (int n = 0; measuredKeys[kScannedCode] && n < presses; ++n) {
+    // The line of the n-th scanned product shows its quantity one up, and
+    // the drafts' save has landed.
+    const auto scannedLineShown = [&](int n) -> std::pair<BillingRecordPtr<BillingProduct>, std::function<bool()>> {
         const auto scanned = productNamed(*screen, 12 + n % 8);
-        const auto quantityOnBill = [&]() -> std::optional<double> {
+        const auto quantityOnBill = [&screen, scanned]() -> std::optional<double> {
             const auto draft = screen->drafts().find(screen->selectedSlot());
             if (draft != screen->drafts().end())
                 for (const auto& item : draft->second.items)
@@ -585,18 +618,22 @@ void measureStore(const StoreSize& size, int presses, StoreFigures& figures)
         };
         const double wanted = quantityOnBill().value_or(0) + home->state().entryQuantity;
         const QString detail = QStringLiteral("Qty %1 x").arg(wanted);
-        const auto shown = [&] {
-            if (quantityOnBill() != wanted || !screen->isStoreIdle())
-                return false;
-            for (const auto* tile : home->billPanel()->tiles()) {
-                const auto* name = tile->findChild<QWidget*>("billItemName");
-                const auto* quantity = tile->findChild<QWidget*>("billItemDetail");
-                if (name && quantity && name->property("text").toString() == QString::fromStdString(scanned->name)
-                    && quantity->property("text").toString().startsWith(detail))
-                    return true;
-            }
-            return false;
-        };
+        return {scanned, [&screen, home, scanned, quantityOnBill, wanted, detail] {
+                    if (quantityOnBill() != wanted || !screen->isStoreIdle())
+                        return false;
+                    for (const auto* tile : home->billPanel()->tiles()) {
+                        const auto* name = tile->findChild<QWidget*>("billItemName");
+                        const auto* quantity = tile->findChild<QWidget*>("billItemDetail");
+                        if (name && quantity
+                            && name->property("text").toString() == QString::fromStdString(scanned->name)
+                            && quantity->property("text").toString().startsWith(detail))
+                            return true;
+                    }
+                    return false;
+                }};
+    };
+    for (int n = 0; measuredKeys[kScannedCode] && n < presses; ++n) {
+        const auto [scanned, shown] = scannedLineShown(n);
         samples[kScannedCode].push_back(
             timedKeyOf(kScannedCode, [&] { postedScan(QString::fromStdString(scanned->barcode)); }, shown));
     }
@@ -614,6 +651,52 @@ void measureStore(const StoreSize& size, int presses, StoreFigures& figures)
                 && currentOverlayMessage() == QStringLiteral("No saved product found for this barcode.");
         }));
     }
+
+    // A scanner at its own pace: the characters about 8 ms apart, then
+    // Enter, each to whatever has the focus when its time comes; timed from
+    // the first character until the line shows. Only the UI thread's CPU
+    // counts, not the waits between characters.
+    if (measuredKeys[kPacedScan])
+        untimed([&] {
+            product->clear();
+            product->setFocus(Qt::OtherFocusReason);
+        });
+    QTimer pace;
+    pace.setTimerType(Qt::PreciseTimer);
+    pace.setInterval(8);
+    std::vector<int> pacedKeys;
+    QString pacedText;
+    QObject::connect(&pace, &QTimer::timeout, [&] {
+        if (pacedKeys.empty()) {
+            pace.stop();
+            return;
+        }
+        const int key = pacedKeys.front();
+        pacedKeys.erase(pacedKeys.begin());
+        const QString text = key == Qt::Key_Return ? QString() : pacedText.left(1);
+        if (key != Qt::Key_Return)
+            pacedText.remove(0, 1);
+        pressKey(key, Qt::NoModifier, text);
+    });
+    stretchesWatched = measuredKeys[kPacedScan];
+    for (int n = 0; measuredKeys[kPacedScan] && n < presses; ++n) {
+        const auto [scanned, shown] = scannedLineShown(n);
+        samples[kPacedScan].push_back(timedKeyOf(
+            kPacedScan,
+            [&, code = QString::fromStdString(scanned->barcode)] {
+                pacedText = code;
+                pacedKeys.clear();
+                for (QChar character : code)
+                    pacedKeys.push_back(character.isDigit() ? Qt::Key_0 + (character.unicode() - '0')
+                                                            : Qt::Key_A + (character.toUpper().unicode() - 'A'));
+                pacedKeys.push_back(Qt::Key_Return);
+                pace.start();
+            },
+            shown));
+    }
+    stretchesWatched = false;
+    figures.pacedLongestStretch = longestStretch;
+    figures.pacedStretchesPastFrame = stretchesPastFrame;
 
     product->clear();
     handlePending();
@@ -791,6 +874,14 @@ int main(int argc, char** argv)
         for (const StoreFigures& figures : results)
             std::printf(" %11.2f / %11.2f |", figures.keys[kind].median, figures.keys[kind].p95);
         std::printf("\n");
+    }
+    if (measuredKeys[kPacedScan]) {
+        std::printf("\nScans at 8 ms a character: the longest stretch of UI-thread work (events less than 1 ms apart"
+                    " taken as one), ms of CPU, and the stretches longer than a frame (16 ms)\n\n");
+        for (std::size_t i = 0; i < stores.size(); ++i)
+            std::printf("  %-30s longest %7.2f ms, past a frame %d times in %d scans\n", storeTitle(stores[i]).c_str(),
+                        results[i].pacedLongestStretch, results[i].pacedStretchesPastFrame,
+                        results[i].keys[kPacedScan].samples);
     }
     if (!burstMeasured)
         return 0;

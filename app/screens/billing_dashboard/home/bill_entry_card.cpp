@@ -1,7 +1,7 @@
 #include "screens/billing_dashboard/home/bill_entry_card.h"
 
 #include "screens/billing_dashboard/shared/product_category_filter_button.h"
-#include "components/keys_on_hold.h"
+#include "components/overlay_message.h"
 #include "components/settled_layouts.h"
 #include "screens/billing_dashboard/shared/catalogue_icons.h"
 #include "screens/billing_dashboard/shared/dashboard_theme.h"
@@ -93,7 +93,10 @@ BillEntryCard::BillEntryCard(BillEntryCardActions actions, QWidget* parent) : QF
             [this](const BillingRecordPtr<BillingProduct>& product) { selectSuggestedProduct(product); });
     buildEntryRow(column);
 
-    keysOnHold_ = new KeysOnHold(this);
+    search_ = billing_home::rankedMatches;
+    searchPause_.setSingleShot(true);
+    searchPause_.setInterval(kSearchPauseMs);
+    connect(&searchPause_, &QTimer::timeout, this, [this] { startSearch(); });
     connect(productField_, &QLineEdit::textChanged, this, [this] { refreshSuggestions(); });
     productField_->installEventFilter(this);
     connect(qApp, &QApplication::focusChanged, this, [this](QWidget* old, QWidget* now) {
@@ -144,6 +147,7 @@ void BillEntryCard::setInputs(const BillEntryCardInputs& inputs)
             billing_home::categoryProductPool(inputs.products, inputs.transferMode), pool_.get()));
         categoryOptions_ = toQStringList(productCategoryOptions(pool_->products));
         matchesQuery_ = QStringLiteral("\x01"); // recompute
+        failedSearch_.reset();
     }
     if (first || old.entryQuantity != inputs.entryQuantity)
         syncQuantityText(inputs.entryQuantity);
@@ -187,36 +191,60 @@ void BillEntryCard::requestMatches()
     const QString query = QString::fromStdString(entryCommand().name);
     if (query == matchesQuery_ && category_ == matchesCategory_)
         return;
+    const auto wanted = std::make_pair(query, category_);
+    if (failedSearch_ == wanted)
+        return;
     if (pool_->products.size() <= kInlineSearchLimit || query.isEmpty()) {
+        // A worker's search this one overtook (the catalogue became small,
+        // the text was cleared) is of no use any more.
         ++*searchGeneration_;
         runningSearch_.reset();
-        applyMatches(query, category_,
-                     billing_home::rankedMatches(pool_, category_.toStdString(), query.toStdString()));
-        // A worker's search this one overtook (the catalogue became small,
-        // the text was cleared) will not hand back the keys that waited for
-        // it: the matches they wait for are here.
-        keysOnHold_->release();
+        searchPause_.stop();
+        rankHere(query, category_);
         return;
     }
-    if (runningSearch_ == std::make_pair(query, category_))
+    if (runningSearch_ == wanted)
         return;
-    runningSearch_ = std::make_pair(query, category_);
+    runningSearch_ = wanted;
     // A search under way for an older text is of no use any more.
     ++*searchGeneration_;
-    // A scanner types its code faster than any search answers: the search
-    // starts once the keys already waiting have been handled, for the text
-    // they leave, so the texts on the way (and a code added and cleared
-    // meanwhile) are never searched.
-    if (searchStartPosted_)
-        return;
-    searchStartPosted_ = true;
-    QMetaObject::invokeMethod(
-        this,
-        [this] {
-            searchStartPosted_ = false;
-            startSearch();
-        },
-        Qt::QueuedConnection);
+    searchPause_.start();
+}
+
+bool BillEntryCard::rankHere(const QString& query, const QString& category)
+{
+    try {
+        applyMatches(query, category, search_(pool_, category.toStdString(), query.toStdString()));
+        failedSearch_.reset();
+        return true;
+    } catch (const std::exception&) {
+        // Out of memory over a long pasted text, say: the shown matches stay
+        // those of an older text, and an Enter tries again.
+        failedSearch_ = std::make_pair(query, category);
+        return false;
+    }
+}
+
+bool BillEntryCard::ensureCurrentMatches()
+{
+    if (!categoryOptions_.contains(category_))
+        category_ = QStringLiteral("All");
+    if (matchesAreCurrent())
+        return true;
+    // Ranking the catalogue here costs about one keystroke's search on a
+    // worker; waiting for the worker would let keys and clicks made after
+    // this one act before it.
+    ++*searchGeneration_;
+    runningSearch_.reset();
+    searchPause_.stop();
+    const QString query = QString::fromStdString(entryCommand().name);
+    if (rankHere(query, category_)) {
+        if (!matches_.empty() && highlightedIndex_ >= int(matches_.size()))
+            highlightedIndex_ = int(matches_.size()) - 1;
+        return true;
+    }
+    showOverlayMessage(this, QStringLiteral("This product could not be searched. Try again."));
+    return false;
 }
 
 void BillEntryCard::startSearch()
@@ -228,38 +256,33 @@ void BillEntryCard::startSearch()
     // goes on while a worker ranks, and only the newest text's result shows.
     const auto [query, category] = *runningSearch_;
     const int generation = *searchGeneration_;
-    QtConcurrent::run([pool = pool_, name = query.toStdString(), filter = category.toStdString(), generation,
-                       newest = searchGeneration_] {
+    QtConcurrent::run([search = search_, pool = pool_, name = query.toStdString(), filter = category.toStdString(),
+                       generation, newest = searchGeneration_] {
         // A search of a newer text makes this one's result useless: it is
         // not worked out, or let go here, so the UI thread frees no places
         // of 50,000 products for it.
         if (*newest != generation)
             return billing_home::ProductMatches();
-        billing_home::ProductMatches found = billing_home::rankedMatches(pool, filter, name);
+        billing_home::ProductMatches found = search(pool, filter, name);
         return *newest == generation ? found : billing_home::ProductMatches();
-    }).then(this, [this, generation, query, category](billing_home::ProductMatches found) {
-        if (generation != *searchGeneration_)
-            return;
-        runningSearch_.reset();
-        applyMatches(query, category, std::move(found));
-        if (!matches_.empty() && highlightedIndex_ >= int(matches_.size()))
-            highlightedIndex_ = int(matches_.size()) - 1;
-        updateView();
-        // The key that waited for these matches acts now, and the keys
-        // after it follow.
-        keysOnHold_->release();
-    });
-}
-
-bool BillEntryCard::keysWaitForSearch() const
-{
-    return keysOnHold_->busy();
-}
-
-bool BillEntryCard::matchesPending()
-{
-    requestMatches();
-    return !matchesAreCurrent();
+    })
+        .then(this,
+              [this, generation, query, category](billing_home::ProductMatches found) {
+                  if (generation != *searchGeneration_)
+                      return;
+                  runningSearch_.reset();
+                  applyMatches(query, category, std::move(found));
+                  if (!matches_.empty() && highlightedIndex_ >= int(matches_.size()))
+                      highlightedIndex_ = int(matches_.size()) - 1;
+                  updateView();
+              })
+        .onFailed(this, [this, generation, query, category] {
+            if (generation != *searchGeneration_)
+                return;
+            runningSearch_.reset();
+            failedSearch_ = std::make_pair(query, category);
+            updateView();
+        });
 }
 
 void BillEntryCard::applyMatches(const QString& query, const QString& category, billing_home::ProductMatches matches)
@@ -327,10 +350,15 @@ void BillEntryCard::updateView()
     const auto command = entryCommand();
     // Until the store has opened no product is known, and a hint would call
     // one that exists missing.
-    if (hasText && !inputs_.storeOpening)
-        status_->setStatus(billing_home::productEntryStatus(exact.get(), desktop ? highlighted.get() : nullptr,
-                                                            command.quantity, transfer, inputs_.scannerMode,
-                                                            inputs_.usesKot));
+    const BillingProduct* hint = desktop ? highlighted.get() : nullptr;
+    // A scanner's Enter refuses a text that names no saved product only when
+    // nothing matches it either: while its matches are not known yet, or
+    // some are shown, that refusal would be a wrong sign.
+    const bool refusalUnsure =
+        inputs_.scannerMode && !transfer && !exact && !hint && !(matchesAreCurrent() && matches_.empty());
+    if (hasText && !inputs_.storeOpening && !refusalUnsure)
+        status_->setStatus(billing_home::productEntryStatus(exact.get(), hint, command.quantity, transfer,
+                                                            inputs_.scannerMode, inputs_.usesKot));
     else
         status_->setStatus(std::nullopt);
 
@@ -454,27 +482,24 @@ bool BillEntryCard::handleProductFieldKey(QKeyEvent* event)
         return false;
     if (event->modifiers() & (Qt::AltModifier | Qt::ControlModifier | Qt::MetaModifier))
         return false;
-    // Over a large catalogue the search of the text runs on a worker: a key
-    // that acts on its matches, and every key after it, waits for it rather
-    // than rank the catalogue here. A scanned code that names a product is
-    // found by its code at once.
+    // The suggestions of a text typed over a large catalogue come from a
+    // worker. A key that acts on them takes them as they are for the text
+    // now in the field, ranked here when the worker has not answered: the
+    // keys and clicks after it are never handled before it. A scanned code
+    // that names a product is found by its code, without a search.
     switch (event->key()) {
     case Qt::Key_Down:
     case Qt::Key_Up:
-        if (matchesPending()) {
-            keysOnHold_->hold(*event);
+        if (!ensureCurrentMatches())
             return true;
-        }
         if (matches_.empty())
             return false;
         moveHighlightedSuggestion(event->key() == Qt::Key_Down ? 1 : -1);
         return true;
     case Qt::Key_Return:
     case Qt::Key_Enter:
-        if (!selectedProduct() && matchesPending()) {
-            keysOnHold_->hold(*event);
+        if (!selectedProduct() && !ensureCurrentMatches())
             return true;
-        }
         handleProductSubmitted();
         return true;
     case Qt::Key_Escape:

@@ -5,6 +5,7 @@
 
 #include <QFrame>
 #include <QList>
+#include <QTimer>
 
 #include <atomic>
 #include <functional>
@@ -13,7 +14,6 @@
 #include <string_view>
 #include <utility>
 
-class KeysOnHold;
 class QLabel;
 class QLineEdit;
 class QPushButton;
@@ -74,6 +74,15 @@ public:
     // Up to this many products a keystroke's search stays on the UI thread:
     // it takes well under a frame there.
     static constexpr std::size_t kInlineSearchLimit = 4000;
+    // Over a larger catalogue the suggestions are searched once typing has
+    // paused this long: a scanner types a whole code faster, so its
+    // characters are never searched one by one.
+    static constexpr int kSearchPauseMs = 50;
+
+    // How the card ranks the catalogue; a test may put a search that fails
+    // in its place.
+    using Search = std::function<billing_home::ProductMatches(
+        const std::shared_ptr<const billing_home::ProductSearchPool>&, std::string_view, std::string_view)>;
 
     BillEntryCard(BillEntryCardActions actions, QWidget* parent = nullptr);
 
@@ -105,10 +114,8 @@ public:
     const billing_home::ProductMatches& currentMatches() const { return matches_; }
     // The matches shown are those of the present text (no search running).
     bool matchesAreCurrent() const;
-    // Keys wait for the search of the present text, or are being handed
-    // out after it answered.
-    bool keysWaitForSearch() const;
     BillingRecordPtr<BillingProduct> highlightedProduct() const;
+    void setSearch(Search search) { search_ = std::move(search); }
 
     void changeCategoryFilter(const QString& category);
     void openPosProductGrid();
@@ -126,12 +133,17 @@ private:
 
     void refreshSuggestions();
     // Starts the search of the present text; over a large catalogue it runs
-    // on a worker and the newest text wins, over a small one it is done at
-    // once.
+    // on a worker once typing pauses and the newest text wins, over a small
+    // one it is done at once.
     void requestMatches();
-    // Whether a key that acts on the matches (Enter on a text that names no
-    // product, Up, Down) must wait for the search of the present text.
-    bool matchesPending();
+    // The matches of the present text, ranked here when the worker has not
+    // answered yet: a key that acts on them (Enter on a text that names no
+    // product, Up, Down) acts at once, before the keys after it. False when
+    // the search failed; the cashier has been told.
+    bool ensureCurrentMatches();
+    // Ranks the catalogue for `query` on this thread and shows the result;
+    // false, with the shown matches kept, when the search failed.
+    bool rankHere(const QString& query, const QString& category);
     // Starts on a worker the search that requestMatches asked for.
     void startSearch();
     void applyMatches(const QString& query, const QString& category, billing_home::ProductMatches matches);
@@ -164,13 +176,14 @@ private:
     // Raised by every search started; a result of an older one is dropped,
     // by the worker when it knows so in time.
     std::shared_ptr<std::atomic<int>> searchGeneration_ = std::make_shared<std::atomic<int>>(0);
-    // The keys that came while a key waited for the search, from that key
-    // on; handed out when it lands.
-    KeysOnHold* keysOnHold_;
-    // The text and category of the search running on a worker, or about to
-    // start there, if any.
+    Search search_;
+    // The text and category of the search running on a worker, or waiting
+    // for typing to pause, if any.
     std::optional<std::pair<QString, QString>> runningSearch_;
-    bool searchStartPosted_ = false;
+    // The text and category whose search on a worker failed: not tried
+    // there again, so a failing search never runs in a loop.
+    std::optional<std::pair<QString, QString>> failedSearch_;
+    QTimer searchPause_;
     QStringList categoryOptions_;
 
     QString category_ = QStringLiteral("All");

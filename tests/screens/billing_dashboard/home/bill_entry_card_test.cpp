@@ -7,6 +7,7 @@
 #include "screens/billing_dashboard/home/suggestion_row_texts.h"
 #include "services/preferences/preference_store.h"
 #include "services/shell/appearance_service.h"
+#include "components/overlay_message.h"
 #include "support/checkout_bar_actions.h"
 #include "support/dialog_driver.h"
 #include "support/hang_limit.h"
@@ -28,6 +29,8 @@
 #include <gtest/gtest.h>
 
 #include <array>
+#include <atomic>
+#include <new>
 
 namespace bill_entry_card_test {
 
@@ -283,60 +286,92 @@ TEST_F(BillEntryCardTest, ScannedCodeFindsItsProductBeforeTheSearchAnswers)
     EXPECT_EQ(recorder_.adds, 1);
 }
 
-// A text that names no product needs its matches before Enter can act. The
-// Enter waits for the search, and so do the keys that come after it: the
-// next scan's code reaches the field only once the first Enter has acted.
-TEST_F(BillEntryCardTest, EnterOnAnUnnamedTextWaitsForTheSearchAndTheNextScanWaitsBehindIt)
+// A text that names no product needs its matches before Enter can act, and
+// the worker has not answered (its threads are busy): the card ranks the
+// text itself, so the Enter acts at once and the next scan's keys after it,
+// in the order they came.
+TEST_F(BillEntryCardTest, EnterOnAnUnnamedTextActsAtOnceAndTheNextScanFollowsIt)
 {
     BillEntryCard* card = makeScannerCard();
     BusyWorkers workers;
     QTest::keyClicks(card->productField(), "zqxj");
     QTest::keyClick(card->productField(), Qt::Key_Return);
+    EXPECT_EQ(recorder_.addedTexts, std::vector<QString>{"zqxj"})
+        << "the unknown code goes to the add (refused there) before any key after it";
     QTest::keyClicks(card->productField(), "8900000000042");
     QTest::keyClick(card->productField(), Qt::Key_Return);
-    QTest::qWait(50);
-    EXPECT_TRUE(card->keysWaitForSearch());
-    EXPECT_TRUE(recorder_.addedTexts.empty()) << "Enter acted before its matches were known";
-    EXPECT_EQ(card->productField()->text(), "zqxj") << "the next scan's keys came ahead of the Enter";
-
-    workers.release();
-    EXPECT_TRUE(pelmar_test::waitUntil([&] { return !card->keysWaitForSearch(); }));
-    EXPECT_EQ(recorder_.addedTexts, (std::vector<QString>{"zqxj", "8900000000042"}))
-        << "the unknown code goes to the add (refused there), then the next scan adds its product";
+    EXPECT_EQ(recorder_.addedTexts, (std::vector<QString>{"zqxj", "8900000000042"}));
     EXPECT_TRUE(card->productField()->hasFocus());
 
-    // Up and Down move through matches that are not known yet: they wait
-    // too, then move the highlight from the first match.
-    BusyWorkers again;
+    // Up and Down on matches not known yet: ranked here, the highlight moves
+    // from the first match.
     QTest::keyClicks(card->productField(), "masala tea 12");
-    QTest::keyClick(card->productField(), Qt::Key_Down);
     EXPECT_FALSE(card->matchesAreCurrent());
-    again.release();
-    EXPECT_TRUE(pelmar_test::waitUntil([&] { return !card->keysWaitForSearch(); }));
+    QTest::keyClick(card->productField(), Qt::Key_Down);
     ASSERT_TRUE(card->matchesAreCurrent());
     ASSERT_GE(card->currentMatches().size(), 2u);
     EXPECT_EQ(card->highlightedProduct()->id, card->currentMatches()[1]->id);
 }
 
-// Keys that wait for a worker's search are handed on when the catalogue
-// changes under them to one small enough to search at once (an import
-// replaced it): the worker's answer, for a catalogue gone, never comes back
-// for them, and a counter whose keys stayed held would take no scan again.
-TEST_F(BillEntryCardTest, KeysWaitingForASearchACatalogueChangeOvertookAreHandedOn)
+// A search that fails (out of memory over a long pasted text) never leaves
+// the keyboard dead: the worker's failure is not tried again and again, an
+// Enter that needed the matches says the product could not be searched, and
+// the next keys act as ever.
+TEST_F(BillEntryCardTest, ASearchThatFailsLeavesTheKeysFreeAndSaysSo)
 {
     BillEntryCard* card = makeScannerCard();
-    BusyWorkers workers;
-    QTest::keyClicks(card->productField(), "zqxj");
-    QTest::keyClick(card->productField(), Qt::Key_Return);
-    ASSERT_TRUE(card->keysWaitForSearch());
+    std::atomic<bool> failing = true;
+    std::atomic<int> searches = 0;
+    card->setSearch([&](const std::shared_ptr<const billing_home::ProductSearchPool>& pool, std::string_view category,
+                        std::string_view name) {
+        ++searches;
+        if (failing)
+            throw std::bad_alloc();
+        return billing_home::rankedMatches(pool, category, name);
+    });
+    QTest::keyClicks(card->productField(), "masala tea 12");
+    ASSERT_TRUE(pelmar_test::waitUntil([&] { return searches == 1 && !card->matchesAreCurrent(); }));
+    QTest::qWait(BillEntryCard::kSearchPauseMs * 4);
+    EXPECT_EQ(searches, 1) << "a failed search ran again by itself";
 
-    inputs_.products = ProductList{product("a", "Tea"), product("b", "Coffee")};
-    card->setInputs(inputs_);
-    EXPECT_TRUE(pelmar_test::waitUntil([&] { return !card->keysWaitForSearch(); }));
-    EXPECT_EQ(recorder_.addedTexts, std::vector<QString>{"zqxj"});
-    QTest::keyClicks(card->productField(), "Tea");
-    EXPECT_EQ(card->productField()->text(), "Tea");
-    workers.release();
+    QTest::keyClick(card->productField(), Qt::Key_Return);
+    EXPECT_EQ(currentOverlayMessage(), "This product could not be searched. Try again.");
+    EXPECT_EQ(recorder_.adds, 0);
+    QTest::keyClick(card->productField(), Qt::Key_Escape);
+    EXPECT_TRUE(card->productField()->text().isEmpty()) << "Escape still clears the field";
+    QTest::keyClicks(card->productField(), "8900000000042");
+    QTest::keyClick(card->productField(), Qt::Key_Return);
+    EXPECT_EQ(recorder_.addedTexts, std::vector<QString>{"8900000000042"}) << "a scan after it adds its product";
+
+    failing = false;
+    QTest::keyClicks(card->productField(), "masala tea 12");
+    QTest::keyClick(card->productField(), Qt::Key_Down);
+    EXPECT_TRUE(card->matchesAreCurrent()) << "the search is tried again for the next key that needs it";
+}
+
+// In scanner mode the red refusal is the sign of a code that matches
+// nothing: never shown while a name is typed whose matches are on their way
+// or shown, on either layout.
+TEST_F(BillEntryCardTest, ScannerModeRefusesOnlyATextThatMatchesNothing)
+{
+    for (const bool desktop : {true, false}) {
+        BillEntryCard* card = makeScannerCard();
+        inputs_.desktopLayout = desktop;
+        card->setInputs(inputs_);
+        BusyWorkers workers;
+        QTest::keyClicks(card->productField(), "Masala Te");
+        EXPECT_FALSE(card->statusLine()->isVisibleTo(card)) << desktop << ": " << card->statusLine()->text().toStdString();
+        workers.release();
+        ASSERT_TRUE(pelmar_test::waitUntil([&] { return card->matchesAreCurrent(); }));
+        if (desktop)
+            EXPECT_TRUE(card->statusLine()->text().startsWith("Enter selects ")) << card->statusLine()->text().toStdString();
+        else
+            EXPECT_FALSE(card->statusLine()->isVisibleTo(card)) << card->statusLine()->text().toStdString();
+
+        card->productField()->setText("zqxjzqxj");
+        ASSERT_TRUE(pelmar_test::waitUntil([&] { return card->matchesAreCurrent(); }));
+        EXPECT_EQ(card->statusLine()->text(), "No saved product found for this barcode.") << desktop;
+    }
 }
 
 TEST_F(BillEntryCardTest, GuideModeExplainsTheCardButtons)

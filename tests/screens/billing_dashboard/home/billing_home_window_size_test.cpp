@@ -496,7 +496,11 @@ protected:
             EXPECT_EQ(listArea()->verticalScrollBar()->value(), 0) << "another bill starts at its top";
         }
         field()->clear();
-        home()->setScanMode(c.change != LineChange::Add);
+        // A half-typed code shows both its suggestions and a status line on
+        // every layout outside scanner mode, where the narrow layouts give no
+        // hint and a text that matches something is no refusal.
+        home()->setScanMode(c.change != LineChange::Add && c.change != LineChange::Increase
+                            && c.change != LineChange::Decrease);
         settle();
         const std::vector<BillItem> before = screen_->drafts().at(c.slot).items;
         const std::string productId = "p" + std::to_string(c.target);
