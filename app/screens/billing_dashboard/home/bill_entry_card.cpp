@@ -94,14 +94,15 @@ BillEntryCard::BillEntryCard(BillEntryCardActions actions, QWidget* parent) : QF
     buildEntryRow(column);
 
     search_ = billing_home::rankedMatches;
-    searchPause_.setSingleShot(true);
-    searchPause_.setInterval(kSearchPauseMs);
-    connect(&searchPause_, &QTimer::timeout, this, [this] { startSearch(); });
+    typingPause_.setSingleShot(true);
+    typingPause_.setInterval(kTypingPauseMs);
+    connect(&typingPause_, &QTimer::timeout, this, [this] { updateView(); });
     connect(productField_, &QLineEdit::textChanged, this, [this] { refreshSuggestions(); });
     productField_->installEventFilter(this);
+    // The strip gives way to the quantity field at once.
     connect(qApp, &QApplication::focusChanged, this, [this](QWidget* old, QWidget* now) {
-        if (old == stepper_->field() || now == stepper_->field())
-            refreshSuggestions();
+        if ((old == stepper_->field() || now == stepper_->field()) && isVisible())
+            updateView();
     });
     // The dashboard refreshes the card's values, not its frame, when the
     // appearance changes.
@@ -199,7 +200,6 @@ void BillEntryCard::requestMatches()
         // the text was cleared) is of no use any more.
         ++*searchGeneration_;
         runningSearch_.reset();
-        searchPause_.stop();
         rankHere(query, category_);
         return;
     }
@@ -208,7 +208,7 @@ void BillEntryCard::requestMatches()
     runningSearch_ = wanted;
     // A search under way for an older text is of no use any more.
     ++*searchGeneration_;
-    searchPause_.start();
+    startSearch();
 }
 
 bool BillEntryCard::rankHere(const QString& query, const QString& category)
@@ -236,7 +236,6 @@ bool BillEntryCard::ensureCurrentMatches()
     // this one act before it.
     ++*searchGeneration_;
     runningSearch_.reset();
-    searchPause_.stop();
     const QString query = QString::fromStdString(entryCommand().name);
     if (rankHere(query, category_)) {
         if (!matches_.empty() && highlightedIndex_ >= int(matches_.size()))
@@ -249,9 +248,6 @@ bool BillEntryCard::ensureCurrentMatches()
 
 void BillEntryCard::startSearch()
 {
-    // Overtaken by a text searched at once.
-    if (!runningSearch_)
-        return;
     // Over a large catalogue the search takes longer than a frame: typing
     // goes on while a worker ranks, and only the newest text's result shows.
     const auto [query, category] = *runningSearch_;
@@ -272,8 +268,6 @@ void BillEntryCard::startSearch()
                       return;
                   runningSearch_.reset();
                   applyMatches(query, category, std::move(found));
-                  if (!matches_.empty() && highlightedIndex_ >= int(matches_.size()))
-                      highlightedIndex_ = int(matches_.size()) - 1;
                   updateView();
               })
         .onFailed(this, [this, generation, query, category] {
@@ -304,25 +298,22 @@ BillingRecordPtr<BillingProduct> BillEntryCard::highlightedProduct() const
 void BillEntryCard::refreshSuggestions()
 {
     const QString query = productField_->text().trimmed().toLower();
-    if (!isVisible()) {
-        lastQuery_ = query;
-        return;
-    }
-    requestMatches();
     if (query != lastQuery_) {
         highlightedIndex_ = 0;
         lastQuery_ = query;
     }
-    if (!matches_.empty() && highlightedIndex_ >= int(matches_.size()))
-        highlightedIndex_ = int(matches_.size()) - 1;
-    if (matches_.empty())
-        highlightedIndex_ = 0;
-    updateView();
+    if (isVisible())
+        typingPause_.start();
 }
 
 void BillEntryCard::updateView()
 {
+    typingPause_.stop();
     requestMatches();
+    if (matches_.empty())
+        highlightedIndex_ = 0;
+    else if (highlightedIndex_ >= int(matches_.size()))
+        highlightedIndex_ = int(matches_.size()) - 1;
     const bool desktop = inputs_.desktopLayout;
     const bool transfer = inputs_.transferMode;
     titleRow_->setVisible(desktop);

@@ -74,10 +74,11 @@ public:
     // Up to this many products a keystroke's search stays on the UI thread:
     // it takes well under a frame there.
     static constexpr std::size_t kInlineSearchLimit = 4000;
-    // Over a larger catalogue the suggestions are searched once typing has
-    // paused this long: a scanner types a whole code faster, so its
-    // characters are never searched one by one.
-    static constexpr int kSearchPauseMs = 50;
+    // What the product field's text means (its status line, clear button
+    // and suggestions) shows once typing has paused this long: a scanner
+    // types a whole code faster, so its characters are never searched,
+    // laid out or drawn one by one beyond the field itself.
+    static constexpr int kTypingPauseMs = 50;
 
     // How the card ranks the catalogue; a test may put a search that fails
     // in its place.
@@ -114,6 +115,9 @@ public:
     const billing_home::ProductMatches& currentMatches() const { return matches_; }
     // The matches shown are those of the present text (no search running).
     bool matchesAreCurrent() const;
+    // The card shows what the present text means: typing has paused and
+    // the matches are those of the text.
+    bool viewIsCurrent() const { return !typingPause_.isActive() && matchesAreCurrent(); }
     BillingRecordPtr<BillingProduct> highlightedProduct() const;
     void setSearch(Search search) { search_ = std::move(search); }
 
@@ -133,8 +137,8 @@ private:
 
     void refreshSuggestions();
     // Starts the search of the present text; over a large catalogue it runs
-    // on a worker once typing pauses and the newest text wins, over a small
-    // one it is done at once.
+    // on a worker and the newest text wins, over a small one it is done at
+    // once.
     void requestMatches();
     // The matches of the present text, ranked here when the worker has not
     // answered yet: a key that acts on them (Enter on a text that names no
@@ -177,13 +181,12 @@ private:
     // by the worker when it knows so in time.
     std::shared_ptr<std::atomic<int>> searchGeneration_ = std::make_shared<std::atomic<int>>(0);
     Search search_;
-    // The text and category of the search running on a worker, or waiting
-    // for typing to pause, if any.
+    // The text and category of the search running on a worker, if any.
     std::optional<std::pair<QString, QString>> runningSearch_;
     // The text and category whose search on a worker failed: not tried
     // there again, so a failing search never runs in a loop.
     std::optional<std::pair<QString, QString>> failedSearch_;
-    QTimer searchPause_;
+    QTimer typingPause_;
     QStringList categoryOptions_;
 
     QString category_ = QStringLiteral("All");

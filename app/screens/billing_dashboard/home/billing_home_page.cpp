@@ -261,16 +261,17 @@ void BillingHomePage::refresh()
     if (!transfer)
         syncDiscountFromDraft(draft);
 
-    // A slot change, by a tap or by the controller, starts a fresh entry.
+    // A slot change, by a tap or by the controller, starts a fresh entry, at
+    // once: the keys that come after it (a scan right behind a click on a
+    // tile, already waiting) are the new bill's and must not be cleared.
     if (lastSelectedSlot_ && *lastSelectedSlot_ != inputs_.selectedSlot) {
-        const int slot = inputs_.selectedSlot;
-        QPointer<BillingHomePage> self(this);
-        QTimer::singleShot(0, this, [self, slot] {
-            if (!self || self->dashboard_.selectedSlot() != slot)
-                return;
-            self->resetProductEntryAfterSlotChange();
-            self->card_->productField()->setFocus();
-        });
+        if (!card_->productField()->text().isEmpty())
+            card_->productField()->clear();
+        if (!card_->rateField()->text().isEmpty())
+            card_->rateField()->clear();
+        state_.clearCorrectionSelection();
+        state_.entryQuantity = 1;
+        card_->productField()->setFocus();
     }
     lastSelectedSlot_ = inputs_.selectedSlot;
 
@@ -439,13 +440,10 @@ void BillingHomePage::handleBillingSlotTap(int slot)
         focusProductField();
         return;
     }
-    const int before = dashboard_.selectedSlot();
-    QPointer<BillingHomePage> self(this);
+    // The switch rebuilds the page, which starts the fresh entry and gives
+    // the product field the keys at once (refresh): a focus asked for later
+    // would take the keys back from wherever the next key sent them.
     dashboard_.selectSlot(slot);
-    if (!self || dashboard_.selectedSlot() == before)
-        return;
-    resetProductEntryAfterSlotChange();
-    requestProductFocusSoon();
 }
 
 void BillingHomePage::handleSlotLongPress(int slot)
@@ -459,20 +457,6 @@ void BillingHomePage::scrollReverseLSlots(int step)
 {
     if (state_.scrollReverseL(step, inputs_.maxReverseLStartIndex()))
         refresh();
-}
-
-void BillingHomePage::resetProductEntryAfterSlotChange()
-{
-    if (!card_->productField()->text().isEmpty())
-        card_->productField()->clear();
-    if (!card_->rateField()->text().isEmpty())
-        card_->rateField()->clear();
-    const bool rebuild = state_.entryQuantity != 1 || state_.hasCorrection();
-    state_.clearCorrectionSelection();
-    if (rebuild) {
-        state_.entryQuantity = 1;
-        refresh();
-    }
 }
 
 void BillingHomePage::requestProductFocusSoon()

@@ -128,7 +128,6 @@ private:
     void placeAreas(BillingHomeLayout layout);
     void applyColors();
     void syncDiscountFromDraft(const billing_home::BillDraft& draft);
-    void resetProductEntryAfterSlotChange();
     void requestProductFocusSoon();
     bool guideTap(const billing_dashboard_screen::GuideInfo& guide);
     void runCheckoutAction(const billing_dashboard_screen::GuideInfo& guide, const std::function<void()>& action);

@@ -200,8 +200,8 @@ TEST_F(HeldStoreLoadTest, NoHintCallsAProductMissingWhileTheStoreOpens)
         releaseTheLoad();
         EXPECT_EQ(shownHint(), c.opened);
         product->setText(QStringLiteral("Z9"));
-        pelmar_test::settle();
-        EXPECT_EQ(shownHint(), c.unknown);
+        // What a text means shows once typing pauses.
+        EXPECT_TRUE(pelmar_test::waitUntil([&] { return shownHint() == c.unknown; })) << shownHint();
         hold_.reset();
         store_detail::resetForTesting();
     }

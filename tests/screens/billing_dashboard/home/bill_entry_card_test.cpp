@@ -137,6 +137,12 @@ protected:
         return card;
     }
 
+    // What the text now in the field means, shown once typing has paused.
+    void waitForView(BillEntryCard* card)
+    {
+        ASSERT_TRUE(pelmar_test::waitUntil([card] { return card->viewIsCurrent(); }));
+    }
+
     Recorder recorder_;
     BillEntryCardInputs inputs_;
     std::unique_ptr<BillEntryCard> card_;
@@ -156,9 +162,11 @@ TEST_F(BillEntryCardTest, EveryStateShowsItsIconsAsImages)
     BillEntryCard* card = makeCard({product("a", "Tea"), product("b", "Tea Cake")});
     expectDrawn(card, "empty");
     QTest::keyClicks(card->productField(), "te");
+    waitForView(card);
     ASSERT_FALSE(card->statusLine()->text().isEmpty());
     expectDrawn(card, "hint");
     card->productField()->setText("Tea");
+    waitForView(card);
     expectDrawn(card, "match");
     inputs_.transferMode = true;
     card->setInputs(inputs_);
@@ -177,6 +185,7 @@ TEST_F(BillEntryCardTest, HighlightWrapsAndEscapeClears)
 {
     BillEntryCard* card = makeCard({product("a", "Tea"), product("b", "Tea Cake"), product("c", "Teacup")});
     QTest::keyClicks(card->productField(), "te");
+    waitForView(card);
     ASSERT_EQ(card->currentMatches().size(), 3u);
     EXPECT_TRUE(card->suggestionStrip()->isVisible());
     EXPECT_EQ(card->highlightedProduct()->id, card->currentMatches()[0]->id);
@@ -194,6 +203,7 @@ TEST_F(BillEntryCardTest, HighlightWrapsAndEscapeClears)
 
     card->productField()->setFocus();
     QTest::keyClick(card->productField(), Qt::Key_Escape);
+    waitForView(card);
     EXPECT_TRUE(card->productField()->text().isEmpty());
     EXPECT_EQ(recorder_.entryQuantity, 1);
     EXPECT_FALSE(card->statusLine()->isVisible()) << "no status without text";
@@ -331,7 +341,7 @@ TEST_F(BillEntryCardTest, ASearchThatFailsLeavesTheKeysFreeAndSaysSo)
     });
     QTest::keyClicks(card->productField(), "masala tea 12");
     ASSERT_TRUE(pelmar_test::waitUntil([&] { return searches == 1 && !card->matchesAreCurrent(); }));
-    QTest::qWait(BillEntryCard::kSearchPauseMs * 4);
+    QTest::qWait(BillEntryCard::kTypingPauseMs * 4);
     EXPECT_EQ(searches, 1) << "a failed search ran again by itself";
 
     QTest::keyClick(card->productField(), Qt::Key_Return);

@@ -142,11 +142,16 @@ protected:
         QTest::keyClick(target, Qt::Key(key), modifiers);
     }
 
+    // Typed where the keys are; what a text in the product field means
+    // shows once typing pauses, and is waited for.
     void type(const QString& text)
     {
         QWidget* target = QApplication::focusWidget();
         ASSERT_NE(target, nullptr);
         QTest::keyClicks(target, text);
+        if (home_) {
+            ASSERT_TRUE(pelmar_test::waitUntil([this] { return home_->entryCard()->viewIsCurrent(); }));
+        }
     }
 
     int quantityIn(int slot, const std::string& name) const

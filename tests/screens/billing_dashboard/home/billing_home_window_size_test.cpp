@@ -209,10 +209,12 @@ protected:
     void shoot(const std::string& when) { pelmar_test::shootHome(screen_.get(), "size", when); }
 
     // Types into the product field as a scanner or a cashier does.
+    // What the text means shows once typing pauses, and is waited for.
     void type(const QString& text)
     {
         field()->setFocus();
         QTest::keyClicks(field(), text);
+        ASSERT_TRUE(pelmar_test::waitUntil([this] { return home()->entryCard()->viewIsCurrent(); }));
         pelmar_test::settle();
     }
 

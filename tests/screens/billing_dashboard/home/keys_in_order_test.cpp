@@ -94,6 +94,10 @@ class KeysInOrderTest : public DashboardFixture, public ::testing::WithParamInte
 {
 };
 
+class KeysAfterAClickTest : public DashboardFixture
+{
+};
+
 } // namespace
 
 TEST_P(KeysInOrderTest, KeysBeforeAClickActBeforeItOnTheirOwnBill)
@@ -116,6 +120,27 @@ TEST_P(KeysInOrderTest, KeysBeforeAClickActBeforeItOnTheirOwnBill)
     EXPECT_EQ(slot1[1], std::make_pair(1, std::string(kScannedName)));
     EXPECT_TRUE(linesOf(screen, 2).empty()) << "a line landed in the next customer's bill";
     EXPECT_TRUE(screen.store().bills->empty()) << "a bill was saved though the cashier answered nothing";
+    waitIdle();
+}
+
+// A scan right behind a click on a tile: its first characters came with the
+// click, the rest after the switch was handled. The whole code lands in the
+// bill of the slot clicked.
+TEST_F(KeysAfterAClickTest, AScanRightBehindAClickOnATileLandsWholeInThatBill)
+{
+    seed(largeShop());
+    BillingDashboardScreen& screen = open(1280, 800);
+    ASSERT_NE(productFieldInFront(1), nullptr);
+    auto* tile = screen.findChild<QWidget*>("desktopSlotTile_2");
+    ASSERT_NE(tile, nullptr);
+    QTest::mouseClick(tile, Qt::LeftButton, Qt::NoModifier, tile->rect().center());
+    const QString code = QString::fromLatin1(kScannedCode);
+    typeKeys(code.left(4));
+    settle();
+    typeKeys(code.mid(4));
+    pressReturn();
+    EXPECT_EQ(linesOf(screen, 2), (std::vector<std::pair<int, std::string>>{{1, kScannedName}}));
+    EXPECT_TRUE(linesOf(screen, 1).empty());
     waitIdle();
 }
 
