@@ -6,6 +6,7 @@
 
 #include "screens/billing_dashboard/controller/billing_dashboard_screen.h"
 #include "services/billing_store/billing_backup_service.h"
+#include "services/shell/long_work_pool.h"
 
 #include "store_files.h"
 
@@ -61,6 +62,7 @@ inline void settle(BillingDashboardScreen& screen)
         check.wait();
     for (int round = 0; round < 3; ++round) {
         QThreadPool::globalInstance()->waitForDone();
+        longWorkPool()->waitForDone();
         handlePending();
     }
 }

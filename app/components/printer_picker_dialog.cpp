@@ -5,6 +5,7 @@
 #include "components/snack_bar.h"
 #include "components/tap_rows.h"
 #include "services/printer_service/printer_service.h"
+#include "services/shell/long_work_pool.h"
 #include "services/windows_print_service/windows_print_service.h"
 
 #include <QDialog>
@@ -40,7 +41,7 @@ std::vector<std::string> readPrinters(PrinterService& service)
     QFutureWatcher<std::vector<std::string>> watcher;
     QEventLoop loop;
     QObject::connect(&watcher, &QFutureWatcher<std::vector<std::string>>::finished, &loop, &QEventLoop::quit);
-    watcher.setFuture(QtConcurrent::run([windows] { return windows->listPrinters(); }));
+    watcher.setFuture(QtConcurrent::run(longWorkPool(), [windows] { return windows->listPrinters(); }));
     if (!watcher.isFinished())
         loop.exec();
     return watcher.result();

@@ -5,6 +5,7 @@
 #include "services/printer_service/printer_service.h"
 #include "services/printer_service/receipt_text_kit.h"
 #include "services/printer_service/report_receipt_lines.h"
+#include "services/shell/long_work_pool.h"
 #include "services/windows_print_service/print_debug_log.h"
 #include "services/windows_print_service/windows_print_service.h"
 
@@ -50,7 +51,7 @@ QFuture<bool> printBillingStockReport(PrinterService& service, QWidget* context,
     // The stored settings are read here, on the thread that owns them.
     const BillingPrintProfile active = printer_detail::resolveActivePrintProfile(&profile);
     const BillingPrintProfile stock = printer_detail::stockPrintProfileWithSmallerFont(active);
-    return QtConcurrent::run([&service, active, stock, rangeLabel, rows, title] {
+    return QtConcurrent::run(longWorkPool(), [&service, active, stock, rangeLabel, rows, title] {
         try {
             const BillingDateTime now = BillingDateTime::now();
             // A printer on the raw road takes neither a drawn page nor the
@@ -84,7 +85,7 @@ QFuture<bool> printBillingLedger(PrinterService& service, QWidget* context, cons
     if (ledger.rows.empty())
         return answered(false);
     const std::string storeLabel = printer_detail::getStoreLabel();
-    return QtConcurrent::run([&service, profile, ledger, storeLabel] {
+    return QtConcurrent::run(longWorkPool(), [&service, profile, ledger, storeLabel] {
         try {
             service.printReceiptLines(
                 printer_detail::billingLedgerLines(profile, storeLabel, ledger, BillingDateTime::now()), &profile);
@@ -104,7 +105,7 @@ QFuture<bool> printBillingPartyList(PrinterService& service, QWidget* context, c
         return answered(false);
     if (rows.empty())
         return answered(false);
-    return QtConcurrent::run([&service, profile, rows, filterLabel, title] {
+    return QtConcurrent::run(longWorkPool(), [&service, profile, rows, filterLabel, title] {
         return service.printBillingPartyList(profile, rows, filterLabel, title);
     });
 }
@@ -118,7 +119,8 @@ QFuture<bool> printBillingSoldItemsReport(PrinterService& service, QWidget* cont
     if (rows.empty())
         return answered(false);
     const std::string storeLabel = printer_detail::getStoreLabel();
-    return QtConcurrent::run([&service, profile, storeLabel, periodLabel, rows, totalAmount, totalQuantity] {
+    return QtConcurrent::run(longWorkPool(), [&service, profile, storeLabel, periodLabel, rows, totalAmount,
+                                              totalQuantity] {
         try {
             service.printReceiptLines(printer_detail::billingSoldItemsLines(profile, storeLabel, periodLabel, rows,
                                                                             totalAmount, totalQuantity,

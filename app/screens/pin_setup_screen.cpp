@@ -5,6 +5,7 @@
 #include "components/progress_ring.h"
 #include "components/snack_bar.h"
 #include "screens/setup_screen_style.h"
+#include "services/shell/long_work_pool.h"
 #include "services/shell/security_service.h"
 
 #include <QAction>
@@ -144,7 +145,7 @@ void PinSetupScreen::setupPin()
     setBusy(true);
     // The digest is a deliberately slow password hash: it runs off the UI
     // thread so the spinner keeps turning.
-    QtConcurrent::run([entry = pin.toStdString()] { return SecurityService::setupPin(entry); })
+    QtConcurrent::run(longWorkPool(), [entry = pin.toStdString()] { return SecurityService::setupPin(entry); })
         .then(this, [this](bool stored) { finishSetup(stored); })
         .onFailed(this, [this](const std::exception& error) {
             setError(QStringLiteral("Error: ") + QString::fromUtf8(error.what()));

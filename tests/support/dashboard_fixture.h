@@ -9,6 +9,7 @@
 #include "services/billing_store/billing_store_service.h"
 #include "services/preferences/preference_store.h"
 #include "services/shell/appearance_service.h"
+#include "services/shell/long_work_pool.h"
 #include "services/sql/sql_database.h"
 #include "support/temp_dir.h"
 #include "support/wait_until.h"
@@ -121,6 +122,7 @@ protected:
     {
         screen_.reset();
         QThreadPool::globalInstance()->waitForDone();
+        longWorkPool()->waitForDone();
     }
 
     // The screen closed and the store's files removed, so that the next seed

@@ -4,6 +4,7 @@
 #include "components/printer_picker_dialog.h"
 #include "components/snack_bar.h"
 #include "services/printer_service/printer_service.h"
+#include "services/shell/long_work_pool.h"
 #include "services/windows_print_service/print_debug_log.h"
 
 #include <QEventLoop>
@@ -44,7 +45,7 @@ namespace {
 template <class T, class Job>
 T waitForJob(Job job)
 {
-    QFuture<T> future = QtConcurrent::run(std::move(job));
+    QFuture<T> future = QtConcurrent::run(longWorkPool(), std::move(job));
     QFutureWatcher<T> watcher;
     QEventLoop loop;
     QObject::connect(&watcher, &QFutureWatcherBase::finished, &loop, &QEventLoop::quit);

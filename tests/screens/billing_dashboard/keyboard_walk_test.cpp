@@ -23,6 +23,7 @@
 #include "screens/token/token_line_form.h"
 #include "screens/token/token_mode_selection_screen.h"
 #include "services/remote_config.h"
+#include "services/shell/long_work_pool.h"
 #include "services/token/inventory_service.h"
 #include "services/token/token_store_service.h"
 #include "services/windows_print_service/windows_print_service.h"
@@ -320,6 +321,7 @@ public:
             }
             stage.window.reset();
             QThreadPool::globalInstance()->waitForDone();
+            longWorkPool()->waitForDone();
             QCoreApplication::processEvents();
         };
         return keyboardFaultsOf(withScreen, true);
@@ -772,6 +774,7 @@ TEST_F(ScreensWithTheRing, Screenshots)
             }
             stage.window.reset();
             QThreadPool::globalInstance()->waitForDone();
+            longWorkPool()->waitForDone();
         }
     }
 }

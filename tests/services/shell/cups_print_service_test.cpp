@@ -11,17 +11,12 @@
 #include "support/escpos_decoder.h"
 #include "support/hang_limit.h"
 #include "support/receipt_road.h"
+#include "support/silent_scheduler.h"
 #include "support/temp_dir.h"
 
 #include <gtest/gtest.h>
 
 #include <QImage>
-
-#include <arpa/inet.h>
-#include <fcntl.h>
-#include <netinet/in.h>
-#include <sys/socket.h>
-#include <unistd.h>
 
 #include <algorithm>
 #include <chrono>
@@ -254,45 +249,7 @@ TEST_F(CupsPrintServiceTest, AStoppedQueueAndAMissingPrinterAreReported)
 
 namespace {
 
-// A scheduler that takes connections and never answers: a printer that
-// hangs.
-class SilentScheduler
-{
-public:
-    SilentScheduler()
-    {
-        socket_ = ::socket(AF_INET, SOCK_STREAM, 0);
-        sockaddr_in address{};
-        address.sin_family = AF_INET;
-        address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-        ::bind(socket_, reinterpret_cast<sockaddr*>(&address), sizeof address);
-        ::listen(socket_, 16);
-        socklen_t length = sizeof address;
-        ::getsockname(socket_, reinterpret_cast<sockaddr*>(&address), &length);
-        port_ = ntohs(address.sin_port);
-        setenv("CUPS_SERVER", ("127.0.0.1:" + std::to_string(port_)).c_str(), 1);
-    }
-    ~SilentScheduler()
-    {
-        unsetenv("CUPS_SERVER");
-        for (int client : clients_)
-            ::close(client);
-        ::close(socket_);
-    }
-    // Connections made so far.
-    int connections()
-    {
-        ::fcntl(socket_, F_SETFL, O_NONBLOCK);
-        for (int client; (client = ::accept(socket_, nullptr, nullptr)) >= 0;)
-            clients_.push_back(client);
-        return static_cast<int>(clients_.size());
-    }
-
-private:
-    int socket_ = -1;
-    int port_ = 0;
-    std::vector<int> clients_;
-};
+using pelmar_test::SilentScheduler;
 
 TEST(CupsPrintServiceHang, AHangingRawJobTimesOutAndIsNotSentAgain)
 {

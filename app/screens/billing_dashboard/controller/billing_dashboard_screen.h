@@ -640,8 +640,9 @@ DashboardLoadedStore restoreStoreForDashboard(const BillingStoreSnapshot& curren
 void setActiveDateResolvedThisRun(bool resolved);
 
 // Runs `gate` on the worker of every manual backup ("backup"), backup file
-// read ("read") and restore ("restore") started from now on, before the work
-// itself: a test holds the work there. An empty function removes it.
+// read ("read"), restore ("restore") and daily auto-backup ("daily") started
+// from now on, before the work itself: a test holds the work there. An empty
+// function removes it.
 void setBackupWorkGateForTesting(std::function<void(std::string_view work)> gate);
 
 // What an open of the store (or a restore) kept aside, a sentence for each:

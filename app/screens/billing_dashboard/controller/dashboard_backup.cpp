@@ -10,6 +10,7 @@
 #include "screens/billing_dashboard/settings/backup_restore_sheet.h"
 #include "services/billing_store/billing_backup_service.h"
 #include "services/billing_store/billing_store_service.h"
+#include "services/shell/long_work_pool.h"
 #include "utils/free_heap_memory.h"
 #include "utils/utf8_path.h"
 #include "components/told_failure.h"
@@ -26,6 +27,7 @@
 #include <optional>
 
 using namespace billing_dashboard_screen;
+using billing_dashboard_screen::detail::backupWorkGate;
 
 namespace {
 
@@ -51,13 +53,6 @@ struct PreviewOutcome
     std::optional<QString> formatError;
     bool failed = false;
 };
-
-// Set and read on the UI thread; a work takes its copy as it starts.
-std::function<void(std::string_view)>& backupWorkGate()
-{
-    static std::function<void(std::string_view)> gate;
-    return gate;
-}
 
 PreviewOutcome readPreview(const QString& path)
 {
@@ -126,8 +121,9 @@ void BillingDashboardScreen::showBackupRestoreSheet()
         if (self)
             self->restoreBackupFromFile();
     };
-    auto* sheet = new BackupRestoreSheet(this, BillingBackupService::summaryFor(store()),
-                                         QtConcurrent::run([] { return BillingBackupService::latestAutoBackupInfo(); }),
+    QFuture<std::optional<BillingAutoBackupInfo>> latest =
+        QtConcurrent::run(longWorkPool(), [] { return BillingBackupService::latestAutoBackupInfo(); });
+    auto* sheet = new BackupRestoreSheet(this, BillingBackupService::summaryFor(store()), std::move(latest),
                                          std::move(actions));
     sheet->setBusy(backupWork_);
     backupSheet_ = sheet;
@@ -172,7 +168,7 @@ void BillingDashboardScreen::createManualBackup()
     const QString failed = QStringLiteral("Failed to create backup file.");
     setBackupWork(kCreatingBackupText);
     // The snapshot is immutable and shared, so the worker reads it as it is now.
-    QtConcurrent::run([snapshot = store(), gate = backupWorkGate()] {
+    QtConcurrent::run(longWorkPool(), [snapshot = store(), gate = backupWorkGate()] {
         if (gate)
             gate("backup");
         return BillingBackupService::createManualBackup(snapshot);
@@ -213,7 +209,7 @@ void BillingDashboardScreen::shareLatestAutoBackup()
     if (!requireStaffPermission(kBackupPermissionKey, QStringLiteral("share latest auto backup")) || !self)
         return;
     const QString failed = QStringLiteral("Failed to share auto backup.");
-    QtConcurrent::run([] { return BillingBackupService::latestAutoBackupFile(); })
+    QtConcurrent::run(longWorkPool(), [] { return BillingBackupService::latestAutoBackupFile(); })
         .then(this,
               [this](const std::optional<std::filesystem::path>& file) {
                   if (!file) {
@@ -269,7 +265,7 @@ void BillingDashboardScreen::restoreBackupFile(const QString& path)
 {
     setBackupWork(kReadingBackupText);
     // A large file is parsed off the UI thread; so is a small one, at no cost.
-    QtConcurrent::run([path, gate = backupWorkGate()] {
+    QtConcurrent::run(longWorkPool(), [path, gate = backupWorkGate()] {
         if (gate)
             gate("read");
         return readPreview(path);

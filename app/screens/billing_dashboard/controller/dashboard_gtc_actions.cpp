@@ -12,6 +12,7 @@
 #include "screens/billing_dashboard/shared/logic/settle_saved_draft.h"
 #include "services/billing_store/billing_store_service.h"
 #include "services/printer_service/printer_service.h"
+#include "services/shell/long_work_pool.h"
 #include "components/told_failure.h"
 
 #include <QPointer>
@@ -71,7 +72,7 @@ QFuture<void> BillingDashboardScreen::saveSelectedGtc(bool print)
             [self, service, profile, rows, transfer]() -> QFuture<bool> {
                 if (!self || !ensurePrinterAccess(*service, self))
                     return readyFuture(false);
-                return QtConcurrent::run(
+                return QtConcurrent::run(longWorkPool(),
                     [=] { return service->printBillingGtc(&profile, rows, "SAVED GTC", transfer); });
             });
         return job.then(self, toldOnFailure(self, "GTC print", [self](QFuture<bool> done) {
@@ -105,7 +106,7 @@ QFuture<void> BillingDashboardScreen::printSelectedGtcDraft()
         [self, service, profile, rows, transfer]() -> QFuture<bool> {
             if (!self || !ensurePrinterAccess(*service, self))
                 return readyFuture(false);
-            return QtConcurrent::run([=] {
+            return QtConcurrent::run(longWorkPool(), [=] {
                 return service->printBillingGtc(&profile, rows, "DRAFT GTC", transfer,
                                                 std::string("PRINT ONLY - NOT SAVED"));
             });

@@ -15,6 +15,7 @@
 #include "screens/billing_dashboard/shared/payment_dialogs.h"
 #include "models/billing_bill_records.h"
 #include "services/printer_service/printer_service.h"
+#include "services/shell/long_work_pool.h"
 #include "services/token/token_store_service.h"
 #include "services/windows_print_service/print_debug_log.h"
 
@@ -60,8 +61,9 @@ bool confirmTokenPrinted(QWidget* parent)
 // than a short while; the job itself may still finish later.
 void startTokenStatusBadge(PrinterService& service, const std::string& word)
 {
-    QFuture<bool> badge = QtConcurrent::run([&service, word] { return service.printStatusBadge(word); });
-    (void)QtConcurrent::run([badge]() mutable {
+    QFuture<bool> badge =
+        QtConcurrent::run(longWorkPool(), [&service, word] { return service.printStatusBadge(word); });
+    (void)QtConcurrent::run(longWorkPool(), [badge]() mutable {
         const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(4);
         while (!badge.isFinished() && std::chrono::steady_clock::now() < deadline)
             std::this_thread::sleep_for(std::chrono::milliseconds(20));
@@ -123,7 +125,7 @@ QFuture<void> BillingDashboardScreen::printSelectedKot()
         [self, service, lines, profile, time, slotText, slot, printedTypes]() -> QFuture<bool> {
             if (!self || !ensurePrinterAccess(*service, self))
                 return readyFuture(false);
-            return QtConcurrent::run([=] {
+            return QtConcurrent::run(longWorkPool(), [=] {
                 return service->printBillingKot(lines, &profile, time, slotText, slot, printedTypes.get());
             });
         });
@@ -197,7 +199,7 @@ QFuture<void> BillingDashboardScreen::printSelectedBillingToken()
         [self, service, lines, profile, time, tokenId, qrData]() -> QFuture<bool> {
             if (!self || !ensurePrinterAccess(*service, self))
                 return readyFuture(false);
-            return QtConcurrent::run([=] {
+            return QtConcurrent::run(longWorkPool(), [=] {
                 if (lines.size() == 1)
                     return service->printToken(lines[0].liquor, lines[0].quantity, time, tokenId, lines[0].price,
                                                &profile, qrData);
@@ -299,7 +301,7 @@ QFuture<void> BillingDashboardScreen::printSelectedEstimate()
         [self, service, bill, profile, slotText, qrData]() -> QFuture<bool> {
             if (!self || !ensurePrinterAccess(*service, self))
                 return readyFuture(false);
-            return QtConcurrent::run(
+            return QtConcurrent::run(longWorkPool(),
                 [=] { return service->printBillingReceipt(bill, &profile, slotText, "Estimate", qrData); });
         });
     return job.then(this, toldOnFailure(this, "Estimate print", [self, slot](QFuture<bool> done) {

@@ -2,6 +2,7 @@
 
 #include "services/billing_store/billing_backup_service.h"
 #include "services/billing_store/billing_store_service.h"
+#include "services/shell/long_work_pool.h"
 #include "services/sql/sql_exception.h"
 #include "utils/utf8_path.h"
 
@@ -144,13 +145,19 @@ DashboardStoreReadFailure::DashboardStoreReadFailure(std::exception_ptr cause,
 {
 }
 
+std::function<void(std::string_view)>& billing_dashboard_screen::detail::backupWorkGate()
+{
+    static std::function<void(std::string_view)> gate;
+    return gate;
+}
+
 // Best effort: a day without its backup is tried again at the next save, and
 // a failure here must never reach the save that started it.
 void DashboardStoreQueue::startDailyAutoBackup(const BillingStoreSnapshot& snapshot)
 {
-    // The program's exit waits for the thread pool: a backup being written
-    // then stops rather than holding it, and the day stays open for the
-    // next start.
+    // The program's exit waits for the long work's threads: a backup being
+    // written then stops rather than holding it, and the day stays open for
+    // the next start.
     static const bool stopsAtExit = [] {
         if (QCoreApplication* application = QCoreApplication::instance())
             QObject::connect(application, &QCoreApplication::aboutToQuit,
@@ -158,8 +165,10 @@ void DashboardStoreQueue::startDailyAutoBackup(const BillingStoreSnapshot& snaps
         return true;
     }();
     (void)stopsAtExit;
-    QThreadPool::globalInstance()->start([snapshot] {
+    longWorkPool()->start([snapshot, gate = billing_dashboard_screen::detail::backupWorkGate()] {
         try {
+            if (gate)
+                gate("daily");
             BillingBackupService::createDailyAutoBackupIfNeeded(snapshot);
         } catch (const std::exception& error) {
             qWarning().noquote() << "Daily auto backup failed:" << error.what();
@@ -233,7 +242,7 @@ void DashboardStoreQueue::startNext()
         }
         finishing_ = std::move(step->finish);
         abandoning_ = std::move(job.abandon);
-        working_ = QtConcurrent::run(std::move(step->work));
+        working_ = QtConcurrent::run(longWorkPool(), std::move(step->work));
         // A watcher hands the end over to this thread, and no later than
         // the queue goes: the worker never reaches the queue itself.
         auto* watcher = new QFutureWatcher<void>(this);

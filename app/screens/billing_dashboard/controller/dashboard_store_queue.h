@@ -21,6 +21,7 @@
 #include <optional>
 #include <stdexcept>
 #include <string>
+#include <string_view>
 #include <vector>
 
 // What the user reads of a write refused for want of space on the disk that
@@ -242,3 +243,14 @@ private:
     std::function<void()> finishing_;
     Abandon abandoning_;
 };
+
+namespace billing_dashboard_screen::detail {
+
+// What a backup's work runs on its worker before the work itself: the
+// manual backup ("backup"), a backup file's reading ("read"), a restore
+// ("restore") and the daily auto-backup ("daily"). Empty unless a test holds
+// the work there. Set and read on the UI thread; a work takes its copy as it
+// starts.
+std::function<void(std::string_view work)>& backupWorkGate();
+
+} // namespace billing_dashboard_screen::detail

@@ -211,13 +211,16 @@ QWidget* BillingCheckoutBar::buildWide()
     buttons->addLayout(second);
     weighWideButtons();
     row->addLayout(buttons);
-    connect(paid, &QPushButton::clicked, this, [this] { actions_.paid(); });
-    connect(credit, &QPushButton::clicked, this, [this] { actions_.credit(); });
-    connect(collect, &QPushButton::clicked, this, [this] { runOrGuide(collectGuide(false), actions_.collect); });
+    connect(paid, &QPushButton::clicked, this, [this] { opened(actions_.paid); });
+    connect(credit, &QPushButton::clicked, this, [this] { opened(actions_.credit); });
+    connect(collect, &QPushButton::clicked, this, [this] {
+        returnKeys();
+        runOrGuide(collectGuide(false), actions_.collect);
+    });
     connect(widePrint_, &QPushButton::clicked, this, &BillingCheckoutBar::printButtonStep);
-    connect(estimate, &QPushButton::clicked, this, [this] { actions_.estimate(); });
-    connect(shift, &QPushButton::clicked, this, [this] { actions_.shift(); });
-    connect(merge, &QPushButton::clicked, this, [this] { actions_.merge(); });
+    connect(estimate, &QPushButton::clicked, this, [this] { opened(actions_.estimate); });
+    connect(shift, &QPushButton::clicked, this, [this] { opened(actions_.shift); });
+    connect(merge, &QPushButton::clicked, this, [this] { opened(actions_.merge); });
 
     wideDiscountBox_ = new QWidget(band);
     wideDiscountBox_->setObjectName("desktopDiscountBox");
@@ -290,13 +293,16 @@ QWidget* BillingCheckoutBar::buildCompact()
     for (CheckoutButton* b : {compactPrint_, shift, merge})
         third->addWidget(b);
     column->addLayout(third);
-    connect(estimate, &QPushButton::clicked, this, [this] { actions_.estimate(); });
-    connect(paid, &QPushButton::clicked, this, [this] { actions_.paid(); });
-    connect(credit, &QPushButton::clicked, this, [this] { actions_.credit(); });
-    connect(collect, &QPushButton::clicked, this, [this] { runOrGuide(collectGuide(true), actions_.collect); });
+    connect(estimate, &QPushButton::clicked, this, [this] { opened(actions_.estimate); });
+    connect(paid, &QPushButton::clicked, this, [this] { opened(actions_.paid); });
+    connect(credit, &QPushButton::clicked, this, [this] { opened(actions_.credit); });
+    connect(collect, &QPushButton::clicked, this, [this] {
+        returnKeys();
+        runOrGuide(collectGuide(true), actions_.collect);
+    });
     connect(compactPrint_, &QPushButton::clicked, this, &BillingCheckoutBar::printButtonStep);
-    connect(shift, &QPushButton::clicked, this, [this] { actions_.shift(); });
-    connect(merge, &QPushButton::clicked, this, [this] { actions_.merge(); });
+    connect(shift, &QPushButton::clicked, this, [this] { opened(actions_.shift); });
+    connect(merge, &QPushButton::clicked, this, [this] { opened(actions_.merge); });
     tabStops_.insert(tabStops_.end(), {compactDiscount_, compactAmountChip_, compactPercentChip_, estimate, paid,
                                        credit, collect, compactPrint_, shift, merge});
 
@@ -334,9 +340,9 @@ QWidget* BillingCheckoutBar::buildTransfer()
     for (CheckoutButton* b : {printOnly, save, saveAndPrint})
         row->addWidget(b);
     column->addLayout(row);
-    connect(printOnly, &QPushButton::clicked, this, [this] { actions_.transferPrintOnly(); });
-    connect(save, &QPushButton::clicked, this, [this] { actions_.transferSave(); });
-    connect(saveAndPrint, &QPushButton::clicked, this, [this] { actions_.transferSaveAndPrint(); });
+    connect(printOnly, &QPushButton::clicked, this, [this] { opened(actions_.transferPrintOnly); });
+    connect(save, &QPushButton::clicked, this, [this] { opened(actions_.transferSave); });
+    connect(saveAndPrint, &QPushButton::clicked, this, [this] { opened(actions_.transferSaveAndPrint); });
     tabStops_.insert(tabStops_.end(), {printOnly, save, saveAndPrint});
     return band;
 }
@@ -478,8 +484,21 @@ bool BillingCheckoutBar::showGuide(const GuideInfo& guide)
 {
     if (!inputs_.guideMode)
         return false;
+    returnKeys();
     actions_.showGuide(guide);
     return true;
+}
+
+void BillingCheckoutBar::returnKeys()
+{
+    if (actions_.returnKeys)
+        actions_.returnKeys();
+}
+
+void BillingCheckoutBar::opened(const std::function<void()>& action)
+{
+    returnKeys();
+    action();
 }
 
 void BillingCheckoutBar::runOrGuide(const GuideInfo& guide, const std::function<void()>& action)
@@ -490,6 +509,7 @@ void BillingCheckoutBar::runOrGuide(const GuideInfo& guide, const std::function<
 
 void BillingCheckoutBar::printButtonStep()
 {
+    returnKeys();
     if (businessPresetUsesKot(inputs_.businessPreset))
         showKotTokenMenu();
     else

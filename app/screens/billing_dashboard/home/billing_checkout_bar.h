@@ -52,6 +52,10 @@ struct BillingCheckoutBarActions
     std::function<void()> transferPrintOnly, transferSave, transferSaveAndPrint;
     std::function<void()> shift, merge, paid, credit, collect;
     std::function<void(const GuideInfo&)> showGuide;
+    // Hands the keys to the product field. The bar calls it before whatever
+    // a button opens, so that closes back into the field, where the scanner
+    // types, however the button was pressed and the dialog closed.
+    std::function<void()> returnKeys;
 };
 
 enum class CheckoutBarLayout
@@ -147,6 +151,9 @@ private:
     static void styleButton(CheckoutButton* button, const ButtonLook& look);
     void styleChips();
     bool showGuide(const GuideInfo& guide);
+    void returnKeys();
+    // A button's action, with the keys handed to the product field first.
+    void opened(const std::function<void()>& action);
     void runOrGuide(const GuideInfo& guide, const std::function<void()>& action);
     void printButtonStep();
     void showKotTokenMenu();

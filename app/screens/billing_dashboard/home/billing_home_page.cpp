@@ -175,6 +175,13 @@ BillingHomePage::BillingHomePage(billing_home::BillingHomeController& dashboard,
     };
     barActions.collect = [this] { dashboard_.openBorrowerCollectionFromHome(); };
     barActions.showGuide = [this](const GuideInfo& guide) { dashboard_.showGuide(guide); };
+    // A dialog gives the keys back to what had them as it opened: a button
+    // reached by Tab would keep them, and the next scan's characters would
+    // be lost while its Enter opened the same dialog again.
+    barActions.returnKeys = [this] {
+        if (QApplication::focusWidget() != card_->productField())
+            focusProductField();
+    };
     bar_ = new BillingCheckoutBar(std::move(barActions), this);
 
     // Everything above the checkout bar: it takes the room the bar leaves,

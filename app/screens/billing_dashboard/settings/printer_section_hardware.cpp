@@ -15,6 +15,7 @@
 #include "screens/billing_dashboard/settings/printer_settings_widgets.h"
 #include "models/billing_date_time.h"
 #include "services/preferences/preference_store.h"
+#include "services/shell/long_work_pool.h"
 #include "services/shell/picture_assets.h"
 #include "services/windows_print_service/windows_print_service.h"
 #include "utils/utf8_path.h"
@@ -245,7 +246,7 @@ void PrinterSection::listWindowsPrinters(std::function<void(std::vector<std::str
 {
     state_.loadingWindowsPrinters = true;
     refresh();
-    QtConcurrent::run(listInstalledPrinters)
+    QtConcurrent::run(longWorkPool(), listInstalledPrinters)
         .then(this, toldOnFailure(this, "Printer list", [this, apply](QFuture<std::vector<std::string>> listed) {
             // Whatever the answer, the list is no longer waited for.
             state_.loadingWindowsPrinters = false;
@@ -305,7 +306,7 @@ void PrinterSection::testWindowsPrinter()
         options.logoPath = state_.logoPreviewPath();
     const std::optional<std::string> printer = state_.selectedWindowsPrinterName;
     const std::shared_ptr<WindowsPrintService> service = WindowsPrintService::instance();
-    QtConcurrent::run([service, page, options, printer] {
+    QtConcurrent::run(longWorkPool(), [service, page, options, printer] {
         if (!service)
             return WindowsPrintResult{false, std::string(WindowsPrintService::kNoPrinterMessage)};
         return service->printText(page, printer_settings::kTestPageJobName, options, printer);

@@ -197,6 +197,7 @@ std::optional<int> showSlotTargetDialog(QWidget* parent, const SlotTargetDialogI
     layout->addWidget(dialog_kit::label(dialog, "slotTargetTitle", title, "title"));
 
     std::optional<int> chosen;
+    QPushButton* firstChip = nullptr;
     const std::vector<SlotTargetChoice> choices =
         slotTargetChoices(input.slotCount, input.currentSlot, input.slotLabels, input.drafts, input.activeTargetsOnly,
                           input.businessPreset);
@@ -227,6 +228,8 @@ std::optional<int> showSlotTargetDialog(QWidget* parent, const SlotTargetDialogI
                 dialog->accept();
             });
             flow->addWidget(chip);
+            if (!firstChip)
+                firstChip = chip;
         }
         auto* scroll = new QScrollArea(dialog);
         scroll->setObjectName("slotTargetScroll");
@@ -252,6 +255,10 @@ std::optional<int> showSlotTargetDialog(QWidget* parent, const SlotTargetDialogI
     actions->addWidget(cancel);
     layout->addLayout(actions);
     QObject::connect(cancel, &QPushButton::clicked, dialog, &QDialog::reject);
+    // The keys start on the first target, or on Cancel when there is none:
+    // opened from the keyboard, the dialog answers Enter and Space at once
+    // instead of waiting for a Tab.
+    (firstChip ? firstChip : cancel)->setFocus(Qt::OtherFocusReason);
 
     dialog->adjustSize();
     const int code = dialog->exec();

@@ -13,6 +13,7 @@
 #include "services/pin_digest.h"
 #include "services/preferences/preference_store.h"
 #include "services/shell/appearance_service.h"
+#include "services/shell/long_work_pool.h"
 #include "services/sql/sql_database.h"
 #include "support/billing_store_folder.h"
 #include "support/damaged_pages.h"
@@ -194,6 +195,7 @@ protected:
     {
         screen_.reset();
         QThreadPool::globalInstance()->waitForDone();
+        longWorkPool()->waitForDone();
         store_detail::resetForTesting();
     }
 
@@ -486,6 +488,7 @@ TEST_F(BillingDashboardScreenTest, FailedAutoBackupIsLoggedAndTheSaveStands)
     BillingBackupService::setDocumentsDirectory(dir_.file("not-a-folder"));
     BillingDashboardScreen& screen = open();
     QThreadPool::globalInstance()->waitForDone();
+    longWorkPool()->waitForDone();
     {
         std::lock_guard lock(loggedMutex);
         logged.clear();
@@ -494,6 +497,7 @@ TEST_F(BillingDashboardScreenTest, FailedAutoBackupIsLoggedAndTheSaveStands)
     const QFuture<void> saved = screen.saveBillingStore(addProduct("p9", "Lassi"));
     waitFor(saved);
     QThreadPool::globalInstance()->waitForDone();
+    longWorkPool()->waitForDone();
     qInstallMessageHandler(previous);
 
     EXPECT_FALSE(failed(saved));

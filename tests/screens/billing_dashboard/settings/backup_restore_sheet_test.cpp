@@ -3,6 +3,7 @@
 #include "screens/billing_dashboard/controller/print_progress_overlay.h"
 #include "screens/billing_dashboard/settings/backup_restore_sheet.h"
 #include "screens/billing_dashboard/shared/backup_restore_widgets.h"
+#include "services/shell/long_work_pool.h"
 #include "support/dashboard_fixture.h"
 #include "support/dialog_driver.h"
 #include "support/failing_write.h"
@@ -257,6 +258,7 @@ TEST_F(BackupSheetTest, AManualBackupWhoseFileCannotBeWrittenSaysSoAndSharesNoth
     seed(sampleStore());
     open();
     QThreadPool::globalInstance()->waitForDone();
+    longWorkPool()->waitForDone();
     const BillingDateTime at = BillingDateTime::local(2025, 3, 5, 14, 7, 9);
     billing_backup_service::detail::setClockForTesting([at] { return at; });
     pelmar_test::FolderInPlace taken(dir_.file("temporary") / "pelmar_billing_backup_20250305_140709.json");
@@ -289,6 +291,7 @@ TEST_F(BackupSheetTest, ARestoreWhoseSafetyBackupCannotBeWrittenChangesNothing)
     seed(sampleStore());
     BillingDashboardScreen& screen = open();
     QThreadPool::globalInstance()->waitForDone();
+    longWorkPool()->waitForDone();
     const fs::path backup = BillingBackupService::createManualBackup(
         BillingStoreSnapshot::empty().copyWith({.products = makeRecordList<BillingProduct>({product("p9", "Salt")})}));
     fs::remove_all(backupsFolder());
@@ -326,6 +329,7 @@ TEST_F(BackupSheetTest, ADailyBackupThatCannotBeWrittenIsNeverReportedMade)
     pelmar_test::FolderInPlace taken(backupsFolder() / "pelmar_auto_backup_20250305.json");
     BillingDashboardScreen& screen = open();
     QThreadPool::globalInstance()->waitForDone();
+    longWorkPool()->waitForDone();
     EXPECT_FALSE(PreferenceStore::instance()->getString("billingAutoBackupLastDate").has_value());
     EXPECT_FALSE(BillingBackupService::latestAutoBackupFile().has_value());
     BackupRestoreSheet* sheet = openSheet();
@@ -338,6 +342,7 @@ TEST_F(BackupSheetTest, ADailyBackupThatCannotBeWrittenIsNeverReportedMade)
     screen.upsertProduct(*product("p3", "Salt"));
     waitIdle();
     QThreadPool::globalInstance()->waitForDone();
+    longWorkPool()->waitForDone();
     EXPECT_EQ(BillingBackupService::latestAutoBackupFile(), std::optional<fs::path>(taken.path()));
     EXPECT_EQ(PreferenceStore::instance()->getString("billingAutoBackupLastDate"), "20250305");
 }
@@ -373,7 +378,7 @@ TEST_F(BackupSheetTest, ClosingTheProgramStopsTheDailyBackup)
     // The end of the event loop, as when the window is closed.
     QTimer::singleShot(0, QCoreApplication::instance(), &QCoreApplication::quit);
     QCoreApplication::exec();
-    ASSERT_TRUE(QThreadPool::globalInstance()->waitForDone(pelmar_test::kHangLimitMs));
+    ASSERT_TRUE(longWorkPool()->waitForDone(pelmar_test::kHangLimitMs));
     billing_backup_service::detail::allowAutomaticBackupsForTesting();
 
     std::vector<std::string> names;
