@@ -290,20 +290,35 @@ TEST_F(BillingBackupServiceTest, RestoreWritesTheSafetyBackupBeforeSaving)
     const fs::path expected = backups() / "pelmar_restore_safety_20240501_094512.json";
     std::optional<BillingStoreSnapshot> saved;
     bool safetyExistedAtSave = false;
-    const fs::path safety = BillingBackupService::restoreBackup(current, preview,
-                                                                [&](const BillingStoreSnapshot& snapshot) {
-                                                                    safetyExistedAtSave = fs::exists(expected);
-                                                                    saved = snapshot;
-                                                                });
+    const std::optional<fs::path> safety = BillingBackupService::restoreBackup(
+        current, preview, [&](const BillingStoreSnapshot& snapshot) {
+            safetyExistedAtSave = fs::exists(expected);
+            saved = snapshot;
+        });
 
-    EXPECT_EQ(safety, expected);
+    ASSERT_EQ(safety, expected);
     EXPECT_TRUE(safetyExistedAtSave);
     ASSERT_TRUE(saved.has_value());
     EXPECT_EQ(saved->toJson(), preview.data.toJson());
 
-    const BillingJson json = BillingJson::parse(readFile(safety));
+    const BillingJson json = BillingJson::parse(readFile(*safety));
     EXPECT_EQ(json["source"], "restore_safety");
     EXPECT_EQ(json["data"], current.toJson());
+}
+
+// A store missing from its place leaves the screen an empty store: a safety
+// copy of it would keep nothing, and would be the newest backup in the folder.
+TEST_F(BillingBackupServiceTest, RestoreWithoutASafetyCopyWritesNone)
+{
+    const BillingBackupPreview preview = BillingBackupService::previewRaw(
+        R"({"type": "pelmar_billing_backup", "data": {"parties": [{"id": "s1"}], "nextBillNumber": 9}})",
+        "restore.json");
+    bool saved = false;
+    EXPECT_EQ(BillingBackupService::restoreBackup(
+                  BillingStoreSnapshot::empty(), preview, [&](const BillingStoreSnapshot&) { saved = true; }, false),
+              std::nullopt);
+    EXPECT_TRUE(saved);
+    EXPECT_FALSE(fs::exists(backups()) && !fs::is_empty(backups()));
 }
 
 TEST_F(BillingBackupServiceTest, RestoreSavesNothingWhenTheSafetyBackupFails)

@@ -160,6 +160,12 @@ protected:
     std::unique_ptr<SqlDatabase> rawConnection() { return SqlDatabase::open(databaseFile().string()); }
 
     std::shared_ptr<PreferenceStore> preferences() { return PreferenceStore::instance(); }
+    // For a case that starts afresh in the same preferences: no store was
+    // made on this computer yet.
+    void forgetStoreMadeHere()
+    {
+        EXPECT_TRUE(preferences()->remove(BillingStoreService::kStoreMadePreferenceKey));
+    }
 
     std::set<std::string> schemaNames(SqlDatabase& database, const std::string& type)
     {
@@ -986,8 +992,16 @@ TEST_F(BillingStoreServiceTest, AWriteIntoFilesThatLeftTheStoresNamesFailsAndSay
             EXPECT_EQ(idsOf(BillingStoreService::load().products), std::vector<std::string>{"p0"});
         }
         if (!putBack) {
-            // Gone for good: a load reads what is at the store's name now.
-            EXPECT_TRUE(BillingStoreService::load().products->empty());
+            // Gone for good: a load makes no empty store in its place, and
+            // names the copy kept.
+            try {
+                (void)BillingStoreService::load();
+                ADD_FAILURE() << "an empty store was made where the shop's store was";
+            } catch (const BillingStoreMissingException& missing) {
+                ASSERT_TRUE(missing.keptCopy());
+                EXPECT_EQ(missing.keptCopy()->path, keptStoreCopies(dir_.path()).front().string());
+                EXPECT_EQ(missing.keptCopy()->bills, 0) << "the store held products alone";
+            }
             continue;
         }
         putBack();
@@ -1092,6 +1106,7 @@ protected:
         detail::setKnownRowsEnabledForTesting(knownRows);
         fs::create_directories(folder);
         SqlDatabase::setDatabasesPath(folder.string());
+        forgetStoreMadeHere();
         std::mt19937 random(seed);
         const auto pick = [&](std::size_t size) { return std::size_t(random() % std::max<std::size_t>(size, 1)); };
         int serial = 0;
@@ -1563,6 +1578,7 @@ TEST_F(BillingStoreServiceTest, LegacyTextThatIsNotAnObjectMigratesAsEmpty)
     for (const std::string legacy : {"[]", "{broken"}) {
         detail::resetForTesting();
         fs::remove(databaseFile());
+        forgetStoreMadeHere();
         EXPECT_TRUE(preferences()->remove("billingStoreV1BeforeSqliteMigration"));
         EXPECT_TRUE(preferences()->setString("billingStoreV1", legacy));
 

@@ -46,7 +46,10 @@ protected:
     {
         BillingBackupService::setDocumentsDirectory(dir_.file("documents"));
         fs::create_directories(dir_.file("documents"));
+        BillingBackupService::setTemporaryDirectory(dir_.file("temporary"));
+        fs::create_directories(dir_.file("temporary"));
     }
+    void TearDown() override { BillingBackupService::setTemporaryDirectory({}); }
 
     // A shop's store of kBills bills, closed as the program leaves it.
     BillingStoreSnapshot seedShop()
@@ -274,6 +277,21 @@ TEST_F(StoreFilesTest, TheShopsBackupsAndBackupKeysTellAStoreWasThereAndAFirstSt
              fs::last_write_time(automatic, fs::file_time_type::clock::now() - std::chrono::hours(48));
              return std::optional(BillingBackupService::createRestoreSafetyBackup(shop));
          }},
+        // A copy of an empty store (an earlier build's restore-safety copy
+        // of the empty store a recovery screen holds) is no backup of the
+        // shop's: the older one that holds its bills is named.
+        {"a copy of an empty store newer than the automatic backup",
+         [](StoreFilesTest& test) {
+             fs::create_directories(test.backupsFolder());
+             const fs::path automatic = test.backupsFolder() / "pelmar_auto_backup_20250301.json";
+             pelmar_test::writeFile(automatic, BillingBackupService::encodePayload(
+                                                   pelmar_test::teaBillStore("bill-", 3), "auto_daily"));
+             fs::last_write_time(automatic, fs::file_time_type::clock::now() - std::chrono::hours(48));
+             pelmar_test::writeFile(test.backupsFolder() / "pelmar_restore_safety_20250302_101500.json",
+                                    BillingBackupService::encodePayload(BillingStoreSnapshot::empty(),
+                                                                        "restore_safety"));
+             return std::optional(automatic);
+         }},
     };
     for (const TraceCase& row : cases) {
         SCOPED_TRACE(row.name);
@@ -293,6 +311,41 @@ TEST_F(StoreFilesTest, TheShopsBackupsAndBackupKeysTellAStoreWasThereAndAFirstSt
             EXPECT_FALSE(firstStart);
             EXPECT_EQ(missing.latestBackup(), named ? std::optional(named->string()) : std::nullopt);
         }
+    }
+}
+
+// A store of the shop's deleted with the program closed before any backup
+// of it reached the backups folder or the settings, where the shop's only
+// backup is a manual one in the temporary folder, or there is none: the
+// start says the store is missing, naming that manual backup when there is
+// one, and makes no empty store in its place. A store never made on this
+// computer still opens empty at once (above).
+TEST_F(StoreFilesTest, AStoreOnceMadeHereIsToldMissingWithAManualBackupOnlyOrNone)
+{
+    struct OnlyBackupCase
+    {
+        const char* name;
+        bool manualBackup;
+    };
+    const OnlyBackupCase cases[] = {{"a manual backup only", true}, {"no backup at all", false}};
+    for (const OnlyBackupCase& row : cases) {
+        SCOPED_TRACE(row.name);
+        detail::resetForTesting();
+        const BillingStoreSnapshot shop = seedShop();
+        const std::optional<fs::path> manual =
+            row.manualBackup ? std::optional(BillingBackupService::createManualBackup(shop)) : std::nullopt;
+        fs::remove(databaseFile());
+
+        try {
+            (void)BillingStoreService::load();
+            ADD_FAILURE() << "an empty store numbering from 1 was made where the shop's store was";
+        } catch (const BillingStoreMissingException& missing) {
+            EXPECT_EQ(missing.databasePath(), databaseFile().string());
+            EXPECT_EQ(missing.latestBackup(), manual ? std::optional(manual->string()) : std::nullopt);
+        }
+        EXPECT_FALSE(fs::exists(databaseFile())) << "an empty store was made";
+        for (const auto& entry : fs::directory_iterator(dir_.file("temporary")))
+            fs::remove(entry.path());
     }
 }
 

@@ -1,5 +1,6 @@
 #include "services/billing_store/billing_store_service.h"
 
+#include "services/preferences/preference_store.h"
 #include "services/sql/sql_database.h"
 #include "support/bill_stores.h"
 #include "support/billing_store_folder.h"
@@ -141,10 +142,11 @@ TEST_F(MovedStoreFilesTest, ADatabaseFileMovedWhileOpenHoldsEveryBillToldSaved)
         detail::resetForTesting();
 
         EXPECT_EQ(billsInFileAlone(moved), 1560);
-        // What the old name keeps holds nothing a new store there would lose.
+        // What the old name keeps holds nothing a new store there would lose;
+        // and no empty store is made where the shop's store was.
         std::error_code error;
         EXPECT_EQ(fs::file_size(journal(), error), 0u);
-        EXPECT_TRUE(BillingStoreService::load().bills->empty());
+        EXPECT_THROW((void)BillingStoreService::load(), BillingStoreMissingException);
         EXPECT_TRUE(keptFiles(dir_.path()).empty());
     }
 }
@@ -224,11 +226,24 @@ TEST_F(MovedStoreFilesTest, AJournalReplacedByAnotherFileRefusesTheSaveWithEvery
 // The store copies what the open file holds beside the store first, whether
 // a save finds the file replaced (it is refused, naming the copy) or the
 // program closes first; nothing of its journal is played into the copy now
-// at the store's name.
+// at the store's name. The next start says the kept copy holds bills the
+// copy at the store's name lacks, and the shop opens the kept copy, or goes
+// on without it, its numbers then going on after the kept copy's.
 TEST_F(MovedStoreFilesTest, ACopyRenamedOverTheOpenStoreKeepsEveryBillToldSavedBesideIt)
 {
-    for (const bool saveAfterReplacing : {true, false}) {
-        SCOPED_TRACE(saveAfterReplacing ? "saves after the copy was put in place" : "closed with no save after it");
+    struct ReplacedCase
+    {
+        const char* name;
+        bool saveAfterReplacing;
+        bool openKeptCopy;
+    };
+    const ReplacedCase cases[] = {
+        {"saves after the copy was put in place, the kept copy opened", true, true},
+        {"closed with no save after it, billing going on without the kept copy", false, false},
+    };
+    for (const ReplacedCase& row : cases) {
+        const bool saveAfterReplacing = row.saveAfterReplacing;
+        SCOPED_TRACE(row.name);
         detail::resetForTesting();
         for (const auto& entry : fs::directory_iterator(dir_.path()))
             fs::remove_all(entry.path());
@@ -263,10 +278,36 @@ TEST_F(MovedStoreFilesTest, ACopyRenamedOverTheOpenStoreKeepsEveryBillToldSavedB
         EXPECT_TRUE(kept.front().filename().string().starts_with("pelmar_billing_kept_"));
         EXPECT_EQ(kept.front().extension(), ".db");
         EXPECT_EQ(billsInFileAlone(kept.front()), 1200);
+        try {
+            (void)BillingStoreService::load();
+            ADD_FAILURE() << "the kept copy was not told";
+        } catch (const BillingKeptCopyFound& found) {
+            EXPECT_EQ(found.databasePath(), databaseFile().string());
+            EXPECT_EQ(found.keptCopy(), kept.front().string());
+            EXPECT_EQ(found.billsOnlyInCopy(), 1200 - billsInCopy);
+            EXPECT_EQ(found.billsOnlyInStore(), 0);
+        }
         // The copy at the store's name is as it was put there: the replaced
         // file's journal was not played into it.
-        EXPECT_EQ(BillingStoreService::load().bills->size(), std::size_t(billsInCopy));
+        EXPECT_EQ(billsInFileAlone(databaseFile()), billsInCopy);
         EXPECT_EQ(detail::checkDatabaseFile(databaseFile().string()), std::nullopt);
+
+        std::optional<std::string> aside;
+        if (row.openKeptCopy)
+            aside = BillingStoreService::openKeptCopy(kept.front().string(), BillingDateTime::now());
+        else
+            BillingStoreService::keepStoreWithoutKeptCopy(kept.front().string());
+        const BillingStoreSnapshot opened = BillingStoreService::load();
+        EXPECT_EQ(opened.bills->size(), row.openKeptCopy ? 1200u : std::size_t(billsInCopy));
+        EXPECT_EQ(opened.nextBillNumber, 1201);
+        EXPECT_EQ(aside.has_value(), row.openKeptCopy);
+        if (aside) {
+            EXPECT_EQ(billsInFileAlone(*aside), billsInCopy);
+        }
+        EXPECT_EQ(billsInFileAlone(kept.front()), 1200) << "the kept copy is left as it was";
+        // Chosen once: the next start asks no more.
+        detail::resetForTesting();
+        EXPECT_EQ(BillingStoreService::load().bills->size(), opened.bills->size());
     }
 }
 
@@ -299,10 +340,111 @@ TEST_F(MovedStoreFilesTest, AJournalFoundNotToBeTheStoresOwnIsKeptAsideAndNeverP
     EXPECT_EQ(fs::path(told.front().keptAt).parent_path(), dir_.path());
     EXPECT_TRUE(fs::path(told.front().keptAt).filename().string().starts_with("pelmar_billing.db-wal_kept_"));
     EXPECT_EQ(pelmar_test::readFile(told.front().keptAt), foreignBytes);
+    // Its last state holds no bill: the pages that held them it gives back
+    // as free.
+    EXPECT_EQ(told.front().bills, 0);
     // Told once; the next start has nothing more to set aside.
     detail::resetForTesting();
     EXPECT_EQ(BillingStoreService::load().bills->size(), 600u);
     EXPECT_TRUE(BillingStoreService::takeKeptStoreFiles().empty());
+}
+
+// The store file renamed away while open, with the fold of its journal into
+// the moved file held back by a read kept open: the save after the move is
+// refused, saying the moved store lacks its latest changes. The file is put
+// back as that invites, after the program was killed, or while it still ran
+// and more bills were saved after. Either way the journal under the store's
+// name is the store's own: the next start plays it into the store, with
+// every bill told saved, and sets nothing aside.
+TEST_F(MovedStoreFilesTest, TheStoresOwnJournalIsNeverSetAsideOnceItsMovedFileIsBack)
+{
+    struct PutBackCase
+    {
+        const char* name;
+        bool whileRunning;
+        int toldSaved;
+    };
+    const PutBackCase cases[] = {{"put back after the kill", false, 60},
+                                 {"put back while the program ran, more bills saved after", true, 95}};
+    for (const PutBackCase& row : cases) {
+        SCOPED_TRACE(row.name);
+        detail::resetForTesting();
+        for (const auto& entry : fs::directory_iterator(dir_.path()))
+            fs::remove_all(entry.path());
+        const fs::path moved = elsewhere_.file("moved away.db");
+        fs::remove(moved);
+        int pipeEnds[2];
+        ASSERT_EQ(pipe(pipeEnds), 0);
+        const pelmar_test::ChildEnd end = pelmar_test::runInChildProcess([&] {
+            close(pipeEnds[0]);
+            int seen[2] = {0, 0};
+            // Kept open until the kill: closed, it would fold the journal in.
+            std::unique_ptr<SqlDatabase> reader;
+            try {
+                BillingStoreSnapshot store = sellBills(BillingStoreSnapshot::empty(), 1, 48, 12);
+                reader = SqlDatabase::open(databaseFile().string());
+                reader->execute("BEGIN");
+                (void)reader->rawQuery("SELECT COUNT(*) FROM billing_bills");
+                store = sellBills(store, 49, 60, 1);
+                seen[0] = 60;
+                fs::rename(databaseFile(), moved);
+                try {
+                    sellBills(store, 61, 61, 1);
+                } catch (const std::runtime_error& error) {
+                    seen[1] = std::string(error.what()).ends_with(", without its latest changes, which its "
+                                                                  "journal still holds");
+                }
+                if (row.whileRunning) {
+                    fs::rename(moved, databaseFile());
+                    for (int number = 61; number <= 95; ++number) {
+                        store = sellBills(store, number, number, 1);
+                        seen[0] = number;
+                    }
+                }
+            } catch (...) {
+            }
+            if (write(pipeEnds[1], seen, sizeof seen) != sizeof seen)
+                _exit(3);
+            kill(getpid(), SIGKILL);
+        });
+        close(pipeEnds[1]);
+        int seen[2] = {-1, -1};
+        ASSERT_EQ(read(pipeEnds[0], seen, sizeof seen), ssize_t(sizeof seen));
+        close(pipeEnds[0]);
+        ASSERT_EQ(end.signal, SIGKILL) << end.describe();
+        EXPECT_EQ(seen[0], row.toldSaved);
+        EXPECT_EQ(seen[1], 1) << "the save after the move was not refused for want of the journal's changes";
+        if (!row.whileRunning)
+            fs::rename(moved, databaseFile());
+
+        const BillingStoreSnapshot loaded = BillingStoreService::load();
+        ASSERT_EQ(loaded.bills->size(), std::size_t(row.toldSaved));
+        for (int number = 1; number <= row.toldSaved; ++number)
+            EXPECT_EQ(loaded.bills->at(std::size_t(row.toldSaved - number))->id, "bill-" + std::to_string(number));
+        EXPECT_TRUE(BillingStoreService::takeKeptStoreFiles().empty());
+        EXPECT_TRUE(keptFiles(dir_.path()).empty());
+    }
+}
+
+// The program killed with its last bills only in its journal, the database
+// file then removed while it was stopped: the journal set aside is told with
+// the bills it holds.
+TEST_F(MovedStoreFilesTest, AJournalSetAsideIsToldWithTheBillsItHolds)
+{
+    const pelmar_test::ChildEnd end = pelmar_test::runInChildProcess([&] {
+        sellBills(BillingStoreSnapshot::empty(), 1, 37, 37);
+        kill(getpid(), SIGKILL);
+    });
+    ASSERT_EQ(end.signal, SIGKILL) << end.describe();
+    fs::remove(databaseFile());
+    try {
+        (void)BillingStoreService::load();
+        ADD_FAILURE() << "a store was made over a journal without its database file";
+    } catch (const BillingJournalKeptAside& kept) {
+        ASSERT_EQ(kept.kept().size(), 1u);
+        EXPECT_EQ(kept.kept()[0].foundUnder, "pelmar_billing.db-wal");
+        EXPECT_EQ(kept.kept()[0].bills, 37);
+    }
 }
 
 #endif
@@ -332,6 +474,8 @@ TEST_F(MovedStoreFilesTest, ALoneJournalAtStartIsKeptAsideAndNoEmptyStoreIsMadeO
         detail::resetForTesting();
         for (const auto& entry : fs::directory_iterator(dir_.path()))
             fs::remove_all(entry.path());
+        // Each case starts where no store was made yet.
+        ASSERT_TRUE(PreferenceStore::instance()->remove(BillingStoreService::kStoreMadePreferenceKey));
         const std::string journalBytes = pelmar_test::leaveJournalWithoutItsFile(databaseFile());
         ASSERT_FALSE(journalBytes.empty());
         const fs::path lone = dir_.file(std::string("pelmar_billing.db") + row.suffix);
@@ -351,6 +495,10 @@ TEST_F(MovedStoreFilesTest, ALoneJournalAtStartIsKeptAsideAndNoEmptyStoreIsMadeO
             EXPECT_EQ(keptAt.parent_path(), dir_.path());
             EXPECT_EQ(keptAt.filename().string().rfind(lone.filename().string() + "_kept_", 0), 0u);
             EXPECT_EQ(pelmar_test::readFile(keptAt), journalBytes);
+            // A -wal file is counted (it holds no bill here); a -journal
+            // file holds pages as they were before, and is not.
+            EXPECT_EQ(kept.kept()[0].bills,
+                      std::string_view(row.suffix) == "-wal" ? std::optional<std::int64_t>(0) : std::nullopt);
             EXPECT_EQ(std::string(kept.what()), "the database file " + databaseFile().string() +
                                                     " was not found, but its journal was: " +
                                                     lone.filename().string() + " was kept at " + keptAt.string());

@@ -391,15 +391,18 @@ fs::path BillingBackupService::createRestoreSafetyBackup(const BillingStoreSnaps
     return writeRestoreSafetyBackup(backupDirectory(), snapshot);
 }
 
-fs::path BillingBackupService::restoreBackup(const BillingStoreSnapshot& current, const BillingBackupPreview& preview,
-                                             const std::function<void(const BillingStoreSnapshot&)>& save)
+std::optional<fs::path> BillingBackupService::restoreBackup(
+    const BillingStoreSnapshot& current, const BillingBackupPreview& preview,
+    const std::function<void(const BillingStoreSnapshot&)>& save, bool keepSafetyCopy)
 {
     // A number at or below a restored bill's would be given again; one that
     // cannot go on would stop every checkout (or wrap round).
     const std::optional<std::int64_t> next = BillingStoreService::continuedNextBillNumber(preview.data);
     if (!next)
         throw BillingRestoreRefused(std::string(kNumbersCannotGoOnMessage));
-    const fs::path safety = createRestoreSafetyBackup(current);
+    std::optional<fs::path> safety;
+    if (keepSafetyCopy)
+        safety = createRestoreSafetyBackup(current);
     save(*next == preview.data.nextBillNumber ? preview.data : preview.data.copyWith({.nextBillNumber = *next}));
     return safety;
 }
@@ -504,26 +507,74 @@ std::optional<fs::path> BillingBackupService::latestAutoBackupFile(PreferenceSto
     return info->path;
 }
 
-std::vector<BillingBackupFileInfo> BillingBackupService::storeBackupsInFolder()
+namespace {
+
+// Enough of a backup's text to hold everything before its data.
+constexpr std::size_t kBackupHeadBytes = 8192;
+
+// The counts at the head of a backup file this program wrote: the wrapper's
+// members before "data", read without the data itself. None for a file
+// whose head does not read so.
+std::optional<BillingBackupSummary> summaryAtHead(const fs::path& path)
 {
-    std::vector<BillingBackupFileInfo> found;
-    const fs::path folder = backupsFolder();
+    std::ifstream in(path, std::ios::binary);
+    std::string head(kBackupHeadBytes, '\0');
+    in.read(head.data(), std::streamsize(head.size()));
+    head.resize(std::size_t(in.gcount()));
+    const std::size_t data = head.find("\n  \"data\":");
+    if (data == std::string::npos)
+        return std::nullopt;
+    head.resize(data);
+    while (!head.empty() && (head.back() == ',' || head.back() == ' ' || head.back() == '\n' || head.back() == '\r'))
+        head.pop_back();
+    const std::optional<BillingJson> json = outside_json::tryParse(head + "\n}");
+    if (!json || !json->is_object())
+        return std::nullopt;
+    const auto type = json->find("type");
+    if (type == json->end() || !type->is_string() || type->get_ref<const std::string&>() != kBackupType)
+        return std::nullopt;
+    const auto summary = json->find("summary");
+    if (summary == json->end() || !summary->is_object())
+        return std::nullopt;
+    return BillingBackupSummary::fromJson(*summary);
+}
+
+void addBackupsIn(const fs::path& folder, const std::vector<std::string_view>& prefixes, bool manual,
+                  std::vector<BillingBackupFileInfo>& found)
+{
     if (folder.empty())
-        return found;
+        return;
     std::error_code error;
     for (fs::directory_iterator it(folder, error), end; !error && it != end; it.increment(error)) {
         const std::string name = utf8FromPath(it->path().filename());
-        if (!name.starts_with(kAutoBackupPrefix) && !name.starts_with(kRestoreSafetyPrefix))
+        if (!name.ends_with(".json") ||
+            std::none_of(prefixes.begin(), prefixes.end(), [&](std::string_view prefix) { return name.starts_with(prefix); }))
             continue;
         std::error_code look;
         if (!it->is_regular_file(look) || look)
             continue;
         try {
-            found.push_back({it->path(), lastModified(it->path())});
+            const std::optional<BillingBackupSummary> summary = summaryAtHead(it->path());
+            found.push_back({it->path(), lastModified(it->path()), manual, summary && holdsAnyRecord(*summary)});
         } catch (const fs::filesystem_error&) {
             // Gone meanwhile, or not to be looked at: not one to name.
         }
     }
+}
+
+} // namespace
+
+std::vector<BillingBackupFileInfo> BillingBackupService::storeBackups()
+{
+    std::vector<BillingBackupFileInfo> found;
+    addBackupsIn(backupsFolder(), {kAutoBackupPrefix, kRestoreSafetyPrefix}, false, found);
+    fs::path temporary;
+    try {
+        temporary = temporaryDirectory();
+    } catch (const fs::filesystem_error&) {
+        // No temporary folder: no manual backups to name.
+    }
+    addBackupsIn(temporary, {kManualPrefix}, true, found);
     std::stable_sort(found.begin(), found.end(), [](const BillingBackupFileInfo& a, const BillingBackupFileInfo& b) {
         return b.time < a.time;
     });

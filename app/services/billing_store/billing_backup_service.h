@@ -68,12 +68,18 @@ struct BillingAutoBackupInfo
     BillingBackupSummary summary;
 };
 
-// A backup file of the store found in the backups folder.
+// A backup file of the store found in the backups folder, or a manual one in
+// the temporary folder.
 struct BillingBackupFileInfo
 {
     std::filesystem::path path;
     // When it was last written.
     BillingDateTime time;
+    // A manual backup, in the temporary folder.
+    bool manual = false;
+    // The counts at the head of the file show a record of the shop's: it is
+    // no copy of an empty store (nor a file whose head does not read).
+    bool holdsRecords = false;
 };
 
 // A file that is not a billing backup, or is not JSON at all. Its message is
@@ -138,10 +144,13 @@ public:
     // (BillingRestoreRefused, kNumbersCannotGoOnMessage): nothing is
     // written. When the safety backup cannot be written nothing is saved and
     // the failure is raised; a failure of `save` is raised as it is. Returns
-    // the safety backup's file.
-    static std::filesystem::path restoreBackup(const BillingStoreSnapshot& current,
-                                               const BillingBackupPreview& preview,
-                                               const std::function<void(const BillingStoreSnapshot&)>& save);
+    // the safety backup's file. Without `keepSafetyCopy` none is written and
+    // none returned: for a store missing from its place, where `current` is
+    // the empty store the screen holds, whose copy would keep nothing and
+    // could pass for the latest backup.
+    static std::optional<std::filesystem::path> restoreBackup(
+        const BillingStoreSnapshot& current, const BillingBackupPreview& preview,
+        const std::function<void(const BillingStoreSnapshot&)>& save, bool keepSafetyCopy = true);
     static constexpr std::string_view kNumbersCannotGoOnMessage =
         "This backup cannot be restored: its bill numbers have reached the largest number a bill can have.";
 
@@ -170,11 +179,13 @@ public:
     static std::optional<std::filesystem::path> latestAutoBackupFile();
     static std::optional<std::filesystem::path> latestAutoBackupFile(PreferenceStore& preferences);
 
-    // The automatic and restore-safety backups in the backups folder, each
-    // with the time it was last written, newest first; empty while the
-    // documents folder is not set or the folder cannot be read. Whether a
-    // store was ever kept on this computer: backups of one, the first sign.
-    static std::vector<BillingBackupFileInfo> storeBackupsInFolder();
+    // The automatic and restore-safety backups in the backups folder and the
+    // manual ones in the temporary folder, each with the time it was last
+    // written and whether the counts at its head show any record, newest
+    // first; a folder that is not set or cannot be read gives none. Whether
+    // a store was ever kept on this computer: backups of one in the backups
+    // folder, the first sign.
+    static std::vector<BillingBackupFileInfo> storeBackups();
     // Whether any of the four keys of the automatic backup holds a value:
     // a store with records was backed up here once.
     static bool autoBackupRecorded(PreferenceStore& preferences);

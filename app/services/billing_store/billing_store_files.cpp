@@ -12,12 +12,20 @@
 
 #include <algorithm>
 #include <charconv>
+#include <cstdlib>
+#include <cstring>
 #include <fstream>
 #include <iostream>
+#include <map>
+#include <regex>
+#include <set>
+#include <sstream>
 #include <stdexcept>
 #include <system_error>
+#include <unordered_set>
 
 #ifndef _WIN32
+#include <fcntl.h>
 #include <sys/stat.h>
 #endif
 
@@ -40,7 +48,7 @@ constexpr std::string_view kKeptStoreFilePrefix = "pelmar_billing_kept_";
 // file by its device and number.
 constexpr std::string_view kForeignJournalNoteName = "pelmar_billing_foreign_journal";
 // Longer than any note this store writes.
-constexpr std::uintmax_t kForeignJournalNoteSizeLimit = 64;
+constexpr std::uintmax_t kForeignJournalNoteSizeLimit = 160;
 
 struct Hooks
 {
@@ -88,19 +96,73 @@ fs::path foreignJournalNote(const fs::path& database)
 }
 
 #ifndef _WIN32
-// The device and number of the plain file under a name; none for anything
-// else or a look that fails.
-std::optional<std::pair<std::uint64_t, std::uint64_t>> fileNumber(const fs::path& path)
+// What tells one file from another for as long as the store looks: its
+// device and number, and, where the system keeps it, when it was made, which
+// tells a file apart from a later one given the number of a removed file.
+struct FileMark
+{
+    std::uint64_t device = 0;
+    std::uint64_t number = 0;
+    std::int64_t bornSeconds = 0;
+    std::uint32_t bornNanoseconds = 0;
+
+    bool operator==(const FileMark&) const = default;
+};
+
+// The mark of the plain file under a name; none for anything else or a look
+// that fails.
+std::optional<FileMark> fileMark(const fs::path& path)
 {
     struct stat found {};
     if (::lstat(path.c_str(), &found) != 0 || !S_ISREG(found.st_mode))
         return std::nullopt;
-    return std::pair{std::uint64_t(found.st_dev), std::uint64_t(found.st_ino)};
+    FileMark mark{.device = std::uint64_t(found.st_dev), .number = std::uint64_t(found.st_ino)};
+#if defined(__linux__) && defined(STATX_BTIME)
+    struct statx born {};
+    if (::statx(AT_FDCWD, path.c_str(), AT_SYMLINK_NOFOLLOW, STATX_BTIME | STATX_INO, &born) == 0 &&
+        (born.stx_mask & STATX_BTIME) && born.stx_ino == found.st_ino) {
+        mark.bornSeconds = born.stx_btime.tv_sec;
+        mark.bornNanoseconds = born.stx_btime.tv_nsec;
+    }
+#endif
+    return mark;
 }
 
-std::string noteText(const std::pair<std::uint64_t, std::uint64_t>& number)
+// What the note holds: the journal found foreign, by device and number, and,
+// when known, the file it is the journal of ("of" and that file's mark).
+struct ForeignJournalNote
 {
-    return std::to_string(number.first) + " " + std::to_string(number.second);
+    std::uint64_t device = 0;
+    std::uint64_t number = 0;
+    std::optional<FileMark> owner;
+};
+
+std::string noteText(const FileMark& journal, const std::optional<FileMark>& owner)
+{
+    std::string text = std::to_string(journal.device) + " " + std::to_string(journal.number);
+    if (owner)
+        text += " of " + std::to_string(owner->device) + " " + std::to_string(owner->number) + " " +
+                std::to_string(owner->bornSeconds) + " " + std::to_string(owner->bornNanoseconds);
+    return text;
+}
+
+std::optional<ForeignJournalNote> parseNote(const std::string& text)
+{
+    std::istringstream in(text);
+    ForeignJournalNote note;
+    if (!(in >> note.device >> note.number))
+        return std::nullopt;
+    std::string of;
+    if (!(in >> of))
+        return note;
+    FileMark owner;
+    if (of != "of" || !(in >> owner.device >> owner.number >> owner.bornSeconds >> owner.bornNanoseconds))
+        return std::nullopt;
+    note.owner = owner;
+    std::string rest;
+    if (in >> rest)
+        return std::nullopt;
+    return note;
 }
 
 // The note's text, when it is a file of its own no longer than any note
@@ -121,6 +183,118 @@ std::optional<std::string> readNote(const fs::path& note)
 }
 
 #endif
+
+// --- What a journal holds -------------------------------------------------------
+
+std::uint32_t bigEndian32(const unsigned char* bytes)
+{
+    return (std::uint32_t(bytes[0]) << 24) | (std::uint32_t(bytes[1]) << 16) | (std::uint32_t(bytes[2]) << 8) |
+           std::uint32_t(bytes[3]);
+}
+
+std::uint32_t bigEndian16(const unsigned char* bytes)
+{
+    return (std::uint32_t(bytes[0]) << 8) | std::uint32_t(bytes[1]);
+}
+
+// SQLite's variable-length integer at `at`; false when it runs past `end`.
+bool readVarint(const unsigned char*& at, const unsigned char* end, std::uint64_t& value)
+{
+    value = 0;
+    for (int i = 0; i < 9; ++i) {
+        if (at >= end)
+            return false;
+        const unsigned char byte = *at++;
+        if (i == 8) {
+            value = (value << 8) | byte;
+            return true;
+        }
+        value = (value << 7) | (byte & 0x7f);
+        if (!(byte & 0x80))
+            return true;
+    }
+    return true;
+}
+
+// The running checksum of a write-ahead log, over its header and frames.
+struct LogChecksum
+{
+    std::uint32_t first = 0;
+    std::uint32_t second = 0;
+
+    void add(const unsigned char* bytes, std::size_t size, bool bigEndianWords)
+    {
+        const auto word = [bigEndianWords](const unsigned char* at) {
+            return bigEndianWords ? bigEndian32(at)
+                                  : (std::uint32_t(at[3]) << 24) | (std::uint32_t(at[2]) << 16) |
+                                        (std::uint32_t(at[1]) << 8) | std::uint32_t(at[0]);
+        };
+        for (std::size_t i = 0; i + 8 <= size; i += 8) {
+            first += word(bytes + i) + second;
+            second += word(bytes + i + 4) + first;
+        }
+    }
+};
+
+constexpr std::size_t kLogHeaderSize = 32;
+constexpr std::size_t kFrameHeaderSize = 24;
+// The bill table's rows: id, sort_order, bill_number, created_at, status,
+// party_id and payload. No other table of the store has seven columns.
+constexpr std::size_t kBillColumns = 7;
+
+bool isTextColumn(std::uint64_t serialType)
+{
+    return serialType >= 13 && serialType % 2 == 1;
+}
+
+bool isIntegerColumn(std::uint64_t serialType)
+{
+    return (serialType >= 1 && serialType <= 6) || serialType == 8 || serialType == 9;
+}
+
+// The id of the bill row in a cell of a table's leaf page; none for a row of
+// any other table, or a cell that does not read.
+std::optional<std::string> billIdInCell(const unsigned char* page, std::size_t pageSize, std::size_t cellAt)
+{
+    const unsigned char* at = page + cellAt;
+    const unsigned char* end = page + pageSize;
+    std::uint64_t payloadSize = 0;
+    std::uint64_t rowId = 0;
+    if (!readVarint(at, end, payloadSize) || !readVarint(at, end, rowId))
+        return std::nullopt;
+    // The part of the row on the page itself; the rest lies on overflow pages.
+    const std::uint64_t usable = pageSize;
+    const std::uint64_t most = usable - 35;
+    std::uint64_t local = payloadSize;
+    if (payloadSize > most) {
+        const std::uint64_t least = ((usable - 12) * 32 / 255) - 23;
+        const std::uint64_t spread = least + ((payloadSize - least) % (usable - 4));
+        local = spread <= most ? spread : least;
+    }
+    if (local > std::uint64_t(end - at))
+        return std::nullopt;
+    const unsigned char* record = at;
+    const unsigned char* recordEnd = at + local;
+    std::uint64_t headerSize = 0;
+    if (!readVarint(at, recordEnd, headerSize) || headerSize > local)
+        return std::nullopt;
+    const unsigned char* headerEnd = record + headerSize;
+    std::vector<std::uint64_t> types;
+    while (at < headerEnd && types.size() <= kBillColumns) {
+        std::uint64_t type = 0;
+        if (!readVarint(at, headerEnd, type))
+            return std::nullopt;
+        types.push_back(type);
+    }
+    if (types.size() != kBillColumns || !isTextColumn(types[0]) || !isIntegerColumn(types[1]) ||
+        !isIntegerColumn(types[2]) || !isTextColumn(types[3]) || !isTextColumn(types[4]) ||
+        !(types[5] == 0 || isTextColumn(types[5])) || !isTextColumn(types[6]))
+        return std::nullopt;
+    const std::uint64_t idSize = (types[0] - 13) / 2;
+    if (idSize > std::uint64_t(recordEnd - headerEnd))
+        return std::nullopt;
+    return std::string(reinterpret_cast<const char*>(headerEnd), std::size_t(idSize));
+}
 
 void removeNote(const fs::path& note)
 {
@@ -332,73 +506,224 @@ void keepLoneJournalsAside(const fs::path& database)
         }
         std::clog << "Billing store: " << utf8FromPath(journal) << " was found without its database file and kept at "
                   << utf8FromPath(keptAt) << "\n";
-        kept.push_back({.foundUnder = utf8FromPath(journal.filename()), .keptAt = utf8FromPath(keptAt)});
+        kept.push_back({.foundUnder = utf8FromPath(journal.filename()),
+                        .keptAt = utf8FromPath(keptAt),
+                        .bills = suffix == "-wal" ? billsInJournal(keptAt) : std::nullopt});
     }
     if (!kept.empty())
         throw BillingJournalKeptAside(utf8FromPath(database), std::move(kept));
 }
 
-void noteForeignJournal(const fs::path& database)
+void noteForeignJournal(const fs::path& database, const std::optional<fs::path>& owner)
 {
 #ifndef _WIN32
     const fs::path journal = withSuffix(database, "-wal");
     const NameLook look = lookAt(journal);
     if (look.kind != NameLook::Kind::File || look.size == 0)
         return;
-    const std::optional<std::pair<std::uint64_t, std::uint64_t>> number = fileNumber(journal);
-    if (!number)
+    const std::optional<FileMark> mark = fileMark(journal);
+    if (!mark)
         return;
-    atomic_file::writeFileAtomically(foreignJournalNote(database), noteText(*number));
-    std::clog << "Billing store: " << utf8FromPath(journal) << " is not the journal of " << utf8FromPath(database)
-              << "; no open of the store will play it into the store\n";
+    const std::optional<FileMark> ownerMark = owner ? fileMark(*owner) : std::nullopt;
+    atomic_file::writeFileAtomically(foreignJournalNote(database), noteText(*mark, ownerMark));
+    std::clog << "Billing store: " << utf8FromPath(journal) << " is not the journal of " << utf8FromPath(database);
+    if (ownerMark)
+        std::clog << " but of " << utf8FromPath(*owner) << ", until that file is back in its place";
+    std::clog << "; no open of the store will play it into another file\n";
 #else
     // An open file can neither be renamed nor removed here: a journal never
     // finds itself beside another database file.
     (void)database;
+    (void)owner;
 #endif
 }
 
-std::optional<fs::path> keepForeignJournalAside(const fs::path& database)
+std::optional<KeptJournalFile> keepForeignJournalAside(const fs::path& database)
 {
     const fs::path note = foreignJournalNote(database);
     if (!nameTaken(note))
         return std::nullopt;
-    std::optional<fs::path> keptAt;
+    std::optional<KeptJournalFile> kept;
 #ifndef _WIN32
     const fs::path journal = withSuffix(database, "-wal");
-    const std::optional<std::string> noted = readNote(note);
-    const std::optional<std::pair<std::uint64_t, std::uint64_t>> number = fileNumber(journal);
+    const std::optional<std::string> text = readNote(note);
+    const std::optional<ForeignJournalNote> noted = text ? parseNote(*text) : std::nullopt;
+    const std::optional<FileMark> mark = fileMark(journal);
     // Another file under the name since (a new journal, made once the noted
-    // one had gone) is the store's own.
-    if (noted && number && *noted == noteText(*number)) {
+    // one had gone) is the store's own; so is the noted one once the very
+    // file it belongs to is back under the store's name.
+    const bool notedJournal = noted && mark && mark->device == noted->device && mark->number == noted->number;
+    const bool ownerBack = notedJournal && noted->owner && fileMark(database) == noted->owner;
+    if (ownerBack)
+        std::clog << "Billing store: " << utf8FromPath(journal) << " is the journal of " << utf8FromPath(database)
+                  << " again, its file being back in its place\n";
+    if (notedJournal && !ownerBack) {
         try {
-            keptAt = keepAside(journal);
+            kept = KeptJournalFile{.keptAt = keepAside(journal), .bills = std::nullopt};
         } catch (const fs::filesystem_error& failure) {
             throw fs::filesystem_error("a journal found not to be the store's own could not be kept aside", journal,
                                        failure.code());
         }
+        kept->bills = billsInJournal(kept->keptAt);
         std::clog << "Billing store: " << utf8FromPath(journal) << ", not the store's own journal, was kept at "
-                  << utf8FromPath(*keptAt) << "\n";
+                  << utf8FromPath(kept->keptAt) << "\n";
     }
 #endif
     removeNote(note);
-    return keptAt;
+    return kept;
+}
+
+std::optional<std::int64_t> billsInJournal(const fs::path& journal)
+{
+    std::ifstream in(journal, std::ios::binary);
+    unsigned char header[kLogHeaderSize];
+    if (!in.read(reinterpret_cast<char*>(header), sizeof header))
+        return std::nullopt;
+    const std::uint32_t magic = bigEndian32(header);
+    const std::uint32_t pageSize = bigEndian32(header + 8);
+    if ((magic & 0xfffffffe) != 0x377f0682 || bigEndian32(header + 4) != 3007000 || pageSize < 512 ||
+        pageSize > 65536 || (pageSize & (pageSize - 1)) != 0)
+        return std::nullopt;
+    const bool bigEndianWords = (magic & 1) != 0;
+    LogChecksum checksum;
+    checksum.add(header, 24, bigEndianWords);
+    if (checksum.first != bigEndian32(header + 24) || checksum.second != bigEndian32(header + 28))
+        return std::nullopt;
+
+    // Where the last committed image of each page lies in the file: frames
+    // after the last commit, or past the first that does not read, are no
+    // part of what the log holds.
+    std::map<std::uint32_t, std::streamoff> committed;
+    std::map<std::uint32_t, std::streamoff> pending;
+    std::vector<unsigned char> frame(kFrameHeaderSize + pageSize);
+    std::streamoff offset = kLogHeaderSize;
+    while (in.read(reinterpret_cast<char*>(frame.data()), std::streamsize(frame.size()))) {
+        const std::uint32_t page = bigEndian32(frame.data());
+        if (page == 0 || std::memcmp(frame.data() + 8, header + 16, 8) != 0)
+            break;
+        LogChecksum next = checksum;
+        next.add(frame.data(), 8, bigEndianWords);
+        next.add(frame.data() + kFrameHeaderSize, pageSize, bigEndianWords);
+        if (next.first != bigEndian32(frame.data() + 16) || next.second != bigEndian32(frame.data() + 20))
+            break;
+        checksum = next;
+        pending[page] = offset + std::streamoff(kFrameHeaderSize);
+        if (bigEndian32(frame.data() + 4) != 0) {
+            for (const auto& [number, at] : pending)
+                committed[number] = at;
+            pending.clear();
+        }
+        offset += std::streamoff(frame.size());
+    }
+    in.clear();
+
+    std::vector<unsigned char> image(pageSize);
+    const auto readImage = [&](std::uint32_t page) {
+        const auto found = committed.find(page);
+        if (found == committed.end())
+            return false;
+        in.seekg(found->second);
+        return bool(in.read(reinterpret_cast<char*>(image.data()), std::streamsize(pageSize)));
+    };
+    // Pages the log's last state gives back as free may still hold rows of
+    // before; its list of them is followed as far as the log holds it.
+    std::set<std::uint32_t> free;
+    if (readImage(1)) {
+        std::uint32_t trunk = bigEndian32(image.data() + 32);
+        while (trunk != 0 && !free.contains(trunk) && readImage(trunk)) {
+            free.insert(trunk);
+            const std::uint32_t leaves = bigEndian32(image.data() + 4);
+            for (std::uint32_t i = 0; i < leaves && 8 + 4 * std::size_t(i) + 4 <= pageSize; ++i)
+                free.insert(bigEndian32(image.data() + 8 + 4 * std::size_t(i)));
+            trunk = bigEndian32(image.data());
+        }
+    }
+    std::unordered_set<std::string> bills;
+    for (const auto& [page, at] : committed) {
+        if (free.contains(page))
+            continue;
+        if (!readImage(page))
+            return std::nullopt;
+        // A table's leaf page; the first page begins with the file's header.
+        const std::size_t head = page == 1 ? 100 : 0;
+        if (image[head] != 0x0d)
+            continue;
+        const std::uint32_t cells = bigEndian16(image.data() + head + 3);
+        for (std::uint32_t cell = 0; cell < cells; ++cell) {
+            const std::size_t pointerAt = head + 8 + 2 * std::size_t(cell);
+            if (pointerAt + 2 > pageSize)
+                break;
+            const std::size_t cellAt = bigEndian16(image.data() + pointerAt);
+            if (cellAt < head + 8 || cellAt >= pageSize)
+                continue;
+            if (std::optional<std::string> id = billIdInCell(image.data(), pageSize, cellAt))
+                bills.insert(std::move(*id));
+        }
+    }
+    return std::int64_t(bills.size());
 }
 
 // --- A store missing from its place --------------------------------------------
 
 std::optional<StoreTraces> storeTraces()
 {
-    const std::vector<BillingBackupFileInfo> backups = BillingBackupService::storeBackupsInFolder();
-    const bool recorded = BillingBackupService::autoBackupRecorded(*PreferenceStore::instance());
-    if (backups.empty() && !recorded)
+    const std::vector<BillingBackupFileInfo> backups = BillingBackupService::storeBackups();
+    const std::shared_ptr<PreferenceStore> preferences = PreferenceStore::instance();
+    const std::optional<std::string> made = preferences->getString(BillingStoreService::kStoreMadePreferenceKey);
+    const bool inFolder = std::any_of(backups.begin(), backups.end(),
+                                      [](const BillingBackupFileInfo& backup) { return !backup.manual; });
+    if (!inFolder && !(made && !made->empty()) && !BillingBackupService::autoBackupRecorded(*preferences))
         return std::nullopt;
     StoreTraces traces;
-    if (!backups.empty()) {
-        traces.latestBackup = backups.front().path;
-        traces.latestBackupTime = backups.front().time;
+    // A copy of an empty store (a safety copy of a screen that held none)
+    // is no backup of the shop's.
+    const auto latest = std::find_if(backups.begin(), backups.end(),
+                                     [](const BillingBackupFileInfo& backup) { return backup.holdsRecords; });
+    if (latest != backups.end()) {
+        traces.latestBackup = latest->path;
+        traces.latestBackupTime = latest->time;
     }
     return traces;
+}
+
+void noteStoreMadeHere(const fs::path& database)
+{
+    try {
+        const std::shared_ptr<PreferenceStore> preferences = PreferenceStore::instance();
+        const std::optional<std::string> made = preferences->getString(BillingStoreService::kStoreMadePreferenceKey);
+        if (made && !made->empty())
+            return;
+        if (preferences->setString(BillingStoreService::kStoreMadePreferenceKey, utf8FromPath(database)))
+            return;
+    } catch (const std::exception&) {
+        // Told below, as a refused write is.
+    }
+    std::clog << "Billing store: that a store was made at " << utf8FromPath(database)
+              << " could not be noted in the preferences\n";
+}
+
+// --- Copies kept beside the store -------------------------------------------------
+
+std::vector<fs::path> keptStoreCopies(const fs::path& database)
+{
+    static const std::regex own(std::string(kKeptStoreFilePrefix) + "[0-9]{8}_[0-9]{6}(_[0-9]{1,6})?\\.db");
+    std::vector<fs::path> copies;
+    std::error_code error;
+    for (fs::directory_iterator it(database.parent_path(), error), end; !error && it != end; it.increment(error)) {
+        const std::string name = utf8FromPath(it->path().filename());
+        if (std::regex_match(name, own) && isPlainFile(it->path()))
+            copies.push_back(it->path());
+    }
+    // Newest first: by the time stamp, then by the number added after a name
+    // taken in the same second (none for the first).
+    const auto order = [](const fs::path& copy) {
+        const std::string name = utf8FromPath(copy.filename()).substr(kKeptStoreFilePrefix.size());
+        const std::string stamp = name.substr(0, 15);
+        const int number = name.size() > 18 ? std::atoi(name.c_str() + 16) : 1;
+        return std::pair(stamp, number);
+    };
+    std::sort(copies.begin(), copies.end(), [&](const fs::path& a, const fs::path& b) { return order(b) < order(a); });
+    return copies;
 }
 
 // --- Held by another program -----------------------------------------------------
@@ -481,11 +806,13 @@ BillingStoreHeldException::BillingStoreHeldException(Cause cause, std::string da
 
 BillingStoreMissingException::BillingStoreMissingException(std::string databasePath,
                                                            std::optional<std::string> latestBackup,
-                                                           std::optional<BillingDateTime> latestBackupTime)
+                                                           std::optional<BillingDateTime> latestBackupTime,
+                                                           std::optional<BillingKeptCopy> keptCopy)
     : std::runtime_error("the database file " + databasePath +
-                         " is not in its place, though the shop's backups show a store was there"),
+                         " is not in its place, though the shop's records show a store was there"),
       databasePath_(std::move(databasePath)),
       latestBackup_(std::move(latestBackup)),
-      latestBackupTime_(std::move(latestBackupTime))
+      latestBackupTime_(std::move(latestBackupTime)),
+      keptCopy_(std::move(keptCopy))
 {
 }

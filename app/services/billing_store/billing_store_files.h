@@ -140,32 +140,68 @@ void keepLoneJournalsAside(const std::filesystem::path& database);
 
 // Notes, durably, that the file now under the store's -wal name is not the
 // journal of the database file under the store's name (another file put
-// there, or the journal of a file that has lost its name), so that no open
+// there, or the journal of a file that has left the name), so that no open
 // plays it into the store: keepForeignJournalAside sets it aside first.
-// Nothing is noted for an empty file or an empty name; raises what keeps the
-// note from being written.
-void noteForeignJournal(const std::filesystem::path& database);
+// `owner` is where the database file whose own journal it is lies now, when
+// that is known (a file moved away while open, whose journal stayed): should
+// that very file come back under the store's name, the journal is its own
+// again. Nothing is noted for an empty file or an empty name; raises what
+// keeps the note from being written.
+void noteForeignJournal(const std::filesystem::path& database, const std::optional<std::filesystem::path>& owner);
+
+// A journal set aside whole, and how many bills it holds (none when it
+// could not be read as a journal).
+struct KeptJournalFile
+{
+    std::filesystem::path keptAt;
+    std::optional<std::int64_t> bills;
+};
+
 // Before the store's file is opened: a journal noted as foreign that still
 // lies under the -wal name, the same file, is set aside whole under its name
 // with "_kept_" and a time stamp, and its kept path given; the note goes in
-// any case. None when nothing was set aside. Raises what keeps the journal
-// from being set aside (the note then stays).
-std::optional<std::filesystem::path> keepForeignJournalAside(const std::filesystem::path& database);
+// any case. A journal whose own database file is back under the store's
+// name (the very file, not a copy) is the store's own, and stays. None when
+// nothing was set aside. Raises what keeps the journal from being set aside
+// (the note then stays).
+std::optional<KeptJournalFile> keepForeignJournalAside(const std::filesystem::path& database);
+
+// The bills a write-ahead log holds in the pages its commits wrote: each
+// bill row found in the last committed image of a page, counted once (pages
+// the log's own last state gives back as free are passed over). None for a
+// file that is no such log, or cannot be read.
+std::optional<std::int64_t> billsInJournal(const std::filesystem::path& journal);
 
 // --- A store missing from its place --------------------------------------------
 
 // What the shop's own records say of a store whose file is not in its
-// place: its automatic or restore-safety backups in the backups folder, or
-// the automatic backup's keys in the preferences, show that one was there.
+// place: the note the store keeps in the preferences once it has made a
+// store on this computer (see noteStoreMadeHere), its automatic or
+// restore-safety backups in the backups folder, or the automatic backup's
+// keys in the preferences, show that one was there.
 struct StoreTraces
 {
-    // The newest of those backup files, and when it was written; none when
-    // only the keys are left.
+    // The newest backup that holds any of the shop's records (in the
+    // backups folder, or a manual one in the temporary folder), and when it
+    // was written; none when there is no such backup.
     std::optional<std::filesystem::path> latestBackup;
     std::optional<BillingDateTime> latestBackupTime;
 };
 // None when the shop has no such record: a first start.
 std::optional<StoreTraces> storeTraces();
+
+// Notes in the preferences that a store was made on this computer, the
+// first time it opens, so that it is never replaced by an empty one without
+// the shop's word (storeTraces). A note that cannot be written is told to
+// the log; the store opens all the same, its backups tell the rest.
+void noteStoreMadeHere(const std::filesystem::path& database);
+
+// --- Copies kept beside the store -------------------------------------------------
+
+// The copies kept of a database file that lost its name while open
+// (keepOpenFileAside), beside the store, newest first: plain files whose
+// names the store gives such copies, and nothing else.
+std::vector<std::filesystem::path> keptStoreCopies(const std::filesystem::path& database);
 
 // --- Held by another program -----------------------------------------------------
 

@@ -870,7 +870,8 @@ std::optional<fs::path> keepOpenFileWithoutName(SqlDatabase& db)
     }
     shared.keptStoreFiles.push_back({.kind = BillingKeptStoreFile::Kind::OpenFileWithoutName,
                                      .foundUnder = utf8FromPath(pathFromUtf8(db.path()).filename()),
-                                     .keptAt = utf8FromPath(*shared.keptOpenFile)});
+                                     .keptAt = utf8FromPath(*shared.keptOpenFile),
+                                     .bills = std::nullopt});
     return shared.keptOpenFile;
 }
 
@@ -958,6 +959,8 @@ enum class NewStore
     OnlyWithoutTraces,
 };
 
+std::optional<BillingKeptCopy> keptCopyOfMissingStore(const fs::path& database);
+
 // A load that finds no store in its place makes none where the shop's
 // records show that one was: an empty store there would show the shop
 // nothing and start its bill numbers again. A store still kept in the
@@ -968,11 +971,11 @@ void requireNoStoreWasHere(const fs::path& database)
     if (!traces || loadLegacyPreferencesSnapshot().hasBusinessData())
         return;
     std::clog << "Billing store: " << utf8FromPath(database)
-              << " is not in its place, though the shop's backups show a store was there\n";
+              << " is not in its place, though the shop's records show a store was there\n";
     throw BillingStoreMissingException(
         utf8FromPath(database),
         traces->latestBackup ? std::optional(utf8FromPath(*traces->latestBackup)) : std::nullopt,
-        traces->latestBackupTime);
+        traces->latestBackupTime, keptCopyOfMissingStore(database));
 }
 
 // The store's connection, opened on a file no restore is still working on.
@@ -989,10 +992,12 @@ SqlDatabase& openSettledDatabase(NewStore newStore = NewStore::Allowed)
     // A new connection counts its changes from zero.
     forgetAllKnownRows();
     const fs::path database = pathFromUtf8(databaseFilePath());
-    if (const std::optional<fs::path> kept = billing_store_files::keepForeignJournalAside(database))
+    if (const std::optional<billing_store_files::KeptJournalFile> kept =
+            billing_store_files::keepForeignJournalAside(database))
         shared.keptStoreFiles.push_back({.kind = BillingKeptStoreFile::Kind::ForeignJournal,
                                          .foundUnder = utf8FromPath(withSuffix(database, "-wal").filename()),
-                                         .keptAt = utf8FromPath(*kept)});
+                                         .keptAt = utf8FromPath(kept->keptAt),
+                                         .bills = kept->bills});
     billing_store_files::keepLoneJournalsAside(database);
     const bool hadContent = billing_store_files::databaseBytes(database) > 0;
     if (!hadContent && newStore == NewStore::OnlyWithoutTraces)
@@ -1004,6 +1009,7 @@ SqlDatabase& openSettledDatabase(NewStore newStore = NewStore::Allowed)
         throw;
     }
     shared.fileCheckDue = hadContent;
+    billing_store_files::noteStoreMadeHere(database);
     return *shared.database;
 }
 
@@ -1043,8 +1049,15 @@ DisplacedFilesSecured secureDisplacedFiles(SqlDatabase& db, const Displacement& 
     secured.folded = foldJournalIntoFile(db);
     if (displaced.of == Displacement::Of::DatabaseFile ||
         (displaced.of == Displacement::Of::Journal && !displaced.nameFree)) {
+        // The journal still under the -wal name is this connection's own when
+        // only the file moved: it belongs to that file wherever it lies now,
+        // and is the store's own again should the file come back.
+        std::optional<fs::path> owner;
+        if (displaced.of == Displacement::Of::DatabaseFile && !db.journalHasMoved())
+            if (const std::optional<std::string> now = db.currentFilePath())
+                owner = pathFromUtf8(*now);
         try {
-            billing_store_files::noteForeignJournal(pathFromUtf8(db.path()));
+            billing_store_files::noteForeignJournal(pathFromUtf8(db.path()), owner);
         } catch (const std::exception& error) {
             std::clog << "Billing store: a journal not the store's own could not be noted: " << error.what() << "\n";
         }
@@ -2747,7 +2760,167 @@ void writeAfterLegacyMigration(SqlDatabase& db, Write&& write)
     write();
 }
 
+// ---------------------------------------------------------------------------
+// Copies kept beside the store
+
+// The meta key under which the store notes that the shop has chosen about a
+// kept copy (opened it, or went on without it): the copy's file name.
+std::string keptCopySettledKey(const fs::path& copy)
+{
+    return "keptCopySettled:" + utf8FromPath(copy.filename());
+}
+
+// The row keys of the bill table of a database, and its highest bill number.
+struct BillKeys
+{
+    std::unordered_set<std::string> keys;
+    std::int64_t highestNumber = 0;
+};
+
+BillKeys billKeysOf(SqlDatabase& db)
+{
+    BillKeys found;
+    if (db.rawQuery("SELECT name FROM sqlite_master WHERE type = 'table' AND name = 'billing_bills'").empty())
+        return found;
+    for (const SqlRow& row : db.rawQuery("SELECT id, bill_number FROM billing_bills")) {
+        if (const std::optional<std::string> key = valueText(row.at(0)))
+            found.keys.insert(*key);
+        if (const auto* number = std::get_if<std::int64_t>(&row.at(1)))
+            found.highestNumber = std::max(found.highestNumber, *number);
+    }
+    return found;
+}
+
+// What a kept copy holds beside the store: the bills of each the other
+// lacks, and the number the copy's next bill would have taken.
+struct KeptCopyComparison
+{
+    std::int64_t onlyInCopy = 0;
+    std::int64_t onlyInStore = 0;
+    std::int64_t copyNextBillNumber = 1;
+};
+
+std::unique_ptr<SqlDatabase> openKeptCopyFile(const fs::path& copy)
+{
+    SqlOpenOptions options;
+    options.createIfMissing = false;
+    options.onConfigure = [](SqlDatabase& db) { db.execute("PRAGMA busy_timeout = 5000;"); };
+    return SqlDatabase::open(utf8FromPath(copy), options);
+}
+
+KeptCopyComparison compareKeptCopy(SqlDatabase& store, const fs::path& copy)
+{
+    const std::unique_ptr<SqlDatabase> kept = openKeptCopyFile(copy);
+    const BillKeys inCopy = billKeysOf(*kept);
+    const BillKeys inStore = billKeysOf(store);
+    KeptCopyComparison compared;
+    for (const std::string& key : inCopy.keys)
+        compared.onlyInCopy += inStore.keys.contains(key) ? 0 : 1;
+    for (const std::string& key : inStore.keys)
+        compared.onlyInStore += inCopy.keys.contains(key) ? 0 : 1;
+    const std::optional<std::int64_t> stored = safeReadNextBillNumber(*kept);
+    compared.copyNextBillNumber =
+        std::max(stored.value_or(1), inCopy.highestNumber < kLargestBillNumber ? inCopy.highestNumber + 1
+                                                                              : inCopy.highestNumber);
+    kept->close();
+    return compared;
+}
+
+// The number the store's next bill takes as it stands: its own next number,
+// raised above its highest bill.
+std::int64_t storeNextBillNumber(SqlDatabase& db)
+{
+    const std::int64_t highest =
+        std::max<std::int64_t>(sqlFirstInt(db.rawQuery("SELECT MAX(bill_number) FROM billing_bills")).value_or(0), 0);
+    return std::max(safeReadNextBillNumber(db).value_or(1), highest < kLargestBillNumber ? highest + 1 : highest);
+}
+
+// When a file was last written.
+BillingDateTime lastWritten(const fs::path& file)
+{
+    try {
+        const auto system = std::chrono::file_clock::to_sys(fs::last_write_time(file));
+        return BillingDateTime::fromMicrosecondsSinceEpoch(
+            std::chrono::duration_cast<std::chrono::microseconds>(system.time_since_epoch()).count());
+    } catch (const fs::filesystem_error&) {
+        return BillingDateTime::now();
+    }
+}
+
+// The newest copy kept beside a store missing from its place that holds any
+// record; a copy that cannot be read is left to the log.
+std::optional<BillingKeptCopy> keptCopyOfMissingStore(const fs::path& database)
+{
+    for (const fs::path& copy : billing_store_files::keptStoreCopies(database)) {
+        try {
+            const std::unique_ptr<SqlDatabase> kept = openKeptCopyFile(copy);
+            if (!databaseHasBusinessRows(*kept))
+                continue;
+            const std::int64_t bills = std::int64_t(billKeysOf(*kept).keys.size());
+            kept->close();
+            return BillingKeptCopy{.path = utf8FromPath(copy), .keptAt = lastWritten(copy), .bills = bills};
+        } catch (const std::exception& error) {
+            std::clog << "Billing store: the kept copy " << utf8FromPath(copy) << " could not be read: " << error.what()
+                      << "\n";
+        }
+    }
+    return std::nullopt;
+}
+
+// A load's last look: a copy kept beside the store, not chosen about yet,
+// that holds bills the store lacks stops it (BillingKeptCopyFound), newest
+// copy first. A copy that cannot be read is left to the log: it must not
+// keep the shop from its store.
+void requireKeptCopiesSettled(SqlDatabase& db)
+{
+    const fs::path database = pathFromUtf8(db.path());
+    for (const fs::path& copy : billing_store_files::keptStoreCopies(database)) {
+        KeptCopyComparison compared;
+        try {
+            if (readMeta(db, keptCopySettledKey(copy)))
+                continue;
+            compared = compareKeptCopy(db, copy);
+        } catch (const std::exception& error) {
+            std::clog << "Billing store: the kept copy " << utf8FromPath(copy) << " could not be read: " << error.what()
+                      << "\n";
+            continue;
+        }
+        if (compared.onlyInCopy == 0)
+            continue;
+        std::clog << "Billing store: the kept copy " << utf8FromPath(copy) << " holds " << compared.onlyInCopy
+                  << " bills " << db.path() << " lacks\n";
+        throw BillingKeptCopyFound(db.path(), utf8FromPath(copy), lastWritten(copy), compared.onlyInCopy,
+                                   compared.onlyInStore);
+    }
+}
+
+// A kept copy named by the shop's choice: one the store itself keeps beside
+// its file, and nothing else.
+fs::path requireKeptCopy(const std::string& keptCopy)
+{
+    const fs::path copy = pathFromUtf8(keptCopy);
+    const std::vector<fs::path> copies = billing_store_files::keptStoreCopies(pathFromUtf8(databaseFilePath()));
+    if (std::find(copies.begin(), copies.end(), copy) == copies.end())
+        throw std::runtime_error("the kept copy " + keptCopy + " is no longer beside the store");
+    return copy;
+}
+
 using StoreLockGuard = std::lock_guard<StoreLock>;
+
+// A restore's new file, closed, holds the whole store on the disk, with no
+// journal beside it.
+void requireRestoredFileAlone(const fs::path& file)
+{
+    for (const std::string_view suffix : {"-journal", "-wal"}) {
+        const fs::path journal = withSuffix(file, suffix);
+        if (fs::exists(journal) && fs::file_size(journal) > 0)
+            throw std::runtime_error("the restored database " + utf8FromPath(file) + " kept a journal when closed");
+    }
+    for (const std::string_view suffix : {"-journal", "-wal", "-shm"})
+        fs::remove(withSuffix(file, suffix));
+    atomic_file::flushFile(file);
+    restoreStep("restored file written");
+}
 
 // Writes the snapshot as the whole store into a new file and closes it, so
 // that the file alone holds the store, on the disk.
@@ -2761,15 +2934,32 @@ void writeRestoredFile(const fs::path& file, const BillingStoreSnapshot& snapsho
         // The last connection to close folds its -wal file into the file.
         db->close();
     }
-    for (const std::string_view suffix : {"-journal", "-wal"}) {
-        const fs::path journal = withSuffix(file, suffix);
-        if (fs::exists(journal) && fs::file_size(journal) > 0)
-            throw std::runtime_error("the restored database " + utf8FromPath(file) + " kept a journal when closed");
+    requireRestoredFileAlone(file);
+}
+
+// Copies a kept copy whole into the new file a restore puts in place, with
+// its schema brought up to date, its numbering going on after `nextBillNumber`
+// at least, and the copy noted as chosen; closed, so that the file alone
+// holds it.
+void writeKeptCopyInto(const fs::path& file, const fs::path& copy, std::int64_t nextBillNumber)
+{
+    {
+        const std::unique_ptr<SqlDatabase> kept = openKeptCopyFile(copy);
+        kept->copyInto(utf8FromPath(file));
+        kept->close();
     }
-    for (const std::string_view suffix : {"-journal", "-wal", "-shm"})
-        fs::remove(withSuffix(file, suffix));
-    atomic_file::flushFile(file);
-    restoreStep("restored file written");
+    restoreStep("restored file created");
+    {
+        const std::unique_ptr<SqlDatabase> db = openStoreFile(utf8FromPath(file));
+        db->transaction([&](SqlDatabase& transaction) {
+            const std::int64_t next = std::max(storeNextBillNumber(transaction), nextBillNumber);
+            writeMeta(transaction, kNextBillNumberKey, std::to_string(next));
+            writeMeta(transaction, keptCopySettledKey(copy), BillingDateTime::now().toIsoString());
+        });
+        restoreStep("restored file committed");
+        db->close();
+    }
+    requireRestoredFileAlone(file);
 }
 
 } // namespace
@@ -2819,6 +3009,18 @@ std::string keptJournalsText(const std::string& databasePath, const std::vector<
 }
 
 } // namespace
+
+BillingKeptCopyFound::BillingKeptCopyFound(std::string databasePath, std::string keptCopy, BillingDateTime keptAt,
+                                           std::int64_t billsOnlyInCopy, std::int64_t billsOnlyInStore)
+    : std::runtime_error("the copy kept at " + keptCopy + " holds " + std::to_string(billsOnlyInCopy) +
+                         " bills that " + databasePath + " lacks"),
+      databasePath_(std::move(databasePath)),
+      keptCopy_(std::move(keptCopy)),
+      keptAt_(keptAt),
+      billsOnlyInCopy_(billsOnlyInCopy),
+      billsOnlyInStore_(billsOnlyInStore)
+{
+}
 
 BillingJournalKeptAside::BillingJournalKeptAside(std::string databasePath, std::vector<BillingKeptJournal> kept)
     : std::runtime_error(keptJournalsText(databasePath, kept)),
@@ -2879,7 +3081,12 @@ BillingStoreSnapshot BillingStoreService::load()
         migrateLegacyPreferencesIfNeeded(*db);
         // A large file is checked once the shop has its store (fileCheck);
         // writes wait for the check.
-        return readSnapshotFromDatabase(*db);
+        BillingStoreSnapshot snapshot = readSnapshotFromDatabase(*db);
+        requireKeptCopiesSettled(*db);
+        return snapshot;
+    } catch (const BillingKeptCopyFound&) {
+        // The store reads whole; the shop chooses before billing goes on.
+        throw;
     } catch (const BillingStoreLoadException&) {
         // The check found damage: no fallback may be written over it.
         throw;
@@ -2953,6 +3160,61 @@ void BillingStoreService::startEmptyStore()
     if (!databaseIsOpen())
         finishInterruptedRestore(pathFromUtf8(databaseFilePath()));
     openSettledDatabase(NewStore::Allowed);
+}
+
+std::optional<std::string> BillingStoreService::openKeptCopy(const std::string& keptCopy, const BillingDateTime& now)
+{
+    StoreLockGuard guard(storeLock());
+    const fs::path copy = requireKeptCopy(keptCopy);
+    const billing_store_restore_swap::RestoreFiles files(pathFromUtf8(databaseFilePath()));
+    // The numbers the store at its place has given stay given; a store
+    // missing from its place has none open, and none is made to ask.
+    std::int64_t storeNext = 1;
+    if (databaseIsOpen()) {
+        try {
+            storeNext = storeNextBillNumber(*state().database);
+        } catch (const std::exception& error) {
+            std::clog << "Billing store: the numbers given by " << utf8FromPath(files.database)
+                      << " could not be read: " << error.what() << "\n";
+        }
+    }
+    closeDatabase(false);
+    billing_store_files::requireNotHeld(files.database);
+    finishInterruptedRestore(files.database);
+    billing_store_restore_swap::clearRestoredFileNames(files);
+    try {
+        writeKeptCopyInto(files.restored, copy, storeNext);
+    } catch (...) {
+        billing_store_restore_swap::discardRestoredFile(files);
+        throw;
+    }
+    const std::optional<fs::path> aside = billing_store_restore_swap::putRestoredFileInPlace(files, now);
+    try {
+        billing_store_restore_swap::endSwap(files);
+        openSettledDatabase();
+        state().fileCheckDue = false;
+    } catch (const std::exception& error) {
+        std::clog << "Billing store: the kept copy is in place but was not opened yet: " << error.what() << "\n";
+    }
+    std::clog << "Billing store: the kept copy " << keptCopy << " was opened as the store\n";
+    return aside ? std::optional(utf8FromPath(*aside)) : std::nullopt;
+}
+
+void BillingStoreService::keepStoreWithoutKeptCopy(const std::string& keptCopy)
+{
+    StoreLockGuard guard(storeLock());
+    const fs::path copy = requireKeptCopy(keptCopy);
+    SqlDatabase& db = openDatabase();
+    requireCheckedFile(db);
+    const KeptCopyComparison compared = compareKeptCopy(db, copy);
+    writeAfterLegacyMigration(db, [&] {
+        writeTransaction(db, MigrationCheck::Required, [&](SqlDatabase& transaction, CacheJournal&) {
+            const std::int64_t next = std::max(storeNextBillNumber(transaction), compared.copyNextBillNumber);
+            writeMeta(transaction, kNextBillNumberKey, std::to_string(next));
+            writeMeta(transaction, keptCopySettledKey(copy), BillingDateTime::now().toIsoString());
+        });
+    });
+    std::clog << "Billing store: billing goes on without the kept copy " << keptCopy << "\n";
 }
 
 std::vector<BillingKeptStoreFile> BillingStoreService::takeKeptStoreFiles()

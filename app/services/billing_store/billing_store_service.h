@@ -122,29 +122,49 @@ private:
 };
 
 // A load that found no database file in its place (or an empty one) where
-// the shop's own records show that a store was there: its automatic or
+// the shop's own records show that a store was there: the note that a store
+// was made on this computer (kStoreMadePreferenceKey), its automatic or
 // restore-safety backups, or the automatic backup's keys in the
 // preferences. It makes no new, empty store in its place, which would show
 // the shop nothing and start its bill numbers again; the file may have been
 // moved or renamed, and can be put back, or the latest backup restored, or
 // an empty store started on purpose (BillingStoreService::startEmptyStore).
+// A copy kept beside the store of a database file that lost its name while
+// open (BillingKeptStoreFile::Kind::OpenFileWithoutName): where, when it was
+// written, and how many bills it holds.
+struct BillingKeptCopy
+{
+    std::string path;
+    BillingDateTime keptAt;
+    std::int64_t bills = 0;
+
+    bool operator==(const BillingKeptCopy&) const = default;
+};
+
 class BillingStoreMissingException : public std::runtime_error
 {
 public:
     BillingStoreMissingException(std::string databasePath, std::optional<std::string> latestBackup,
-                                 std::optional<BillingDateTime> latestBackupTime);
+                                 std::optional<BillingDateTime> latestBackupTime,
+                                 std::optional<BillingKeptCopy> keptCopy = std::nullopt);
 
     // The full path the database file belongs at.
     const std::string& databasePath() const { return databasePath_; }
-    // The newest backup file found, and when it was written; none when only
-    // the preference keys are left of the backups.
+    // The newest backup file found that holds any of the shop's records (a
+    // manual one in the temporary folder too), and when it was written; none
+    // when there is no such file.
     const std::optional<std::string>& latestBackup() const { return latestBackup_; }
     const std::optional<BillingDateTime>& latestBackupTime() const { return latestBackupTime_; }
+    // The newest copy kept beside the store that holds any of the shop's
+    // records (the store removed while open, say): it may be opened in the
+    // store's place (BillingStoreService::openKeptCopy).
+    const std::optional<BillingKeptCopy>& keptCopy() const { return keptCopy_; }
 
 private:
     std::string databasePath_;
     std::optional<std::string> latestBackup_;
     std::optional<BillingDateTime> latestBackupTime_;
+    std::optional<BillingKeptCopy> keptCopy_;
 };
 
 // A file the store set aside whole, unasked, so that nothing it holds is
@@ -168,8 +188,41 @@ struct BillingKeptStoreFile
     std::string foundUnder;
     // The full path it was kept at.
     std::string keptAt;
+    // For a journal: the bills it holds (billing_store_files::billsInJournal);
+    // none when it could not be read as one.
+    std::optional<std::int64_t> bills;
 
     bool operator==(const BillingKeptStoreFile&) const = default;
+};
+
+// A load that found, beside the store, a copy kept of a database file that
+// lost its name while open (BillingKeptStoreFile::Kind::OpenFileWithoutName)
+// holding bills the store at its place lacks: a copy renamed over the open
+// store, say, while every bill told saved went into the copy kept. Billing on
+// the store at its place would give the kept bills' numbers again. The shop
+// opens the kept copy (BillingStoreService::openKeptCopy) or goes on without
+// it (BillingStoreService::keepStoreWithoutKeptCopy).
+class BillingKeptCopyFound : public std::runtime_error
+{
+public:
+    BillingKeptCopyFound(std::string databasePath, std::string keptCopy, BillingDateTime keptAt,
+                         std::int64_t billsOnlyInCopy, std::int64_t billsOnlyInStore);
+
+    // The full path of the store's database file.
+    const std::string& databasePath() const { return databasePath_; }
+    // The full path of the kept copy, and when it was written.
+    const std::string& keptCopy() const { return keptCopy_; }
+    const BillingDateTime& keptAt() const { return keptAt_; }
+    // Bills the kept copy holds that the store lacks, and the other way round.
+    std::int64_t billsOnlyInCopy() const { return billsOnlyInCopy_; }
+    std::int64_t billsOnlyInStore() const { return billsOnlyInStore_; }
+
+private:
+    std::string databasePath_;
+    std::string keptCopy_;
+    BillingDateTime keptAt_;
+    std::int64_t billsOnlyInCopy_ = 0;
+    std::int64_t billsOnlyInStore_ = 0;
 };
 
 // The billing store: loads and saves the whole store snapshot in the SQLite
@@ -227,6 +280,9 @@ struct BillingKeptJournal
     std::string foundUnder;
     // The full path it was kept at.
     std::string keptAt;
+    // The bills a -wal file holds (billing_store_files::billsInJournal);
+    // none for a -journal file, or one that could not be read.
+    std::optional<std::int64_t> bills;
 
     bool operator==(const BillingKeptJournal&) const = default;
 };
@@ -257,6 +313,10 @@ public:
     // when it was moved into the database.
     static constexpr std::string_view kLegacyStoreKey = "billingStoreV1";
     static constexpr std::string_view kLegacyStoreBackupKey = "billingStoreV1BeforeSqliteMigration";
+    // Set, to the database file's path, once a store has been opened on this
+    // computer: from then on a start that finds no store in its place says
+    // so (BillingStoreMissingException) rather than make an empty one.
+    static constexpr std::string_view kStoreMadePreferenceKey = "billingStoreMadeAt";
 
     // A new record id (billing_record_id::newId): the present time in
     // microseconds since the Unix epoch, as decimal text, strictly increasing
@@ -280,9 +340,10 @@ public:
     // else the empty snapshot for a file that did not exist before, unless
     // the shop's records show that a store was there
     // (BillingStoreMissingException). Raises BillingJournalKeptAside when it
-    // found a journal without its database file and set it aside, and
+    // found a journal without its database file and set it aside,
     // BillingStoreHeldException, with nothing read, while another program
-    // holds the store.
+    // holds the store, and BillingKeptCopyFound when a copy kept beside the
+    // store holds bills the store lacks and the shop has not chosen yet.
     static BillingStoreSnapshot load();
 
     // Makes every table hold exactly the snapshot's records, in one
@@ -307,6 +368,20 @@ public:
     // the shop chose to start again, its bill numbers from 1. A file that is
     // there is opened as it is, never emptied.
     static void startEmptyStore();
+
+    // For a kept copy a load found (BillingKeptCopyFound, or one a missing
+    // store's load names): the copy becomes the store, as a restore into a
+    // new database file does
+    // (saveIntoNewDatabase), its numbers going on after the bills of both.
+    // The copy stays where it is; the store's present files go aside whole.
+    // Gives the path they were kept at; none when there was no file.
+    [[nodiscard]] static std::optional<std::string> openKeptCopy(const std::string& keptCopy,
+                                                                 const BillingDateTime& now);
+    // For a kept copy a load found: the shop goes on with the store at its
+    // place. Its next bill number goes past every number the copy gave, so
+    // none is given twice, and the copy is not asked about again; it stays
+    // where it is.
+    static void keepStoreWithoutKeptCopy(const std::string& keptCopy);
 
     // What the store set aside whole since the last call (a file that lost
     // its name while open, a journal found not to be the store's own).

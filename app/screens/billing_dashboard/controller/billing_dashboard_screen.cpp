@@ -85,6 +85,14 @@ void resolveAndStoreActiveDate(DashboardLoadedStore& loaded)
         activeDateResolvedThisRun = true;
 }
 
+// The last name of a path the store gives as UTF-8 text, as the shop's file
+// manager shows it.
+QString fileNameOf(const std::string& path)
+{
+    const std::filesystem::path file(std::u8string(path.begin(), path.end()));
+    return QString::fromStdU16String(file.filename().u16string());
+}
+
 // The working state of a snapshot just read or restored.
 DashboardLoadedStore deriveLoadedStore(BillingStoreSnapshot snapshot)
 {
@@ -136,17 +144,20 @@ DashboardLoadedStore readStoreForDashboard()
 }
 
 DashboardLoadedStore restoreStoreForDashboard(const BillingStoreSnapshot& current, const BillingBackupPreview& preview,
-                                              std::optional<std::string>* keptDatabase)
+                                              std::optional<std::string>* keptDatabase, bool keepSafetyCopy)
 {
     // What the restore saved: the backup's data, its numbering continued.
     BillingStoreSnapshot saved;
-    BillingBackupService::restoreBackup(current, preview, [keptDatabase, &saved](const BillingStoreSnapshot& data) {
-        if (keptDatabase)
-            *keptDatabase = BillingStoreService::saveIntoNewDatabase(data, BillingDateTime::now());
-        else
-            BillingStoreService::save(data);
-        saved = data;
-    });
+    (void)BillingBackupService::restoreBackup(
+        current, preview,
+        [keptDatabase, &saved](const BillingStoreSnapshot& data) {
+            if (keptDatabase)
+                *keptDatabase = BillingStoreService::saveIntoNewDatabase(data, BillingDateTime::now());
+            else
+                BillingStoreService::save(data);
+            saved = data;
+        },
+        keepSafetyCopy);
     DashboardLoadedStore restored = deriveLoadedStore(std::move(saved));
     // A restore note the restore could not use was kept before it went on,
     // and so was a folder in its way.
@@ -191,14 +202,29 @@ QStringList keptFilesText(const std::optional<BillingFinishedRestore>& finishedR
                      ? QStringLiteral("The database file %1 was replaced or removed while it was open; everything it "
                                       "held, every change saved included, was kept at %2.")
                      : QStringLiteral("A journal found under the name %1 that was not the database's own was kept at "
-                                      "%2, so that nothing of it was played into the store."))
+                                      "%2, so that nothing of it was played into the store.")
+                           .append(journalBillsText(file.bills)))
                     .arg(QString::fromStdString(file.foundUnder), QString::fromStdString(file.keptAt));
     return kept;
+}
+
+QString journalBillsText(const std::optional<std::int64_t>& bills)
+{
+    if (!bills)
+        return {};
+    if (*bills == 0)
+        return QStringLiteral(" It holds no bills.");
+    return *bills == 1 ? QStringLiteral(" It holds 1 bill.") : QStringLiteral(" It holds %1 bills.").arg(*bills);
 }
 
 QString missingStoreMessage(const BillingStoreMissingException& missing)
 {
     QString message = dialog_kit::qText(BillingDashboardScreen::kMissingStoreMessage);
+    if (const std::optional<BillingKeptCopy>& kept = missing.keptCopy())
+        message += QStringLiteral(" A copy of it was kept on %1 as %2, with %3; Open kept copy goes on from it.")
+                       .arg(QString::fromStdString(billing_formatters::formatDateTime(kept->keptAt)),
+                            fileNameOf(kept->path),
+                            kept->bills == 1 ? QStringLiteral("1 bill") : QStringLiteral("%1 bills").arg(kept->bills));
     if (!missing.latestBackup())
         return message + QStringLiteral(" Otherwise restore a backup of it with the restore tools.");
     const std::filesystem::path backup = std::filesystem::path(std::u8string(
@@ -209,6 +235,23 @@ QString missingStoreMessage(const BillingStoreMissingException& missing)
         message += QStringLiteral(", written %1")
                        .arg(QString::fromStdString(billing_formatters::formatDateTime(*missing.latestBackupTime())));
     return message + QLatin1Char('.');
+}
+
+QString keptCopyMessage(const BillingKeptCopyFound& found)
+{
+    const auto bills = [](std::int64_t count) {
+        return count == 1 ? QStringLiteral("1 bill") : QStringLiteral("%1 bills").arg(count);
+    };
+    QString message =
+        QStringLiteral("A copy of the billing data kept on %1 holds %2 that the billing data in its place lacks. Open "
+                       "the kept copy to go on billing from it.")
+            .arg(QString::fromStdString(billing_formatters::formatDateTime(found.keptAt())),
+                 bills(found.billsOnlyInCopy()));
+    if (found.billsOnlyInStore() > 0)
+        message += QStringLiteral(" The billing data in its place holds %1 that the copy lacks; it is kept aside as "
+                                  "a file when the copy opens.")
+                       .arg(bills(found.billsOnlyInStore()));
+    return message;
 }
 
 } // namespace billing_dashboard_screen::detail
@@ -386,26 +429,28 @@ void BillingDashboardScreen::loadBillingStore()
     readBillingStore([] { return detail::readStoreForDashboard(); });
 }
 
-void BillingDashboardScreen::readBillingStore(std::function<DashboardLoadedStore()> read)
+void BillingDashboardScreen::readBillingStore(std::function<DashboardLoadedStore()> read,
+                                              std::function<QStringList()> toldOnceRead)
 {
     // A check still watched belongs to the store read before this one.
     ++storeReadCount_;
     storeQueue_->read([read = std::move(read)](const BillingStoreSnapshot&) { return read(); },
-                      [this](const DashboardLoadedStore& loaded) {
+                      [this, toldOnceRead = std::move(toldOnceRead)](const DashboardLoadedStore& loaded) {
                           applyLoadedStore(loaded);
                           // The daily backup waits for the file's check: a
                           // backup of a store whose pages hide rows would be
                           // the one the recovery screen offers.
                           watchFileCheck(loaded.fileCheck, loaded.snapshot);
-                          if (!loaded.finishedRestore && !loaded.keptRestoreNote && loaded.keptStoreFiles.empty())
+                          QStringList told = toldOnceRead ? toldOnceRead() : QStringList();
+                          told << detail::keptFilesText(loaded.finishedRestore, loaded.keptRestoreNote, {},
+                                                        loaded.keptStoreFiles);
+                          if (!loaded.finishedRestore && told.isEmpty())
                               return;
                           const QString lead =
                               loaded.finishedRestore
                                   ? QStringLiteral("A backup restore that was stopped part-way has been finished.")
                                   : QString();
-                          showRestoredMessage(lead, detail::keptFilesText(loaded.finishedRestore,
-                                                                          loaded.keptRestoreNote, {},
-                                                                          loaded.keptStoreFiles));
+                          showRestoredMessage(lead, told);
                       },
                       [this](std::exception_ptr error) { showLoadFailure(error); });
 }
@@ -448,6 +493,7 @@ void BillingDashboardScreen::applyLoadedStore(const DashboardLoadedStore& loaded
     storeLoadDiskFull_ = false;
     storeLoadHeld_.reset();
     storeLoadMissing_ = false;
+    storeLoadKeptCopy_.reset();
     storeLoadDatabasePath_.reset();
     storeLoadConcernedFile_.reset();
     storeLoadKept_.clear();
@@ -481,6 +527,7 @@ void BillingDashboardScreen::showLoadFailure(std::exception_ptr error)
     bool diskFull = false;
     std::optional<BillingStoreHeldException::Cause> held;
     bool missing = false;
+    std::optional<QString> keptCopy;
     std::optional<QString> latestBackup;
     try {
         std::rethrow_exception(error);
@@ -495,8 +542,14 @@ void BillingDashboardScreen::showLoadFailure(std::exception_ptr error)
         message = detail::missingStoreMessage(exception);
         databasePath = QString::fromStdString(exception.databasePath());
         missing = true;
+        if (exception.keptCopy())
+            keptCopy = QString::fromStdString(exception.keptCopy()->path);
         if (exception.latestBackup())
             latestBackup = QString::fromStdString(*exception.latestBackup());
+    } catch (const BillingKeptCopyFound& exception) {
+        message = detail::keptCopyMessage(exception);
+        databasePath = QString::fromStdString(exception.databasePath());
+        keptCopy = QString::fromStdString(exception.keptCopy());
     } catch (const BillingStoreLoadException& exception) {
         message = QString::fromStdString(exception.message());
         databasePath = QString::fromStdString(exception.databasePath());
@@ -505,6 +558,7 @@ void BillingDashboardScreen::showLoadFailure(std::exception_ptr error)
         databasePath = QString::fromStdString(exception.databasePath());
         for (const BillingKeptJournal& journal : exception.kept())
             kept << QStringLiteral("The journal found under the name %1 without its database file was kept at %2.")
+                        .append(detail::journalBillsText(journal.bills))
                         .arg(QString::fromStdString(journal.foundUnder), QString::fromStdString(journal.keptAt));
     } catch (const std::filesystem::filesystem_error& exception) {
         // The file whose move or read stopped the load.
@@ -527,7 +581,7 @@ void BillingDashboardScreen::showLoadFailure(std::exception_ptr error)
     // names the backup the store found.
     std::optional<QString> backupPath = latestBackup;
     try {
-        if (!diskFull && !held && !missing)
+        if (!diskFull && !held && !missing && !keptCopy)
             if (const std::optional<BillingAutoBackupInfo> info = BillingBackupService::latestAutoBackupInfo())
                 backupPath = QString::fromStdU16String(info->path.u16string());
     } catch (...) {
@@ -538,6 +592,7 @@ void BillingDashboardScreen::showLoadFailure(std::exception_ptr error)
     storeLoadDiskFull_ = diskFull;
     storeLoadHeld_ = held;
     storeLoadMissing_ = missing;
+    storeLoadKeptCopy_ = keptCopy;
     storeLoadDatabasePath_ = databasePath;
     storeLoadConcernedFile_ = concernedFile;
     storeLoadKept_ = kept;
@@ -592,6 +647,8 @@ QString BillingDashboardScreen::storeRefusalMessage() const
         return dialog_kit::qText(kHeldStoreRefusalMessage);
     if (storeLoadMissing_)
         return dialog_kit::qText(kMissingStoreRefusalMessage);
+    if (storeLoadKeptCopy_)
+        return dialog_kit::qText(kKeptCopyRefusalMessage);
     return dialog_kit::qText(storeLoadDiskFull_ ? kDiskFullRefusalMessage : kNeedsRecoveryMessage);
 }
 
@@ -617,6 +674,39 @@ void BillingDashboardScreen::startEmptyStore()
         BillingStoreService::startEmptyStore();
         return detail::readStoreForDashboard();
     });
+}
+
+void BillingDashboardScreen::openKeptCopy()
+{
+    if (!storeLoadKeptCopy_ || !(isShowingKeptCopy() || isShowingMissingStore()) || !storeQueue_->isIdle())
+        return;
+    const std::string copy = storeLoadKeptCopy_->toStdString();
+    auto aside = std::make_shared<std::optional<std::string>>();
+    readBillingStore(
+        [copy, aside] {
+            *aside = BillingStoreService::openKeptCopy(copy, BillingDateTime::now());
+            return detail::readStoreForDashboard();
+        },
+        [copy, aside] {
+            QStringList told{QStringLiteral("Opened the kept copy %1.").arg(fileNameOf(copy))};
+            if (*aside)
+                told << QStringLiteral("The billing data that was in its place was kept at %1.")
+                            .arg(QString::fromStdString(**aside));
+            return told;
+        });
+}
+
+void BillingDashboardScreen::goOnWithoutKeptCopy()
+{
+    if (!isShowingKeptCopy() || !storeQueue_->isIdle())
+        return;
+    const std::string copy = storeLoadKeptCopy_->toStdString();
+    readBillingStore(
+        [copy] {
+            BillingStoreService::keepStoreWithoutKeptCopy(copy);
+            return detail::readStoreForDashboard();
+        },
+        [] { return QStringList{QStringLiteral("Billing goes on without the kept copy, which stays where it is.")}; });
 }
 
 // --- Saves -------------------------------------------------------------------

@@ -83,8 +83,13 @@ public:
     static constexpr std::string_view kMissingStoreRefusalMessage =
         "Billing data is missing from its place. Nothing was saved.";
     static constexpr std::string_view kMissingStoreMessage =
-        "The billing data is missing from its place, though this shop's backups show it was there. If its file "
+        "The billing data is missing from its place, though this shop's records show it was there. If its file "
         "was moved or renamed, put it back and choose Try again.";
+    static constexpr std::string_view kKeptCopyRefusalMessage =
+        "Choose first what to do with the kept copy of the billing data. Nothing was saved.";
+    static constexpr std::string_view kKeptCopyNote =
+        "Go on without it only if its bills are not wanted: they stay in that file, and new bill numbers go on "
+        "after theirs.";
     static constexpr std::string_view kStartEmptyStoreNote =
         "Start an empty store only if this shop is to begin again: its bill numbers would start again from 1.";
     static constexpr std::string_view kBusinessPresetNotStoredMessage = "Business preset not saved. Please try again.";
@@ -140,6 +145,15 @@ public:
     // backups show one was: "Try again" once the file is back, a restore of
     // the latest backup, or an empty store started on purpose.
     bool isShowingMissingStore() const { return storeLoadError_.has_value() && storeLoadMissing_; }
+    // The failure shown is a copy kept beside the store that holds bills the
+    // store lacks: "Open kept copy", or "Go on without it".
+    bool isShowingKeptCopy() const
+    {
+        return storeLoadError_.has_value() && storeLoadKeptCopy_.has_value() && !storeLoadMissing_;
+    }
+    // The kept copy the failure shown offers to open: of a store that lacks
+    // its bills, or of one missing from its place.
+    const std::optional<QString>& storeLoadKeptCopy() const { return storeLoadKeptCopy_; }
     const std::optional<QString>& storeLoadError() const { return storeLoadError_; }
     const std::optional<QString>& storeLoadDatabasePath() const { return storeLoadDatabasePath_; }
     // The file other than the database's own whose move or read stopped the
@@ -272,6 +286,12 @@ public:
     // For a store missing from its place: once "Start an empty store?" is
     // confirmed, makes a new, empty store and loads it.
     void startEmptyStore();
+    // For a copy kept beside the store that holds bills the store lacks (or
+    // beside a store missing from its place, for the first): the copy
+    // becomes the store (the store's files kept aside whole), or billing
+    // goes on without it, its numbers after the copy's; then the load.
+    void openKeptCopy();
+    void goOnWithoutKeptCopy();
     // The backup sheet (dashboard_backup.cpp). Each asks "backupRestore"
     // first. The sheet shows the store's counts and the latest daily
     // auto-backup; a manual backup is written off the UI thread and handed
@@ -455,8 +475,10 @@ private:
     static bool storeSlotLayout(const billing_dashboard_screen::StoredSlotLayout& stored,
                                 std::optional<bool> verticalSlots = std::nullopt);
     // Reads the store with `read` on the store's worker; a failure shows the
-    // recovery screen.
-    void readBillingStore(std::function<DashboardLoadedStore()> read);
+    // recovery screen. Once read, what `toldOnceRead` gives is told first,
+    // before what the read kept aside.
+    void readBillingStore(std::function<DashboardLoadedStore()> read,
+                          std::function<QStringList()> toldOnceRead = {});
     void applyLoadedStore(const DashboardLoadedStore& loaded);
     void showLoadFailure(std::exception_ptr error);
     // Why a change is refused before the store is usable: it still loads, or
@@ -539,6 +561,7 @@ private:
     bool storeLoadDiskFull_ = false;
     std::optional<BillingStoreHeldException::Cause> storeLoadHeld_;
     bool storeLoadMissing_ = false;
+    std::optional<QString> storeLoadKeptCopy_;
     std::optional<QString> storeLoadDatabasePath_;
     std::optional<QString> storeLoadConcernedFile_;
     QStringList storeLoadKept_;
@@ -631,9 +654,12 @@ DashboardLoadedStore readStoreForDashboard();
 // the working state of it, business date included. With
 // `keptDatabase`, for a store that could not be read, the snapshot goes into
 // a new database file and the path the old file was kept at is put there
-// (BillingStoreService::saveIntoNewDatabase).
+// (BillingStoreService::saveIntoNewDatabase). Without `keepSafetyCopy` (a
+// store missing from its place, where `current` is empty) no safety backup
+// is written.
 DashboardLoadedStore restoreStoreForDashboard(const BillingStoreSnapshot& current, const BillingBackupPreview& preview,
-                                              std::optional<std::string>* keptDatabase = nullptr);
+                                              std::optional<std::string>* keptDatabase = nullptr,
+                                              bool keepSafetyCopy = true);
 
 // Whether the business date was resolved once in this process run; a test
 // that simulates an application start clears it.
@@ -660,5 +686,13 @@ QStringList keptFilesText(const std::optional<BillingFinishedRestore>& finishedR
 // what to restore, the latest backup's file and when it was written, when
 // one was found.
 QString missingStoreMessage(const BillingStoreMissingException& missing);
+
+// The message of a kept copy holding bills the store lacks: when it was
+// kept, how many bills of each the other lacks, and what opening it does.
+QString keptCopyMessage(const BillingKeptCopyFound& found);
+
+// " It holds <n> bills." of a journal set aside, told after where it was
+// kept; empty when its bills could not be counted.
+QString journalBillsText(const std::optional<std::int64_t>& bills);
 
 } // namespace billing_dashboard_screen::detail

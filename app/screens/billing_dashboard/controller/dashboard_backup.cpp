@@ -295,16 +295,21 @@ void BillingDashboardScreen::restoreBackupFile(const QString& path)
         // itself. So the file is kept aside whole and the backup goes into a
         // new one: a file SQLite cannot open could not take it anyway.
         const bool keepDatabaseFile = !isStoreReady();
+        // A store missing from its place leaves nothing in memory to keep: a
+        // copy of that empty store would pass for the latest backup.
+        const bool keepSafetyCopy = !isShowingMissingStore();
         auto keptDatabase = std::make_shared<std::optional<std::string>>();
         // The safety backup and the new database are written on the store's
         // worker; the window answers meanwhile.
         setBackupWork(kRestoringBackupText);
         storeQueue_->read(
-            [preview, keepDatabaseFile, keptDatabase, gate = backupWorkGate()](const BillingStoreSnapshot& current) {
+            [preview, keepDatabaseFile, keepSafetyCopy, keptDatabase,
+             gate = backupWorkGate()](const BillingStoreSnapshot& current) {
                 if (gate)
                     gate("restore");
                 return detail::restoreStoreForDashboard(current, preview,
-                                                        keepDatabaseFile ? keptDatabase.get() : nullptr);
+                                                        keepDatabaseFile ? keptDatabase.get() : nullptr,
+                                                        keepSafetyCopy);
             },
             [this, fileName, keptDatabase](const DashboardLoadedStore& restored) {
                 setBackupWork({});

@@ -11,6 +11,7 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPushButton>
+#include <QStyle>
 #include <QToolButton>
 #include <QVBoxLayout>
 
@@ -144,7 +145,13 @@ DashboardRecoveryView::DashboardRecoveryView(BillingDashboardScreen& dashboard, 
     restoreButton_->setObjectName("openRestoreToolsButton");
     startEmptyButton_ = new QPushButton(QStringLiteral("Start empty store"), card_);
     startEmptyButton_->setObjectName("startEmptyStoreButton");
-    for (QPushButton* button : {retryButton_, restoreLatestButton_, restoreButton_, startEmptyButton_}) {
+    openKeptCopyButton_ = new QPushButton(QStringLiteral("Open kept copy"), card_);
+    openKeptCopyButton_->setObjectName("openKeptCopyButton");
+    openKeptCopyButton_->setProperty("recoveryFirst", false);
+    keepStoreButton_ = new QPushButton(QStringLiteral("Go on without it"), card_);
+    keepStoreButton_->setObjectName("keepStoreButton");
+    for (QPushButton* button : {retryButton_, openKeptCopyButton_, restoreLatestButton_, restoreButton_,
+                                startEmptyButton_, keepStoreButton_}) {
         button->setCursor(Qt::PointingHandCursor);
         button->setMinimumHeight(42);
         buttons->addWidget(button);
@@ -165,6 +172,8 @@ DashboardRecoveryView::DashboardRecoveryView(BillingDashboardScreen& dashboard, 
     connect(restoreLatestButton_, &QPushButton::clicked, this, [this] { dashboard_.restoreLatestBackup(); });
     connect(restoreButton_, &QPushButton::clicked, this, [this] { dashboard_.openBackupRestoreSheet(); });
     connect(startEmptyButton_, &QPushButton::clicked, this, [this] { dashboard_.startEmptyStore(); });
+    connect(openKeptCopyButton_, &QPushButton::clicked, this, [this] { dashboard_.openKeptCopy(); });
+    connect(keepStoreButton_, &QPushButton::clicked, this, [this] { dashboard_.goOnWithoutKeptCopy(); });
 }
 
 void DashboardRecoveryView::rebuild()
@@ -174,32 +183,54 @@ void DashboardRecoveryView::rebuild()
     versionBadge_->setVisible(desktop);
 
     const bool diskFull = dashboard_.isShowingDiskFull();
-    const std::optional<BillingStoreHeldException::Cause> held =
-        dashboard_.isShowingHeldStore() ? dashboard_.storeLoadHeld() : std::nullopt;
+    const bool held = dashboard_.isShowingHeldStore();
+    const bool heldElsewhere =
+        held && dashboard_.storeLoadHeld() == BillingStoreHeldException::Cause::OpenElsewhere;
     const bool missing = dashboard_.isShowingMissingStore();
+    const bool keptCopy = dashboard_.isShowingKeptCopy();
     const bool latestBackupKnown = dashboard_.latestAutoBackupPath().has_value();
     // Nothing stored is damaged in these: no restore over a store in use or
     // one that needs room; a missing one may be restored or started anew.
     const bool tryAgainAlone = diskFull || held;
     if (diskFull)
         heading_->setText(QStringLiteral("Disk full"));
-    else if (held == BillingStoreHeldException::Cause::OpenElsewhere)
+    else if (heldElsewhere)
         heading_->setText(QStringLiteral("Billing data is in use"));
     else if (held)
         heading_->setText(QStringLiteral("Billing data cannot be opened"));
     else if (missing)
         heading_->setText(QStringLiteral("Billing data is missing"));
+    else if (keptCopy)
+        heading_->setText(QStringLiteral("Billing data has a kept copy"));
     else
         heading_->setText(QStringLiteral("Billing data needs recovery"));
     message_->setText(dashboard_.storeLoadError().value_or(QStringLiteral("Billing data could not be loaded safely.")));
     stopLine_->setVisible(!tryAgainAlone);
-    stopLine_->setText(missing ? dialog_kit::qText(BillingDashboardScreen::kStartEmptyStoreNote)
-                               : QStringLiteral("Stop billing on this device until the data is checked or restored."));
+    if (missing)
+        stopLine_->setText(dialog_kit::qText(BillingDashboardScreen::kStartEmptyStoreNote));
+    else if (keptCopy)
+        stopLine_->setText(dialog_kit::qText(BillingDashboardScreen::kKeptCopyNote));
+    else
+        stopLine_->setText(QStringLiteral("Stop billing on this device until the data is checked or restored."));
     retryButton_->setText(tryAgainAlone || missing ? QStringLiteral("Try again") : QStringLiteral("Retry load"));
+    // The store reads whole: the choice is the copy's, nothing to retry or
+    // restore.
+    retryButton_->setVisible(!keptCopy);
+    openKeptCopyButton_->setVisible(keptCopy || (missing && dashboard_.storeLoadKeptCopy()));
+    // The card's first choice is the one drawn filled: beside Try again, the
+    // kept copy is one choice among others.
+    if (openKeptCopyButton_->property("recoveryFirst").toBool() != keptCopy) {
+        openKeptCopyButton_->setProperty("recoveryFirst", keptCopy);
+        openKeptCopyButton_->style()->unpolish(openKeptCopyButton_);
+        openKeptCopyButton_->style()->polish(openKeptCopyButton_);
+    }
+    keepStoreButton_->setVisible(keptCopy);
     restoreLatestButton_->setVisible(missing && latestBackupKnown);
-    restoreButton_->setVisible(!tryAgainAlone && !(missing && latestBackupKnown));
+    restoreButton_->setVisible(!tryAgainAlone && !keptCopy && !(missing && latestBackupKnown));
     startEmptyButton_->setVisible(missing);
-    backupLabel_->setText(missing ? QStringLiteral("Latest backup") : QStringLiteral("Latest auto backup"));
+    backupLabel_->setText(missing    ? QStringLiteral("Latest backup")
+                          : keptCopy ? QStringLiteral("Kept copy")
+                                     : QStringLiteral("Latest auto backup"));
     const QStringList notSaved = dashboard_.unsavedOpenBills();
     notSavedLabel_->setVisible(!notSaved.isEmpty());
     notSavedText_->setVisible(!notSaved.isEmpty());
@@ -216,7 +247,8 @@ void DashboardRecoveryView::rebuild()
     keptLabel_->setVisible(!kept.isEmpty());
     keptText_->setVisible(!kept.isEmpty());
     keptText_->setText(kept.join(QLatin1Char('\n')));
-    const QString backupPath = dashboard_.latestAutoBackupPath().value_or(QString());
+    const QString backupPath =
+        keptCopy ? *dashboard_.storeLoadKeptCopy() : dashboard_.latestAutoBackupPath().value_or(QString());
     backupLabel_->setVisible(!backupPath.isEmpty());
     backupPath_->setVisible(!backupPath.isEmpty());
     backupPath_->setText(backupPath);
@@ -256,10 +288,14 @@ void DashboardRecoveryView::applyColors()
             // The application theme's vertical padding around its minimum
             // height gives the normal button height; no padding there would
             // leave only the text's height.
-            "QPushButton#retryLoadButton { background-color: %8; color: %9; border: 1px solid %8;"
+            "QPushButton#retryLoadButton, QPushButton#openKeptCopyButton[recoveryFirst=\"true\"] {"
+            " background-color: %8; color: %9;"
+            " border: 1px solid %8;"
             " border-radius: 10px; padding: 7px 22px; font-weight: bold; }"
             "QPushButton#openRestoreToolsButton, QPushButton#restoreLatestBackupButton,"
-            " QPushButton#startEmptyStoreButton { background: transparent; color: %8; border: 1px solid %8;"
+            " QPushButton#startEmptyStoreButton, QPushButton#keepStoreButton,"
+            " QPushButton#openKeptCopyButton[recoveryFirst=\"false\"] { background: transparent; color: %8;"
+            " border: 1px solid %8;"
             " border-radius: 10px; padding: 7px 22px; font-weight: bold; }")
             .arg(cssColor(colors.canvas), cssColor(colors.header), cssColor(colors.sectionBorder),
                  cssColor(colors.surface), cssColor(colors.text), cssColor(colors.mutedText),

@@ -17,11 +17,12 @@ class QToolButton;
 // and the restore tools. A store whose disk is full gets the same card with
 // what to free and "Try again" alone: its data needs no restore; so does a
 // store another program holds, which is in use, not lost. A store missing
-// from its place, where the shop's backups show one was, names the latest
+// from its place, where the shop's records show one was, names the latest
 // backup and offers "Try again", "Restore latest backup" (the restore tools
-// when no backup file is left) and "Start empty store". It has no page
-// navigation and no shortcuts; its back button leaves billing mode without
-// the back guard's question.
+// when no backup file is left) and "Start empty store". A copy kept beside
+// the store that holds bills the store lacks is named, with "Open kept copy"
+// and "Go on without it". It has no page navigation and no shortcuts; its
+// back button leaves billing mode without the back guard's question.
 class DashboardRecoveryView : public QWidget
 {
     Q_OBJECT
@@ -37,7 +38,7 @@ public:
     // card button would act on them. On a full disk, a store another program
     // holds and one missing from its place: "Try again", which a stray Enter
     // only runs once more; what else the missing store's card offers asks
-    // first.
+    // first. With a kept copy, the message: either choice changes the store.
     void focusStart();
 
 private:
@@ -67,4 +68,6 @@ private:
     QPushButton* restoreLatestButton_;
     QPushButton* restoreButton_;
     QPushButton* startEmptyButton_;
+    QPushButton* openKeptCopyButton_;
+    QPushButton* keepStoreButton_;
 };

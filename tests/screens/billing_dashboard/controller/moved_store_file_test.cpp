@@ -183,6 +183,99 @@ TEST_F(MovedStoreFileTest, AChangeAfterTheStoreFileWasReplacedNamesTheKeptCopyTh
     expectEveryChangeSaidSaved(BillingStoreService::load(), 20);
 }
 
+// A copy of the store renamed over it while billing mode is open, after
+// bills beyond the copy's were saved: everything is kept beside the store as
+// the change after it says. The next start finds that kept copy holding
+// bills the store at its place lacks, says so and offers to open it, and no
+// bill number is given twice whichever the shop chooses: the kept copy
+// opened goes on after its own bills; the store kept as it is goes on after
+// the kept copy's numbers. Either way the start after asks no more.
+TEST_F(MovedStoreFileTest, TheStartAfterACopyWasKeptOffersItAndGivesNoBillNumberTwice)
+{
+    constexpr int kLaterBills = 120;
+    struct ChoiceCase
+    {
+        const char* name;
+        const char* button;
+        std::size_t bills;
+    };
+    const ChoiceCase cases[] = {{"the kept copy opened", "openKeptCopyButton", kSeededBills + kLaterBills},
+                                {"the store kept as it is", "keepStoreButton", kSeededBills}};
+    for (const ChoiceCase& row : cases) {
+        SCOPED_TRACE(row.name);
+        removeStore();
+        seedBills();
+        BillingDashboardScreen& screen = open();
+        ASSERT_TRUE(screen.isStoreReady());
+        const fs::path copy = dir_.file("copy of the store.db");
+        fs::remove(copy);
+        fs::copy_file(databaseFile(), copy);
+        QFuture<void> sold = screen.saveBillingStore([](const BillingStoreSnapshot& latest) {
+            std::vector<BillingRecordPtr<BillingBill>> later;
+            for (int number = kSeededBills + kLaterBills; number > kSeededBills; --number)
+                later.push_back(std::make_shared<const BillingBill>(paidBill(number)));
+            return latest.copyWith({.bills = prependRecords<BillingBill>(later, latest.bills),
+                                    .nextBillNumber = kSeededBills + kLaterBills + 1});
+        });
+        ASSERT_TRUE(pelmar_test::waitUntil([&] { return sold.isFinished(); }));
+        sold.waitForFinished();
+        fs::rename(copy, databaseFile());
+        EXPECT_FALSE(swapToUpi(screen, 1));
+        // The program ends.
+        closeScreen();
+        billing_store_service::detail::resetForTesting();
+
+        BillingDashboardScreen& again = open();
+        ASSERT_TRUE(again.isShowingRecovery()) << "the kept copy was forgotten";
+        EXPECT_FALSE(again.isStoreReady());
+        EXPECT_EQ(child<QLabel>("recoveryTitle")->text().toStdString(), "Billing data has a kept copy");
+        EXPECT_TRUE(child<QLabel>("recoveryMessage")->text().contains(QStringLiteral(" holds 120 bills ")))
+            << child<QLabel>("recoveryMessage")->text().toStdString();
+        child<QPushButton>(row.button)->click();
+        ASSERT_TRUE(pelmar_test::waitUntil([&] { return again.isStoreReady(); }))
+            << currentSnackBarText(&again).toStdString();
+        waitIdle();
+        EXPECT_EQ(again.store().bills->size(), row.bills);
+        EXPECT_EQ(again.store().nextBillNumber, kSeededBills + kLaterBills + 1);
+
+        closeScreen();
+        billing_store_service::detail::resetForTesting();
+        BillingDashboardScreen& next = open();
+        ASSERT_TRUE(next.isStoreReady());
+        EXPECT_EQ(next.store().bills->size(), row.bills);
+        EXPECT_EQ(next.store().nextBillNumber, kSeededBills + kLaterBills + 1);
+    }
+}
+
+// The store file removed while billing mode is open: the next start finds
+// no store in its place and offers the copy kept of it beside the other
+// choices; opened, it holds every change the dashboard said was saved.
+TEST_F(MovedStoreFileTest, AStoreRemovedWhileOpenIsOpenedFromItsKeptCopy)
+{
+    seedBills();
+    BillingDashboardScreen& screen = open();
+    ASSERT_TRUE(screen.isStoreReady());
+    for (int number = 1; number <= 5; ++number)
+        ASSERT_TRUE(swapToUpi(screen, number)) << currentSnackBarText(&screen).toStdString();
+    fs::remove(databaseFile());
+    EXPECT_FALSE(swapToUpi(screen, 6));
+    closeScreen();
+    billing_store_service::detail::resetForTesting();
+
+    BillingDashboardScreen& again = open();
+    ASSERT_TRUE(again.isShowingMissingStore());
+    EXPECT_TRUE(child<QLabel>("recoveryMessage")->text().contains(QStringLiteral(", with 1000 bills; Open kept copy")))
+        << child<QLabel>("recoveryMessage")->text().toStdString();
+    auto* openCopy = child<QPushButton>("openKeptCopyButton");
+    ASSERT_TRUE(openCopy && openCopy->isVisible());
+    openCopy->click();
+    ASSERT_TRUE(pelmar_test::waitUntil([&] { return again.isStoreReady(); }))
+        << currentSnackBarText(&again).toStdString();
+    expectEveryChangeSaidSaved(again.store(), 5);
+    EXPECT_EQ(again.store().nextBillNumber, kSeededBills + 1);
+    expectEveryChangeSaidSaved(reloadFromFile(), 5);
+}
+
 #endif
 
 // Billing mode opened where the store's journal lies without its database
@@ -208,7 +301,7 @@ TEST_F(MovedStoreFileTest, AStartThatFindsAJournalWithoutItsDatabaseKeepsItAside
     EXPECT_EQ(pelmar_test::readFile(kept.front()), journalBytes);
     EXPECT_EQ(child<QLabel>("recoveryKeptText")->text().toStdString(),
               "The journal found under the name pelmar_billing.db-wal without its database file was kept at " +
-                  kept.front().string() + ".");
+                  kept.front().string() + ". It holds no bills.");
     EXPECT_FALSE(fs::exists(databaseFile())) << "a store was made over the journal";
 
     child<QPushButton>("retryLoadButton")->click();

@@ -241,7 +241,7 @@ protected:
                 std::chrono::duration_cast<std::chrono::microseconds>(system.time_since_epoch()).count());
         }());
         EXPECT_EQ(textOf(&screen, "recoveryMessage"),
-                  "The billing data is missing from its place, though this shop's backups show it was there. If its "
+                  "The billing data is missing from its place, though this shop's records show it was there. If its "
                   "file was moved or renamed, put it back and choose Try again. Otherwise restore the latest backup, " +
                       backup.filename().string() + ", written " + written + ".");
         EXPECT_EQ(textOf(&screen, "recoveryStopLine"),
@@ -369,6 +369,82 @@ TEST_F(MissingStoreStartTest, TheCardIsRunFromTheKeyboard)
     expectMissingScreen(screen, backup);
 }
 
+// The restore of the latest backup from the card, then a start after the
+// store went missing again: the card names, and restores, the newest backup
+// that holds the shop's bills, never a copy of the empty store it stood on.
+// Once after a restore that failed (another program held the place of the
+// restored file) and Try again; once after a restore that succeeded, the
+// store then lost again the same day, when no new daily backup is written.
+class MissingStoreAgainTest : public MissingStoreStartTest, public ::testing::WithParamInterface<bool>
+{
+protected:
+    void restoreFromTheCard(BillingDashboardScreen& screen)
+    {
+        pelmar_test::whenShown("backupRestorePreviewDialog", [](QWidget* preview) {
+            preview->findChild<QPushButton*>("restorePreviewRestoreButton")->click();
+        });
+        press(screen, "restoreLatestBackupButton");
+    }
+};
+
+TEST_P(MissingStoreAgainTest, TheCardStillNamesAndRestoresTheShopsLatestBackup)
+{
+    const bool restoreFailed = GetParam();
+    const fs::path backup = leaveShopWithoutItsStore([](const fs::path& store) { fs::remove(store); });
+    BillingDashboardScreen* screen = &open();
+    expectMissingScreen(*screen, backup);
+
+    const fs::path restoredPlace = databaseFile().parent_path() / "pelmar_billing_restored.db";
+    if (restoreFailed) {
+        pelmar_test::writeFile(restoredPlace, "another program's file");
+        billing_store_service::detail::setHeldFilesForTesting(
+            [restoredPlace](std::string_view, const fs::path& path) { return path == restoredPlace; });
+        restoreFromTheCard(*screen);
+        EXPECT_TRUE(pelmar_test::waitUntil(
+            [&] { return currentSnackBarText(screen).startsWith(QStringLiteral("Backup not restored")); }))
+            << currentSnackBarText(screen).toStdString();
+        press(*screen, "retryLoadButton");
+        billing_store_service::detail::setHeldFilesForTesting({});
+    } else {
+        restoreFromTheCard(*screen);
+        ASSERT_TRUE(pelmar_test::waitUntil([&] { return screen->isStoreReady(); }));
+        EXPECT_EQ(screen->store().bills->size(), std::size_t(kBills));
+        closeScreen();
+        billing_store_service::detail::resetForTesting();
+        fs::remove(databaseFile());
+        screen = &open();
+    }
+    expectMissingScreen(*screen, backup);
+
+    fs::remove(restoredPlace);
+    restoreFromTheCard(*screen);
+    ASSERT_TRUE(pelmar_test::waitUntil([&] { return screen->isStoreReady(); }));
+    EXPECT_EQ(screen->store().bills->size(), std::size_t(kBills));
+    EXPECT_EQ(screen->store().nextBillNumber, kBills + 1);
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, MissingStoreAgainTest, ::testing::Values(true, false),
+                         [](const ::testing::TestParamInfo<bool>& info) {
+                             return std::string(info.param ? "AfterAFailedRestore" : "AfterASecondLossTheSameDay");
+                         });
+
+// A store of the shop's deleted before any backup of it was written: the
+// start says it is missing all the same, with no backup to name, and offers
+// the restore tools and an empty store started on purpose.
+TEST_F(MissingStoreStartTest, AStoreDeletedBeforeAnyBackupIsToldMissing)
+{
+    seedShop();
+    fs::remove(databaseFile());
+    BillingDashboardScreen& screen = open();
+    ASSERT_TRUE(screen.isShowingMissingStore());
+    EXPECT_TRUE(screen.store().bills->empty());
+    EXPECT_EQ(textOf(&screen, "recoveryTitle"), "Billing data is missing");
+    EXPECT_FALSE(shown(&screen, "recoveryBackupLabel"));
+    EXPECT_EQ(buttonsShown(screen),
+              (std::vector<std::string>{"Try again", "Open restore tools", "Start empty store"}));
+    EXPECT_FALSE(fs::exists(databaseFile())) << "an empty store was made";
+}
+
 // A genuine first start (no store, no backups, no backup keys) opens billing
 // on an empty store as ever.
 TEST_F(MissingStoreStartTest, AGenuineFirstStartOpensAnEmptyStore)
@@ -424,6 +500,20 @@ TEST_F(MissingStoreStartTest, Screenshots)
     leaveShopWithoutItsStore([](const fs::path& store) { fs::remove(store); });
     open();
     shoot("store_missing");
+    closeScreen();
+    billing_store_service::detail::resetForTesting();
+    // A copy kept beside the store that holds its last 20 bills, which the
+    // store lacks.
+    seedShop();
+    fs::copy_file(databaseFile(), databaseFile().parent_path() / "pelmar_billing_kept_20250301_101500.db");
+    pelmar_test::execSqlOn(databaseFile(), "DELETE FROM billing_bills WHERE bill_number > 185");
+    open();
+    shoot("store_kept_copy");
+    closeScreen();
+    billing_store_service::detail::resetForTesting();
+    fs::remove(databaseFile());
+    open();
+    shoot("store_missing_with_kept_copy");
 }
 
 #endif
