@@ -3,6 +3,9 @@
 #include "components/theme/focus_ring.h"
 
 #include <QApplication>
+#include <QGraphicsOpacityEffect>
+#include <QLabel>
+#include <QPropertyAnimation>
 #include <QStyle>
 #include <QStyleFactory>
 
@@ -176,6 +179,32 @@ void applyPelmarTheme(bool light)
     QApplication::setPalette(theme.palette());
     application->setStyleSheet(theme.styleSheet());
     installFocusRing(theme.focusRing);
+}
+
+void fadeToPelmarTheme(QWidget* view, bool light, int fadeMs)
+{
+    QLabel* curtain = nullptr;
+    if (view && view->isVisible() && !view->size().isEmpty()) {
+        // The old look fades out over the new one.
+        curtain = new QLabel(view);
+        curtain->setObjectName("themeChangeCurtain");
+        curtain->setAttribute(Qt::WA_TransparentForMouseEvents);
+        curtain->setPixmap(view->grab());
+        curtain->setGeometry(view->rect());
+        curtain->show();
+        curtain->raise();
+    }
+    applyPelmarTheme(light);
+    if (!curtain)
+        return;
+    auto* effect = new QGraphicsOpacityEffect(curtain);
+    curtain->setGraphicsEffect(effect);
+    auto* fade = new QPropertyAnimation(effect, "opacity", curtain);
+    fade->setDuration(fadeMs);
+    fade->setStartValue(1.0);
+    fade->setEndValue(0.0);
+    QObject::connect(fade, &QPropertyAnimation::finished, curtain, &QObject::deleteLater);
+    fade->start();
 }
 
 QString dropDownArrowRules(const QString& selector, bool light)
