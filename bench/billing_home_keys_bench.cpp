@@ -89,6 +89,13 @@
 #include <QTimer>
 #include <QWindow>
 
+#if __has_include(<valgrind/callgrind.h>)
+#include <valgrind/callgrind.h>
+#else
+#define CALLGRIND_TOGGLE_COLLECT
+#define CALLGRIND_DUMP_STATS_AT(name) (void)(name)
+#endif
+
 #include <algorithm>
 #include <iterator>
 #include <chrono>
@@ -180,8 +187,8 @@ struct GrowthKey
 constexpr GrowthKey kGrowthKeys[] = {{kCtrlM, kCtrlMAlone, kCtrlMAfter}, {kSlotEnter, kSlotEnterAlone, kSlotEnterAfter}};
 // The other presses between a key's two measurements.
 constexpr int kOtherPresses = 1000;
-// The light/dark switch is measured this many times (an even count, so
-// the store's appearance is back at the end).
+// The light/dark switch is measured this many times at most (an even
+// count, so the store's appearance is back at the end).
 constexpr int kAppearancePresses = 20;
 
 // With --paints, what each key drew: the widgets painted, by class and
@@ -382,13 +389,35 @@ double timedKey(const std::function<void()>& press, const std::function<bool()>&
     return end - start;
 }
 
+// Under callgrind (valgrind --tool=callgrind --collect-atstart=no), only
+// the timed keys are counted, and each key's presses are written out as a
+// part of their own, named after the key.
+int profiledKind = -1;
+
+void endProfiledKeys()
+{
+    if (profiledKind >= 0)
+        CALLGRIND_DUMP_STATS_AT(kKeyNames[profiledKind]);
+    profiledKind = -1;
+}
+
+void profiledKey(int kind)
+{
+    if (kind != profiledKind)
+        endProfiledKeys();
+    profiledKind = kind;
+}
+
 // timedKey, with what the key drew listed under `kind` when --paints asks.
 double timedKeyOf(int kind, const std::function<void()>& press, const std::function<bool()>& done)
 {
     keyListed = paintsListed ? kind : -1;
     pressFrames.clear();
     pressFrameTimes.clear();
+    profiledKey(kind);
+    CALLGRIND_TOGGLE_COLLECT;
     const double time = timedKey(press, done);
+    CALLGRIND_TOGGLE_COLLECT;
     keyListed = -1;
     lastPressFrames[kind] = pressFrames;
     lastPressFrameTimes[kind] = pressFrameTimes;
@@ -795,9 +824,11 @@ void measureStore(const StoreSize& size, int presses, StoreFigures& figures)
 
     // The light/dark switch restyles the whole window; its frames are
     // those of the old look fading out over the new one.
-    for (int n = 0; measuredKeys[kAppearance] && n < kAppearancePresses; ++n)
+    const int appearancePresses = std::min(kAppearancePresses, presses + presses % 2);
+    for (int n = 0; measuredKeys[kAppearance] && n < appearancePresses; ++n)
         samples[kAppearance].push_back(home.appearanceSwitch(kAppearance));
 
+    endProfiledKeys();
     for (int kind = 0; kind < kKeyKinds; ++kind)
         if (!samples[kind].empty())
             figures.keys[kind] = figureOf(samples[kind]);
@@ -868,6 +899,7 @@ void measureGrowth(const StoreSize& size, int presses, const GrowthKey& growth, 
     home.otherPresses(growth.key);
     for (int n = 0; n < presses; ++n)
         samples[growth.after].push_back(press(growth.after));
+    endProfiledKeys();
     const std::size_t which = std::size_t(&growth - kGrowthKeys);
     figures.growthFloor[which] = figureOf(samples[kFloor]);
     figures.keys[growth.alone] = figureOf(samples[growth.alone]);
@@ -1006,7 +1038,7 @@ int main(int argc, char** argv)
     std::printf("\nUI-thread CPU per key in ms up to its last frame, median / p95 (median / the same run's floor),"
                 " %d presses each (the light/dark switch %d), window %dx%d%s, platform %s, quiet spell %d ms,"
                 " started %s\n\n",
-                presses, kAppearancePresses, windowSize.width(), windowSize.height(),
+                presses, std::min(kAppearancePresses, presses + presses % 2), windowSize.width(), windowSize.height(),
                 reverseL ? ", slots as a reverse L" : "", results.empty() ? "-" : results.front().platform, quietMs,
                 startsLight ? "light" : "dark");
     std::printf("| %-30s |", "key");

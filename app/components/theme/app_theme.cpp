@@ -35,6 +35,21 @@ QString rgba(const QColor& color, double alpha)
         .arg(alpha, 0, 'f', 2);
 }
 
+bool isFusion(const QStyle* style)
+{
+    return style && style->name().compare(QLatin1String("fusion"), Qt::CaseInsensitive) == 0;
+}
+
+// Once a style sheet is set, the application's style is the sheet's own,
+// which draws through the style it was set over, its child. Taken for
+// another style, Fusion would be installed again at every change of
+// appearance, and every widget restyled twice over.
+bool usesFusion()
+{
+    const QStyle* style = QApplication::style();
+    return isFusion(style) || isFusion(style->findChild<QStyle*>(QString(), Qt::FindDirectChildrenOnly));
+}
+
 } // namespace
 
 PelmarTheme pelmarTheme(bool light)
@@ -171,7 +186,7 @@ void applyPelmarTheme(bool light)
     auto* application = qobject_cast<QApplication*>(QCoreApplication::instance());
     if (!application)
         return;
-    if (QApplication::style()->name().compare(QLatin1String("fusion"), Qt::CaseInsensitive) != 0) {
+    if (!usesFusion()) {
         if (QStyle* fusion = QStyleFactory::create(QStringLiteral("Fusion")))
             QApplication::setStyle(fusion);
     }
