@@ -93,6 +93,26 @@ int tallestTileHeight(QWidget* panel)
     return probe.sizeHint().height();
 }
 
+// A line's - or +: a round outline and its glyph, drawn from the kept
+// corners. Restyled by the panel's sheet, every line's two buttons stroked
+// their round border anew in each frame that crossed them (a slot switch,
+// the list moving under the entry card): the dearest part of the list.
+class LineStepButton : public QToolButton
+{
+public:
+    using QToolButton::QToolButton;
+
+protected:
+    void paintEvent(QPaintEvent*) override
+    {
+        const DashboardColors colors = dashboardColors();
+        QPainter painter(this);
+        rounded_panel::draw(painter, rect(), {Qt::transparent, colors.slotBorder, 1, 12});
+        painter.setPen(colors.accentStrong);
+        painter.drawText(rect(), Qt::AlignCenter, text());
+    }
+};
+
 } // namespace
 
 QString billItemPrintStatus(const billing_home::BillItem& line)
@@ -139,9 +159,12 @@ BillItemTile::BillItemTile(const billing_home::BillItem& line, bool transferMode
     amount_->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
     row_->addWidget(amount_);
     const auto stepButton = [this](const char* name, const QString& glyph, const QString& tip) {
-        auto* button = new QToolButton(this);
+        auto* button = new LineStepButton(this);
         button->setObjectName(QString::fromUtf8(name));
         button->setText(glyph);
+        QFont bold = button->font();
+        bold.setBold(true);
+        button->setFont(bold);
         button->setToolTip(tip);
         button->setFixedSize(24, 24);
         // Reached by the list's arrows; a click leaves the focus where it is.
