@@ -668,8 +668,8 @@ struct Home
     }
 
     // Presses of the other keys, `skipped` left out, a thousand in all; the
-    // bills, the entry, the slot and the scanner mode are as they were
-    // after them.
+    // bills shown, the entry, the slot and the scanner mode are as they
+    // were after them.
     void otherPresses(KeyKind skipped)
     {
         int pressed = 0;
@@ -679,8 +679,13 @@ struct Home
         };
         some(200, [&](int) { altArrow(kUntimed, true); });
         some(200, [&](int) { altArrow(kUntimed, false); });
+        // On a bill the measured key does not show: a line's steps stay in
+        // its history, and a line with a history is a taller tile.
+        const int slot = screen->selectedSlot();
+        untimed([&] { screen->selectSlot(3); });
         some(100, [&](int) { lineStep(kUntimed, true); });
         some(100, [&](int) { lineStep(kUntimed, false); });
+        untimed([&] { screen->selectSlot(slot); });
         some(200, [&](int n) { character(kUntimed, n); });
         untimed([&] { product->clear(); });
         some(100, [&](int n) { slotArrow(kUntimed, n); });

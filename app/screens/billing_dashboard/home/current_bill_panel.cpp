@@ -19,6 +19,7 @@
 #include <QLabel>
 #include <QPaintEvent>
 #include <QPainter>
+#include <QPixmapCache>
 #include <QMoveEvent>
 #include <QResizeEvent>
 #include <QScrollArea>
@@ -93,10 +94,11 @@ int tallestTileHeight(QWidget* panel)
     return probe.sizeHint().height();
 }
 
-// A line's - or +: a round outline and its glyph, drawn from the kept
-// corners. Restyled by the panel's sheet, every line's two buttons stroked
-// their round border anew in each frame that crossed them (a slot switch,
-// the list moving under the entry card): the dearest part of the list.
+// A line's - or +: a round outline and its glyph, drawn once as a picture
+// for each look and copied. Restyled by the panel's sheet, every line's two
+// buttons stroked their round border and shaped their glyph anew in each
+// frame that crossed them (a slot switch, the list moving under the entry
+// card).
 class LineStepButton : public QToolButton
 {
 public:
@@ -106,10 +108,28 @@ protected:
     void paintEvent(QPaintEvent*) override
     {
         const DashboardColors colors = dashboardColors();
-        QPainter painter(this);
-        rounded_panel::draw(painter, rect(), {Qt::transparent, colors.slotBorder, 1, 12});
-        painter.setPen(colors.accentStrong);
-        painter.drawText(rect(), Qt::AlignCenter, text());
+        const qreal ratio = devicePixelRatioF();
+        const QString key = QStringLiteral("lineStepButton:%1:%2:%3:%4x%5:%6")
+                                .arg(text())
+                                .arg(colors.slotBorder.rgba())
+                                .arg(colors.accentStrong.rgba())
+                                .arg(width())
+                                .arg(height())
+                                .arg(ratio);
+        QPixmap face;
+        if (!QPixmapCache::find(key, &face)) {
+            face = QPixmap((QSizeF(size()) * ratio).toSize());
+            face.setDevicePixelRatio(ratio);
+            face.fill(Qt::transparent);
+            QPainter painter(&face);
+            rounded_panel::draw(painter, rect(), {Qt::transparent, colors.slotBorder, 1, 12});
+            painter.setFont(font());
+            painter.setPen(colors.accentStrong);
+            painter.drawText(rect(), Qt::AlignCenter, text());
+            painter.end();
+            QPixmapCache::insert(key, face);
+        }
+        QPainter(this).drawPixmap(0, 0, face);
     }
 };
 

@@ -13,6 +13,7 @@
 #include <QDialogButtonBox>
 #include <QLineEdit>
 #include <QPainter>
+#include <QPixmapCache>
 #include <QPushButton>
 #include <QRegularExpressionValidator>
 #include <QScrollArea>
@@ -106,12 +107,31 @@ public:
     }
 
 protected:
+    // A round outline and its letter, drawn once as a picture for each
+    // colour.
     void paintEvent(QPaintEvent*) override
     {
-        QPainter painter(this);
-        rounded_panel::draw(painter, rect(), {Qt::transparent, tone_, 1, 8});
-        painter.setPen(tone_);
-        painter.drawText(rect(), Qt::AlignCenter, text());
+        const qreal ratio = devicePixelRatioF();
+        const QString key = QStringLiteral("scanModeHelp:%1:%2:%3x%4:%5")
+                                .arg(text())
+                                .arg(tone_.rgba())
+                                .arg(width())
+                                .arg(height())
+                                .arg(ratio);
+        QPixmap face;
+        if (!QPixmapCache::find(key, &face)) {
+            face = QPixmap((QSizeF(size()) * ratio).toSize());
+            face.setDevicePixelRatio(ratio);
+            face.fill(Qt::transparent);
+            QPainter painter(&face);
+            rounded_panel::draw(painter, rect(), {Qt::transparent, tone_, 1, 8});
+            painter.setFont(font());
+            painter.setPen(tone_);
+            painter.drawText(rect(), Qt::AlignCenter, text());
+            painter.end();
+            QPixmapCache::insert(key, face);
+        }
+        QPainter(this).drawPixmap(0, 0, face);
     }
 
 private:
