@@ -25,13 +25,26 @@
 // its first character until its line shows, with the longest stretch of
 // UI-thread work it caused beside it (what a shop sees as a stall).
 //
+// Tools, then "Switch to light mode" (or dark): the whole window restyled,
+// the old look fading out over the new one as the program's root view
+// does it, until its last frame.
+//
+// Ctrl+M and Enter on a slot tile are also measured twice in a program of
+// their own: alone, the first key after the floor, and after a thousand
+// presses of the other keys. A key must cost no more after them: whatever
+// the earlier keys leave behind (connections, widgets, filters, style
+// sheets, caches) shows as the difference.
+//
 // Last, a held key that came faster than it was drawn: a burst of Alt+Up
 // presses waiting in the queue with a scanned barcode behind them, timed
 // until the scanned line shows.
 //
 //   build/bench/billing_home_keys_bench [--presses=100] [--stores=20,100000,550000]
 //                                       [--window=1366x768] [--reverse-l] [--quiet=150]
-//                                       [--keys=slot-enter,character,...] [--paints]
+//                                       [--keys=slot-enter,character,...] [--paints] [--light]
+//
+// The program starts in the dark appearance, as a new shop's does; --light
+// starts it in the light one.
 //
 // --keys= measures only the keys named (see kKeyOptions) beside the floor,
 // and no burst: for a profiler's run of one key. --paints lists what each
@@ -57,25 +70,37 @@
 #include "components/overlay_message.h"
 #include "components/scroll_wheel_guard.h"
 #include "components/theme/app_theme.h"
+#include "main/root_view.h"
 #include "screens/billing_dashboard/controller/billing_dashboard_screen.h"
 #include "screens/billing_dashboard/home/bill_entry_card.h"
 #include "screens/billing_dashboard/home/billing_home_page.h"
 #include "screens/billing_dashboard/home/current_bill_panel.h"
 #include "screens/billing_dashboard/shared/logic/item_entry.h"
 #include "services/billing_store/billing_backup_service.h"
+#include "services/shell/appearance_service.h"
 
 #include "dashboard_support.h"
 
 #include <QAbstractEventDispatcher>
+#include <QAction>
 #include <QApplication>
 #include <QKeyEvent>
 #include <QLineEdit>
+#include <QPointer>
 #include <QStyleHints>
 #include <QThreadPool>
 #include <QTimer>
 #include <QWindow>
 
+#if __has_include(<valgrind/callgrind.h>)
+#include <valgrind/callgrind.h>
+#else
+#define CALLGRIND_TOGGLE_COLLECT
+#define CALLGRIND_DUMP_STATS_AT(name) (void)(name)
+#endif
+
 #include <algorithm>
+#include <iterator>
 #include <chrono>
 #include <cmath>
 #include <cstdio>
@@ -104,6 +129,8 @@ namespace {
 // its rail.
 QSize windowSize(1366, 768);
 bool reverseL = false;
+// The stored appearance the program starts in: dark, as a new shop's.
+bool startsLight = false;
 // How long the window must draw nothing before a key's frames are over.
 int quietMs = 150;
 
@@ -127,6 +154,13 @@ enum KeyKind
     kScannedCode,
     kUnknownCode,
     kPacedScan,
+    kAppearance,
+    // The same key measured alone, the first after the floor in a program
+    // of its own, and in the same program after a thousand other presses.
+    kCtrlMAlone,
+    kCtrlMAfter,
+    kSlotEnterAlone,
+    kSlotEnterAfter,
     kKeyKinds
 };
 
@@ -135,13 +169,31 @@ const char* const kKeyNames[kKeyKinds] = {
     "Ctrl+M (scanner mode)",       "+ of a bill line",         "- of a bill line",
     "Enter on a slot tile",        "Arrow between slot tiles", "character in product field",
     "scanned code, line shown",    "unknown code scanned",     "scan at 8 ms a character",
+    "Tools: light/dark switch",    "Ctrl+M alone",             "Ctrl+M after 1,000 presses",
+    "slot tile Enter alone",       "slot Enter after 1,000 presses",
 };
 
 // The names --keys= takes, in the order above.
 const char* const kKeyOptions[kKeyKinds] = {
     "floor", "alt-up", "alt-down", "ctrl-m", "line-plus", "line-minus", "slot-enter", "slot-arrow", "character",
-    "scan", "unknown-scan", "paced-scan",
+    "scan", "unknown-scan", "paced-scan", "appearance", "ctrl-m-growth", "ctrl-m-growth", "slot-enter-growth",
+    "slot-enter-growth",
 };
+
+// The keys measured twice, alone and after a thousand other presses, each
+// in a program of its own: the kind of the key, its two rows.
+struct GrowthKey
+{
+    KeyKind key;
+    KeyKind alone;
+    KeyKind after;
+};
+constexpr GrowthKey kGrowthKeys[] = {{kCtrlM, kCtrlMAlone, kCtrlMAfter}, {kSlotEnter, kSlotEnterAlone, kSlotEnterAfter}};
+// The other presses between a key's two measurements.
+constexpr int kOtherPresses = 1000;
+// The light/dark switch is measured this many times at most (an even
+// count, so the store's appearance is back at the end).
+constexpr int kAppearancePresses = 20;
 
 // With --paints, what each key drew: the widgets painted, by class and
 // object name, and the frames, added up over its presses.
@@ -163,7 +215,8 @@ double pressTimesOf[kKeyKinds];
 
 // The keys measured: all but the held burst when --keys= names some. The
 // floor is always measured, as every figure is read beside it.
-bool measuredKeys[kKeyKinds] = {true, true, true, true, true, true, true, true, true, true, true, true};
+bool measuredKeys[kKeyKinds] = {true, true, true, true, true, true, true, true, true,
+                                true, true, true, true, true, true, true, true};
 bool burstMeasured = true;
 
 struct KeyFigure
@@ -178,6 +231,8 @@ struct StoreFigures
 {
     char platform[32] = {};
     KeyFigure keys[kKeyKinds];
+    // The floor of the program that measured each growth key.
+    KeyFigure growthFloor[std::size(kGrowthKeys)];
     int burstPresses = 0;
     double burstCpu = 0;
     double burstWall = 0;
@@ -300,7 +355,7 @@ MeasuredApplication* measured()
 // Runs the event loop, sleeping between events, until the window has drawn
 // nothing for the quiet spell: the frames of animations a key started are
 // drawn by then.
-void waitOutFrames()
+void waitOutFrames(std::optional<int> quiet = std::nullopt)
 {
     static QTimer* wake = [] {
         auto* timer = new QTimer(QCoreApplication::instance());
@@ -311,7 +366,7 @@ void waitOutFrames()
     for (;;) {
         const auto quietFrom = std::max(started, measured()->lastDrawn);
         const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(
-            quietFrom + std::chrono::milliseconds(quietMs) - std::chrono::steady_clock::now());
+            quietFrom + std::chrono::milliseconds(quiet.value_or(quietMs)) - std::chrono::steady_clock::now());
         if (left.count() <= 0)
             return;
         wake->start(int(left.count()) + 1);
@@ -365,13 +420,35 @@ double timedKey(const std::function<void()>& press, const std::function<bool()>&
     return end - start;
 }
 
+// Under callgrind (valgrind --tool=callgrind --collect-atstart=no), only
+// the timed keys are counted, and each key's presses are written out as a
+// part of their own, named after the key.
+int profiledKind = -1;
+
+void endProfiledKeys()
+{
+    if (profiledKind >= 0)
+        CALLGRIND_DUMP_STATS_AT(kKeyNames[profiledKind]);
+    profiledKind = -1;
+}
+
+void profiledKey(int kind)
+{
+    if (kind != profiledKind)
+        endProfiledKeys();
+    profiledKind = kind;
+}
+
 // timedKey, with what the key drew listed under `kind` when --paints asks.
 double timedKeyOf(int kind, const std::function<void()>& press, const std::function<bool()>& done)
 {
     keyListed = paintsListed ? kind : -1;
     pressFrames.clear();
     pressFrameTimes.clear();
+    profiledKey(kind);
+    CALLGRIND_TOGGLE_COLLECT;
     const double time = timedKey(press, done);
+    CALLGRIND_TOGGLE_COLLECT;
     keyListed = -1;
     lastPressFrames[kind] = pressFrames;
     lastPressFrameTimes[kind] = pressFrameTimes;
@@ -467,13 +544,24 @@ void ringUpOpenBills(BillingDashboardScreen& screen)
     }
 }
 
+// The window the root view restyles when the appearance changes: the
+// dashboard, which stands for the program's whole window here.
+QPointer<QWidget> appearanceRoot;
+
 std::unique_ptr<BillingDashboardScreen> openActiveDashboard(const fs::path& folder)
 {
     // Today's backup counts as made: its writing is not what is measured.
-    auto screen = openDashboard(folder, windowSize,
-                                {{"billingVerticalSlots", reverseL},
-                                 {BillingBackupService::kAutoBackupLastDateKey,
-                                  billing_backup_service::detail::dateKey(BillingDateTime::now())}});
+    const std::vector<std::pair<std::string_view, BillingJson>> preferences{
+        {"billingVerticalSlots", reverseL},
+        {BillingBackupService::kAutoBackupLastDateKey, billing_backup_service::detail::dateKey(BillingDateTime::now())},
+        {AppearanceService::kLightModeKey, startsLight}};
+    // The program starts in the stored appearance, the dashboard's colours
+    // and the theme alike.
+    useShopFolder(folder, preferences);
+    AppearanceService::instance().load();
+    app_main::applyPelmarTheme(AppearanceService::instance().isLightMode());
+    auto screen = openDashboard(folder, windowSize, preferences);
+    appearanceRoot = screen.get();
     screen->activateWindow();
     waitUntil([&] {
         return QApplication::activeWindow() == screen.get() && screen->windowHandle()
@@ -482,102 +570,225 @@ std::unique_ptr<BillingDashboardScreen> openActiveDashboard(const fs::path& fold
     return screen;
 }
 
-void measureStore(const StoreSize& size, int presses, StoreFigures& figures)
+// The billing home as the keys find it, and each key of it, pressed as the
+// window system sends it. A key is timed under its kind, or pressed as one
+// of the other presses before a measurement when the kind is none: those
+// wait out their frames for a short spell only.
+struct Home
 {
-    const fs::path folder = copiedStoreFile(size.bills, size.products);
-    std::unique_ptr<BillingDashboardScreen> screen = openActiveDashboard(folder);
-    ringUpOpenBills(*screen);
-    auto* home = screen->findChild<BillingHomePage*>();
-    if (!home) {
-        std::fprintf(stderr, "the billing home is not shown\n");
-        std::exit(4);
-    }
-    const bool wide = home->currentLayout() == BillingHomeLayout::Wide;
-    QLineEdit* product = home->entryCard()->productField();
-    const auto productFocused = [&] { untimed([&] { product->setFocus(Qt::OtherFocusReason); }); };
-    const auto always = [] { return true; };
-    std::vector<double> samples[kKeyKinds];
+    std::unique_ptr<BillingDashboardScreen> screen;
+    fs::path folder;
+    BillingHomePage* page = nullptr;
+    QLineEdit* product = nullptr;
+    bool wide = true;
 
-    productFocused();
-    for (int n = 0; n < presses; ++n)
-        samples[kFloor].push_back(timedKeyOf(kFloor, [] { pressKey(Qt::Key_F20); }, always));
-    for (int n = 0; measuredKeys[kAltUp] && n < presses; ++n)
-        samples[kAltUp].push_back(timedKeyOf(kAltUp, [] { pressKey(Qt::Key_Up, Qt::AltModifier); }, always));
-    for (int n = 0; measuredKeys[kAltDown] && n < presses; ++n)
-        samples[kAltDown].push_back(timedKeyOf(kAltDown, [] { pressKey(Qt::Key_Down, Qt::AltModifier); }, always));
-    for (int n = 0; measuredKeys[kCtrlM] && n < presses; ++n)
-        samples[kCtrlM].push_back(timedKeyOf(kCtrlM, [] { pressKey(Qt::Key_M, Qt::ControlModifier); },
-                                           [&] { return product->hasFocus(); }));
-    // Back in the mode the store opened in: the steps below type and scan
-    // in it, and an odd count of presses would leave the other one on.
-    if (measuredKeys[kCtrlM] && presses % 2 != 0)
-        (void)timedKey([] { pressKey(Qt::Key_M, Qt::ControlModifier); }, [&] { return product->hasFocus(); });
+    static constexpr int kUntimed = -1;
+    static constexpr int kOtherPressQuietMs = 30;
 
-    // A line's + and -, from the keys on them: the step, then the rebuild
-    // when the drafts save lands.
-    const auto onLineButton = [&](bool increase) {
-        const auto tiles = home->billPanel()->tiles();
-        QWidget* button = increase ? tiles.front()->increaseButton() : tiles.front()->decreaseButton();
-        if (QApplication::focusWidget() != button)
-            untimed([button] { button->setFocus(Qt::TabFocusReason); });
-    };
-    const auto saved = [&] { return screen->isStoreIdle(); };
-    for (int n = 0; measuredKeys[kLinePlus] && n < presses; ++n) {
-        onLineButton(true);
-        samples[kLinePlus].push_back(
-            timedKeyOf(kLinePlus, [] { pressKey(Qt::Key_Space, Qt::NoModifier, QStringLiteral(" ")); },
-                       saved));
-    }
-    for (int n = 0; measuredKeys[kLineMinus] && n < presses; ++n) {
-        onLineButton(false);
-        samples[kLineMinus].push_back(
-            timedKeyOf(kLineMinus, [] { pressKey(Qt::Key_Space, Qt::NoModifier, QStringLiteral(" ")); },
-                       saved));
+    double key(int kind, const std::function<void()>& press, const std::function<bool()>& done)
+    {
+        if (kind != kUntimed)
+            return timedKeyOf(kind, press, done);
+        press();
+        finishKey(done);
+        waitOutFrames(kOtherPressQuietMs);
+        return 0;
     }
 
-    // Enter on the tile of another slot, back and forth between slots 1
-    // and 2: the slot switches and the entry takes the keys.
+    void productFocused()
+    {
+        if (!product->hasFocus())
+            untimed([&] { product->setFocus(Qt::OtherFocusReason); });
+    }
+
     // The tile shown: the strip a reverse L does not show keeps its own.
-    const auto tileOf = [&](int slot) -> QWidget* {
+    QWidget* tileOf(int slot) const
+    {
         const QString name = (wide ? QStringLiteral("desktopSlotTile_%1") : QStringLiteral("slotTile_%1")).arg(slot);
         for (QWidget* tile : screen->findChildren<QWidget*>(name))
             if (tile->isVisible())
                 return tile;
         std::fprintf(stderr, "no tile of slot %d is shown\n", slot);
         std::exit(7);
-    };
-    for (int n = 0; measuredKeys[kSlotEnter] && n < presses; ++n) {
+    }
+
+    double floor(int kind)
+    {
+        productFocused();
+        return key(kind, [] { pressKey(Qt::Key_F20); }, [] { return true; });
+    }
+
+    double altArrow(int kind, bool up)
+    {
+        productFocused();
+        return key(kind, [up] { pressKey(up ? Qt::Key_Up : Qt::Key_Down, Qt::AltModifier); }, [] { return true; });
+    }
+
+    double ctrlM(int kind)
+    {
+        productFocused();
+        return key(kind, [] { pressKey(Qt::Key_M, Qt::ControlModifier); }, [this] { return product->hasFocus(); });
+    }
+
+    // A line's + and -, from the keys on them: the step, then the rebuild
+    // when the drafts save lands.
+    double lineStep(int kind, bool increase)
+    {
+        const auto tiles = page->billPanel()->tiles();
+        QWidget* button = increase ? tiles.front()->increaseButton() : tiles.front()->decreaseButton();
+        if (QApplication::focusWidget() != button)
+            untimed([button] { button->setFocus(Qt::TabFocusReason); });
+        return key(kind, [] { pressKey(Qt::Key_Space, Qt::NoModifier, QStringLiteral(" ")); },
+                   [this] { return screen->isStoreIdle(); });
+    }
+
+    // Enter on the tile of another slot, back and forth between slots 1
+    // and 2: the slot switches and the entry takes the keys.
+    double slotEnter(int kind)
+    {
         const int target = screen->selectedSlot() == 1 ? 2 : 1;
         untimed([&] { tileOf(target)->setFocus(Qt::TabFocusReason); });
-        samples[kSlotEnter].push_back(timedKeyOf(kSlotEnter, [] { pressKey(Qt::Key_Return); }, [&] {
-            return screen->selectedSlot() == target && product->hasFocus();
-        }));
+        return key(kind, [] { pressKey(Qt::Key_Return); },
+                   [this, target] { return screen->selectedSlot() == target && product->hasFocus(); });
     }
-    // The arrows between tiles, right and back.
-    if (measuredKeys[kSlotArrow])
-        untimed([&] { tileOf(1)->setFocus(Qt::TabFocusReason); });
-    for (int n = 0; measuredKeys[kSlotArrow] && n < presses; ++n)
-        samples[kSlotArrow].push_back(
-            timedKeyOf(kSlotArrow, [n] { pressKey(n % 2 ? Qt::Key_Left : Qt::Key_Right); }, always));
 
-    // Names and barcodes typed a character at a time, each until its
-    // suggestions are current.
-    productFocused();
-    const QString words[] = {QStringLiteral("product 1234"), QStringLiteral("prodct 77"), QStringLiteral("8900000000123"),
-                             QStringLiteral("category 12")};
-    for (int n = 0, word = 0; measuredKeys[kTypedCharacter] && n < presses; ++word) {
+    // The arrows between tiles, right and back.
+    double slotArrow(int kind, int n)
+    {
+        QWidget* focused = QApplication::focusWidget();
+        if (!focused || !focused->objectName().contains(QStringLiteral("lotTile_")))
+            untimed([&] { tileOf(1)->setFocus(Qt::TabFocusReason); });
+        return key(kind, [n] { pressKey(n % 2 ? Qt::Key_Left : Qt::Key_Right); }, [] { return true; });
+    }
+
+    // The n-th character of names and barcodes typed one after another,
+    // each until its suggestions are current; the field is cleared before
+    // each word.
+    double character(int kind, int n)
+    {
+        static const QString words[] = {QStringLiteral("product 1234"), QStringLiteral("prodct 77"),
+                                        QStringLiteral("8900000000123"), QStringLiteral("category 12")};
+        int at = n;
+        int word = 0;
+        while (at >= words[word % 4].size())
+            at -= int(words[word++ % 4].size());
+        productFocused();
+        if (at == 0)
+            untimed([&] { product->clear(); });
+        const QChar character = words[word % 4][at];
+        const int key = character.isLetter() ? Qt::Key_A + (character.toUpper().unicode() - 'A')
+            : character.isDigit()            ? Qt::Key_0 + (character.unicode() - '0')
+                                             : Qt::Key_Space;
+        return this->key(kind, [key, character] { pressKey(key, Qt::NoModifier, character); },
+                         [this] { return page->entryCard()->matchesAreCurrent(); });
+    }
+
+    // Tools, then "Switch to light mode" or "Switch to dark mode": the
+    // menu's entry, as Enter on it runs it, until the appearance has
+    // changed and its last frame is drawn.
+    double appearanceSwitch(int kind)
+    {
+        auto* entry = screen->findChild<QAction*>(QStringLiteral("toolsAppearanceAction"));
+        if (!entry) {
+            std::fprintf(stderr, "the tools have no appearance switch\n");
+            std::exit(8);
+        }
+        const bool light = !AppearanceService::instance().isLightMode();
+        return key(kind, [entry] { entry->trigger(); },
+                   [light] { return AppearanceService::instance().isLightMode() == light; });
+    }
+
+    // Presses of the other keys, `skipped` left out, a thousand in all; the
+    // bills shown, the entry, the slot and the scanner mode are as they
+    // were after them.
+    void otherPresses(KeyKind skipped)
+    {
+        int pressed = 0;
+        const auto some = [&](int count, const std::function<void(int)>& press) {
+            for (int n = 0; n < count; ++n, ++pressed)
+                press(n);
+        };
+        some(200, [&](int) { altArrow(kUntimed, true); });
+        some(200, [&](int) { altArrow(kUntimed, false); });
+        // On a bill the measured key does not show: a line's steps stay in
+        // its history, and a line with a history is a taller tile.
+        const int slot = screen->selectedSlot();
+        untimed([&] { screen->selectSlot(3); });
+        some(100, [&](int) { lineStep(kUntimed, true); });
+        some(100, [&](int) { lineStep(kUntimed, false); });
+        untimed([&] { screen->selectSlot(slot); });
+        some(200, [&](int n) { character(kUntimed, n); });
         untimed([&] { product->clear(); });
-        for (QChar character : words[word % 4]) {
-            if (n++ >= presses)
-                break;
-            const int key = character.isLetter() ? Qt::Key_A + (character.toUpper().unicode() - 'A')
-                : character.isDigit()            ? Qt::Key_0 + (character.unicode() - '0')
-                                                 : Qt::Key_Space;
-            samples[kTypedCharacter].push_back(
-                timedKeyOf(kTypedCharacter, [key, character] { pressKey(key, Qt::NoModifier, character); },
-                           [&] { return home->entryCard()->matchesAreCurrent(); }));
+        some(100, [&](int n) { slotArrow(kUntimed, n); });
+        if (skipped == kSlotEnter)
+            some(100, [&](int) { ctrlM(kUntimed); });
+        else
+            some(100, [&](int) { slotEnter(kUntimed); });
+        productFocused();
+        if (pressed != kOtherPresses) {
+            std::fprintf(stderr, "%d other presses, not %d\n", pressed, kOtherPresses);
+            std::exit(9);
         }
     }
+};
+
+Home openHome(const StoreSize& size)
+{
+    Home home;
+    home.folder = copiedStoreFile(size.bills, size.products);
+    home.screen = openActiveDashboard(home.folder);
+    ringUpOpenBills(*home.screen);
+    home.page = home.screen->findChild<BillingHomePage*>();
+    if (!home.page) {
+        std::fprintf(stderr, "the billing home is not shown\n");
+        std::exit(4);
+    }
+    home.wide = home.page->currentLayout() == BillingHomeLayout::Wide;
+    home.product = home.page->entryCard()->productField();
+    return home;
+}
+
+void closeHome(Home& home)
+{
+    home.product->clear();
+    handlePending();
+    settle(*home.screen);
+    home.screen.reset();
+    QThreadPool::globalInstance()->waitForDone();
+    fs::remove_all(home.folder);
+}
+
+void measureStore(const StoreSize& size, int presses, StoreFigures& figures)
+{
+    Home home = openHome(size);
+    auto* screen = home.screen.get();
+    auto* page = home.page;
+    QLineEdit* product = home.product;
+    std::vector<double> samples[kKeyKinds];
+
+    for (int n = 0; n < presses; ++n)
+        samples[kFloor].push_back(home.floor(kFloor));
+    for (int n = 0; measuredKeys[kAltUp] && n < presses; ++n)
+        samples[kAltUp].push_back(home.altArrow(kAltUp, true));
+    for (int n = 0; measuredKeys[kAltDown] && n < presses; ++n)
+        samples[kAltDown].push_back(home.altArrow(kAltDown, false));
+    for (int n = 0; measuredKeys[kCtrlM] && n < presses; ++n)
+        samples[kCtrlM].push_back(home.ctrlM(kCtrlM));
+    // Back in the mode the store opened in: the steps below type and scan
+    // in it, and an odd count of presses would leave the other one on.
+    if (measuredKeys[kCtrlM] && presses % 2 != 0)
+        home.ctrlM(Home::kUntimed);
+
+    for (int n = 0; measuredKeys[kLinePlus] && n < presses; ++n)
+        samples[kLinePlus].push_back(home.lineStep(kLinePlus, true));
+    for (int n = 0; measuredKeys[kLineMinus] && n < presses; ++n)
+        samples[kLineMinus].push_back(home.lineStep(kLineMinus, false));
+    for (int n = 0; measuredKeys[kSlotEnter] && n < presses; ++n)
+        samples[kSlotEnter].push_back(home.slotEnter(kSlotEnter));
+    for (int n = 0; measuredKeys[kSlotArrow] && n < presses; ++n)
+        samples[kSlotArrow].push_back(home.slotArrow(kSlotArrow, n));
+    for (int n = 0; measuredKeys[kTypedCharacter] && n < presses; ++n)
+        samples[kTypedCharacter].push_back(home.character(kTypedCharacter, n));
 
     // A barcode scanner types a code and its Enter faster than any search
     // over the catalogue answers: the characters and the Enter wait in the
@@ -608,7 +819,7 @@ void measureStore(const StoreSize& size, int presses, StoreFigures& figures)
     // the drafts' save has landed.
     const auto scannedLineShown = [&](int n) -> std::pair<BillingRecordPtr<BillingProduct>, std::function<bool()>> {
         const auto scanned = productNamed(*screen, 12 + n % 8);
-        const auto quantityOnBill = [&screen, scanned]() -> std::optional<double> {
+        const auto quantityOnBill = [screen, scanned]() -> std::optional<double> {
             const auto draft = screen->drafts().find(screen->selectedSlot());
             if (draft != screen->drafts().end())
                 for (const auto& item : draft->second.items)
@@ -616,12 +827,12 @@ void measureStore(const StoreSize& size, int presses, StoreFigures& figures)
                         return item.quantity();
             return std::nullopt;
         };
-        const double wanted = quantityOnBill().value_or(0) + home->state().entryQuantity;
+        const double wanted = quantityOnBill().value_or(0) + page->state().entryQuantity;
         const QString detail = QStringLiteral("Qty %1 x").arg(wanted);
-        return {scanned, [&screen, home, scanned, quantityOnBill, wanted, detail] {
+        return {scanned, [screen, page, scanned, quantityOnBill, wanted, detail] {
                     if (quantityOnBill() != wanted || !screen->isStoreIdle())
                         return false;
-                    for (const auto* tile : home->billPanel()->tiles()) {
+                    for (const auto* tile : page->billPanel()->tiles()) {
                         const auto* name = tile->findChild<QWidget*>("billItemName");
                         const auto* quantity = tile->findChild<QWidget*>("billItemDetail");
                         if (name && quantity
@@ -647,10 +858,11 @@ void measureStore(const StoreSize& size, int presses, StoreFigures& figures)
         });
         const QString code = QStringLiteral("zqxj%1").arg(4'000'000 + n);
         samples[kUnknownCode].push_back(timedKeyOf(kUnknownCode, [&] { postedScan(code); }, [&] {
-            return product->hasFocus() && product->text() == code && home->entryCard()->matchesAreCurrent()
+            return product->hasFocus() && product->text() == code && page->entryCard()->matchesAreCurrent()
                 && currentOverlayMessage() == QStringLiteral("No saved product found for this barcode.");
         }));
     }
+    untimed([&] { product->clear(); });
 
     // A scanner at its own pace: the characters about 8 ms apart, then
     // Enter, each to whatever has the focus when its time comes; timed from
@@ -698,23 +910,28 @@ void measureStore(const StoreSize& size, int presses, StoreFigures& figures)
     figures.pacedLongestStretch = longestStretch;
     figures.pacedStretchesPastFrame = stretchesPastFrame;
 
-    product->clear();
-    handlePending();
+    untimed([&] { product->clear(); });
+
+    // The light/dark switch restyles the whole window; its frames are
+    // those of the old look fading out over the new one.
+    const int appearancePresses = std::min(kAppearancePresses, presses + presses % 2);
+    for (int n = 0; measuredKeys[kAppearance] && n < appearancePresses; ++n)
+        samples[kAppearance].push_back(home.appearanceSwitch(kAppearance));
+
+    endProfiledKeys();
     for (int kind = 0; kind < kKeyKinds; ++kind)
-        figures.keys[kind] = figureOf(samples[kind]);
+        if (!samples[kind].empty())
+            figures.keys[kind] = figureOf(samples[kind]);
     if (paintsListed)
         listPaints(samples);
     if (!burstMeasured) {
-        settle(*screen);
-        screen.reset();
-        QThreadPool::globalInstance()->waitForDone();
-        fs::remove_all(folder);
+        closeHome(home);
         return;
     }
 
     // A held Alt+Up whose repeats came faster than they were drawn, then a
     // scanned barcode: every press waits in the queue at once.
-    const int before = home->state().entryQuantity;
+    const int before = page->state().entryQuantity;
     // A product not on the bill yet.
     const auto scanned = productNamed(*screen, 11);
     const QString code = QString::fromStdString(scanned->barcode);
@@ -733,7 +950,7 @@ void measureStore(const StoreSize& size, int presses, StoreFigures& figures)
     const auto wallStart = std::chrono::steady_clock::now();
     const double cpuStart = threadCpuMs();
     const auto shown = [&] {
-        for (const auto* tile : home->billPanel()->tiles())
+        for (const auto* tile : page->billPanel()->tiles())
             if (const auto* name = tile->findChild<QWidget*>("billItemName");
                 name && name->property("text").toString() == QString::fromStdString(scanned->name))
                 return true;
@@ -750,10 +967,36 @@ void measureStore(const StoreSize& size, int presses, StoreFigures& figures)
             if (item.productName() == scanned->name && item.quantity() == std::min(before + burst, 999))
                 figures.burstApplied = true;
         }
-    settle(*screen);
-    screen.reset();
-    QThreadPool::globalInstance()->waitForDone();
-    fs::remove_all(folder);
+    closeHome(home);
+}
+
+// One key alone, the first after the floor, then after a thousand presses
+// of the other keys, in the same program: what the earlier keys leave
+// behind shows as the difference.
+void measureGrowth(const StoreSize& size, int presses, const GrowthKey& growth, StoreFigures& figures)
+{
+    Home home = openHome(size);
+    std::vector<double> samples[kKeyKinds];
+    const auto press = [&](int kind) {
+        return growth.key == kCtrlM ? home.ctrlM(kind) : home.slotEnter(kind);
+    };
+    for (int n = 0; n < presses; ++n)
+        samples[kFloor].push_back(home.floor(kFloor));
+    for (int n = 0; n < presses; ++n)
+        samples[growth.alone].push_back(press(growth.alone));
+    if (growth.key == kCtrlM && presses % 2 != 0)
+        press(Home::kUntimed);
+    home.otherPresses(growth.key);
+    for (int n = 0; n < presses; ++n)
+        samples[growth.after].push_back(press(growth.after));
+    endProfiledKeys();
+    const std::size_t which = std::size_t(&growth - kGrowthKeys);
+    figures.growthFloor[which] = figureOf(samples[kFloor]);
+    figures.keys[growth.alone] = figureOf(samples[growth.alone]);
+    figures.keys[growth.after] = figureOf(samples[growth.after]);
+    if (paintsListed)
+        listPaints(samples);
+    closeHome(home);
 }
 
 // The offscreen platform's notes on every window's size hints and on the
@@ -765,7 +1008,7 @@ void quietPlatformNotes(QtMsgType type, const QMessageLogContext& context, const
     std::fprintf(stderr, "%s\n", qPrintable(qFormatLogMessage(type, context, message)));
 }
 
-StoreFigures inChild(const StoreSize& size, int presses)
+StoreFigures inChild(const std::function<void(StoreFigures&)>& measure)
 {
     return figuresFromChild<StoreFigures>([&] {
         int argc = 1;
@@ -781,8 +1024,13 @@ StoreFigures inChild(const StoreSize& size, int presses)
                           qPrintable(QGuiApplication::platformName()));
             installScrollWheelGuard();
             installKeyRules();
-            app_main::applyPelmarTheme(true);
-            measureStore(size, presses, figures);
+            // The root view restyles the window when the appearance
+            // changes, before any screen hears of it.
+            QObject::connect(&AppearanceService::instance(), &AppearanceService::changed, &application, [] {
+                app_main::fadeToPelmarTheme(appearanceRoot, AppearanceService::instance().isLightMode(),
+                                            PelmarApp::kThemeChangeMs);
+            });
+            measure(figures);
         }
         return figures;
     });
@@ -838,6 +1086,8 @@ int main(int argc, char** argv)
             }
         } else if (std::strcmp(argv[i], "--paints") == 0)
             paintsListed = true;
+        else if (std::strcmp(argv[i], "--light") == 0)
+            startsLight = true;
         else if (std::strcmp(argv[i], "--reverse-l") == 0)
             reverseL = true;
         else if (std::strncmp(argv[i], "--window=", 9) == 0) {
@@ -849,30 +1099,70 @@ int main(int argc, char** argv)
     for (const StoreSize& size : stores)
         cachedStoreFile(size.bills, size.products);
 
+    // The main program measures every key but the growth rows; each growth
+    // key has a program of its own.
+    bool mainKeys = false;
+    for (int kind = 1; kind < kKeyKinds; ++kind)
+        mainKeys = mainKeys || (measuredKeys[kind] && kind < kCtrlMAlone);
+    mainKeys = mainKeys || burstMeasured;
     std::vector<StoreFigures> results;
     for (const StoreSize& size : stores) {
         std::printf("measuring %s ...\n", storeTitle(size).c_str());
         std::fflush(stdout);
-        results.push_back(inChild(size, presses));
+        StoreFigures figures;
+        if (mainKeys)
+            figures = inChild([&](StoreFigures& out) { measureStore(size, presses, out); });
+        for (const GrowthKey& growth : kGrowthKeys) {
+            if (!measuredKeys[growth.alone])
+                continue;
+            const StoreFigures grown = inChild([&](StoreFigures& out) { measureGrowth(size, presses, growth, out); });
+            const std::size_t which = std::size_t(&growth - kGrowthKeys);
+            figures.growthFloor[which] = grown.growthFloor[which];
+            figures.keys[growth.alone] = grown.keys[growth.alone];
+            figures.keys[growth.after] = grown.keys[growth.after];
+            std::memcpy(figures.platform, grown.platform, sizeof figures.platform);
+        }
+        results.push_back(figures);
     }
 
-    std::printf("\nUI-thread CPU per key in ms up to its last frame, median / p95, %d presses each, window %dx%d%s,"
-                " platform %s, quiet spell %d ms\n\n",
-                presses, windowSize.width(), windowSize.height(), reverseL ? ", slots as a reverse L" : "",
-                results.empty() ? "-" : results.front().platform, quietMs);
-    std::printf("| %-28s |", "key");
+    std::printf("\nUI-thread CPU per key in ms up to its last frame, median / p95 (median / the same run's floor),"
+                " %d presses each (the light/dark switch %d), window %dx%d%s, platform %s, quiet spell %d ms,"
+                " started %s\n\n",
+                presses, std::min(kAppearancePresses, presses + presses % 2), windowSize.width(), windowSize.height(),
+                reverseL ? ", slots as a reverse L" : "", results.empty() ? "-" : results.front().platform, quietMs,
+                startsLight ? "light" : "dark");
+    std::printf("| %-30s |", "key");
     for (const StoreSize& size : stores)
         std::printf(" %-27s |", storeTitle(size).c_str());
-    std::printf("\n|%s|", std::string(30, '-').c_str());
+    std::printf("\n|%s|", std::string(32, '-').c_str());
     for (std::size_t i = 0; i < stores.size(); ++i)
         std::printf("%s|", std::string(29, '-').c_str());
     std::printf("\n");
+    const auto floorOf = [](const StoreFigures& figures, int kind) {
+        for (const GrowthKey& growth : kGrowthKeys)
+            if (kind == growth.alone || kind == growth.after)
+                return figures.growthFloor[std::size_t(&growth - kGrowthKeys)].median;
+        return figures.keys[kFloor].median;
+    };
     for (int kind = 0; kind < kKeyKinds; ++kind) {
-        if (!measuredKeys[kind])
+        if (!measuredKeys[kind] || (kind == kFloor && !mainKeys))
             continue;
-        std::printf("| %-28s |", kKeyNames[kind]);
-        for (const StoreFigures& figures : results)
-            std::printf(" %11.2f / %11.2f |", figures.keys[kind].median, figures.keys[kind].p95);
+        std::printf("| %-30s |", kKeyNames[kind]);
+        for (const StoreFigures& figures : results) {
+            const double floor = floorOf(figures, kind);
+            std::printf(" %7.2f / %7.2f (%5.1fx) |", figures.keys[kind].median, figures.keys[kind].p95,
+                        floor > 0 ? figures.keys[kind].median / floor : 0.0);
+        }
+        std::printf("\n");
+    }
+    for (const GrowthKey& growth : kGrowthKeys) {
+        if (!measuredKeys[growth.alone])
+            continue;
+        std::printf("| %-30s |", (std::string("floor, ") + kKeyOptions[growth.alone] + " run").c_str());
+        for (const StoreFigures& figures : results) {
+            const KeyFigure& floor = figures.growthFloor[std::size_t(&growth - kGrowthKeys)];
+            std::printf(" %7.2f / %7.2f          |", floor.median, floor.p95);
+        }
         std::printf("\n");
     }
     if (measuredKeys[kPacedScan]) {

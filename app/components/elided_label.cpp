@@ -75,12 +75,20 @@ void ElidedLabel::changeEvent(QEvent* event)
     }
 }
 
+void ElidedLabel::measureOneLine() const
+{
+    if (oneLineHeight_ >= 0 && oneLineText_ == text())
+        return;
+    oneLineText_ = text();
+    oneLineHeight_ = lineHeight(oneLineText_);
+    // The advance rounded up: cut to whole pixels it can fall short of the
+    // width the ellipsis rule measures, and "Tea" would show as "T…".
+    oneLineWidth_ = int(std::ceil(QFontMetricsF(font()).horizontalAdvance(oneLineText_)));
+}
+
 int ElidedLabel::oneLineHeight() const
 {
-    if (oneLineHeight_ < 0 || oneLineText_ != text()) {
-        oneLineText_ = text();
-        oneLineHeight_ = lineHeight(oneLineText_);
-    }
+    measureOneLine();
     return oneLineHeight_;
 }
 
@@ -88,10 +96,9 @@ QSize ElidedLabel::sizeHint() const
 {
     const QMargins m = contentsMargins();
     const int height = maxLines_ == 1 ? oneLineHeight() : laidOut(qMax(width(), 200) - m.left() - m.right()).height;
-    // The advance rounded up: cut to whole pixels it can fall short of the
-    // width the ellipsis rule measures, and "Tea" would show as "T…".
-    const int textWidth = int(std::ceil(QFontMetricsF(font()).horizontalAdvance(text())));
-    return {textWidth + m.left() + m.right(), height + m.top() + m.bottom()};
+    // Asked for at every layout of its row: measured once per text.
+    measureOneLine();
+    return {oneLineWidth_ + m.left() + m.right(), height + m.top() + m.bottom()};
 }
 
 QSize ElidedLabel::minimumSizeHint() const

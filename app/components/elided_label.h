@@ -54,13 +54,16 @@ private:
     // How tall a line is drawn, and the whole text on one line.
     int lineHeight(const QString& line) const;
     int oneLineHeight() const;
+    // Measures the whole text on one line, once per text.
+    void measureOneLine() const;
 
     int maxLines_;
     static constexpr int kKeptLayouts = 4;
     mutable std::array<Laid, kKeptLayouts> laid_;
     mutable int nextLaid_ = 0;
-    // How tall the whole text is on one line, for the text it was measured
-    // for.
+    // How tall and how wide the whole text is on one line, for the text it
+    // was measured for.
     mutable QString oneLineText_;
     mutable int oneLineHeight_ = -1;
+    mutable int oneLineWidth_ = 0;
 };

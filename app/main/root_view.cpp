@@ -8,10 +8,7 @@
 #include "services/shell/appearance_service.h"
 
 #include <QCloseEvent>
-#include <QGraphicsOpacityEffect>
-#include <QLabel>
 #include <QLocale>
-#include <QPropertyAnimation>
 #include <QVBoxLayout>
 
 PelmarApp::PelmarApp(QWidget* parent) : QWidget(parent), navigator_(new AppNavigator(this))
@@ -118,26 +115,8 @@ bool PelmarApp::eventFilter(QObject* watched, QEvent* event)
 void PelmarApp::applyAppearance(bool animate)
 {
     const bool light = AppearanceService::instance().isLightMode();
-    QLabel* curtain = nullptr;
-    if (animate && isVisible() && !size().isEmpty()) {
-        // The old look fades out over the new one.
-        curtain = new QLabel(this);
-        curtain->setObjectName("themeChangeCurtain");
-        curtain->setAttribute(Qt::WA_TransparentForMouseEvents);
-        curtain->setPixmap(grab());
-        curtain->setGeometry(rect());
-        curtain->show();
-        curtain->raise();
-    }
-    app_main::applyPelmarTheme(light);
-    if (!curtain)
-        return;
-    auto* effect = new QGraphicsOpacityEffect(curtain);
-    curtain->setGraphicsEffect(effect);
-    auto* fade = new QPropertyAnimation(effect, "opacity", curtain);
-    fade->setDuration(kThemeChangeMs);
-    fade->setStartValue(1.0);
-    fade->setEndValue(0.0);
-    connect(fade, &QPropertyAnimation::finished, curtain, &QObject::deleteLater);
-    fade->start();
+    if (animate)
+        app_main::fadeToPelmarTheme(this, light, kThemeChangeMs);
+    else
+        app_main::applyPelmarTheme(light);
 }

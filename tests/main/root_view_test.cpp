@@ -29,6 +29,7 @@
 #include <QDir>
 #include <QFile>
 #include <QLabel>
+#include <QStyle>
 #include <QLineEdit>
 #include <QMainWindow>
 #include <QProcess>
@@ -322,6 +323,35 @@ TEST_F(RootViewTest, SwitchingTheAppearanceRestylesLiveAndKeepsTheNavigation)
     AppearanceService::instance().setLightMode(false);
     EXPECT_EQ(QApplication::palette().color(QPalette::Window).name(), "#070b10");
     EXPECT_EQ(root_->navigator()->currentPage(), billingPage);
+}
+
+// The style the theme's sheet draws through: the application's own style,
+// or the one a style sheet was set over.
+static const QStyle* styleUnderTheSheet()
+{
+    const QStyle* style = QApplication::style();
+    if (const auto* under = style->findChild<QStyle*>(QString(), Qt::FindDirectChildrenOnly))
+        return under;
+    return style;
+}
+
+TEST_F(RootViewTest, SwitchingTheAppearanceKeepsTheStyleAndChangesOnlyTheSheet)
+{
+    bindStore();
+    setPin();
+    auto window = start();
+    const QStyle* style = styleUnderTheSheet();
+    ASSERT_EQ(style->name(), "fusion");
+
+    // A new style would restyle every widget once more, on top of the
+    // sheet's own restyling.
+    for (const bool light : {true, false, true}) {
+        AppearanceService::instance().setLightMode(light);
+        EXPECT_EQ(styleUnderTheSheet(), style) << "light " << light;
+        EXPECT_EQ(styleUnderTheSheet()->name(), "fusion");
+        EXPECT_TRUE(qApp->styleSheet().contains(light ? "#0f766e" : "#14b8a6"));
+    }
+    AppearanceService::instance().setLightMode(false);
 }
 
 // ---- exit guard ----

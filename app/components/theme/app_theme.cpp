@@ -3,6 +3,9 @@
 #include "components/theme/focus_ring.h"
 
 #include <QApplication>
+#include <QGraphicsOpacityEffect>
+#include <QLabel>
+#include <QPropertyAnimation>
 #include <QStyle>
 #include <QStyleFactory>
 
@@ -30,6 +33,21 @@ QString rgba(const QColor& color, double alpha)
         .arg(color.green())
         .arg(color.blue())
         .arg(alpha, 0, 'f', 2);
+}
+
+bool isFusion(const QStyle* style)
+{
+    return style && style->name().compare(QLatin1String("fusion"), Qt::CaseInsensitive) == 0;
+}
+
+// Once a style sheet is set, the application's style is the sheet's own,
+// which draws through the style it was set over, its child. Taken for
+// another style, Fusion would be installed again at every change of
+// appearance, and every widget restyled twice over.
+bool usesFusion()
+{
+    const QStyle* style = QApplication::style();
+    return isFusion(style) || isFusion(style->findChild<QStyle*>(QString(), Qt::FindDirectChildrenOnly));
 }
 
 } // namespace
@@ -168,7 +186,7 @@ void applyPelmarTheme(bool light)
     auto* application = qobject_cast<QApplication*>(QCoreApplication::instance());
     if (!application)
         return;
-    if (QApplication::style()->name().compare(QLatin1String("fusion"), Qt::CaseInsensitive) != 0) {
+    if (!usesFusion()) {
         if (QStyle* fusion = QStyleFactory::create(QStringLiteral("Fusion")))
             QApplication::setStyle(fusion);
     }
@@ -176,6 +194,32 @@ void applyPelmarTheme(bool light)
     QApplication::setPalette(theme.palette());
     application->setStyleSheet(theme.styleSheet());
     installFocusRing(theme.focusRing);
+}
+
+void fadeToPelmarTheme(QWidget* view, bool light, int fadeMs)
+{
+    QLabel* curtain = nullptr;
+    if (view && view->isVisible() && !view->size().isEmpty()) {
+        // The old look fades out over the new one.
+        curtain = new QLabel(view);
+        curtain->setObjectName("themeChangeCurtain");
+        curtain->setAttribute(Qt::WA_TransparentForMouseEvents);
+        curtain->setPixmap(view->grab());
+        curtain->setGeometry(view->rect());
+        curtain->show();
+        curtain->raise();
+    }
+    applyPelmarTheme(light);
+    if (!curtain)
+        return;
+    auto* effect = new QGraphicsOpacityEffect(curtain);
+    curtain->setGraphicsEffect(effect);
+    auto* fade = new QPropertyAnimation(effect, "opacity", curtain);
+    fade->setDuration(fadeMs);
+    fade->setStartValue(1.0);
+    fade->setEndValue(0.0);
+    QObject::connect(fade, &QPropertyAnimation::finished, curtain, &QObject::deleteLater);
+    fade->start();
 }
 
 QString dropDownArrowRules(const QString& selector, bool light)

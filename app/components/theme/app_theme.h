@@ -4,6 +4,8 @@
 #include <QPalette>
 #include <QString>
 
+class QWidget;
+
 // The application's two themes. Widgets take their colours from the
 // application palette and style sheet that applyPelmarTheme installs, so a
 // change of appearance restyles every open screen and dialog at once.
@@ -58,5 +60,9 @@ QString dropDownArrowRules(const QString& selector, bool light);
 // palette is honoured the same on every platform) and the keyboard's focus
 // ring in its colour.
 void applyPelmarTheme(bool light);
+
+// applyPelmarTheme, while the old look of `view` fades out over the new one
+// for `fadeMs` (at once when `view` is not shown).
+void fadeToPelmarTheme(QWidget* view, bool light, int fadeMs);
 
 } // namespace app_main

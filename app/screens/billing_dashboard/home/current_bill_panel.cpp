@@ -19,6 +19,7 @@
 #include <QLabel>
 #include <QPaintEvent>
 #include <QPainter>
+#include <QPixmapCache>
 #include <QMoveEvent>
 #include <QResizeEvent>
 #include <QScrollArea>
@@ -93,6 +94,45 @@ int tallestTileHeight(QWidget* panel)
     return probe.sizeHint().height();
 }
 
+// A line's - or +: a round outline and its glyph, drawn once as a picture
+// for each look and copied. Restyled by the panel's sheet, every line's two
+// buttons stroked their round border and shaped their glyph anew in each
+// frame that crossed them (a slot switch, the list moving under the entry
+// card).
+class LineStepButton : public QToolButton
+{
+public:
+    using QToolButton::QToolButton;
+
+protected:
+    void paintEvent(QPaintEvent*) override
+    {
+        const DashboardColors colors = dashboardColors();
+        const qreal ratio = devicePixelRatioF();
+        const QString key = QStringLiteral("lineStepButton:%1:%2:%3:%4x%5:%6")
+                                .arg(text())
+                                .arg(colors.slotBorder.rgba())
+                                .arg(colors.accentStrong.rgba())
+                                .arg(width())
+                                .arg(height())
+                                .arg(ratio);
+        QPixmap face;
+        if (!QPixmapCache::find(key, &face)) {
+            face = QPixmap((QSizeF(size()) * ratio).toSize());
+            face.setDevicePixelRatio(ratio);
+            face.fill(Qt::transparent);
+            QPainter painter(&face);
+            rounded_panel::draw(painter, rect(), {Qt::transparent, colors.slotBorder, 1, 12});
+            painter.setFont(font());
+            painter.setPen(colors.accentStrong);
+            painter.drawText(rect(), Qt::AlignCenter, text());
+            painter.end();
+            QPixmapCache::insert(key, face);
+        }
+        QPainter(this).drawPixmap(0, 0, face);
+    }
+};
+
 } // namespace
 
 QString billItemPrintStatus(const billing_home::BillItem& line)
@@ -139,9 +179,12 @@ BillItemTile::BillItemTile(const billing_home::BillItem& line, bool transferMode
     amount_->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
     row_->addWidget(amount_);
     const auto stepButton = [this](const char* name, const QString& glyph, const QString& tip) {
-        auto* button = new QToolButton(this);
+        auto* button = new LineStepButton(this);
         button->setObjectName(QString::fromUtf8(name));
         button->setText(glyph);
+        QFont bold = button->font();
+        bold.setBold(true);
+        button->setFont(bold);
         button->setToolTip(tip);
         button->setFixedSize(24, 24);
         // Reached by the list's arrows; a click leaves the focus where it is.

@@ -1,6 +1,7 @@
 #include "screens/billing_dashboard/home/entry_card_controls.h"
 
 #include "components/line_icons.h"
+#include "components/rounded_panel.h"
 #include "components/settled_layouts.h"
 #include "screens/billing_dashboard/shared/catalogue_icons.h"
 #include "screens/billing_dashboard/shared/dashboard_icons.h"
@@ -12,6 +13,7 @@
 #include <QDialogButtonBox>
 #include <QLineEdit>
 #include <QPainter>
+#include <QPixmapCache>
 #include <QPushButton>
 #include <QRegularExpressionValidator>
 #include <QScrollArea>
@@ -62,6 +64,80 @@ void ShortcutKeyCap::setColors(const QColor& background, const QColor& foregroun
 
 // --- Scanner toggle ------------------------------------------------------------
 
+// The toggle's word and help button, in the toggle's colour. Ctrl+M turns
+// the toggle from grey to green and back: painted in the colour, they are
+// not restyled (a style sheet set anew restyles the toggle and lays out the
+// entry card around it again).
+class ToneLabel : public QLabel
+{
+public:
+    using QLabel::QLabel;
+
+    void setTone(const QColor& color)
+    {
+        if (color == tone_)
+            return;
+        tone_ = color;
+        update();
+    }
+
+protected:
+    void paintEvent(QPaintEvent*) override
+    {
+        QPainter painter(this);
+        painter.setPen(tone_);
+        painter.drawText(contentsRect(), int(alignment()), text());
+    }
+
+private:
+    QColor tone_;
+};
+
+class ToneButton : public QToolButton
+{
+public:
+    using QToolButton::QToolButton;
+
+    void setTone(const QColor& color)
+    {
+        if (color == tone_)
+            return;
+        tone_ = color;
+        update();
+    }
+
+protected:
+    // A round outline and its letter, drawn once as a picture for each
+    // colour.
+    void paintEvent(QPaintEvent*) override
+    {
+        const qreal ratio = devicePixelRatioF();
+        const QString key = QStringLiteral("scanModeHelp:%1:%2:%3x%4:%5")
+                                .arg(text())
+                                .arg(tone_.rgba())
+                                .arg(width())
+                                .arg(height())
+                                .arg(ratio);
+        QPixmap face;
+        if (!QPixmapCache::find(key, &face)) {
+            face = QPixmap((QSizeF(size()) * ratio).toSize());
+            face.setDevicePixelRatio(ratio);
+            face.fill(Qt::transparent);
+            QPainter painter(&face);
+            rounded_panel::draw(painter, rect(), {Qt::transparent, tone_, 1, 8});
+            painter.setFont(font());
+            painter.setPen(tone_);
+            painter.drawText(rect(), Qt::AlignCenter, text());
+            painter.end();
+            QPixmapCache::insert(key, face);
+        }
+        QPainter(this).drawPixmap(0, 0, face);
+    }
+
+private:
+    QColor tone_;
+};
+
 ScanModeToggle::ScanModeToggle(QWidget* parent) : QFrame(parent)
 {
     setObjectName("scanModeToggle");
@@ -71,13 +147,18 @@ ScanModeToggle::ScanModeToggle(QWidget* parent) : QFrame(parent)
     row->setSpacing(4);
     icon_ = new QLabel(this);
     icon_->setObjectName("scanModeIcon");
-    word_ = new QLabel(this);
+    word_ = new ToneLabel(this);
     word_->setObjectName("scanModeWord");
-    help_ = new QToolButton(this);
+    QFont bold = word_->font();
+    bold.setBold(true);
+    word_->setFont(bold);
+    help_ = new ToneButton(this);
     help_->setObjectName("scanModeHelpButton");
     help_->setText(QStringLiteral("i"));
     help_->setToolTip(QStringLiteral("Scanner machine setup"));
     help_->setAutoRaise(true);
+    help_->setFont(bold);
+    help_->setFixedSize(18, 18);
     // Tab reaches both; a click leaves the focus in the product field.
     help_->setFocusPolicy(Qt::TabFocus);
     switch_ = new QCheckBox(this);
@@ -103,25 +184,30 @@ void ScanModeToggle::setMode(bool on)
     const DashboardColors colors = dashboardColors();
     const QColor fore = on ? kReadyGreen : colors.mutedText;
     const QColor back = on ? kReadyBox : colors.surfaceAlt;
-    // The card sets the mode on every keystroke; a style sheet set again,
-    // even unchanged, restyles and repaints the toggle and its children.
-    if (fore == sheetFore_ && back == sheetBack_)
+    if (fore == fore_ && back == back_)
         return;
-    sheetFore_ = fore;
-    sheetBack_ = back;
-    const QString sheet =
-        QStringLiteral("QFrame#scanModeToggle { background: %1; border: 1px solid %2; border-radius: 8px; }"
-                       "QLabel { color: %2; font-weight: bold; }"
-                       "QToolButton { color: %2; font-weight: bold; border: 1px solid %2; border-radius: 8px;"
-                       " min-width: 14px; max-width: 14px; min-height: 14px; max-height: 14px; }")
-            .arg(cssColor(back), cssColor(fore));
-    setStyleSheet(sheet);
+    fore_ = fore;
+    back_ = back;
+    word_->setTone(fore);
+    help_->setTone(fore);
     icon_->setPixmap(catalogueIconPixmap(CatalogueIcon::Barcode, fore, 20));
+    update();
+}
+
+QToolButton* ScanModeToggle::helpButton() const
+{
+    return help_;
 }
 
 QString ScanModeToggle::word() const
 {
     return word_->text();
+}
+
+void ScanModeToggle::paintEvent(QPaintEvent*)
+{
+    QPainter painter(this);
+    rounded_panel::draw(painter, rect(), {back_, fore_, 1, 8});
 }
 
 void showScannerMachineSetupDialog(QWidget* parent)

@@ -25,6 +25,9 @@ public:
     void setColors(const QColor& background, const QColor& foreground);
 };
 
+class ToneLabel;
+class ToneButton;
+
 // The scanner machine mode toggle: "Ready" (on) or "Machine" (off), a help
 // button and a switch. Object names: scanModeToggle, scanModeSwitch,
 // scanModeHelpButton.
@@ -35,20 +38,23 @@ public:
     explicit ScanModeToggle(QWidget* parent = nullptr);
     void setMode(bool on);
     QString word() const;
-    QToolButton* helpButton() const { return help_; }
+    QToolButton* helpButton() const;
     QCheckBox* modeSwitch() const { return switch_; }
 
 signals:
     void changeRequested(bool on);
     void helpRequested();
 
+protected:
+    void paintEvent(QPaintEvent* event) override;
+
 private:
     QLabel* icon_;
-    // The colours the toggle was last styled in.
-    QColor sheetFore_;
-    QColor sheetBack_;
-    QLabel* word_;
-    QToolButton* help_;
+    // The colours the toggle was last drawn in.
+    QColor fore_;
+    QColor back_;
+    ToneLabel* word_;
+    ToneButton* help_;
     QCheckBox* switch_;
 };
 
