@@ -438,7 +438,8 @@ TEST_F(PurchaseFlowTest, PartiesPageCardsFollowEachSaveAtOnce)
             dialog->findChild<QLineEdit*>("partyNameField")->setText(QString::fromLatin1(name));
             dialog->findChild<QLineEdit*>("partyPhoneField")->setText(QString::fromLatin1(phone));
             clickButton(dialog, "partySaveButton");
-            if (dialog->isVisible()) {
+            // The form closes once the party is saved.
+            if (!pelmar_test::waitUntil([dialog] { return !dialog->isVisible(); })) {
                 ADD_FAILURE() << "the party was refused";
                 static_cast<QDialog*>(dialog)->reject();
             }
