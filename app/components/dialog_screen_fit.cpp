@@ -88,9 +88,12 @@ void fitDialogToScreen(QDialog& dialog)
     placed.moveLeft(std::max(placed.left(), room.left()));
     placed.moveBottom(std::min(placed.bottom(), room.bottom()));
     placed.moveTop(std::max(placed.top(), room.top()));
+    const bool placedAnew = placed.topLeft() != dialog.pos();
     dialog.move(placed.topLeft());
     dialog.setAttribute(Qt::WA_Resized, resized);
-    dialog.setAttribute(Qt::WA_Moved, moved);
+    // A place of its own is kept as asked: a window manager (on Linux) would
+    // otherwise place the dialog by its own rule, as tall as it now is.
+    dialog.setAttribute(Qt::WA_Moved, moved || placedAnew);
 }
 
 void installDialogScreenFit()

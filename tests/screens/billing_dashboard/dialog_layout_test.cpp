@@ -223,7 +223,12 @@ TEST(StoreQuestionsOnANetbook, FitTheScreenWithTheirButtonsInSight)
         bool shown = false;
         whenShown(QString::fromLatin1(question.objectName), [&](QWidget* dialog) {
             shown = true;
-            QCoreApplication::processEvents();
+            // Under a display server, where the window manager places it.
+            if (QGuiApplication::platformName() != QLatin1String("offscreen")) {
+                EXPECT_TRUE(QTest::qWaitForWindowExposed(dialog, pelmar_test::kHangLimitMs));
+                pelmar_test::waitUntil([&] { return dialog->frameGeometry() != dialog->geometry(); });
+            }
+            pelmar_test::settle();
             EXPECT_TRUE(room.contains(dialog->geometry()))
                 << "the dialog at " << dialog->x() << "," << dialog->y() << " " << dialog->width() << "x"
                 << dialog->height() << " leaves the " << room.height() << " pixels below the title bar";
@@ -240,9 +245,6 @@ TEST(StoreQuestionsOnANetbook, FitTheScreenWithTheirButtonsInSight)
             const QString shots = qEnvironmentVariable("PELMAR_SCREENSHOT_DIR");
             if (!shots.isEmpty() && QGuiApplication::platformName() != QLatin1String("offscreen")) {
                 QDir().mkpath(shots);
-                // Drawn once the window manager has framed it.
-                pelmar_test::waitUntil([&] { return dialog->frameGeometry() != dialog->geometry(); });
-                pelmar_test::settle();
                 screen->grabWindow(0).save(
                     QStringLiteral("%1/netbook-%2.png").arg(shots, QString::fromLatin1(question.objectName)));
             }
