@@ -440,9 +440,14 @@ void ProductDialog::finishSave(const BillingProduct& product, const QFuture<void
 
 void ProductDialog::setSaving(bool saving)
 {
+    // The keys go back where they were once the form takes input again.
+    if (saving)
+        focusedBeforeSaving_ = focusWidget();
     saving_ = saving;
     content_->setEnabled(!saving);
     actions_->setEnabled(!saving);
+    if (!saving && focusedBeforeSaving_)
+        focusedBeforeSaving_->setFocus(Qt::OtherFocusReason);
 }
 
 void ProductDialog::reject()

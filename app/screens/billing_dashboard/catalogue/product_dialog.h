@@ -4,6 +4,7 @@
 
 #include <QDialog>
 #include <QFuture>
+#include <QPointer>
 
 #include <functional>
 
@@ -102,6 +103,7 @@ private:
     MeasuredStockEditor* stockEditor_;
     RetailStockNote* retailNote_;
     QWidget* actions_ = nullptr;
+    QPointer<QWidget> focusedBeforeSaving_;
 };
 
 // Opens the form for `product` (none for a new one) and gives the saved

@@ -139,13 +139,17 @@ QString dialogStyleSheet(const QString& dialogObjectName)
 
 void acceptOnceSaved(QDialog& dialog, QFuture<void> saving)
 {
+    // The keys go back where they were once the form takes input again.
+    QPointer<QWidget> focused = dialog.focusWidget();
     dialog.setEnabled(false);
     // Called with the future, the step runs whether the save was stored or
     // refused.
-    saving.then(&dialog, [dialog = QPointer<QDialog>(&dialog)](QFuture<void> done) {
+    saving.then(&dialog, [dialog = QPointer<QDialog>(&dialog), focused](QFuture<void> done) {
         if (!dialog)
             return;
         dialog->setEnabled(true);
+        if (focused)
+            focused->setFocus(Qt::OtherFocusReason);
         try {
             done.waitForFinished();
         } catch (const std::exception& refused) {

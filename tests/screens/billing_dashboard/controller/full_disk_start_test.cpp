@@ -368,14 +368,20 @@ TEST_F(FullDiskStartTest, AFormRefusedOnAFullDiskStaysOpenWithWhatWasTyped)
         QStringList typed;
         QString told;
         pelmar_test::whenShown(QString::fromLatin1(form.dialog), [&](QWidget* dialog) {
-            for (const auto& [name, text] : form.fields)
-                QTest::keyClicks(dialog->findChild<QLineEdit*>(QString::fromLatin1(name)), text);
+            QLineEdit* last = nullptr;
+            for (const auto& [name, text] : form.fields) {
+                last = dialog->findChild<QLineEdit*>(QString::fromLatin1(name));
+                QTest::keyClicks(last, text);
+            }
             auto* save = dialog->findChild<QPushButton*>(QString::fromLatin1(form.saveButton));
-            ASSERT_NE(save, nullptr);
-            save->click();
+            ASSERT_TRUE(save && last);
+            // Enter in the last field saves, as at the counter.
+            last->setFocus(Qt::OtherFocusReason);
+            QTest::keyClick(last, Qt::Key_Return);
             EXPECT_TRUE(pelmar_test::waitUntil([&] { return screen.isStoreIdle() && save->isEnabled(); }));
             pelmar_test::settle();
             keptOpen = dialog->isVisible();
+            EXPECT_EQ(dialog->focusWidget(), last) << "the keys did not go back to the field";
             for (const auto& [name, text] : form.fields)
                 typed << dialog->findChild<QLineEdit*>(QString::fromLatin1(name))->text();
             told = currentOverlayMessage();
