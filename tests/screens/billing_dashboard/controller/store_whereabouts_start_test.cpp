@@ -18,6 +18,9 @@
 
 #include <QApplication>
 #include <QDialog>
+#include <QGuiApplication>
+#include <QPixmap>
+#include <QScreen>
 #include <QLabel>
 #include <QPushButton>
 #include <QTest>
@@ -468,6 +471,23 @@ TEST_F(MissingStoreStartTest, Screenshots)
     leaveShopWithoutItsStore([](const fs::path& store) { fs::remove(store); });
     open();
     shoot("store_missing");
+
+    // "Start an empty store?" over the card of a window filling the screen,
+    // as a person sees it: under a display server, the whole screen.
+    // On a 1024 x 600 screen a window manager gives the window less than
+    // that, its title bar's height: what it gives is taken.
+    screen_->resize(1024, 600);
+    pelmar_test::settle();
+    pelmar_test::whenShown("confirmDialog", [&](QWidget* dialog) {
+        EXPECT_TRUE(QTest::qWaitForWindowExposed(dialog, pelmar_test::kHangLimitMs));
+        pelmar_test::settle();
+        const QPixmap shot = QGuiApplication::platformName() == QLatin1String("offscreen")
+                                 ? dialog->grab()
+                                 : dialog->screen()->grabWindow(0);
+        EXPECT_TRUE(shot.save(QStringLiteral("%1/start_empty_store_question.png").arg(QString::fromUtf8(folder))));
+        static_cast<QDialog*>(dialog)->reject();
+    });
+    press(*screen_, "startEmptyStoreButton");
 }
 
 #endif
