@@ -371,6 +371,7 @@ TEST_F(FullDiskStartTest, AFormRefusedOnAFullDiskStaysOpenWithWhatWasTyped)
             QLineEdit* last = nullptr;
             for (const auto& [name, text] : form.fields) {
                 last = dialog->findChild<QLineEdit*>(QString::fromLatin1(name));
+                last->clear();
                 QTest::keyClicks(last, text);
             }
             auto* save = dialog->findChild<QPushButton*>(QString::fromLatin1(form.saveButton));
