@@ -1002,6 +1002,14 @@ SqlDatabase& openSettledDatabase(NewStore newStore = NewStore::Allowed)
     const bool hadContent = billing_store_files::databaseBytes(database) > 0;
     if (!hadContent && newStore == NewStore::OnlyWithoutTraces)
         requireNoStoreWasHere(database);
+    if (!hadContent)
+        billing_store_files::requireFolderThere(database);
+#ifdef _WIN32
+    // A program that holds the file itself (a backup or a sync tool) would
+    // have SQLite retry, then open it read-only or fail as if it could not
+    // be read: it is told as held before SQLite tries.
+    billing_store_files::requireNotHeld(database);
+#endif
     try {
         shared.database = openStoreFile(BillingStoreService::kDatabaseFileName);
     } catch (...) {
