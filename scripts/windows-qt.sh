@@ -45,7 +45,7 @@ unused_features=(
   # Widgets and dialogs no screen shows.
   colordialog fontdialog fontcombobox inputdialog progressdialog errormessage wizard
   commandlinkbutton dial lcdnumber keysequenceedit datetimeedit splashscreen toolbox
-  mdiarea dockwidget toolbar statusbar columnview datawidgetmapper tablewidget treewidget
+  mdiarea dockwidget statusbar columnview datawidgetmapper tablewidget treewidget
   textbrowser syntaxhighlighter undoview whatsthis effects scroller gestures
   # Printing goes through QPrinter alone, never a print dialog or preview.
   printdialog printpreviewdialog printpreviewwidget
