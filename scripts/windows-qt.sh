@@ -34,16 +34,17 @@ qt_options=(
   -DFEATURE_openssl=OFF -DFEATURE_schannel=ON
 )
 # What neither the program nor its Windows tests use is switched off, so
-# that fewer files compile. What they use stays: every widget, dialog and
+# that fewer files compile. What they use stays on: every widget, dialog and
 # view a screen or test shows (the file dialog and the views, splitter and
 # completer it is made of, the calendar and its table view, message boxes,
 # spin boxes, menus, the Fusion and Windows styles, style sheets, graphics
 # effects and so the graphics view they need), QPrinter and PDF output,
 # rich text, the local socket, HTTP and TLS, and FreeType, with which the
-# offscreen platform draws text on Windows.
+# offscreen platform draws text on Windows. Tool bars and input dialogs stay
+# on too: Qt's own widgets library and Windows style include them unguarded.
 unused_features=(
   # Widgets and dialogs no screen shows.
-  colordialog fontdialog fontcombobox inputdialog progressdialog errormessage wizard
+  colordialog fontdialog fontcombobox progressdialog errormessage wizard
   commandlinkbutton dial lcdnumber keysequenceedit datetimeedit splashscreen toolbox
   mdiarea dockwidget statusbar columnview datawidgetmapper tablewidget treewidget
   textbrowser syntaxhighlighter undoview whatsthis effects scroller gestures
