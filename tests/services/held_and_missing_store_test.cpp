@@ -263,6 +263,8 @@ TEST_F(StoreFilesTest, AFolderThisProgramMayNotWriteIsToldAsSuch)
         detail::resetForTesting();
         for (const char* suffix : {"", "-wal", "-shm"})
             fs::remove(databaseFile().string() + suffix);
+        // The next case stands for another computer, where no store was made.
+        ASSERT_TRUE(PreferenceStore::instance()->remove(BillingStoreService::kStoreMadePreferenceKey));
     }
 }
 
