@@ -11,6 +11,7 @@
 #include <QWidget>
 
 #include "screens/billing_dashboard/controller/dashboard_store_queue.h"
+#include "screens/billing_dashboard/controller/ready_future.h"
 #include "screens/billing_dashboard/shared/logic/billing_dashboard_index.h"
 #include "screens/billing_dashboard/shared/logic/billing_printer_settings.h"
 #include "screens/billing_dashboard/shared/logic/slot_sections.h"
@@ -64,6 +65,8 @@ class BillingDashboardScreen : public QWidget, public billing_home::BillingHomeC
 {
     Q_OBJECT
 public:
+    using RefusedSave = billing_dashboard_screen::RefusedSave;
+
     // The desktop layout applies from this window width on.
     static constexpr int kDesktopMinWidth = 980;
     static constexpr int kPageCount = 8;
