@@ -351,18 +351,19 @@ public:
     // --- Reports: day close, staff shifts, expenses (dashboard_reports.cpp) ---
     // The day close asks nothing itself (its opener asked "closeDay"); the
     // others run the closed-day unlock on their date, then their permission,
-    // and answer false with nothing stored when one refuses. A failed save
-    // leaves the future holding the failure (the user has been told).
+    // and answer false with nothing stored when one refuses. A refused save
+    // answers as `refused` asks; the day close's future holds the failure,
+    // whose what() is what the user was told.
 
     // Replaces any stored close of the same business date and puts it first.
     QFuture<void> saveDayClose(const BillingDayClose& close);
     // Adds or replaces (by id) an expense at the front; "manageExpenses".
-    QFuture<bool> saveExpense(const BillingExpense& expense);
+    QFuture<bool> saveExpense(const BillingExpense& expense, RefusedSave refused = RefusedSave::answersFalse);
     QFuture<bool> deleteExpense(const BillingExpense& expense);
     // "manageStaffShifts"; refused while another shift is open.
-    QFuture<bool> startStaffShift(const BillingStaffShift& shift);
+    QFuture<bool> startStaffShift(const BillingStaffShift& shift, RefusedSave refused = RefusedSave::answersFalse);
     // Takes the closed copy of a shift and puts it first.
-    QFuture<bool> closeStaffShift(const BillingStaffShift& shift);
+    QFuture<bool> closeStaffShift(const BillingStaffShift& shift, RefusedSave refused = RefusedSave::answersFalse);
 
     // --- Catalogue (billing_dashboard_screen_products.cpp) ------------------
 
