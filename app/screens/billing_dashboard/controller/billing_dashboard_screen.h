@@ -271,13 +271,15 @@ public:
     // --- Borrower collection -------------------------------------------------
 
     // The home page's collect action: permission, picker over the borrowers
-    // who owe, the collection dialog and the save.
+    // who owe, the collection dialog, which closes once its collection is
+    // saved.
     QFuture<void> openBorrowerCollectionFromHome() override;
     std::vector<billing_parties::BorrowerCollectionOption> collectableBorrowers() const;
     double borrowerOutstandingTotal(const BillingParty& borrower) const;
     // Stores a collection after the closed-day unlock for its date; true
     // once saved. Asks no staff permission: its openers do.
-    QFuture<bool> saveCollection(const BillingCollection& collection);
+    QFuture<bool> saveCollection(const BillingCollection& collection,
+                                 RefusedSave refused = RefusedSave::answersFalse);
 
     // Restores a backup file chosen by the user, after a preview and a
     // confirmation, keeping a safety backup of the present data first.
@@ -305,9 +307,9 @@ public:
 
     // --- Purchases and parties -------------------------------------------
     // The guarded hooks answer false, with nothing stored, when a guard
-    // refuses; a failed save leaves the future holding the failure (the
-    // user has been told). Each change is applied to the latest saved
-    // snapshot when its turn comes.
+    // refuses; a refused save answers as `refused` asks (false unless a
+    // form that stays open wants the words). Each change is applied to the
+    // latest saved snapshot when its turn comes.
 
     // The stock page's purchase action: permission, the purchase bill entry
     // as a full page, and its purchase saved through savePurchase(). The
@@ -318,9 +320,11 @@ public:
     QFuture<bool> savePurchase(const BillingPurchase& purchase);
     // Closed-day unlock, "purchaseReturns", then the location must hold what
     // goes back.
-    QFuture<bool> savePurchaseReturn(const BillingPurchaseReturn& purchaseReturn);
+    QFuture<bool> savePurchaseReturn(const BillingPurchaseReturn& purchaseReturn,
+                                     RefusedSave refused = RefusedSave::answersFalse);
     // Closed-day unlock, then "paySuppliers".
-    QFuture<bool> saveSupplierPayment(const BillingSupplierPayment& payment);
+    QFuture<bool> saveSupplierPayment(const BillingSupplierPayment& payment,
+                                      RefusedSave refused = RefusedSave::answersFalse);
     // Neither checks anything: their callers ask "manageParties".
     QFuture<void> upsertParty(const BillingParty& party);
     QFuture<void> deleteParty(const std::string& partyId);
