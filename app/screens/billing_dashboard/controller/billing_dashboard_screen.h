@@ -337,7 +337,9 @@ public:
     // The "Return items" and "Exchange items" actions of a saved bill. Both
     // run in guide mode too, are dated on the business date whatever the
     // bill's date, ask "salesReturns", and save the return first among the
-    // returns with its goods moved on counter stock. True once saved.
+    // returns with its goods moved on counter stock. The last form of each
+    // closes once the return is saved, and stays open over a refused save.
+    // True once saved.
     QFuture<bool> openSalesReturn(const BillingBill& bill);
     // Paid bills only: goods back, other stock products out, the difference
     // received or refunded.
