@@ -296,8 +296,10 @@ TEST_F(BorrowerKeysTest, RaviKumarChosenByKeysInTheCollectionPickerPaysHisOutsta
             title = label->text();
         if (auto* field = dialog->findChild<QLineEdit*>("collectionAmountField"))
             amount = field->text();
-        // Enter in the amount field saves the collection.
+        // Enter in the amount field saves the collection; the form closes
+        // once it is stored.
         press(Qt::Key_Return);
+        EXPECT_TRUE(waitUntil([&] { return !dialog->isVisible(); }));
     });
     QTest::keyClick(product, Qt::Key_F11);
     ASSERT_TRUE(waitUntil([&] { return screen_->store().collections->size() == collectionsBefore + 1; }));

@@ -11,6 +11,7 @@
 #include <QWidget>
 
 #include "screens/billing_dashboard/controller/dashboard_store_queue.h"
+#include "screens/billing_dashboard/controller/ready_future.h"
 #include "screens/billing_dashboard/shared/logic/billing_dashboard_index.h"
 #include "screens/billing_dashboard/shared/logic/billing_printer_settings.h"
 #include "screens/billing_dashboard/shared/logic/slot_sections.h"
@@ -64,6 +65,8 @@ class BillingDashboardScreen : public QWidget, public billing_home::BillingHomeC
 {
     Q_OBJECT
 public:
+    using RefusedSave = billing_dashboard_screen::RefusedSave;
+
     // The desktop layout applies from this window width on.
     static constexpr int kDesktopMinWidth = 980;
     static constexpr int kPageCount = 8;
@@ -268,13 +271,15 @@ public:
     // --- Borrower collection -------------------------------------------------
 
     // The home page's collect action: permission, picker over the borrowers
-    // who owe, the collection dialog and the save.
+    // who owe, the collection dialog, which closes once its collection is
+    // saved.
     QFuture<void> openBorrowerCollectionFromHome() override;
     std::vector<billing_parties::BorrowerCollectionOption> collectableBorrowers() const;
     double borrowerOutstandingTotal(const BillingParty& borrower) const;
     // Stores a collection after the closed-day unlock for its date; true
     // once saved. Asks no staff permission: its openers do.
-    QFuture<bool> saveCollection(const BillingCollection& collection);
+    QFuture<bool> saveCollection(const BillingCollection& collection,
+                                 RefusedSave refused = RefusedSave::answersFalse);
 
     // Restores a backup file chosen by the user, after a preview and a
     // confirmation, keeping a safety backup of the present data first.
@@ -302,9 +307,9 @@ public:
 
     // --- Purchases and parties -------------------------------------------
     // The guarded hooks answer false, with nothing stored, when a guard
-    // refuses; a failed save leaves the future holding the failure (the
-    // user has been told). Each change is applied to the latest saved
-    // snapshot when its turn comes.
+    // refuses; a refused save answers as `refused` asks (false unless a
+    // form that stays open wants the words). Each change is applied to the
+    // latest saved snapshot when its turn comes.
 
     // The stock page's purchase action: permission, the purchase bill entry
     // as a full page, and its purchase saved through savePurchase(). The
@@ -315,9 +320,11 @@ public:
     QFuture<bool> savePurchase(const BillingPurchase& purchase);
     // Closed-day unlock, "purchaseReturns", then the location must hold what
     // goes back.
-    QFuture<bool> savePurchaseReturn(const BillingPurchaseReturn& purchaseReturn);
+    QFuture<bool> savePurchaseReturn(const BillingPurchaseReturn& purchaseReturn,
+                                     RefusedSave refused = RefusedSave::answersFalse);
     // Closed-day unlock, then "paySuppliers".
-    QFuture<bool> saveSupplierPayment(const BillingSupplierPayment& payment);
+    QFuture<bool> saveSupplierPayment(const BillingSupplierPayment& payment,
+                                      RefusedSave refused = RefusedSave::answersFalse);
     // Neither checks anything: their callers ask "manageParties".
     QFuture<void> upsertParty(const BillingParty& party);
     QFuture<void> deleteParty(const std::string& partyId);
@@ -330,7 +337,9 @@ public:
     // The "Return items" and "Exchange items" actions of a saved bill. Both
     // run in guide mode too, are dated on the business date whatever the
     // bill's date, ask "salesReturns", and save the return first among the
-    // returns with its goods moved on counter stock. True once saved.
+    // returns with its goods moved on counter stock. The last form of each
+    // closes once the return is saved, and stays open over a refused save.
+    // True once saved.
     QFuture<bool> openSalesReturn(const BillingBill& bill);
     // Paid bills only: goods back, other stock products out, the difference
     // received or refunded.
@@ -348,18 +357,19 @@ public:
     // --- Reports: day close, staff shifts, expenses (dashboard_reports.cpp) ---
     // The day close asks nothing itself (its opener asked "closeDay"); the
     // others run the closed-day unlock on their date, then their permission,
-    // and answer false with nothing stored when one refuses. A failed save
-    // leaves the future holding the failure (the user has been told).
+    // and answer false with nothing stored when one refuses. A refused save
+    // answers as `refused` asks; the day close's future holds the failure,
+    // whose what() is what the user was told.
 
     // Replaces any stored close of the same business date and puts it first.
     QFuture<void> saveDayClose(const BillingDayClose& close);
     // Adds or replaces (by id) an expense at the front; "manageExpenses".
-    QFuture<bool> saveExpense(const BillingExpense& expense);
+    QFuture<bool> saveExpense(const BillingExpense& expense, RefusedSave refused = RefusedSave::answersFalse);
     QFuture<bool> deleteExpense(const BillingExpense& expense);
     // "manageStaffShifts"; refused while another shift is open.
-    QFuture<bool> startStaffShift(const BillingStaffShift& shift);
+    QFuture<bool> startStaffShift(const BillingStaffShift& shift, RefusedSave refused = RefusedSave::answersFalse);
     // Takes the closed copy of a shift and puts it first.
-    QFuture<bool> closeStaffShift(const BillingStaffShift& shift);
+    QFuture<bool> closeStaffShift(const BillingStaffShift& shift, RefusedSave refused = RefusedSave::answersFalse);
 
     // --- Catalogue (billing_dashboard_screen_products.cpp) ------------------
 

@@ -85,7 +85,8 @@ QFuture<bool> BillingDashboardScreen::savePurchase(const BillingPurchase& purcha
     return savedFlag(std::move(done), this);
 }
 
-QFuture<bool> BillingDashboardScreen::savePurchaseReturn(const BillingPurchaseReturn& purchaseReturn)
+QFuture<bool> BillingDashboardScreen::savePurchaseReturn(const BillingPurchaseReturn& purchaseReturn,
+                                                         RefusedSave refused)
 {
     if (!passesSaveGuards(this, purchaseReturn.date, kSavePurchaseReturnActionText, kPurchaseReturnsPermissionKey,
                           kSavePurchaseReturnActionText))
@@ -103,10 +104,10 @@ QFuture<bool> BillingDashboardScreen::savePurchaseReturn(const BillingPurchaseRe
             return snapshotWithPurchaseReturn(latest, purchaseReturn);
         },
         QStringLiteral("Purchase return"));
-    return savedFlag(std::move(done), this);
+    return savedFlag(std::move(done), this, refused);
 }
 
-QFuture<bool> BillingDashboardScreen::saveSupplierPayment(const BillingSupplierPayment& payment)
+QFuture<bool> BillingDashboardScreen::saveSupplierPayment(const BillingSupplierPayment& payment, RefusedSave refused)
 {
     if (!passesSaveGuards(this, payment.date, kSaveSupplierPaymentActionText, kPaySuppliersPermissionKey,
                           kSaveSupplierPaymentActionText))
@@ -114,7 +115,7 @@ QFuture<bool> BillingDashboardScreen::saveSupplierPayment(const BillingSupplierP
     QFuture<void> done = storeQueue_->save(
         [payment](const BillingStoreSnapshot& latest) { return snapshotWithSupplierPayment(latest, payment); },
         QStringLiteral("Supplier payment"));
-    return savedFlag(std::move(done), this);
+    return savedFlag(std::move(done), this, refused);
 }
 
 QFuture<void> BillingDashboardScreen::upsertParty(const BillingParty& party)
@@ -141,14 +142,15 @@ void BillingDashboardScreen::openPartyList(std::string_view partyType)
         return self ? self->upsertParty(party) : readyFuture();
     };
     hooks.deleteParty = [self](const std::string& id) { return self ? self->deleteParty(id) : readyFuture(); };
+    // The list's forms stay open over a refused save and say its words.
     hooks.saveCollection = [self](const BillingCollection& collection) {
-        return self ? self->saveCollection(collection) : readyFuture(false);
+        return self ? self->saveCollection(collection, RefusedSave::failsWithWords) : readyFuture(false);
     };
     hooks.saveSupplierPayment = [self](const BillingSupplierPayment& payment) {
-        return self ? self->saveSupplierPayment(payment) : readyFuture(false);
+        return self ? self->saveSupplierPayment(payment, RefusedSave::failsWithWords) : readyFuture(false);
     };
     hooks.savePurchaseReturn = [self](const BillingPurchaseReturn& purchaseReturn) {
-        return self ? self->savePurchaseReturn(purchaseReturn) : readyFuture(false);
+        return self ? self->savePurchaseReturn(purchaseReturn, RefusedSave::failsWithWords) : readyFuture(false);
     };
     hooks.printPartyList = [profile = printerSettings().printProfile()](
                                QWidget* context, const std::vector<BillingPartyPrintRow>& rows,

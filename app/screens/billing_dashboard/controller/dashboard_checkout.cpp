@@ -177,7 +177,7 @@ double BillingDashboardScreen::borrowerOutstandingTotal(const BillingParty& borr
     return index().borrowerOutstandingFor(borrower);
 }
 
-QFuture<bool> BillingDashboardScreen::saveCollection(const BillingCollection& collection)
+QFuture<bool> BillingDashboardScreen::saveCollection(const BillingCollection& collection, RefusedSave refused)
 {
     QPointer<BillingDashboardScreen> self(this);
     if (!requireClosedDayUnlock(collection.date, qText(billing_parties::kSaveCollectionActionText)) || !self)
@@ -187,7 +187,7 @@ QFuture<bool> BillingDashboardScreen::saveCollection(const BillingCollection& co
             return billing_parties::snapshotWithCollection(latest, collection);
         },
         QStringLiteral("Collection"));
-    return savedFlag(std::move(done), this);
+    return savedFlag(std::move(done), this, refused);
 }
 
 QFuture<void> BillingDashboardScreen::openBorrowerCollectionFromHome()
@@ -209,13 +209,14 @@ QFuture<void> BillingDashboardScreen::openBorrowerCollectionFromHome()
         showSnackBar(this, QString::fromStdString(noOutstandingForMessage(chosen->borrower)));
         return readyFuture();
     }
-    const std::optional<BillingCollection> collection =
-        showBorrowerCollectionDialog(this, chosen->borrower, outstanding, activeDateTimeNow());
+    // The form saves the collection itself and closes once it is saved: a
+    // refused save leaves it open with everything typed.
+    const std::optional<BillingCollection> collection = showBorrowerCollectionDialog(
+        this, chosen->borrower, outstanding, activeDateTimeNow(), [self](const BillingCollection& typed) {
+            return self ? self->saveCollection(typed, RefusedSave::failsWithWords) : readyFuture(false);
+        });
     if (!collection || !self)
         return readyFuture();
-    const QString message = QString::fromStdString(collectedMessage(*collection));
-    return saveCollection(*collection).then(this, [this, message](bool saved) {
-        if (saved)
-            showSnackBar(this, message);
-    });
+    showSnackBar(this, QString::fromStdString(collectedMessage(*collection)));
+    return readyFuture();
 }

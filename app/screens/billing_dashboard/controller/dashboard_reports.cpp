@@ -42,7 +42,7 @@ QFuture<void> BillingDashboardScreen::saveDayClose(const BillingDayClose& close)
         QStringLiteral("Day close"));
 }
 
-QFuture<bool> BillingDashboardScreen::saveExpense(const BillingExpense& expense)
+QFuture<bool> BillingDashboardScreen::saveExpense(const BillingExpense& expense, RefusedSave refused)
 {
     // An edit that moves an expense off a closed day changes that day's
     // figures as a deletion would: the day it leaves is unlocked first.
@@ -60,7 +60,7 @@ QFuture<bool> BillingDashboardScreen::saveExpense(const BillingExpense& expense)
     QFuture<void> done = storeQueue_->save(
         [expense](const BillingStoreSnapshot& latest) { return snapshotWithExpense(latest, expense); },
         QStringLiteral("Expense"));
-    return savedFlag(std::move(done), this);
+    return savedFlag(std::move(done), this, refused);
 }
 
 QFuture<bool> BillingDashboardScreen::deleteExpense(const BillingExpense& expense)
@@ -73,7 +73,7 @@ QFuture<bool> BillingDashboardScreen::deleteExpense(const BillingExpense& expens
     return savedFlag(std::move(done), this);
 }
 
-QFuture<bool> BillingDashboardScreen::startStaffShift(const BillingStaffShift& shift)
+QFuture<bool> BillingDashboardScreen::startStaffShift(const BillingStaffShift& shift, RefusedSave refused)
 {
     if (!passesReportGuards(this, shift.openedAt, kStartShiftActionText, kManageStaffShiftsPermissionKey))
         return readyFuture(false);
@@ -91,10 +91,10 @@ QFuture<bool> BillingDashboardScreen::startStaffShift(const BillingStaffShift& s
             return snapshotWithStartedShift(latest, shift);
         },
         QStringLiteral("Staff shift"));
-    return savedFlag(std::move(done), this);
+    return savedFlag(std::move(done), this, refused);
 }
 
-QFuture<bool> BillingDashboardScreen::closeStaffShift(const BillingStaffShift& shift)
+QFuture<bool> BillingDashboardScreen::closeStaffShift(const BillingStaffShift& shift, RefusedSave refused)
 {
     // A close time taken from a business date behind the opening would give
     // the shift an empty or backwards cash drawer.
@@ -106,5 +106,5 @@ QFuture<bool> BillingDashboardScreen::closeStaffShift(const BillingStaffShift& s
     QFuture<void> done = storeQueue_->save(
         [closed](const BillingStoreSnapshot& latest) { return snapshotWithClosedShift(latest, closed); },
         QStringLiteral("Staff shift"));
-    return savedFlag(std::move(done), this);
+    return savedFlag(std::move(done), this, refused);
 }

@@ -28,10 +28,17 @@ ReportsSectionInputs reportsInputs(BillingDashboardScreen& dashboard)
         return self && self->requireStaffPermission(key, actionText, false);
     };
     inputs.saveDayClose = [&dashboard](const BillingDayClose& close) { return dashboard.saveDayClose(close); };
-    inputs.saveExpense = [&dashboard](const BillingExpense& expense) { return dashboard.saveExpense(expense); };
+    // The page's forms stay open over a refused save and say its words.
+    inputs.saveExpense = [&dashboard](const BillingExpense& expense) {
+        return dashboard.saveExpense(expense, BillingDashboardScreen::RefusedSave::failsWithWords);
+    };
     inputs.deleteExpense = [&dashboard](const BillingExpense& expense) { return dashboard.deleteExpense(expense); };
-    inputs.startStaffShift = [&dashboard](const BillingStaffShift& shift) { return dashboard.startStaffShift(shift); };
-    inputs.closeStaffShift = [&dashboard](const BillingStaffShift& shift) { return dashboard.closeStaffShift(shift); };
+    inputs.startStaffShift = [&dashboard](const BillingStaffShift& shift) {
+        return dashboard.startStaffShift(shift, BillingDashboardScreen::RefusedSave::failsWithWords);
+    };
+    inputs.closeStaffShift = [&dashboard](const BillingStaffShift& shift) {
+        return dashboard.closeStaffShift(shift, BillingDashboardScreen::RefusedSave::failsWithWords);
+    };
     const BillingPrintProfile profile = inputs.printProfile;
     inputs.printSoldItems = [&dashboard, profile](const std::string& periodLabel,
                                                   const std::vector<BillingSalesPrintRow>& rows, double totalAmount,

@@ -118,21 +118,30 @@ QFuture<bool> BillingDashboardScreen::openSalesReturn(const BillingBill& bill)
         startReturn(this, bill, kNoReturnableItemsMessage, kSalesReturnActionText);
     if (!start)
         return readyFuture(false);
-    const std::optional<SalesReturnDraft> draft =
-        showSalesReturnDialog(this, bill, start->lines, start->earlierReturns);
-    if (!draft || !self)
+    // The return dialog stays open over the refund question and the save:
+    // a refused save leaves it open with the chosen lines; a cancelled
+    // refund closes it with nothing.
+    const auto save = [this, self, &bill, &start](const SalesReturnDraft& draft) {
+        if (!self)
+            return readyFuture(false);
+        const std::optional<RefundChoice> refund =
+            collectSalesReturnRefund(bill.status == BillingBillStatus::unpaid, draft.total);
+        if (!refund || !self)
+            return readyFuture(false);
+        const BillingSalesReturn record = salesReturnRecord(bill, draft, *refund, start->stamp);
+        QFuture<void> done = storeQueue_->save(
+            [bill, record](const BillingStoreSnapshot& latest) {
+                return snapshotWithSalesReturn(latest, bill, record);
+            },
+            QStringLiteral("Sales return"));
+        return savedFlag(std::move(done), this, RefusedSave::failsWithWords);
+    };
+    const std::optional<SalesReturnDraft> saved =
+        showSalesReturnDialog(this, bill, start->lines, start->earlierReturns, {}, save);
+    if (!saved || !self)
         return readyFuture(false);
-    const std::optional<RefundChoice> refund =
-        collectSalesReturnRefund(bill.status == BillingBillStatus::unpaid, draft->total);
-    if (!refund || !self)
-        return readyFuture(false);
-
-    const BillingSalesReturn record = salesReturnRecord(bill, *draft, *refund, start->stamp);
-    const QString message = qText(salesReturnSavedMessage(bill));
-    QFuture<void> done = storeQueue_->save(
-        [bill, record](const BillingStoreSnapshot& latest) { return snapshotWithSalesReturn(latest, bill, record); },
-        QStringLiteral("Sales return"), [this, message] { showSnackBar(this, message); });
-    return savedFlag(std::move(done), this);
+    showSnackBar(this, qText(salesReturnSavedMessage(bill)));
+    return readyFuture(true);
 }
 
 QFuture<bool> BillingDashboardScreen::openSalesExchange(const BillingBill& bill)
@@ -152,23 +161,34 @@ QFuture<bool> BillingDashboardScreen::openSalesExchange(const BillingBill& bill)
          QStringLiteral("Select return items")});
     if (!returned || !self)
         return readyFuture(false);
+    // The exchange item dialog stays open over the settlement and the save:
+    // a refused save leaves it open with the chosen goods, the returned
+    // lines kept here; anything else that ends the exchange closes it.
+    std::optional<QString> message;
+    const auto save = [this, self, &bill, &start, &returned, &message](const ExchangeSelectionDraft& handedOut) {
+        if (!self)
+            return readyFuture(false);
+        if (handedOut.lines.empty() || !(handedOut.total > 0)) {
+            showOverlayMessage(this, qText(kSelectExchangeItemsMessage));
+            return readyFuture(false);
+        }
+        const std::optional<ExchangeSettlementChoice> settlement =
+            collectExchangeSettlement(handedOut.total, returned->total);
+        if (!settlement || !self)
+            return readyFuture(false);
+        const BillingSalesReturn record = salesExchangeRecord(bill, *returned, handedOut, *settlement, start->stamp);
+        message = qText(salesExchangeSavedMessage(bill, record));
+        QFuture<void> done = storeQueue_->save(
+            [bill, record](const BillingStoreSnapshot& latest) {
+                return snapshotWithSalesReturn(latest, bill, record);
+            },
+            QStringLiteral("Sales exchange"));
+        return savedFlag(std::move(done), this, RefusedSave::failsWithWords);
+    };
     const std::optional<ExchangeSelectionDraft> handedOut =
-        showSalesExchangeDialog(this, store().products->toVector());
-    if (!handedOut || !self)
+        showSalesExchangeDialog(this, store().products->toVector(), save);
+    if (!handedOut || !self || !message)
         return readyFuture(false);
-    if (handedOut->lines.empty() || !(handedOut->total > 0)) {
-        showOverlayMessage(this, qText(kSelectExchangeItemsMessage));
-        return readyFuture(false);
-    }
-    const std::optional<ExchangeSettlementChoice> settlement =
-        collectExchangeSettlement(handedOut->total, returned->total);
-    if (!settlement || !self)
-        return readyFuture(false);
-
-    const BillingSalesReturn record = salesExchangeRecord(bill, *returned, *handedOut, *settlement, start->stamp);
-    const QString message = qText(salesExchangeSavedMessage(bill, record));
-    QFuture<void> done = storeQueue_->save(
-        [bill, record](const BillingStoreSnapshot& latest) { return snapshotWithSalesReturn(latest, bill, record); },
-        QStringLiteral("Sales exchange"), [this, message] { showSnackBar(this, message); });
-    return savedFlag(std::move(done), this);
+    showSnackBar(this, *message);
+    return readyFuture(true);
 }

@@ -27,11 +27,24 @@ inline QFuture<void> readyFuture()
     return promise.future();
 }
 
-// Ends with true once `saved` succeeded, false when it failed (the store
-// queue has told the user).
-inline QFuture<bool> savedFlag(QFuture<void> saved, QObject* context)
+// How a hook's answer ends when the store refused its save.
+enum class RefusedSave
 {
-    return saved.then(context, [] { return true; }).onFailed(context, [] { return false; });
+    // With false: the store queue has told the user.
+    answersFalse,
+    // Failed with the failure, whose what() is what the user was told: for
+    // a form that stays open over a refused save and says it too.
+    failsWithWords,
+};
+
+// Ends with true once `saved` succeeded; a failure as `refused` says.
+inline QFuture<bool> savedFlag(QFuture<void> saved, QObject* context,
+                               RefusedSave refused = RefusedSave::answersFalse)
+{
+    QFuture<bool> flag = saved.then(context, [] { return true; });
+    if (refused == RefusedSave::failsWithWords)
+        return flag;
+    return flag.onFailed(context, [] { return false; });
 }
 
 } // namespace billing_dashboard_screen

@@ -127,7 +127,8 @@ std::optional<BorrowerCollectionOption> showBorrowerCollectionPickerDialog(
 }
 
 std::optional<BillingCollection> showBorrowerCollectionDialog(QWidget* parent, const BillingParty& borrower,
-                                                              double outstanding, const BillingDateTime& date)
+                                                              double outstanding, const BillingDateTime& date,
+                                                              const kit::SaveRecord<BillingCollection>& saveRecord)
 {
     QDialog dialog(parent ? parent->window() : nullptr);
     QVBoxLayout* column = kit::prepareDialog(dialog, "borrowerCollectionDialog",
@@ -163,7 +164,7 @@ std::optional<BillingCollection> showBorrowerCollectionDialog(QWidget* parent, c
             return;
         }
         answer = outcome.collection;
-        dialog.accept();
+        kit::acceptWhenSaved(dialog, *answer, saveRecord);
     });
     if (dialog.exec() != QDialog::Accepted)
         return std::nullopt;

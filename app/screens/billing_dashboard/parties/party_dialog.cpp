@@ -54,10 +54,7 @@ std::optional<BillingParty> showPartyDialog(QWidget* parent, const BillingParty*
             return;
         }
         answer = std::move(outcome.party);
-        if (saveParty)
-            kit::acceptOnceSaved(dialog, saveParty(*answer));
-        else
-            dialog.accept();
+        kit::acceptWhenSaved(dialog, *answer, saveParty);
     });
     if (dialog.exec() != QDialog::Accepted)
         return std::nullopt;

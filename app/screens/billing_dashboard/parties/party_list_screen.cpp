@@ -395,49 +395,45 @@ void PartyListScreen::openPartyDetails(const BillingParty& shown)
         openPurchaseReturnDialog(party);
 }
 
-void PartyListScreen::openCollectionDialog(const BillingParty& party)
+// The collection, payment and return forms save their record themselves
+// and close once it is saved: a refused save leaves them open with
+// everything typed. The list follows only a record that was saved.
+
+void PartyListScreen::openCollectionDialog(const BillingParty& shown)
 {
+    const BillingParty party = shown;
     QPointer<PartyListScreen> self(this);
     if (!allowed(kCollectBorrowersPermissionKey, QStringLiteral("collect borrower money")) || !self)
         return;
-    const std::optional<BillingCollection> collection =
-        showBorrowerCollectionDialog(this, party, data_.outstandingOf(party), hooks_.now());
-    if (!collection || !self)
+    const std::optional<BillingCollection> saved =
+        showBorrowerCollectionDialog(this, party, data_.outstandingOf(party), hooks_.now(), hooks_.saveCollection);
+    if (!saved || !self)
         return;
-    const BillingCollection saved = *collection;
-    hooks_.saveCollection(saved).then(this, toldOnFailure(this, "Collection", [this, saved, party](bool stored) {
-        if (!stored)
-            return;
-        data_.applyCollection(saved);
-        rebuild();
-        showSnackBar(this, QStringLiteral("Collected Rs %1 from %2.")
-                               .arg(qText(billing_formatters::formatTwoDecimals(saved.amount)), qText(party.name)));
-    }));
+    data_.applyCollection(*saved);
+    rebuild();
+    showSnackBar(this, QStringLiteral("Collected Rs %1 from %2.")
+                           .arg(qText(billing_formatters::formatTwoDecimals(saved->amount)), qText(party.name)));
 }
 
-void PartyListScreen::openSupplierPaymentDialog(const BillingParty& party)
+void PartyListScreen::openSupplierPaymentDialog(const BillingParty& shown)
 {
+    const BillingParty party = shown;
     QPointer<PartyListScreen> self(this);
     if (!allowed(kPaySuppliersPermissionKey, QStringLiteral("pay a supplier")) || !self)
         return;
-    const std::optional<BillingSupplierPayment> payment =
-        showSupplierPaymentDialog(this, party, data_.payableOf(party), hooks_.now());
-    if (!payment || !self)
+    const std::optional<BillingSupplierPayment> saved =
+        showSupplierPaymentDialog(this, party, data_.payableOf(party), hooks_.now(), hooks_.saveSupplierPayment);
+    if (!saved || !self)
         return;
-    const BillingSupplierPayment saved = *payment;
-    hooks_.saveSupplierPayment(saved).then(this, toldOnFailure(this, "Supplier payment", [this, saved,
-                                                                                           party](bool stored) {
-        if (!stored)
-            return;
-        data_.applySupplierPayment(saved);
-        rebuild();
-        showSnackBar(this, QStringLiteral("Paid Rs %1 to %2.")
-                               .arg(qText(billing_formatters::formatTwoDecimals(saved.amount)), qText(party.name)));
-    }));
+    data_.applySupplierPayment(*saved);
+    rebuild();
+    showSnackBar(this, QStringLiteral("Paid Rs %1 to %2.")
+                           .arg(qText(billing_formatters::formatTwoDecimals(saved->amount)), qText(party.name)));
 }
 
-void PartyListScreen::openPurchaseReturnDialog(const BillingParty& party)
+void PartyListScreen::openPurchaseReturnDialog(const BillingParty& shown)
 {
+    const BillingParty party = shown;
     QPointer<PartyListScreen> self(this);
     if (!allowed(kPurchaseReturnsPermissionKey, QStringLiteral("return supplier stock")) || !self)
         return;
@@ -446,20 +442,14 @@ void PartyListScreen::openPurchaseReturnDialog(const BillingParty& party)
         showSnackBar(this, QStringLiteral("No purchases found for %1.").arg(qText(party.name)));
         return;
     }
-    const std::optional<BillingPurchaseReturn> purchaseReturn =
-        showPurchaseReturnDialog(this, party, purchases, data_.purchaseReturnsOf(party), hooks_.now());
-    if (!purchaseReturn || !self)
+    const std::optional<BillingPurchaseReturn> saved = showPurchaseReturnDialog(
+        this, party, purchases, data_.purchaseReturnsOf(party), hooks_.now(), hooks_.savePurchaseReturn);
+    if (!saved || !self)
         return;
-    const BillingPurchaseReturn saved = *purchaseReturn;
-    hooks_.savePurchaseReturn(saved).then(this, toldOnFailure(this, "Purchase return", [this, saved,
-                                                                                         party](bool stored) {
-        if (!stored)
-            return;
-        data_.applyPurchaseReturn(saved);
-        rebuild();
-        showSnackBar(this, QStringLiteral("Returned Rs %1 stock to %2.")
-                               .arg(qText(billing_formatters::formatTwoDecimals(saved.total())), qText(party.name)));
-    }));
+    data_.applyPurchaseReturn(*saved);
+    rebuild();
+    showSnackBar(this, QStringLiteral("Returned Rs %1 stock to %2.")
+                           .arg(qText(billing_formatters::formatTwoDecimals(saved->total())), qText(party.name)));
 }
 
 void PartyListScreen::printPartyList()

@@ -27,6 +27,8 @@ struct PartyListHooks
     std::function<bool(std::string_view key, const QString& actionText)> requireStaffPermission;
     std::function<QFuture<void>(const BillingParty&)> upsertParty;
     std::function<QFuture<void>(const std::string&)> deleteParty;
+    // True once stored, false when a guard refused; a refused save fails
+    // with the words the user was told, which its form, still open, says.
     std::function<QFuture<bool>(const BillingCollection&)> saveCollection;
     std::function<QFuture<bool>(const BillingSupplierPayment&)> saveSupplierPayment;
     std::function<QFuture<bool>(const BillingPurchaseReturn&)> savePurchaseReturn;

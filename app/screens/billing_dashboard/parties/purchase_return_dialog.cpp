@@ -40,7 +40,8 @@ QString locationLabel(std::string_view location)
 std::optional<BillingPurchaseReturn> showPurchaseReturnDialog(QWidget* parent, const BillingParty& supplier,
                                                               const std::vector<BillingPurchase>& purchases,
                                                               const std::vector<BillingPurchaseReturn>& returns,
-                                                              const BillingDateTime& date)
+                                                              const BillingDateTime& date,
+                                                              const kit::SaveRecord<BillingPurchaseReturn>& saveRecord)
 {
     QDialog dialog(parent ? parent->window() : nullptr);
     QVBoxLayout* column =
@@ -204,7 +205,7 @@ std::optional<BillingPurchaseReturn> showPurchaseReturnDialog(QWidget* parent, c
             return;
         }
         answer = std::move(outcome.purchaseReturn);
-        dialog.accept();
+        kit::acceptWhenSaved(dialog, *answer, saveRecord);
     });
     if (dialog.exec() != QDialog::Accepted)
         return std::nullopt;

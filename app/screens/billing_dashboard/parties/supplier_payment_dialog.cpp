@@ -18,8 +18,9 @@ namespace billing_parties {
 namespace kit = billing_dashboard_screen::dialog_kit;
 using kit::qText;
 
-std::optional<BillingSupplierPayment> showSupplierPaymentDialog(QWidget* parent, const BillingParty& supplier,
-                                                                double payable, const BillingDateTime& date)
+std::optional<BillingSupplierPayment>
+showSupplierPaymentDialog(QWidget* parent, const BillingParty& supplier, double payable, const BillingDateTime& date,
+                          const kit::SaveRecord<BillingSupplierPayment>& saveRecord)
 {
     QDialog dialog(parent ? parent->window() : nullptr);
     QVBoxLayout* column =
@@ -53,7 +54,7 @@ std::optional<BillingSupplierPayment> showSupplierPaymentDialog(QWidget* parent,
             return;
         }
         answer = std::move(outcome.payment);
-        dialog.accept();
+        kit::acceptWhenSaved(dialog, *answer, saveRecord);
     });
     if (dialog.exec() != QDialog::Accepted)
         return std::nullopt;

@@ -139,8 +139,9 @@ QString rupeesTwo(double amount)
 
 } // namespace
 
-std::optional<BillingDayClose> showDayCloseDialog(QWidget* parent, const BillingDayCloseSummary& summary,
-                                                  const BillingDayClose* existing)
+std::optional<BillingDayClose>
+showDayCloseDialog(QWidget* parent, const BillingDayCloseSummary& summary, const BillingDayClose* existing,
+                   const std::function<QFuture<void>(const BillingDayClose&)>& saveRecord)
 {
     QDialog dialog(parent ? parent->window() : nullptr);
     QVBoxLayout* column = kit::prepareDialog(
@@ -190,7 +191,7 @@ std::optional<BillingDayClose> showDayCloseDialog(QWidget* parent, const Billing
                                      .countedCash = readCashAmount(counted->text().toStdString()),
                                      .id = existing ? existing->id : BillingStoreService::newId(),
                                      .note = note->toPlainText().toStdString()});
-        dialog.accept();
+        kit::acceptWhenSaved(dialog, *answer, saveRecord);
     });
     if (dialog.exec() != QDialog::Accepted)
         return std::nullopt;

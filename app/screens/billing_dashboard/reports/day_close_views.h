@@ -3,6 +3,7 @@
 #include "services/billing_reports/billing_day_close_summary.h"
 #include "services/billing_store/billing_store_snapshot.h"
 
+#include <QFuture>
 #include <QString>
 
 #include <functional>
@@ -21,12 +22,16 @@ QWidget* dayCloseBoard(QWidget* parent, const BillingDayCloseSummary& summary,
                        bool singleDate, std::function<void()> onClose);
 
 // "Close <date>": opening and counted cash, the day's figures and a note;
-// the finished close, or none when cancelled. Object names: dayCloseDialog,
+// the finished close, or none when cancelled. With `saveRecord` it saves the
+// close before it closes, and a refused save keeps it open with everything
+// typed, saying why: the failure's what(), the words the user was told.
+// Object names: dayCloseDialog,
 // openingCashField, cashInRow, cashOutRow, expectedClosingCashRow (each with
 // a "dayCloseFigureAmount" label), countedCashField,
 // dayCloseDifferenceLabel, dayCloseNoteField, dayCloseCancelButton,
 // dayCloseSaveButton.
-std::optional<BillingDayClose> showDayCloseDialog(QWidget* parent, const BillingDayCloseSummary& summary,
-                                                  const BillingDayClose* existing);
+std::optional<BillingDayClose> showDayCloseDialog(
+    QWidget* parent, const BillingDayCloseSummary& summary, const BillingDayClose* existing,
+    const std::function<QFuture<void>(const BillingDayClose&)>& saveRecord = {});
 
 } // namespace billing_reports

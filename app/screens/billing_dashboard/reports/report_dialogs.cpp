@@ -62,7 +62,8 @@ void showReconciliation(QLabel* box, double difference)
 }
 
 std::optional<BillingExpense> showExpenseDialog(QWidget* parent, const BillingDateTime& activeDate,
-                                                const BillingExpense* editing, const DatePicker& pickDate)
+                                                const BillingExpense* editing, const DatePicker& pickDate,
+                                                const kit::SaveRecord<BillingExpense>& saveRecord)
 {
     using billing_dashboard_screen::dateOnly;
     QDialog dialog(parent ? parent->window() : nullptr);
@@ -127,14 +128,15 @@ std::optional<BillingExpense> showExpenseDialog(QWidget* parent, const BillingDa
             return;
         }
         answer = std::move(outcome.expense);
-        dialog.accept();
+        kit::acceptWhenSaved(dialog, *answer, saveRecord);
     });
     if (dialog.exec() != QDialog::Accepted)
         return std::nullopt;
     return answer;
 }
 
-std::optional<BillingStaffShift> showStartStaffShiftDialog(QWidget* parent, const BillingDateTime& openingTime)
+std::optional<BillingStaffShift> showStartStaffShiftDialog(QWidget* parent, const BillingDateTime& openingTime,
+                                                           const kit::SaveRecord<BillingStaffShift>& saveRecord)
 {
     QDialog dialog(parent ? parent->window() : nullptr);
     QVBoxLayout* column = kit::prepareDialog(dialog, "startShiftDialog", QStringLiteral("Start Staff Shift"), 400);
@@ -155,7 +157,7 @@ std::optional<BillingStaffShift> showStartStaffShiftDialog(QWidget* parent, cons
             showOverlayMessage(&dialog, qText(kEnterStaffNameMessage));
             return;
         }
-        dialog.accept();
+        kit::acceptWhenSaved(dialog, *answer, saveRecord);
     });
     if (dialog.exec() != QDialog::Accepted)
         return std::nullopt;
@@ -163,7 +165,8 @@ std::optional<BillingStaffShift> showStartStaffShiftDialog(QWidget* parent, cons
 }
 
 std::optional<BillingStaffShift> showCloseStaffShiftDialog(QWidget* parent, const BillingStaffShift& shift,
-                                                           const BillingDateTime& closeTime, double expectedCash)
+                                                           const BillingDateTime& closeTime, double expectedCash,
+                                                           const kit::SaveRecord<BillingStaffShift>& saveRecord)
 {
     QDialog dialog(parent ? parent->window() : nullptr);
     QVBoxLayout* column = kit::prepareDialog(
@@ -189,7 +192,7 @@ std::optional<BillingStaffShift> showCloseStaffShiftDialog(QWidget* parent, cons
     std::optional<BillingStaffShift> answer;
     QObject::connect(save, &QPushButton::clicked, &dialog, [&] {
         answer = closedShiftFromEntry(shift, cash->text().toStdString(), note->toPlainText().toStdString(), closeTime);
-        dialog.accept();
+        kit::acceptWhenSaved(dialog, *answer, saveRecord);
     });
     if (dialog.exec() != QDialog::Accepted)
         return std::nullopt;

@@ -55,18 +55,28 @@ void ReportsSection::rebuildWhenNoDialog()
 {
     // A dialog opened from a board runs inside that board's click; replacing
     // the boards under it would pull the button from under the click. The
-    // page catches up once the dialog has closed.
+    // page catches up once the dialog has closed: at once when it was one of
+    // the page's own, else when it is next looked for.
     if (QApplication::activeModalWidget()) {
+        rebuildHeld_ = true;
         if (!rebuildPending_) {
             rebuildPending_ = true;
             QTimer::singleShot(150, this, [this] {
                 rebuildPending_ = false;
-                rebuildWhenNoDialog();
+                if (rebuildHeld_)
+                    rebuildWhenNoDialog();
             });
         }
         return;
     }
+    rebuildHeld_ = false;
     rebuild();
+}
+
+void ReportsSection::catchUpAfterDialog()
+{
+    if (rebuildHeld_)
+        rebuildWhenNoDialog();
 }
 
 bool ReportsSection::showGuide(const GuideInfo& info)

@@ -35,11 +35,15 @@ struct ReportsSectionInputs
     // Asked with the key and the action text; never remembered for the
     // session.
     std::function<bool(std::string_view key, const QString& actionText)> requireStaffPermission;
+    // The saves of the page's forms, which stay open over a refused save:
+    // its failure's what() is the words the user was told. Those answering
+    // a flag end with true once stored, false when a guard refused.
     std::function<QFuture<void>(const BillingDayClose&)> saveDayClose;
     std::function<QFuture<bool>(const BillingExpense&)> saveExpense;
-    std::function<QFuture<bool>(const BillingExpense&)> deleteExpense;
     std::function<QFuture<bool>(const BillingStaffShift&)> startStaffShift;
     std::function<QFuture<bool>(const BillingStaffShift&)> closeStaffShift;
+    // True once deleted; false when refused or when the save failed.
+    std::function<QFuture<bool>(const BillingExpense&)> deleteExpense;
     // The print service's sold-items report; answers whether the job went
     // out and reports a missing printer itself.
     std::function<QFuture<bool>(const std::string& periodLabel, const std::vector<BillingSalesPrintRow>& rows,
@@ -97,6 +101,9 @@ private:
     void compute();
     void rebuild();
     void rebuildWhenNoDialog();
+    // Rebuilds now when a change came while one of the page's dialogs was
+    // open: called once it has closed.
+    void catchUpAfterDialog();
     QWidget* buildContent();
     void addFocusBoards(QWidget* content, class QVBoxLayout* column);
 
@@ -108,6 +115,7 @@ private:
     ReportPageData data_;
 
     bool rebuildPending_ = false;
+    bool rebuildHeld_ = false;
     QScrollArea* scroll_;
 };
 

@@ -1,6 +1,9 @@
 // The reports page's actions that reach the controller or the printer: the
-// sold-items print, expenses and staff shifts. Each offers its guide first,
-// and reports its outcome only while the page is still there.
+// sold-items print, expenses, staff shifts and the day close. Each offers
+// its guide first, and reports its outcome only while the page is still
+// there. Their forms save their record before they close (a refused save
+// keeps them open with everything typed); the boards then catch up at once,
+// before the message of what was saved.
 
 #include "screens/billing_dashboard/reports/reports_section.h"
 
@@ -54,14 +57,14 @@ void ReportsSection::openExpenseDialog(const BillingExpense* expense)
     if (showGuide(guides::expenseEntry()))
         return;
     QPointer<ReportsSection> self(this);
-    const std::optional<BillingExpense> saved = showExpenseDialog(this, inputs_.activeDate, expense, datePicker());
-    if (!saved || !self)
-        return;
     const bool edit = expense != nullptr;
-    inputs_.saveExpense(*saved).then(this, [this, edit](bool stored) {
-        if (stored)
-            showSnackBar(this, edit ? QStringLiteral("Expense updated.") : QStringLiteral("Expense saved."));
-    });
+    const std::optional<BillingExpense> saved =
+        showExpenseDialog(this, inputs_.activeDate, expense, datePicker(), inputs_.saveExpense);
+    if (!self)
+        return;
+    catchUpAfterDialog();
+    if (saved)
+        showSnackBar(this, edit ? QStringLiteral("Expense updated.") : QStringLiteral("Expense saved."));
 }
 
 void ReportsSection::deleteExpense(const BillingExpense& expense)
@@ -88,13 +91,12 @@ void ReportsSection::openStartShiftDialog()
         return;
     QPointer<ReportsSection> self(this);
     const std::optional<BillingStaffShift> shift =
-        showStartStaffShiftDialog(this, dateWithCurrentTime(inputs_.activeDate));
-    if (!shift || !self)
+        showStartStaffShiftDialog(this, dateWithCurrentTime(inputs_.activeDate), inputs_.startStaffShift);
+    if (!self)
         return;
-    inputs_.startStaffShift(*shift).then(this, [this, name = shift->staffName](bool started) {
-        if (started)
-            showSnackBar(this, qText(name) + QStringLiteral(" shift started."));
-    });
+    catchUpAfterDialog();
+    if (shift)
+        showSnackBar(this, qText(shift->staffName) + QStringLiteral(" shift started."));
 }
 
 void ReportsSection::openCloseShiftDialog(const BillingStaffShift& shift, double expectedCash)
@@ -105,13 +107,12 @@ void ReportsSection::openCloseShiftDialog(const BillingStaffShift& shift, double
     const BillingStaffShift open = shift;
     const std::optional<BillingStaffShift> closed = showCloseStaffShiftDialog(
         this, open, shiftCloseTime(open, dateWithCurrentTime(inputs_.activeDate), BillingDateTime::now()),
-        expectedCash);
-    if (!closed || !self)
+        expectedCash, inputs_.closeStaffShift);
+    if (!self)
         return;
-    inputs_.closeStaffShift(*closed).then(this, [this, name = open.staffName](bool done) {
-        if (done)
-            showSnackBar(this, qText(name) + QStringLiteral(" shift closed."));
-    });
+    catchUpAfterDialog();
+    if (closed)
+        showSnackBar(this, qText(open.staffName) + QStringLiteral(" shift closed."));
 }
 
 } // namespace billing_reports
@@ -135,13 +136,16 @@ void ReportsSection::openDayCloseDialog()
                                                                          : QStringLiteral("close day"))
         || !self)
         return;
-    const std::optional<BillingDayClose> close = showDayCloseDialog(this, summary, existing.get());
-    if (!close || !self)
+    const std::optional<BillingDayClose> close =
+        showDayCloseDialog(this, summary, existing.get(), inputs_.saveDayClose);
+    if (!self)
+        return;
+    catchUpAfterDialog();
+    if (!close)
         return;
     const QString date = qs(billing_formatters::formatDateOnly(close->businessDate));
-    const QString message = existing ? QStringLiteral("Day close updated for ") + date + QStringLiteral(".")
-                                     : QStringLiteral("Day closed for ") + date + QStringLiteral(".");
-    inputs_.saveDayClose(*close).then(this, [this, message] { showSnackBar(this, message); });
+    showSnackBar(this, existing ? QStringLiteral("Day close updated for ") + date + QStringLiteral(".")
+                                : QStringLiteral("Day closed for ") + date + QStringLiteral("."));
 }
 
 } // namespace billing_reports

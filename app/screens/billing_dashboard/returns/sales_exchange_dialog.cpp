@@ -61,7 +61,8 @@ bool isPlainKeyDown(QEvent* event)
 class SalesExchangeDialog : public QDialog
 {
 public:
-    SalesExchangeDialog(QWidget* parent, std::vector<BillingRecordPtr<BillingProduct>> products);
+    SalesExchangeDialog(QWidget* parent, std::vector<BillingRecordPtr<BillingProduct>> products,
+                        kit::SaveRecord<ExchangeSelectionDraft> saveRecord);
 
     std::optional<ExchangeSelectionDraft> answer;
 
@@ -87,6 +88,7 @@ private:
     void focusLater(QWidget* widget);
     void submit();
 
+    kit::SaveRecord<ExchangeSelectionDraft> save_;
     ExchangeItemSelection selection_;
     std::vector<ExchangeItemSelection::ProductPtr> visible_;
     // The catalogue does not change while the dialog is open.
@@ -106,8 +108,9 @@ private:
     QLabel* total_ = nullptr;
 };
 
-SalesExchangeDialog::SalesExchangeDialog(QWidget* parent, std::vector<BillingRecordPtr<BillingProduct>> products)
-    : QDialog(parent ? parent->window() : nullptr), selection_(std::move(products)),
+SalesExchangeDialog::SalesExchangeDialog(QWidget* parent, std::vector<BillingRecordPtr<BillingProduct>> products,
+                                         kit::SaveRecord<ExchangeSelectionDraft> saveRecord)
+    : QDialog(parent ? parent->window() : nullptr), save_(std::move(saveRecord)), selection_(std::move(products)),
       categoryOptions_(toQStringList(selection_.categoryOptions()))
 {
     QVBoxLayout* column = kit::prepareDialog(*this, "salesExchangeDialog", QStringLiteral("Select exchange items"), 900);
@@ -394,7 +397,7 @@ void SalesExchangeDialog::submit()
         return;
     }
     answer = std::move(submission.draft);
-    accept();
+    kit::acceptWhenSaved(*this, *answer, save_);
 }
 
 void SalesExchangeDialog::moveHighlight(int delta)
@@ -481,9 +484,10 @@ bool SalesExchangeDialog::eventFilter(QObject* watched, QEvent* event)
 } // namespace
 
 std::optional<ExchangeSelectionDraft> showSalesExchangeDialog(QWidget* parent,
-                                                              std::vector<BillingRecordPtr<BillingProduct>> products)
+                                                              std::vector<BillingRecordPtr<BillingProduct>> products,
+                                                              kit::SaveRecord<ExchangeSelectionDraft> saveRecord)
 {
-    SalesExchangeDialog dialog(parent, std::move(products));
+    SalesExchangeDialog dialog(parent, std::move(products), std::move(saveRecord));
     if (dialog.exec() != QDialog::Accepted)
         return std::nullopt;
     return dialog.answer;

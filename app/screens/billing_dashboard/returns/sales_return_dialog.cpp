@@ -40,7 +40,8 @@ QColor refundColor()
 std::optional<SalesReturnDraft> showSalesReturnDialog(QWidget* parent, const BillingBill& bill,
                                                       const std::vector<BillingBillItem>& returnableLines,
                                                       const SalesReturnList& earlierReturns,
-                                                      const SalesReturnDialogTexts& texts)
+                                                      const SalesReturnDialogTexts& texts,
+                                                      const kit::SaveRecord<SalesReturnDraft>& saveRecord)
 {
     SalesReturnSelection selection(bill, returnableLines, earlierReturns);
     const QString title =
@@ -127,7 +128,7 @@ std::optional<SalesReturnDraft> showSalesReturnDialog(QWidget* parent, const Bil
             return;
         }
         answer = std::move(submission.draft);
-        dialog.accept();
+        kit::acceptWhenSaved(dialog, *answer, saveRecord);
     });
     if (dialog.exec() != QDialog::Accepted)
         return std::nullopt;

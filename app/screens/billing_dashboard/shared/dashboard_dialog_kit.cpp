@@ -91,6 +91,22 @@ protected:
     }
 };
 
+// Keeps its dialog from closing for as long as it lives.
+class CloseRefusal : public QObject
+{
+public:
+    explicit CloseRefusal(QDialog* dialog) : QObject(dialog) { dialog->installEventFilter(this); }
+
+protected:
+    bool eventFilter(QObject*, QEvent* event) override
+    {
+        if (event->type() != QEvent::Close)
+            return false;
+        event->ignore();
+        return true;
+    }
+};
+
 // A dialog's scrolling body that asks for its content's whole height, which
 // the dialog then takes as far as its screen lets it; a plain scroll area
 // asks for at most 24 lines.
@@ -139,19 +155,29 @@ QString dialogStyleSheet(const QString& dialogObjectName)
 
 void acceptOnceSaved(QDialog& dialog, QFuture<void> saving)
 {
+    acceptOnceSaved(dialog, saving.then([] { return true; }));
+}
+
+void acceptOnceSaved(QDialog& dialog, QFuture<bool> saving)
+{
     // The keys go back where they were once the form takes input again.
     QPointer<QWidget> focused = dialog.focusWidget();
     dialog.setEnabled(false);
+    // A disabled window still closes from its title bar: that would drop
+    // the form while its record is being saved.
+    auto* holdOpen = new CloseRefusal(&dialog);
     // Called with the future, the step runs whether the save was stored or
     // refused.
-    saving.then(&dialog, [dialog = QPointer<QDialog>(&dialog), focused](QFuture<void> done) {
+    saving.then(&dialog, [dialog = QPointer<QDialog>(&dialog), focused, holdOpen](QFuture<bool> done) {
         if (!dialog)
             return;
+        delete holdOpen;
         dialog->setEnabled(true);
         if (focused)
             focused->setFocus(Qt::OtherFocusReason);
+        bool saved = false;
         try {
-            done.waitForFinished();
+            saved = done.result();
         } catch (const std::exception& refused) {
             showOverlayMessage(dialog, QString::fromUtf8(refused.what()));
             return;
@@ -159,7 +185,10 @@ void acceptOnceSaved(QDialog& dialog, QFuture<void> saving)
             showOverlayMessage(dialog, QStringLiteral("Billing data could not be saved. The last saved data is kept."));
             return;
         }
-        dialog->accept();
+        if (saved)
+            dialog->accept();
+        else
+            dialog->reject();
     });
 }
 

@@ -1,14 +1,15 @@
 #pragma once
 
+#include <QDialog>
 #include <QFuture>
 #include <QString>
 
+#include <functional>
 #include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
 
-class QDialog;
 class QLabel;
 class QLineEdit;
 class QPushButton;
@@ -68,11 +69,33 @@ QPushButton* addCancelAndSave(QDialog& dialog, QVBoxLayout* column, const char* 
                               const QString& saveText);
 
 // Closes a form once what it hands over is saved: while `saving` runs the
-// form takes no input; once it is saved the form is accepted, and when the
-// save was refused (a full disk) the form stays open with everything typed
-// and says why: the failure's what(), which the dashboard's saves make the
-// words it told the user.
+// form takes no input and does not close; once it is saved the form is
+// accepted, and when the save was refused (a full disk) the form stays open
+// with everything typed and says why: the failure's what(), which the
+// dashboard's saves make the words it told the user.
 void acceptOnceSaved(QDialog& dialog, QFuture<void> saving);
+// The same for a save that may stop before it writes anything (a guard not
+// passed, a question after Save cancelled): it ends with false then, having
+// said why itself, and the form closes with nothing, as on Cancel.
+void acceptOnceSaved(QDialog& dialog, QFuture<bool> saving);
+
+// A form's way to save the record it hands over, as acceptOnceSaved()
+// takes it: true once stored, false when it stopped before writing, or the
+// failure whose what() the user was told.
+template <class Record>
+using SaveRecord = std::function<QFuture<bool>(const Record&)>;
+
+// A form's Save with its finished record: handed to `save` (a SaveRecord, or
+// one whose future ends with nothing), the form closes once it is saved
+// (acceptOnceSaved); without a way to save, it closes at once with it.
+template <class Record, class Save>
+void acceptWhenSaved(QDialog& dialog, const Record& record, const Save& save)
+{
+    if (save)
+        acceptOnceSaved(dialog, save(record));
+    else
+        dialog.accept();
+}
 
 // One choice of chooseOne(): a full-width button, filled for the main one.
 struct ChoiceButton

@@ -6,6 +6,8 @@
 #include "components/overlay_message.h"
 #include "components/snack_bar.h"
 #include "screens/billing_dashboard/controller/billing_dashboard_screen.h"
+#include "screens/billing_dashboard/parties/party_list_screen.h"
+#include "screens/billing_dashboard/reports/reports_section.h"
 #include "services/billing_store/billing_backup_service.h"
 #include "services/billing_store/billing_store_service.h"
 #include "services/sql/sql_database.h"
@@ -15,16 +17,21 @@
 #include "support/small_disk.h"
 #include "support/wait_until.h"
 
+#include <QAbstractButton>
 #include <QApplication>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPlainTextEdit>
 #include <QPushButton>
+#include <QScreen>
 #include <QTest>
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <functional>
+#include <memory>
 #include <optional>
 #include <string>
 #include <vector>
@@ -400,6 +407,362 @@ TEST_F(FullDiskStartTest, AFormRefusedOnAFullDiskStaysOpenWithWhatWasTyped)
         EXPECT_EQ(told.toStdString(), form.lead + fullDiskWords() + form.end);
         EXPECT_EQ(form.count(screen.store()), before + 1);
         EXPECT_EQ(form.count(reloadFromFile()), before + 1);
+    }
+}
+
+// A shop's day for the forms below: pens sold on bill #9 (paid), Meena
+// owing 300 on bill #1, 10 rice bought from Ravi Traders on credit, and,
+// when asked, Asha's shift open at the drawer.
+BillingStoreSnapshot storeForForms(bool openShift)
+{
+    const auto product = [](std::string id, std::string name, double price, double counter, double godown) {
+        BillingProduct p;
+        p.id = std::move(id);
+        p.name = std::move(name);
+        p.salePrice = price;
+        p.purchasePrice = price / 2;
+        p.counterStock = counter;
+        p.godownStock = godown;
+        return std::make_shared<const BillingProduct>(p);
+    };
+    const auto party = [](std::string id, std::string name, std::string type) {
+        return std::make_shared<const BillingParty>(BillingParty{std::move(id), std::move(name), "98450",
+                                                                 std::move(type)});
+    };
+    BillingBillItem pens;
+    pens.productId = "pen";
+    pens.productName = "Pen";
+    pens.quantity = 4;
+    pens.rate = 50;
+    BillingBill paid;
+    paid.id = "bill-9";
+    paid.billNumber = 9;
+    paid.status = "paid";
+    paid.items = {pens};
+    paid.subtotal = 200;
+    paid.total = 200;
+    paid.upiPaid = 200;
+    BillingBill owed;
+    owed.id = "bill-1";
+    owed.billNumber = 1;
+    owed.status = "unpaid";
+    owed.subtotal = 300;
+    owed.total = 300;
+    owed.partyId = "b1";
+    owed.partyName = "Meena";
+    BillingPurchaseItem rice;
+    rice.productId = "rice";
+    rice.productName = "Basmati Rice";
+    rice.quantity = 10;
+    rice.rate = 80;
+    BillingPurchase purchase;
+    purchase.id = "pur-1";
+    purchase.supplierId = "s1";
+    purchase.supplierName = "Ravi Traders";
+    purchase.paymentMode = "credit";
+    purchase.items = {rice};
+
+    BillingStoreSnapshot::Changes changes;
+    changes.products = makeRecordList<BillingProduct>({product("pen", "Pen", 50, 30, 20),
+                                                       product("cap", "Cap", 100, 10, 0),
+                                                       product("rice", "Basmati Rice", 160, 0, 5)});
+    changes.parties = makeRecordList<BillingParty>({party("s1", "Ravi Traders", "supplier"),
+                                                    party("b1", "Meena", "borrower")});
+    changes.bills = makeRecordList<BillingBill>(
+        {std::make_shared<const BillingBill>(paid), std::make_shared<const BillingBill>(owed)});
+    changes.purchases = makeRecordList<BillingPurchase>({std::make_shared<const BillingPurchase>(purchase)});
+    changes.nextBillNumber = 10;
+    if (openShift) {
+        BillingStaffShift shift;
+        shift.id = "shift-1";
+        shift.staffName = "Asha";
+        shift.openedAt = BillingDateTime::now();
+        shift.openingCash = 500;
+        changes.staffShifts = makeRecordList<BillingStaffShift>({std::make_shared<const BillingStaffShift>(shift)});
+    }
+    return BillingStoreSnapshot::empty().copyWith(changes);
+}
+
+// Bill #9, of the pens.
+BillingBill penBill(const BillingDashboardScreen& screen)
+{
+    for (const auto& bill : *screen.store().bills)
+        if (bill->id == "bill-9")
+            return *bill;
+    ADD_FAILURE() << "no bill #9";
+    return {};
+}
+
+billing_reports::ReportsSection* reportsOf(BillingDashboardScreen& screen)
+{
+    screen.selectBottomIndex(7);
+    pelmar_test::settle();
+    auto* reports = screen.findChild<billing_reports::ReportsSection*>("reportsSection");
+    EXPECT_NE(reports, nullptr);
+    return reports;
+}
+
+// Runs `act` on the party list of `partyType`, then closes the list.
+void onPartyList(BillingDashboardScreen& screen, const char* partyType,
+                 const std::function<void(billing_parties::PartyListScreen&, const BillingParty&)>& act,
+                 const std::string& partyId)
+{
+    screen.openPartyList(partyType);
+    billing_parties::PartyListScreen* list = nullptr;
+    for (QWidget* widget : QApplication::topLevelWidgets())
+        if (widget->objectName() == QLatin1String("partyListScreen") && widget->isVisible())
+            list = qobject_cast<billing_parties::PartyListScreen*>(widget);
+    ASSERT_NE(list, nullptr);
+    for (const auto& party : *screen.store().parties)
+        if (party->id == partyId)
+            act(*list, *party);
+    list->close();
+}
+
+QString typedIn(QWidget* field)
+{
+    if (auto* line = qobject_cast<QLineEdit*>(field))
+        return line->text();
+    if (auto* text = qobject_cast<QPlainTextEdit*>(field))
+        return text->toPlainText();
+    return QStringLiteral("<not a field>");
+}
+
+void typeAnew(QWidget* field)
+{
+    if (auto* line = qobject_cast<QLineEdit*>(field))
+        line->clear();
+    else if (auto* text = qobject_cast<QPlainTextEdit*>(field))
+        text->clear();
+    field->setFocus(Qt::TabFocusReason);
+}
+
+// A form whose save is refused on a full disk, of every kind that hands a
+// record to the store, stays open with what was typed and chosen and says
+// why; once there is room, Save stores it and the form closes.
+TEST_F(FullDiskStartTest, EveryFormRefusedOnAFullDiskStaysOpenWithWhatWasTyped)
+{
+    using Answer = std::pair<const char*, std::function<void(QWidget*)>>;
+    const auto press = [](const char* button) {
+        return [button](QWidget* dialog) {
+            auto* pressed = dialog->findChild<QAbstractButton*>(QString::fromLatin1(button));
+            ASSERT_NE(pressed, nullptr) << button;
+            pressed->click();
+        };
+    };
+    const auto returnOnePen = [](QWidget* dialog) {
+        auto* more = dialog->findChild<QAbstractButton*>("salesReturnIncreaseButton");
+        ASSERT_NE(more, nullptr);
+        more->click();
+    };
+    const auto returnedPens = [](QWidget* dialog) {
+        auto* quantity = dialog->findChild<QLabel*>("salesReturnItemQuantity");
+        return quantity ? quantity->text() : QStringLiteral("<none>");
+    };
+    struct FormCase
+    {
+        const char* name;
+        bool openShift;
+        const char* dialog;
+        // What the form needs chosen beside what is typed, and what it then
+        // shows of that choice.
+        std::function<void(QWidget*)> choose;
+        std::function<QString(QWidget*)> chosen;
+        QString shownChoice;
+        std::vector<std::pair<const char*, QString>> fields;
+        const char* saveButton;
+        // The questions before the form and after its Save, answered as they
+        // come.
+        std::vector<Answer> answers;
+        // Opens the form by the shop's own way; returns once it has closed.
+        std::function<void(BillingDashboardScreen&)> open;
+        std::function<std::size_t(const BillingStoreSnapshot&)> count;
+        // The change the words name: "<what> not saved. <the full disk>".
+        const char* what;
+    };
+    const std::vector<FormCase> cases = {
+        {"Add Expense", false, "expenseDialog", {}, {}, {},
+         {{"expenseNameField", QStringLiteral("Staff tea")}, {"expenseAmountField", QStringLiteral("120")},
+          {"expenseNoteField", QStringLiteral("Paid at the stall")}},
+         "expenseSaveButton", {},
+         [](BillingDashboardScreen& screen) { reportsOf(screen)->openExpenseDialog(nullptr); },
+         [](const BillingStoreSnapshot& store) { return store.expenses->size(); }, "Expense"},
+        {"Start Shift", false, "startShiftDialog", {}, {}, {},
+         {{"staffNameField", QStringLiteral("Ravi")}, {"openingCashField", QStringLiteral("750")}},
+         "startShiftSaveButton", {},
+         [](BillingDashboardScreen& screen) { reportsOf(screen)->openStartShiftDialog(); },
+         [](const BillingStoreSnapshot& store) { return store.staffShifts->size(); }, "Staff shift"},
+        {"Close Shift", true, "closeShiftDialog", {}, {}, {},
+         {{"closingCashField", QStringLiteral("450")}, {"closeShiftNoteField", QStringLiteral("Short by 50")}},
+         "closeShiftSaveButton", {},
+         [](BillingDashboardScreen& screen) {
+             const BillingStaffShift open = *screen.store().staffShifts->front();
+             reportsOf(screen)->openCloseShiftDialog(open, 500);
+         },
+         [](const BillingStoreSnapshot& store) {
+             return std::size_t(std::count_if(store.staffShifts->begin(), store.staffShifts->end(),
+                                              [](const auto& shift) { return shift->closedAt.has_value(); }));
+         },
+         "Staff shift"},
+        {"Close Day", false, "dayCloseDialog", {}, {}, {},
+         {{"openingCashField", QStringLiteral("100")}, {"countedCashField", QStringLiteral("250")},
+          {"dayCloseNoteField", QStringLiteral("Counted twice")}},
+         "dayCloseSaveButton", {},
+         [](BillingDashboardScreen& screen) { reportsOf(screen)->openDayCloseDialog(); },
+         [](const BillingStoreSnapshot& store) { return store.dayCloses->size(); }, "Day close"},
+        {"Collect from the borrowers", false, "borrowerCollectionDialog", {}, {}, {},
+         {{"collectionAmountField", QStringLiteral("120")}, {"collectionNoteField", QStringLiteral("Part payment")}},
+         "collectionSaveButton", {},
+         [](BillingDashboardScreen& screen) {
+             onPartyList(screen, "borrower",
+                         [](billing_parties::PartyListScreen& list, const BillingParty& meena) {
+                             list.openCollectionDialog(meena);
+                         },
+                         "b1");
+         },
+         [](const BillingStoreSnapshot& store) { return store.collections->size(); }, "Collection"},
+        {"Collect from the billing home", false, "borrowerCollectionDialog", {}, {}, {},
+         {{"collectionAmountField", QStringLiteral("80")}, {"collectionNoteField", QStringLiteral("At the counter")}},
+         "collectionSaveButton",
+         {{"borrowerCollectionPickerDialog",
+           [](QWidget* dialog) {
+               auto* row = dialog->findChild<QWidget*>("collectionOptionRow");
+               ASSERT_NE(row, nullptr);
+               QTest::mouseClick(row, Qt::LeftButton);
+           }}},
+         [](BillingDashboardScreen& screen) { (void)screen.openBorrowerCollectionFromHome(); },
+         [](const BillingStoreSnapshot& store) { return store.collections->size(); }, "Collection"},
+        {"Supplier Payment", false, "supplierPaymentDialog", {}, {}, {},
+         {{"supplierPaymentAmountField", QStringLiteral("300")},
+          {"supplierPaymentNoteField", QStringLiteral("Cheque next week")}},
+         "supplierPaymentSaveButton", {},
+         [](BillingDashboardScreen& screen) {
+             onPartyList(screen, "supplier",
+                         [](billing_parties::PartyListScreen& list, const BillingParty& ravi) {
+                             list.openSupplierPaymentDialog(ravi);
+                         },
+                         "s1");
+         },
+         [](const BillingStoreSnapshot& store) { return store.supplierPayments->size(); }, "Supplier payment"},
+        {"Purchase Return", false, "purchaseReturnDialog", {}, {}, {},
+         {{"purchaseReturnQty_rice", QStringLiteral("2")}, {"purchaseReturnNoteField", QStringLiteral("Damp bags")}},
+         "purchaseReturnSaveButton", {},
+         [](BillingDashboardScreen& screen) {
+             onPartyList(screen, "supplier",
+                         [](billing_parties::PartyListScreen& list, const BillingParty& ravi) {
+                             list.openPurchaseReturnDialog(ravi);
+                         },
+                         "s1");
+         },
+         [](const BillingStoreSnapshot& store) { return store.purchaseReturns->size(); }, "Purchase return"},
+        {"Sales Return", false, "salesReturnDialog", returnOnePen, returnedPens, QStringLiteral("1"),
+         {{"salesReturnNoteField", QStringLiteral("Ink dried up")}},
+         "salesReturnSubmitButton", {{"salesReturnRefundModeDialog", press("refundCashButton")}},
+         [](BillingDashboardScreen& screen) { (void)screen.openSalesReturn(penBill(screen)); },
+         [](const BillingStoreSnapshot& store) { return store.salesReturns->size(); }, "Sales return"},
+        {"Sales Exchange", false, "salesExchangeDialog",
+         [](QWidget* dialog) {
+             auto* search = dialog->findChild<QLineEdit*>("salesExchangeSearchField");
+             ASSERT_NE(search, nullptr);
+             search->setText(QStringLiteral("Cap"));
+             QTest::keyClick(search, Qt::Key_Return);
+             auto* quantity = dialog->findChild<QLineEdit*>("salesExchangeQtyField");
+             ASSERT_NE(quantity, nullptr);
+             quantity->setText(QStringLiteral("1"));
+             QTest::keyClick(quantity, Qt::Key_Return);
+         },
+         [](QWidget* dialog) {
+             return QString::number(dialog->findChildren<QWidget*>("exchangeSelectedItemTile").size());
+         },
+         QStringLiteral("1"), {{"salesExchangeNoteField", QStringLiteral("Wanted a cap")}},
+         "salesExchangeSaveButton",
+         {{"salesReturnDialog",
+           [returnOnePen](QWidget* dialog) {
+               returnOnePen(dialog);
+               dialog->findChild<QAbstractButton*>("salesReturnSubmitButton")->click();
+           }},
+          {"exchangeReceiveModeDialog", press("exchangeReceiveCashButton")}},
+         [](BillingDashboardScreen& screen) { (void)screen.openSalesExchange(penBill(screen)); },
+         [](const BillingStoreSnapshot& store) { return store.salesReturns->size(); }, "Sales exchange"},
+    };
+    for (const FormCase& form : cases) {
+        SCOPED_TRACE(form.name);
+        closeScreen();
+        billing_store_service::detail::resetForTesting();
+        disk_->freeAll();
+        fs::remove_all(folder());
+        fs::create_directories(folder());
+        seed(storeForForms(form.openShift));
+        // With PELMAR_FULL_DISK_SCREENSHOTS naming a folder, each refused form
+        // is saved there as the screen shows it, at the smallest window the
+        // shop's screens meet (run under Xvfb at 1024x600 with a window
+        // manager).
+        const QString shots = qEnvironmentVariable("PELMAR_FULL_DISK_SCREENSHOTS");
+        BillingDashboardScreen& screen = shots.isEmpty() ? open() : open(1024, 600);
+        ASSERT_TRUE(screen.isStoreReady());
+        screen.activateWindow();
+        ASSERT_TRUE(QTest::qWaitForWindowActive(&screen, pelmar_test::kHangLimitMs));
+        const std::size_t before = form.count(screen.store());
+        fillDisk(0);
+
+        std::vector<std::unique_ptr<pelmar_test::AnswerWhileAlive>> answering;
+        for (const Answer& answer : form.answers)
+            answering.push_back(
+                std::make_unique<pelmar_test::AnswerWhileAlive>(QString::fromLatin1(answer.first), answer.second));
+        bool keptOpen = false;
+        bool keysBack = false;
+        QStringList typed;
+        QString chosen;
+        QString told;
+        pelmar_test::whenShown(QString::fromLatin1(form.dialog), [&](QWidget* dialog) {
+            if (form.choose) {
+                form.choose(dialog);
+                pelmar_test::settle();
+            }
+            for (const auto& [name, text] : form.fields) {
+                auto* field = dialog->findChild<QWidget*>(QString::fromLatin1(name));
+                ASSERT_NE(field, nullptr) << name;
+                typeAnew(field);
+                QTest::keyClicks(field, text);
+            }
+            auto* save = dialog->findChild<QPushButton*>(QString::fromLatin1(form.saveButton));
+            ASSERT_NE(save, nullptr);
+            // The cashier tabs to Save and presses Space.
+            save->setFocus(Qt::TabFocusReason);
+            QTest::keyClick(save, Qt::Key_Space);
+            EXPECT_TRUE(pelmar_test::waitUntil([&] { return screen.isStoreIdle() && dialog->isEnabled(); }));
+            pelmar_test::settle();
+            keptOpen = dialog->isVisible();
+            keysBack = dialog->focusWidget() == save;
+            for (const auto& field : form.fields)
+                typed << typedIn(dialog->findChild<QWidget*>(QString::fromLatin1(field.first)));
+            if (form.chosen)
+                chosen = form.chosen(dialog);
+            told = currentOverlayMessage();
+            if (!shots.isEmpty()) {
+                const QString file = QStringLiteral("%1/refused_%2.png")
+                                         .arg(shots, QString::fromLatin1(form.name).replace(QLatin1Char(' '), '_'));
+                EXPECT_TRUE(QGuiApplication::primaryScreen()->grabWindow(0).save(file)) << file.toStdString();
+            }
+            disk_->freeAll();
+            if (keptOpen)
+                QTest::keyClick(save, Qt::Key_Space);
+        });
+        form.open(screen);
+        waitIdle();
+        EXPECT_TRUE(keptOpen) << "the refused form closed";
+        EXPECT_TRUE(keysBack) << "the keys did not go back to Save";
+        QStringList wanted;
+        for (const auto& field : form.fields)
+            wanted << field.second;
+        EXPECT_EQ(typed, wanted);
+        if (form.chosen) {
+            EXPECT_EQ(chosen, form.shownChoice);
+        }
+        EXPECT_EQ(told.toStdString(), std::string(form.what) + " not saved. " + fullDiskWords());
+        EXPECT_EQ(form.count(screen.store()), before + 1);
+        EXPECT_EQ(form.count(reloadFromFile()), before + 1);
+        EXPECT_FALSE(pelmar_test::visibleTopLevel(QString::fromLatin1(form.dialog))) << "the saved form stayed open";
     }
 }
 

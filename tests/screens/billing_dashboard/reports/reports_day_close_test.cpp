@@ -213,8 +213,9 @@ TEST_F(ReportsDayCloseTest, ExportsThatCannotBeWrittenSaySoAndShareNothing)
 }
 
 // An expense, a day close or a shift start whose save the store refuses (a
-// full disk) says it was not saved, never that it was, and the store keeps
-// what it held; with the store taking writes again the same step saves.
+// full disk) says it was not saved, never that it was, keeps its form open
+// and the store keeps what it held; with the store taking writes again the
+// same step saves.
 TEST_F(ReportsDayCloseTest, ASaveTheStoreRefusesNeverReadsAsDone)
 {
     const struct
@@ -250,14 +251,25 @@ TEST_F(ReportsDayCloseTest, ASaveTheStoreRefusesNeverReadsAsDone)
         const std::string trigger = std::string("refuse_") + step.table;
         pelmar_test::execSqlOn(databaseFile(), "CREATE TRIGGER " + trigger + " BEFORE INSERT ON " + step.table +
                                                    " BEGIN SELECT RAISE(ABORT, 'database or disk is full'); END;");
-        const auto run = [&] {
+        // A refused form is left open for another Save; the cashier gives up
+        // on it here with Escape.
+        bool keptOpen = false;
+        const auto run = [&](bool refused) {
             section().setReportFocus(step.focus);
             showSnackBar(screen_.get(), QString());
-            whenShown(step.dialog, step.fill);
+            whenShown(step.dialog, [&](QWidget* dialog) {
+                step.fill(dialog);
+                if (!refused)
+                    return;
+                EXPECT_TRUE(pelmar_test::waitUntil([&] { return screen_->isStoreIdle() && dialog->isEnabled(); }));
+                keptOpen = dialog->isVisible();
+                QTest::keyClick(dialog, Qt::Key_Escape);
+            });
             clickButton(&section(), step.button);
             waitIdle();
         };
-        run();
+        run(true);
+        EXPECT_TRUE(keptOpen);
         EXPECT_TRUE(pelmar_test::waitUntil([&] { return !currentSnackBarText(screen_.get()).isEmpty(); }));
         pelmar_test::settle();
         EXPECT_NE(currentSnackBarText(screen_.get()), step.done);
@@ -266,7 +278,7 @@ TEST_F(ReportsDayCloseTest, ASaveTheStoreRefusesNeverReadsAsDone)
         EXPECT_EQ(step.count(BillingStoreService::load()), 0u);
 
         pelmar_test::execSqlOn(databaseFile(), "DROP TRIGGER " + trigger);
-        run();
+        run(false);
         waitForSnackBar(step.done);
         EXPECT_EQ(step.count(BillingStoreService::load()), 1u);
     }
