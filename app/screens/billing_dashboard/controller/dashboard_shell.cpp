@@ -422,22 +422,21 @@ void DashboardShell::returnKeysToPage()
 
 void DashboardShell::applyColors()
 {
-    const DashboardColors colors = dashboardColors();
-    const QString hover = cssColor(colors.surfaceAlt);
-    const QString sheet =
-        QStringLiteral("QWidget#dashboardShell { background-color: %1; }"
-                       "QFrame#dashboardAppBar { background-color: %2; border: none; border-bottom: 1px solid %3; }"
-                       "QLabel#compactAppBarTitle, QLabel#desktopAppBarTitleText { color: %4; background: transparent; }"
-                       "QFrame#dashboardAppBar QToolButton { border: none; border-radius: 20px; background: transparent; }"
-                       "QFrame#dashboardAppBar QToolButton:hover { background-color: %5; }"
-                       "QFrame#bottomNavigation { background-color: %2; border: none; border-top: 1px solid %3; }"
-                       "QFrame#bottomNavigation QToolButton { color: %6; border: none; border-radius: 14px;"
-                       " background: transparent; font-size: 11px; padding-top: 4px; }"
-                       "QFrame#bottomNavigation QToolButton:checked { color: %7; font-weight: bold; }"
-                       "QFrame#bottomNavigation QToolButton:hover { background-color: %5; }")
+    // Setting a style sheet restyles the whole page, so only a new one is set.
+    setDashboardStyleSheet(this, [](const DashboardColors& colors) {
+        const QString hover = cssColor(colors.surfaceAlt);
+        return QStringLiteral(
+                   "QWidget#dashboardShell { background-color: %1; }"
+                   "QFrame#dashboardAppBar { background-color: %2; border: none; border-bottom: 1px solid %3; }"
+                   "QLabel#compactAppBarTitle, QLabel#desktopAppBarTitleText { color: %4; background: transparent; }"
+                   "QFrame#dashboardAppBar QToolButton { border: none; border-radius: 20px; background: transparent; }"
+                   "QFrame#dashboardAppBar QToolButton:hover { background-color: %5; }"
+                   "QFrame#bottomNavigation { background-color: %2; border: none; border-top: 1px solid %3; }"
+                   "QFrame#bottomNavigation QToolButton { color: %6; border: none; border-radius: 14px;"
+                   " background: transparent; font-size: 11px; padding-top: 4px; }"
+                   "QFrame#bottomNavigation QToolButton:checked { color: %7; font-weight: bold; }"
+                   "QFrame#bottomNavigation QToolButton:hover { background-color: %5; }")
             .arg(cssColor(colors.canvas), cssColor(colors.header), cssColor(colors.sectionBorder),
                  cssColor(colors.text), hover, cssColor(colors.mutedText), cssColor(colors.accentStrong));
-    // Setting a style sheet restyles the whole page, so only a new one is set.
-    if (sheet != styleSheet())
-        setStyleSheet(sheet);
+    });
 }
