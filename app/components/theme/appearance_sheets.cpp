@@ -209,6 +209,11 @@ public:
                 restyleTree(root, styleChange);
     }
 
+    // Screens built without the program's root view (a screen of its own
+    // in a test) still follow the appearance. Connected only when the first
+    // sheet of both appearances is set, so in the program the root view,
+    // which takes a picture of the old look before it applies the theme,
+    // hears of a change first.
     void followAppearanceService()
     {
         if (following_)
