@@ -18,6 +18,12 @@ export CCACHE_BASEDIR=${CCACHE_BASEDIR:-$root}
 export CCACHE_SLOPPINESS=${CCACHE_SLOPPINESS:-pch_defines,time_macros,include_file_mtime,include_file_ctime}
 jobs=${PELMAR_JOBS:-$(nproc 2>/dev/null || echo 2)}
 
+# One build at a time in the tree: .ci/run starts the Linux tests and the
+# Windows build together, and both make sure the tree is built.
+mkdir -p "$build"
+exec 9>"$build/.build.lock"
+flock 9
+
 if [[ ! -f "$build/CMakeCache.txt" ]]; then
   cmake -S "$root" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Release
 fi

@@ -64,10 +64,11 @@ if [[ $(id -u) -ne 0 ]]; then
   sudo_cmd=(sudo)
 fi
 # apt's own progress goes to a log; the terminal gets one line of what is
-# happening and, on failure, the log's end.
+# happening and, on failure, the log's end. Each set installed is added to
+# the log with its start and end times (.ci/run installs three sets one
+# after another).
 log=${XDG_CACHE_HOME:-$HOME/.cache}/pelmar/setup.log
 mkdir -p "$(dirname "$log")"
-: >"$log"
 echo "setup: installing ${#missing[@]} Debian packages (first time only; usually 3 to 10 minutes," \
   "depending on the network; apt's output goes to $log): ${missing[*]}" >&2
 export DEBIAN_FRONTEND=noninteractive
@@ -80,4 +81,5 @@ if ! "$logged" "$log" "${sudo_cmd[@]}" apt-get "${apt_lock[@]}" update -q ||
   echo "setup: installing the packages failed (the end of $log is above)." >&2
   exit 1
 fi
+echo "==> $(date '+%Y-%m-%d %H:%M:%S') installed ${#missing[@]} packages" >>"$log"
 echo "setup: packages installed." >&2

@@ -14,8 +14,20 @@
 # Every Windows source not linked is compiled. Each step prints a closing
 # line; the check fails when any step failed. Extra arguments go to CTest;
 # PELMAR_JOBS caps the parallel jobs.
+#
+#   scripts/windows-check.sh                the whole check
+#   scripts/windows-check.sh --build-only   everything up to the runs under
+#                                           wine: the libraries, Qt, the
+#                                           Windows build and the wine prefix
+#                                           (.ci/run builds beside the Linux
+#                                           tests, then runs the check whole)
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
+build_only=false
+if [[ ${1:-} == --build-only ]]; then
+  build_only=true
+  shift
+fi
 cache=${PELMAR_WIN_CACHE:-${XDG_CACHE_HOME:-$HOME/.cache}/pelmar-win}
 build="$root/build-windows"
 # ccache keys on paths relative to the checkout, so a fresh clone in another
@@ -72,6 +84,12 @@ fi
 if ! grep -q '^"Decorated"="N"' "$WINEPREFIX/user.reg" 2>/dev/null; then
   "$wine" reg add 'HKCU\Software\Wine\X11 Driver' /v Decorated /t REG_SZ /d N /f >/dev/null 2>&1
   "$wineserver" -w
+fi
+if $build_only; then
+  # Nothing of wine's is left running.
+  "$wineserver" -w 2>/dev/null || true
+  echo "windows-check: built in $((SECONDS - started)) s; the runs under wine are left out (--build-only)"
+  exit 0
 fi
 # The prefix is brought up to date and its services started before the
 # tests, which then run side by side.

@@ -2,8 +2,9 @@
 # Builds, once, a Windows (x86_64-w64-mingw32) Qt from Debian's own qt6-base
 # source package, cross-compiled against the installed Linux Qt's host tools
 # (moc, rcc, uic), and prints its prefix. Only the modules and plugins the
-# program and its Windows tests use are built; the build folder is itself
-# the prefix, so nothing is installed.
+# program and its Windows tests use are built, with the features they never
+# use switched off; the build folder is itself the prefix, so nothing is
+# installed.
 #
 # The folder is named after what the build depends on besides the source:
 # the configure options and targets below, the cross compiler and the host
@@ -32,6 +33,33 @@ qt_options=(
   -DFEATURE_system_png=OFF -DFEATURE_system_jpeg=OFF -DFEATURE_system_freetype=OFF
   -DFEATURE_openssl=OFF -DFEATURE_schannel=ON
 )
+# What neither the program nor its Windows tests use is switched off, so
+# that fewer files compile. What they use stays on: every widget, dialog and
+# view a screen or test shows (the file dialog and the views, splitter and
+# completer it is made of, the calendar and its table view, message boxes,
+# spin boxes, menus, the Fusion and Windows styles, style sheets, graphics
+# effects and so the graphics view they need), QPrinter and PDF output,
+# rich text, the local socket, HTTP and TLS, and FreeType, with which the
+# offscreen platform draws text on Windows. Tool bars and input dialogs stay
+# on too: Qt's own widgets library and Windows style include them unguarded.
+unused_features=(
+  # Widgets and dialogs no screen shows.
+  colordialog fontdialog fontcombobox progressdialog errormessage wizard
+  commandlinkbutton dial lcdnumber keysequenceedit datetimeedit splashscreen toolbox
+  mdiarea dockwidget statusbar columnview datawidgetmapper tablewidget treewidget
+  textbrowser syntaxhighlighter undoview whatsthis effects scroller gestures
+  # Printing goes through QPrinter alone, never a print dialog or preview.
+  printdialog printpreviewdialog printpreviewwidget
+  # Formats, calendars and services the program never reads, writes or asks for.
+  textmarkdownreader textmarkdownwriter textodfwriter movie imageformat_ppm imageformat_xbm
+  hijricalendar islamiccivilcalendar jalalicalendar mimetype undocommand undogroup undostack
+  sessionmanager systemtrayicon sharedmemory systemsemaphore itemmodeltester
+  # Network parts no request of the program takes.
+  dnslookup networkdiskcache sspi topleveldomain
+)
+for feature in "${unused_features[@]}"; do
+  qt_options+=("-DFEATURE_$feature=OFF")
+done
 # EntryPointImplementation gives the WinMain a windowed program starts from.
 targets=(
   Core Gui Widgets Network PrintSupport Concurrent Test EntryPointImplementation
@@ -79,7 +107,9 @@ else
   fi
   touch "$cache/configured"
 fi
-if ! nice -n 5 cmake --build "$qt" -j "$jobs" --target "${targets[@]}" >>"$build_log" 2>&1; then
+# At a lower priority, so that the machine's other work goes on; .ci/run sets
+# the priority of its steps itself (PELMAR_QT_NICE=0).
+if ! nice -n "${PELMAR_QT_NICE:-5}" cmake --build "$qt" -j "$jobs" --target "${targets[@]}" >>"$build_log" 2>&1; then
   tail -n 60 "$build_log" >&2
   log "the Windows Qt build failed (whole log: $build_log)"
   exit 1

@@ -61,7 +61,7 @@ void placeBelow(QDialog& dialog, const QWidget& control)
 } // namespace
 
 bool confirmYesNo(QWidget* parent, const QString& title, const QString& message, const QString& yesText,
-                  const QString& noText, const QWidget* keepInSight)
+                  const QString& noText, const QWidget* keepInSight, ConfirmStart start)
 {
     ModalDialog dialog(parent);
     dialog.setObjectName("confirmDialog");
@@ -81,7 +81,13 @@ bool confirmYesNo(QWidget* parent, const QString& title, const QString& message,
     no->setObjectName("confirmNoButton");
     QPushButton* yes = buttons->addButton(yesText, QDialogButtonBox::AcceptRole);
     yes->setObjectName("confirmYesButton");
-    yes->setDefault(true);
+    if (start == ConfirmStart::No) {
+        yes->setAutoDefault(false);
+        no->setDefault(true);
+        no->setFocus(Qt::OtherFocusReason);
+    } else {
+        yes->setDefault(true);
+    }
     QObject::connect(buttons, &QDialogButtonBox::accepted, &dialog, &QDialog::accept);
     QObject::connect(buttons, &QDialogButtonBox::rejected, &dialog, &QDialog::reject);
     layout->addWidget(heading);

@@ -25,10 +25,18 @@ private:
     bool escapeCancels_ = true;
 };
 
+// Where the keys start in a question, and so what a stray Enter (or a
+// scanner's) answers: "Yes", or "No" for a step that cannot be undone.
+enum class ConfirmStart
+{
+    Yes,
+    No,
+};
+
 // A Yes/No question that cannot be dismissed from outside; true for "Yes".
 // With `keepInSight`, the question opens just below that control, where the
 // window has room for it, instead of over the middle of the parent, so the
 // control stays readable while the question is open.
 bool confirmYesNo(QWidget* parent, const QString& title, const QString& message,
                   const QString& yesText = QStringLiteral("Yes"), const QString& noText = QStringLiteral("No"),
-                  const QWidget* keepInSight = nullptr);
+                  const QWidget* keepInSight = nullptr, ConfirmStart start = ConfirmStart::Yes);

@@ -99,6 +99,36 @@ void paintOn(QWidget& widget, const Look& look)
     draw(painter, widget.rect(), look);
 }
 
+void paintGlyphFace(QWidget& button, const QString& glyph, const Look& look, const QColor& glyphColor)
+{
+    const qreal ratio = button.devicePixelRatioF();
+    const QString key = QStringLiteral("glyphFace:%1:%2:%3:%4:%5:%6:%7x%8:%9:%10")
+                            .arg(glyph)
+                            .arg(look.fill.rgba())
+                            .arg(look.border.rgba())
+                            .arg(look.borderWidth)
+                            .arg(look.radius)
+                            .arg(glyphColor.rgba())
+                            .arg(button.width())
+                            .arg(button.height())
+                            .arg(ratio)
+                            .arg(button.font().key());
+    QPixmap face;
+    if (!QPixmapCache::find(key, &face)) {
+        face = QPixmap((QSizeF(button.size()) * ratio).toSize());
+        face.setDevicePixelRatio(ratio);
+        face.fill(Qt::transparent);
+        QPainter painter(&face);
+        draw(painter, button.rect(), look);
+        painter.setFont(button.font());
+        painter.setPen(glyphColor);
+        painter.drawText(button.rect(), Qt::AlignCenter, glyph);
+        painter.end();
+        QPixmapCache::insert(key, face);
+    }
+    QPainter(&button).drawPixmap(0, 0, face);
+}
+
 void drawOutline(QPainter& painter, const QRect& rect, int corner, const QString& key,
                  const std::function<void(QPainter&, const QRectF&)>& paintCorners)
 {

@@ -35,6 +35,13 @@ void draw(QPainter& painter, const QRect& rect, const Look& look);
 // The panel of `look` over the whole of `widget`, from its paintEvent.
 void paintOn(QWidget& widget, const Look& look);
 
+// A small button's face over the whole of `button`, from its paintEvent: an
+// outline of `look` and `glyph` centred in `glyphColor` in the button's font,
+// drawn once as a picture for each look and copied. A button's style sheet
+// would stroke its round border and shape its glyph anew in every frame that
+// crossed it.
+void paintGlyphFace(QWidget& button, const QString& glyph, const Look& look, const QColor& glyphColor);
+
 // An outline that `paintCorners` draws on a clear square of side
 // 2 * corner + 1 (once for `key` and the painter's pixel ratio), stretched
 // over `rect`: the square's corners at the corners, its middle row and

@@ -1,5 +1,6 @@
 #include "main/app_entry.h"
 
+#include "components/dialog_screen_fit.h"
 #include "components/key_rules.h"
 #include "components/scroll_wheel_guard.h"
 #include "main/app_start_up_qt.h"
@@ -43,6 +44,7 @@ QWidget* pelmarAppMain(int argc, const char* const* argv)
         app_main::setPlatformStartupFuture(app_main::initializePlatformServices());
         installScrollWheelGuard();
         installKeyRules();
+        installDialogScreenFit();
         return new PelmarApp;
     } catch (const std::exception& error) {
         reportStartUpFailure(QStringLiteral("Pelmar Billing could not start.\n\n%1").arg(QString::fromUtf8(error.what())));

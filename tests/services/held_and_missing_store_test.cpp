@@ -66,7 +66,64 @@ protected:
 
 } // namespace
 
-#ifndef _WIN32
+#ifdef _WIN32
+
+// ---------------------------------------------------------------------------
+// Held by another program, on Windows
+
+// Another program holds the store as billing starts: a backup or sync tool
+// that has the database file open letting others only read it, or no one,
+// or another copy of this program with its -shm file locked. Each is told
+// as held, never as damage: nothing is read or written, a restore into a
+// new file refuses to move it, and once the other program lets go, the
+// same load opens the whole store.
+TEST_F(StoreFilesTest, AStoreHeldByAnotherProgramOnWindowsIsToldAsHeld)
+{
+    using Way = pelmar_test::FileHeldByAnotherProcess::Way;
+    struct HolderCase
+    {
+        const char* name;
+        const char* suffix;
+        Way way;
+    };
+    const HolderCase cases[] = {
+        {"a backup tool reading the database file", "", Way::OthersMayRead},
+        {"a sync tool holding the database file alone", "", Way::Alone},
+        {"another copy of this program, by its -shm file", "-shm", Way::WholeFileLocked},
+    };
+    seedShop();
+    for (const HolderCase& row : cases) {
+        SCOPED_TRACE(row.name);
+        const std::string storeBytes = pelmar_test::readFile(databaseFile());
+        pelmar_test::FileHeldByAnotherProcess other(databaseFile().string() + row.suffix, row.way);
+        ASSERT_TRUE(other.holding());
+        try {
+            (void)BillingStoreService::load();
+            ADD_FAILURE() << "a store another program holds was read";
+        } catch (const BillingStoreHeldException& held) {
+            EXPECT_EQ(held.cause(), BillingStoreHeldException::Cause::OpenElsewhere);
+            EXPECT_EQ(held.message(), BillingStoreHeldException::kOpenElsewhereMessage);
+        } catch (const std::exception& error) {
+            ADD_FAILURE() << "told as: " << error.what();
+        }
+        try {
+            (void)BillingStoreService::saveIntoNewDatabase(BillingStoreSnapshot::empty(), BillingDateTime::now());
+            ADD_FAILURE() << "a restore moved a store another program holds";
+        } catch (const BillingStoreHeldException& held) {
+            EXPECT_EQ(held.cause(), BillingStoreHeldException::Cause::OpenElsewhere);
+        } catch (const std::exception& error) {
+            ADD_FAILURE() << "a restore was told: " << error.what();
+        }
+        other.release();
+        EXPECT_EQ(pelmar_test::readFile(databaseFile()), storeBytes);
+        const BillingStoreSnapshot loaded = BillingStoreService::load();
+        EXPECT_EQ(loaded.bills->size(), std::size_t(kBills));
+        EXPECT_EQ(loaded.nextBillNumber, kBills + 1);
+        detail::resetForTesting();
+    }
+}
+
+#else
 
 // ---------------------------------------------------------------------------
 // Held by another program
@@ -164,6 +221,83 @@ TEST_F(StoreFilesTest, AShmFileThisProgramMayNotWriteIsToldAsSuchNotAsDamage)
 
     unwritable.release();
     EXPECT_EQ(BillingStoreService::load().bills->size(), std::size_t(kBills));
+}
+
+#ifdef __linux__
+
+// A folder this program may not write in (another user's, an immutable or
+// read-only one; root is refused only by the last two): the -shm file, or a
+// first start's store, cannot be made there. Told as the folder that cannot
+// be written, naming it, never as another user's file to delete; once it may
+// be written, the store opens.
+TEST_F(StoreFilesTest, AFolderThisProgramMayNotWriteIsToldAsSuch)
+{
+    struct FolderCase
+    {
+        const char* name;
+        bool withStore;
+    };
+    for (const FolderCase row : {FolderCase{"a store beside no -shm file", true}, FolderCase{"a first start", false}}) {
+        SCOPED_TRACE(row.name);
+        detail::resetForTesting();
+        if (row.withStore)
+            seedShop();
+        ASSERT_FALSE(fs::exists(databaseFile().string() + "-shm"));
+        pelmar_test::ImmovableFile unwritable(dir_.path());
+        if (!unwritable.held())
+            GTEST_SKIP() << "no folder here can be made one this process may not write";
+        try {
+            (void)BillingStoreService::load();
+            ADD_FAILURE() << "a store opened in a folder this program may not write";
+        } catch (const BillingStoreHeldException& held) {
+            EXPECT_EQ(held.cause(), BillingStoreHeldException::Cause::FolderNotWritable);
+            EXPECT_EQ(held.message(), "The billing data cannot be opened: this program may not write in its folder " +
+                                          dir_.path().string() +
+                                          ". Let this user change files in that folder (its owner or an "
+                                          "administrator can), or make its disk writable again, then choose Try "
+                                          "again.");
+        }
+        EXPECT_FALSE(fs::exists(databaseFile().string() + "-shm"));
+        unwritable.release();
+        EXPECT_EQ(BillingStoreService::load().bills->size(), std::size_t(row.withStore ? kBills : 0));
+        detail::resetForTesting();
+        for (const char* suffix : {"", "-wal", "-shm"})
+            fs::remove(databaseFile().string() + suffix);
+        // The next case stands for another computer, where no store was made.
+        ASSERT_TRUE(PreferenceStore::instance()->remove(BillingStoreService::kStoreMadePreferenceKey));
+    }
+}
+
+#endif
+
+// "Start empty store" where the store's folder is no longer there (a drive
+// unplugged): told as the folder that is not there, naming it; nothing is
+// made elsewhere, and once the folder is back the empty store is made.
+TEST_F(StoreFilesTest, AnEmptyStoreStartedWhereTheFolderIsNoLongerThereSaysSo)
+{
+    const fs::path drive = dir_.file("drive");
+    const fs::path folder = drive / "databases";
+    fs::create_directories(folder);
+    SqlDatabase::setDatabasesPath(folder.string());
+    detail::resetForTesting();
+    ASSERT_TRUE(BillingBackupService::createDailyAutoBackupIfNeeded(seedShop()));
+    fs::remove_all(drive);
+
+    EXPECT_THROW((void)BillingStoreService::load(), BillingStoreMissingException);
+    try {
+        BillingStoreService::startEmptyStore();
+        ADD_FAILURE() << "a store was started in a folder that is not there";
+    } catch (const BillingStoreHeldException& held) {
+        EXPECT_EQ(held.cause(), BillingStoreHeldException::Cause::FolderMissing);
+        EXPECT_EQ(held.message(), "The billing data cannot be opened: its folder " + folder.string() +
+                                      " is not there. If it is on a drive or network folder that is no longer "
+                                      "connected, connect it again, then choose Try again.");
+    }
+    EXPECT_FALSE(fs::exists(drive));
+
+    fs::create_directories(folder);
+    BillingStoreService::startEmptyStore();
+    EXPECT_FALSE(BillingStoreService::load().hasBusinessData());
 }
 
 #endif

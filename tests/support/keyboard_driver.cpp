@@ -2,6 +2,7 @@
 
 #include "components/key_rules.h"
 #include "support/dialog_driver.h"
+#include "support/wait_until.h"
 
 #include <QAbstractButton>
 #include <QAbstractSpinBox>
@@ -22,6 +23,38 @@
 #include <functional>
 
 namespace pelmar_test {
+
+std::string keysAt()
+{
+    QWidget* focused = QApplication::focusWidget();
+    if (!focused)
+        return "nowhere";
+    return std::string(focused->metaObject()->className()) + " " + focused->objectName().toStdString();
+}
+
+QWidget* keyTarget()
+{
+    if (QWidget* popup = QApplication::activePopupWidget())
+        return popup->focusWidget() ? popup->focusWidget() : popup;
+    if (QWidget* focused = QApplication::focusWidget())
+        return focused;
+    return QApplication::activeWindow();
+}
+
+void pressKey(Qt::Key key, Qt::KeyboardModifiers modifiers)
+{
+    QWidget* target = keyTarget();
+    ASSERT_NE(target, nullptr) << "no window takes the keys";
+    QTest::keyClick(target, key, modifiers);
+}
+
+void inFront(QWidget* opened)
+{
+    opened->window()->activateWindow();
+    ASSERT_TRUE(waitUntil([opened] { return opened->isAncestorOf(QApplication::focusWidget()); }))
+        << opened->objectName().toStdString() << " never took the keys; they are on " << keysAt();
+    settle();
+}
 
 void typeText(QWidget* target, const QString& text)
 {

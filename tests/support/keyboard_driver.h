@@ -5,6 +5,7 @@
 // pressed.
 
 #include <QList>
+#include <QtGlobal>
 #include <QPointer>
 #include <QString>
 #include <QTimer>
@@ -18,6 +19,17 @@ class QDialog;
 class QWidget;
 
 namespace pelmar_test {
+
+// Where the keys are, told in a failure.
+std::string keysAt();
+// Where a keyboard's key goes: the open menu, else the focused control,
+// else the window in front.
+QWidget* keyTarget();
+// A key pressed as a keyboard sends it: to what has the keys, shortcuts
+// first. A failure when no window takes it.
+void pressKey(Qt::Key key, Qt::KeyboardModifiers modifiers = Qt::NoModifier);
+// The shown dialog or sheet in front, with the keys inside it.
+void inFront(QWidget* opened);
 
 // Types `text` into `target` as a keyboard of any script sends it: one key
 // press and release per character, carrying the character as its text

@@ -1,3 +1,4 @@
+#include "components/dialog_screen_fit.h"
 #include "components/key_rules.h"
 #include "components/scroll_wheel_guard.h"
 #include "support/shop_screens.h"
@@ -43,6 +44,7 @@ int main(int argc, char** argv)
     // dropdown under the pointer, and Enter presses the focused button.
     installScrollWheelGuard();
     installKeyRules();
+    installDialogScreenFit();
     ::testing::InitGoogleTest(&count, arguments.data());
     return RUN_ALL_TESTS();
 }

@@ -7,6 +7,8 @@
 #include <QScreen>
 #include <QString>
 
+#include <vector>
+
 namespace pelmar_test {
 
 namespace {
@@ -23,7 +25,9 @@ QByteArray offscreenScreensConfiguration()
     // The platform's own first screen, as it is without settings.
     QJsonArray screens{QJsonObject{{"name", ""}, {"x", 0}, {"y", 0}, {"width", 800}, {"height", 800}}};
     int x = 800;
-    for (const ShopScreen& screen : kShopScreens) {
+    std::vector<ShopScreen> shops(kShopScreens.begin(), kShopScreens.end());
+    shops.push_back(kNetbookScreen);
+    for (const ShopScreen& screen : shops) {
         screens.append(QJsonObject{{"name", screenName(screen)},
                                    {"x", x},
                                    {"y", 0},

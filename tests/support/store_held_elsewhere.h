@@ -6,7 +6,161 @@
 // straight through the SQLite library (its own shared memory, as every
 // other program uses), reads it, and keeps it open until released.
 
-#ifndef _WIN32
+#ifdef _WIN32
+
+#include "support/hang_limit.h"
+
+#include <windows.h>
+
+#include <cwchar>
+#include <filesystem>
+#include <string>
+
+namespace pelmar_test {
+
+// Another program holding a file of the store on Windows, from another
+// process: a backup or sync tool that opens the database file letting
+// others read it only, or no one; or another copy of this program, which
+// locks the whole -shm file. The process is a copy of the test program
+// itself, started with what to hold in its environment: it holds the file
+// before any test runs, says so on its standard output, and ends once its
+// standard input closes.
+namespace held_file_detail {
+
+inline constexpr const wchar_t* kFileVariable = L"PELMAR_TEST_HOLD_FILE";
+inline constexpr const wchar_t* kShareVariable = L"PELMAR_TEST_HOLD_SHARE";
+inline constexpr const wchar_t* kLockVariable = L"PELMAR_TEST_HOLD_LOCK";
+
+inline std::wstring variable(const wchar_t* name)
+{
+    const DWORD length = GetEnvironmentVariableW(name, nullptr, 0);
+    if (length == 0)
+        return {};
+    std::wstring value(length, L'\0');
+    value.resize(GetEnvironmentVariableW(name, value.data(), length));
+    return value;
+}
+
+// In the holding copy: holds the file, then waits; in any other, nothing.
+inline bool holdIfAsked()
+{
+    const std::wstring file = variable(kFileVariable);
+    if (file.empty())
+        return false;
+    const bool lock = !variable(kLockVariable).empty();
+    const DWORD share = lock ? FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE
+                             : DWORD(std::wcstoul(variable(kShareVariable).c_str(), nullptr, 10));
+    const HANDLE held = CreateFileW(file.c_str(), lock ? GENERIC_READ | GENERIC_WRITE : GENERIC_READ, share, nullptr,
+                                    lock ? OPEN_ALWAYS : OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+    bool holding = held != INVALID_HANDLE_VALUE;
+    if (holding && lock) {
+        OVERLAPPED start{};
+        holding = LockFileEx(held, LOCKFILE_EXCLUSIVE_LOCK | LOCKFILE_FAIL_IMMEDIATELY, 0, MAXDWORD, MAXDWORD, &start);
+    }
+    const char answer = holding ? 'y' : 'n';
+    DWORD count = 0;
+    WriteFile(GetStdHandle(STD_OUTPUT_HANDLE), &answer, 1, &count, nullptr);
+    char ignored = 0;
+    while (ReadFile(GetStdHandle(STD_INPUT_HANDLE), &ignored, 1, &count, nullptr) && count > 0) {
+    }
+    if (held != INVALID_HANDLE_VALUE)
+        CloseHandle(held);
+    ExitProcess(0);
+}
+
+inline const bool holdingCopy = holdIfAsked();
+
+} // namespace held_file_detail
+
+class FileHeldByAnotherProcess
+{
+public:
+    enum class Way
+    {
+        // Opened to read, letting others read it only.
+        OthersMayRead,
+        // Opened to read, letting no one else open it.
+        Alone,
+        // Opened to read and write, the whole file locked: another copy of
+        // this program holding its -shm file.
+        WholeFileLocked,
+    };
+
+    FileHeldByAnotherProcess(const std::filesystem::path& file, Way way)
+    {
+        (void)held_file_detail::holdingCopy;
+        SECURITY_ATTRIBUTES inherited{sizeof(SECURITY_ATTRIBUTES), nullptr, TRUE};
+        HANDLE inputRead = nullptr;
+        HANDLE outputWrite = nullptr;
+        HANDLE outputRead = nullptr;
+        if (!CreatePipe(&inputRead, &release_, &inherited, 0))
+            return;
+        if (!CreatePipe(&outputRead, &outputWrite, &inherited, 0)) {
+            CloseHandle(inputRead);
+            return;
+        }
+        SetHandleInformation(release_, HANDLE_FLAG_INHERIT, 0);
+        SetHandleInformation(outputRead, HANDLE_FLAG_INHERIT, 0);
+        std::wstring self(MAX_PATH, L'\0');
+        self.resize(GetModuleFileNameW(nullptr, self.data(), DWORD(self.size())));
+        SetEnvironmentVariableW(held_file_detail::kFileVariable, file.wstring().c_str());
+        SetEnvironmentVariableW(held_file_detail::kShareVariable, way == Way::OthersMayRead ? L"1" : L"0");
+        SetEnvironmentVariableW(held_file_detail::kLockVariable, way == Way::WholeFileLocked ? L"1" : nullptr);
+        STARTUPINFOW start{};
+        start.cb = sizeof start;
+        start.dwFlags = STARTF_USESTDHANDLES;
+        start.hStdInput = inputRead;
+        start.hStdOutput = outputWrite;
+        start.hStdError = GetStdHandle(STD_ERROR_HANDLE);
+        std::wstring command = L"\"" + self + L"\"";
+        PROCESS_INFORMATION process{};
+        const bool started = CreateProcessW(self.c_str(), command.data(), nullptr, nullptr, TRUE, 0, nullptr, nullptr,
+                                            &start, &process);
+        for (const wchar_t* name :
+             {held_file_detail::kFileVariable, held_file_detail::kShareVariable, held_file_detail::kLockVariable})
+            SetEnvironmentVariableW(name, nullptr);
+        CloseHandle(inputRead);
+        CloseHandle(outputWrite);
+        if (started) {
+            process_ = process.hProcess;
+            CloseHandle(process.hThread);
+            char answer = 'n';
+            DWORD count = 0;
+            holding_ = ReadFile(outputRead, &answer, 1, &count, nullptr) && count == 1 && answer == 'y';
+        }
+        CloseHandle(outputRead);
+    }
+    ~FileHeldByAnotherProcess() { release(); }
+    FileHeldByAnotherProcess(const FileHeldByAnotherProcess&) = delete;
+    FileHeldByAnotherProcess& operator=(const FileHeldByAnotherProcess&) = delete;
+
+    // The other process has the file open as asked.
+    bool holding() const { return holding_; }
+
+    // The other process lets the file go and ends.
+    void release()
+    {
+        if (release_) {
+            CloseHandle(release_);
+            release_ = nullptr;
+        }
+        if (process_) {
+            WaitForSingleObject(process_, DWORD(kHangLimitMs));
+            CloseHandle(process_);
+            process_ = nullptr;
+        }
+        holding_ = false;
+    }
+
+private:
+    HANDLE release_ = nullptr;
+    HANDLE process_ = nullptr;
+    bool holding_ = false;
+};
+
+} // namespace pelmar_test
+
+#else
 
 #include "services/sql/sql_database.h"
 

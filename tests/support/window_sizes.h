@@ -25,6 +25,10 @@ inline constexpr std::array<ShopScreen, 4> kShopScreens = {{
     {"1920x1080", 1920, 1080 - kTaskBarHeight},
 }};
 
+// A netbook's 1024 x 600 screen, the least room a shop's screen leaves:
+// every dialog fits it too, its buttons in sight.
+inline constexpr ShopScreen kNetbookScreen = {"1024x600", 1024, 600 - kTaskBarHeight};
+
 // What a window's title bar takes from a screen, and a dialog's from the
 // room it opens in.
 inline constexpr int kTitleBarHeight = 31;

@@ -24,9 +24,13 @@
 #include <system_error>
 #include <unordered_set>
 
-#ifndef _WIN32
+#ifdef _WIN32
+#include <windows.h>
+#else
+#include <cerrno>
 #include <fcntl.h>
 #include <sys/stat.h>
+#include <unistd.h>
 #endif
 
 namespace billing_store_files {
@@ -728,33 +732,95 @@ std::vector<fs::path> keptStoreCopies(const fs::path& database)
 
 // --- Held by another program -----------------------------------------------------
 
+namespace {
+
+// Whether this process may make a file in the folder: its rights, and a disk
+// that is not read-only. A folder that cannot be looked at counts as one
+// that may be written: nothing is known against it.
+bool folderWritable(const fs::path& folder)
+{
+#ifdef _WIN32
+    // Windows tells a folder's rights only by trying them: a file made and
+    // gone at once.
+    const fs::path probe = folder / pathFromUtf8(".pelmar_write_check_" + std::to_string(GetCurrentProcessId()));
+    const HANDLE handle = CreateFileW(probe.wstring().c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW,
+                                      FILE_ATTRIBUTE_TEMPORARY | FILE_FLAG_DELETE_ON_CLOSE, nullptr);
+    if (handle != INVALID_HANDLE_VALUE) {
+        CloseHandle(handle);
+        return true;
+    }
+    const DWORD error = GetLastError();
+    return error != ERROR_ACCESS_DENIED && error != ERROR_WRITE_PROTECT;
+#else
+    // Root too is refused by a read-only disk and an immutable folder.
+    if (::access(folder.c_str(), W_OK) == 0)
+        return true;
+    return errno != EACCES && errno != EPERM && errno != EROFS;
+#endif
+}
+
+[[noreturn]] void raiseFolderNotWritable(const fs::path& database, const std::exception_ptr& failure)
+{
+    std::clog << "Billing store: " << utf8FromPath(database.parent_path()) << " may not be written by this program\n";
+    throw BillingStoreHeldException(BillingStoreHeldException::Cause::FolderNotWritable, utf8FromPath(database),
+                                    failureText(failure));
+}
+
+} // namespace
+
 void raiseIfHeld(const std::exception_ptr& failure, const fs::path& database)
 {
     int code = 0;
+    int systemError = 0;
     try {
         std::rethrow_exception(failure);
     } catch (const SqlException& error) {
         code = error.code();
+        systemError = error.systemError();
     } catch (...) {
         return;
     }
     const std::string path = utf8FromPath(database);
+    // The -shm file, or a new store's database file, could not be made or
+    // opened for writing in a folder this process may not write in: the
+    // folder is what to mend, whatever lies there.
+    const bool newStoreRefused = (code & 0xff) == SQLITE_CANTOPEN && lookAt(database).kind == NameLook::Kind::Nothing;
+    if ((code == sql_wal_index::kIndexFileNotWritable || newStoreRefused) && !folderWritable(database.parent_path()))
+        raiseFolderNotWritable(database, failure);
     if (code == sql_wal_index::kIndexFileNotWritable) {
         std::clog << "Billing store: " << indexFileOf(database) << " cannot be opened for writing\n";
         throw BillingStoreHeldException(BillingStoreHeldException::Cause::IndexFileNotWritable, path,
                                         failureText(failure));
     }
-    if ((code & 0xff) == SQLITE_BUSY) {
+#ifdef _WIN32
+    // Another program took the database file without letting others write
+    // it between the look before the open and SQLite's own open.
+    const bool sharingRefused = (code & 0xff) == SQLITE_CANTOPEN &&
+                                (systemError == ERROR_SHARING_VIOLATION || systemError == ERROR_LOCK_VIOLATION);
+#else
+    const bool sharingRefused = false;
+    (void)systemError;
+#endif
+    if ((code & 0xff) == SQLITE_BUSY || sharingRefused) {
         std::clog << "Billing store: " << path << " is held by another program\n";
         throw BillingStoreHeldException(BillingStoreHeldException::Cause::OpenElsewhere, path, failureText(failure));
     }
+}
+
+void requireFolderThere(const fs::path& database)
+{
+    if (lookAt(database.parent_path()).kind != NameLook::Kind::Nothing)
+        return;
+    std::clog << "Billing store: the folder " << utf8FromPath(database.parent_path()) << " is not there\n";
+    throw BillingStoreHeldException(BillingStoreHeldException::Cause::FolderMissing, utf8FromPath(database),
+                                    "the folder is not there");
 }
 
 void requireNotHeld(const fs::path& database)
 {
     if (sql_wal_index::heldByAnotherProcess(utf8FromPath(database)))
         throw BillingStoreHeldException(BillingStoreHeldException::Cause::OpenElsewhere, utf8FromPath(database),
-                                        "another process has its -shm file locked");
+                                        "another process holds its file or its -shm file");
 }
 
 // --- Tests -------------------------------------------------------------------------
@@ -782,8 +848,22 @@ namespace {
 
 std::string heldMessage(BillingStoreHeldException::Cause cause, const std::string& databasePath)
 {
-    if (cause == BillingStoreHeldException::Cause::OpenElsewhere)
+    const std::string folder = utf8_path::utf8FromPath(
+        std::filesystem::path(utf8_path::pathFromUtf8(databasePath).parent_path()).make_preferred());
+    switch (cause) {
+    case BillingStoreHeldException::Cause::OpenElsewhere:
         return std::string(BillingStoreHeldException::kOpenElsewhereMessage);
+    case BillingStoreHeldException::Cause::FolderNotWritable:
+        return "The billing data cannot be opened: this program may not write in its folder " + folder +
+               ". Let this user change files in that folder (its owner or an administrator can), or make its disk "
+               "writable again, then choose Try again.";
+    case BillingStoreHeldException::Cause::FolderMissing:
+        return "The billing data cannot be opened: its folder " + folder +
+               " is not there. If it is on a drive or network folder that is no longer connected, connect it again, "
+               "then choose Try again.";
+    case BillingStoreHeldException::Cause::IndexFileNotWritable:
+        break;
+    }
     return "The billing data cannot be opened: this program may not write to its file " +
            billing_store_files::indexFileOf(utf8_path::pathFromUtf8(databasePath)) +
            ", which another user or a run with other rights left. That file holds no bills. Close any program that "

@@ -209,12 +209,18 @@ std::vector<std::filesystem::path> keptStoreCopies(const std::filesystem::path& 
 // process holds the store: SQLite's "database is locked", which the in-memory
 // log index gives at once while another process has the file's -shm file
 // locked; or a -shm file this process may not open for writing (another
-// user's, a run with other rights). Raises BillingStoreHeldException for
-// either; returns otherwise.
+// user's, a run with other rights); or, where no -shm file is there to
+// blame, or no database file, a folder this process may not write in.
+// Raises BillingStoreHeldException for each; returns otherwise.
 void raiseIfHeld(const std::exception_ptr& failure, const std::filesystem::path& database);
+// Raises BillingStoreHeldException (FolderMissing) when the folder the
+// database file belongs in is not there: SQLite would fail to make the
+// store there without saying why.
+void requireFolderThere(const std::filesystem::path& database);
 // Raises BillingStoreHeldException when another process holds the store's
-// file (it has the -shm file locked); returns otherwise, also when the file
-// cannot be looked at. For a step that moves the store's files, which must
+// file (it has the -shm file locked; on Windows also one that holds the
+// database file itself); returns otherwise, also when the file cannot be
+// looked at. For a step that moves the store's files, which must
 // never move a store another program is using.
 void requireNotHeld(const std::filesystem::path& database);
 

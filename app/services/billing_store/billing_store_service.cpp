@@ -1002,6 +1002,14 @@ SqlDatabase& openSettledDatabase(NewStore newStore = NewStore::Allowed)
     const bool hadContent = billing_store_files::databaseBytes(database) > 0;
     if (!hadContent && newStore == NewStore::OnlyWithoutTraces)
         requireNoStoreWasHere(database);
+    if (!hadContent)
+        billing_store_files::requireFolderThere(database);
+#ifdef _WIN32
+    // A program that holds the file itself (a backup or a sync tool) would
+    // have SQLite retry, then open it read-only or fail as if it could not
+    // be read: it is told as held before SQLite tries.
+    billing_store_files::requireNotHeld(database);
+#endif
     try {
         shared.database = openStoreFile(BillingStoreService::kDatabaseFileName);
     } catch (...) {
@@ -2962,6 +2970,42 @@ void writeKeptCopyInto(const fs::path& file, const fs::path& copy, std::int64_t 
     requireRestoredFileAlone(file);
 }
 
+// Puts a new database file in the store's place, as a restore does: `write`
+// makes it beside the store, and only once it is whole on the disk do the
+// store's files go aside whole and the store open on it. A store another
+// program has open is in use, not lost: moving it aside would take the
+// shop's day from under that program. Gives where the old files went.
+std::optional<fs::path> swapInNewDatabase(const billing_store_restore_swap::RestoreFiles& files,
+                                          const BillingDateTime& now, const std::function<void()>& write,
+                                          std::string_view what)
+{
+    billing_store_files::requireNotHeld(files.database);
+    finishInterruptedRestore(files.database);
+    billing_store_restore_swap::clearRestoredFileNames(files);
+    try {
+        write();
+    } catch (...) {
+        // What writing taught the store of the tables is of the other file.
+        closeDatabase(false);
+        billing_store_restore_swap::discardRestoredFile(files);
+        throw;
+    }
+    closeDatabase(false);
+
+    const std::optional<fs::path> aside = billing_store_restore_swap::putRestoredFileInPlace(files, now);
+    // The new store is in place whatever fails from here on; the next open
+    // removes a note left behind and reports what keeps it from opening.
+    try {
+        billing_store_restore_swap::endSwap(files);
+        openSettledDatabase();
+        // Written whole a moment ago.
+        state().fileCheckDue = false;
+    } catch (const std::exception& error) {
+        std::clog << "Billing store: " << what << " is in place but was not opened yet: " << error.what() << "\n";
+    }
+    return aside;
+}
+
 } // namespace
 
 // ---------------------------------------------------------------------------
@@ -3179,23 +3223,8 @@ std::optional<std::string> BillingStoreService::openKeptCopy(const std::string& 
         }
     }
     closeDatabase(false);
-    billing_store_files::requireNotHeld(files.database);
-    finishInterruptedRestore(files.database);
-    billing_store_restore_swap::clearRestoredFileNames(files);
-    try {
-        writeKeptCopyInto(files.restored, copy, storeNext);
-    } catch (...) {
-        billing_store_restore_swap::discardRestoredFile(files);
-        throw;
-    }
-    const std::optional<fs::path> aside = billing_store_restore_swap::putRestoredFileInPlace(files, now);
-    try {
-        billing_store_restore_swap::endSwap(files);
-        openSettledDatabase();
-        state().fileCheckDue = false;
-    } catch (const std::exception& error) {
-        std::clog << "Billing store: the kept copy is in place but was not opened yet: " << error.what() << "\n";
-    }
+    const std::optional<fs::path> aside = swapInNewDatabase(
+        files, now, [&] { writeKeptCopyInto(files.restored, copy, storeNext); }, "the kept copy");
     std::clog << "Billing store: the kept copy " << keptCopy << " was opened as the store\n";
     return aside ? std::optional(utf8FromPath(*aside)) : std::nullopt;
 }
@@ -3233,33 +3262,8 @@ std::optional<std::string> BillingStoreService::saveIntoNewDatabase(const Billin
     // closing connection, and go aside together only once the restored store
     // is whole on the disk beside them.
     closeDatabase(true);
-    // A store another program has open is in use, not lost: moving it aside
-    // would take the shop's day from under that program.
-    billing_store_files::requireNotHeld(files.database);
-    finishInterruptedRestore(files.database);
-    billing_store_restore_swap::clearRestoredFileNames(files);
-    try {
-        writeRestoredFile(files.restored, snapshot);
-    } catch (...) {
-        // What writing taught the store of the tables is of the other file.
-        closeDatabase(false);
-        billing_store_restore_swap::discardRestoredFile(files);
-        throw;
-    }
-    closeDatabase(false);
-
-    const std::optional<fs::path> aside = billing_store_restore_swap::putRestoredFileInPlace(files, now);
-    // The restored store is in place whatever fails from here on; the next
-    // open removes a note left behind and reports what keeps it from opening.
-    try {
-        billing_store_restore_swap::endSwap(files);
-        openSettledDatabase();
-        // Written whole by this restore a moment ago.
-        state().fileCheckDue = false;
-    } catch (const std::exception& error) {
-        std::clog << "Billing store: the restored database is in place but was not opened yet: " << error.what()
-                  << "\n";
-    }
+    const std::optional<fs::path> aside = swapInNewDatabase(
+        files, now, [&] { writeRestoredFile(files.restored, snapshot); }, "the restored database");
     return aside ? std::optional(utf8FromPath(*aside)) : std::nullopt;
 }
 

@@ -82,9 +82,11 @@ std::string billingDiskFullMessage(const std::string& folder,
 // A store that another program has open (a second copy of this program, a
 // database viewer, SQLite's command line), or whose -shm file this process
 // may not open for writing (another user's, or a run with other rights left
-// it). Nothing stored is damaged and no restore is called for: the same load
-// opens the store whole once the other program lets go, or the file is gone.
-// Nothing is read from a store held so, and nothing written into it.
+// it), or whose folder this process may not write in or cannot find (a drive
+// unplugged). Nothing stored is damaged and no restore is called for: the
+// same load opens the store whole once the other program lets go, the file
+// is gone, or the folder is back and may be written. Nothing is read from a
+// store held so, and nothing written into it.
 class BillingStoreHeldException : public std::runtime_error
 {
 public:
@@ -92,6 +94,12 @@ public:
     {
         OpenElsewhere,
         IndexFileNotWritable,
+        // The folder of the database file refuses this process a new file
+        // (its rights, a read-only disk): the -shm file, or the store itself.
+        FolderNotWritable,
+        // The folder of the database file is not there, where a new store
+        // would be made.
+        FolderMissing,
     };
     static constexpr std::string_view kOpenElsewhereMessage =
         "The billing data is open in another program. Close it, then choose Try again.";
@@ -103,7 +111,10 @@ public:
     // opened: this program may not write to its file <path>-shm, which
     // another user or a run with other rights left. That file holds no
     // bills. Close any program that has the billing data open, delete that
-    // file, then choose Try again." what() is the same.
+    // file, then choose Try again."; for the folder: "The billing data
+    // cannot be opened: this program may not write in its folder <folder>.
+    // ..." or "The billing data cannot be opened: its folder <folder> is not
+    // there. ..." what() is the same.
     const std::string& message() const { return message_; }
     // The full path of the database file.
     const std::string& databasePath() const { return databasePath_; }

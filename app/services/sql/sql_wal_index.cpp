@@ -100,7 +100,7 @@ int ProcessLock::acquire(const std::string& path)
         const DWORD error = GetLastError();
         if (error == ERROR_SHARING_VIOLATION || error == ERROR_LOCK_VIOLATION)
             return SQLITE_BUSY;
-        return error == ERROR_ACCESS_DENIED ? kIndexFileNotWritable : SQLITE_CANTOPEN;
+        return error == ERROR_ACCESS_DENIED || error == ERROR_WRITE_PROTECT ? kIndexFileNotWritable : SQLITE_CANTOPEN;
     }
     OVERLAPPED start{};
     if (!LockFileEx(handle_, LOCKFILE_EXCLUSIVE_LOCK | LOCKFILE_FAIL_IMMEDIATELY, 0, MAXDWORD, MAXDWORD, &start)) {
@@ -137,10 +137,11 @@ int ProcessLock::acquire(const std::string& path)
     path_ = path;
     descriptor_ = ::open(path.c_str(), O_RDWR | O_CREAT | O_NOFOLLOW | O_CLOEXEC, 0600);
     if (descriptor_ < 0) {
-        // Another user's file, or one made read-only: no lock can be taken
-        // over it that keeps other processes off the log.
+        // Another user's file, one made read-only, or a folder or disk that
+        // refuses a new file: no lock can be taken over it that keeps other
+        // processes off the log.
         const int error = errno;
-        return error == EACCES || error == EPERM ? kIndexFileNotWritable : SQLITE_CANTOPEN;
+        return error == EACCES || error == EPERM || error == EROFS ? kIndexFileNotWritable : SQLITE_CANTOPEN;
     }
     struct flock whole{};
     whole.l_type = F_WRLCK;
@@ -634,6 +635,21 @@ bool heldByAnotherProcess(const std::string& databasePath)
 #ifdef _WIN32
     if (shared.indexes.count(databasePath))
         return false;
+    // A program that holds the database file itself without letting others
+    // write it (a backup or a sync tool copying it): SQLite would retry for
+    // seconds, then open it read-only or not at all. Other SQLite
+    // connections let others read and write, and pass.
+    const HANDLE database = CreateFileW(utf8_path::pathFromUtf8(databasePath).wstring().c_str(),
+                                        GENERIC_READ | GENERIC_WRITE,
+                                        FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr, OPEN_EXISTING,
+                                        FILE_ATTRIBUTE_NORMAL, nullptr);
+    if (database == INVALID_HANDLE_VALUE) {
+        const DWORD error = GetLastError();
+        if (error == ERROR_SHARING_VIOLATION || error == ERROR_LOCK_VIOLATION)
+            return true;
+    } else {
+        CloseHandle(database);
+    }
     const std::wstring wide = utf8_path::pathFromUtf8(indexFile).wstring();
     const HANDLE handle = CreateFileW(wide.c_str(), GENERIC_READ,
                                       FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr, OPEN_EXISTING,

@@ -30,7 +30,8 @@
 // with SQLITE_PROTOCOL ("locking protocol"), some ten seconds later.
 // Neither ever reads a log whose index it cannot see. A "-shm" file this
 // process may not open for writing (another user's, or a run with other
-// rights left it) refuses the open as well, with kIndexFileNotWritable:
+// rights left it), or may not make (a folder it may not write in, a
+// read-only disk), refuses the open as well, with kIndexFileNotWritable:
 // the file holds no data, but without it no process can keep the others
 // off the log. The program runs once per user, so this costs nothing.
 
@@ -53,9 +54,11 @@ void install();
 
 // Whether another process holds the database at `databasePath`: it has the
 // "-shm" file beside it locked, as a process using this VFS or SQLite's own
-// shared memory does for as long as it has the file open. False while this
-// process has the file open itself, and when nothing can be looked at.
-// Takes no lock of its own.
+// shared memory does for as long as it has the file open; on Windows also
+// when it has the database file or the "-shm" file open without letting
+// others write it (a backup or a sync tool). False while this process has
+// the file open itself, and when nothing can be looked at. Takes no lock of
+// its own.
 bool heldByAnotherProcess(const std::string& databasePath);
 
 } // namespace sql_wal_index

@@ -32,30 +32,6 @@ using namespace pelmar_test;
 
 namespace {
 
-// Where the keys are, told in a failure.
-std::string keysAt()
-{
-    QWidget* focused = QApplication::focusWidget();
-    if (!focused)
-        return "nowhere";
-    return std::string(focused->metaObject()->className()) + " " + focused->objectName().toStdString();
-}
-
-// Where a keyboard's key goes: the focused control, else the window in front.
-QWidget* keyTarget()
-{
-    if (QWidget* focused = QApplication::focusWidget())
-        return focused;
-    return QApplication::activeWindow();
-}
-
-void pressKey(Qt::Key key)
-{
-    QWidget* target = keyTarget();
-    ASSERT_NE(target, nullptr) << "no window takes the keys";
-    QTest::keyClick(target, key);
-}
-
 // Tab from where the keys are until they reach the named control, then
 // Enter on it.
 void tabToAndPress(QWidget* screen, const char* name)
@@ -79,15 +55,6 @@ void clickFromTheDiscount(QWidget* screen, const char* name)
     auto* control = screen->findChild<QWidget*>(QString::fromLatin1(name));
     ASSERT_NE(control, nullptr) << name;
     QTest::mouseClick(control, Qt::LeftButton);
-}
-
-// The shown dialog or sheet in front, with the keys inside it.
-void inFront(QWidget* opened)
-{
-    opened->window()->activateWindow();
-    ASSERT_TRUE(waitUntil([opened] { return opened->isAncestorOf(QApplication::focusWidget()); }))
-        << opened->objectName().toStdString() << " never took the keys; they are on " << keysAt();
-    settle();
 }
 
 void escape(QWidget* opened)

@@ -1,6 +1,7 @@
-// Every dialog the dashboard opens, on each common shop screen, in both
-// appearances, holding what shops really type: 200-character names,
-// Devanagari names and seven-digit totals. A dialog must fit its screen, every
+// Every dialog the dashboard opens, on each common shop screen and a
+// netbook's 1024 x 600, in both appearances, holding what shops really type:
+// 200-character names, Devanagari names and seven-digit totals. A dialog
+// must fit its screen, every
 // control must be in sight or reachable by scrolling, and every text must fit
 // its room unless it wraps or ends in an ellipsis. The report boards' texts
 // are held to the same rule. With PELMAR_SCREENSHOT_DIR set, each dialog is
@@ -17,6 +18,7 @@
 #include "screens/billing_dashboard/catalogue/default_source_picker_dialog.h"
 #include "screens/billing_dashboard/catalogue/product_dialog.h"
 #include "screens/billing_dashboard/catalogue/quick_barcode_assign_dialog.h"
+#include "screens/billing_dashboard/shared/backup_restore_widgets.h"
 #include "screens/billing_dashboard/shared/business_date_widgets.h"
 #include "screens/billing_dashboard/shared/slot_operation_dialogs.h"
 #include "screens/billing_dashboard/controller/slot_settings_dialog.h"
@@ -37,6 +39,7 @@
 #include "screens/billing_dashboard/returns/sales_exchange_dialog.h"
 #include "screens/billing_dashboard/returns/sales_return_dialog.h"
 #include "screens/billing_dashboard/returns/settlement_mode_dialogs.h"
+#include "services/billing_store/billing_backup_service.h"
 #include "services/printer_service/printer_service.h"
 #include "services/shell/appearance_service.h"
 #include "services/windows_print_service/windows_print_service.h"
@@ -124,7 +127,9 @@ TEST_P(DialogLayoutTest, FitsEveryShopScreenInBothAppearances)
     for (const bool light : {true, false}) {
         AppearanceService::instance().setLightMode(light);
         app_main::applyPelmarTheme(light);
-        for (const ShopScreen& size : kShopScreens) {
+        std::vector<ShopScreen> sizes(kShopScreens.begin(), kShopScreens.end());
+        sizes.push_back(kNetbookScreen);
+        for (const ShopScreen& size : sizes) {
             QScreen* screen = screenFor(size);
             if (!screen && QGuiApplication::platformName() != QLatin1String("offscreen"))
                 continue;
@@ -165,6 +170,90 @@ INSTANTIATE_TEST_SUITE_P(Dialogs, DialogLayoutTest, ::testing::ValuesIn(dialogCa
                          [](const ::testing::TestParamInfo<DialogCase>& info) {
                              return std::string(info.param.name);
                          });
+
+// --- The store's questions on a netbook --------------------------------------------
+
+// "Restore Backup?" and "Start an empty store?" over a window filling a
+// netbook's 1024 x 600 screen: each fits the screen below its title bar,
+// with its buttons whole inside it.
+TEST(StoreQuestionsOnANetbook, FitTheScreenWithTheirButtonsInSight)
+{
+    QScreen* screen = screenFor(kNetbookScreen);
+    if (!screen)
+        GTEST_SKIP() << "no " << kNetbookScreen.name << " screen on this platform";
+    ShopWindow window(screen);
+    window.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&window, pelmar_test::kHangLimitMs));
+
+    BillingBackupSummary summary;
+    summary.products = 1234567;
+    summary.bills = 7654321;
+    summary.nextBillNumber = 7654322;
+    BillingBackupPreview preview;
+    preview.fileName = "pelmar_auto_backup_20260314.json";
+    preview.source = "auto_daily";
+    preview.version = 1;
+    preview.generatedAt = today();
+    preview.summary = summary;
+    struct Question
+    {
+        const char* objectName;
+        std::vector<const char*> buttons;
+        std::function<void()> open;
+    };
+    const Question questions[] = {
+        {"backupRestorePreviewDialog",
+         {"restorePreviewCancelButton", "restorePreviewRestoreButton"},
+         [&] { (void)showBackupRestorePreview(&window, summary, preview); }},
+        {"confirmDialog",
+         {"confirmNoButton", "confirmYesButton"},
+         [&] {
+             (void)confirmYesNo(&window, QStringLiteral("Start an empty store?"),
+                                QStringLiteral("Billing starts again with no products, bills or parties, and bill "
+                                               "numbers start again from 1, repeating numbers this shop has already "
+                                               "given. The backups stay where they are; one can still be restored "
+                                               "later."),
+                                QStringLiteral("Start empty store"), QStringLiteral("Cancel"), nullptr,
+                                ConfirmStart::No);
+         }},
+    };
+    const QRect room = screen->availableGeometry().adjusted(0, kTitleBarHeight, 0, 0);
+    for (const Question& question : questions) {
+        SCOPED_TRACE(question.objectName);
+        bool shown = false;
+        whenShown(QString::fromLatin1(question.objectName), [&](QWidget* dialog) {
+            shown = true;
+            // Under a display server, where the window manager places it.
+            if (QGuiApplication::platformName() != QLatin1String("offscreen")) {
+                EXPECT_TRUE(QTest::qWaitForWindowExposed(dialog, pelmar_test::kHangLimitMs));
+                pelmar_test::waitUntil([&] { return dialog->frameGeometry() != dialog->geometry(); });
+            }
+            pelmar_test::settle();
+            EXPECT_TRUE(room.contains(dialog->geometry()))
+                << "the dialog at " << dialog->x() << "," << dialog->y() << " " << dialog->width() << "x"
+                << dialog->height() << " leaves the " << room.height() << " pixels below the title bar";
+            for (const char* name : question.buttons) {
+                auto* button = dialog->findChild<QWidget*>(QString::fromLatin1(name));
+                ASSERT_NE(button, nullptr) << name;
+                const QRect placed(button->mapToGlobal(QPoint(0, 0)), button->size());
+                EXPECT_TRUE(button->isVisible() && room.contains(placed))
+                    << name << " at " << placed.y() << ".." << placed.bottom() + 1 << " on a screen of "
+                    << room.bottom() + 1;
+            }
+            // Under a display server, the whole screen as a person sees it,
+            // the window manager's frames included.
+            const QString shots = qEnvironmentVariable("PELMAR_SCREENSHOT_DIR");
+            if (!shots.isEmpty() && QGuiApplication::platformName() != QLatin1String("offscreen")) {
+                QDir().mkpath(shots);
+                screen->grabWindow(0).save(
+                    QStringLiteral("%1/netbook-%2.png").arg(shots, QString::fromLatin1(question.objectName)));
+            }
+            static_cast<QDialog*>(dialog)->reject();
+        });
+        question.open();
+        EXPECT_TRUE(shown);
+    }
+}
 
 // --- Glyphs -----------------------------------------------------------------------
 

@@ -59,8 +59,11 @@ QWidget* row(QWidget* parent, std::initializer_list<QWidget*> widgets)
 
 ProductDialog::ProductDialog(const std::optional<BillingProduct>& product,
                              std::vector<BillingRecordPtr<BillingProduct>> products, const std::string& businessPreset,
-                             QWidget* parent)
-    : QDialog(parent), form_(ProductForm::start(product, businessPreset)), products_(std::move(products))
+                             QWidget* parent, SaveProduct saveProduct)
+    : QDialog(parent),
+      form_(ProductForm::start(product, businessPreset)),
+      saveProduct_(std::move(saveProduct)),
+      products_(std::move(products))
 {
     setObjectName("productDialog");
     const QString title = product ? QStringLiteral("Edit Product") : QStringLiteral("Add Product");
@@ -270,7 +273,9 @@ ProductDialog::ProductDialog(const std::optional<BillingProduct>& product,
     saveButton->setDefault(true);
     connect(cancel, &QPushButton::clicked, this, &QDialog::reject);
     connect(saveButton, &QPushButton::clicked, this, &ProductDialog::save);
-    auto* actions = new QHBoxLayout;
+    actions_ = new QWidget(this);
+    actions_->setObjectName("productDialogActions");
+    auto* actions = new QHBoxLayout(actions_);
     actions->setContentsMargins(20, 8, 20, 0);
     actions->addStretch(1);
     actions->addWidget(cancel);
@@ -282,7 +287,7 @@ ProductDialog::ProductDialog(const std::optional<BillingProduct>& product,
     heading->setContentsMargins(20, 0, 20, 0);
     layout->addWidget(heading);
     layout->addWidget(scroll, 1);
-    layout->addLayout(actions);
+    layout->addWidget(actions_);
 
     const DashboardColors c = dashboardColors();
     setStyleSheet(
@@ -394,13 +399,62 @@ void ProductDialog::refresh()
 
 void ProductDialog::save()
 {
+    if (saving_)
+        return;
     ProductFormResult outcome = saveProductForm(form_, products_, BillingStoreService::newId());
     if (!outcome.product) {
         showOverlayMessage(this, qs(outcome.message));
         return;
     }
-    result_ = std::move(outcome.product);
+    if (!saveProduct_) {
+        result_ = std::move(outcome.product);
+        accept();
+        return;
+    }
+    const BillingProduct product = *outcome.product;
+    setSaving(true);
+    // Called with the future, the step runs whether the save was stored or
+    // refused.
+    saveProduct_(product).then(this, [this, product](QFuture<void> saving) { finishSave(product, saving); });
+}
+
+void ProductDialog::finishSave(const BillingProduct& product, const QFuture<void>& saving)
+{
+    if (!saving_)
+        return;
+    setSaving(false);
+    try {
+        QFuture<void>(saving).waitForFinished();
+    } catch (const std::exception& refused) {
+        // Everything typed stays, for the shop to try again once the cause
+        // is mended.
+        showOverlayMessage(this, QString::fromUtf8(refused.what()));
+        return;
+    } catch (...) {
+        showOverlayMessage(this, QStringLiteral("Billing data could not be saved. The last saved data is kept."));
+        return;
+    }
+    result_ = product;
     accept();
+}
+
+void ProductDialog::setSaving(bool saving)
+{
+    // The keys go back where they were once the form takes input again.
+    if (saving)
+        focusedBeforeSaving_ = focusWidget();
+    saving_ = saving;
+    content_->setEnabled(!saving);
+    actions_->setEnabled(!saving);
+    if (!saving && focusedBeforeSaving_)
+        focusedBeforeSaving_->setFocus(Qt::OtherFocusReason);
+}
+
+void ProductDialog::reject()
+{
+    if (saving_)
+        return;
+    QDialog::reject();
 }
 
 bool ProductDialog::eventFilter(QObject* watched, QEvent* event)
@@ -424,9 +478,10 @@ void ProductDialog::scanBarcodeIntoProductForm()
 
 std::optional<BillingProduct> showProductDialog(QWidget* parent, const std::optional<BillingProduct>& product,
                                                 BillingRecordSpan<BillingProduct> products,
-                                                const std::string& businessPreset)
+                                                const std::string& businessPreset,
+                                                ProductDialog::SaveProduct saveProduct)
 {
-    ProductDialog dialog(product, {products.begin(), products.end()}, businessPreset, parent);
+    ProductDialog dialog(product, {products.begin(), products.end()}, businessPreset, parent, std::move(saveProduct));
     if (dialog.exec() != QDialog::Accepted)
         return std::nullopt;
     return dialog.result();

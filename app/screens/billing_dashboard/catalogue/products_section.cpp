@@ -360,12 +360,10 @@ void ProductsSection::openProductDialog(const BillingRecordPtr<BillingProduct>& 
     if (guideOrRefuse(product ? kEditGuide : kAddGuide, "addEditProducts",
                       product ? "edit product" : "add product"))
         return;
-    QPointer<ProductsSection> self(this);
-    const std::optional<BillingProduct> saved = showProductDialog(
-        this, product ? std::optional<BillingProduct>(*product) : std::nullopt, inputs_.products, inputs_.businessPreset);
-    if (!self || !saved || !inputs_.upsertProduct)
-        return;
-    inputs_.upsertProduct(*saved);
+    // The form saves the product itself and closes once it is saved: a
+    // refused save leaves it open with everything typed.
+    (void)showProductDialog(this, product ? std::optional<BillingProduct>(*product) : std::nullopt, inputs_.products,
+                            inputs_.businessPreset, inputs_.upsertProduct);
 }
 
 void ProductsSection::confirmDeleteProduct(const BillingRecordPtr<BillingProduct>& product)

@@ -667,7 +667,7 @@ void BillingDashboardScreen::startEmptyStore()
         QStringLiteral("Billing starts again with no products, bills or parties, and bill numbers start again from "
                        "1, repeating numbers this shop has already given. The backups stay where they are; one can "
                        "still be restored later."),
-        QStringLiteral("Start empty store"), QStringLiteral("Cancel"));
+        QStringLiteral("Start empty store"), QStringLiteral("Cancel"), nullptr, ConfirmStart::No);
     if (!self || !confirmed || !isShowingMissingStore())
         return;
     readBillingStore([] {

@@ -172,6 +172,9 @@ void BillingDashboardScreen::openAddPartyDialog(std::string_view partyType)
     QPointer<BillingDashboardScreen> self(this);
     if (!requireStaffPermission(kManagePartiesPermissionKey, QStringLiteral("add a party")) || !self)
         return;
-    if (const std::optional<BillingParty> party = showPartyDialog(this, nullptr, partyType); party && self)
-        upsertParty(*party);
+    // The form saves the party itself and closes once it is saved: a
+    // refused save leaves it open with everything typed.
+    (void)showPartyDialog(this, nullptr, partyType, [self](const BillingParty& party) {
+        return self ? self->upsertParty(party) : readyFuture();
+    });
 }

@@ -383,8 +383,9 @@ QFuture<void> DashboardStoreQueue::saveWhole(StoreChange change, bool withIndexA
 
     const auto fail = [this, promise, failureMessage](const std::exception_ptr& error) {
         qWarning().noquote() << "Billing store save failed:" << describeStoreError(error);
-        tellFailure(failureMessage(error), false);
-        failPromise(*promise, error);
+        const QString told = failureMessage(error);
+        tellFailure(told, false);
+        failPromise(*promise, std::make_exception_ptr(DashboardSaveFailed(told, error)));
     };
     // Set once the database and the memory hold the change.
     auto inStore = std::make_shared<bool>(false);

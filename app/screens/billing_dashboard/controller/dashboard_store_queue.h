@@ -40,6 +40,23 @@ public:
     using std::runtime_error::runtime_error;
 };
 
+// A save that did not store its change, as the user was told of it: what()
+// is the message shown ("Billing data could not be saved. ..."), so that a
+// form still open can say it too; cause() is the failure itself.
+class DashboardSaveFailed : public std::runtime_error
+{
+public:
+    DashboardSaveFailed(const QString& told, std::exception_ptr cause)
+        : std::runtime_error(told.toStdString()), cause_(std::move(cause))
+    {
+    }
+
+    const std::exception_ptr& cause() const { return cause_; }
+
+private:
+    std::exception_ptr cause_;
+};
+
 // What the dashboard works on after the store was read (or restored): the
 // snapshot, its index, the open bills by slot and the business date.
 struct DashboardLoadedStore
@@ -152,9 +169,9 @@ public:
     // Saves the whole snapshot the change builds, updates the index (see
     // BillingDashboardIndex::updatedFor), replaces both, emits
     // storeReplaced() and starts the daily auto-backup without waiting for
-    // it. The future ends then, or holds the failure
-    // (DashboardStoreNotReady when refused); a failure also emits
-    // saveFailed().
+    // it. The future ends then, or holds the failure (DashboardStoreNotReady
+    // when refused, DashboardSaveFailed otherwise), whose what() is the
+    // message the user was told; a failure also emits saveFailed().
     QFuture<void> save(StoreChange change);
     // Like save(), for an action the user named: `onSaved` runs once the new
     // snapshot is in memory, before storeReplaced() and before the next job

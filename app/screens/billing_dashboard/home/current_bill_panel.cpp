@@ -19,7 +19,6 @@
 #include <QLabel>
 #include <QPaintEvent>
 #include <QPainter>
-#include <QPixmapCache>
 #include <QMoveEvent>
 #include <QResizeEvent>
 #include <QScrollArea>
@@ -108,28 +107,8 @@ protected:
     void paintEvent(QPaintEvent*) override
     {
         const DashboardColors colors = dashboardColors();
-        const qreal ratio = devicePixelRatioF();
-        const QString key = QStringLiteral("lineStepButton:%1:%2:%3:%4x%5:%6")
-                                .arg(text())
-                                .arg(colors.slotBorder.rgba())
-                                .arg(colors.accentStrong.rgba())
-                                .arg(width())
-                                .arg(height())
-                                .arg(ratio);
-        QPixmap face;
-        if (!QPixmapCache::find(key, &face)) {
-            face = QPixmap((QSizeF(size()) * ratio).toSize());
-            face.setDevicePixelRatio(ratio);
-            face.fill(Qt::transparent);
-            QPainter painter(&face);
-            rounded_panel::draw(painter, rect(), {Qt::transparent, colors.slotBorder, 1, 12});
-            painter.setFont(font());
-            painter.setPen(colors.accentStrong);
-            painter.drawText(rect(), Qt::AlignCenter, text());
-            painter.end();
-            QPixmapCache::insert(key, face);
-        }
-        QPainter(this).drawPixmap(0, 0, face);
+        rounded_panel::paintGlyphFace(*this, text(), {Qt::transparent, colors.slotBorder, 1, 12},
+                                      colors.accentStrong);
     }
 };
 

@@ -13,7 +13,6 @@
 #include <QDialogButtonBox>
 #include <QLineEdit>
 #include <QPainter>
-#include <QPixmapCache>
 #include <QPushButton>
 #include <QRegularExpressionValidator>
 #include <QScrollArea>
@@ -75,10 +74,11 @@ void ShortcutKeyCap::setColors(const QColor& background, const QColor& foregroun
 
 // --- Scanner toggle ------------------------------------------------------------
 
-// The toggle's word and help button, in the toggle's colour. Ctrl+M turns
-// the toggle from grey to green and back: painted in the colour, they are
-// not restyled (a style sheet set anew restyles the toggle and lays out the
-// entry card around it again).
+// A label painted in a colour of its own, which changes without a style
+// sheet set anew: that would restyle the label and lay out the entry card
+// around it again. The scanner toggle's word (grey or green at Ctrl+M) and
+// the status line's words (red or green as a code is typed) change colour
+// often.
 class ToneLabel : public QLabel
 {
 public:
@@ -122,27 +122,7 @@ protected:
     // colour.
     void paintEvent(QPaintEvent*) override
     {
-        const qreal ratio = devicePixelRatioF();
-        const QString key = QStringLiteral("scanModeHelp:%1:%2:%3x%4:%5")
-                                .arg(text())
-                                .arg(tone_.rgba())
-                                .arg(width())
-                                .arg(height())
-                                .arg(ratio);
-        QPixmap face;
-        if (!QPixmapCache::find(key, &face)) {
-            face = QPixmap((QSizeF(size()) * ratio).toSize());
-            face.setDevicePixelRatio(ratio);
-            face.fill(Qt::transparent);
-            QPainter painter(&face);
-            rounded_panel::draw(painter, rect(), {Qt::transparent, tone_, 1, 8});
-            painter.setFont(font());
-            painter.setPen(tone_);
-            painter.drawText(rect(), Qt::AlignCenter, text());
-            painter.end();
-            QPixmapCache::insert(key, face);
-        }
-        QPainter(this).drawPixmap(0, 0, face);
+        rounded_panel::paintGlyphFace(*this, text(), {Qt::transparent, tone_, 1, 8}, tone_);
     }
 
 private:
@@ -290,34 +270,6 @@ void showScannerMachineSetupDialog(QWidget* parent)
 
 // --- Status line -----------------------------------------------------------------
 
-// The status line's words, in the colour of what they say. The colour goes
-// from red to green in the middle of each scanned code: painted in it, the
-// label is not restyled, as a style sheet of its own would have it.
-class StatusText : public QLabel
-{
-public:
-    using QLabel::QLabel;
-
-    void setTone(const QColor& color)
-    {
-        if (color == tone_)
-            return;
-        tone_ = color;
-        update();
-    }
-
-protected:
-    void paintEvent(QPaintEvent*) override
-    {
-        QPainter painter(this);
-        painter.setPen(tone_);
-        painter.drawText(contentsRect(), int(alignment()), text());
-    }
-
-private:
-    QColor tone_;
-};
-
 ProductEntryStatusLine::ProductEntryStatusLine(QWidget* parent) : QFrame(parent)
 {
     setObjectName("productEntryStatus");
@@ -325,7 +277,9 @@ ProductEntryStatusLine::ProductEntryStatusLine(QWidget* parent) : QFrame(parent)
     row->setContentsMargins(4, 0, 4, 0);
     row->setSpacing(6);
     icon_ = new QLabel(this);
-    text_ = new StatusText(this);
+    // Painted in the colour of what it says, which goes from red to green in
+    // the middle of a typed code: not restyled, as a style sheet would have it.
+    text_ = new ToneLabel(this);
     text_->setObjectName("productEntryStatusText");
     text_->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
     row->addWidget(icon_);

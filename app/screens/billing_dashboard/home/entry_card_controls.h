@@ -63,7 +63,6 @@ void showScannerMachineSetupDialog(QWidget* parent);
 
 // The one-line status under the product field; takes no room when there is
 // nothing to say. Object name: productEntryStatus.
-class StatusText;
 
 class ProductEntryStatusLine : public QFrame
 {
@@ -84,7 +83,7 @@ private:
     int iconKind_ = -1;
     QColor iconColor_;
     std::map<std::pair<int, QRgb>, QPixmap> icons_;
-    StatusText* text_;
+    ToneLabel* text_;
     QString fullText_;
     QColor color_;
     // What the label's text was elided from, at what width and in what font.

@@ -181,7 +181,9 @@ std::optional<std::string> showPartyDetailsDialog(QWidget* parent, const PartyLe
     scroll->setObjectName("partyDetailsScroll");
     scroll->setWidgetResizable(true);
     scroll->setFrameShape(QFrame::NoFrame);
-    scroll->setMinimumHeight(420);
+    // Tall on a large screen, as its content asks; a netbook's leaves the
+    // ledger less, the actions below it in sight.
+    scroll->setMinimumHeight(300);
     auto* body = new QWidget(scroll);
     body->setObjectName("partyDetailsBody");
     auto* column = new QVBoxLayout(body);

@@ -18,7 +18,8 @@ namespace kit = billing_dashboard_screen::dialog_kit;
 using kit::qText;
 using namespace billing_dashboard_screen;
 
-std::optional<BillingParty> showPartyDialog(QWidget* parent, const BillingParty* party, std::string_view partyType)
+std::optional<BillingParty> showPartyDialog(QWidget* parent, const BillingParty* party, std::string_view partyType,
+                                            SaveParty saveParty)
 {
     const std::string type = party ? party->type : std::string(partyType);
     const bool supplier = type == BillingPartyType::supplier;
@@ -53,7 +54,10 @@ std::optional<BillingParty> showPartyDialog(QWidget* parent, const BillingParty*
             return;
         }
         answer = std::move(outcome.party);
-        dialog.accept();
+        if (saveParty)
+            kit::acceptOnceSaved(dialog, saveParty(*answer));
+        else
+            dialog.accept();
     });
     if (dialog.exec() != QDialog::Accepted)
         return std::nullopt;

@@ -353,14 +353,13 @@ void PartyListScreen::openPartyDialog(const BillingParty* party)
     const QString action = party ? QStringLiteral("edit party details") : QStringLiteral("add a party");
     if (!allowed(kManagePartiesPermissionKey, action) || !self)
         return;
-    const std::optional<BillingParty> saved = showPartyDialog(this, party, data_.partyType);
+    // The form saves the party itself and closes once it is saved: a
+    // refused save leaves it open with everything typed.
+    const std::optional<BillingParty> saved = showPartyDialog(this, party, data_.partyType, hooks_.upsertParty);
     if (!saved || !self)
         return;
-    const BillingParty result = *saved;
-    hooks_.upsertParty(result).then(this, toldOnFailure(this, "Party save", [this, result] {
-        data_.applySavedParty(result);
-        rebuild();
-    }));
+    data_.applySavedParty(*saved);
+    rebuild();
 }
 
 void PartyListScreen::deleteParty(const BillingParty& shown)

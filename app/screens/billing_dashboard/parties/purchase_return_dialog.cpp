@@ -45,30 +45,36 @@ std::optional<BillingPurchaseReturn> showPurchaseReturnDialog(QWidget* parent, c
     QDialog dialog(parent ? parent->window() : nullptr);
     QVBoxLayout* column =
         kit::prepareDialog(dialog, "purchaseReturnDialog", QStringLiteral("Return to ") + qText(supplier.name), 520);
-    column->addWidget(kit::label(&dialog, "purchaseReturnPurchaseLabel", QStringLiteral("Original purchase"), "caption"));
-    auto* purchaseCombo = new QComboBox(&dialog);
+    // Everything above the buttons scrolls where a netbook's screen has no
+    // room for it all; the buttons stay in sight.
+    auto* body = new QWidget(&dialog);
+    body->setObjectName("purchaseReturnBody");
+    auto* form = new QVBoxLayout(body);
+    form->setContentsMargins(0, 0, 0, 0);
+    form->addWidget(kit::label(body, "purchaseReturnPurchaseLabel", QStringLiteral("Original purchase"), "caption"));
+    auto* purchaseCombo = new QComboBox(body);
     purchaseCombo->setObjectName("purchaseReturnPurchaseCombo");
     purchaseCombo->setMinimumContentsLength(30);
     purchaseCombo->setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
     for (const BillingPurchase& purchase : purchases)
         purchaseCombo->addItem(qText(purchaseChoiceLabel(purchase)));
-    column->addWidget(purchaseCombo);
+    form->addWidget(purchaseCombo);
 
     const DashboardColors c = dashboardColors();
-    auto* band = kit::label(&dialog, "purchaseReturnBand", QString(), "", true);
+    auto* band = kit::label(body, "purchaseReturnBand", QString(), "", true);
     band->setStyleSheet(QStringLiteral("background-color: %1; border: 1px solid %2; border-radius: 10px;"
                                        " padding: 8px; color: %3;")
                             .arg(cssColor(c.supplierPanel), cssColor(c.supplierAccent), cssColor(c.supplierText)));
-    column->addWidget(band);
+    form->addWidget(band);
     auto* buttons = new QHBoxLayout;
-    auto* all = kit::outlinedButton(&dialog, "purchaseReturnAllButton", QStringLiteral("All"));
-    auto* clear = kit::outlinedButton(&dialog, "purchaseReturnClearButton", QStringLiteral("Clear"));
+    auto* all = kit::outlinedButton(body, "purchaseReturnAllButton", QStringLiteral("All"));
+    auto* clear = kit::outlinedButton(body, "purchaseReturnClearButton", QStringLiteral("Clear"));
     buttons->addWidget(all);
     buttons->addWidget(clear);
     buttons->addStretch(1);
-    column->addLayout(buttons);
+    form->addLayout(buttons);
 
-    auto* scroll = new QScrollArea(&dialog);
+    auto* scroll = new QScrollArea(body);
     scroll->setObjectName("purchaseReturnLinesScroll");
     scroll->setWidgetResizable(true);
     scroll->setMinimumHeight(160);
@@ -77,16 +83,17 @@ std::optional<BillingPurchaseReturn> showPurchaseReturnDialog(QWidget* parent, c
     auto* linesLayout = new QVBoxLayout(lines);
     linesLayout->setContentsMargins(0, 0, 0, 0);
     scroll->setWidget(lines);
-    column->addWidget(scroll, 1);
+    form->addWidget(scroll, 1);
 
-    column->addWidget(kit::label(&dialog, "purchaseReturnRefundLabel", QStringLiteral("Refund mode"), "caption"));
-    auto* refund = new QComboBox(&dialog);
+    form->addWidget(kit::label(body, "purchaseReturnRefundLabel", QStringLiteral("Refund mode"), "caption"));
+    auto* refund = new QComboBox(body);
     refund->setObjectName("purchaseReturnRefundCombo");
     refund->addItem(QStringLiteral("Adjust supplier due"), QStringLiteral("credit_adjustment"));
     refund->addItem(QStringLiteral("Cash refund from supplier"), QStringLiteral("cash"));
     refund->addItem(QStringLiteral("UPI refund from supplier"), QStringLiteral("upi"));
-    column->addWidget(refund);
-    QLineEdit* note = kit::field(&dialog, column, "purchaseReturnNoteField", QStringLiteral("Note optional"));
+    form->addWidget(refund);
+    QLineEdit* note = kit::field(body, form, "purchaseReturnNoteField", QStringLiteral("Note optional"));
+    kit::addScrollingBody(&dialog, column, body);
     QPushButton* save = kit::addCancelAndSave(dialog, column, "purchaseReturnCancelButton", "purchaseReturnSaveButton", QStringLiteral("Save Return"));
 
     std::optional<std::size_t> selected = initialReturnPurchase(purchases, returns);

@@ -1,6 +1,8 @@
 #include "screens/billing_dashboard/shared/dashboard_dialog_kit.h"
 
+#include "components/dialog_screen_fit.h"
 #include "components/elided_label.h"
+#include "components/overlay_message.h"
 #include "components/theme/app_theme.h"
 #include "screens/billing_dashboard/shared/dashboard_theme.h"
 #include "screens/billing_dashboard/shared/view_kit.h"
@@ -14,12 +16,14 @@
 #include <QLineEdit>
 #include <QPainter>
 #include <QPixmap>
+#include <QPointer>
 #include <QPushButton>
 #include <QScreen>
 #include <QScrollArea>
 #include <QVBoxLayout>
 
 #include <algorithm>
+#include <exception>
 
 namespace billing_dashboard_screen::dialog_kit {
 
@@ -54,6 +58,9 @@ void fit(QDialog& dialog, bool open)
     // The size is the content's, not one asked for: the next fit measures
     // the content again.
     dialog.setAttribute(Qt::WA_Resized, false);
+    // Placed where it was before it grew to its content: kept on the screen.
+    if (!open)
+        fitDialogToScreen(dialog);
     if (open) {
         QRect placed = dialog.frameGeometry();
         placed.moveBottom(std::min(placed.bottom(), room.bottom()));
@@ -129,6 +136,32 @@ QString dialogStyleSheet(const QString& dialogObjectName)
            + app_main::dropDownArrowRules(QStringLiteral("#%1 QComboBox").arg(dialogObjectName), c.light);
 }
 
+
+void acceptOnceSaved(QDialog& dialog, QFuture<void> saving)
+{
+    // The keys go back where they were once the form takes input again.
+    QPointer<QWidget> focused = dialog.focusWidget();
+    dialog.setEnabled(false);
+    // Called with the future, the step runs whether the save was stored or
+    // refused.
+    saving.then(&dialog, [dialog = QPointer<QDialog>(&dialog), focused](QFuture<void> done) {
+        if (!dialog)
+            return;
+        dialog->setEnabled(true);
+        if (focused)
+            focused->setFocus(Qt::OtherFocusReason);
+        try {
+            done.waitForFinished();
+        } catch (const std::exception& refused) {
+            showOverlayMessage(dialog, QString::fromUtf8(refused.what()));
+            return;
+        } catch (...) {
+            showOverlayMessage(dialog, QStringLiteral("Billing data could not be saved. The last saved data is kept."));
+            return;
+        }
+        dialog->accept();
+    });
+}
 
 QVBoxLayout* prepareDialog(QDialog& dialog, const char* objectName, const QString& title, int minimumWidth)
 {

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QFuture>
 #include <QString>
 
 #include <optional>
@@ -65,6 +66,13 @@ void addSearchIcon(QLineEdit* field);
 // filled save button, at the right; returns the save button.
 QPushButton* addCancelAndSave(QDialog& dialog, QVBoxLayout* column, const char* cancelName, const char* saveName,
                               const QString& saveText);
+
+// Closes a form once what it hands over is saved: while `saving` runs the
+// form takes no input; once it is saved the form is accepted, and when the
+// save was refused (a full disk) the form stays open with everything typed
+// and says why: the failure's what(), which the dashboard's saves make the
+// words it told the user.
+void acceptOnceSaved(QDialog& dialog, QFuture<void> saving);
 
 // One choice of chooseOne(): a full-width button, filled for the main one.
 struct ChoiceButton

@@ -3,6 +3,7 @@
 // free and "Try again", and never advises a restore; a healthy store that
 // can open does; a store that is really damaged keeps its recovery screen.
 
+#include "components/overlay_message.h"
 #include "components/snack_bar.h"
 #include "screens/billing_dashboard/controller/billing_dashboard_screen.h"
 #include "services/billing_store/billing_backup_service.h"
@@ -16,6 +17,7 @@
 
 #include <QApplication>
 #include <QLabel>
+#include <QLineEdit>
 #include <QPushButton>
 #include <QTest>
 
@@ -316,6 +318,88 @@ TEST_F(FullDiskStartTest, AProductOrABillRefusedOnAFullDiskSaysTheDiskIsFullAndW
         EXPECT_EQ(currentSnackBarText(&screen).toStdString(), c.lead + fullDiskWords() + c.end);
         EXPECT_EQ(screen.store().bills->size(), std::size_t(kBills));
         EXPECT_EQ(screen.store().products->size(), 1u);
+    }
+}
+
+// A form whose save is refused on a full disk (Add Product, Add Supplier)
+// stays open with everything typed and says why; once there is room, Save
+// stores what was typed and the form closes.
+TEST_F(FullDiskStartTest, AFormRefusedOnAFullDiskStaysOpenWithWhatWasTyped)
+{
+    struct FormCase
+    {
+        const char* name;
+        int page;
+        const char* openButton;
+        const char* dialog;
+        std::vector<std::pair<const char*, QString>> fields;
+        const char* saveButton;
+        std::function<std::size_t(const BillingStoreSnapshot&)> count;
+        // What the message says before and after the full-disk words.
+        std::string lead;
+        std::string end;
+    };
+    const FormCase cases[] = {
+        {"Add Product", 3, "addProductButton", "productDialog",
+         {{"productNameField", QStringLiteral("Ginger Tea")}, {"productSalePriceField", QStringLiteral("25")}},
+         "productDialogSaveButton", [](const BillingStoreSnapshot& store) { return store.products->size(); },
+         "Billing data could not be saved. ", " The last saved data is kept."},
+        {"Add Supplier", 2, "partiesAddSupplierButton", "partyDialog",
+         {{"partyNameField", QStringLiteral("Kaveri Dairy")}, {"partyPhoneField", QStringLiteral("9845011111")}},
+         "partySaveButton", [](const BillingStoreSnapshot& store) { return store.parties->size(); },
+         "Party not saved. ", ""},
+    };
+    for (const FormCase& form : cases) {
+        SCOPED_TRACE(form.name);
+        closeScreen();
+        billing_store_service::detail::resetForTesting();
+        disk_->freeAll();
+        fs::remove_all(folder());
+        fs::create_directories(folder());
+        seed(storeWithBills());
+        BillingDashboardScreen& screen = open();
+        ASSERT_TRUE(screen.isStoreReady());
+        const std::size_t before = form.count(screen.store());
+        screen.selectBottomIndex(form.page);
+        pelmar_test::settle();
+        fillDisk(0);
+
+        bool keptOpen = false;
+        QStringList typed;
+        QString told;
+        pelmar_test::whenShown(QString::fromLatin1(form.dialog), [&](QWidget* dialog) {
+            QLineEdit* last = nullptr;
+            for (const auto& [name, text] : form.fields) {
+                last = dialog->findChild<QLineEdit*>(QString::fromLatin1(name));
+                last->clear();
+                QTest::keyClicks(last, text);
+            }
+            auto* save = dialog->findChild<QPushButton*>(QString::fromLatin1(form.saveButton));
+            ASSERT_TRUE(save && last);
+            // Enter in the last field saves, as at the counter.
+            last->setFocus(Qt::OtherFocusReason);
+            QTest::keyClick(last, Qt::Key_Return);
+            EXPECT_TRUE(pelmar_test::waitUntil([&] { return screen.isStoreIdle() && save->isEnabled(); }));
+            pelmar_test::settle();
+            keptOpen = dialog->isVisible();
+            EXPECT_EQ(dialog->focusWidget(), last) << "the keys did not go back to the field";
+            for (const auto& [name, text] : form.fields)
+                typed << dialog->findChild<QLineEdit*>(QString::fromLatin1(name))->text();
+            told = currentOverlayMessage();
+            disk_->freeAll();
+            save->click();
+        });
+        pelmar_test::clickButton(screen.findChild<QWidget*>(QStringLiteral("dashboardPage%1").arg(form.page)),
+                                 QString::fromLatin1(form.openButton));
+        waitIdle();
+        EXPECT_TRUE(keptOpen) << "the refused form closed";
+        QStringList wanted;
+        for (const auto& field : form.fields)
+            wanted << field.second;
+        EXPECT_EQ(typed, wanted);
+        EXPECT_EQ(told.toStdString(), form.lead + fullDiskWords() + form.end);
+        EXPECT_EQ(form.count(screen.store()), before + 1);
+        EXPECT_EQ(form.count(reloadFromFile()), before + 1);
     }
 }
 

@@ -18,6 +18,9 @@
 
 #include <QApplication>
 #include <QDialog>
+#include <QGuiApplication>
+#include <QPixmap>
+#include <QScreen>
 #include <QLabel>
 #include <QPushButton>
 #include <QTest>
@@ -445,6 +448,50 @@ TEST_F(MissingStoreStartTest, AStoreDeletedBeforeAnyBackupIsToldMissing)
     EXPECT_FALSE(fs::exists(databaseFile())) << "an empty store was made";
 }
 
+// "Start an empty store?" opens with the keys on Cancel: a stray Enter, or a
+// scanner's, answers Cancel and leaves the missing store's card as it was.
+TEST_F(MissingStoreStartTest, AnEnterOnTheEmptyStoreQuestionAnswersCancel)
+{
+    const fs::path backup = leaveShopWithoutItsStore([](const fs::path& store) { fs::remove(store); });
+    BillingDashboardScreen& screen = open();
+    expectMissingScreen(screen, backup);
+
+    std::string keysOn;
+    pelmar_test::whenShown("confirmDialog", [&](QWidget* dialog) {
+        QWidget* focused = dialog->focusWidget();
+        keysOn = focused ? focused->objectName().toStdString() : "nothing";
+        QTest::keyClick(focused ? focused : dialog, Qt::Key_Return);
+    });
+    press(screen, "startEmptyStoreButton");
+    EXPECT_EQ(keysOn, "confirmNoButton");
+    expectMissingScreen(screen, backup);
+}
+
+// "Start empty store" where the store's folder is no longer there (a drive
+// unplugged since the start): the card says the folder is not there, naming
+// it, with "Try again" alone, never that the data could not be loaded safely.
+TEST_F(MissingStoreStartTest, AnEmptyStoreWhereTheFolderIsNoLongerThereSaysTheFolderIsNotThere)
+{
+    const fs::path backup = leaveShopWithoutItsStore([](const fs::path& store) { fs::remove(store); });
+    BillingDashboardScreen& screen = open();
+    expectMissingScreen(screen, backup);
+    const fs::path folder = databaseFile().parent_path();
+    fs::remove_all(folder);
+
+    pelmar_test::whenShown("confirmDialog", [](QWidget* dialog) {
+        dialog->findChild<QPushButton*>("confirmYesButton")->click();
+    });
+    press(screen, "startEmptyStoreButton");
+    ASSERT_TRUE(screen.isShowingHeldStore());
+    EXPECT_EQ(textOf(&screen, "recoveryTitle"), "Billing data cannot be opened");
+    EXPECT_EQ(textOf(&screen, "recoveryMessage"),
+              "The billing data cannot be opened: its folder " + folder.string() +
+                  " is not there. If it is on a drive or network folder that is no longer connected, connect it "
+                  "again, then choose Try again.");
+    EXPECT_EQ(buttonsShown(screen), std::vector<std::string>{"Try again"});
+    EXPECT_FALSE(fs::exists(folder));
+}
+
 // A genuine first start (no store, no backups, no backup keys) opens billing
 // on an empty store as ever.
 TEST_F(MissingStoreStartTest, AGenuineFirstStartOpensAnEmptyStore)
@@ -500,6 +547,22 @@ TEST_F(MissingStoreStartTest, Screenshots)
     leaveShopWithoutItsStore([](const fs::path& store) { fs::remove(store); });
     open();
     shoot("store_missing");
+    // "Start an empty store?" over the card of a window filling the screen,
+    // as a person sees it: under a display server, the whole screen.
+    // On a 1024 x 600 screen a window manager gives the window less than
+    // that, its title bar's height: what it gives is taken.
+    screen_->resize(1024, 600);
+    pelmar_test::settle();
+    pelmar_test::whenShown("confirmDialog", [&](QWidget* dialog) {
+        EXPECT_TRUE(QTest::qWaitForWindowExposed(dialog, pelmar_test::kHangLimitMs));
+        pelmar_test::settle();
+        const QPixmap shot = QGuiApplication::platformName() == QLatin1String("offscreen")
+                                 ? dialog->grab()
+                                 : dialog->screen()->grabWindow(0);
+        EXPECT_TRUE(shot.save(QStringLiteral("%1/start_empty_store_question.png").arg(QString::fromUtf8(folder))));
+        static_cast<QDialog*>(dialog)->reject();
+    });
+    press(*screen_, "startEmptyStoreButton");
     closeScreen();
     billing_store_service::detail::resetForTesting();
     // A copy kept beside the store that holds its last 20 bills, which the

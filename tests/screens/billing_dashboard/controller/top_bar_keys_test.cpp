@@ -35,39 +35,11 @@ namespace {
 // The backups handed to the share window.
 int sharedBackups = 0;
 
-// Where the keys are, told in a failure.
-std::string keysAt()
-{
-    QWidget* focused = QApplication::focusWidget();
-    if (!focused)
-        return "nowhere";
-    return std::string(focused->metaObject()->className()) + " " + focused->objectName().toStdString();
-}
-
 QWidget* namedIn(QWidget* root, const char* name)
 {
     auto* found = root->findChild<QWidget*>(QString::fromLatin1(name));
     EXPECT_NE(found, nullptr) << name;
     return found;
-}
-
-// Where a keyboard's key goes: the open menu, else the focused control,
-// else the window in front.
-QWidget* keyTarget()
-{
-    if (QWidget* popup = QApplication::activePopupWidget())
-        return popup->focusWidget() ? popup->focusWidget() : popup;
-    if (QWidget* focused = QApplication::focusWidget())
-        return focused;
-    return QApplication::activeWindow();
-}
-
-// A key pressed as a keyboard sends it: to what has the keys, shortcuts first.
-void pressKey(Qt::Key key, Qt::KeyboardModifiers modifiers = Qt::NoModifier)
-{
-    QWidget* target = keyTarget();
-    ASSERT_NE(target, nullptr) << "no window takes the keys";
-    QTest::keyClick(target, key, modifiers);
 }
 
 // The control takes the keys, as Tab would give them, and Enter presses it.
@@ -119,15 +91,6 @@ std::function<void(QWidget*)> pressed(const char* control)
 std::function<void(QWidget*)> shortcut(Qt::Key key)
 {
     return [=](QWidget*) { pressKey(key, Qt::ControlModifier); };
-}
-
-// The shown dialog or sheet in front, with the keys inside it.
-void inFront(QWidget* opened)
-{
-    opened->window()->activateWindow();
-    ASSERT_TRUE(waitUntil([opened] { return opened->isAncestorOf(QApplication::focusWidget()); }))
-        << opened->objectName().toStdString() << " never took the keys; they are on " << keysAt();
-    settle();
 }
 
 void escape(QWidget* opened)

@@ -438,7 +438,8 @@ TEST_F(PurchaseFlowTest, PartiesPageCardsFollowEachSaveAtOnce)
             dialog->findChild<QLineEdit*>("partyNameField")->setText(QString::fromLatin1(name));
             dialog->findChild<QLineEdit*>("partyPhoneField")->setText(QString::fromLatin1(phone));
             clickButton(dialog, "partySaveButton");
-            if (dialog->isVisible()) {
+            // The form closes once the party is saved.
+            if (!pelmar_test::waitUntil([dialog] { return !dialog->isVisible(); })) {
                 ADD_FAILURE() << "the party was refused";
                 static_cast<QDialog*>(dialog)->reject();
             }
@@ -461,11 +462,12 @@ TEST_F(PurchaseFlowTest, PartiesPageCardsFollowEachSaveAtOnce)
          {"2 parties", "Outstanding Rs 300.00", "3 parties", "Payable Rs 800.00 | Purchased Rs 800.00"}},
         {"a collection from Meena",
          [&] { screen.saveCollection({.id = "col-1", .date = today, .borrowerId = "b1", .borrowerName = "Meena",
-                                      .amount = 120}); },
+                                      .amount = 120, .paymentMode = "cash", .note = {}}); },
          {"2 parties", "Outstanding Rs 180.00", "3 parties", "Payable Rs 800.00 | Purchased Rs 800.00"}},
         {"a payment to Ravi Traders",
          [&] { screen.saveSupplierPayment({.id = "pay-1", .date = today, .supplierId = "s1",
-                                           .supplierName = "Ravi Traders", .amount = 300}); },
+                                           .supplierName = "Ravi Traders", .amount = 300, .paymentMode = "cash",
+                                           .note = {}}); },
          {"2 parties", "Outstanding Rs 180.00", "3 parties", "Payable Rs 500.00 | Purchased Rs 800.00"}},
         {"a cash purchase from Asha Wholesale",
          [&] {
