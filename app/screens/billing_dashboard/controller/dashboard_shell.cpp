@@ -352,11 +352,25 @@ void DashboardShell::updateBottomNav(bool desktop)
     navButtons_[0]->setToolTip(QStringLiteral("Recommended slots: %1").arg(recommended));
 }
 
+namespace {
+
+// The pages that take a new appearance's colours in place (the billing home,
+// the bills, the products and the stock follow it themselves, and keep their
+// lists and where they were scrolled to); the others are built anew in it.
+bool followsAppearanceInPlace(int page)
+{
+    return page == 0 || page == 1 || page == 3 || page == 4;
+}
+
+} // namespace
+
 void DashboardShell::updatePage(bool desktop)
 {
     const int index = dashboard_.bottomIndex();
     const bool guide = dashboard_.guideMode();
-    if (page_ && index == builtPage_ && desktop == builtDesktop_ && guide == builtGuideMode_) {
+    const bool light = AppearanceService::instance().isLightMode();
+    const bool inItsAppearance = light == builtLight_ || followsAppearanceInPlace(index);
+    if (page_ && index == builtPage_ && desktop == builtDesktop_ && guide == builtGuideMode_ && inItsAppearance) {
         refreshBuiltPage();
         return;
     }
@@ -383,6 +397,7 @@ void DashboardShell::updatePage(bool desktop)
     builtPage_ = index;
     builtDesktop_ = desktop;
     builtGuideMode_ = guide;
+    builtLight_ = light;
 }
 
 bool DashboardShell::refreshBuiltPage()
