@@ -15,6 +15,7 @@
 #include "services/shell/security_service.h"
 #include "services/shell/token_protection.h"
 #include "services/shell/windows_firebase_rest_service.h"
+#include "support/appearance_colours.h"
 #include "support/browser_stand_in.h"
 #include "support/dialog_driver.h"
 #include "support/failing_write.h"
@@ -414,6 +415,39 @@ TEST_F(RootViewTest, AChangeOfAppearanceRestylesEachWidgetOfBillingModeAtMostTwi
                   light ? "#f4f7f8" : "#070b10");
         ASSERT_TRUE(pelmar_test::waitUntil([&] { return root_->findChild<QLabel*>("themeChangeCurtain") == nullptr; }));
     }
+}
+
+// What the shop sees once the old look has faded out, in billing mode and on
+// the chooser behind it: nothing in the old appearance's colours, both ways.
+TEST_F(RootViewTest, AfterASwitchNeitherBillingModeNorTheChooserBehindItShowsTheOldColours)
+{
+    bindStore();
+    setPin();
+    auto window = start();
+    window->resize(1366, 740);
+    click(chooser(), "billingModeCard");
+    ASSERT_EQ(root_->navigator()->depth(), 2);
+    ASSERT_TRUE(pelmar_test::waitUntil([&] {
+        auto* dashboard = root_->findChild<BillingDashboardScreen*>();
+        return dashboard && dashboard->isStoreReady() && dashboard->isStoreIdle();
+    }));
+    for (const bool light : {true, false}) {
+        SCOPED_TRACE(light ? "to light" : "to dark");
+        AppearanceService::instance().setLightMode(light);
+        ASSERT_TRUE(pelmar_test::waitUntil([&] { return root_->findChild<QLabel*>("themeChangeCurtain") == nullptr; }));
+        pelmar_test::settle();
+        const pelmar_test::ColoursLeft left =
+            pelmar_test::coloursLeftIn(window.get(), pelmar_test::coloursOnlyOf(!light));
+        EXPECT_TRUE(pelmar_test::nothingLeft(left)) << "billing mode: " << left.describe();
+    }
+    AppearanceService::instance().setLightMode(true);
+    ASSERT_TRUE(pelmar_test::waitUntil([&] { return root_->findChild<QLabel*>("themeChangeCurtain") == nullptr; }));
+    ASSERT_TRUE(root_->navigator()->pop());
+    ASSERT_TRUE(pelmar_test::waitUntil(
+        [&] { return root_->navigator()->depth() == 1 && chooser() && chooser()->isVisible(); }));
+    pelmar_test::settle();
+    const pelmar_test::ColoursLeft left = pelmar_test::coloursLeftIn(window.get(), pelmar_test::coloursOnlyOf(false));
+    EXPECT_TRUE(pelmar_test::nothingLeft(left)) << "the chooser: " << left.describe();
 }
 
 // ---- exit guard ----

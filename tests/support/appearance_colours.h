@@ -91,7 +91,9 @@ struct ColoursLeft
 inline ColoursLeft coloursLeftIn(QWidget* widget, const OwnColours& colours)
 {
     const QImage image = widget->grab().toImage().convertToFormat(QImage::Format_RGB32);
-    const auto at = [&image](int x, int y) { return reinterpret_cast<const QRgb*>(image.constScanLine(y))[x] | 0xff000000u; };
+    const auto at = [&image](int x, int y) {
+        return reinterpret_cast<const QRgb*>(image.constScanLine(y))[x] | 0xff000000u;
+    };
     const auto filledPatch = [&](int x, int y, QRgb colour) {
         if (x < 2 || y < 2 || x + 2 >= image.width() || y + 2 >= image.height())
             return false;
