@@ -355,11 +355,12 @@ void DashboardShell::updateBottomNav(bool desktop)
 namespace {
 
 // The pages that take a new appearance's colours in place (the billing home,
-// the bills, the products and the stock follow it themselves, and keep their
-// lists and where they were scrolled to); the others are built anew in it.
+// the bills, the products, the stock and the reports follow it themselves,
+// and keep their lists and where they were scrolled to); the others are
+// built anew in it.
 bool followsAppearanceInPlace(int page)
 {
-    return page == 0 || page == 1 || page == 3 || page == 4;
+    return page == 0 || page == 1 || page == 3 || page == 4 || page == 7;
 }
 
 } // namespace
