@@ -118,6 +118,29 @@ protected:
         return product;
     }
 
+    // The dashboard in front again, as the system hands it back once what
+    // covered it closed; the offscreen platform does not bring it back by
+    // itself.
+    void backInFront()
+    {
+        screen_->activateWindow();
+        ASSERT_TRUE(QTest::qWaitForWindowActive(screen_.get(), pelmar_test::kHangLimitMs));
+        pelmar_test::settle();
+    }
+
+    // How many of the product named `name` the bill in `slot` holds.
+    int quantityInSlot(int slot, const std::string& name) const
+    {
+        const auto found = screen_->drafts().find(slot);
+        if (found == screen_->drafts().end())
+            return 0;
+        int quantity = 0;
+        for (const auto& item : found->second.items)
+            if (item.productName() == name)
+                quantity += item.quantity();
+        return quantity;
+    }
+
     void closeScreen()
     {
         screen_.reset();

@@ -158,27 +158,6 @@ protected:
         return screen;
     }
 
-    // The window back in front once what covered it closed, as the system
-    // hands it back.
-    void backInFront()
-    {
-        screen_->activateWindow();
-        ASSERT_TRUE(QTest::qWaitForWindowActive(screen_.get(), kHangLimitMs));
-        settle();
-    }
-
-    int teasInSlot1() const
-    {
-        const auto found = screen_->drafts().find(1);
-        if (found == screen_->drafts().end())
-            return 0;
-        int teas = 0;
-        for (const auto& item : found->second.items)
-            if (item.productName() == "Tea")
-                teas += item.quantity();
-        return teas;
-    }
-
     bool productFieldHasKeys() const
     {
         QWidget* focused = QApplication::focusWidget();
@@ -193,7 +172,7 @@ TEST_P(CheckoutBarKeysTest, TheNextScanAddsItsLine)
     const BarCase& barCase = GetParam();
     BillingDashboardScreen& screen = openCounter(barCase);
     ASSERT_NE(product_, nullptr);
-    ASSERT_EQ(teasInSlot1(), 1);
+    ASSERT_EQ(quantityInSlot(1, "Tea"), 1);
 
     auto closed = std::make_shared<bool>(false);
     if (barCase.opened)
@@ -220,10 +199,10 @@ TEST_P(CheckoutBarKeysTest, TheNextScanAddsItsLine)
             if (QWidget* target = keyTarget())
                 QTest::keyClick(target, digit);
         pressKey(Qt::Key_Return);
-        waitUntil([&] { return teasInSlot1() == 2 || !productFieldHasKeys(); });
+        waitUntil([&] { return quantityInSlot(1, "Tea") == 2 || !productFieldHasKeys(); });
         settle();
     }
-    EXPECT_EQ(teasInSlot1(), 2) << "the scan added no line; the keys are on " << keysAt();
+    EXPECT_EQ(quantityInSlot(1, "Tea"), 2) << "the scan added no line; the keys are on " << keysAt();
 }
 
 INSTANTIATE_TEST_SUITE_P(EveryButtonAndClosing, CheckoutBarKeysTest, ::testing::ValuesIn(barCases()),

@@ -168,14 +168,6 @@ protected:
     }
 
     static QStringList chips(const BillsSection& section) { return section.filterCard()->chips(); }
-
-    // The dashboard in front again, as after a dialog closes at the counter;
-    // the offscreen platform does not bring it back by itself.
-    void backInFront()
-    {
-        screen_->activateWindow();
-        ASSERT_TRUE(QTest::qWaitForWindowActive(screen_.get(), pelmar_test::kHangLimitMs));
-    }
 };
 
 TEST_F(BillsPageTest, DateRangeFiltersEveryKindOfRecord)

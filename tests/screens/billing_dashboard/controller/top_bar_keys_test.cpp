@@ -269,26 +269,6 @@ protected:
         return screen;
     }
 
-    // The window back in front once what covered it closed, as the system
-    // hands it back.
-    void backInFront()
-    {
-        screen_->activateWindow();
-        ASSERT_TRUE(QTest::qWaitForWindowActive(screen_.get(), kHangLimitMs));
-        settle();
-    }
-
-    bool teaInSlot1() const
-    {
-        const auto found = screen_->drafts().find(1);
-        if (found == screen_->drafts().end())
-            return false;
-        for (const auto& item : found->second.items)
-            if (item.productName() == "Tea")
-                return true;
-        return false;
-    }
-
     // A scanner's code and its Enter, typed wherever the keys are.
     void scanTea()
     {
@@ -297,7 +277,7 @@ protected:
                 QTest::keyClick(target, digit);
         pressKey(Qt::Key_Return);
         // The line comes, unless the code went elsewhere.
-        waitUntil([&] { return teaInSlot1() || !productFieldHasKeys(); });
+        waitUntil([&] { return quantityInSlot(1, "Tea") > 0 || !productFieldHasKeys(); });
     }
 
     // The product field shown: a page built anew (guide mode) has its own.
@@ -337,8 +317,8 @@ TEST_P(TopBarKeysCaseTest, TheNextScanAddsItsLineAndF9OpensPaid)
         NewWindowCloser closer;
         scanTea();
     }
-    EXPECT_TRUE(teaInSlot1()) << "the scan added no line; the keys are on " << keysAt();
-    if (!teaInSlot1())
+    EXPECT_GT(quantityInSlot(1, "Tea"), 0) << "the scan added no line; the keys are on " << keysAt();
+    if (quantityInSlot(1, "Tea") == 0)
         return;
     AnswerWhileAlive paid("paidPaymentModeDialog", [](QWidget* dialog) { dialog->close(); });
     pressKey(Qt::Key_F9);
