@@ -8,12 +8,14 @@
 #include "main/mode_chooser_screen.h"
 #include "main/root_view.h"
 #include "main/start_up_router.h"
+#include "screens/billing_dashboard/controller/billing_dashboard_screen.h"
 #include "services/preferences/preference_store.h"
 #include "services/remote_config.h"
 #include "services/shell/appearance_service.h"
 #include "services/shell/security_service.h"
 #include "services/shell/token_protection.h"
 #include "services/shell/windows_firebase_rest_service.h"
+#include "support/appearance_colours.h"
 #include "support/browser_stand_in.h"
 #include "support/dialog_driver.h"
 #include "support/failing_write.h"
@@ -28,6 +30,8 @@
 #include <QDialog>
 #include <QDir>
 #include <QFile>
+#include <QHash>
+#include <QPointer>
 #include <QLabel>
 #include <QStyle>
 #include <QLineEdit>
@@ -352,6 +356,98 @@ TEST_F(RootViewTest, SwitchingTheAppearanceKeepsTheStyleAndChangesOnlyTheSheet)
         EXPECT_TRUE(qApp->styleSheet().contains(light ? "#0f766e" : "#14b8a6"));
     }
     AppearanceService::instance().setLightMode(false);
+}
+
+// Counts, per widget, the restylings a change of appearance makes: a sheet
+// set again, or the application's, restyles a widget once more for each
+// styled widget above it.
+class RestyleCounter : public QObject
+{
+public:
+    RestyleCounter() { qApp->installEventFilter(this); }
+    ~RestyleCounter() override { qApp->removeEventFilter(this); }
+
+    int of(QObject* widget) const { return counts_.value(widget); }
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        if (event->type() == QEvent::StyleChange && watched->isWidgetType())
+            ++counts_[watched];
+        return false;
+    }
+
+private:
+    QHash<QObject*, int> counts_;
+};
+
+TEST_F(RootViewTest, AChangeOfAppearanceRestylesEachWidgetOfBillingModeAtMostTwice)
+{
+    bindStore();
+    setPin();
+    auto window = start();
+    window->resize(1366, 740);
+    click(chooser(), "billingModeCard");
+    ASSERT_EQ(root_->navigator()->depth(), 2);
+    ASSERT_TRUE(pelmar_test::waitUntil([&] {
+        auto* dashboard = root_->findChild<BillingDashboardScreen*>();
+        return dashboard && dashboard->isStoreReady() && dashboard->isStoreIdle();
+    }));
+    QTest::qWait(50);
+
+    for (const bool light : {true, false}) {
+        SCOPED_TRACE(light ? "to light" : "to dark");
+        std::vector<QPointer<QWidget>> widgets{window.get()};
+        for (QWidget* widget : window->findChildren<QWidget*>())
+            widgets.emplace_back(widget);
+        RestyleCounter counter;
+        AppearanceService::instance().setLightMode(light);
+        int most = 0;
+        QString busiest;
+        for (const QPointer<QWidget>& widget : widgets) {
+            if (widget && counter.of(widget) > most) {
+                most = counter.of(widget);
+                busiest = QString::fromLatin1(widget->metaObject()->className()) + " " + widget->objectName();
+            }
+        }
+        EXPECT_LE(most, 2) << busiest.toStdString() << " of " << widgets.size() << " widgets";
+        EXPECT_EQ(root_->findChild<QWidget*>("dashboardShell")->palette().color(QPalette::Window).name(),
+                  light ? "#f4f7f8" : "#070b10");
+        ASSERT_TRUE(pelmar_test::waitUntil([&] { return root_->findChild<QLabel*>("themeChangeCurtain") == nullptr; }));
+    }
+}
+
+// What the shop sees once the old look has faded out, in billing mode and on
+// the chooser behind it: nothing in the old appearance's colours, both ways.
+TEST_F(RootViewTest, AfterASwitchNeitherBillingModeNorTheChooserBehindItShowsTheOldColours)
+{
+    bindStore();
+    setPin();
+    auto window = start();
+    window->resize(1366, 740);
+    click(chooser(), "billingModeCard");
+    ASSERT_EQ(root_->navigator()->depth(), 2);
+    ASSERT_TRUE(pelmar_test::waitUntil([&] {
+        auto* dashboard = root_->findChild<BillingDashboardScreen*>();
+        return dashboard && dashboard->isStoreReady() && dashboard->isStoreIdle();
+    }));
+    for (const bool light : {true, false}) {
+        SCOPED_TRACE(light ? "to light" : "to dark");
+        AppearanceService::instance().setLightMode(light);
+        ASSERT_TRUE(pelmar_test::waitUntil([&] { return root_->findChild<QLabel*>("themeChangeCurtain") == nullptr; }));
+        pelmar_test::settle();
+        const pelmar_test::ColoursLeft left =
+            pelmar_test::coloursLeftIn(window.get(), pelmar_test::coloursOnlyOf(!light));
+        EXPECT_TRUE(pelmar_test::nothingLeft(left)) << "billing mode: " << left.describe();
+    }
+    AppearanceService::instance().setLightMode(true);
+    ASSERT_TRUE(pelmar_test::waitUntil([&] { return root_->findChild<QLabel*>("themeChangeCurtain") == nullptr; }));
+    ASSERT_TRUE(root_->navigator()->pop());
+    ASSERT_TRUE(pelmar_test::waitUntil(
+        [&] { return root_->navigator()->depth() == 1 && chooser() && chooser()->isVisible(); }));
+    pelmar_test::settle();
+    const pelmar_test::ColoursLeft left = pelmar_test::coloursLeftIn(window.get(), pelmar_test::coloursOnlyOf(false));
+    EXPECT_TRUE(pelmar_test::nothingLeft(left)) << "the chooser: " << left.describe();
 }
 
 // ---- exit guard ----

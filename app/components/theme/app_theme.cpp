@@ -1,13 +1,16 @@
 #include "components/theme/app_theme.h"
 
+#include "components/theme/appearance_sheets.h"
 #include "components/theme/focus_ring.h"
 
 #include <QApplication>
-#include <QGraphicsOpacityEffect>
 #include <QLabel>
-#include <QPropertyAnimation>
+#include <QPaintEvent>
+#include <QPainter>
+#include <QPointer>
 #include <QStyle>
 #include <QStyleFactory>
+#include <QVariantAnimation>
 
 // The images the style sheets name. A program that links the library's
 // objects statically (the Windows tests) keeps their registration only when
@@ -49,6 +52,64 @@ bool usesFusion()
     const QStyle* style = QApplication::style();
     return isFusion(style) || isFusion(style->findChild<QStyle*>(QString(), Qt::FindDirectChildrenOnly));
 }
+
+// The application's sheet, the same text in both appearances: set once, it
+// is never set again, which would restyle every widget once for each styled
+// widget above it.
+QString applicationStyleSheet(bool light)
+{
+    static const QString both = appearanceRules(pelmarTheme(false).styleSheet(), pelmarTheme(true).styleSheet());
+    return both.isEmpty() ? pelmarTheme(light).styleSheet() : both;
+}
+
+// The old look over the new one, fading out. It draws both looks itself, so
+// the widgets under it are not drawn again for each step of the fade: the
+// old look as it was before the change, the new one as it stands once every
+// screen has followed the change.
+class ThemeCurtain : public QLabel
+{
+public:
+    ThemeCurtain(QWidget* view, const QPixmap& oldLook) : QLabel(view), oldLook_(oldLook)
+    {
+        setObjectName("themeChangeCurtain");
+        setAttribute(Qt::WA_TransparentForMouseEvents);
+        setAttribute(Qt::WA_OpaquePaintEvent);
+        setFocusPolicy(Qt::NoFocus);
+        setGeometry(view->rect());
+        show();
+        raise();
+    }
+
+    void takeNewLook(QWidget* view)
+    {
+        hide();
+        newLook_ = view->grab();
+        show();
+        raise();
+    }
+
+    void setOldLookOpacity(qreal opacity)
+    {
+        oldLookOpacity_ = opacity;
+        update();
+    }
+
+protected:
+    void paintEvent(QPaintEvent* event) override
+    {
+        QPainter painter(this);
+        painter.setClipRegion(event->region());
+        if (!newLook_.isNull())
+            painter.drawPixmap(0, 0, newLook_);
+        painter.setOpacity(newLook_.isNull() ? 1.0 : oldLookOpacity_);
+        painter.drawPixmap(0, 0, oldLook_);
+    }
+
+private:
+    QPixmap oldLook_;
+    QPixmap newLook_;
+    qreal oldLookOpacity_ = 1.0;
+};
 
 } // namespace
 
@@ -192,34 +253,42 @@ void applyPelmarTheme(bool light)
     }
     const PelmarTheme theme = pelmarTheme(light);
     QApplication::setPalette(theme.palette());
-    application->setStyleSheet(theme.styleSheet());
+    const QString sheet = applicationStyleSheet(light);
+    if (application->styleSheet() != sheet)
+        application->setStyleSheet(sheet);
+    // The sheets of both appearances pick their rules by the window's mark.
+    markWindowsLight(light);
     installFocusRing(theme.focusRing);
 }
 
 void fadeToPelmarTheme(QWidget* view, bool light, int fadeMs)
 {
-    QLabel* curtain = nullptr;
-    if (view && view->isVisible() && !view->size().isEmpty()) {
-        // The old look fades out over the new one.
-        curtain = new QLabel(view);
-        curtain->setObjectName("themeChangeCurtain");
-        curtain->setAttribute(Qt::WA_TransparentForMouseEvents);
-        curtain->setPixmap(view->grab());
-        curtain->setGeometry(view->rect());
-        curtain->show();
-        curtain->raise();
-    }
+    QPointer<ThemeCurtain> curtain;
+    if (view && view->isVisible() && !view->size().isEmpty())
+        curtain = new ThemeCurtain(view, view->grab());
     applyPelmarTheme(light);
     if (!curtain)
         return;
-    auto* effect = new QGraphicsOpacityEffect(curtain);
-    curtain->setGraphicsEffect(effect);
-    auto* fade = new QPropertyAnimation(effect, "opacity", curtain);
-    fade->setDuration(fadeMs);
-    fade->setStartValue(1.0);
-    fade->setEndValue(0.0);
-    QObject::connect(fade, &QPropertyAnimation::finished, curtain, &QObject::deleteLater);
-    fade->start();
+    // The screens follow the change after the theme (each from its own
+    // listener of the appearance): the new look is taken once they have,
+    // before the next frame is drawn.
+    QPointer<QWidget> shown(view);
+    QMetaObject::invokeMethod(
+        curtain,
+        [curtain, shown, fadeMs] {
+            if (!curtain || !shown)
+                return;
+            curtain->takeNewLook(shown);
+            auto* fade = new QVariantAnimation(curtain);
+            fade->setDuration(fadeMs);
+            fade->setStartValue(1.0);
+            fade->setEndValue(0.0);
+            QObject::connect(fade, &QVariantAnimation::valueChanged, curtain,
+                             [curtain](const QVariant& value) { curtain->setOldLookOpacity(value.toReal()); });
+            QObject::connect(fade, &QVariantAnimation::finished, curtain, &QObject::deleteLater);
+            fade->start();
+        },
+        Qt::QueuedConnection);
 }
 
 QString dropDownArrowRules(const QString& selector, bool light)

@@ -8,7 +8,9 @@ class QWidget;
 
 // The application's two themes. Widgets take their colours from the
 // application palette and style sheet that applyPelmarTheme installs, so a
-// change of appearance restyles every open screen and dialog at once.
+// change of appearance restyles every open screen and dialog at once. The
+// sheet holds the rules of both appearances and is set once; the windows
+// carry the appearance (see appearance_sheets.h).
 //
 // Style-sheet hooks a screen may use:
 // - QFrame with the property card=true: a flat card in the surface colour
@@ -58,11 +60,14 @@ QString dropDownArrowRules(const QString& selector, bool light);
 
 // Installs the theme on the whole application (the Fusion style, so the
 // palette is honoured the same on every platform) and the keyboard's focus
-// ring in its colour.
+// ring in its colour; marks every window with the appearance, which
+// restyles each widget once.
 void applyPelmarTheme(bool light);
 
 // applyPelmarTheme, while the old look of `view` fades out over the new one
-// for `fadeMs` (at once when `view` is not shown).
+// for `fadeMs` (at once when `view` is not shown). Both looks are pictures
+// drawn over the view, so the widgets under them are drawn once, when the
+// fade ends, not at each step of it.
 void fadeToPelmarTheme(QWidget* view, bool light, int fadeMs);
 
 } // namespace app_main

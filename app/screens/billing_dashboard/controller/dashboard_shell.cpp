@@ -352,11 +352,26 @@ void DashboardShell::updateBottomNav(bool desktop)
     navButtons_[0]->setToolTip(QStringLiteral("Recommended slots: %1").arg(recommended));
 }
 
+namespace {
+
+// The pages that take a new appearance's colours in place (the billing home,
+// the bills, the products, the stock and the reports follow it themselves,
+// and keep their lists and where they were scrolled to); the others are
+// built anew in it.
+bool followsAppearanceInPlace(int page)
+{
+    return page == 0 || page == 1 || page == 3 || page == 4 || page == 7;
+}
+
+} // namespace
+
 void DashboardShell::updatePage(bool desktop)
 {
     const int index = dashboard_.bottomIndex();
     const bool guide = dashboard_.guideMode();
-    if (page_ && index == builtPage_ && desktop == builtDesktop_ && guide == builtGuideMode_) {
+    const bool light = AppearanceService::instance().isLightMode();
+    const bool inItsAppearance = light == builtLight_ || followsAppearanceInPlace(index);
+    if (page_ && index == builtPage_ && desktop == builtDesktop_ && guide == builtGuideMode_ && inItsAppearance) {
         refreshBuiltPage();
         return;
     }
@@ -383,6 +398,7 @@ void DashboardShell::updatePage(bool desktop)
     builtPage_ = index;
     builtDesktop_ = desktop;
     builtGuideMode_ = guide;
+    builtLight_ = light;
 }
 
 bool DashboardShell::refreshBuiltPage()
@@ -422,22 +438,21 @@ void DashboardShell::returnKeysToPage()
 
 void DashboardShell::applyColors()
 {
-    const DashboardColors colors = dashboardColors();
-    const QString hover = cssColor(colors.surfaceAlt);
-    const QString sheet =
-        QStringLiteral("QWidget#dashboardShell { background-color: %1; }"
-                       "QFrame#dashboardAppBar { background-color: %2; border: none; border-bottom: 1px solid %3; }"
-                       "QLabel#compactAppBarTitle, QLabel#desktopAppBarTitleText { color: %4; background: transparent; }"
-                       "QFrame#dashboardAppBar QToolButton { border: none; border-radius: 20px; background: transparent; }"
-                       "QFrame#dashboardAppBar QToolButton:hover { background-color: %5; }"
-                       "QFrame#bottomNavigation { background-color: %2; border: none; border-top: 1px solid %3; }"
-                       "QFrame#bottomNavigation QToolButton { color: %6; border: none; border-radius: 14px;"
-                       " background: transparent; font-size: 11px; padding-top: 4px; }"
-                       "QFrame#bottomNavigation QToolButton:checked { color: %7; font-weight: bold; }"
-                       "QFrame#bottomNavigation QToolButton:hover { background-color: %5; }")
+    // Setting a style sheet restyles the whole page, so only a new one is set.
+    setDashboardStyleSheet(this, [](const DashboardColors& colors) {
+        const QString hover = cssColor(colors.surfaceAlt);
+        return QStringLiteral(
+                   "QWidget#dashboardShell { background-color: %1; }"
+                   "QFrame#dashboardAppBar { background-color: %2; border: none; border-bottom: 1px solid %3; }"
+                   "QLabel#compactAppBarTitle, QLabel#desktopAppBarTitleText { color: %4; background: transparent; }"
+                   "QFrame#dashboardAppBar QToolButton { border: none; border-radius: 20px; background: transparent; }"
+                   "QFrame#dashboardAppBar QToolButton:hover { background-color: %5; }"
+                   "QFrame#bottomNavigation { background-color: %2; border: none; border-top: 1px solid %3; }"
+                   "QFrame#bottomNavigation QToolButton { color: %6; border: none; border-radius: 14px;"
+                   " background: transparent; font-size: 11px; padding-top: 4px; }"
+                   "QFrame#bottomNavigation QToolButton:checked { color: %7; font-weight: bold; }"
+                   "QFrame#bottomNavigation QToolButton:hover { background-color: %5; }")
             .arg(cssColor(colors.canvas), cssColor(colors.header), cssColor(colors.sectionBorder),
                  cssColor(colors.text), hover, cssColor(colors.mutedText), cssColor(colors.accentStrong));
-    // Setting a style sheet restyles the whole page, so only a new one is set.
-    if (sheet != styleSheet())
-        setStyleSheet(sheet);
+    });
 }

@@ -83,6 +83,8 @@ private:
     int builtPage_ = -1;
     bool builtDesktop_ = false;
     bool builtGuideMode_ = false;
+    // The appearance the page was built in.
+    bool builtLight_ = false;
 
     QFrame* bottomNav_;
     std::vector<QToolButton*> navButtons_;

@@ -93,15 +93,13 @@ DesktopVersionBadge::DesktopVersionBadge(QWidget* parent) : QLabel(dashboardVers
 
 void DesktopVersionBadge::applyColors()
 {
-    const DashboardColors colors = dashboardColors();
-    const QString sheet = QStringLiteral("QLabel { color: %1; background-color: %2; border: 1px solid %3;"
-                                         " border-radius: 9px; padding: 0px 8px; }")
-                              .arg(cssColor(colors.mutedText), cssColor(colors.surfaceAlt),
-                                   cssColor(colors.sectionBorder));
     // Asked on every rebuild of the dashboard: a style sheet set again, even
-    // unchanged, restyles the badge.
-    if (sheet != styleSheet())
-        setStyleSheet(sheet);
+    // unchanged, restyles the badge; it is set only when new.
+    setDashboardStyleSheet(this, [](const DashboardColors& colors) {
+        return QStringLiteral("QLabel { color: %1; background-color: %2; border: 1px solid %3;"
+                              " border-radius: 9px; padding: 0px 8px; }")
+            .arg(cssColor(colors.mutedText), cssColor(colors.surfaceAlt), cssColor(colors.sectionBorder));
+    });
 }
 
 QIcon navIconWithLogDot(DashboardIcon icon, const QColor& color, bool selected, bool logDot, int size)
@@ -289,22 +287,20 @@ void DesktopBillingTopBar::rebuildToolsMenu()
 
 void DesktopBillingTopBar::applyColors()
 {
-    const DashboardColors colors = dashboardColors();
-    const QString button =
-        QStringLiteral("QToolButton#%1 { background-color: %2; color: %3; border: 1px solid %4; border-radius: 10px;"
-                       " padding: 0px 12px; }"
-                       "QToolButton#%1:hover { border-color: %5; }"
-                       "QToolButton#%1::menu-indicator { image: none; width: 0px; }");
-    const QString sheet = button.arg("pageMenuButton", cssColor(colors.surfaceAlt), cssColor(colors.text),
-                             cssColor(colors.slotBorder), cssColor(colors.accentStrong))
-                  + button.arg("toolsButton", cssColor(colors.surfaceAlt), cssColor(colors.text),
-                               cssColor(colors.slotBorder), cssColor(colors.accentStrong))
-                  + QStringLiteral("QLabel#pageMenuLabel { color: %1; font-weight: 600; background: transparent; }"
-                                   "QLabel#pageMenuIcon, QLabel#pageMenuArrow { background: transparent; }")
-                        .arg(cssColor(colors.text));
-    if (sheet == styleSheet())
-        return;
-    setStyleSheet(sheet);
-    pageMenu_->setStyleSheet(menuStyle(colors));
-    toolsMenu_->setStyleSheet(menuStyle(colors));
+    setDashboardStyleSheet(this, [](const DashboardColors& colors) {
+        const QString button = QStringLiteral(
+            "QToolButton#%1 { background-color: %2; color: %3; border: 1px solid %4; border-radius: 10px;"
+            " padding: 0px 12px; }"
+            "QToolButton#%1:hover { border-color: %5; }"
+            "QToolButton#%1::menu-indicator { image: none; width: 0px; }");
+        return button.arg("pageMenuButton", cssColor(colors.surfaceAlt), cssColor(colors.text),
+                          cssColor(colors.slotBorder), cssColor(colors.accentStrong))
+            + button.arg("toolsButton", cssColor(colors.surfaceAlt), cssColor(colors.text),
+                         cssColor(colors.slotBorder), cssColor(colors.accentStrong))
+            + QStringLiteral("QLabel#pageMenuLabel { color: %1; font-weight: 600; background: transparent; }"
+                             "QLabel#pageMenuIcon, QLabel#pageMenuArrow { background: transparent; }")
+                  .arg(cssColor(colors.text));
+    });
+    setDashboardStyleSheet(pageMenu_, menuStyle);
+    setDashboardStyleSheet(toolsMenu_, menuStyle);
 }

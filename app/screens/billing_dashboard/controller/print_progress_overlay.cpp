@@ -71,14 +71,14 @@ void PrintProgressOverlay::setMessage(const QString& message)
 
 void PrintProgressOverlay::applyColors()
 {
-    const DashboardColors c = dashboardColors();
-    card_->setStyleSheet(QStringLiteral("QFrame#printProgressCard { background-color: %1; border: 1px solid %2;"
-                                        " border-radius: 14px; }"
-                                        "QLabel { background: transparent; color: %3; }"
-                                        "QLabel#printProgressTitle { font-weight: bold; font-size: 16px; }"
-                                        "QLabel#printProgressMessage { color: %4; }")
-                             .arg(cssColor(c.surface), cssColor(c.sectionBorder), cssColor(c.text),
-                                  cssColor(c.mutedText)));
+    setDashboardStyleSheet(card_, [](const DashboardColors& c) {
+        return QStringLiteral("QFrame#printProgressCard { background-color: %1; border: 1px solid %2;"
+                              " border-radius: 14px; }"
+                              "QLabel { background: transparent; color: %3; }"
+                              "QLabel#printProgressTitle { font-weight: bold; font-size: 16px; }"
+                              "QLabel#printProgressMessage { color: %4; }")
+            .arg(cssColor(c.surface), cssColor(c.sectionBorder), cssColor(c.text), cssColor(c.mutedText));
+    });
 }
 
 void PrintProgressOverlay::paintEvent(QPaintEvent* event)

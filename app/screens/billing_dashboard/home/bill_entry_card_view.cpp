@@ -162,23 +162,25 @@ void BillEntryCard::applyColors()
     const DashboardColors colors = dashboardColors();
     // The card's rounded ground is drawn by the card (paintEvent); the style
     // keeps its one-pixel border's room.
-    setStyleSheet(QStringLiteral("QFrame#billEntryCard { border: 1px solid transparent; }"
-                                 "QLabel { color: %1; }"
-                                 "QLabel#productFieldLabel { color: %2; font-size: 11px; }"
-                                 "QLineEdit { background: %3; color: %1; border: 1px solid %4; border-radius: 8px;"
-                                 " padding: 2px 8px; }"
-                                 "QLineEdit:focus { border: 2px solid %5; }"
-                                 "QToolButton { color: %1; border-radius: 6px; }"
-                                 "QToolButton:hover { background: %3; }"
-                                 "QPushButton#entryAddButton { background: %5; color: white; border: none;"
-                                 " border-radius: 8px; font-weight: bold; padding: 0 14px; }"
-                                 "QComboBox { background: %3; color: %1; border: 1px solid %4; border-radius: 8px;"
-                                 " padding: 0 8px; }"
-                                 "QListView#productSuggestionStrip { background: %3; border: 1px solid %4;"
-                                 " border-radius: 8px; }")
-                      .arg(cssColor(colors.text), cssColor(colors.mutedText), cssColor(colors.surfaceAlt),
-                           cssColor(colors.slotBorder), cssColor(colors.accentStrong))
-                  + app_main::dropDownArrowRules(QStringLiteral("QComboBox"), colors.light));
+    setDashboardStyleSheet(this, [](const DashboardColors& colors) {
+        return QStringLiteral("QFrame#billEntryCard { border: 1px solid transparent; }"
+                              "QLabel { color: %1; }"
+                              "QLabel#productFieldLabel { color: %2; font-size: 11px; }"
+                              "QLineEdit { background: %3; color: %1; border: 1px solid %4; border-radius: 8px;"
+                              " padding: 2px 8px; }"
+                              "QLineEdit:focus { border: 2px solid %5; }"
+                              "QToolButton { color: %1; border-radius: 6px; }"
+                              "QToolButton:hover { background: %3; }"
+                              "QPushButton#entryAddButton { background: %5; color: white; border: none;"
+                              " border-radius: 8px; font-weight: bold; padding: 0 14px; }"
+                              "QComboBox { background: %3; color: %1; border: 1px solid %4; border-radius: 8px;"
+                              " padding: 0 8px; }"
+                              "QListView#productSuggestionStrip { background: %3; border: 1px solid %4;"
+                              " border-radius: 8px; }")
+                   .arg(cssColor(colors.text), cssColor(colors.mutedText), cssColor(colors.surfaceAlt),
+                        cssColor(colors.slotBorder), cssColor(colors.accentStrong))
+            + app_main::dropDownArrowRules(QStringLiteral("QComboBox"), colors.light);
+    });
     titleIcon_->setPixmap(lineIconPixmap(LineIcon::Grid, colors.text, 18));
     clearButton_->setIcon(dashboardIconSet(DashboardIcon::Close, colors.text, kTrailingIconSize));
     gridButton_->setIcon(lineIconSet(LineIcon::Grid, colors.text, kTrailingIconSize));

@@ -384,23 +384,22 @@ void BillingCheckoutBar::setInputs(const BillingCheckoutBarInputs& inputs)
 void BillingCheckoutBar::styleChips()
 {
     const bool percent = inputs_.discountType == "percent";
-    const DashboardColors colors = dashboardColors();
     for (QPushButton* chip : {wideAmountChip_, compactAmountChip_, widePercentChip_, compactPercentChip_}) {
         const bool selected = (chip == widePercentChip_ || chip == compactPercentChip_) == percent;
         chip->setProperty("selected", selected);
         // No padding: the application's button padding alone is wider than
-        // the chip and would leave its text no room at all.
-        const QString sheet = selected ? QStringLiteral("QPushButton { background: %1; color: white; border: none;"
-                                                      " border-radius: 6px; font-weight: bold; padding: 0px;"
-                                                      " min-height: 0px; }")
-                                           .arg(cssColor(colors.accentStrong))
-                                     : QStringLiteral("QPushButton { background: transparent; color: %1;"
-                                                      " border: 1px solid %2; border-radius: 6px; font-weight: bold;"
-                                                      " padding: 0px; min-height: 0px; }")
-                                           .arg(cssColor(colors.text), cssColor(colors.slotBorder));
-        // A style sheet set again, even unchanged, restyles the chip.
-        if (chip->styleSheet() != sheet)
-            chip->setStyleSheet(sheet);
+        // the chip and would leave its text no room at all. A style sheet
+        // set again, even unchanged, restyles the chip: only a new one is.
+        setDashboardStyleSheet(chip, [selected](const DashboardColors& colors) {
+            return selected ? QStringLiteral("QPushButton { background: %1; color: white; border: none;"
+                                             " border-radius: 6px; font-weight: bold; padding: 0px;"
+                                             " min-height: 0px; }")
+                                  .arg(cssColor(colors.accentStrong))
+                            : QStringLiteral("QPushButton { background: transparent; color: %1;"
+                                             " border: 1px solid %2; border-radius: 6px; font-weight: bold;"
+                                             " padding: 0px; min-height: 0px; }")
+                                  .arg(cssColor(colors.text), cssColor(colors.slotBorder));
+        });
     }
 }
 
@@ -590,18 +589,19 @@ void BillingCheckoutBar::applyColors()
     for (const auto& [b, look] : looks_)
         styleButton(b, look);
     styleChips();
-    const DashboardColors colors = dashboardColors();
     // The bar's rounded ground is drawn by the bar (paintEvent); the style
     // keeps its one-pixel border's room.
-    setStyleSheet(QStringLiteral("QFrame#billingCheckoutBar { border: 1px solid transparent; }"
-                                 "QLabel { color: %1; }"
-                                 // The discount fields share the band's fixed height with the
-                                 // type chips above them, so they carry no extra padding.
-                                 "QLineEdit { background: %2; color: %1; border: 1px solid %3; border-radius: 8px;"
-                                 " padding: 0px 6px; min-height: 28px; }"
-                                 "QLineEdit:focus { border-color: %4; }")
-                      .arg(cssColor(colors.text), cssColor(colors.surfaceAlt), cssColor(colors.slotBorder),
-                           cssColor(colors.accent)));
+    setDashboardStyleSheet(this, [](const DashboardColors& colors) {
+        return QStringLiteral("QFrame#billingCheckoutBar { border: 1px solid transparent; }"
+                              "QLabel { color: %1; }"
+                              // The discount fields share the band's fixed height with the
+                              // type chips above them, so they carry no extra padding.
+                              "QLineEdit { background: %2; color: %1; border: 1px solid %3; border-radius: 8px;"
+                              " padding: 0px 6px; min-height: 28px; }"
+                              "QLineEdit:focus { border-color: %4; }")
+            .arg(cssColor(colors.text), cssColor(colors.surfaceAlt), cssColor(colors.slotBorder),
+                 cssColor(colors.accent));
+    });
 }
 
 } // namespace billing_dashboard_screen

@@ -425,15 +425,18 @@ void BillingHomePage::showEvent(QShowEvent* event)
 
 void BillingHomePage::applyColors()
 {
-    const DashboardColors colors = dashboardColors();
-    divider_->setStyleSheet(QStringLiteral("background: %1;").arg(cssColor(colors.sectionBorder)));
+    setDashboardStyleSheet(divider_, [](const DashboardColors& colors) {
+        return QStringLiteral("background: %1;").arg(cssColor(colors.sectionBorder));
+    });
     // The thin bars reach every scroll area on the page: the bill's list and
     // the suggestions as well as the page's own.
     for (QScrollArea* area : {desktopScroll_, mainScroll_}) {
         const QString scope = QStringLiteral("QScrollArea#%1").arg(area->objectName());
-        area->setStyleSheet(
-            QStringLiteral("%1, %1 > QWidget#qt_scrollarea_viewport > QWidget { background: transparent; }").arg(scope)
-            + thinScrollBarRules(scope, colors.slotBorder));
+        setDashboardStyleSheet(area, [&scope](const DashboardColors& colors) {
+            return QStringLiteral("%1, %1 > QWidget#qt_scrollarea_viewport > QWidget { background: transparent; }")
+                       .arg(scope)
+                + thinScrollBarRules(scope, colors.slotBorder);
+        });
     }
 }
 

@@ -149,14 +149,15 @@ QSize CheckoutFigures::minimumSizeHint() const
 
 void CheckoutFigures::applyColors()
 {
-    const DashboardColors colors = dashboardColors();
-    setStyleSheet(QStringLiteral("QLabel { color: %1; }"
-                                 "QLabel[figureCaption=\"true\"], QLabel#checkoutItemCount { color: %2; }"
-                                 "QLabel[figureValue=\"true\"][emphasised=\"true\"] { color: %3; }"
-                                 "QFrame#checkoutSlotBadgeFrame { background: %4; border: none; border-radius: 4px; }"
-                                 "QLabel#checkoutSlotBadge { color: %5; }")
-                      .arg(cssColor(colors.text), cssColor(colors.mutedText), cssColor(colors.accent),
-                           cssColor(colors.surfaceAlt), cssColor(colors.accentStrong)));
+    setDashboardStyleSheet(this, [](const DashboardColors& colors) {
+        return QStringLiteral("QLabel { color: %1; }"
+                              "QLabel[figureCaption=\"true\"], QLabel#checkoutItemCount { color: %2; }"
+                              "QLabel[figureValue=\"true\"][emphasised=\"true\"] { color: %3; }"
+                              "QFrame#checkoutSlotBadgeFrame { background: %4; border: none; border-radius: 4px; }"
+                              "QLabel#checkoutSlotBadge { color: %5; }")
+            .arg(cssColor(colors.text), cssColor(colors.mutedText), cssColor(colors.accent),
+                 cssColor(colors.surfaceAlt), cssColor(colors.accentStrong));
+    });
 }
 
 } // namespace billing_dashboard_screen

@@ -490,18 +490,21 @@ void CurrentBillPanel::applyColors()
     const DashboardColors colors = dashboardColors();
     // The panel's and the line tiles' rounded grounds are drawn by them
     // (paintEvent); the style keeps their one-pixel borders' room.
-    setStyleSheet(QStringLiteral("QFrame#currentBillPanel { border: 1px solid transparent; }"
-                                 "QScrollArea { background: transparent; }"
-                                 "QLabel { color: %1; }"
-                                 "QLabel#currentBillCounts, QLabel#billItemDetail, QLabel#billItemHistory,"
-                                 " QLabel#emptyBillState, QLabel#billColumnProduct, QLabel#billColumnAmount,"
-                                 " QLabel#billColumnQuantity { color: %2; }"
-                                 "QLabel#currentBillBadge { background: %3; color: %4; border-radius: 10px; padding: 4px 10px; }"
-                                 "QLabel#currentBillIcon { background: %3; color: %4; border-radius: 8px; }"
-                                 "QFrame[billTile=\"true\"] { border: 1px solid transparent; }"
-                                 "QToolButton { color: %4; border: 1px solid %5; border-radius: 12px; font-weight: bold; }")
-                      .arg(cssColor(colors.text), cssColor(colors.mutedText), cssColor(colors.surfaceAlt),
-                           cssColor(colors.accentStrong), cssColor(colors.slotBorder)));
+    setDashboardStyleSheet(this, [](const DashboardColors& colors) {
+        return QStringLiteral(
+                   "QFrame#currentBillPanel { border: 1px solid transparent; }"
+                   "QScrollArea { background: transparent; }"
+                   "QLabel { color: %1; }"
+                   "QLabel#currentBillCounts, QLabel#billItemDetail, QLabel#billItemHistory,"
+                   " QLabel#emptyBillState, QLabel#billColumnProduct, QLabel#billColumnAmount,"
+                   " QLabel#billColumnQuantity { color: %2; }"
+                   "QLabel#currentBillBadge { background: %3; color: %4; border-radius: 10px; padding: 4px 10px; }"
+                   "QLabel#currentBillIcon { background: %3; color: %4; border-radius: 8px; }"
+                   "QFrame[billTile=\"true\"] { border: 1px solid transparent; }"
+                   "QToolButton { color: %4; border: 1px solid %5; border-radius: 12px; font-weight: bold; }")
+            .arg(cssColor(colors.text), cssColor(colors.mutedText), cssColor(colors.surfaceAlt),
+                 cssColor(colors.accentStrong), cssColor(colors.slotBorder));
+    });
     static_cast<BillListGround*>(listHost_)->setColor(dashboardCardLook().fill);
     icon_->setPixmap(lineIconPixmap(LineIcon::List, colors.accentStrong, 20));
     emptyIcon_->setPixmap(lineIconPixmap(LineIcon::List, colors.mutedText, 28));

@@ -322,23 +322,24 @@ protected:
 private:
     void applyStyle()
     {
-        const DashboardColors c = dashboardColors();
-        const QColor bar = c.light ? QColor::fromRgb(0xFF243240) : c.header;
-        const QColor barText = c.light ? QColor(Qt::white) : c.text;
         // The box's rounded ground is drawn by the box (event); the style
         // keeps its one-pixel border's room.
-        setStyleSheet(QStringLiteral("#desktopSlotScroller { border: 1px solid transparent; }"
-                                     "#desktopSlotScroller > QWidget, #desktopSlotScrollerContent"
-                                     " { background: transparent; }"
-                                     "QFrame[slotGroupHeader=\"true\"] { background-color: %1; border-radius: 7px; }"
-                                     "QFrame[slotGroupHeader=\"true\"] QLabel { color: %2; }"
-                                     "QScrollBar:vertical { background: transparent; width: 10px; margin: 4px 2px; }"
-                                     "QScrollBar::handle:vertical { background: %3; border-radius: 3px;"
-                                     " min-height: 36px; }"
-                                     "QScrollBar::add-line:vertical, QScrollBar::sub-line:vertical { height: 0; }"
-                                     "QScrollBar::add-page:vertical, QScrollBar::sub-page:vertical"
-                                     " { background: transparent; }")
-                          .arg(cssColor(bar), cssColor(barText), cssColor(c.mutedText)));
+        setDashboardStyleSheet(this, [](const DashboardColors& c) {
+            const QColor bar = c.light ? QColor::fromRgb(0xFF243240) : c.header;
+            const QColor barText = c.light ? QColor(Qt::white) : c.text;
+            return QStringLiteral("#desktopSlotScroller { border: 1px solid transparent; }"
+                                  "#desktopSlotScroller > QWidget, #desktopSlotScrollerContent"
+                                  " { background: transparent; }"
+                                  "QFrame[slotGroupHeader=\"true\"] { background-color: %1; border-radius: 7px; }"
+                                  "QFrame[slotGroupHeader=\"true\"] QLabel { color: %2; }"
+                                  "QScrollBar:vertical { background: transparent; width: 10px; margin: 4px 2px; }"
+                                  "QScrollBar::handle:vertical { background: %3; border-radius: 3px;"
+                                  " min-height: 36px; }"
+                                  "QScrollBar::add-line:vertical, QScrollBar::sub-line:vertical { height: 0; }"
+                                  "QScrollBar::add-page:vertical, QScrollBar::sub-page:vertical"
+                                  " { background: transparent; }")
+                .arg(cssColor(bar), cssColor(barText), cssColor(c.mutedText));
+        });
     }
 
     void rebuild()
@@ -569,15 +570,16 @@ void DesktopSlotBoard::updateKeyItems(std::optional<int> refocus)
 
 void DesktopSlotBoard::applyColors()
 {
-    const DashboardColors c = dashboardColors();
     // The board's rounded ground is drawn by the board (paintEvent); the
     // style keeps its one-pixel border's room.
-    setStyleSheet(QStringLiteral("#desktopSlotBoard { border: 1px solid transparent; }"
-                                 "#desktopSlotBoardTitle { color: %2; font-weight: bold; font-size: 16px; }"
-                                 "#desktopSlotBoardSubtitle { color: %3; font-size: 12px; }"
-                                 "#desktopSlotBoardDivider { background-color: %1; }"
-                                 "#desktopSlotFiguresScroll, #desktopSlotFiguresRow { background: transparent; }")
-                      .arg(cssColor(c.sectionBorder), cssColor(c.text), cssColor(c.mutedText)));
+    setDashboardStyleSheet(this, [](const DashboardColors& c) {
+        return QStringLiteral("#desktopSlotBoard { border: 1px solid transparent; }"
+                              "#desktopSlotBoardTitle { color: %2; font-weight: bold; font-size: 16px; }"
+                              "#desktopSlotBoardSubtitle { color: %3; font-size: 12px; }"
+                              "#desktopSlotBoardDivider { background-color: %1; }"
+                              "#desktopSlotFiguresScroll, #desktopSlotFiguresRow { background: transparent; }")
+            .arg(cssColor(c.sectionBorder), cssColor(c.text), cssColor(c.mutedText));
+    });
     figures_->viewport()->setAutoFillBackground(false);
 }
 

@@ -40,6 +40,17 @@ QStringList toQStringList(const std::vector<std::string>& texts)
 
 // --- Key cap -----------------------------------------------------------------
 
+namespace {
+
+QString keyCapStyle(const QColor& background, const QColor& foreground, const QColor& border)
+{
+    return QStringLiteral("QLabel { background: %1; color: %2; border: 1px solid %3; border-bottom-width: 2px;"
+                          " border-radius: 5px; padding: 0 6px; }")
+        .arg(cssColor(background), cssColor(foreground), cssColor(border));
+}
+
+} // namespace
+
 ShortcutKeyCap::ShortcutKeyCap(const QString& label, bool inlineCap, QWidget* parent) : QLabel(label, parent)
 {
     setObjectName("shortcutKeyCap");
@@ -50,15 +61,15 @@ ShortcutKeyCap::ShortcutKeyCap(const QString& label, bool inlineCap, QWidget* pa
     bold.setBold(true);
     bold.setPointSizeF(bold.pointSizeF() * 0.85);
     setFont(bold);
-    const DashboardColors colors = dashboardColors();
-    setColors(colors.surfaceAlt, colors.text);
+    // In the colours of the appearance, which it follows with the window.
+    setDashboardStyleSheet(this, [](const DashboardColors& colors) {
+        return keyCapStyle(colors.surfaceAlt, colors.text, colors.slotBorder);
+    });
 }
 
 void ShortcutKeyCap::setColors(const QColor& background, const QColor& foreground)
 {
-    setStyleSheet(QStringLiteral("QLabel { background: %1; color: %2; border: 1px solid %3; border-bottom-width: 2px;"
-                                 " border-radius: 5px; padding: 0 6px; }")
-                      .arg(cssColor(background), cssColor(foreground), cssColor(dashboardColors().slotBorder)));
+    setStyleSheet(keyCapStyle(background, foreground, dashboardColors().slotBorder));
 }
 
 // --- Scanner toggle ------------------------------------------------------------
@@ -384,13 +395,15 @@ DesktopQuantityStepper::DesktopQuantityStepper(QWidget* parent) : QFrame(parent)
     increase_ = plus;
     connect(minus, &QToolButton::clicked, this, &DesktopQuantityStepper::decreaseRequested);
     connect(plus, &QToolButton::clicked, this, &DesktopQuantityStepper::increaseRequested);
-    const DashboardColors colors = dashboardColors();
-    setStyleSheet(QStringLiteral("QFrame#desktopQuantityStepper { border: 1px solid %1; border-radius: 8px;"
-                                 " background: %2; }"
-                                 "QLineEdit { border: none; background: transparent; color: %3; }"
-                                 "QToolButton { color: %4; font-weight: bold; font-size: 16px; border: none; }")
-                      .arg(cssColor(colors.slotBorder), cssColor(colors.surfaceAlt), cssColor(colors.text),
-                           cssColor(colors.accentStrong)));
+    // In the colours of the appearance, which it follows with the window.
+    setDashboardStyleSheet(this, [](const DashboardColors& colors) {
+        return QStringLiteral("QFrame#desktopQuantityStepper { border: 1px solid %1; border-radius: 8px;"
+                              " background: %2; }"
+                              "QLineEdit { border: none; background: transparent; color: %3; }"
+                              "QToolButton { color: %4; font-weight: bold; font-size: 16px; border: none; }")
+            .arg(cssColor(colors.slotBorder), cssColor(colors.surfaceAlt), cssColor(colors.text),
+                 cssColor(colors.accentStrong));
+    });
 }
 
 } // namespace billing_dashboard_screen

@@ -1,5 +1,6 @@
 #include "screens/billing_dashboard/shared/dashboard_theme.h"
 
+#include "components/theme/appearance_sheets.h"
 #include "services/shell/appearance_service.h"
 
 #include <QPalette>
@@ -95,6 +96,11 @@ QString thinScrollBarRules(const QString& scope, const QColor& handle)
                           "%1 QScrollBar::add-page:vertical, %1 QScrollBar::sub-page:vertical"
                           " { background: transparent; }")
         .arg(scope, cssColor(handle));
+}
+
+void setDashboardStyleSheet(QWidget* widget, const std::function<QString(const DashboardColors&)>& sheetFor)
+{
+    app_main::setAppearanceStyleSheet(widget, sheetFor(dashboardColorsFor(false)), sheetFor(dashboardColorsFor(true)));
 }
 
 void applyDashboardPalette(QWidget* widget)

@@ -5,6 +5,8 @@
 #include <QColor>
 #include <QString>
 
+#include <functional>
+
 class QWidget;
 
 // The dashboard's named colour roles. Every getter reads the appearance at the
@@ -95,6 +97,12 @@ QString thinScrollBarRules(const QString& scope, const QColor& handle);
 // auto-fills its background, so plain child widgets follow the dashboard's
 // appearance without a style sheet of their own.
 void applyDashboardPalette(QWidget* widget);
+
+// Gives `widget` the style sheet that `sheetFor` builds from the roles of
+// each appearance, both at once: a change of appearance then restyles the
+// widget with the rest of the window, and the sheet is not set again (see
+// app_main::setAppearanceStyleSheet). Nothing is set when the widget has it.
+void setDashboardStyleSheet(QWidget* widget, const std::function<QString(const DashboardColors&)>& sheetFor);
 
 // The audit-log box decorations as style-sheet bodies for a QFrame:
 // surface fill, 1-pixel section border and radius 12 for the outer panel;

@@ -5,6 +5,7 @@
 #include "screens/billing_dashboard/home/loose_source_picker_dialog.h"
 #include "screens/billing_dashboard/home/product_suggestion_strip.h"
 #include "screens/billing_dashboard/home/suggestion_row_texts.h"
+#include "screens/billing_dashboard/shared/dashboard_theme.h"
 #include "services/preferences/preference_store.h"
 #include "services/shell/appearance_service.h"
 #include "components/overlay_message.h"
@@ -179,6 +180,28 @@ TEST_F(BillEntryCardTest, EveryStateShowsItsIconsAsImages)
     CurrentBillPanel panel;
     panel.setInputs({QStringLiteral("Table 2"), {}, 0, 0, false, true, QStringLiteral("table")});
     expectDrawn(&panel, "empty bill");
+}
+
+// The card's key cap and its quantity stepper take the colours of the
+// appearance it changes to, as the rest of the card does.
+TEST_F(BillEntryCardTest, TheKeyCapAndTheQuantityStepperFollowTheAppearance)
+{
+    AppearanceService::instance().setLightMode(false);
+    BillEntryCard* card = makeCard({product("p1", "Masala Tea")});
+    auto* cap = card->findChild<ShortcutKeyCap*>("shortcutKeyCap");
+    auto* stepper = card->findChild<DesktopQuantityStepper*>("desktopQuantityStepper");
+    ASSERT_NE(cap, nullptr);
+    ASSERT_NE(stepper, nullptr);
+    const auto groundOf = [](QWidget* widget, QPoint at) {
+        return widget->grab().toImage().pixelColor(at * widget->devicePixelRatioF()).name();
+    };
+    for (const bool light : {true, false}) {
+        SCOPED_TRACE(light ? "light" : "dark");
+        AppearanceService::instance().setLightMode(light);
+        const QString ground = dashboardColorsFor(light).surfaceAlt.name();
+        EXPECT_EQ(groundOf(cap, QPoint(3, cap->height() / 2)), ground);
+        EXPECT_EQ(groundOf(stepper, QPoint(stepper->width() / 2, 2)), ground);
+    }
 }
 
 TEST_F(BillEntryCardTest, HighlightWrapsAndEscapeClears)
