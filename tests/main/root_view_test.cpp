@@ -141,6 +141,26 @@ protected:
     // With a window `inFront`, that one is asked to the front as soon as
     // the view's window shows, as a window manager that activates a new
     // window only later has it.
+    // Billing mode opened from the chooser on a window of a laptop's size,
+    // its store loaded and idle; none when it did not open.
+    std::unique_ptr<QMainWindow> startInBillingMode()
+    {
+        bindStore();
+        setPin();
+        auto window = start();
+        window->resize(1366, 740);
+        click(chooser(), "billingModeCard");
+        const bool open = root_->navigator()->depth() == 2 && pelmar_test::waitUntil([&] {
+            auto* dashboard = root_->findChild<BillingDashboardScreen*>();
+            return dashboard && dashboard->isStoreReady() && dashboard->isStoreIdle();
+        });
+        EXPECT_TRUE(open) << "billing mode did not open";
+        if (!open)
+            return nullptr;
+        pelmar_test::settle();
+        return window;
+    }
+
     std::unique_ptr<QMainWindow> start(QWidget* inFront = nullptr)
     {
         auto window = std::make_unique<QMainWindow>();
@@ -383,17 +403,8 @@ private:
 
 TEST_F(RootViewTest, AChangeOfAppearanceRestylesEachWidgetOfBillingModeAtMostTwice)
 {
-    bindStore();
-    setPin();
-    auto window = start();
-    window->resize(1366, 740);
-    click(chooser(), "billingModeCard");
-    ASSERT_EQ(root_->navigator()->depth(), 2);
-    ASSERT_TRUE(pelmar_test::waitUntil([&] {
-        auto* dashboard = root_->findChild<BillingDashboardScreen*>();
-        return dashboard && dashboard->isStoreReady() && dashboard->isStoreIdle();
-    }));
-    QTest::qWait(50);
+    auto window = startInBillingMode();
+    ASSERT_NE(window, nullptr);
 
     for (const bool light : {true, false}) {
         SCOPED_TRACE(light ? "to light" : "to dark");
@@ -421,16 +432,8 @@ TEST_F(RootViewTest, AChangeOfAppearanceRestylesEachWidgetOfBillingModeAtMostTwi
 // the chooser behind it: nothing in the old appearance's colours, both ways.
 TEST_F(RootViewTest, AfterASwitchNeitherBillingModeNorTheChooserBehindItShowsTheOldColours)
 {
-    bindStore();
-    setPin();
-    auto window = start();
-    window->resize(1366, 740);
-    click(chooser(), "billingModeCard");
-    ASSERT_EQ(root_->navigator()->depth(), 2);
-    ASSERT_TRUE(pelmar_test::waitUntil([&] {
-        auto* dashboard = root_->findChild<BillingDashboardScreen*>();
-        return dashboard && dashboard->isStoreReady() && dashboard->isStoreIdle();
-    }));
+    auto window = startInBillingMode();
+    ASSERT_NE(window, nullptr);
     for (const bool light : {true, false}) {
         SCOPED_TRACE(light ? "to light" : "to dark");
         AppearanceService::instance().setLightMode(light);
