@@ -74,59 +74,58 @@ void ShortcutKeyCap::setColors(const QColor& background, const QColor& foregroun
 
 // --- Scanner toggle ------------------------------------------------------------
 
-// A label painted in a colour of its own, which changes without a style
-// sheet set anew: that would restyle the label and lay out the entry card
-// around it again. The scanner toggle's word (grey or green at Ctrl+M) and
-// the status line's words (red or green as a code is typed) change colour
+// A widget painted in a colour of its own, which changes without a style
+// sheet set anew: that would restyle it and lay out the entry card around it
+// again. The scanner toggle's word and help button (grey or green at Ctrl+M)
+// and the status line's words (red or green as a code is typed) change colour
 // often.
-class ToneLabel : public QLabel
+template <class Base>
+class Toned : public Base
 {
 public:
-    using QLabel::QLabel;
+    using Base::Base;
 
     void setTone(const QColor& color)
     {
         if (color == tone_)
             return;
         tone_ = color;
-        update();
+        this->update();
     }
 
 protected:
-    void paintEvent(QPaintEvent*) override
-    {
-        QPainter painter(this);
-        painter.setPen(tone_);
-        painter.drawText(contentsRect(), int(alignment()), text());
-    }
+    const QColor& tone() const { return tone_; }
 
 private:
     QColor tone_;
 };
 
-class ToneButton : public QToolButton
+class ToneLabel : public Toned<QLabel>
 {
 public:
-    using QToolButton::QToolButton;
+    using Toned::Toned;
 
-    void setTone(const QColor& color)
+protected:
+    void paintEvent(QPaintEvent*) override
     {
-        if (color == tone_)
-            return;
-        tone_ = color;
-        update();
+        QPainter painter(this);
+        painter.setPen(tone());
+        painter.drawText(contentsRect(), int(alignment()), text());
     }
+};
+
+class ToneButton : public Toned<QToolButton>
+{
+public:
+    using Toned::Toned;
 
 protected:
     // A round outline and its letter, drawn once as a picture for each
     // colour.
     void paintEvent(QPaintEvent*) override
     {
-        rounded_panel::paintGlyphFace(*this, text(), {Qt::transparent, tone_, 1, 8}, tone_);
+        rounded_panel::paintGlyphFace(*this, text(), {Qt::transparent, tone(), 1, 8}, tone());
     }
-
-private:
-    QColor tone_;
 };
 
 ScanModeToggle::ScanModeToggle(QWidget* parent) : QFrame(parent)
